@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdlib>
+#include <stdexcept>
+
+class QWidget;
+
+// The one seam through which the program asks the user anything. In the program the answers
+// come from Qt dialogs; in tests from a scripted stand-in (ScriptedUi).
+namespace platform {
+
+// Message-box answers, with the classic numbers.
+enum Answer { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
+
+// Message-box styles: the classic numbers, combined by adding them.
+enum Style {
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+    vbDefaultButton2 = 256,
+};
+
+struct InputBoxOptions
+{
+    QString prompt;
+    QString title;
+    QString defaultText;
+    bool password = false; // masks what is typed
+};
+
+struct InputBoxResult
+{
+    QString text;
+    bool accepted = false; // OK pressed
+};
+
+// Thrown where the program ends (in tests, in place of ending the process).
+struct ProgramEnded : std::runtime_error
+{
+    explicit ProgramEnded(int exitCode)
+        : std::runtime_error("program ended")
+        , code(exitCode)
+    {}
+    int code;
+};
+
+class UserInterface
+{
+public:
+    virtual ~UserInterface() = default;
+    virtual int msgBox(const QString &text, int style, const QString &title) = 0;
+    virtual InputBoxResult inputBox(const InputBoxOptions &options) = 0;
+    // Shows the form modally and returns when it is closed.
+    virtual void showModal(QWidget *form) = 0;
+    virtual QString openFileName(const QString &caption, const QString &folder,
+                                 const QString &filter)
+        = 0;
+    virtual QString folderName(const QString &caption, const QString &folder) = 0;
+    virtual bool openFolder(const QString &path) = 0;
+    virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;
+    virtual void pause(int milliseconds) = 0;
+    virtual void beep() = 0;
+    [[noreturn]] virtual void endProgram(int exitCode) = 0;
+};
+
+// The interface in force; the Qt one unless a test installed another.
+UserInterface &ui();
+// Installs another interface (nullptr restores the Qt one); returns the previous one.
+UserInterface *setUserInterface(UserInterface *replacement);
+
+inline int msgBox(const QString &text, int style = 0, const QString &title = QString())
+{
+    return ui().msgBox(text, style, title);
+}
+inline InputBoxResult inputBox(const InputBoxOptions &options) { return ui().inputBox(options); }
+inline void showModal(QWidget *form) { ui().showModal(form); }
+inline void beep() { ui().beep(); }
+[[noreturn]] inline void endProgram(int exitCode = 0)
+{
+    ui().endProgram(exitCode);
+    std::abort(); // not reached: every interface ends or throws
+}
+
+// Lets the interface process pending events (the design's "give the interface a turn").
+void processEvents();
+
+} // namespace platform

@@ -1,0 +1,80 @@
+#include "services/servizi.h"
+
+#include "platform/ui.h"
+#include "shell/common/db.h"
+#include "shell/database.h"
+
+namespace services {
+namespace {
+
+struct State
+{
+    bool invioDBInCorso = false;
+    QString dataInvioDB;
+    bool messaggioInvioDB = false;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+} // namespace
+
+bool invioDBInCorso()
+{
+    return state().invioDBInCorso;
+}
+
+void setInvioDBInCorso(bool running)
+{
+    state().invioDBInCorso = running;
+}
+
+QString dataInvioDB()
+{
+    return state().dataInvioDB;
+}
+
+bool messaggioInvioDB()
+{
+    return state().messaggioInvioDB;
+}
+
+void leggiParametri()
+{
+    QSqlQuery row = db::exec(shell::cnArchivio(),
+                             QStringLiteral("SELECT [DataInvioDB], [MessaggioInvioDB] FROM "
+                                            "[MyParametri] WHERE [mykey] = ?"),
+                             {1});
+    if (row.next()) {
+        state().dataInvioDB = db::text(row.value(0));
+        state().messaggioInvioDB = db::number(row.value(1)) != 0;
+    } else {
+        state().dataInvioDB.clear();
+        state().messaggioInvioDB = false;
+    }
+}
+
+void avvisoInvioDB(int giorni, const QString &oggi)
+{
+    QString testo = QStringLiteral("Salvare il database periodicamente (almeno ogni 1 giorni) nell'area"
+                                   " riservata sul nostro sito è una garanzia contro infortuni e "
+                                   "guasti del vostro PC.\r\n");
+    if (giorni > 0)
+        testo += QStringLiteral("Non invii il database da più di 1 giorni.\r\n");
+    if (platform::msgBox(testo + QStringLiteral("Vuoi inviare il db adesso?"), 4) == platform::vbNo)
+        return;
+    // The date of the last upload is stored only for an upload that really happened.
+    if (!inviadatabase())
+        return;
+    db::exec(shell::cnArchivio(),
+             QStringLiteral("UPDATE [MyParametri] SET [DataInvioDB] = ?, [MessaggioInvioDB] = 1 "
+                            "WHERE [mykey] = 1"),
+             {oggi});
+    state().dataInvioDB = oggi;
+    state().messaggioInvioDB = true;
+}
+
+} // namespace services

@@ -1,0 +1,72 @@
+#include "shell/common/db.h"
+
+#include "shell/common/values.h"
+
+#include <QSqlError>
+
+namespace db {
+
+QSqlQuery exec(const QSqlDatabase &connection, const QString &sql, const QVariantList &values)
+{
+    if (!connection.isOpen())
+        throw DbError(errors::Unspecified, QStringLiteral("Database non aperto"));
+    QSqlQuery query(connection);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw DbError(query.lastError());
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw DbError(query.lastError());
+    return query;
+}
+
+QVariant scalar(const QSqlDatabase &connection, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = exec(connection, sql, values);
+    if (!query.next())
+        return {};
+    return query.value(0);
+}
+
+Transaction::Transaction(QSqlDatabase connection)
+    : m_connection(std::move(connection))
+{
+    if (!m_connection.transaction())
+        throw DbError(m_connection.lastError());
+    m_open = true;
+}
+
+Transaction::~Transaction()
+{
+    if (m_open)
+        m_connection.rollback();
+}
+
+void Transaction::commit()
+{
+    if (!m_connection.commit())
+        throw DbError(m_connection.lastError());
+    m_open = false;
+}
+
+QString text(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+double number(const QVariant &value)
+{
+    if (value.isNull())
+        return 0;
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    return ok ? d : values::Val(value.toString());
+}
+
+bool isNull(const QVariant &value)
+{
+    return value.isNull();
+}
+
+} // namespace db

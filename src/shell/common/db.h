@@ -1,0 +1,44 @@
+#pragma once
+
+#include "shell/common/errors.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+#include <QVariantList>
+
+// Bound, checked SQL. Every value travels as a parameter; table and column names come only
+// from the program's own lists.
+namespace db {
+
+using errors::DbError;
+
+// Prepares `sql`, binds `values` in order, executes it; throws DbError on failure.
+QSqlQuery exec(const QSqlDatabase &connection, const QString &sql,
+               const QVariantList &values = {});
+
+// The first column of the first row, or an invalid QVariant when there is no row.
+QVariant scalar(const QSqlDatabase &connection, const QString &sql,
+                const QVariantList &values = {});
+
+// A write that must happen all together: rolls back unless committed.
+class Transaction
+{
+public:
+    explicit Transaction(QSqlDatabase connection);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    QSqlDatabase m_connection;
+    bool m_open = false;
+};
+
+// A Null from the database read as the design's readers read it.
+QString text(const QVariant &value);     // Null -> ""
+double number(const QVariant &value);    // Null or not a number -> 0
+bool isNull(const QVariant &value);
+
+} // namespace db

@@ -1,0 +1,185 @@
+#include "shell/database.h"
+
+#include "platform/ui.h"
+#include "shell/common/db.h"
+#include "shell/datafolder.h"
+#include "shell/globals.h"
+#include "shell/schema.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <QUrl>
+
+namespace shell {
+namespace {
+
+const QString kArchivio = QStringLiteral("cnArchivio");
+const QString kStampe = QStringLiteral("cnStampe");
+
+QSqlDatabase connection(const QString &name)
+{
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name, false);
+    return QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+}
+
+QString readFirstLine(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw errors::AppError(errors::numberOf(file.error()),
+                               QStringLiteral("Impossibile leggere %1").arg(path));
+    QTextStream in(&file);
+    return in.readLine();
+}
+
+} // namespace
+
+QSqlDatabase cnArchivio()
+{
+    return connection(kArchivio);
+}
+
+QSqlDatabase dbArchivio()
+{
+    return connection(kArchivio);
+}
+
+QSqlDatabase cnStampe()
+{
+    return connection(kStampe);
+}
+
+QSqlDatabase dbStampe()
+{
+    return connection(kStampe);
+}
+
+bool esisteFile(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+QSqlDatabase openExisting(const QString &connectionName, const QString &path,
+                          const QStringList &requiredTables)
+{
+    if (!esisteFile(path))
+        throw errors::DbError(errors::CouldNotFindFile,
+                              QStringLiteral("Impossibile trovare il file '%1'.").arg(path));
+    closeConnection(connectionName);
+    QSqlDatabase db = connection(connectionName);
+    // mode=rw: a missing file is an error, never a new empty database.
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    db.setDatabaseName(url.toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        const errors::DbError error(db.lastError());
+        closeConnection(connectionName);
+        throw error;
+    }
+    try {
+        QStringList present;
+        QSqlQuery tables = db::exec(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        while (tables.next())
+            present << tables.value(0).toString().toUpper();
+        tables.finish();
+        for (const QString &table : requiredTables)
+            if (!present.contains(table.toUpper()))
+                throw errors::DbError(errors::TableNotFound,
+                                      QStringLiteral("Impossibile trovare la tabella di input '%1'.")
+                                          .arg(table));
+    } catch (...) {
+        closeConnection(connectionName);
+        throw;
+    }
+    return db;
+}
+
+void closeConnection(const QString &connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (db.isOpen())
+            db.close();
+    }
+}
+
+void apriDatabase()
+{
+    try {
+        setConfigurazione(readFirstLine(fileProgramma(QStringLiteral("config.dat"))));
+        if (!esisteFile(percorsoDatabase())) {
+            platform::msgBox(QStringLiteral("Percorso ") + percorsoDatabase()
+                                 + QStringLiteral(" non valido!"),
+                             48);
+            mostraPercgene();
+        }
+        openExisting(kArchivio, percorsoDatabase(), schema::mainTables());
+    } catch (const std::exception &error) {
+        // Ending without a word would leave the user guessing: say why first.
+        chiudiDatabase();
+        errors::mostraErrore(error, 16);
+        platform::endProgram(1);
+    }
+}
+
+bool apriDatabaseStampe()
+{
+    const QString path = fileProgramma(QStringLiteral("Rap770stampe.mdb"));
+    if (!esisteFile(path)) {
+        platform::msgBox(QStringLiteral("Non esiste il database rap770stampe.mdb!"), 48);
+        return false;
+    }
+    try {
+        openExisting(kStampe, path, schema::reportTables());
+        return true;
+    } catch (const std::exception &error) {
+        platform::msgBox(QString::number(errors::numberOf(error)) + ' '
+                         + errors::descriptionOf(error));
+        return false;
+    }
+}
+
+void chiudiDatabase()
+{
+    closeConnection(kArchivio);
+}
+
+void chiudiDatabaseStampe()
+{
+    closeConnection(kStampe);
+}
+
+void copiaRapporti(const QString &source, const QString &target)
+{
+    QString failure;
+    if (QFile::exists(target) && !QFile::remove(target))
+        failure = QStringLiteral("Permesso negato");
+    else if (!QFile::exists(source))
+        failure = QStringLiteral("Impossibile trovare il file");
+    else if (QFile file(source); !file.copy(target))
+        failure = file.errorString();
+    else // a read-only shipped file must still give a writable copy
+        QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner
+                                          | QFile::ReadOwner);
+    if (!failure.isEmpty()) {
+        platform::msgBox(QStringLiteral("Non ho copiato ") + source + QStringLiteral(" in ")
+                         + target + QStringLiteral("!!!"));
+        platform::msgBox(failure);
+        return;
+    }
+    if (!esisteFile(target)) {
+        platform::msgBox(QStringLiteral("Manca file Rapporti: il programma non può proseguire"));
+        platform::endProgram(1);
+    }
+}
+
+} // namespace shell

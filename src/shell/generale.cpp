@@ -1,0 +1,167 @@
+#include "shell/generale.h"
+
+#include "masterdata/anagrafiche.h"
+#include "platform/ui.h"
+#include "services/servizi.h"
+#include "shell/common/db.h"
+#include "shell/common/values.h"
+#include "shell/database.h"
+#include "shell/globals.h"
+#include "shell/mainwindow.h"
+#include "shell/splash.h"
+#include "shell/upgrade.h"
+#include "telematic/telematico.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <limits>
+
+namespace shell {
+namespace {
+
+QString &lockPath()
+{
+    static QString path = QDir(QDir::tempPath())
+                              .filePath(QStringLiteral("telvaro770-%1.lock").arg(::getuid()));
+    return path;
+}
+
+int &lockDescriptor()
+{
+    static int fd = -1;
+    return fd;
+}
+
+} // namespace
+
+void setFileIstanza(const QString &path)
+{
+    rilasciaIstanza();
+    lockPath() = path;
+}
+
+bool acquisisciIstanza()
+{
+    if (lockDescriptor() >= 0)
+        return true;
+    const QByteArray path = QFile::encodeName(lockPath());
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return true; // no place for a lock: nothing tells of another instance
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    lockDescriptor() = fd;
+    return true;
+}
+
+void rilasciaIstanza()
+{
+    if (lockDescriptor() >= 0) {
+        ::close(lockDescriptor());
+        lockDescriptor() = -1;
+    }
+}
+
+bool leggiAccesso()
+{
+    try {
+        QSqlQuery rows = db::exec(cnArchivio(),
+                                  QStringLiteral("SELECT [versione] FROM [Accesso] ORDER BY rowid"));
+        setVersioneDB(QStringLiteral("0"));
+        if (rows.next()) {
+            const QVariant versione = rows.value(0);
+            const double numero = versione.isNull() ? 3 : db::number(versione);
+            setVersioneDB(values::format(numero, QStringLiteral("#0.#0")).replace(',', '.'));
+        }
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool schermoPiccoloTest(int width, int height, long long screenTwips)
+{
+    Q_UNUSED(height);
+    const long long limit = static_cast<long long>(width) * 15;
+    if (limit > std::numeric_limits<qint32>::max())
+        return true; // the product overflows: counted as an error, so the compact layout
+    return screenTwips <= limit;
+}
+
+bool schermoPiccoloTest(int &width, int &height)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return true;
+    return schermoPiccoloTest(width, height, static_cast<long long>(screen->geometry().width()) * 15);
+}
+
+void Main()
+{
+    if (!acquisisciIstanza()
+        && platform::msgBox(QStringLiteral("770/2017 è già in esecuzione!\r\n"
+                                           "Vuoi comunque avviare un'altra istanza del programma?"),
+                            308)
+               == platform::vbNo)
+        platform::endProgram(0);
+
+    setPercorsoProgramma(QDir::currentPath());
+    if (!esisteFile(fileProgramma(QStringLiteral("config.dat")))) {
+        platform::msgBox(QStringLiteral("'CONFIG.DAT' non trovato in ") + percorsoProgramma()
+                             + QStringLiteral("\r\nSi prega contattare l'assistenza tecnica."),
+                         48);
+        platform::endProgram(1);
+    }
+    platform::processEvents();
+
+    apriDatabase();
+    copiaRapporti(fileProgramma(QStringLiteral("Rap770.mdb")),
+                  fileProgramma(QStringLiteral("Rap770stampe.mdb")));
+    apriDatabaseStampe();
+    telematic::inizializzaTabelle770();
+
+    if (!leggiAccesso()) {
+        platform::msgBox(QStringLiteral("Impossibile leggere correttamente i dati nella tabella "
+                                        "Accesso. Impossibile proseguire!"),
+                         16);
+        chiudiDatabaseStampe();
+        chiudiDatabase();
+        platform::endProgram(1);
+    }
+
+    QPointer<frmSplash> splash = new frmSplash;
+    splash->show();
+    try {
+        aggiornaStruttura();
+        services::leggiParametri();
+        services::scaricaAggiorna();
+    } catch (const platform::ProgramEnded &) {
+        throw;
+    } catch (const std::exception &error) {
+        errors::mostraErrore(error);
+    }
+    int width = 1024;
+    int height = 768;
+    setSchermoPiccolo(schermoPiccoloTest(width, height));
+    if (splash)
+        splash->close();
+
+    try {
+        masterdata::caricaMesiProvince();
+    } catch (const std::exception &error) {
+        errors::mostraErrore(error);
+    }
+    mostraMenuGenerale();
+}
+
+} // namespace shell

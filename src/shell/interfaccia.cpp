@@ -1,0 +1,70 @@
+#include "shell/interfaccia.h"
+
+#include "platform/ui.h"
+#include "shell/common/values.h"
+#include "shell/globals.h"
+
+#include <QTableWidget>
+
+namespace shell {
+
+QString testoTitolo(const QString &titolo)
+{
+    return QStringLiteral("Telvaro/2017 semplificato") + QStringLiteral(" del ")
+           + values::shortDate(dataProgramma()) + QStringLiteral(" --> ") + titolo;
+}
+
+bool titoloFinestra(const QString &titolo, QWidget *form)
+{
+    form->setWindowTitle(testoTitolo(titolo));
+    return true;
+}
+
+// The grid's rows are data rows 1..n below a header row 0, as in the original grids: row 0 of
+// the design is the QTableWidget's horizontal header, so design row r is table row r - 1.
+void pulisciGriglia(QTableWidget *grid)
+{
+    platform::processEvents();
+    grid->setUpdatesEnabled(false);
+    grid->setRowCount(1);
+    grid->setCurrentCell(0, 0);
+    const QTableWidgetItem *first = grid->item(0, 0);
+    if (first && !first->text().isEmpty()) {
+        const QBrush window = grid->palette().brush(QPalette::Base);
+        for (int col = 0; col < grid->columnCount(); ++col) {
+            platform::processEvents();
+            QTableWidgetItem *cell = grid->item(0, col);
+            if (!cell) {
+                cell = new QTableWidgetItem;
+                grid->setItem(0, col, cell);
+            }
+            cell->setText(QString());
+            cell->setBackground(window);
+        }
+    }
+    grid->setUpdatesEnabled(true);
+}
+
+void numeraRighe(QTableWidget *grid)
+{
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        QTableWidgetItem *cell = grid->item(row, 0);
+        if (!cell) {
+            cell = new QTableWidgetItem;
+            grid->setItem(row, 0, cell);
+        }
+        cell->setText(QString::number(row + 1));
+        grid->setCurrentCell(row, 0);
+    }
+}
+
+void primoPiano(QWidget *window, bool sopra)
+{
+    const bool visible = window->isVisible();
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, sopra);
+    window->move(0, 0);
+    if (visible)
+        window->show();
+}
+
+} // namespace shell

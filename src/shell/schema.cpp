@@ -1,0 +1,102 @@
+#include "shell/schema.h"
+
+#include "shell/common/db.h"
+
+#include <QSqlError>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace schema {
+namespace {
+
+QString resourceOf(Database kind)
+{
+    return kind == Database::Main ? QStringLiteral(":/resources/schema_main.sql")
+                                  : QStringLiteral(":/resources/schema_report.sql");
+}
+
+QStringList tablesOf(Database kind)
+{
+    QStringList names;
+    static const QRegularExpression create(
+        QStringLiteral("^\\s*CREATE\\s+TABLE\\s+\\[([^\\]]+)\\]"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString &statement : statements(kind)) {
+        const auto match = create.match(statement);
+        if (match.hasMatch())
+            names << match.captured(1);
+    }
+    return names;
+}
+
+} // namespace
+
+const QStringList &mainTables()
+{
+    static const QStringList names = tablesOf(Database::Main);
+    return names;
+}
+
+const QStringList &reportTables()
+{
+    static const QStringList names = tablesOf(Database::Report);
+    return names;
+}
+
+QStringList statements(Database kind)
+{
+    QFile file(resourceOf(kind));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList result;
+    QString current;
+    // Statements end with ';' at the end of a line; lines beginning with "--" are comments.
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    for (const QString &line : lines) {
+        if (line.trimmed().startsWith(QLatin1String("--")))
+            continue;
+        current += line + '\n';
+        if (line.trimmed().endsWith(';')) {
+            result << current.trimmed();
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        result << current.trimmed();
+    return result;
+}
+
+void createEmptyDatabase(const QString &path, Database kind)
+{
+    if (QFileInfo::exists(path))
+        throw errors::AppError(errors::PathFileAccess,
+                               QStringLiteral("Il file %1 esiste già: non lo sovrascrivo").arg(path));
+    const QStringList sql = statements(kind);
+    if (sql.isEmpty())
+        throw errors::AppError(errors::FileNotFound, QStringLiteral("Schema mancante"));
+    const QString name = QStringLiteral("create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        try {
+            if (!db.open())
+                throw errors::DbError(db.lastError());
+            db::Transaction transaction(db);
+            for (const QString &statement : sql)
+                db::exec(db, statement);
+            transaction.commit();
+        } catch (...) {
+            db.close();
+            QSqlDatabase::removeDatabase(name);
+            QFile::remove(path);
+            throw;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace schema

@@ -1,0 +1,21 @@
+// Placeholders for the telematic subsystem until it is built.
+#include "telematic/telematico.h"
+
+#include "shell/mainwindow.h"
+
+namespace telematic {
+
+void inizializzaTabelle770() {}
+
+bool mostraTelema770()
+{
+    shell::schermataNonDisponibile(QStringLiteral("Telematico"));
+    return false;
+}
+
+void mostraImportazione()
+{
+    shell::schermataNonDisponibile(QStringLiteral("Importa"));
+}
+
+} // namespace telematic

@@ -1,0 +1,135 @@
+#include "shell/common/errors.h"
+#include "shell/common/values.h"
+#include "support/testregistry.h"
+
+#include <QTest>
+
+using namespace values;
+
+class tst_values : public QObject
+{
+    Q_OBJECT
+private slots:
+    void val_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("plain") << "123" << 123.0;
+        QTest::newRow("leading blanks") << "   42abc" << 42.0;
+        QTest::newRow("blanks inside") << " 1 2 3" << 123.0;
+        QTest::newRow("decimal point") << "3.75x" << 3.75;
+        QTest::newRow("comma stops") << "3,75" << 3.0;
+        QTest::newRow("negative") << "-12" << -12.0;
+        QTest::newRow("exponent") << "1e3" << 1000.0;
+        QTest::newRow("not a number") << "abc" << 0.0;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("lone point") << "." << 0.0;
+    }
+    void val()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, expected);
+        QCOMPARE(Val(text), expected);
+    }
+
+    void rounding_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<qint64>("halfEven");
+        QTest::newRow("2.5 to 2") << 2.5 << qint64(2);
+        QTest::newRow("3.5 to 4") << 3.5 << qint64(4);
+        QTest::newRow("-2.5 to -2") << -2.5 << qint64(-2);
+        QTest::newRow("2.4 to 2") << 2.4 << qint64(2);
+        QTest::newRow("2.6 to 3") << 2.6 << qint64(3);
+    }
+    void rounding()
+    {
+        QFETCH(double, value);
+        QFETCH(qint64, halfEven);
+        QCOMPARE(roundHalfEven(value), halfEven);
+    }
+
+    void overflow()
+    {
+        QCOMPARE(cInt(32767.4), 32767);
+        QVERIFY_THROWS_EXCEPTION(errors::AppError, cInt(32767.5));
+        QCOMPARE(cLng(40000), 40000);
+        QVERIFY_THROWS_EXCEPTION(errors::AppError, cLng(3e9));
+    }
+
+    void format_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("amount") << 1234.5 << "###,##0.00" << "1.234,50";
+        QTest::newRow("amount zero") << 0.0 << "###,##0.00" << "0,00";
+        QTest::newRow("amount millions") << 1234567.891 << "###,##0.00" << "1.234.567,89";
+        QTest::newRow("amount negative") << -1500.0 << "###,##0.00" << "-1.500,00";
+        QTest::newRow("half away from zero") << 2.675 << "###,##0.00" << "2,68";
+        QTest::newRow("negative half away") << -0.125 << "###,##0.00" << "-0,13";
+        QTest::newRow("tiny negative is zero") << -0.001 << "###,##0.00" << "0,00";
+        QTest::newRow("carry into thousands") << 999.995 << "###,##0.00" << "1.000,00";
+        QTest::newRow("version 3") << 3.0 << "#0.#0" << "3,00";
+        QTest::newRow("version 2.1") << 2.1 << "#0.#0" << "2,10";
+        QTest::newRow("version 12.345") << 12.345 << "#0.#0" << "12,35";
+        QTest::newRow("whole number") << 7.5 << "0" << "8";
+    }
+    void format()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, pattern);
+        QFETCH(QString, expected);
+        QCOMPARE(values::format(value, pattern), expected);
+    }
+
+    void amountFromText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("formatted") << "1.234,50" << 1234.5;
+        QTest::newRow("plain comma") << "12,3" << 12.3;
+        QTest::newRow("empty") << "" << 0.0;
+    }
+    void amountFromText()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, expected);
+        QCOMPARE(values::amountFromText(text), expected);
+    }
+
+    void dates()
+    {
+        QCOMPARE(shortDate(QDate(2017, 5, 22)), QStringLiteral("22/05/2017"));
+        QCOMPARE(dateFromText("22/05/2017"), std::optional<QDate>(QDate(2017, 5, 22)));
+        QCOMPARE(dateFromText("1/2/2016"), std::optional<QDate>(QDate(2016, 2, 1)));
+        QCOMPARE(dateFromText("2016-02-01 10:00:00"), std::optional<QDate>(QDate(2016, 2, 1)));
+        QVERIFY(!isDate(" "));
+        QVERIFY(!isDate(""));
+        QVERIFY(!isDate("31/02/2016"));
+        QVERIFY(!isDate("ieri"));
+
+        QCOMPARE(dateFromDdmmyyyy("01012016"), std::optional<QDate>(QDate(2016, 1, 1)));
+        QVERIFY(!dateFromDdmmyyyy("00000000"));
+        QVERIFY(!dateFromDdmmyyyy("        "));
+        QVERIFY(!dateFromDdmmyyyy("3112201"));
+        QCOMPARE(ddmmyyyy(QDate(2016, 12, 31)), QStringLiteral("31122016"));
+    }
+
+    void periods()
+    {
+        const auto p = periodFromMmyyyy("052016");
+        QVERIFY(p);
+        QCOMPARE(p->month, 5);
+        QCOMPARE(p->year, 2016);
+        QVERIFY(!periodFromMmyyyy("132016"));
+        QVERIFY(!periodFromMmyyyy("000000"));
+        QVERIFY(!periodFromMmyyyy("52016"));
+        QCOMPARE(mmyyyy({1, 2016}), QStringLiteral("012016"));
+        QCOMPARE(periodShown("052016"), QStringLiteral("05/2016"));
+        QCOMPARE(periodStored("05/2016"), QStringLiteral("052016"));
+    }
+};
+
+TELVARO_TEST(tst_values)
+#include "tst_values.moc"
