@@ -1,0 +1,65 @@
+#include "support/programfolder.h"
+
+#include "shell/database.h"
+#include "shell/globals.h"
+#include "shell/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace testing {
+
+ProgramFolder::ProgramFolder()
+{
+    QDir(m_dir.path()).mkpath(QStringLiteral("TelvaroDAT"));
+    QFile config(file(QStringLiteral("config.dat")));
+    if (config.open(QIODevice::WriteOnly))
+        config.write(("  " + dataFolder() + "\r\n").toUtf8());
+    QFile settings(file(QStringLiteral("impostazioni.ini")));
+    if (settings.open(QIODevice::WriteOnly))
+        settings.write("[database]\npassword=test-password\n");
+    schema::createEmptyDatabase(databasePath(), schema::Database::Main);
+    schema::createEmptyDatabase(file(QStringLiteral("Rap770.mdb")), schema::Database::Report);
+}
+
+ProgramFolder::~ProgramFolder()
+{
+    close();
+}
+
+QString ProgramFolder::path() const
+{
+    return m_dir.path();
+}
+
+QString ProgramFolder::dataFolder() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("TelvaroDAT"));
+}
+
+QString ProgramFolder::databasePath() const
+{
+    return QDir(dataFolder()).filePath(QStringLiteral("TelvaroDB.mdb"));
+}
+
+QString ProgramFolder::file(const QString &name) const
+{
+    return QDir(m_dir.path()).filePath(name);
+}
+
+void ProgramFolder::open()
+{
+    shell::setPercorsoProgramma(path());
+    shell::apriDatabase();
+    shell::copiaRapporti(file(QStringLiteral("Rap770.mdb")), file(QStringLiteral("Rap770stampe.mdb")));
+    shell::apriDatabaseStampe();
+}
+
+void ProgramFolder::close()
+{
+    shell::chiudiDatabaseStampe();
+    shell::chiudiDatabase();
+}
+
+} // namespace testing

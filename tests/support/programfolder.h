@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A program folder for one test: config.dat pointing at its own TelvaroDAT/ with a fresh empty
+// TelvaroDB.mdb, Rap770.mdb, the settings file. open() opens both databases through the
+// program's own start-up routines; the destructor closes them.
+namespace testing {
+
+class ProgramFolder
+{
+public:
+    ProgramFolder();
+    ~ProgramFolder();
+
+    QString path() const;          // the program folder
+    QString dataFolder() const;    // TelvaroDAT/ inside it
+    QString databasePath() const;  // TelvaroDAT/TelvaroDB.mdb
+    QString file(const QString &name) const;
+
+    // Sets the program folder and opens cnArchivio and cnStampe.
+    void open();
+    void close();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace testing
