@@ -29,3 +29,30 @@ build() {
     cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" --parallel "$(nproc)"
 }
+
+# lay_out_program_folder BUILD FOLDER: the program folder of an installation. The data folder's
+# archive is created only when there is none: an existing archive is never overwritten.
+lay_out_program_folder() {
+    local build="$1" folder="$2"
+    mkdir -p "$folder"/{TelvaroDAT,REPORT,770S17,770_PDF,Salvo,Aggiorna}
+    if [ ! -s "$folder/config.dat" ]; then
+        printf '  %s\r\n' "$folder/TelvaroDAT" > "$folder/config.dat"
+    fi
+    if [ ! -e "$folder/impostazioni.ini" ]; then
+        # The main database password lives here, not in the program.
+        printf '[database]\npassword=Wundelbaxi\n' > "$folder/impostazioni.ini"
+        chmod 600 "$folder/impostazioni.ini"
+    fi
+    if [ ! -e "$folder/TelvaroDAT/TelvaroDB.mdb" ]; then
+        local comuni=()
+        if [ -x "$ROOT/scripts/fetch-comuni" ]; then
+            local json
+            json="$("$ROOT/scripts/fetch-comuni")"
+            comuni=(--comuni "$json")
+        fi
+        "$build/creadb" main "$folder/TelvaroDAT/TelvaroDB.mdb" "${comuni[@]}"
+    fi
+    # The report database is shipped with the program: a new copy at every set-up.
+    rm -f "$folder/Rap770.mdb"
+    "$build/creadb" report "$folder/Rap770.mdb"
+}

@@ -116,6 +116,11 @@ void apriDatabase()
 {
     try {
         setConfigurazione(readFirstLine(fileProgramma(QStringLiteral("config.dat"))));
+        // An empty line would name the current folder: refuse it instead of guessing.
+        if (percorsoArchivi().trimmed().isEmpty())
+            throw errors::AppError(errors::PathNotFound,
+                                   QStringLiteral("Il file config.dat non indica la cartella "
+                                                  "degli archivi."));
         if (!esisteFile(percorsoDatabase())) {
             platform::msgBox(QStringLiteral("Percorso ") + percorsoDatabase()
                                  + QStringLiteral(" non valido!"),

@@ -1,0 +1,323 @@
+#include "platform/scripted_ui.h"
+#include "services/servizi.h"
+#include "shell/common/db.h"
+#include "shell/database.h"
+#include "shell/generale.h"
+#include "shell/globals.h"
+#include "shell/mainwindow.h"
+#include "support/programfolder.h"
+#include "support/testregistry.h"
+
+#include <QAction>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+using platform::ScriptedUi;
+
+namespace {
+
+// A snapshot of a folder: names and contents, to show that nothing was created or changed.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo &info : entries) {
+        QFile file(info.filePath());
+        file.open(QIODevice::ReadOnly);
+        files[info.fileName()] = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
+    }
+    return files;
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+// Runs the start-up from `folder`; true when it reached the main window.
+bool runMain(const QString &folder)
+{
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder);
+    bool shown = false;
+    try {
+        shell::Main();
+        shown = shell::menuGenerale() != nullptr;
+    } catch (const platform::ProgramEnded &) {
+    }
+    QDir::setCurrent(previous);
+    return shown;
+}
+
+} // namespace
+
+class tst_generale : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_lockDir;
+
+private slots:
+    void init()
+    {
+        shell::setFileIstanza(m_lockDir.filePath(QStringLiteral("istanza.lock")));
+        services::setInvioDBInCorso(false);
+    }
+
+    void cleanup()
+    {
+        shell::scaricaMenuGenerale();
+        shell::chiudiDatabaseStampe();
+        shell::chiudiDatabase();
+        shell::rilasciaIstanza();
+    }
+
+    void startsAndShowsMainWindow()
+    {
+        testing::ProgramFolder folder;
+        ScriptedUi ui;
+        QVERIFY(runMain(folder.path()));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+
+        shell::MainWindow *window = shell::menuGenerale();
+        QCOMPARE(window->windowTitle(),
+                 QStringLiteral("Telvaro/2017 semplificato del 22/05/2017 --> Menu generale"));
+        QCOMPARE(window->findChild<QLabel *>("lblVers770")->text(),
+                 QStringLiteral("3.00 del 22/05/2017"));
+        QCOMPARE(window->findChild<QLabel *>("lbPathArch")->text(), folder.dataFolder());
+        QCOMPARE(shell::percorsoProgramma(), folder.path());
+        QVERIFY(shell::cnArchivio().isOpen());
+        QVERIFY(shell::cnStampe().isOpen());
+        QVERIFY(QFile::exists(folder.file("Rap770stampe.mdb")));
+
+        QStringList captions;
+        for (QAction *action : window->menuBar()->actions())
+            captions << action->text();
+        QCOMPARE(captions, QStringList({"&Importa", "&Modello 770", "&Telematico ", "&Anagrafica",
+                                        "Se&rvizi", "&Esci"}));
+        QCOMPARE(window->findChild<QAction *>("mnuForn")->text(), QStringLiteral("&Fornitori 770"));
+        QCOMPARE(window->findChild<QAction *>("mnuConfRete")->text(),
+                 QStringLiteral("&Percorso Archivi"));
+    }
+
+    void secondInstance_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("No ends before anything is opened") << int(platform::vbNo);
+        QTest::newRow("Yes goes through the whole start") << int(platform::vbYes);
+    }
+    void secondInstance()
+    {
+        QFETCH(int, answer);
+        testing::ProgramFolder folder;
+        // Another process holds the lock: a descriptor of our own stands for it.
+        const int other = ::open(QFile::encodeName(m_lockDir.filePath("istanza.lock")).constData(),
+                                 O_RDWR | O_CREAT, 0600);
+        QVERIFY(::flock(other, LOCK_EX | LOCK_NB) == 0);
+        ScriptedUi ui;
+        ui.expectMessage("770/2017 è già in esecuzione!\r\nVuoi comunque avviare un'altra istanza "
+                         "del programma?",
+                         answer);
+        const bool shown = runMain(folder.path());
+        ::close(other);
+        QCOMPARE(ui.messages.first().style, 308);
+        QCOMPARE(shown, answer == platform::vbYes);
+        QCOMPARE(shell::cnArchivio().isOpen(), answer == platform::vbYes);
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void crashedInstanceLeavesNoLock()
+    {
+        // The lock belongs to an open descriptor: when its process is gone, it is free again.
+        const QByteArray path = QFile::encodeName(m_lockDir.filePath("istanza.lock"));
+        const int crashed = ::open(path.constData(), O_RDWR | O_CREAT, 0600);
+        QVERIFY(::flock(crashed, LOCK_EX | LOCK_NB) == 0);
+        ::close(crashed); // what the system does for a process that died
+        QVERIFY(shell::acquisisciIstanza());
+    }
+
+    void badConfigurationChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("style");
+        QTest::newRow("missing config.dat") << QByteArray() << "'CONFIG.DAT' non trovato in " << 48;
+        QTest::newRow("empty config.dat") << QByteArray("") << "Errore nr. " << 16;
+        QTest::newRow("blank config.dat") << QByteArray("   \r\n") << "Errore nr. " << 16;
+    }
+    void badConfigurationChangesNothing()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(QString, message);
+        QFETCH(int, style);
+        testing::ProgramFolder folder;
+        if (config.isNull())
+            QFile::remove(folder.file("config.dat"));
+        else
+            writeFile(folder.file("config.dat"), config);
+        const auto before = snapshot(folder.dataFolder());
+        const auto programBefore = snapshot(folder.path());
+
+        ScriptedUi ui;
+        ui.expectMessage(message);
+        QVERIFY(!runMain(folder.path()));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.first().style, style);
+        if (config.isNull())
+            QCOMPARE(ui.messages.first().text,
+                     "'CONFIG.DAT' non trovato in " + folder.path()
+                         + "\r\nSi prega contattare l'assistenza tecnica.");
+        QCOMPARE(snapshot(folder.dataFolder()), before);
+        QCOMPARE(snapshot(folder.path()), programBefore);
+        QVERIFY(!shell::cnArchivio().isOpen());
+    }
+
+    void badDatabaseChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a database") << QByteArray("questo non è un database\n") << "Errore nr. 3343";
+        QTest::newRow("empty file") << QByteArray("") << "Errore nr. 3078";
+    }
+    void badDatabaseChangesNothing()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        testing::ProgramFolder folder;
+        writeFile(folder.databasePath(), content);
+        const auto before = snapshot(folder.dataFolder());
+
+        ScriptedUi ui;
+        ui.expectMessage(message);
+        QVERIFY(!runMain(folder.path()));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.first().style, 16);
+        QCOMPARE(snapshot(folder.dataFolder()), before);
+    }
+
+    void databaseWithoutItsTables()
+    {
+        testing::ProgramFolder folder;
+        folder.open();
+        db::exec(shell::cnArchivio(), "DROP TABLE [770Testa]");
+        folder.close();
+        const auto before = snapshot(folder.dataFolder());
+
+        ScriptedUi ui;
+        ui.expectMessage("Errore nr. 3078");
+        QVERIFY(!runMain(folder.path()));
+        QVERIFY(ui.messages.first().text.contains("770Testa"));
+        QCOMPARE(snapshot(folder.dataFolder()), before);
+    }
+
+    void missingReportDatabase()
+    {
+        testing::ProgramFolder folder;
+        QFile::remove(folder.file("Rap770.mdb"));
+        ScriptedUi ui;
+        ui.expectMessage("Non ho copiato " + folder.file("Rap770.mdb") + " in "
+                         + folder.file("Rap770stampe.mdb") + "!!!");
+        ui.expectMessage(""); // the error description
+        ui.expectMessage("Non esiste il database rap770stampe.mdb!");
+        QVERIFY(runMain(folder.path()));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.at(2).style, 48);
+        QVERIFY(!shell::cnStampe().isOpen());
+    }
+
+    void accessoVersion_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("shipped row") << "" << "3.00";
+        QTest::newRow("Null version reads as 3") << "UPDATE [Accesso] SET [versione] = NULL"
+                                                 << "3.00";
+        QTest::newRow("decimal version") << "UPDATE [Accesso] SET [versione] = 2.1" << "2.10";
+        QTest::newRow("no rows") << "DELETE FROM [Accesso]" << "0";
+    }
+    void accessoVersion()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, version);
+        testing::ProgramFolder folder;
+        folder.open();
+        if (!setup.isEmpty())
+            db::exec(shell::cnArchivio(), setup);
+        QVERIFY(shell::leggiAccesso());
+        QCOMPARE(shell::versioneDB(), version);
+        QCOMPARE(shell::dataProgramma(), QDate(2017, 5, 22));
+    }
+
+    void unreadableAccesso()
+    {
+        shell::chiudiDatabase();
+        QVERIFY(!shell::leggiAccesso());
+    }
+
+    void smallScreen_data()
+    {
+        QTest::addColumn<long long>("twips");
+        QTest::addColumn<bool>("small");
+        QTest::newRow("1024 pixels") << 15360LL << true;
+        QTest::newRow("one twip wider") << 15361LL << false;
+        QTest::newRow("800 pixels") << 12000LL << true;
+    }
+    void smallScreen()
+    {
+        QFETCH(long long, twips);
+        QFETCH(bool, small);
+        QCOMPARE(shell::schermoPiccoloTest(1024, 768, twips), small);
+    }
+
+    void configurationLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("blank drive field") << "  /data/TelvaroDAT" << "/data/TelvaroDAT" << "  ";
+        QTest::newRow("trailing spaces") << "  /data/TelvaroDAT   " << "/data/TelvaroDAT" << "  ";
+        QTest::newRow("no drive field") << "/data/TelvaroDAT" << "/data/TelvaroDAT" << "";
+    }
+    void configurationLine()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, folder);
+        QFETCH(QString, unit);
+        shell::setConfigurazione(line);
+        QCOMPARE(shell::percorsoArchivi(), folder);
+        QCOMPARE(shell::unitaArchivi(), unit);
+        QCOMPARE(shell::percorsoDatabase(), folder + "/TelvaroDB.mdb");
+    }
+
+    void onlyFirstLineOfConfigCounts()
+    {
+        testing::ProgramFolder folder;
+        writeFile(folder.file("config.dat"),
+                  ("  " + folder.dataFolder() + "  \r\n/altrove/TelvaroDAT\r\n").toUtf8());
+        folder.open();
+        QCOMPARE(shell::percorsoDatabase(), folder.databasePath());
+        QVERIFY(shell::cnArchivio().isOpen());
+    }
+
+    void esisteFile()
+    {
+        testing::ProgramFolder folder;
+        QVERIFY(shell::esisteFile(folder.databasePath()));
+        QVERIFY(!shell::esisteFile(folder.dataFolder()));
+        QVERIFY(!shell::esisteFile(QString()));
+        QVERIFY(!shell::esisteFile(folder.file("nessuno.mdb")));
+    }
+};
+
+TELVARO_TEST(tst_generale)
+#include "tst_generale.moc"

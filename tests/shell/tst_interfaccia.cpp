@@ -1,0 +1,77 @@
+#include "shell/interfaccia.h"
+#include "support/testregistry.h"
+
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+void fill(QTableWidget &grid, int rows, int cols)
+{
+    grid.setColumnCount(cols);
+    grid.setRowCount(rows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            auto *item = new QTableWidgetItem(QStringLiteral("r%1c%2").arg(r).arg(c));
+            item->setBackground(Qt::yellow);
+            grid.setItem(r, c, item);
+        }
+}
+
+} // namespace
+
+class tst_interfaccia : public QObject
+{
+    Q_OBJECT
+private slots:
+    void caption()
+    {
+        QWidget form;
+        QVERIFY(shell::titoloFinestra(QStringLiteral("Menu generale"), &form));
+        QCOMPARE(form.windowTitle(),
+                 QStringLiteral("Telvaro/2017 semplificato del 22/05/2017 --> Menu generale"));
+        shell::titoloFinestra(QString(), &form);
+        QVERIFY(form.windowTitle().endsWith(" --> "));
+    }
+
+    void pulisciGrigliaEmptiesFilledGrid()
+    {
+        QTableWidget grid;
+        fill(grid, 10, 3);
+        shell::pulisciGriglia(&grid);
+        QCOMPARE(grid.rowCount(), 1); // one data row under the header
+        for (int c = 0; c < 3; ++c) {
+            QCOMPARE(grid.item(0, c)->text(), QString());
+            QCOMPARE(grid.item(0, c)->background(), grid.palette().brush(QPalette::Base));
+        }
+    }
+
+    void pulisciGrigliaKeepsRowWhoseFirstCellIsEmpty()
+    {
+        QTableWidget grid;
+        fill(grid, 4, 3);
+        grid.item(0, 0)->setText(QString());
+        shell::pulisciGriglia(&grid);
+        QCOMPARE(grid.rowCount(), 1);
+        QCOMPARE(grid.item(0, 2)->text(), QStringLiteral("r0c2"));
+    }
+
+    void numeraRighe()
+    {
+        QTableWidget grid;
+        fill(grid, 3, 2);
+        shell::numeraRighe(&grid);
+        QCOMPARE(grid.item(0, 0)->text(), QStringLiteral("1"));
+        QCOMPARE(grid.item(2, 0)->text(), QStringLiteral("3"));
+        QCOMPARE(grid.item(2, 1)->text(), QStringLiteral("r2c1"));
+        QCOMPARE(grid.currentRow(), 2);
+
+        QTableWidget empty;
+        empty.setColumnCount(2);
+        shell::numeraRighe(&empty);
+        QCOMPARE(empty.rowCount(), 0);
+    }
+};
+
+TELVARO_TEST(tst_interfaccia)
+#include "tst_interfaccia.moc"
