@@ -1,0 +1,281 @@
+#include "register/lookups.h"
+
+#include "shell/common/db.h"
+#include "shell/common/values.h"
+#include "shell/database.h"
+#include "shell/globals.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlRecord>
+
+#include <limits>
+
+namespace registro {
+namespace {
+
+// The lookups that "never throw" answer their nothing-found value when the read fails.
+template <typename Result, typename Read> Result silently(Result fallback, Read read)
+{
+    try {
+        return read();
+    } catch (const std::exception &) {
+        return fallback;
+    }
+}
+
+// One row of 770Testa by key, with the columns asked for; an empty record when there is none.
+QSqlRecord rigaTesta(qint32 key, const QString &colonne)
+{
+    QSqlQuery query = db::exec(shell::cnArchivio(),
+                               QStringLiteral("SELECT ") + colonne +
+                                   QStringLiteral(" FROM [770Testa] WHERE [Key770] = ?"),
+                               {key});
+    return query.next() ? query.record() : QSqlRecord();
+}
+
+QString testo(const QSqlRecord &riga, const char *colonna)
+{
+    return db::text(riga.value(QString::fromLatin1(colonna)));
+}
+
+// The display name rule shared by the lookups: Denominazione when not blank, else the person's
+// surname and name.
+QString nomeTrimmed(const QSqlRecord &riga, bool soloCognome)
+{
+    const QString denominazione = testo(riga, "Denominazione").trimmed();
+    if (!denominazione.isEmpty())
+        return denominazione;
+    if (soloCognome)
+        return testo(riga, "Cognome").trimmed();
+    return (testo(riga, "Cognome") + ' ' + testo(riga, "Nome")).trimmed();
+}
+
+// Dates of the supply tables as the list shows them: "dd/mm/yyyy"; a value that is no date
+// is shown as stored.
+QString testoData(const QVariant &valore)
+{
+    if (valore.isNull())
+        return QString();
+    if (const auto momento = values::dateTimeFromStored(valore))
+        return values::shortDate(momento->date());
+    return db::text(valore);
+}
+
+} // namespace
+
+QString denominazioneDaCodFisc(const QString &codFisc)
+{
+    QSqlQuery query =
+        db::exec(shell::cnArchivio(),
+                 QStringLiteral("SELECT [Denominazione], [Cognome], [Nome] "
+                                "FROM [770Testa] WHERE TRIM([CodFiscDichiarante]) = ? "
+                                "ORDER BY [Key770]"),
+                 {codFisc});
+    if (!query.next())
+        return QString();
+    const QString denominazione = db::text(query.value(0)).trimmed();
+    if (!denominazione.isEmpty())
+        return denominazione;
+    return db::text(query.value(1)).trimmed() + ' ' + db::text(query.value(2)).trimmed();
+}
+
+qint32 chiaveDaCodFisc(const QString &codFisc)
+{
+    const QVariant key =
+        db::scalar(shell::cnArchivio(),
+                   QStringLiteral("SELECT [Key770] FROM [770Testa] "
+                                  "WHERE [CodFiscDichiarante] = ? ORDER BY [Key770]"),
+                   {codFisc});
+    return key.isValid() ? values::cLng(db::number(key)) : 0;
+}
+
+bool esisteCodFisc(const QString &codFisc)
+{
+    return silently(false, [&] {
+        return db::scalar(shell::cnArchivio(),
+                          QStringLiteral("SELECT 1 FROM [770Testa] WHERE [CodFiscDichiarante] = ?"),
+                          {codFisc})
+            .isValid();
+    });
+}
+
+bool ultimoInvio(const QString &codFisc, std::array<qint32, 2> &ultimo)
+{
+    ultimo = {0, 0};
+    return silently(false, [&] {
+        QSqlQuery query = db::exec(shell::cnArchivio(),
+                                   QStringLiteral("SELECT [NumInvio], [Key770] FROM [770Testa] "
+                                                  "WHERE [CodFiscDichiarante] = ? "
+                                                  "ORDER BY [NumInvio] DESC, [Key770] DESC"),
+                                   {codFisc});
+        if (query.next()) {
+            const qint32 numInvio = values::cLng(db::number(query.value(0)));
+            const qint32 key = values::cLng(db::number(query.value(1)));
+            ultimo = {numInvio, key};
+        }
+        return true;
+    });
+}
+
+namespace {
+
+qint32 chiaveMassima()
+{
+    // Both tables count: a supply may still name the key of a declaration deleted since.
+    const QVariant massima =
+        db::scalar(shell::cnArchivio(),
+                   QStringLiteral("SELECT MAX(k) FROM (SELECT MAX([Key770]) AS k FROM [770Testa] "
+                                  "UNION ALL SELECT MAX([Key770]) FROM [TelematicoDettaglio])"));
+    return massima.isNull() ? 0 : values::cLng(db::number(massima));
+}
+
+} // namespace
+
+qint32 ultimaChiave770()
+{
+    return silently<qint32>(0, chiaveMassima);
+}
+
+qint32 prossimaChiave770()
+{
+    const qint32 massima = chiaveMassima();
+    if (massima == std::numeric_limits<qint32>::max())
+        throw errors::AppError(errors::Overflow, QStringLiteral("Overflow"));
+    return massima + 1;
+}
+
+QString denominazione770(qint32 key, bool soloCognome)
+{
+    const QSqlRecord riga = rigaTesta(key, QStringLiteral("[Denominazione], [Cognome], [Nome]"));
+    return riga.isEmpty() ? QString() : nomeTrimmed(riga, soloCognome);
+}
+
+QString denominazioneDitta(qint32 key)
+{
+    const QSqlRecord riga = rigaTesta(key, QStringLiteral("[Denominazione], [Cognome], [Nome]"));
+    if (riga.isEmpty() || riga.value(QStringLiteral("Denominazione")).isNull())
+        return QString();
+    const QString denominazione = testo(riga, "Denominazione");
+    if (!denominazione.trimmed().isEmpty())
+        return denominazione;
+    return testo(riga, "Cognome") + ' ' + testo(riga, "Nome");
+}
+
+QString codFisc770(qint32 key)
+{
+    const QSqlRecord riga = rigaTesta(key, QStringLiteral("[CodFiscDichiarante]"));
+    return testo(riga, "CodFiscDichiarante").trimmed();
+}
+
+QString codFiscRappresentante(qint32 key)
+{
+    const QSqlRecord riga = rigaTesta(key, QStringLiteral("[rapLegaCodFisc]"));
+    return testo(riga, "rapLegaCodFisc").trimmed();
+}
+
+QString tipoDitta(qint32 key)
+{
+    return silently(QString(), [&] {
+        return testo(rigaTesta(key, QStringLiteral("[Tipodit]")), "Tipodit").trimmed().toUpper();
+    });
+}
+
+int numeroInvio(qint32 key)
+{
+    return silently(0, [&] {
+        const QSqlRecord riga = rigaTesta(key, QStringLiteral("[NumInvio]"));
+        return riga.isEmpty() ? 0 : values::cInt(db::number(riga.value(0)));
+    });
+}
+
+QString tabellaProspetto(const QString &tabella)
+{
+    const QStringList &tabelle = shell::TabelleDB();
+    for (int i = 0; i < 5; ++i) {
+        if (tabelle.at(i).compare(tabella, Qt::CaseInsensitive) == 0)
+            return tabelle.at(i);
+    }
+    return QString();
+}
+
+int maxModulo(qint32 key, const QString &tabella)
+{
+    const QString nome = tabellaProspetto(tabella);
+    if (nome.isEmpty())
+        return 0;
+    return silently(0, [&] {
+        const QVariant modulo = db::scalar(shell::cnArchivio(),
+                                           QStringLiteral("SELECT [Modulo] FROM [") + nome +
+                                               QStringLiteral("] WHERE [Key770] = ? "
+                                                              "ORDER BY [Modulo] DESC LIMIT 1"),
+                                           {key});
+        return modulo.isValid() ? values::cInt(db::number(modulo)) : 0;
+    });
+}
+
+int ultimoModulo(qint32 key, int indice)
+{
+    if (indice < 0 || indice > 2)
+        return 0;
+    return maxModulo(key, shell::TabelleDB().at(indice));
+}
+
+bool inTelematico(qint32 key)
+{
+    return silently(false, [&] {
+        return db::scalar(shell::cnArchivio(),
+                          QStringLiteral("SELECT [Key770] FROM [TelematicoDettaglio] "
+                                         "WHERE [Key770] = ?"),
+                          {key})
+            .isValid();
+    });
+}
+
+bool statoTelematico(qint32 key, QStringList &stato)
+{
+    return silently(false, [&] {
+        // By key alone: a declaration stays in its supply whatever is later changed on its
+        // front page, its fiscal code included.
+        const QVariant numero =
+            db::scalar(shell::cnArchivio(),
+                       QStringLiteral("SELECT [keyTestata] FROM "
+                                      "[TelematicoDettaglio] WHERE [Key770] = ? "
+                                      "ORDER BY [keyTestata]"),
+                       {key});
+        const int fornitura = numero.isValid() ? values::cInt(db::number(numero)) : 0;
+        if (fornitura == 0)
+            return false;
+        QStringList letto(4);
+        QSqlQuery query =
+            db::exec(shell::cnArchivio(),
+                     QStringLiteral("SELECT [keyTestata], [Descrizione], "
+                                    "[dataelaborazione], [dataInvio] "
+                                    "FROM [TelematicoTestata] WHERE [keyTestata] = ?"),
+                     {fornitura});
+        if (query.next()) {
+            letto[0] = db::text(query.value(0));
+            letto[1] = db::text(query.value(1));
+            letto[2] = testoData(query.value(2));
+            letto[3] = testoData(query.value(3));
+        }
+        stato = letto;
+        return true;
+    });
+}
+
+QString dataGGMMAAAA(const QVariant &valore)
+{
+    QDate data;
+    if (valore.typeId() == QMetaType::QDate)
+        data = valore.toDate();
+    else if (valore.typeId() == QMetaType::QDateTime)
+        data = valore.toDateTime().date();
+    else if (!valore.isNull())
+        data = values::dateFromText(valore.toString()).value_or(QDate());
+    if (!data.isValid())
+        return QStringLiteral("00000000");
+    return data.toString(QStringLiteral("ddMMyyyy"));
+}
+
+} // namespace registro
