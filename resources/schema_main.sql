@@ -907,7 +907,7 @@ CREATE INDEX [ixTelematicoDettaglioKey770] ON [TelematicoDettaglio] ([Key770]);
 
 -- Contacts kept per firm on the telematic screen; cditta is the firm's declaration key.
 CREATE TABLE [ditte] (
-    [cditta] SMALLINT PRIMARY KEY,
+    [cditta] INTEGER PRIMARY KEY,
     [Cellula] TEXT(20),
     [email] TEXT(100)
 );

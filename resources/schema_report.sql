@@ -852,8 +852,9 @@ CREATE TABLE [Versame] (
     [DataVers] DATETIME
 );
 
--- Scratch table of the payment-line rebuild of ST Erario: one row per carried line; Periodo
--- is the sort key yyyymm, XXX the target line number.
+-- Scratch tables of the payment-line rebuild, one row per carried line: STxxx001 to STxxx014
+-- hold the line's columns (every column of the line is carried), Periodo the sort key yyyymm,
+-- XXX the target line number. SeqErario serves ST Erario.
 CREATE TABLE [SeqErario] (
     [Key770] INTEGER,
     [Modulo] SMALLINT,
@@ -862,19 +863,23 @@ CREATE TABLE [SeqErario] (
     [STxxx001] TEXT(6),
     [Periodo] TEXT(6),
     [STxxx002] DOUBLE,
+    [STxxx003] DOUBLE,
+    [STxxx004] DOUBLE,
+    [STxxx005] DOUBLE,
     [STxxx006] DOUBLE,
     [STxxx007] DOUBLE,
     [STxxx008] DOUBLE,
     [STxxx009] TEXT(1),
     [STxxx010] TEXT(16),
     [STxxx011] TEXT(16),
+    [STxxx012] TEXT(1),
     [STxxx014] TEXT(8),
     [XXX] TEXT(3),
     [creaz] TEXT(1),
     [dataVariaz] DATETIME
 );
 
--- Scratch table of the rebuild of ST Regioni; STxxx013 carries the region code.
+-- ST Regioni: as SeqErario, with the region code in STxxx013.
 CREATE TABLE [SeqRegioni] (
     [Key770] INTEGER,
     [Modulo] SMALLINT,
@@ -883,12 +888,16 @@ CREATE TABLE [SeqRegioni] (
     [STxxx001] TEXT(6),
     [Periodo] TEXT(6),
     [STxxx002] DOUBLE,
+    [STxxx003] DOUBLE,
+    [STxxx004] DOUBLE,
+    [STxxx005] DOUBLE,
     [STxxx006] DOUBLE,
     [STxxx007] DOUBLE,
     [STxxx008] DOUBLE,
     [STxxx009] TEXT(1),
     [STxxx010] TEXT(16),
     [STxxx011] TEXT(16),
+    [STxxx012] TEXT(1),
     [STxxx013] SMALLINT,
     [STxxx014] TEXT(8),
     [XXX] TEXT(3),
@@ -896,7 +905,7 @@ CREATE TABLE [SeqRegioni] (
     [dataVariaz] DATETIME
 );
 
--- Scratch table of the rebuild of SV; SVxxx004 and SVxxx005 carry the further amounts.
+-- SV: as SeqErario with the prefix SV and the header cells SV001001, SV001002.
 CREATE TABLE [SeqComuni] (
     [Key770] INTEGER,
     [Modulo] SMALLINT,
@@ -905,6 +914,7 @@ CREATE TABLE [SeqComuni] (
     [SVxxx001] TEXT(6),
     [Periodo] TEXT(6),
     [SVxxx002] DOUBLE,
+    [SVxxx003] DOUBLE,
     [SVxxx004] DOUBLE,
     [SVxxx005] DOUBLE,
     [SVxxx006] DOUBLE,
@@ -913,6 +923,8 @@ CREATE TABLE [SeqComuni] (
     [SVxxx009] TEXT(1),
     [SVxxx010] TEXT(16),
     [SVxxx011] TEXT(16),
+    [SVxxx012] TEXT(1),
+    [SVxxx013] SMALLINT,
     [SVxxx014] TEXT(8),
     [XXX] TEXT(3),
     [creaz] TEXT(1),
