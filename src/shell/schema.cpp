@@ -1,5 +1,6 @@
 #include "shell/schema.h"
 
+#include "shell/common/columns.h"
 #include "shell/common/db.h"
 
 #include <QSqlError>
@@ -18,37 +19,30 @@ QString resourceOf(Database kind)
                                   : QStringLiteral(":/resources/schema_report.sql");
 }
 
-QStringList tablesOf(Database kind)
+// The table a CREATE TABLE statement creates, or an empty text for any other statement.
+QString createdTable(const QString &statement)
 {
-    QStringList names;
     static const QRegularExpression create(
         QStringLiteral("^\\s*CREATE\\s+TABLE\\s+\\[([^\\]]+)\\]"),
         QRegularExpression::CaseInsensitiveOption);
+    const auto match = create.match(statement);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QStringList tablesOf(Database kind)
+{
+    QStringList names;
     for (const QString &statement : statements(kind)) {
-        const auto match = create.match(statement);
-        if (match.hasMatch())
-            names << match.captured(1);
+        const QString table = createdTable(statement);
+        if (!table.isEmpty())
+            names << table;
     }
     return names;
 }
 
-} // namespace
-
-const QStringList &mainTables()
+QStringList readStatements(const QString &resource)
 {
-    static const QStringList names = tablesOf(Database::Main);
-    return names;
-}
-
-const QStringList &reportTables()
-{
-    static const QStringList names = tablesOf(Database::Report);
-    return names;
-}
-
-QStringList statements(Database kind)
-{
-    QFile file(resourceOf(kind));
+    QFile file(resource);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QStringList result;
@@ -69,15 +63,48 @@ QStringList statements(Database kind)
     return result;
 }
 
+} // namespace
+
+const QStringList &mainTables()
+{
+    static const QStringList names = tablesOf(Database::Main);
+    return names;
+}
+
+const QStringList &reportTables()
+{
+    static const QStringList names = tablesOf(Database::Report);
+    return names;
+}
+
+QStringList statements(Database kind)
+{
+    const QStringList main = readStatements(resourceOf(Database::Main));
+    if (kind == Database::Main)
+        return main;
+    // The report database copies a declaration's rows column by column, by name: its six
+    // declaration tables are made from the main schema's own statements, never written twice.
+    QStringList result;
+    for (const QString &statement : main) {
+        const QString table = createdTable(statement);
+        if (!table.isEmpty() && columns::declarationTables().contains(table, Qt::CaseInsensitive))
+            result << statement;
+    }
+    const QStringList report = readStatements(resourceOf(Database::Report));
+    return report.isEmpty() ? QStringList() : result + report;
+}
+
 void createEmptyDatabase(const QString &path, Database kind)
 {
     if (QFileInfo::exists(path))
-        throw errors::AppError(errors::PathFileAccess,
-                               QStringLiteral("Il file %1 esiste già: non lo sovrascrivo").arg(path));
+        throw errors::AppError(
+            errors::PathFileAccess,
+            QStringLiteral("Il file %1 esiste già: non lo sovrascrivo").arg(path));
     const QStringList sql = statements(kind);
     if (sql.isEmpty())
         throw errors::AppError(errors::FileNotFound, QStringLiteral("Schema mancante"));
-    const QString name = QStringLiteral("create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString name =
+        QStringLiteral("create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);

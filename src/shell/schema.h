@@ -14,7 +14,8 @@ enum class Database { Main, Report };
 const QStringList &mainTables();
 const QStringList &reportTables();
 
-// The schema's SQL statements, in order (CREATE TABLE, CREATE INDEX, seed INSERTs).
+// The schema's SQL statements, in order (CREATE TABLE, CREATE INDEX, seed INSERTs). The report
+// schema begins with the main schema's CREATE TABLE statements of the six declaration tables.
 QStringList statements(Database kind);
 
 // Creates a new database file at `path` from the schema; refuses (throws errors::AppError) when
