@@ -1,0 +1,449 @@
+#include "masterdata/comuni.h"
+
+#include "masterdata/codicefiscale.h"
+#include "masterdata/errorearchivio.h"
+#include "platform/ui.h"
+#include "shell/interfaccia.h"
+#include "shell/maiuscole.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace masterdata {
+namespace {
+
+const QColor kRosso(255, 0, 0);
+const QColor kRossoChiaro(255, 128, 128);
+
+void coloraTesto(QWidget *widget, const QColor &colore)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colore);
+    palette.setColor(QPalette::ButtonText, colore);
+    widget->setPalette(palette);
+}
+
+void coloraSfondo(QWidget *widget, const QColor &colore)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, colore);
+    widget->setPalette(palette);
+}
+
+QColor testoPulsanti()
+{
+    return QGuiApplication::palette().color(QPalette::ButtonText);
+}
+
+// The busy pointer while a search reads the table.
+struct PuntatoreOccupato
+{
+    PuntatoreOccupato() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~PuntatoreOccupato() { QApplication::restoreOverrideCursor(); }
+    PuntatoreOccupato(const PuntatoreOccupato &) = delete;
+    PuntatoreOccupato &operator=(const PuntatoreOccupato &) = delete;
+};
+
+} // namespace
+
+Comuni::Comuni(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Comuni"));
+    setWindowTitle(QStringLiteral("Inserimento Modifica comuni"));
+    buildControls();
+    Form_Load();
+}
+
+void Comuni::buildControls()
+{
+    auto box = [this](QLineEdit *&edit, const char *name, int limit, const QString &text = {}) {
+        edit = new QLineEdit(text, this);
+        edit->setObjectName(QLatin1String(name));
+        if (limit > 0)
+            edit->setMaxLength(limit);
+    };
+    auto button = [this](QPushButton *&b, const QString &caption, const char *name,
+                         const QString &tip) {
+        b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(tip);
+    };
+
+    c.Grid1 = new QTableWidget(this);
+    c.Grid1->setObjectName(QStringLiteral("Grid1"));
+    c.Grid1->setColumnCount(7);
+    c.Grid1->verticalHeader()->hide();
+    c.Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    c.Grid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    c.Grid1->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    c.Frame2 = new QGroupBox(QStringLiteral("Tipo ricerca"), this);
+    c.Frame2->setObjectName(QStringLiteral("Frame2"));
+    auto *ricerca = new QVBoxLayout(c.Frame2);
+    const QString opzioni[] = {QString(), QStringLiteral("Iniziali"), QStringLiteral("Provincia"),
+                               QStringLiteral("Codice")};
+    for (int i = 1; i <= 3; ++i) {
+        c.inmod[i] = new QRadioButton(opzioni[i], c.Frame2);
+        c.inmod[i]->setObjectName(QStringLiteral("inmod(%1)").arg(i));
+        ricerca->addWidget(c.inmod[i]);
+    }
+    box(c.listanom, "listanom", 0);
+    coloraSfondo(c.listanom, QColor(255, 192, 192));
+    shell::filtroMaiuscole(c.listanom);
+    button(c.ric, QStringLiteral("Ricerca"), "ric", QStringLiteral("Elenco dei comuni "));
+
+    box(c.codi, "codi", 0);
+    c.codi->setReadOnly(true);
+    coloraSfondo(c.codi, QGuiApplication::palette().color(QPalette::Button));
+    box(c.Comune, "Comune", 40);
+    box(c.prv, "prv", 2);
+    shell::filtroMaiuscole(c.prv);
+    box(c.cap, "cap", 5, QStringLiteral("00000"));
+    box(c.codista, "codista", 6, QStringLiteral("000000"));
+    box(c.Codcomux, "Codcomux", 4, QStringLiteral("0000"));
+    shell::filtroMaiuscole(c.Codcomux);
+
+    auto *modi = new QWidget(this);
+    auto *modiLayout = new QHBoxLayout(modi);
+    modiLayout->setContentsMargins(0, 0, 0, 0);
+    c.dinom[1] = new QRadioButton(QStringLiteral("Inserimento"), modi);
+    c.dinom[1]->setObjectName(QStringLiteral("dinom(1)"));
+    c.dinom[2] = new QRadioButton(QStringLiteral("Modifica"), modi);
+    c.dinom[2]->setObjectName(QStringLiteral("dinom(2)"));
+    modiLayout->addWidget(c.dinom[1]);
+    modiLayout->addWidget(c.dinom[2]);
+    button(c.modifi, QStringLiteral("Memorizza"), "modifi", QStringLiteral("Memorizza nuovi dati"));
+    button(c.SSCommand2, QStringLiteral("Rientro"), "SSCommand2",
+           QStringLiteral("Rientra in Tabelle Generali"));
+
+    c.Frame3 = new QGroupBox(QStringLiteral("Decodifica C.F."), this);
+    c.Frame3->setObjectName(QStringLiteral("Frame3"));
+    box(c.anno, "anno", 5, QStringLiteral("XXXXX"));
+    box(c.luogo, "luogo", 4, QStringLiteral("XXXX"));
+    for (QLineEdit *edit : {c.anno, c.luogo}) {
+        edit->setParent(c.Frame3);
+        coloraSfondo(edit, QColor(224, 224, 224));
+        shell::filtroMaiuscole(edit);
+    }
+    button(c.SSCommand1, QStringLiteral("Ricerca"), "SSCommand1",
+           QStringLiteral("Decodifica il C.F."));
+    c.SSCommand1->setParent(c.Frame3);
+    c.lblSfondo = new QLabel(c.Frame3);
+    c.lblSfondo->setObjectName(QStringLiteral("lblSfondo"));
+    coloraTesto(c.lblSfondo, kRosso);
+    auto *decodifica = new QFormLayout(c.Frame3);
+    decodifica->addRow(new QLabel(QStringLiteral("Codice fiscale :"), c.Frame3));
+    decodifica->addRow(QStringLiteral("caratteri 7-11"), c.anno);
+    decodifica->addRow(QStringLiteral("caratteri 12-15"), c.luogo);
+    decodifica->addRow(c.SSCommand1);
+    decodifica->addRow(c.lblSfondo);
+
+    auto *campi = new QFormLayout;
+    campi->addRow(QStringLiteral("Codice"), c.codi);
+    campi->addRow(QStringLiteral("Comune"), c.Comune);
+    campi->addRow(QStringLiteral("Provincia"), c.prv);
+    campi->addRow(QStringLiteral("C.A.P."), c.cap);
+    campi->addRow(QStringLiteral("Cod . ISTAT"), c.codista);
+    campi->addRow(QStringLiteral("Cod . Comune per calcolo C.F."), c.Codcomux);
+
+    auto *cerca = new QHBoxLayout;
+    cerca->addWidget(c.listanom, 1);
+    cerca->addWidget(c.ric);
+    auto *pulsanti = new QHBoxLayout;
+    pulsanti->addWidget(modi);
+    pulsanti->addStretch();
+    pulsanti->addWidget(c.modifi);
+    pulsanti->addWidget(c.SSCommand2);
+    auto *destra = new QVBoxLayout;
+    destra->addWidget(c.Frame2);
+    destra->addLayout(cerca);
+    destra->addLayout(campi);
+    destra->addLayout(pulsanti);
+    destra->addWidget(c.Frame3);
+    destra->addStretch();
+    auto *principale = new QHBoxLayout(this);
+    principale->addWidget(c.Grid1, 1);
+    principale->addLayout(destra);
+    resize(1100, 560);
+
+    for (int i = 1; i <= 3; ++i)
+        connect(c.inmod[i], &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                inmod_Click();
+        });
+    for (int i = 1; i <= 2; ++i)
+        connect(c.dinom[i], &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                dinom_Click();
+        });
+    connect(c.ric, &QPushButton::clicked, this, &Comuni::ric_Click);
+    connect(c.modifi, &QPushButton::clicked, this, &Comuni::modifi_Click);
+    connect(c.SSCommand2, &QPushButton::clicked, this, &QWidget::close);
+    connect(c.SSCommand1, &QPushButton::clicked, this, &Comuni::decodificaCF);
+    connect(c.Grid1, &QTableWidget::cellClicked, this, [this](int row, int) { Grid1_Click(row); });
+    connect(c.Grid1, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { Grid1_DblClick(row); });
+}
+
+void Comuni::Form_Load()
+{
+    gri1();
+    svuotaGrigliaComuni();
+    // The designed state: "Provincia" and "Modifica" chosen; "Iniziali", "Codice" and
+    // "Inserimento" drawn in red until an option is clicked.
+    {
+        const QSignalBlocker bloccaRicerca(c.inmod[2]);
+        const QSignalBlocker bloccaModo(c.dinom[2]);
+        c.inmod[2]->setChecked(true);
+        c.dinom[2]->setChecked(true);
+    }
+    coloraTesto(c.inmod[1], kRosso);
+    coloraTesto(c.inmod[3], kRosso);
+    coloraTesto(c.dinom[1], kRosso);
+}
+
+bool Comuni::event(QEvent *e)
+{
+    if (e->type() == QEvent::Show)
+        m_datiComune.clear(); // every opening starts without a pick
+    if (e->type() == QEvent::WindowActivate)
+        shell::titoloFinestra(QStringLiteral("Ricerca Comuni in archivio"), this);
+    return QWidget::event(e);
+}
+
+QRadioButton *Comuni::inmod(int index) const
+{
+    return index >= 1 && index <= 3 ? c.inmod[index] : nullptr;
+}
+
+QLineEdit *Comuni::listanom() const
+{
+    return c.listanom;
+}
+
+void Comuni::gri1()
+{
+    // clang-format off
+    static const struct { const char *header; int twips; } colonne[] = {
+        {"Nr.", 500}, {"Cod.com.", 700}, {"Comune", 3200}, {"Prov.", 400}, {"CAP", 800},
+        {"Cod fis.", 700}, {"Istat", 800},
+    };
+    // clang-format on
+    QStringList headers;
+    for (int i = 0; i < 7; ++i) {
+        headers << QString::fromUtf8(colonne[i].header);
+        c.Grid1->setColumnWidth(i, colonne[i].twips / 15);
+    }
+    c.Grid1->setHorizontalHeaderLabels(headers);
+}
+
+void Comuni::pulisciCampiComune()
+{
+    c.codi->clear();
+    c.Comune->clear();
+    c.prv->clear();
+    c.codista->setText(QStringLiteral("000000"));
+    c.Codcomux->setText(QStringLiteral("0000"));
+    c.cap->setText(QStringLiteral("00000"));
+}
+
+void Comuni::svuotaGrigliaComuni()
+{
+    shell::pulisciGriglia(c.Grid1);
+}
+
+void Comuni::ric_Click()
+{
+    eseguiPasso([this] {
+        if (c.inmod[1]->isChecked())
+            cercaPerIniziali();
+        else if (c.inmod[2]->isChecked())
+            cercaPerProvincia();
+        else
+            cercaPerCodiceCF();
+    });
+}
+
+void Comuni::cercaPerIniziali()
+{
+    pulisciCampiComune();
+    svuotaGrigliaComuni();
+    if (c.listanom->text().isEmpty())
+        c.listanom->setText(QStringLiteral("A"));
+    if (!mostraRisultato([this] { return tabellaComuni::perIniziali(c.listanom->text()); }))
+        platform::msgBox(QStringLiteral("Non esistono comuni con questa iniziale"));
+}
+
+void Comuni::cercaPerProvincia()
+{
+    if (c.listanom->text().size() != 2) {
+        platform::msgBox(QStringLiteral("La sigla della provincia è composta da due lettere"));
+        return;
+    }
+    pulisciCampiComune();
+    svuotaGrigliaComuni();
+    if (!mostraRisultato([this] { return tabellaComuni::perProvincia(c.listanom->text()); }))
+        platform::msgBox(QStringLiteral("Non esistono comuni con i criteri dati"));
+}
+
+void Comuni::cercaPerCodiceCF()
+{
+    if (c.listanom->text().size() != 4) {
+        platform::msgBox(QStringLiteral("Il codice per il C.F. è composto da quattro lettere"));
+        return;
+    }
+    pulisciCampiComune();
+    svuotaGrigliaComuni();
+    if (!mostraRisultato([this] { return tabellaComuni::perCodiceCF(c.listanom->text()); }))
+        platform::msgBox(QStringLiteral("Non esistono comuni con i criteri dati"));
+}
+
+bool Comuni::mostraRisultato(const std::function<QList<masterdata::Comune>()> &cerca)
+{
+    const PuntatoreOccupato occupato;
+    const QList<masterdata::Comune> trovati = cerca();
+    if (trovati.isEmpty())
+        return false; // the grid keeps its one empty row
+    // The grid takes exactly the rows found, however many the table holds.
+    c.Grid1->setUpdatesEnabled(false);
+    c.Grid1->setRowCount(static_cast<int>(trovati.size()));
+    int riga = 0;
+    for (const masterdata::Comune &comune : trovati) {
+        const QString celle[] = {QString::number(riga + 1),
+                                 comune.codcomu,
+                                 comune.descomu.trimmed(),
+                                 comune.codprov,
+                                 comune.codavpo.trimmed(),
+                                 comune.codcomx.trimmed(),
+                                 comune.codista};
+        for (int colonna = 0; colonna < 7; ++colonna)
+            c.Grid1->setItem(riga, colonna, new QTableWidgetItem(celle[colonna]));
+        ++riga;
+    }
+    c.Grid1->setUpdatesEnabled(true);
+    c.Grid1->scrollToTop();
+    c.Grid1->setCurrentCell(0, 0);
+    return true;
+}
+
+void Comuni::inmod_Click()
+{
+    c.listanom->clear();
+    pulisciCampiComune();
+    svuotaGrigliaComuni();
+    for (int i = 1; i <= 3; ++i)
+        coloraTesto(c.inmod[i], c.inmod[i]->isChecked() ? testoPulsanti() : kRossoChiaro);
+    if (c.listanom->isVisible())
+        c.listanom->setFocus();
+}
+
+void Comuni::dinom_Click()
+{
+    const bool inserimento = inInserimento();
+    coloraTesto(c.dinom[1], inserimento ? kRossoChiaro : testoPulsanti());
+    coloraTesto(c.dinom[2], inserimento ? testoPulsanti() : kRossoChiaro);
+    // An insert needs no search: the search box, its options and "Ricerca" step aside.
+    c.listanom->setVisible(!inserimento);
+    c.Frame2->setVisible(!inserimento);
+    c.ric->setVisible(!inserimento);
+}
+
+void Comuni::modifi_Click()
+{
+    if (inInserimento())
+        inserisciComune();
+    else
+        modificaComune();
+}
+
+void Comuni::inserisciComune()
+{
+    eseguiPasso([this] {
+        const QString codice = tabellaComuni::inserisci(comuneDaiCampi());
+        // The stored code, so that a modify right afterwards finds the row.
+        c.codi->setText(codice);
+        platform::msgBox(QStringLiteral("Inserito nuovo comune"));
+    });
+}
+
+void Comuni::modificaComune()
+{
+    if (c.codi->text().trimmed().isEmpty()) {
+        platform::msgBox(QStringLiteral("Manca comune da modificare"));
+        return;
+    }
+    eseguiPasso([this] {
+        if (!tabellaComuni::modifica(comuneDaiCampi())) {
+            platform::msgBox(QStringLiteral("Non esiste il comune da modificare"), 0,
+                             QStringLiteral("Ricerca per codice"));
+            return;
+        }
+        platform::msgBox(QStringLiteral("Eseguita modifica comuni"));
+    });
+}
+
+void Comuni::decodificaCF()
+{
+    eseguiPasso([this] {
+        const QString testo = masterdata::decodificaCF(c.anno->text(), c.luogo->text());
+        c.lblSfondo->clear();
+        c.lblSfondo->setText(QString(testo).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    });
+}
+
+void Comuni::Grid1_Click(int row)
+{
+    c.Grid1->setCurrentCell(row, 1);
+    if (row < 0 || cella(row, 1).isEmpty())
+        return;
+    if (inInserimento()) {
+        platform::msgBox(QStringLiteral("Sei in inserimento"));
+        return;
+    }
+    c.codi->setText(cella(row, 1));
+    c.Comune->setText(cella(row, 2));
+    c.prv->setText(cella(row, 3));
+    c.cap->setText(cella(row, 4));
+    c.Codcomux->setText(cella(row, 5));
+    c.codista->setText(cella(row, 6));
+}
+
+void Comuni::Grid1_DblClick(int row)
+{
+    if (row < 0 || cella(row, 1).isEmpty())
+        return; // no pick: the form stays open and hands nothing back
+    c.Grid1->setCurrentCell(row, 1);
+    m_datiComune = {cella(row, 1),           cella(row, 2).trimmed(), cella(row, 3),
+                    cella(row, 4).trimmed(), cella(row, 5).trimmed(), cella(row, 6)};
+    close();
+}
+
+bool Comuni::inInserimento() const
+{
+    return c.dinom[1]->isChecked();
+}
+
+masterdata::Comune Comuni::comuneDaiCampi() const
+{
+    return {c.codi->text().trimmed(), c.Comune->text().trimmed(), c.prv->text(), c.cap->text(),
+            c.Codcomux->text(),       c.codista->text()};
+}
+
+QString Comuni::cella(int row, int column) const
+{
+    const QTableWidgetItem *item = c.Grid1->item(row, column);
+    return item ? item->text() : QString();
+}
+
+} // namespace masterdata

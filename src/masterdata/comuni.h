@@ -1,0 +1,97 @@
+#pragma once
+
+#include "masterdata/tabellacomuni.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+namespace masterdata {
+
+// The municipalities: search by initials, province or fiscal-code place code, insert and modify,
+// the decoding of part of a fiscal code, and the picker of the front-page editor.
+//
+// The picker road (the caller owns the form, which a pick or "Rientro" only closes):
+//     Comuni comuni;
+//     comuni.inmod(1)->setChecked(true);   // "Iniziali": empties the search box, fields, grid
+//     comuni.listanom()->setText(testo);
+//     comuni.ric_Click();
+//     platform::showModal(&comuni);
+//     const QStringList scelto = comuni.datiComune(); // empty unless a row was picked
+class Comuni : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Comuni(QWidget *parent = nullptr);
+
+    // The search options: 1 "Iniziali", 2 "Provincia", 3 "Codice".
+    QRadioButton *inmod(int index) const;
+    QLineEdit *listanom() const;
+    // Runs the search that the chosen option names; shows its own messages and errors.
+    void ric_Click();
+    // The municipality picked by a double-click while this form was open: code, name, province,
+    // postal code, fiscal-code place code, statistical code. Empty when nothing was picked.
+    const QStringList &datiComune() const { return m_datiComune; }
+
+    void gri1();
+    void pulisciCampiComune();
+    void svuotaGrigliaComuni();
+    void cercaPerIniziali();
+    void cercaPerProvincia();
+    void cercaPerCodiceCF();
+    void inserisciComune();
+    void modificaComune();
+    void decodificaCF();
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    struct Controls
+    {
+        QTableWidget *Grid1 = nullptr;
+        QGroupBox *Frame2 = nullptr;
+        QRadioButton *inmod[4] = {}; // elements 1 to 3
+        QLineEdit *listanom = nullptr;
+        QPushButton *ric = nullptr;
+        QLineEdit *codi = nullptr;
+        QLineEdit *Comune = nullptr;
+        QLineEdit *prv = nullptr;
+        QLineEdit *cap = nullptr;
+        QLineEdit *codista = nullptr;
+        QLineEdit *Codcomux = nullptr;
+        QRadioButton *dinom[3] = {}; // elements 1 and 2
+        QPushButton *modifi = nullptr;
+        QPushButton *SSCommand2 = nullptr;
+        QGroupBox *Frame3 = nullptr;
+        QLineEdit *anno = nullptr;
+        QLineEdit *luogo = nullptr;
+        QPushButton *SSCommand1 = nullptr;
+        QLabel *lblSfondo = nullptr;
+    };
+    void buildControls();
+    void Form_Load();
+    void inmod_Click();
+    void dinom_Click();
+    void modifi_Click();
+    void Grid1_Click(int row);
+    void Grid1_DblClick(int row);
+    bool inInserimento() const;
+    // Lists the municipalities that `cerca` finds; False when there are none.
+    bool mostraRisultato(const std::function<QList<masterdata::Comune>()> &cerca);
+    masterdata::Comune comuneDaiCampi() const;
+    QString cella(int row, int column) const;
+
+    Controls c;
+    QStringList m_datiComune;
+};
+
+} // namespace masterdata

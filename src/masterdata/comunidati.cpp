@@ -1,0 +1,183 @@
+#include "masterdata/comunidati.h"
+
+#include "shell/common/columns.h"
+#include "shell/common/db.h"
+#include "shell/common/errors.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace masterdata {
+namespace {
+
+struct Voce
+{
+    QString descomu;
+    QString codprov;
+    QString codavpo;
+    QString codcomx;
+    QString codista;
+    QString codregi;
+};
+
+[[noreturn]] void formatoErrato(const QString &path, const QString &dettaglio)
+{
+    throw errors::AppError(errors::UnrecognizedFormat,
+                           QStringLiteral("%1: formato non riconosciuto: %2").arg(path, dettaglio));
+}
+
+bool soloCifre(const QString &testo, qsizetype lunghezza)
+{
+    return testo.size() == lunghezza &&
+           std::all_of(testo.begin(), testo.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+Voce leggiVoce(const QString &path, const QJsonValue &valore, qsizetype indice)
+{
+    const QString dove = QStringLiteral("voce %1").arg(indice + 1);
+    if (!valore.isObject())
+        formatoErrato(path, dove + QStringLiteral(" non è un oggetto"));
+    const QJsonObject voce = valore.toObject();
+    const QString nome = voce.value(QLatin1String("nome")).toString().trimmed();
+    if (nome.isEmpty())
+        formatoErrato(path, dove + QStringLiteral(" senza \"nome\""));
+    const QString chi = QStringLiteral("%1 (\"%2\")").arg(dove, nome);
+    auto campo = [&](const QJsonObject &oggetto, const char *chiave) {
+        return oggetto.value(QLatin1String(chiave)).toString().trimmed();
+    };
+
+    Voce v;
+    v.descomu = nomeUfficiale(nome);
+    v.codprov = campo(voce, "sigla").toUpper();
+    v.codcomx = campo(voce, "codiceCatastale").toUpper();
+    v.codista = campo(voce, "codice");
+    v.codregi = campo(voce.value(QLatin1String("regione")).toObject(), "codice");
+    QStringList cap;
+    for (const QJsonValue &c : voce.value(QLatin1String("cap")).toArray())
+        cap << c.toString().trimmed();
+
+    if (v.descomu.size() > 40)
+        formatoErrato(path, chi + QStringLiteral(": nome più lungo di 40 caratteri"));
+    if (v.codprov.size() != 2)
+        formatoErrato(path, chi + QStringLiteral(": \"sigla\" non di due lettere"));
+    if (v.codcomx.size() != 4)
+        formatoErrato(path, chi + QStringLiteral(": \"codiceCatastale\" non di quattro caratteri"));
+    if (!soloCifre(v.codista, 6))
+        formatoErrato(path, chi + QStringLiteral(": \"codice\" non di sei cifre"));
+    if (!soloCifre(v.codregi, 2))
+        formatoErrato(path, chi + QStringLiteral(": \"regione.codice\" non di due cifre"));
+    if (cap.isEmpty() ||
+        !std::all_of(cap.begin(), cap.end(), [](const QString &c) { return soloCifre(c, 5); }))
+        formatoErrato(path, chi + QStringLiteral(": \"cap\" senza codici di cinque cifre"));
+    v.codavpo = capUnico(cap);
+    return v;
+}
+
+QList<Voce> leggiFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw errors::AppError(
+            file.error() == QFileDevice::OpenError && !file.exists()
+                ? errors::FileNotFound
+                : errors::numberOf(file.error()),
+            QStringLiteral("Impossibile leggere %1: %2").arg(path, file.errorString()));
+    QJsonParseError errore;
+    const QJsonDocument documento = QJsonDocument::fromJson(file.readAll(), &errore);
+    if (errore.error != QJsonParseError::NoError)
+        formatoErrato(path, errore.errorString());
+    if (!documento.isArray())
+        formatoErrato(path, QStringLiteral("non è un elenco"));
+    const QJsonArray elenco = documento.array();
+    if (elenco.isEmpty())
+        formatoErrato(path, QStringLiteral("nessun comune"));
+    if (elenco.size() > 9999)
+        formatoErrato(path, QStringLiteral("più di 9999 comuni"));
+    QList<Voce> voci;
+    voci.reserve(elenco.size());
+    for (qsizetype i = 0; i < elenco.size(); ++i)
+        voci << leggiVoce(path, elenco.at(i), i);
+    return voci;
+}
+
+} // namespace
+
+QString nomeUfficiale(const QString &nome)
+{
+    static const QString vocali = QStringLiteral("AEIOU");
+    QString risultato;
+    for (qsizetype i = 0; i < nome.size(); ++i) {
+        const QString scomposto = QString(nome.at(i)).normalized(QString::NormalizationForm_D);
+        const QChar base = scomposto.at(0).toUpper();
+        risultato += base;
+        const bool accentato = scomposto.size() > 1;
+        const bool fineParola = i + 1 == nome.size() || !nome.at(i + 1).isLetter();
+        if (accentato && fineParola && vocali.contains(base))
+            risultato += u'\'';
+    }
+    return risultato;
+}
+
+QString capUnico(const QStringList &cap)
+{
+    if (cap.isEmpty())
+        return QString();
+    if (cap.size() < 2)
+        return cap.first();
+    QStringList ordinati = cap;
+    ordinati.sort();
+    const QString prefisso = ordinati.first().left(3);
+    for (qsizetype i = 0; i < ordinati.size(); ++i) {
+        const QString &c = ordinati.at(i);
+        if (c.size() != 5 || !c.startsWith(prefisso))
+            return cap.first();
+        if (i > 0 && c.toInt() != ordinati.at(i - 1).toInt() + 1)
+            return cap.first();
+    }
+    return prefisso + QStringLiteral("00");
+}
+
+int caricaComuniDaJson(const QSqlDatabase &database, const QString &jsonPath)
+{
+    QList<Voce> voci = leggiFile(jsonPath);
+    std::stable_sort(voci.begin(), voci.end(), [](const Voce &a, const Voce &b) {
+        return a.descomu != b.descomu ? a.descomu < b.descomu : a.codista < b.codista;
+    });
+
+    const QString tabella = '[' + columns::Comuni + ']';
+    db::Transaction transazione(database);
+    db::exec(database, QStringLiteral("DELETE FROM %1").arg(tabella));
+    QSqlQuery inserisci(database);
+    if (!inserisci.prepare(QStringLiteral("INSERT INTO %1 ([codcomu], [descomu], [codprov], "
+                                          "[codavpo], [codcomx], [codista], [codregi]) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?)")
+                               .arg(tabella)))
+        throw errors::DbError(inserisci.lastError());
+    int numero = 0;
+    for (const Voce &v : voci) {
+        ++numero;
+        const QVariantList valori{QStringLiteral("%1").arg(numero, 4, 10, QLatin1Char('0')),
+                                  v.descomu,
+                                  v.codprov,
+                                  v.codavpo,
+                                  v.codcomx,
+                                  v.codista,
+                                  v.codregi};
+        for (int i = 0; i < valori.size(); ++i)
+            inserisci.bindValue(i, valori.at(i));
+        if (!inserisci.exec())
+            throw errors::DbError(inserisci.lastError());
+    }
+    inserisci.finish();
+    transazione.commit();
+    return numero;
+}
+
+} // namespace masterdata

@@ -1,0 +1,394 @@
+#include "masterdata/frmforni.h"
+
+#include "masterdata/anagrafiche.h"
+#include "masterdata/errorearchivio.h"
+#include "platform/ui.h"
+#include "shell/common/values.h"
+#include "shell/mainwindow.h"
+#include "shell/maiuscole.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace masterdata {
+namespace {
+
+QPointer<Frmforni> &istanza()
+{
+    static QPointer<Frmforni> form;
+    return form;
+}
+
+void coloraTesto(QWidget *widget, const QColor &colore)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colore);
+    palette.setColor(QPalette::ButtonText, colore);
+    widget->setPalette(palette);
+}
+
+// The system colour of button text.
+QColor testoPulsanti()
+{
+    return QGuiApplication::palette().color(QPalette::ButtonText);
+}
+
+} // namespace
+
+Frmforni::Frmforni(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Frmforni"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Inserimento modifica canc. fornitori"));
+    buildControls();
+    Form_Load();
+}
+
+void Frmforni::buildControls()
+{
+    auto box = [this](QLineEdit *&edit, const char *name, int limit) {
+        edit = new QLineEdit(this);
+        edit->setObjectName(QLatin1String(name));
+        edit->setMaxLength(limit);
+    };
+    c.Tipforn = new QComboBox(this);
+    c.Tipforn->setObjectName(QStringLiteral("Tipforn"));
+    c.Tipforn->addItems({QStringLiteral("Caaf"), QStringLiteral("Persona")});
+    box(c.codfiscincaricato, "codfiscincaricato", 16);
+    box(c.Firmaincaricato, "Firmaincaricato", 50);
+    c.Firmaincaricato->setToolTip(QStringLiteral("Cognome e nome"));
+    box(c.Numiscrizcaf, "Numiscrizcaf", 50);
+    c.Numiscrizcaf->setText(QStringLiteral("0000"));
+    box(c.codfiscrespcaf, "codfiscrespcaf", 16);
+    box(c.codicefiscalecaf, "codicefiscalecaf", 40);
+    box(c.firmaresponsabilecaf, "firmaresponsabilecaf", 50);
+    c.firmaresponsabilecaf->setToolTip(QStringLiteral("Cognome e nome"));
+    c.Keyforni = new QLineEdit(this);
+    c.Keyforni->setObjectName(QStringLiteral("Keyforni"));
+    c.Keyforni->setText(QStringLiteral("0"));
+    c.Keyforni->hide();
+    for (QLineEdit *edit :
+         {c.codfiscincaricato, c.codfiscrespcaf, c.codicefiscalecaf, c.firmaresponsabilecaf})
+        shell::filtroMaiuscole(edit);
+
+    c.inmod1 = new QRadioButton(QStringLiteral("Inserimento"), this);
+    c.inmod1->setObjectName(QStringLiteral("inmod(1)"));
+    c.inmod2 = new QRadioButton(QStringLiteral("Modifica"), this);
+    c.inmod2->setObjectName(QStringLiteral("inmod(2)"));
+    auto button = [this](QPushButton *&b, const QString &caption, const char *name) {
+        b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+    };
+    button(c.modifi, QStringLiteral("Memorizza"), "modifi");
+    c.modifi->setToolTip(QStringLiteral("Memorizza le informazioni nuove o modificate"));
+    button(c.Pulio, QStringLiteral("Pulizia"), "Pulio");
+    c.Pulio->setToolTip(QStringLiteral("Pulisci i dati sullo schermo"));
+    button(c.SSC_Rientra, QStringLiteral("Rientra"), "SSC_Rientra");
+    button(c.Command1, QStringLiteral("-"), "Command1");
+
+    c.gridFornitori = new QTableWidget(this);
+    c.gridFornitori->setObjectName(QStringLiteral("gridFornitori"));
+    c.gridFornitori->setColumnCount(5);
+    c.gridFornitori->verticalHeader()->hide();
+    c.gridFornitori->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    c.gridFornitori->setSelectionBehavior(QAbstractItemView::SelectRows);
+    c.gridFornitori->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    auto *dati = new QFormLayout;
+    dati->addRow(QStringLiteral("Tipo forn."), c.Tipforn);
+    dati->addRow(QStringLiteral("Cod. fiscale Incaricato"), c.codfiscincaricato);
+    dati->addRow(QStringLiteral("Firma incaricato Max 50 car."), c.Firmaincaricato);
+    c.fraCaaf = new QGroupBox(QStringLiteral("Dati per solo Caaf"), this);
+    auto *caaf = new QFormLayout(c.fraCaaf);
+    caaf->addRow(QStringLiteral("Numero Iscriz. Caaf"), c.Numiscrizcaf);
+    caaf->addRow(QStringLiteral("Cod. Fiscale resp. Caaf"), c.codfiscrespcaf);
+    caaf->addRow(QStringLiteral("Cod. fiscale Caaf"), c.codicefiscalecaf);
+    caaf->addRow(QStringLiteral("Firma resp. Caaf  Max 50 car."), c.firmaresponsabilecaf);
+
+    auto *opzioni = new QHBoxLayout;
+    opzioni->addWidget(c.inmod1);
+    opzioni->addWidget(c.inmod2);
+    opzioni->addStretch();
+    opzioni->addWidget(c.Command1);
+    auto *pulsanti = new QHBoxLayout;
+    pulsanti->addWidget(c.modifi);
+    pulsanti->addWidget(c.Pulio);
+    pulsanti->addStretch();
+    pulsanti->addWidget(c.SSC_Rientra);
+
+    auto *sinistra = new QVBoxLayout;
+    sinistra->addLayout(opzioni);
+    sinistra->addLayout(dati);
+    sinistra->addWidget(c.fraCaaf);
+    sinistra->addLayout(pulsanti);
+    sinistra->addStretch();
+    auto *principale = new QHBoxLayout(this);
+    principale->addLayout(sinistra);
+    principale->addWidget(c.gridFornitori, 1);
+    resize(980, 420);
+
+    connect(c.inmod1, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            inmod_Click();
+    });
+    connect(c.inmod2, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            inmod_Click();
+    });
+    connect(c.modifi, &QPushButton::clicked, this, &Frmforni::modifi_Click);
+    connect(c.Pulio, &QPushButton::clicked, this, &Frmforni::pulisciCampiFornitore);
+    connect(c.SSC_Rientra, &QPushButton::clicked, this, &Frmforni::SSC_Rientra_Click);
+    connect(c.Command1, &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(c.gridFornitori, &QTableWidget::cellClicked, this,
+            [this](int row, int) { gridFornitori_Click(row); });
+    connect(c.gridFornitori, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { gridFornitori_DblClick(row); });
+}
+
+void Frmforni::Form_Load()
+{
+    gri1();
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.left() + (area.width() - width()) / 2,
+             area.top() + (area.height() - height()) / 2);
+    }
+    c.Tipforn->setCurrentIndex(0);
+    // The designed state: "Inserimento" chosen, "Modifica" red.
+    const QSignalBlocker blocca(c.inmod1);
+    c.inmod1->setChecked(true);
+    coloraTesto(c.inmod2, QColor(255, 0, 0));
+    eseguiPasso([this] { elencoFornitori(); });
+}
+
+void Frmforni::gri1()
+{
+    // clang-format off
+    static const struct { const char *header; int twips; } colonne[] = {
+        {"Sequ.", 700}, {"Tipo", 700}, {"Cod. Fiscale", 1600}, {"Firma incaricato", 3100},
+        {"cod", 1},
+    };
+    // clang-format on
+    QStringList headers;
+    for (int i = 0; i < 5; ++i) {
+        headers << QString::fromUtf8(colonne[i].header);
+        c.gridFornitori->setColumnWidth(i, colonne[i].twips / 15);
+    }
+    c.gridFornitori->setHorizontalHeaderLabels(headers);
+    // One twip wide: the key column is there for the program, not for the eye.
+    c.gridFornitori->setColumnHidden(4, true);
+}
+
+void Frmforni::pulisciCampiFornitore()
+{
+    c.Tipforn->setCurrentIndex(0);
+    for (QLineEdit *edit : {c.codfiscincaricato, c.Firmaincaricato, c.codfiscrespcaf,
+                            c.codicefiscalecaf, c.firmaresponsabilecaf})
+        edit->clear();
+    c.Numiscrizcaf->setText(QStringLiteral("0000"));
+    c.Keyforni->setText(QStringLiteral("0"));
+}
+
+void Frmforni::svuotaGrigliaFornitori()
+{
+    c.gridFornitori->clearContents();
+    c.gridFornitori->setRowCount(0);
+}
+
+void Frmforni::elencoFornitori()
+{
+    svuotaGrigliaFornitori();
+    const QList<Fornitore> fornitori = tabellaFornitori::elenco();
+    // The list grows with the table: one row per intermediary, however many there are.
+    c.gridFornitori->setRowCount(static_cast<int>(fornitori.size()));
+    int riga = 0;
+    for (const Fornitore &f : fornitori) {
+        const QStringList celle{QString::number(riga + 1), f.TipForn, f.CodFiscIncaricato,
+                                f.FirmaIncaricato, QString::number(f.IdeForn)};
+        for (int colonna = 0; colonna < celle.size(); ++colonna)
+            c.gridFornitori->setItem(riga, colonna, new QTableWidgetItem(celle.at(colonna)));
+        ++riga;
+    }
+}
+
+void Frmforni::caricaFornitore()
+{
+    const std::optional<Fornitore> f = tabellaFornitori::leggi(chiaveCaricata());
+    if (!f)
+        return;
+    c.Keyforni->setText(QString::number(f->IdeForn));
+    c.Firmaincaricato->setText(f->FirmaIncaricato);
+    c.codfiscincaricato->setText(f->CodFiscIncaricato);
+    c.Numiscrizcaf->setText(f->Numiscrizcaf);
+    c.codfiscrespcaf->setText(f->codfiscrespcaf);
+    c.codicefiscalecaf->setText(f->codicefiscalecaf);
+    c.firmaresponsabilecaf->setText(f->firmaresponsabilecaf);
+    c.Tipforn->setCurrentIndex(f->TipForn == QLatin1String("C") ? 0 : 1);
+}
+
+void Frmforni::inserisciFornitore()
+{
+    const qint32 nuovo = tabellaFornitori::nuovoIdeForn();
+    if (campiObbligatoriVuoti()) {
+        platform::msgBox(QStringLiteral("Obbligatori : Cod.fiscale e firma"));
+        return;
+    }
+    tabellaFornitori::inserisci(fornitoreDaiCampi(nuovo));
+    platform::msgBox(QStringLiteral("Inserito fornitore "));
+    pulisciCampiFornitore();
+}
+
+void Frmforni::modificaFornitore()
+{
+    if (campiObbligatoriVuoti()) {
+        platform::msgBox(QStringLiteral("Obbligatori : Cod.fiscale e firma"));
+        return;
+    }
+    if (!tabellaFornitori::modifica(fornitoreDaiCampi(chiaveCaricata()))) {
+        platform::msgBox(QStringLiteral("Non esiste il fornitore da modificare"));
+        return;
+    }
+    platform::msgBox(QStringLiteral("Eseguita modifica fornitore "));
+    pulisciCampiFornitore();
+}
+
+void Frmforni::inmod_Click()
+{
+    const QColor normale = testoPulsanti();
+    const QColor rosso(255, 0, 0);
+    coloraTesto(c.inmod1, inInserimento() ? normale : rosso);
+    coloraTesto(c.inmod2, inInserimento() ? rosso : normale);
+    pulisciCampiFornitore();
+    eseguiPasso([this] { elencoFornitori(); });
+}
+
+void Frmforni::modifi_Click()
+{
+    // A failed step shows one message and ends; the list is rebuilt in every case.
+    eseguiPasso([this] {
+        if (inInserimento())
+            inserisciFornitore();
+        else
+            modificaFornitore();
+    });
+    eseguiPasso([this] { elencoFornitori(); });
+}
+
+void Frmforni::gridFornitori_Click(int row)
+{
+    const QString numero = cella(row, 0);
+    const QString chiave = cella(row, 4);
+    if (inInserimento()) {
+        platform::msgBox(QStringLiteral("Passo a modifica"));
+        c.inmod2->setChecked(true); // empties the boxes and rebuilds the list, as a click would
+    }
+    if (numero.isEmpty())
+        return;
+    pulisciCampiFornitore();
+    c.Keyforni->setText(chiave);
+    eseguiPasso([this] { caricaFornitore(); });
+}
+
+void Frmforni::gridFornitori_DblClick(int row)
+{
+    if (cella(row, 0).isEmpty())
+        return;
+    eseguiPasso([this] {
+        const qint32 chiave = chiaveCaricata();
+        if (!tabellaFornitori::leggi(chiave)) {
+            platform::msgBox(QStringLiteral("Non esiste il fornitore da cancellare"));
+            return;
+        }
+        if (platform::msgBox(QStringLiteral("Sei sicuro di voler cancellare ?"), 260,
+                             QStringLiteral("Ketrel")) != platform::vbYes)
+            return;
+        if (!tabellaFornitori::cancella(chiave)) {
+            platform::msgBox(QStringLiteral("Non esiste il fornitore da cancellare"));
+            return;
+        }
+        platform::msgBox(QStringLiteral("Cancellato fornitore"));
+        elencoFornitori();
+        pulisciCampiFornitore();
+    });
+}
+
+void Frmforni::SSC_Rientra_Click()
+{
+    close();
+}
+
+void Frmforni::closeEvent(QCloseEvent *event)
+{
+    // Leaving the form, by "Rientra" or by the window's close, goes back to the main window.
+    event->accept();
+    shell::mostraMenuGenerale();
+}
+
+bool Frmforni::inInserimento() const
+{
+    return c.inmod1->isChecked();
+}
+
+bool Frmforni::campiObbligatoriVuoti() const
+{
+    // Blanks alone are no signature and no fiscal code.
+    return c.Firmaincaricato->text().trimmed().isEmpty() ||
+           c.codfiscincaricato->text().trimmed().isEmpty();
+}
+
+Fornitore Frmforni::fornitoreDaiCampi(qint32 ideForn) const
+{
+    Fornitore f;
+    f.IdeForn = ideForn;
+    f.TipForn = c.Tipforn->currentText().left(1);
+    f.FirmaIncaricato = c.Firmaincaricato->text().trimmed();
+    f.CodFiscIncaricato = c.codfiscincaricato->text().trimmed();
+    f.Numiscrizcaf = c.Numiscrizcaf->text();
+    f.codfiscrespcaf = c.codfiscrespcaf->text().trimmed();
+    f.codicefiscalecaf = c.codicefiscalecaf->text().trimmed();
+    f.firmaresponsabilecaf = c.firmaresponsabilecaf->text();
+    return f;
+}
+
+qint32 Frmforni::chiaveCaricata() const
+{
+    return values::cLng(values::Val(c.Keyforni->text()));
+}
+
+QString Frmforni::cella(int row, int column) const
+{
+    const QTableWidgetItem *item = c.gridFornitori->item(row, column);
+    return item ? item->text() : QString();
+}
+
+Frmforni *frmforniAperto()
+{
+    return istanza();
+}
+
+bool mostraFrmforni()
+{
+    if (!istanza())
+        istanza() = new Frmforni;
+    istanza()->show();
+    istanza()->raise();
+    istanza()->activateWindow();
+    return true;
+}
+
+} // namespace masterdata

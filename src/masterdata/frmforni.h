@@ -1,0 +1,75 @@
+#pragma once
+
+#include "masterdata/tabellafornitori.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+namespace masterdata {
+
+// "Inserimento modifica canc. fornitori": the list of the intermediaries with insert, change and
+// delete. Shown modeless in place of the main window, which it shows again when the user leaves.
+class Frmforni : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Frmforni(QWidget *parent = nullptr);
+
+    void gri1();
+    void pulisciCampiFornitore();
+    void svuotaGrigliaFornitori();
+    void elencoFornitori();
+    void caricaFornitore();
+    void inserisciFornitore();
+    void modificaFornitore();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    struct Controls
+    {
+        QComboBox *Tipforn = nullptr;
+        QLineEdit *codfiscincaricato = nullptr;
+        QLineEdit *Firmaincaricato = nullptr;
+        QGroupBox *fraCaaf = nullptr;
+        QLineEdit *Numiscrizcaf = nullptr;
+        QLineEdit *codfiscrespcaf = nullptr;
+        QLineEdit *codicefiscalecaf = nullptr;
+        QLineEdit *firmaresponsabilecaf = nullptr;
+        QLineEdit *Keyforni = nullptr;
+        QRadioButton *inmod1 = nullptr; // "Inserimento"
+        QRadioButton *inmod2 = nullptr; // "Modifica"
+        QPushButton *modifi = nullptr;
+        QPushButton *Pulio = nullptr;
+        QPushButton *SSC_Rientra = nullptr;
+        QPushButton *Command1 = nullptr;
+        QTableWidget *gridFornitori = nullptr;
+    };
+    void buildControls();
+    void Form_Load();
+    void inmod_Click();
+    void modifi_Click();
+    void gridFornitori_Click(int row);
+    void gridFornitori_DblClick(int row);
+    void SSC_Rientra_Click();
+
+    bool inInserimento() const;
+    bool campiObbligatoriVuoti() const;
+    Fornitore fornitoreDaiCampi(qint32 ideForn) const;
+    qint32 chiaveCaricata() const;
+    QString cella(int row, int column) const;
+
+    Controls c;
+};
+
+// The one intermediaries form while it is open (tests reach it here).
+Frmforni *frmforniAperto();
+
+} // namespace masterdata

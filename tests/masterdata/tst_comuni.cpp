@@ -1,0 +1,373 @@
+#include "masterdata/comuni.h"
+#include "masterdata/comunidati.h"
+#include "platform/scripted_ui.h"
+#include "shell/common/db.h"
+#include "shell/database.h"
+#include "support/programfolder.h"
+#include "support/testregistry.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+using platform::ScriptedUi;
+
+namespace {
+
+QTableWidget *grid(const QWidget &form)
+{
+    return form.findChild<QTableWidget *>("Grid1");
+}
+
+// Column `column` of every row of the grid.
+QStringList colonna(const QWidget &form, int column)
+{
+    QStringList valori;
+    QTableWidget *g = grid(form);
+    for (int row = 0; row < g->rowCount(); ++row)
+        valori << (g->item(row, column) ? g->item(row, column)->text() : QString());
+    return valori;
+}
+
+QString campo(const QWidget &form, const char *name)
+{
+    return form.findChild<QLineEdit *>(name)->text();
+}
+
+void scrivi(const QWidget &form, const char *name, const QString &text)
+{
+    form.findChild<QLineEdit *>(name)->setText(text);
+}
+
+void premi(const QWidget &form, const char *name)
+{
+    form.findChild<QPushButton *>(name)->click();
+}
+
+void cerca(masterdata::Comuni &form, int opzione, const QString &testo)
+{
+    form.inmod(opzione)->setChecked(true);
+    form.listanom()->setText(testo);
+    form.ric_Click();
+}
+
+QString riga(const QString &codcomu)
+{
+    QSqlQuery q = db::exec(shell::cnArchivio(),
+                           "SELECT codcomu, descomu, codprov, codavpo, codcomx, codista, codregi "
+                           "FROM comuni WHERE codcomu = ?",
+                           {codcomu});
+    if (!q.next())
+        return QString();
+    QStringList campi;
+    for (int i = 0; i < 7; ++i)
+        campi << q.value(i).toString();
+    return campi.join('|');
+}
+
+} // namespace
+
+class tst_comuni : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        masterdata::caricaComuniDaJson(shell::cnArchivio(),
+                                       QStringLiteral(TELVARO_FIXTURES "/comuni.json"));
+    }
+    void cleanup() { m_folder.reset(); }
+
+    void opensInTheDesignedState()
+    {
+        masterdata::Comuni form;
+        QCOMPARE(form.windowTitle(), QStringLiteral("Inserimento Modifica comuni"));
+        QVERIFY(form.inmod(2)->isChecked());
+        QVERIFY(form.findChild<QRadioButton *>("dinom(2)")->isChecked());
+        QCOMPARE(grid(form)->rowCount(), 1);
+        QCOMPARE(grid(form)->horizontalHeaderItem(5)->text(), QStringLiteral("Cod fis."));
+        QCOMPARE(campo(form, "cap"), QStringLiteral("00000"));
+        QCOMPARE(campo(form, "codista"), QStringLiteral("000000"));
+        QCOMPARE(campo(form, "Codcomux"), QStringLiteral("0000"));
+        QVERIFY(form.datiComune().isEmpty());
+    }
+
+    void searches_data()
+    {
+        QTest::addColumn<int>("opzione");
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<QString>("messaggio");
+        QTest::addColumn<QStringList>("nomi");
+        QTest::newRow("initials list every name that begins so")
+            << 1 << "rom"
+            << "" << QStringList{"ROMA", "ROMANO DI LOMBARDIA"};
+        QTest::newRow("empty initials search A") << 1 << ""
+                                                 << "" << QStringList{"ABANO TERME", "AVEZZANO"};
+        QTest::newRow("an apostrophe is only text") << 1 << "L'A"
+                                                    << "" << QStringList{"L'AQUILA"};
+        QTest::newRow("initials that begin no name")
+            << 1 << "XYZ"
+            << "Non esistono comuni con questa iniziale" << QStringList{""};
+        QTest::newRow("province") << 2 << "AQ"
+                                  << "" << QStringList{"AVEZZANO", "L'AQUILA"};
+        QTest::newRow("province in lower case")
+            << 2 << "bg"
+            << "" << QStringList{"CASTRO", "ROMANO DI LOMBARDIA"};
+        QTest::newRow("province without municipalities")
+            << 2 << "ZZ"
+            << "Non esistono comuni con i criteri dati" << QStringList{""};
+        QTest::newRow("place code") << 3 << "H501"
+                                    << "" << QStringList{"ROMA"};
+        QTest::newRow("place code with a quote")
+            << 3 << "H5\"1"
+            << "Non esistono comuni con i criteri dati" << QStringList{""};
+    }
+    void searches()
+    {
+        QFETCH(int, opzione);
+        QFETCH(QString, testo);
+        QFETCH(QString, messaggio);
+        QFETCH(QStringList, nomi);
+        ScriptedUi ui;
+        if (!messaggio.isEmpty())
+            ui.expectMessage(messaggio);
+        masterdata::Comuni form;
+        cerca(form, opzione, testo);
+        QCOMPARE(colonna(form, 2), nomi);
+        if (!nomi.first().isEmpty()) {
+            QStringList numeri;
+            for (int i = 1; i <= nomi.size(); ++i)
+                numeri << QString::number(i);
+            QCOMPARE(colonna(form, 0), numeri);
+        }
+        if (opzione == 1 && testo.isEmpty())
+            QCOMPARE(form.listanom()->text(), QStringLiteral("A"));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void wrongLengthChangesNothing_data()
+    {
+        QTest::addColumn<int>("opzione");
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<QString>("messaggio");
+        QTest::newRow("province of one letter")
+            << 2 << "A"
+            << "La sigla della provincia è composta da due lettere";
+        QTest::newRow("place code of three characters")
+            << 3 << "H50"
+            << "Il codice per il C.F. è composto da quattro lettere";
+    }
+    void wrongLengthChangesNothing()
+    {
+        QFETCH(int, opzione);
+        QFETCH(QString, testo);
+        QFETCH(QString, messaggio);
+        ScriptedUi ui;
+        masterdata::Comuni form;
+        cerca(form, opzione, opzione == 2 ? "AQ" : "H501");
+        grid(form)->cellClicked(0, 1);
+        const QStringList prima = colonna(form, 2);
+        const QString codice = campo(form, "codi");
+        ui.expectMessage(messaggio);
+        form.listanom()->setText(testo);
+        form.ric_Click();
+        QCOMPARE(colonna(form, 2), prima);
+        QCOMPARE(campo(form, "codi"), codice);
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void choosingAnOptionEmptiesTheForm()
+    {
+        masterdata::Comuni form;
+        cerca(form, 2, "AQ");
+        grid(form)->cellClicked(1, 1);
+        QCOMPARE(campo(form, "Comune"), QStringLiteral("L'AQUILA"));
+        form.inmod(3)->setChecked(true);
+        QCOMPARE(form.listanom()->text(), QString());
+        QCOMPARE(campo(form, "Comune"), QString());
+        QCOMPARE(campo(form, "cap"), QStringLiteral("00000"));
+        QCOMPARE(colonna(form, 1), QStringList{""});
+    }
+
+    void pickerHandsBackThePick()
+    {
+        ScriptedUi ui;
+        masterdata::Comuni form;
+        cerca(form, 1, "ROMA");
+        ui.expectModal([](QWidget *shown) {
+            QTableWidget *g = shown->findChild<QTableWidget *>("Grid1");
+            g->cellClicked(0, 2);
+            g->cellDoubleClicked(0, 2);
+            QVERIFY(!shown->isVisible());
+        });
+        platform::showModal(&form);
+        QCOMPARE(form.datiComune(), QStringList({"0009", "ROMA", "RM", "00100", "H501", "058091"}));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    // Leaving without a pick, even after a pick in an earlier opening, or after a double-click
+    // on an empty row, hands nothing back.
+    void leavingWithoutAPickHandsNothingBack()
+    {
+        ScriptedUi ui;
+        masterdata::Comuni form;
+        cerca(form, 1, "ROMA");
+        ui.expectModal([](QWidget *shown) {
+            shown->findChild<QTableWidget *>("Grid1")->cellDoubleClicked(0, 2);
+        });
+        platform::showModal(&form);
+        QCOMPARE(form.datiComune().value(1), QStringLiteral("ROMA"));
+
+        ui.expectMessage("Non esistono comuni con questa iniziale");
+        cerca(form, 1, "XYZ");
+        ui.expectModal([](QWidget *shown) {
+            shown->findChild<QTableWidget *>("Grid1")->cellDoubleClicked(0, 2);
+            QVERIFY(shown->isVisible()); // an empty row is no pick
+            shown->findChild<QPushButton *>("SSCommand2")->click();
+        });
+        platform::showModal(&form);
+        QVERIFY(form.datiComune().isEmpty());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void clickLoadsTheRowOnlyInModify()
+    {
+        ScriptedUi ui;
+        masterdata::Comuni form;
+        cerca(form, 3, "A345");
+        form.findChild<QRadioButton *>("dinom(1)")->setChecked(true);
+        ui.expectMessage("Sei in inserimento");
+        grid(form)->cellClicked(0, 1);
+        QCOMPARE(campo(form, "codi"), QString());
+        form.findChild<QRadioButton *>("dinom(2)")->setChecked(true);
+        grid(form)->cellClicked(0, 1);
+        QCOMPARE(campo(form, "codi"), QStringLiteral("0007"));
+        QCOMPARE(campo(form, "Comune"), QStringLiteral("L'AQUILA"));
+        QCOMPARE(campo(form, "prv"), QStringLiteral("AQ"));
+        QCOMPARE(campo(form, "cap"), QStringLiteral("67100"));
+        QCOMPARE(campo(form, "Codcomux"), QStringLiteral("A345"));
+        QCOMPARE(campo(form, "codista"), QStringLiteral("066049"));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void insertModeHidesTheSearch()
+    {
+        masterdata::Comuni form;
+        form.show();
+        form.listanom()->setText("RO");
+        form.findChild<QRadioButton *>("dinom(1)")->setChecked(true);
+        QVERIFY(!form.listanom()->isVisible());
+        QVERIFY(!form.findChild<QGroupBox *>("Frame2")->isVisible());
+        QVERIFY(!form.findChild<QPushButton *>("ric")->isVisible());
+        form.findChild<QRadioButton *>("dinom(2)")->setChecked(true);
+        QVERIFY(form.listanom()->isVisible());
+        QCOMPARE(form.listanom()->text(), QStringLiteral("RO"));
+    }
+
+    void insertThenModifyTheSameRow()
+    {
+        ScriptedUi ui;
+        masterdata::Comuni form;
+        form.findChild<QRadioButton *>("dinom(1)")->setChecked(true);
+        scrivi(form, "Comune", "  SANT'ANNA D'AQUILA ");
+        scrivi(form, "prv", "AQ");
+        scrivi(form, "cap", "67010");
+        scrivi(form, "Codcomux", "Z001");
+        scrivi(form, "codista", "066999");
+        ui.expectMessage("Inserito nuovo comune");
+        premi(form, "modifi");
+        // The stored code, so that the modify below finds the row.
+        QCOMPARE(campo(form, "codi"), QStringLiteral("0011"));
+        QCOMPARE(riga("0011"), QStringLiteral("0011|SANT'ANNA D'AQUILA|AQ|67010|Z001|066999|13"));
+
+        form.findChild<QRadioButton *>("dinom(2)")->setChecked(true);
+        scrivi(form, "prv", "ZZ");
+        ui.expectMessage("Eseguita modifica comuni");
+        premi(form, "modifi");
+        // Moved to a province without municipalities: region "00".
+        QCOMPARE(riga("0011"), QStringLiteral("0011|SANT'ANNA D'AQUILA|ZZ|67010|Z001|066999|00"));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        for (const auto &m : std::as_const(ui.messages))
+            QCOMPARE(m.style, 0);
+    }
+
+    void insertIntoAnEmptyTableStoresTheFirstCode()
+    {
+        db::exec(shell::cnArchivio(), "DELETE FROM comuni");
+        ScriptedUi ui;
+        masterdata::Comuni form;
+        form.findChild<QRadioButton *>("dinom(1)")->setChecked(true);
+        scrivi(form, "Comune", "ROMA");
+        scrivi(form, "prv", "RM");
+        ui.expectMessage("Inserito nuovo comune");
+        premi(form, "modifi");
+        QCOMPARE(campo(form, "codi"), QStringLiteral("0001"));
+        QCOMPARE(riga("0001"), QStringLiteral("0001|ROMA|RM|00000|0000|000000|00"));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void insertBeyond9999IsRefused()
+    {
+        db::exec(shell::cnArchivio(), "UPDATE comuni SET codcomu = '9999' WHERE codcomu = '0010'");
+        ScriptedUi ui;
+        masterdata::Comuni form;
+        form.findChild<QRadioButton *>("dinom(1)")->setChecked(true);
+        scrivi(form, "Comune", "NUOVO");
+        ui.expectMessage("Errore nr. 6 ");
+        premi(form, "modifi");
+        QCOMPARE(db::scalar(shell::cnArchivio(), "SELECT COUNT(*) FROM comuni").toInt(), 10);
+        QCOMPARE(campo(form, "codi"), QString());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void modifyFindsNothing_data()
+    {
+        QTest::addColumn<bool>("caricato");
+        QTest::addColumn<QString>("messaggio");
+        QTest::newRow("no code in the box") << false << "Manca comune da modificare";
+        QTest::newRow("row deleted meanwhile") << true << "Non esiste il comune da modificare";
+    }
+    void modifyFindsNothing()
+    {
+        QFETCH(bool, caricato);
+        QFETCH(QString, messaggio);
+        ScriptedUi ui;
+        masterdata::Comuni form;
+        if (caricato) {
+            cerca(form, 3, "H501");
+            grid(form)->cellClicked(0, 1);
+            db::exec(shell::cnArchivio(), "DELETE FROM comuni WHERE codcomu = '0009'");
+        }
+        ui.expectMessage(messaggio);
+        premi(form, "modifi");
+        QCOMPARE(ui.messages.last().title,
+                 caricato ? QStringLiteral("Ricerca per codice") : QString());
+        QCOMPARE(db::scalar(shell::cnArchivio(), "SELECT COUNT(*) FROM comuni").toInt(),
+                 caricato ? 9 : 10);
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void databaseErrorIsShownNotFatal()
+    {
+        ScriptedUi ui;
+        masterdata::Comuni form;
+        db::exec(shell::cnArchivio(), "DROP TABLE comuni");
+        ui.expectMessage("Errore nr. 3078 ");
+        cerca(form, 2, "RM");
+        ui.expectMessage("Errore nr. 3078 ");
+        form.findChild<QRadioButton *>("dinom(1)")->setChecked(true);
+        premi(form, "modifi");
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+};
+
+TELVARO_TEST(tst_comuni)
+#include "tst_comuni.moc"
