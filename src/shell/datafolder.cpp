@@ -1,0 +1,273 @@
+#include "shell/datafolder.h"
+
+#include "platform/ui.h"
+#include "shell/common/errors.h"
+#include "shell/database.h"
+#include "shell/globals.h"
+#include "shell/interfaccia.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QTextStream>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace shell {
+namespace {
+
+void coloraTesto(QWidget *widget, const QColor &colore)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colore);
+    palette.setColor(QPalette::ButtonText, colore);
+    widget->setPalette(palette);
+}
+
+// Two folders are the same when their cleaned paths are (Linux paths keep their case).
+bool stessaCartella(const QString &a, const QString &b)
+{
+    return QDir::cleanPath(a.trimmed()) == QDir::cleanPath(b.trimmed());
+}
+
+// Linux has no drives: the folder list is a folder tree, the file list shows the archives
+// ("*.mdb") of the folder chosen in it; config.dat gets two blanks in place of the drive.
+class Percgene : public QWidget
+{
+public:
+    Percgene()
+    {
+        setObjectName(QStringLiteral("Percgene"));
+        buildControls();
+        Form_Load();
+    }
+
+private:
+    struct Controls
+    {
+        QLabel *SSPanel1 = nullptr;
+        QLabel *Label3 = nullptr;
+        QLabel *LabPath = nullptr;
+        QRadioButton *inmod1 = nullptr; // "Standard"
+        QRadioButton *inmod2 = nullptr; // "Personalizzato"
+        QLabel *Labca = nullptr;
+        QTreeView *Dir1 = nullptr;
+        QListWidget *File1 = nullptr;
+        QPushButton *SSC_MemorizzaPath = nullptr;
+        QPushButton *SSC_Rientra = nullptr;
+    };
+
+    void buildControls()
+    {
+        c.SSPanel1 =
+            new QLabel(QStringLiteral("DEFINIZIONE DELL'UNITA' E PERCORSO ARCHIVI DATI"), this);
+        c.SSPanel1->setObjectName(QStringLiteral("SSPanel1"));
+        c.SSPanel1->setAlignment(Qt::AlignCenter);
+        c.Label3 = new QLabel(QStringLiteral("Percorso attuale"), this);
+        c.Label3->setObjectName(QStringLiteral("Label3"));
+        c.LabPath = new QLabel(this);
+        c.LabPath->setObjectName(QStringLiteral("LabPath"));
+        c.inmod1 = new QRadioButton(QStringLiteral("Standard"), this);
+        c.inmod1->setObjectName(QStringLiteral("inmod(1)"));
+        c.inmod2 = new QRadioButton(QStringLiteral("Personalizzato"), this);
+        c.inmod2->setObjectName(QStringLiteral("inmod(2)"));
+        c.Labca = new QLabel(QStringLiteral("Cartella"), this);
+        c.Labca->setObjectName(QStringLiteral("Labca"));
+
+        m_cartelle = new QFileSystemModel(this);
+        m_cartelle->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+        m_cartelle->setRootPath(QDir::rootPath());
+        c.Dir1 = new QTreeView(this);
+        c.Dir1->setObjectName(QStringLiteral("Dir1"));
+        c.Dir1->setModel(m_cartelle);
+        for (int colonna = 1; colonna < m_cartelle->columnCount(); ++colonna)
+            c.Dir1->hideColumn(colonna);
+        c.Dir1->header()->hide();
+        c.File1 = new QListWidget(this);
+        c.File1->setObjectName(QStringLiteral("File1"));
+        c.File1->setSelectionMode(QAbstractItemView::NoSelection);
+
+        c.SSC_MemorizzaPath = new QPushButton(QStringLiteral("Mem. percorso"), this);
+        c.SSC_MemorizzaPath->setObjectName(QStringLiteral("SSC_MemorizzaPath"));
+        c.SSC_Rientra = new QPushButton(QStringLiteral("Rientra"), this);
+        c.SSC_Rientra->setObjectName(QStringLiteral("SSC_Rientra"));
+
+        auto *attuale = new QHBoxLayout;
+        attuale->addWidget(c.Label3);
+        attuale->addWidget(c.LabPath, 1);
+        auto *opzioni = new QHBoxLayout;
+        opzioni->addWidget(c.inmod1);
+        opzioni->addWidget(c.inmod2);
+        opzioni->addStretch();
+        auto *liste = new QGridLayout;
+        liste->addWidget(c.Labca, 0, 0);
+        liste->addWidget(c.Dir1, 1, 0);
+        liste->addWidget(c.File1, 1, 1);
+        liste->setColumnStretch(0, 2);
+        liste->setColumnStretch(1, 1);
+        auto *pulsanti = new QHBoxLayout;
+        pulsanti->addStretch();
+        pulsanti->addWidget(c.SSC_MemorizzaPath);
+        pulsanti->addWidget(c.SSC_Rientra);
+        auto *principale = new QVBoxLayout(this);
+        principale->addWidget(c.SSPanel1);
+        principale->addLayout(attuale);
+        principale->addLayout(opzioni);
+        principale->addLayout(liste, 1);
+        principale->addLayout(pulsanti);
+        resize(720, 480);
+
+        connect(c.inmod1, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                inmod_Click();
+        });
+        connect(c.inmod2, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                inmod_Click();
+        });
+        connect(c.Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this](const QModelIndex &current) { Dir1_Change(m_cartelle->filePath(current)); });
+        connect(c.SSC_MemorizzaPath, &QPushButton::clicked, this,
+                &Percgene::SSC_MemorizzaPath_Click);
+        connect(c.SSC_Rientra, &QPushButton::clicked, this, &QWidget::close);
+    }
+
+    void Form_Load()
+    {
+        QApplication::restoreOverrideCursor();
+        try {
+            QFile file(fileProgramma(QStringLiteral("config.dat")));
+            if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+                throw errors::AppError(errors::numberOf(file.error()),
+                                       QStringLiteral("Impossibile leggere ") + file.fileName());
+            QTextStream in(&file);
+            setConfigurazione(in.readLine());
+        } catch (const std::exception &error) {
+            errors::mostraErrore(error);
+        }
+        c.LabPath->setText(cartellaArchivi());
+        // A folder that no longer exists leaves the tree where the program starts from.
+        if (!scegliCartella(cartellaArchivi()))
+            scegliCartella(percorsoProgramma());
+        m_cartellaIniziale = c.LabPath->text();
+        titoloFinestra(QStringLiteral("Configurazione path dbase"), this);
+
+        coloraTesto(c.inmod2, QColor(255, 0, 0));
+        // Opening on the folder that is stored: "Mem. percorso" pressed at once keeps it.
+        if (stessaCartella(m_cartellaIniziale, cartellaStandard()))
+            c.inmod1->setChecked(true);
+        else
+            c.inmod2->setChecked(true);
+    }
+
+    // Points the tree at `cartella`; False when it does not exist.
+    bool scegliCartella(const QString &cartella)
+    {
+        if (cartella.trimmed().isEmpty() || !QFileInfo(cartella.trimmed()).isDir())
+            return false;
+        const QModelIndex indice = m_cartelle->index(QDir::cleanPath(cartella.trimmed()));
+        if (!indice.isValid())
+            return false;
+        c.Dir1->setCurrentIndex(indice);
+        c.Dir1->scrollTo(indice);
+        Dir1_Change(m_cartelle->filePath(indice));
+        return true;
+    }
+
+    void Dir1_Change(const QString &cartella)
+    {
+        m_cartella = cartella;
+        c.File1->clear();
+        const QDir dir(cartella);
+        c.File1->addItems(dir.entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name));
+    }
+
+    void inmod_Click()
+    {
+        const bool standard = c.inmod1->isChecked();
+        if (!standard) {
+            coloraTesto(c.inmod2, QGuiApplication::palette().color(QPalette::ButtonText));
+            coloraTesto(c.inmod1, QColor(255, 128, 128));
+        }
+        c.Labca->setVisible(!standard);
+        c.Dir1->setVisible(!standard);
+        c.File1->setVisible(!standard);
+    }
+
+    void SSC_MemorizzaPath_Click()
+    {
+        try {
+            memorizzaPercorso();
+        } catch (const platform::ProgramEnded &) {
+            throw;
+        } catch (const std::exception &error) {
+            errors::mostraErrore(error);
+        }
+    }
+
+    void memorizzaPercorso()
+    {
+        if (c.inmod1->isChecked() && !scegliCartella(cartellaStandard()))
+            throw errors::AppError(errors::PathNotFound,
+                                   QStringLiteral("Impossibile trovare il percorso ") +
+                                       cartellaStandard());
+        const QString cartella = QDir::cleanPath(m_cartella);
+        if (m_cartella.isEmpty() || !QFileInfo(cartella).isDir())
+            throw errors::AppError(errors::PathNotFound,
+                                   QStringLiteral("Impossibile trovare il percorso ") + cartella);
+
+        // Written whole or not at all: a broken config.dat would stop the next start.
+        const QString riga = QStringLiteral("  ") + cartella;
+        QSaveFile file(fileProgramma(QStringLiteral("config.dat")));
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write((riga + QStringLiteral("\r\n")).toUtf8()) < 0 || !file.commit())
+            throw errors::AppError(errors::numberOf(file.error()),
+                                   QStringLiteral("Impossibile scrivere ") + file.fileName() +
+                                       QStringLiteral(": ") + file.errorString());
+        setConfigurazione(riga);
+        c.LabPath->setText(cartellaArchivi());
+
+        if (stessaCartella(m_cartellaIniziale, c.LabPath->text())) {
+            platform::msgBox(QStringLiteral("Non hai cambiato la Configurazione iniziale!\r"
+                                            "Continui a lavorare sullo stesso database"),
+                             48);
+            return;
+        }
+        platform::msgBox(QStringLiteral("Hai cambiato la Configurazione !\r"
+                                        "Se vuoi rendere operativo il nuovo percorso dati devi "
+                                        "ripartire"),
+                         48);
+        chiudiDatabase();
+        chiudiDatabaseStampe();
+        platform::endProgram(0);
+    }
+
+    Controls c;
+    QFileSystemModel *m_cartelle = nullptr;
+    QString m_cartella;         // the folder chosen in the tree
+    QString m_cartellaIniziale; // the stored folder when the form opened
+};
+
+} // namespace
+
+QString cartellaStandard()
+{
+    return QDir(QDir::homePath()).filePath(QStringLiteral("TelvaroA17/TelvaroDAT"));
+}
+
+void mostraPercgene()
+{
+    Percgene form;
+    platform::showModal(&form);
+}
+
+} // namespace shell

@@ -1,0 +1,191 @@
+#include "platform/scripted_ui.h"
+#include "shell/database.h"
+#include "shell/datafolder.h"
+#include "shell/globals.h"
+#include "shell/schema.h"
+#include "support/programfolder.h"
+#include "support/testregistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+using platform::ScriptedUi;
+
+namespace {
+
+QByteArray leggi(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void scrivi(const QString &path, const QByteArray &contenuto)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(contenuto);
+}
+
+template <typename T> T *control(QWidget *form, const char *name)
+{
+    T *found = form->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+// Chooses `folder` in the folder tree, as a click would.
+void scegli(QWidget *form, const QString &folder)
+{
+    auto *tree = control<QTreeView>(form, "Dir1");
+    auto *model = static_cast<QFileSystemModel *>(tree->model());
+    tree->setCurrentIndex(model->index(folder));
+}
+
+} // namespace
+
+class tst_datafolder : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QByteArray m_previousHome;
+
+private slots:
+    void initTestCase()
+    {
+        // The standard folder lies under the home folder: a home of the test's own.
+        m_previousHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+    }
+    void cleanupTestCase() { qputenv("HOME", m_previousHome); }
+
+    void init() { QDir(shell::cartellaStandard()).removeRecursively(); }
+
+    void cleanup()
+    {
+        shell::chiudiDatabaseStampe();
+        shell::chiudiDatabase();
+    }
+
+    void standardFolderIsUnderHome()
+    {
+        QCOMPARE(shell::cartellaStandard(), m_home.path() + "/TelvaroA17/TelvaroDAT");
+    }
+
+    // The stored folder is kept when "Mem. percorso" is pressed at once, whichever it is.
+    void storingAtOnceKeepsTheFolder_data()
+    {
+        QTest::addColumn<bool>("standard");
+        QTest::newRow("a folder of one's own opens on Personalizzato") << false;
+        QTest::newRow("the standard folder opens on Standard") << true;
+    }
+    void storingAtOnceKeepsTheFolder()
+    {
+        QFETCH(bool, standard);
+        testing::ProgramFolder folder;
+        QString stored = folder.dataFolder();
+        if (standard) {
+            stored = shell::cartellaStandard();
+            QVERIFY(QDir().mkpath(stored));
+            schema::createEmptyDatabase(stored + "/TelvaroDB.mdb", schema::Database::Main);
+            scrivi(folder.file("config.dat"), ("  " + stored + "/\r\n").toUtf8());
+        }
+        folder.open();
+        ScriptedUi ui;
+        ui.expectModal([&](QWidget *form) {
+            QCOMPARE(form->windowTitle(), QStringLiteral("Telvaro/2017 semplificato del "
+                                                         "22/05/2017 --> Configurazione path "
+                                                         "dbase"));
+            QCOMPARE(control<QRadioButton>(form, "inmod(1)")->isChecked(), standard);
+            QCOMPARE(control<QRadioButton>(form, "inmod(2)")->isChecked(), !standard);
+            QCOMPARE(control<QTreeView>(form, "Dir1")->isVisible(), !standard);
+            QCOMPARE(control<QListWidget>(form, "File1")->item(0)->text(),
+                     QStringLiteral("TelvaroDB.mdb"));
+            ui.expectMessage("Non hai cambiato la Configurazione iniziale!\rContinui a lavorare "
+                             "sullo stesso database");
+            control<QPushButton>(form, "SSC_MemorizzaPath")->click();
+            QVERIFY(form->isVisible());
+            control<QPushButton>(form, "SSC_Rientra")->click();
+        });
+        shell::mostraPercgene();
+        QCOMPARE(ui.messages.last().style, 48);
+        QCOMPARE(leggi(folder.file("config.dat")),
+                 ("  " + QDir::cleanPath(stored) + "\r\n").toUtf8());
+        QVERIFY(shell::cnArchivio().isOpen());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void anotherFolderEndsAndOpensNextTime()
+    {
+        testing::ProgramFolder folder;
+        folder.open();
+        QTemporaryDir altra;
+        schema::createEmptyDatabase(altra.filePath("TelvaroDB.mdb"), schema::Database::Main);
+        ScriptedUi ui;
+        ui.expectModal([&](QWidget *form) {
+            scegli(form, altra.path());
+            QCOMPARE(control<QListWidget>(form, "File1")->count(), 1);
+            ui.expectMessage("Hai cambiato la Configurazione !\rSe vuoi rendere operativo il "
+                             "nuovo percorso dati devi ripartire");
+            control<QPushButton>(form, "SSC_MemorizzaPath")->click();
+        });
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, shell::mostraPercgene());
+        QCOMPARE(leggi(folder.file("config.dat")), ("  " + altra.path() + "\r\n").toUtf8());
+        QVERIFY(!shell::cnArchivio().isOpen());
+        QVERIFY(!shell::cnStampe().isOpen());
+
+        shell::apriDatabase(); // the next start
+        QCOMPARE(shell::percorsoDatabase(), altra.filePath("TelvaroDB.mdb"));
+        QVERIFY(shell::cnArchivio().isOpen());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void standardFolderMissingKeepsTheForm()
+    {
+        testing::ProgramFolder folder;
+        folder.open();
+        const QByteArray prima = leggi(folder.file("config.dat"));
+        ScriptedUi ui;
+        ui.expectModal([&](QWidget *form) {
+            control<QRadioButton>(form, "inmod(1)")->setChecked(true);
+            QVERIFY(!control<QTreeView>(form, "Dir1")->isVisible());
+            ui.expectMessage("Errore nr. 76 ");
+            control<QPushButton>(form, "SSC_MemorizzaPath")->click();
+            QVERIFY(form->isVisible());
+        });
+        shell::mostraPercgene();
+        QCOMPARE(leggi(folder.file("config.dat")), prima);
+        QVERIFY(shell::cnArchivio().isOpen());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void standardChosenWritesTheStandardFolder()
+    {
+        testing::ProgramFolder folder;
+        folder.open();
+        QVERIFY(QDir().mkpath(shell::cartellaStandard()));
+        ScriptedUi ui;
+        ui.expectModal([&](QWidget *form) {
+            control<QRadioButton>(form, "inmod(1)")->setChecked(true);
+            ui.expectMessage("Hai cambiato la Configurazione !");
+            control<QPushButton>(form, "SSC_MemorizzaPath")->click();
+        });
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, shell::mostraPercgene());
+        QCOMPARE(leggi(folder.file("config.dat")),
+                 ("  " + shell::cartellaStandard() + "\r\n").toUtf8());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+};
+
+TELVARO_TEST(tst_datafolder)
+#include "tst_datafolder.moc"
