@@ -1,12 +1,17 @@
 // creadb: creates the empty database files that the set-up ships, from the program's schemas.
 //   creadb main <path>     the archive TelvaroDB.mdb
 //   creadb report <path>   the report database Rap770.mdb
+//   --comuni <file.json>   (main only) fills comuni from the municipalities' JSON list
 // An existing file is never overwritten.
 
+#include "masterdata/comunidati.h"
+#include "shell/common/columns.h"
 #include "shell/common/errors.h"
+#include "shell/database.h"
 #include "shell/schema.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -18,6 +23,7 @@ struct Options
 {
     schema::Database kind = schema::Database::Main;
     QString path;
+    QString comuni; // the municipalities' JSON file, when given
 };
 
 void printLine(FILE *stream, const QString &text)
@@ -27,17 +33,22 @@ void printLine(FILE *stream, const QString &text)
 
 QString usage()
 {
-    return QStringLiteral("usage: creadb main|report <path>");
+    return QStringLiteral("usage: creadb main|report <path> [--comuni <file.json>]");
 }
 
 // Reads the command line; further options are parsed here, beside the two arguments.
 std::optional<Options> parse(const QStringList &arguments)
 {
     QStringList positional;
-    for (const QString &argument : arguments) {
-        if (argument.startsWith(QLatin1String("--")))
+    QString comuni;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--comuni") && i + 1 < arguments.size() && comuni.isEmpty())
+            comuni = arguments.at(++i);
+        else if (argument.startsWith(QLatin1String("--")))
             return std::nullopt;
-        positional << argument;
+        else
+            positional << argument;
     }
     if (positional.size() != 2)
         return std::nullopt;
@@ -49,13 +60,38 @@ std::optional<Options> parse(const QStringList &arguments)
     else
         return std::nullopt;
     options.path = positional.at(1);
+    options.comuni = comuni;
+    if (!comuni.isEmpty() && options.kind != schema::Database::Main)
+        return std::nullopt;
     return options;
 }
 
-// Creates the file, then runs the steps that fill it (none yet).
+// Loads the municipalities into the new archive; a failure removes the archive again, so that
+// the set-up never leaves one with a half-filled or empty comuni behind.
+void caricaComuni(const Options &options)
+{
+    const QString connessione = QStringLiteral("creadb");
+    try {
+        const QSqlDatabase archivio =
+            shell::openExisting(connessione, options.path, {columns::Comuni});
+        const int numero = masterdata::caricaComuniDaJson(archivio, options.comuni);
+        shell::closeConnection(connessione);
+        printLine(stdout, QStringLiteral("creadb: loaded %1 municipalities from %2")
+                              .arg(numero)
+                              .arg(options.comuni));
+    } catch (...) {
+        shell::closeConnection(connessione);
+        QFile::remove(options.path);
+        throw;
+    }
+}
+
+// Creates the file, then runs the steps that fill it.
 void run(const Options &options)
 {
     schema::createEmptyDatabase(options.path, options.kind);
+    if (!options.comuni.isEmpty())
+        caricaComuni(options);
 }
 
 } // namespace
