@@ -309,6 +309,13 @@ private slots:
         QVERIFY(shell::cnArchivio().isOpen());
     }
 
+    void passwordComesFromTheSettingsFile()
+    {
+        testing::ProgramFolder folder;
+        shell::setPercorsoProgramma(folder.path());
+        QCOMPARE(shell::passwordDatabase(), QStringLiteral("test-password"));
+    }
+
     void esisteFile()
     {
         testing::ProgramFolder folder;
