@@ -1,6 +1,7 @@
 #include "checks/statodichiarazione.h"
 
 #include "register/lookups.h"
+#include "shell/common/columns.h"
 #include "shell/common/db.h"
 #include "shell/common/values.h"
 #include "shell/database.h"
@@ -38,7 +39,7 @@ bool giaInTelematico(qint32 key)
 bool esisteSX(qint32 key)
 {
     try {
-        return haRighe(QStringLiteral("770SX"), key);
+        return haRighe(columns::SX, key);
     } catch (const std::exception &) {
         return false;
     }
@@ -48,7 +49,8 @@ int leggiImpegnoTrasm(qint32 key)
 {
     const QVariant impegno = db::scalar(
         shell::cnArchivio(),
-        QStringLiteral("SELECT [impegnotrasm] FROM [770Testa] WHERE [Key770] = ?"), {key});
+        QStringLiteral("SELECT [impegnotrasm] FROM [%1] WHERE [Key770] = ?").arg(columns::Testa),
+        {key});
     // Not given (no row, Null, empty, blank, not a number) reads as 0, which the caller refuses
     // as a commitment not given, rather than failing the whole supply run.
     return values::cInt(values::Val(db::text(impegno)));
@@ -58,7 +60,8 @@ bool leggiCorrettivaIntegrativa(qint32 key, std::array<int, 2> &flags)
 {
     QSqlQuery query = db::exec(shell::cnArchivio(),
                                QStringLiteral("SELECT [DichiarCorrett], [DichiarIntegr] "
-                                              "FROM [770Testa] WHERE [Key770] = ?"),
+                                              "FROM [%1] WHERE [Key770] = ?")
+                                   .arg(columns::Testa),
                                {key});
     if (!query.next())
         return true;
@@ -68,9 +71,10 @@ bool leggiCorrettivaIntegrativa(qint32 key, std::array<int, 2> &flags)
 
 int leggiNumeroInvio(qint32 key)
 {
-    const QVariant numero =
-        db::scalar(shell::cnArchivio(),
-                   QStringLiteral("SELECT [NumInvio] FROM [770Testa] WHERE [Key770] = ?"), {key});
+    const QVariant numero = db::scalar(
+        shell::cnArchivio(),
+        QStringLiteral("SELECT [NumInvio] FROM [%1] WHERE [Key770] = ?").arg(columns::Testa),
+        {key});
     return numero.isValid() ? values::cInt(db::number(numero)) : -1;
 }
 
@@ -82,10 +86,10 @@ bool aggiornaCaselleProspetti(qint32 key)
         QStringList tabelle;
     };
     const Casella caselle[] = {
-        {"CasellaProspettoST", {QStringLiteral("770STerario"), QStringLiteral("770STregioni")}},
-        {"CasellaProspettoSV", {QStringLiteral("770SVcomuni")}},
-        {"CasellaProspettoSX", {QStringLiteral("770SX")}},
-        {"CasellaProspettoSY", {QStringLiteral("770SY")}},
+        {"CasellaProspettoST", {columns::STErario, columns::STRegioni}},
+        {"CasellaProspettoSV", {columns::SVComuni}},
+        {"CasellaProspettoSX", {columns::SX}},
+        {"CasellaProspettoSY", {columns::SY}},
     };
     try {
         for (const Casella &casella : caselle) {
@@ -93,7 +97,8 @@ bool aggiornaCaselleProspetti(qint32 key)
             for (const QString &tabella : casella.tabelle)
                 presente = presente || haRighe(tabella, key);
             db::exec(shell::cnArchivio(),
-                     QStringLiteral("UPDATE [770Testa] SET [") + QLatin1String(casella.colonna) +
+                     QStringLiteral("UPDATE [%1] SET [").arg(columns::Testa) +
+                         QLatin1String(casella.colonna) +
                          QStringLiteral("] = ? WHERE [Key770] = ?"),
                      {presente ? QStringLiteral("1") : QStringLiteral("0"), key});
         }

@@ -1,5 +1,6 @@
 #include "register/lookups.h"
 
+#include "shell/common/columns.h"
 #include "shell/common/db.h"
 #include "shell/common/values.h"
 #include "shell/database.h"
@@ -27,10 +28,11 @@ template <typename Result, typename Read> Result silently(Result fallback, Read 
 // One row of 770Testa by key, with the columns asked for; an empty record when there is none.
 QSqlRecord rigaTesta(qint32 key, const QString &colonne)
 {
-    QSqlQuery query = db::exec(shell::cnArchivio(),
-                               QStringLiteral("SELECT ") + colonne +
-                                   QStringLiteral(" FROM [770Testa] WHERE [Key770] = ?"),
-                               {key});
+    QSqlQuery query =
+        db::exec(shell::cnArchivio(),
+                 QStringLiteral("SELECT ") + colonne +
+                     QStringLiteral(" FROM [%1] WHERE [Key770] = ?").arg(columns::Testa),
+                 {key});
     return query.next() ? query.record() : QSqlRecord();
 }
 
@@ -66,12 +68,12 @@ QString testoData(const QVariant &valore)
 
 QString denominazioneDaCodFisc(const QString &codFisc)
 {
-    QSqlQuery query =
-        db::exec(shell::cnArchivio(),
-                 QStringLiteral("SELECT [Denominazione], [Cognome], [Nome] "
-                                "FROM [770Testa] WHERE TRIM([CodFiscDichiarante]) = ? "
-                                "ORDER BY [Key770]"),
-                 {codFisc});
+    QSqlQuery query = db::exec(shell::cnArchivio(),
+                               QStringLiteral("SELECT [Denominazione], [Cognome], [Nome] "
+                                              "FROM [%1] WHERE TRIM([CodFiscDichiarante]) = ? "
+                                              "ORDER BY [Key770]")
+                                   .arg(columns::Testa),
+                               {codFisc});
     if (!query.next())
         return QString();
     const QString denominazione = db::text(query.value(0)).trimmed();
@@ -84,8 +86,9 @@ qint32 chiaveDaCodFisc(const QString &codFisc)
 {
     const QVariant key =
         db::scalar(shell::cnArchivio(),
-                   QStringLiteral("SELECT [Key770] FROM [770Testa] "
-                                  "WHERE [CodFiscDichiarante] = ? ORDER BY [Key770]"),
+                   QStringLiteral("SELECT [Key770] FROM [%1] "
+                                  "WHERE [CodFiscDichiarante] = ? ORDER BY [Key770]")
+                       .arg(columns::Testa),
                    {codFisc});
     return key.isValid() ? values::cLng(db::number(key)) : 0;
 }
@@ -94,7 +97,8 @@ bool esisteCodFisc(const QString &codFisc)
 {
     return silently(false, [&] {
         return db::scalar(shell::cnArchivio(),
-                          QStringLiteral("SELECT 1 FROM [770Testa] WHERE [CodFiscDichiarante] = ?"),
+                          QStringLiteral("SELECT 1 FROM [%1] WHERE [CodFiscDichiarante] = ?")
+                              .arg(columns::Testa),
                           {codFisc})
             .isValid();
     });
@@ -105,9 +109,10 @@ bool ultimoInvio(const QString &codFisc, std::array<qint32, 2> &ultimo)
     ultimo = {0, 0};
     return silently(false, [&] {
         QSqlQuery query = db::exec(shell::cnArchivio(),
-                                   QStringLiteral("SELECT [NumInvio], [Key770] FROM [770Testa] "
+                                   QStringLiteral("SELECT [NumInvio], [Key770] FROM [%1] "
                                                   "WHERE [CodFiscDichiarante] = ? "
-                                                  "ORDER BY [NumInvio] DESC, [Key770] DESC"),
+                                                  "ORDER BY [NumInvio] DESC, [Key770] DESC")
+                                       .arg(columns::Testa),
                                    {codFisc});
         if (query.next()) {
             const qint32 numInvio = values::cLng(db::number(query.value(0)));
@@ -125,8 +130,9 @@ qint32 chiaveMassima()
     // Both tables count: a supply may still name the key of a declaration deleted since.
     const QVariant massima =
         db::scalar(shell::cnArchivio(),
-                   QStringLiteral("SELECT MAX(k) FROM (SELECT MAX([Key770]) AS k FROM [770Testa] "
-                                  "UNION ALL SELECT MAX([Key770]) FROM [TelematicoDettaglio])"));
+                   QStringLiteral("SELECT MAX(k) FROM (SELECT MAX([Key770]) AS k FROM [%1] "
+                                  "UNION ALL SELECT MAX([Key770]) FROM [%2])")
+                       .arg(columns::Testa, columns::TelematicoDettaglio));
     return massima.isNull() ? 0 : values::cLng(db::number(massima));
 }
 
@@ -191,10 +197,11 @@ int numeroInvio(qint32 key)
 
 QString tabellaProspetto(const QString &tabella)
 {
-    const QStringList &tabelle = shell::TabelleDB();
-    for (int i = 0; i < 5; ++i) {
-        if (tabelle.at(i).compare(tabella, Qt::CaseInsensitive) == 0)
-            return tabelle.at(i);
+    for (int prospetto = columns::ProspettoSTErario; prospetto <= columns::ProspettoSY;
+         ++prospetto) {
+        const QString nome = columns::declarationTable(prospetto);
+        if (nome.compare(tabella, Qt::CaseInsensitive) == 0)
+            return nome;
     }
     return QString();
 }
@@ -225,8 +232,9 @@ bool inTelematico(qint32 key)
 {
     return silently(false, [&] {
         return db::scalar(shell::cnArchivio(),
-                          QStringLiteral("SELECT [Key770] FROM [TelematicoDettaglio] "
-                                         "WHERE [Key770] = ?"),
+                          QStringLiteral("SELECT [Key770] FROM [%1] "
+                                         "WHERE [Key770] = ?")
+                              .arg(columns::TelematicoDettaglio),
                           {key})
             .isValid();
     });
@@ -237,22 +245,22 @@ bool statoTelematico(qint32 key, QStringList &stato)
     return silently(false, [&] {
         // By key alone: a declaration stays in its supply whatever is later changed on its
         // front page, its fiscal code included.
-        const QVariant numero =
-            db::scalar(shell::cnArchivio(),
-                       QStringLiteral("SELECT [keyTestata] FROM "
-                                      "[TelematicoDettaglio] WHERE [Key770] = ? "
-                                      "ORDER BY [keyTestata]"),
-                       {key});
+        const QVariant numero = db::scalar(shell::cnArchivio(),
+                                           QStringLiteral("SELECT [keyTestata] FROM "
+                                                          "[%1] WHERE [Key770] = ? "
+                                                          "ORDER BY [keyTestata]")
+                                               .arg(columns::TelematicoDettaglio),
+                                           {key});
         const int fornitura = numero.isValid() ? values::cInt(db::number(numero)) : 0;
         if (fornitura == 0)
             return false;
         QStringList letto(4);
-        QSqlQuery query =
-            db::exec(shell::cnArchivio(),
-                     QStringLiteral("SELECT [keyTestata], [Descrizione], "
-                                    "[dataelaborazione], [dataInvio] "
-                                    "FROM [TelematicoTestata] WHERE [keyTestata] = ?"),
-                     {fornitura});
+        QSqlQuery query = db::exec(shell::cnArchivio(),
+                                   QStringLiteral("SELECT [keyTestata], [Descrizione], "
+                                                  "[dataelaborazione], [dataInvio] "
+                                                  "FROM [%1] WHERE [keyTestata] = ?")
+                                       .arg(columns::TelematicoTestata),
+                                   {fornitura});
         if (query.next()) {
             letto[0] = db::text(query.value(0));
             letto[1] = db::text(query.value(1));

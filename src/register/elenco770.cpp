@@ -1,0 +1,102 @@
+#include "register/elenco770.h"
+
+#include "shell/common/columns.h"
+#include "shell/common/db.h"
+#include "shell/common/values.h"
+#include "shell/database.h"
+
+#include <QSqlDriver>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
+namespace registro {
+namespace {
+
+// SQLite's own UPPER folds only ASCII letters; names carry accented capitals too ("NICOLÒ"),
+// so the search upper-cases both sides with Qt's full case mapping.
+void ucase(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const QByteArray upper =
+        QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).toUpper().toUtf8();
+    sqlite3_result_text(context, upper.constData(), int(upper.size()), SQLITE_TRANSIENT);
+}
+
+// Registers UCASE on the connection; the connection may have been reopened since the last
+// search, and registering again is harmless.
+void registraUcase(const QSqlDatabase &connection)
+{
+    const QVariant handle = connection.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw errors::DbError(errors::Unspecified, QStringLiteral("Database non aperto"));
+    sqlite3 *sqlite = *static_cast<sqlite3 *const *>(handle.constData());
+    if (sqlite3_create_function_v2(sqlite, "UCASE", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   &ucase, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw errors::DbError(errors::Unspecified, QString::fromUtf8(sqlite3_errmsg(sqlite)));
+}
+
+// "%text%" for LIKE ... ESCAPE '\', with the user's own wildcards taken literally.
+QString contiene(const QString &ricerca)
+{
+    QString escaped = ricerca.toUpper();
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+std::vector<Dichiarazione> leggi(const QString &where, const QVariantList &valori)
+{
+    QSqlQuery query = db::exec(shell::cnArchivio(),
+                               QStringLiteral("SELECT [Key770], [NumInvio], [CodFiscDichiarante], "
+                                              "[Denominazione], [Cognome], [Nome], [Tipodit] "
+                                              "FROM [%1] WHERE ")
+                                       .arg(columns::Testa) +
+                                   where + QStringLiteral(" ORDER BY [Key770]"),
+                               valori);
+    std::vector<Dichiarazione> righe;
+    while (query.next()) {
+        Dichiarazione d;
+        d.key = values::cLng(db::number(query.value(0)));
+        d.numInvio = db::number(query.value(1));
+        d.codFisc = db::text(query.value(2));
+        d.denominazione = db::text(query.value(3));
+        d.cognome = db::text(query.value(4));
+        d.nome = db::text(query.value(5));
+        d.tipodit = db::text(query.value(6));
+        righe.push_back(std::move(d));
+    }
+    return righe;
+}
+
+} // namespace
+
+std::vector<Dichiarazione> dichiarazioniPerRicerca(const QString &ricerca)
+{
+    registraUcase(shell::cnArchivio());
+    const QString modello = contiene(ricerca);
+    std::vector<Dichiarazione> righe =
+        ricerca.isEmpty()
+            ? leggi(QStringLiteral("[Key770] > 0"), {})
+            : leggi(QStringLiteral("UCASE([Denominazione]) LIKE ? ESCAPE '\\'"), {modello});
+    // Company names first; persons' surnames and first names only when no company matches.
+    if (righe.empty())
+        righe = leggi(QStringLiteral("UCASE([Cognome]) LIKE ? ESCAPE '\\' "
+                                     "OR UCASE([Nome]) LIKE ? ESCAPE '\\'"),
+                      {modello, modello});
+    return righe;
+}
+
+QString nomeElenco(const Dichiarazione &dichiarazione)
+{
+    if (!dichiarazione.denominazione.trimmed().isEmpty())
+        return dichiarazione.denominazione;
+    return dichiarazione.cognome + QLatin1Char(' ') + dichiarazione.nome;
+}
+
+} // namespace registro

@@ -1,0 +1,578 @@
+#include "register/frmscelta770.h"
+
+#include "register/elenco770.h"
+#include "register/lookups.h"
+#include "register/ordinagriglia.h"
+#include "register/registro.h"
+#include "platform/ui.h"
+#include "shell/common/columns.h"
+#include "shell/common/db.h"
+#include "shell/common/errors.h"
+#include "shell/common/values.h"
+#include "shell/database.h"
+#include "shell/interfaccia.h"
+#include "shell/mainwindow.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace registro {
+namespace {
+
+QPointer<frmScelta770> &instance()
+{
+    static QPointer<frmScelta770> form;
+    return form;
+}
+
+bool &statoBloccato()
+{
+    static bool bloccato = false;
+    return bloccato;
+}
+
+// Columns of grid770 (widths in twips).
+enum Colonna {
+    ColNr = 0,
+    ColKey770 = 1,
+    ColVers = 2,
+    ColCodFisc = 3,
+    ColDenomin = 4,
+    ColTipo = 5,
+    ColKeyTestata = 6,
+    ColDescrizione = 7,
+    ColDataElab = 8,
+    ColDataInvio = 9,
+    ColBloccato = 10,
+    NumeroColonne = 11,
+};
+
+struct ColonnaGriglia
+{
+    const char *titolo;
+    int larghezza; // twips; 1 = hidden
+};
+
+// clang-format off
+const ColonnaGriglia colonne[NumeroColonne] = {
+    {"Nr.", 400},
+    {"Key770", 1},
+    {"Vers.", 500},
+    {"CF/PI", 2000},
+    {"Denomin", 5500},
+    {"P/S", 400},
+    {"KeyTestata", 1},
+    {"Descrizione file telematico", 2500},
+    {"Data Elab.", 1000},
+    {"Data Invio", 1000},
+    {"Bl.", 400},
+};
+// clang-format on
+
+const QColor giallo(255, 255, 128); // a later sending
+const QColor rosso(255, 128, 128);  // a supply already sent
+const QColor bianco(255, 255, 255);
+const QColor grigio(192, 192, 192);
+
+constexpr int twipsPerPixel = 15;
+
+QString testo(const char *latin1)
+{
+    return QString::fromUtf8(latin1);
+}
+
+void coloraSfondo(QComboBox *combo, const QColor &colore)
+{
+    QPalette palette = combo->palette();
+    palette.setColor(QPalette::Base, colore);
+    palette.setColor(QPalette::Button, colore);
+    combo->setPalette(palette);
+}
+
+QPushButton *bottone(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+QLabel *etichetta(QWidget *parent, const QString &name)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    return label;
+}
+
+} // namespace
+
+frmScelta770::frmScelta770(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmScelta770"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildControls();
+    connectControls();
+    load();
+}
+
+frmScelta770::~frmScelta770() = default;
+
+void frmScelta770::buildControls()
+{
+    auto *layout = new QVBoxLayout(this);
+
+    // Search, counter and the minimise button.
+    auto *alto = new QHBoxLayout;
+    c.fraRicerca = new QGroupBox(QStringLiteral("Ricerca 770"), this);
+    c.fraRicerca->setObjectName(QStringLiteral("fraRicerca"));
+    auto *ricerca = new QHBoxLayout(c.fraRicerca);
+    c.txtSearch = new QLineEdit(c.fraRicerca);
+    c.txtSearch->setObjectName(QStringLiteral("txtSearch"));
+    c.cmdSearch =
+        bottone(c.fraRicerca, QStringLiteral("cmdSearch"), QStringLiteral("Ricerca x stringa"));
+    c.cmdTutti = bottone(c.fraRicerca, QStringLiteral("cmdTutti"), QStringLiteral("Tutti"));
+    c.chkSoloNonElab =
+        new QCheckBox(QStringLiteral("Solo con Telematico NON elaborato"), c.fraRicerca);
+    c.chkSoloNonElab->setObjectName(QStringLiteral("chkSoloNonElab"));
+    ricerca->addWidget(c.txtSearch, 1);
+    ricerca->addWidget(c.cmdSearch);
+    ricerca->addWidget(c.cmdTutti);
+    ricerca->addWidget(c.chkSoloNonElab);
+    alto->addWidget(c.fraRicerca, 1);
+    c.lbCont = new QLabel(this);
+    c.lbCont->setObjectName(QStringLiteral("lbCont"));
+    alto->addWidget(c.lbCont);
+    c.cmdUnder = bottone(this, QStringLiteral("cmdUnder"), QStringLiteral("-"));
+    c.cmdUnder->setFixedSize(20, 20);
+    alto->addWidget(c.cmdUnder, 0, Qt::AlignTop);
+    layout->addLayout(alto);
+
+    c.grid770 = new QTableWidget(1, NumeroColonne, this);
+    c.grid770->setObjectName(QStringLiteral("grid770"));
+    c.grid770->verticalHeader()->hide();
+    c.grid770->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    c.grid770->setSelectionBehavior(QAbstractItemView::SelectRows);
+    c.grid770->setSelectionMode(QAbstractItemView::SingleSelection);
+    c.grid770->setWordWrap(false);
+    layout->addWidget(c.grid770, 1);
+
+    // The selected declaration.
+    auto *scelta = new QGridLayout;
+    auto colonnaScelta = [&](int column, const QString &caption, QLabel *&label,
+                             const QString &name) {
+        scelta->addWidget(new QLabel(caption, this), 0, column);
+        label = etichetta(this, name);
+        scelta->addWidget(label, 1, column);
+    };
+    colonnaScelta(0, QStringLiteral("Denominazione"), c.lb770, QStringLiteral("lb770"));
+    colonnaScelta(1, QStringLiteral("Cod. Fiscale / Partita IVA"), c.lbCodFiscPI,
+                  QStringLiteral("lbCodFiscPI"));
+    colonnaScelta(2, QStringLiteral("Descrizione file telematico"), c.lbDescrTelema,
+                  QStringLiteral("lbDescrTelema"));
+    colonnaScelta(3, QStringLiteral("Data Elab."), c.lbDataElab, QStringLiteral("lbDataElab"));
+    colonnaScelta(4, QStringLiteral("Data Invio"), c.lbDataInvio, QStringLiteral("lbDataInvio"));
+    colonnaScelta(5, QStringLiteral("Bloccato"), c.lbBloccato, QStringLiteral("lbBloccato"));
+    scelta->setColumnStretch(0, 3);
+    scelta->setColumnStretch(2, 2);
+    c.k770 = new QLineEdit(this);
+    c.k770->setObjectName(QStringLiteral("k770"));
+    c.k770->hide();
+    layout->addLayout(scelta);
+
+    auto *basso = new QHBoxLayout;
+
+    // The pages of the declaration, one row per prospetto.
+    c.fraPagine = new QGroupBox(QStringLiteral("770 Semplificato 2016"), this);
+    c.fraPagine->setObjectName(QStringLiteral("fraPagine"));
+    auto *pagine = new QGridLayout(c.fraPagine);
+    c.SSC_Frontespizio =
+        bottone(c.fraPagine, QStringLiteral("SSC_Frontespizio"), QStringLiteral("Frontespizio"));
+    pagine->addWidget(c.SSC_Frontespizio, 0, 0);
+    struct RigaProspetto
+    {
+        QPushButton *&pagina;
+        const char *nomePagina;
+        const char *caption;
+        QComboBox *&moduli;
+        const char *nomeModuli;
+        QPushButton *&inserisci;
+        const char *nomeInserisci;
+    };
+    const RigaProspetto prospetti[] = {
+        {c.SSC_ProspettoSTErario, "SSC_ProspettoSTErario", "Prospetto ST Erario",
+         c.cbModuli_STErario, "cbModuli_STErario", c.cmdInserisciSTErario, "cmdInserisciSTErario"},
+        {c.SSC_ProspettoSTRegioni, "SSC_ProspettoSTRegioni", "Prospetto ST Regioni",
+         c.cbModuli_STRegioni, "cbModuli_STRegioni", c.cmdInserisciSTRegioni,
+         "cmdInserisciSTRegioni"},
+        {c.SSC_ProspettoSV, "SSC_ProspettoSV", "Prospetto SV", c.cbModuli_SV, "cbModuli_SV",
+         c.cmdInserisciSV, "cmdInserisciSV"},
+        {c.SSC_ProspettoSX, "SSC_ProspettoSX", "Prospetto SX", c.cbModuli_SX, "cbModuli_SX",
+         c.cmdInserisciSX, "cmdInserisciSX"},
+        {c.SSC_ProspettoSY, "SSC_ProspettoSY", "Prospetto SY", c.cbModuli_SY, "cbModuli_SY",
+         c.cmdInserisciSY, "cmdInserisciSY"},
+    };
+    int riga = 1;
+    for (const RigaProspetto &p : prospetti) {
+        p.pagina = bottone(c.fraPagine, testo(p.nomePagina), testo(p.caption));
+        p.moduli = new QComboBox(c.fraPagine);
+        p.moduli->setObjectName(testo(p.nomeModuli));
+        p.moduli->setMinimumContentsLength(18);
+        p.inserisci = bottone(c.fraPagine, testo(p.nomeInserisci), QStringLiteral("Ins."));
+        p.inserisci->setToolTip(QStringLiteral("Inserimento Nuovo Modulo"));
+        QPushButton *&stampa = c.cmdStampa[riga - 1];
+        stampa = bottone(c.fraPagine, QStringLiteral("cmdStampa(%1)").arg(riga - 1),
+                         QStringLiteral("Sta."));
+        stampa->setToolTip(QStringLiteral("Stampa Modulo selezionato"));
+        pagine->addWidget(p.pagina, riga, 0);
+        pagine->addWidget(p.moduli, riga, 1);
+        pagine->addWidget(p.inserisci, riga, 2);
+        pagine->addWidget(stampa, riga, 3);
+        ++riga;
+    }
+    basso->addWidget(c.fraPagine);
+
+    // Commands on the whole declaration, prints and the way back.
+    auto *comandi = new QVBoxLayout;
+    c.SSC_InserisciNuovo770 =
+        bottone(this, QStringLiteral("SSC_InserisciNuovo770"), QStringLiteral("Nuovo 770"));
+    c.SSC_Cancella770 =
+        bottone(this, QStringLiteral("SSC_Cancella770"), QStringLiteral("Cancella 770"));
+    c.SSC_Duplica770 =
+        bottone(this, QStringLiteral("SSC_Duplica770"), QStringLiteral("Duplica 770"));
+    c.SSC_Stampa770 = bottone(this, QStringLiteral("SSC_Stampa770"), QStringLiteral("Stampa 770"));
+    for (QPushButton *button :
+         {c.SSC_InserisciNuovo770, c.SSC_Cancella770, c.SSC_Duplica770, c.SSC_Stampa770})
+        comandi->addWidget(button);
+    c.fraStampe = new QGroupBox(QStringLiteral("Stampe"), this);
+    c.fraStampe->setObjectName(QStringLiteral("fraStampe"));
+    auto *stampe = new QVBoxLayout(c.fraStampe);
+    c.cbStampa = new QComboBox(c.fraStampe);
+    c.cbStampa->setObjectName(QStringLiteral("cbStampa"));
+    c.SSC_Stampa =
+        bottone(c.fraStampe, QStringLiteral("SSC_Stampa"), QStringLiteral("Avvia stampa"));
+    stampe->addWidget(c.cbStampa);
+    stampe->addWidget(c.SSC_Stampa);
+    comandi->addWidget(c.fraStampe);
+    comandi->addStretch(1);
+    c.fraAttendi = new QFrame(this);
+    c.fraAttendi->setObjectName(QStringLiteral("fraAttendi"));
+    c.fraAttendi->setFrameShape(QFrame::Box);
+    auto *attendi = new QVBoxLayout(c.fraAttendi);
+    c.lbAttendi = new QLabel(QStringLiteral("Attendere prego..."), c.fraAttendi);
+    c.lbAttendi->setObjectName(QStringLiteral("lbAttendi"));
+    attendi->addWidget(c.lbAttendi);
+    c.fraAttendi->hide();
+    comandi->addWidget(c.fraAttendi);
+    c.SSC_Exit = bottone(this, QStringLiteral("SSC_Exit"), QStringLiteral("Rientra"));
+    comandi->addWidget(c.SSC_Exit);
+    basso->addLayout(comandi);
+    basso->addStretch(1);
+    layout->addLayout(basso);
+
+    resize(1200, 760);
+}
+
+void frmScelta770::connectControls()
+{
+    connect(c.cmdSearch, &QPushButton::clicked, this,
+            [this] { comando([this] { ricerca770(c.txtSearch->text().trimmed()); }); });
+    connect(c.cmdTutti, &QPushButton::clicked, this,
+            [this] { comando([this] { ricerca770(QString()); }); });
+    connect(c.cmdUnder, &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(c.grid770, &QTableWidget::cellClicked, this,
+            [this](int row, int) { comando([this, row] { grid770_Click(row); }); });
+    connect(c.SSC_Exit, &QPushButton::clicked, this,
+            [this] { comando([this] { SSC_Exit_Click(); }); });
+
+    // The buttons whose work the program does not have yet say so, and nothing else.
+    const std::pair<QPushButton *, QString> nonDisponibili[] = {
+        {c.SSC_Frontespizio, QStringLiteral("Frontespizio")},
+        {c.SSC_ProspettoSTErario, QStringLiteral("Prospetto ST Erario")},
+        {c.SSC_ProspettoSTRegioni, QStringLiteral("Prospetto ST Regioni")},
+        {c.SSC_ProspettoSV, QStringLiteral("Prospetto SV")},
+        {c.SSC_ProspettoSX, QStringLiteral("Prospetto SX")},
+        {c.SSC_ProspettoSY, QStringLiteral("Prospetto SY")},
+        {c.cmdInserisciSTErario, QStringLiteral("Inserimento Nuovo Modulo")},
+        {c.cmdInserisciSTRegioni, QStringLiteral("Inserimento Nuovo Modulo")},
+        {c.cmdInserisciSV, QStringLiteral("Inserimento Nuovo Modulo")},
+        {c.cmdInserisciSX, QStringLiteral("Inserimento Nuovo Modulo")},
+        {c.cmdInserisciSY, QStringLiteral("Inserimento Nuovo Modulo")},
+        {c.cmdStampa[0], QStringLiteral("Stampa Modulo selezionato")},
+        {c.cmdStampa[1], QStringLiteral("Stampa Modulo selezionato")},
+        {c.cmdStampa[2], QStringLiteral("Stampa Modulo selezionato")},
+        {c.cmdStampa[3], QStringLiteral("Stampa Modulo selezionato")},
+        {c.cmdStampa[4], QStringLiteral("Stampa Modulo selezionato")},
+        {c.SSC_InserisciNuovo770, QStringLiteral("Nuovo 770")},
+        {c.SSC_Cancella770, QStringLiteral("Cancella 770")},
+        {c.SSC_Duplica770, QStringLiteral("Duplica 770")},
+        {c.SSC_Stampa770, QStringLiteral("Stampa 770")},
+        {c.SSC_Stampa, QStringLiteral("Avvia stampa")},
+    };
+    for (const auto &[button, nome] : nonDisponibili) {
+        connect(button, &QPushButton::clicked, this, [this, nome = nome] {
+            comando([&nome] { shell::schermataNonDisponibile(nome); });
+        });
+    }
+}
+
+template <typename Command> void frmScelta770::comando(Command command)
+{
+    // Input that arrives while the list fills waits until it is complete; this also stops what
+    // slips through a turn given to the interface elsewhere.
+    if (m_riempimento)
+        return;
+    try {
+        command();
+    } catch (const platform::ProgramEnded &) {
+        throw;
+    } catch (const std::exception &error) {
+        errors::mostraErrore(error);
+    }
+}
+
+void frmScelta770::load()
+{
+    impostaGriglia();
+    pulisciScelta();
+    ricerca770(QString());
+    c.cbStampa->clear();
+    c.cbStampa->addItem(QStringLiteral("Stampa per codice"));
+    c.cbStampa->addItem(QStringLiteral("Stampa per mese"));
+    c.cbStampa->setCurrentIndex(0);
+}
+
+bool frmScelta770::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
+        shell::titoloFinestra(QStringLiteral("Seleziona 770"), this);
+    return QWidget::event(e);
+}
+
+void frmScelta770::closeEvent(QCloseEvent *e)
+{
+    // Closing the window is the same road as "Rientra": the user is never left without a window.
+    try {
+        shell::mostraMenuGenerale();
+    } catch (const platform::ProgramEnded &) {
+        throw;
+    } catch (const std::exception &error) {
+        errors::mostraErrore(error);
+    }
+    e->accept();
+}
+
+void frmScelta770::SSC_Exit_Click()
+{
+    close();
+}
+
+void frmScelta770::impostaGriglia()
+{
+    QTableWidget *grid = c.grid770;
+    grid->setColumnCount(NumeroColonne);
+    for (int col = 0; col < NumeroColonne; ++col) {
+        auto *titolo = new QTableWidgetItem(testo(colonne[col].titolo));
+        grid->setHorizontalHeaderItem(col, titolo);
+        if (colonne[col].larghezza <= 1)
+            grid->setColumnHidden(col, true);
+        else
+            grid->setColumnWidth(col, colonne[col].larghezza / twipsPerPixel);
+    }
+}
+
+void frmScelta770::pulisciScelta()
+{
+    shell::pulisciGriglia(c.grid770);
+    for (QComboBox *combo :
+         {c.cbModuli_STErario, c.cbModuli_STRegioni, c.cbModuli_SV, c.cbModuli_SX, c.cbModuli_SY})
+        combo->clear();
+    c.lbCont->setText(QStringLiteral("Nessuna dichiarazione 770 da visualizzare"));
+    for (QLabel *label :
+         {c.lb770, c.lbCodFiscPI, c.lbDescrTelema, c.lbDataElab, c.lbDataInvio, c.lbBloccato})
+        label->setText(QString());
+}
+
+void frmScelta770::ricerca770(const QString &ricerca)
+{
+    if (m_riempimento)
+        return;
+    m_riempimento = true;
+    QTableWidget *grid = c.grid770;
+    try {
+        pulisciScelta();
+        // The selection goes with the list, so that no command acts on a declaration that is no
+        // longer shown (or no longer exists).
+        c.k770->clear();
+        statoBloccato() = false;
+
+        const std::vector<Dichiarazione> righe = dichiarazioniPerRicerca(ricerca);
+        grid->setUpdatesEnabled(false);
+        auto cella = [grid](int row, int col, const QString &text) {
+            auto *item = new QTableWidgetItem(text);
+            grid->setItem(row, col, item);
+            return item;
+        };
+        qint32 n = 0;
+        for (const Dichiarazione &d : righe) {
+            // A turn for the interface, but the user's input waits for the complete list.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QStringList stato;
+            const bool inFornitura = statoTelematico(d.key, stato);
+            if (c.chkSoloNonElab->isChecked() && inFornitura)
+                continue;
+            ++n;
+            grid->setRowCount(n);
+            const int row = n - 1;
+            cella(row, ColNr, QString::number(n));
+            cella(row, ColKey770, QString::number(d.key));
+            QTableWidgetItem *versione =
+                cella(row, ColVers, QString::number(values::cInt(d.numInvio)));
+            versione->setTextAlignment(Qt::AlignRight | Qt::AlignTop);
+            cella(row, ColCodFisc, d.codFisc)->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+            QTableWidgetItem *nome = cella(row, ColDenomin, nomeElenco(d));
+            cella(row, ColTipo, d.tipodit);
+            if (d.numInvio > 0) {
+                nome->setBackground(giallo);
+                versione->setBackground(giallo);
+            }
+            if (inFornitura) {
+                cella(row, ColKeyTestata, stato.value(0));
+                QTableWidgetItem *descrizione = cella(row, ColDescrizione, stato.value(1));
+                cella(row, ColDataElab, stato.value(2));
+                cella(row, ColDataInvio, stato.value(3));
+                if (values::isDate(stato.value(3))) {
+                    cella(row, ColBloccato, QStringLiteral("*"));
+                    descrizione->setBackground(rosso);
+                }
+            }
+            c.lbCont->setText(QStringLiteral("Trovate ") + QString::number(n) +
+                              QStringLiteral(" dichiarazioni"));
+            c.lbCont->repaint();
+        }
+        if (n > 0)
+            ordinaGriglia(grid, ColDenomin, GenericoCrescente);
+        grid->setCurrentCell(-1, -1);
+        grid->clearSelection();
+        grid->scrollToTop();
+    } catch (const platform::ProgramEnded &) {
+        grid->setUpdatesEnabled(true);
+        m_riempimento = false;
+        throw;
+    } catch (const std::exception &error) {
+        // The rows filled so far stay; the user learns that the list is not complete.
+        grid->setUpdatesEnabled(true);
+        m_riempimento = false;
+        errors::mostraErrore(error);
+        return;
+    }
+    grid->setUpdatesEnabled(true);
+    m_riempimento = false;
+}
+
+void frmScelta770::grid770_Click(int row)
+{
+    auto cellText = [this, row](int col) {
+        const QTableWidgetItem *item = c.grid770->item(row, col);
+        return item ? item->text() : QString();
+    };
+    const qint32 key = values::cLng(values::Val(cellText(ColKey770)));
+    c.k770->setText(QString::number(key));
+    c.lb770->setText(denominazione770(key, false));
+    c.lbCodFiscPI->setText(codFisc770(key));
+    c.lbDescrTelema->setText(cellText(ColDescrizione));
+    c.lbDataElab->setText(cellText(ColDataElab));
+    c.lbDataInvio->setText(cellText(ColDataInvio));
+    statoBloccato() = false;
+    c.lbBloccato->setText(cellText(ColBloccato));
+    if (cellText(ColBloccato) == QLatin1String("*"))
+        statoBloccato() = true;
+    riempiCombo(key);
+}
+
+bool frmScelta770::modificabile() const
+{
+    return !statoBloccato();
+}
+
+void frmScelta770::riempiCombo(qint32 key)
+{
+    myComboFill(c.cbModuli_STErario, columns::STErario, key);
+    myComboFill(c.cbModuli_STRegioni, columns::STRegioni, key);
+    myComboFill(c.cbModuli_SV, columns::SVComuni, key);
+    myComboFill(c.cbModuli_SX, columns::SX, key);
+    myComboFill(c.cbModuli_SY, columns::SY, key);
+}
+
+void frmScelta770::myComboFill(QComboBox *combo, const QString &tabella, qint32 key)
+{
+    try {
+        const QString nome = tabellaProspetto(tabella);
+        if (nome.isEmpty())
+            throw errors::AppError(errors::TableNotFound,
+                                   QStringLiteral("Tabella sconosciuta: ") + tabella);
+        // In module order, so that the list reads 1..n the way the modules are numbered.
+        QSqlQuery query = db::exec(shell::cnArchivio(),
+                                   QStringLiteral("SELECT [Modulo] FROM [") + nome +
+                                       QStringLiteral("] WHERE [Key770] = ? ORDER BY [Modulo]"),
+                                   {key});
+        QList<int> moduli;
+        while (query.next())
+            moduli << values::cInt(db::number(query.value(0)));
+        combo->clear();
+        const auto n = moduli.size();
+        if (n > 0) {
+            coloraSfondo(combo, bianco);
+            for (qsizetype i = 0; i < n; ++i)
+                combo->addItem(QStringLiteral("Modulo nr. %1 di %2").arg(i + 1).arg(n),
+                               moduli.at(i));
+        } else {
+            coloraSfondo(combo, grigio);
+            combo->addItem(QStringLiteral("Nessun Modulo memorizzato!"), 0);
+        }
+        combo->setCurrentIndex(0);
+    } catch (const platform::ProgramEnded &) {
+        throw;
+    } catch (const std::exception &error) {
+        platform::msgBox(QStringLiteral("Error ") + QString::number(errors::numberOf(error)) +
+                             QStringLiteral(" (") + errors::descriptionOf(error) +
+                             QStringLiteral(") in myComboFill()"),
+                         0);
+    }
+}
+
+frmScelta770 *scelta770()
+{
+    return instance();
+}
+
+bool bloccato770()
+{
+    return statoBloccato();
+}
+
+bool mostraScelta770()
+{
+    if (!instance())
+        instance() = new frmScelta770;
+    instance()->show();
+    instance()->raise();
+    instance()->activateWindow();
+    return true;
+}
+
+} // namespace registro

@@ -1,0 +1,59 @@
+#include "platform/scripted_ui.h"
+#include "register/frmscelta770.h"
+#include "register/registro.h"
+#include "shell/common/db.h"
+#include "shell/database.h"
+#include "support/fixture_archive.h"
+#include "support/programfolder.h"
+#include "support/testregistry.h"
+#include "lib/synthetic_archive.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTest>
+
+// The register on an office's season: a few thousand declarations fill the list at once.
+class TestRiempimento : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fillsAGeneratedArchiveWithoutAStall()
+    {
+        platform::ScriptedUi ui;
+        testing::ProgramFolder folder;
+        QVERIFY(QFile::remove(folder.databasePath()));
+        const int dichiarazioni = 3000;
+        synthetic::generaArchivio(folder.databasePath(), dichiarazioni, 2017);
+        folder.open();
+        // Every third declaration in a supply, half of those sent: each row costs its status.
+        {
+            db::Transaction transaction(shell::cnArchivio());
+            testing::inserisciFornitura(1, "INVIATA", "2017-04-10 00:00:00", "2017-04-20 00:00:00");
+            testing::inserisciFornitura(2, "ELABORATA", "2017-05-02 00:00:00", QVariant());
+            for (qint32 key = 1; key <= dichiarazioni; key += 3)
+                testing::inserisciDettaglio(key % 2 ? 1 : 2, key, QString());
+            transaction.commit();
+        }
+
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(registro::mostraScelta770()); // the form fills its list while it loads
+        const qint64 millisecondi = timer.elapsed();
+        registro::frmScelta770 *form = registro::scelta770();
+        const int righe = form->findChild<QTableWidget *>("grid770")->rowCount();
+        qInfo("%d declarations listed in %lld ms", righe, millisecondi);
+        QVERIFY(righe >= dichiarazioni); // a few firms send twice
+        QCOMPARE(form->findChild<QLabel *>("lbCont")->text(),
+                 QStringLiteral("Trovate %1 dichiarazioni").arg(righe));
+        // Generous for the sanitizer build; a plain build fills in a fraction of it.
+        QVERIFY2(millisecondi < 15000, qPrintable(QString::number(millisecondi)));
+        delete form;
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+};
+
+TELVARO_TEST(TestRiempimento)
+#include "tst_riempimento.moc"
