@@ -25,26 +25,6 @@ namespace {
 const QColor kRosso(255, 0, 0);
 const QColor kRossoChiaro(255, 128, 128);
 
-void coloraTesto(QWidget *widget, const QColor &colore)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colore);
-    palette.setColor(QPalette::ButtonText, colore);
-    widget->setPalette(palette);
-}
-
-void coloraSfondo(QWidget *widget, const QColor &colore)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, colore);
-    widget->setPalette(palette);
-}
-
-QColor testoPulsanti()
-{
-    return QGuiApplication::palette().color(QPalette::ButtonText);
-}
-
 // The busy pointer while a search reads the table.
 struct PuntatoreOccupato
 {
@@ -99,13 +79,13 @@ void Comuni::buildControls()
         ricerca->addWidget(c.inmod[i]);
     }
     box(c.listanom, "listanom", 0);
-    coloraSfondo(c.listanom, QColor(255, 192, 192));
+    shell::coloraSfondo(c.listanom, QColor(255, 192, 192));
     shell::filtroMaiuscole(c.listanom);
     button(c.ric, QStringLiteral("Ricerca"), "ric", QStringLiteral("Elenco dei comuni "));
 
     box(c.codi, "codi", 0);
     c.codi->setReadOnly(true);
-    coloraSfondo(c.codi, QGuiApplication::palette().color(QPalette::Button));
+    shell::coloraSfondo(c.codi, QGuiApplication::palette().color(QPalette::Button));
     box(c.Comune, "Comune", 40);
     box(c.prv, "prv", 2);
     shell::filtroMaiuscole(c.prv);
@@ -133,7 +113,7 @@ void Comuni::buildControls()
     box(c.luogo, "luogo", 4, QStringLiteral("XXXX"));
     for (QLineEdit *edit : {c.anno, c.luogo}) {
         edit->setParent(c.Frame3);
-        coloraSfondo(edit, QColor(224, 224, 224));
+        shell::coloraSfondo(edit, QColor(224, 224, 224));
         shell::filtroMaiuscole(edit);
     }
     button(c.SSCommand1, QStringLiteral("Ricerca"), "SSCommand1",
@@ -141,7 +121,7 @@ void Comuni::buildControls()
     c.SSCommand1->setParent(c.Frame3);
     c.lblSfondo = new QLabel(c.Frame3);
     c.lblSfondo->setObjectName(QStringLiteral("lblSfondo"));
-    coloraTesto(c.lblSfondo, kRosso);
+    shell::coloraTesto(c.lblSfondo, kRosso);
     auto *decodifica = new QFormLayout(c.Frame3);
     decodifica->addRow(new QLabel(QStringLiteral("Codice fiscale :"), c.Frame3));
     decodifica->addRow(QStringLiteral("caratteri 7-11"), c.anno);
@@ -178,15 +158,9 @@ void Comuni::buildControls()
     resize(1100, 560);
 
     for (int i = 1; i <= 3; ++i)
-        connect(c.inmod[i], &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                inmod_Click();
-        });
+        shell::quandoScelta(c.inmod[i], [this] { inmod_Click(); });
     for (int i = 1; i <= 2; ++i)
-        connect(c.dinom[i], &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                dinom_Click();
-        });
+        shell::quandoScelta(c.dinom[i], [this] { dinom_Click(); });
     connect(c.ric, &QPushButton::clicked, this, &Comuni::ric_Click);
     connect(c.modifi, &QPushButton::clicked, this, &Comuni::modifi_Click);
     connect(c.SSCommand2, &QPushButton::clicked, this, &QWidget::close);
@@ -208,9 +182,9 @@ void Comuni::Form_Load()
         c.inmod[2]->setChecked(true);
         c.dinom[2]->setChecked(true);
     }
-    coloraTesto(c.inmod[1], kRosso);
-    coloraTesto(c.inmod[3], kRosso);
-    coloraTesto(c.dinom[1], kRosso);
+    shell::coloraTesto(c.inmod[1], kRosso);
+    shell::coloraTesto(c.inmod[3], kRosso);
+    shell::coloraTesto(c.dinom[1], kRosso);
 }
 
 bool Comuni::event(QEvent *e)
@@ -343,7 +317,8 @@ void Comuni::inmod_Click()
     pulisciCampiComune();
     svuotaGrigliaComuni();
     for (int i = 1; i <= 3; ++i)
-        coloraTesto(c.inmod[i], c.inmod[i]->isChecked() ? testoPulsanti() : kRossoChiaro);
+        shell::coloraTesto(c.inmod[i],
+                           c.inmod[i]->isChecked() ? shell::coloreTestoPulsanti() : kRossoChiaro);
     if (c.listanom->isVisible())
         c.listanom->setFocus();
 }
@@ -351,8 +326,8 @@ void Comuni::inmod_Click()
 void Comuni::dinom_Click()
 {
     const bool inserimento = inInserimento();
-    coloraTesto(c.dinom[1], inserimento ? kRossoChiaro : testoPulsanti());
-    coloraTesto(c.dinom[2], inserimento ? testoPulsanti() : kRossoChiaro);
+    shell::coloraTesto(c.dinom[1], inserimento ? kRossoChiaro : shell::coloreTestoPulsanti());
+    shell::coloraTesto(c.dinom[2], inserimento ? shell::coloreTestoPulsanti() : kRossoChiaro);
     // An insert needs no search: the search box, its options and "Ricerca" step aside.
     c.listanom->setVisible(!inserimento);
     c.Frame2->setVisible(!inserimento);

@@ -4,6 +4,7 @@
 #include "masterdata/errorearchivio.h"
 #include "platform/ui.h"
 #include "shell/common/values.h"
+#include "shell/interfaccia.h"
 #include "shell/mainwindow.h"
 #include "shell/maiuscole.h"
 
@@ -31,20 +32,6 @@ QPointer<Frmforni> &istanza()
 {
     static QPointer<Frmforni> form;
     return form;
-}
-
-void coloraTesto(QWidget *widget, const QColor &colore)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colore);
-    palette.setColor(QPalette::ButtonText, colore);
-    widget->setPalette(palette);
-}
-
-// The system colour of button text.
-QColor testoPulsanti()
-{
-    return QGuiApplication::palette().color(QPalette::ButtonText);
 }
 
 } // namespace
@@ -142,14 +129,8 @@ void Frmforni::buildControls()
     principale->addWidget(c.gridFornitori, 1);
     resize(980, 420);
 
-    connect(c.inmod1, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            inmod_Click();
-    });
-    connect(c.inmod2, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            inmod_Click();
-    });
+    shell::quandoScelta(c.inmod1, [this] { inmod_Click(); });
+    shell::quandoScelta(c.inmod2, [this] { inmod_Click(); });
     connect(c.modifi, &QPushButton::clicked, this, &Frmforni::modifi_Click);
     connect(c.Pulio, &QPushButton::clicked, this, &Frmforni::pulisciCampiFornitore);
     connect(c.SSC_Rientra, &QPushButton::clicked, this, &Frmforni::SSC_Rientra_Click);
@@ -172,7 +153,7 @@ void Frmforni::Form_Load()
     // The designed state: "Inserimento" chosen, "Modifica" red.
     const QSignalBlocker blocca(c.inmod1);
     c.inmod1->setChecked(true);
-    coloraTesto(c.inmod2, QColor(255, 0, 0));
+    shell::coloraTesto(c.inmod2, QColor(255, 0, 0));
     eseguiPasso([this] { elencoFornitori(); });
 }
 
@@ -269,10 +250,10 @@ void Frmforni::modificaFornitore()
 
 void Frmforni::inmod_Click()
 {
-    const QColor normale = testoPulsanti();
+    const QColor normale = shell::coloreTestoPulsanti();
     const QColor rosso(255, 0, 0);
-    coloraTesto(c.inmod1, inInserimento() ? normale : rosso);
-    coloraTesto(c.inmod2, inInserimento() ? rosso : normale);
+    shell::coloraTesto(c.inmod1, inInserimento() ? normale : rosso);
+    shell::coloraTesto(c.inmod2, inInserimento() ? rosso : normale);
     pulisciCampiFornitore();
     eseguiPasso([this] { elencoFornitori(); });
 }

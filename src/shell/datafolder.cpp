@@ -25,14 +25,6 @@
 namespace shell {
 namespace {
 
-void coloraTesto(QWidget *widget, const QColor &colore)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colore);
-    palette.setColor(QPalette::ButtonText, colore);
-    widget->setPalette(palette);
-}
-
 // Two folders are the same when their cleaned paths are (Linux paths keep their case).
 bool stessaCartella(const QString &a, const QString &b)
 {
@@ -126,14 +118,8 @@ private:
         principale->addLayout(pulsanti);
         resize(720, 480);
 
-        connect(c.inmod1, &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                inmod_Click();
-        });
-        connect(c.inmod2, &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                inmod_Click();
-        });
+        quandoScelta(c.inmod1, [this] { inmod_Click(); });
+        quandoScelta(c.inmod2, [this] { inmod_Click(); });
         connect(c.Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this](const QModelIndex &current) { Dir1_Change(m_cartelle->filePath(current)); });
         connect(c.SSC_MemorizzaPath, &QPushButton::clicked, this,
@@ -195,7 +181,7 @@ private:
     {
         const bool standard = c.inmod1->isChecked();
         if (!standard) {
-            coloraTesto(c.inmod2, QGuiApplication::palette().color(QPalette::ButtonText));
+            coloraTesto(c.inmod2, coloreTestoPulsanti());
             coloraTesto(c.inmod1, QColor(255, 128, 128));
         }
         c.Labca->setVisible(!standard);

@@ -4,14 +4,16 @@
 #include "shell/common/values.h"
 #include "shell/globals.h"
 
+#include <QGuiApplication>
+#include <QRadioButton>
 #include <QTableWidget>
 
 namespace shell {
 
 QString testoTitolo(const QString &titolo)
 {
-    return QStringLiteral("Telvaro/2017 semplificato") + QStringLiteral(" del ")
-           + values::shortDate(dataProgramma()) + QStringLiteral(" --> ") + titolo;
+    return QStringLiteral("Telvaro/2017 semplificato") + QStringLiteral(" del ") +
+           values::shortDate(dataProgramma()) + QStringLiteral(" --> ") + titolo;
 }
 
 bool titoloFinestra(const QString &titolo, QWidget *form)
@@ -65,6 +67,34 @@ void primoPiano(QWidget *window, bool sopra)
     window->move(0, 0);
     if (visible)
         window->show();
+}
+
+void coloraTesto(QWidget *widget, const QColor &colore)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colore);
+    palette.setColor(QPalette::ButtonText, colore);
+    widget->setPalette(palette);
+}
+
+void coloraSfondo(QWidget *widget, const QColor &colore)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, colore);
+    widget->setPalette(palette);
+}
+
+QColor coloreTestoPulsanti()
+{
+    return QGuiApplication::palette().color(QPalette::ButtonText);
+}
+
+void quandoScelta(QRadioButton *option, const std::function<void()> &handler)
+{
+    QObject::connect(option, &QRadioButton::toggled, option, [handler](bool chosen) {
+        if (chosen)
+            handler();
+    });
 }
 
 } // namespace shell

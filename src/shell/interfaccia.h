@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QColor;
+class QRadioButton;
 class QTableWidget;
 class QWidget;
 
@@ -18,5 +22,14 @@ void pulisciGriglia(QTableWidget *grid);
 void numeraRighe(QTableWidget *grid);
 // Makes a window topmost (or not) and moves it to the screen's top-left corner.
 void primoPiano(QWidget *window, bool sopra);
+
+// The colour of a control's text (the design's ForeColor) and of a text box's background.
+void coloraTesto(QWidget *widget, const QColor &colore);
+void coloraSfondo(QWidget *widget, const QColor &colore);
+// The system colour of button text.
+QColor coloreTestoPulsanti();
+// Runs `handler` whenever `option` becomes the chosen one, by a click or by the program, as the
+// design's option Click does.
+void quandoScelta(QRadioButton *option, const std::function<void()> &handler);
 
 } // namespace shell
