@@ -182,6 +182,24 @@ private slots:
         QVERIFY(!shell::cnArchivio().isOpen());
     }
 
+    void configNamesMissingFolder()
+    {
+        testing::ProgramFolder folder;
+        const QString missing = folder.file("non-esiste");
+        writeFile(folder.file("config.dat"), ("  " + missing + "\r\n").toUtf8());
+        const auto programBefore = snapshot(folder.path());
+
+        ScriptedUi ui;
+        ui.expectMessage("Percorso " + missing + "/TelvaroDB.mdb non valido!");
+        ui.expectModal([](QWidget *chooser) { QCOMPARE(chooser->objectName(), "Percgene"); });
+        ui.expectMessage("Errore nr. 3024");
+        QVERIFY(!runMain(folder.path()));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.first().style, 48);
+        QVERIFY(!QFileInfo::exists(missing));
+        QCOMPARE(snapshot(folder.path()), programBefore);
+    }
+
     void badDatabaseChangesNothing_data()
     {
         QTest::addColumn<QByteArray>("content");
