@@ -19,6 +19,9 @@
 namespace platform {
 namespace {
 
+// A message without a title of its own carries the program's name.
+const QString kProgramTitle = QStringLiteral("770/2017 semplificato");
+
 // Ends a local event loop when the watched form is hidden or closed.
 class HideWatcher : public QObject
 {
@@ -46,7 +49,7 @@ public:
     {
         QMessageBox box(QApplication::activeWindow());
         box.setText(text);
-        box.setWindowTitle(title.isEmpty() ? QApplication::applicationDisplayName() : title);
+        box.setWindowTitle(title.isEmpty() ? kProgramTitle : title);
         switch (style & 0x70) {
         case vbCritical: box.setIcon(QMessageBox::Critical); break;
         case vbQuestion: box.setIcon(QMessageBox::Question); break;
@@ -83,8 +86,7 @@ public:
     InputBoxResult inputBox(const InputBoxOptions &options) override
     {
         QInputDialog dialog(QApplication::activeWindow());
-        dialog.setWindowTitle(options.title.isEmpty() ? QApplication::applicationDisplayName()
-                                                      : options.title);
+        dialog.setWindowTitle(options.title.isEmpty() ? kProgramTitle : options.title);
         dialog.setLabelText(options.prompt);
         dialog.setTextValue(options.defaultText);
         dialog.setTextEchoMode(options.password ? QLineEdit::Password : QLineEdit::Normal);

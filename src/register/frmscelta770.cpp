@@ -2,7 +2,7 @@
 
 #include "register/elenco770.h"
 #include "register/lookups.h"
-#include "register/ordinagriglia.h"
+#include "shell/ordinagriglia.h"
 #include "register/registro.h"
 #include "platform/ui.h"
 #include "shell/common/columns.h"
@@ -465,7 +465,7 @@ void frmScelta770::ricerca770(const QString &ricerca)
             c.lbCont->repaint();
         }
         if (n > 0)
-            ordinaGriglia(grid, ColDenomin, GenericoCrescente);
+            shell::ordinaGriglia(grid, ColDenomin, shell::GenericoCrescente);
         grid->setCurrentCell(-1, -1);
         grid->clearSelection();
         grid->scrollToTop();

@@ -1,4 +1,5 @@
 #include "shell/interfaccia.h"
+#include "shell/ordinagriglia.h"
 #include "support/testregistry.h"
 
 #include <QTableWidget>
@@ -70,6 +71,40 @@ private slots:
         empty.setColumnCount(2);
         shell::numeraRighe(&empty);
         QCOMPARE(empty.rowCount(), 0);
+    }
+
+    void ordinaGriglia_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("sorted");
+        QTest::newRow("generic: numbers as numbers, first")
+            << 0 << QStringList{"9", "10", "2x", "bianchi", "ROSSI"};
+        QTest::newRow("generic descending")
+            << 1 << QStringList{"ROSSI", "bianchi", "2x", "10", "9"};
+        QTest::newRow("numeric: the number a text begins with")
+            << 2 << QStringList{"ROSSI", "bianchi", "2x", "9", "10"};
+        QTest::newRow("numeric descending")
+            << 3 << QStringList{"10", "9", "2x", "ROSSI", "bianchi"};
+        QTest::newRow("unknown mode sorts generic ascending")
+            << 7 << QStringList{"9", "10", "2x", "bianchi", "ROSSI"};
+    }
+    void ordinaGriglia()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, sorted);
+        QTableWidget grid(5, 2);
+        const QStringList mixed{"10", "ROSSI", "9", "bianchi", "2x"};
+        for (int r = 0; r < mixed.size(); ++r) {
+            grid.setItem(r, 0, new QTableWidgetItem(QStringLiteral("x")));
+            grid.setItem(r, 1, new QTableWidgetItem(mixed.at(r)));
+        }
+        shell::ordinaGriglia(&grid, 1, mode);
+        QStringList texts;
+        for (int r = 0; r < grid.rowCount(); ++r) {
+            texts << grid.item(r, 1)->text();
+            QCOMPARE(grid.item(r, 0)->text(), QString::number(r + 1));
+        }
+        QCOMPARE(texts, sorted);
     }
 };
 

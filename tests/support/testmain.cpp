@@ -24,7 +24,6 @@ Registration::Registration(const char *name, Factory factory)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("770/2017 semplificato"));
     QStringList arguments{QString::fromLocal8Bit(argv[0])};
     QString only;
     for (int i = 1; i < argc; ++i) {

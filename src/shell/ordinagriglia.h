@@ -2,7 +2,7 @@
 
 class QTableWidget;
 
-namespace registro {
+namespace shell {
 
 // Sort modes of ordinaGriglia.
 enum ModoOrdinamento {
@@ -16,4 +16,4 @@ enum ModoOrdinamento {
 // renumbers column 0 from 1. The cells move with their colours.
 void ordinaGriglia(QTableWidget *griglia, int colonna, int modo);
 
-} // namespace registro
+} // namespace shell

@@ -1,4 +1,4 @@
-#include "register/ordinagriglia.h"
+#include "shell/ordinagriglia.h"
 
 #include "shell/common/values.h"
 #include "shell/interfaccia.h"
@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace registro {
+namespace shell {
 namespace {
 
 std::optional<double> numero(const QString &text)
@@ -68,7 +68,7 @@ void ordinaGriglia(QTableWidget *griglia, int colonna, int modo)
                 griglia->setItem(r, c, celle[r][c]);
         }
     }
-    shell::numeraRighe(griglia);
+    numeraRighe(griglia);
 }
 
-} // namespace registro
+} // namespace shell
