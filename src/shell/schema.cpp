@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <exception>
+
 namespace schema {
 namespace {
 
@@ -105,6 +107,7 @@ void createEmptyDatabase(const QString &path, Database kind)
         throw errors::AppError(errors::FileNotFound, QStringLiteral("Schema mancante"));
     const QString name =
         QStringLiteral("create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    std::exception_ptr failure;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
@@ -116,14 +119,15 @@ void createEmptyDatabase(const QString &path, Database kind)
                 db::exec(db, statement);
             transaction.commit();
         } catch (...) {
-            db.close();
-            QSqlDatabase::removeDatabase(name);
-            QFile::remove(path);
-            throw;
+            failure = std::current_exception();
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+    if (failure) {
+        QFile::remove(path); // no half-made database is left behind
+        std::rethrow_exception(failure);
+    }
 }
 
 } // namespace schema
