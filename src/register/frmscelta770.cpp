@@ -366,6 +366,12 @@ bool frmScelta770::event(QEvent *e)
 void frmScelta770::closeEvent(QCloseEvent *e)
 {
     // Closing the window is the same road as "Rientra": the user is never left without a window.
+    // Like every other input, it waits for the list: unloading mid-fill would pull the form away
+    // from under the fill.
+    if (m_riempimento) {
+        e->ignore();
+        return;
+    }
     try {
         shell::mostraMenuGenerale();
     } catch (const platform::ProgramEnded &) {

@@ -340,6 +340,29 @@ private slots:
         QCOMPARE(control<QLineEdit>("k770")->text(), QString());
     }
 
+    void closingWaitsWhileTheListFills()
+    {
+        cerca("nessuno");
+        // Halfway through the fill, the user closes the window from its title bar.
+        bool chiuso = true;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, this, [&] {
+            if (m_grid->rowCount() < 3)
+                return;
+            timer.stop();
+            chiuso = m_form->close();
+        });
+        timer.start();
+        m_form->ricerca770(QString());
+        QVERIFY(!chiuso);
+        QTest::qWait(20); // a deferred unload would happen here
+        QCOMPARE(registro::scelta770(), m_form);
+        QVERIFY(m_form->isVisible());
+        QVERIFY(!shell::menuGenerale());
+        QCOMPARE(label("lbCont"), QStringLiteral("Trovate 12 dichiarazioni"));
+    }
+
 private:
     template <typename Widget> Widget *control(const char *name) const
     {
