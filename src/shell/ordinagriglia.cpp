@@ -6,6 +6,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -16,7 +17,9 @@ std::optional<double> numero(const QString &text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    // The parser also reads "nan" and "inf": those are words here, and a NaN would make the
+    // order itself inconsistent.
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
 // Negative, zero or positive, as a generic sort compares two cells.

@@ -106,6 +106,20 @@ private slots:
         }
         QCOMPARE(texts, sorted);
     }
+
+    void ordinaGrigliaWordsAreNoNumbers()
+    {
+        // Names that a number parser would take for "not a number" or "infinity" are names.
+        QTableWidget grid(5, 2);
+        const QStringList mixed{"NAN", "10", "INF", "BIANCHI", "2"};
+        for (int r = 0; r < mixed.size(); ++r)
+            grid.setItem(r, 1, new QTableWidgetItem(mixed.at(r)));
+        shell::ordinaGriglia(&grid, 1, 0);
+        QStringList texts;
+        for (int r = 0; r < grid.rowCount(); ++r)
+            texts << grid.item(r, 1)->text();
+        QCOMPARE(texts, (QStringList{"2", "10", "BIANCHI", "INF", "NAN"}));
+    }
 };
 
 TELVARO_TEST(tst_interfaccia)
