@@ -20,9 +20,11 @@ const QString kColonne = QStringLiteral("[codcomu], [descomu], [codprov], [codav
 
 QList<Comune> cerca(const QString &condizione, const QVariantList &valori)
 {
+    // Names in order regardless of letter case: one typed in mixed case sorts among the
+    // capitals, as the lists have always shown them.
     QSqlQuery righe = db::exec(shell::cnArchivio(),
-                               QStringLiteral("SELECT %1 FROM %2 WHERE %3 "
-                                              "ORDER BY [descomu], [codcomu], rowid")
+                               QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY [descomu] "
+                                              "COLLATE NOCASE, [codcomu], rowid")
                                    .arg(kColonne, tabella(), condizione),
                                valori);
     QList<Comune> lista;

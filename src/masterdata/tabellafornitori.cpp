@@ -84,9 +84,10 @@ qint32 nuovoIdeForn()
 
 QList<Fornitore> elenco()
 {
+    // Signatures are typed in any case: alphabetical order ignores it.
     QSqlQuery righe =
-        db::exec(shell::cnArchivio(), QStringLiteral("SELECT %1 FROM %2 "
-                                                     "ORDER BY [FirmaIncaricato], [IdeForn]")
+        db::exec(shell::cnArchivio(), QStringLiteral("SELECT %1 FROM %2 ORDER BY [FirmaIncaricato] "
+                                                     "COLLATE NOCASE, [IdeForn]")
                                           .arg(elencoColonne(), tabella()));
     QList<Fornitore> lista;
     while (righe.next())

@@ -153,6 +153,18 @@ private slots:
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
+    // A name typed in mixed case is found by its capitals and listed in order of name.
+    void mixedCaseNameInOrderOfName()
+    {
+        db::exec(shell::cnArchivio(),
+                 "INSERT INTO comuni (codcomu, descomu, codprov, codavpo, codcomx, codista, "
+                 "codregi) VALUES ('0011', 'Romagnano Sesia', 'NO', '28078', 'H502', '003130', "
+                 "'01')");
+        masterdata::Comuni form;
+        cerca(form, 1, "ROMA");
+        QCOMPARE(colonna(form, 2), QStringList({"ROMA", "Romagnano Sesia", "ROMANO DI LOMBARDIA"}));
+    }
+
     void wrongLengthChangesNothing_data()
     {
         QTest::addColumn<int>("opzione");

@@ -180,6 +180,18 @@ private slots:
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
+    void listIsInOrderOfSignatureWhateverTheCase()
+    {
+        aggiungi(1, "P", "ROSSI MARIO", "RSSMRA80A01H501U");
+        aggiungi(2, "P", "de Luca Anna", "DLCNNA70A41F205X");
+        aggiungi(3, "C", "BIANCHI", "BNCLGU70A01F205X");
+        masterdata::mostraFrmforni();
+        QCOMPARE(lista()->rowCount(), 3);
+        QCOMPARE(lista()->item(0, 3)->text(), QStringLiteral("BIANCHI"));
+        QCOMPARE(lista()->item(1, 3)->text(), QStringLiteral("de Luca Anna"));
+        QCOMPARE(lista()->item(2, 3)->text(), QStringLiteral("ROSSI MARIO"));
+    }
+
     void deleteAsksFirst()
     {
         aggiungi(1, "P", "ROSSI", "RSSMRA80A01H501U");
