@@ -94,14 +94,6 @@ QString testo(const char *latin1)
     return QString::fromUtf8(latin1);
 }
 
-void coloraSfondo(QComboBox *combo, const QColor &colore)
-{
-    QPalette palette = combo->palette();
-    palette.setColor(QPalette::Base, colore);
-    palette.setColor(QPalette::Button, colore);
-    combo->setPalette(palette);
-}
-
 QPushButton *bottone(QWidget *parent, const QString &name, const QString &caption)
 {
     auto *button = new QPushButton(caption, parent);
@@ -542,12 +534,12 @@ void frmScelta770::myComboFill(QComboBox *combo, const QString &tabella, qint32 
         combo->clear();
         const auto n = moduli.size();
         if (n > 0) {
-            coloraSfondo(combo, bianco);
+            shell::coloraSfondo(combo, bianco);
             for (qsizetype i = 0; i < n; ++i)
                 combo->addItem(QStringLiteral("Modulo nr. %1 di %2").arg(i + 1).arg(n),
                                moduli.at(i));
         } else {
-            coloraSfondo(combo, grigio);
+            shell::coloraSfondo(combo, grigio);
             combo->addItem(QStringLiteral("Nessun Modulo memorizzato!"), 0);
         }
         combo->setCurrentIndex(0);

@@ -81,6 +81,7 @@ void coloraSfondo(QWidget *widget, const QColor &colore)
 {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Base, colore);
+    palette.setColor(QPalette::Button, colore); // a closed combo box draws with this one
     widget->setPalette(palette);
 }
 

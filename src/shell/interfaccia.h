@@ -23,7 +23,7 @@ void numeraRighe(QTableWidget *grid);
 // Makes a window topmost (or not) and moves it to the screen's top-left corner.
 void primoPiano(QWidget *window, bool sopra);
 
-// The colour of a control's text (the design's ForeColor) and of a text box's background.
+// The colour of a control's text (the design's ForeColor) and of its background (BackColor).
 void coloraTesto(QWidget *widget, const QColor &colore);
 void coloraSfondo(QWidget *widget, const QColor &colore);
 // The system colour of button text.
