@@ -117,11 +117,6 @@ bool MainWindow::event(QEvent *e)
     return QMainWindow::event(e);
 }
 
-void MainWindow::changeEvent(QEvent *e)
-{
-    QMainWindow::changeEvent(e);
-}
-
 void MainWindow::closeEvent(QCloseEvent *e)
 {
     // The title-bar close takes the same road as "&Esci"; the road ends the program itself.

@@ -19,7 +19,6 @@ public:
     void mnuEsci_Click();
 
 protected:
-    void changeEvent(QEvent *event) override;
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 

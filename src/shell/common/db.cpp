@@ -64,9 +64,4 @@ double number(const QVariant &value)
     return ok ? d : values::Val(value.toString());
 }
 
-bool isNull(const QVariant &value)
-{
-    return value.isNull();
-}
-
 } // namespace db

@@ -39,6 +39,5 @@ private:
 // A Null from the database read as the design's readers read it.
 QString text(const QVariant &value);     // Null -> ""
 double number(const QVariant &value);    // Null or not a number -> 0
-bool isNull(const QVariant &value);
 
 } // namespace db
