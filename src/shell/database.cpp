@@ -26,17 +26,17 @@ QSqlDatabase connection(const QString &name)
     return QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
 }
 
-QString readFirstLine(const QString &path)
+} // namespace
+
+void leggiConfigurazione()
 {
-    QFile file(path);
+    QFile file(fileProgramma(QStringLiteral("config.dat")));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         throw errors::AppError(errors::numberOf(file.error()),
-                               QStringLiteral("Impossibile leggere %1").arg(path));
+                               QStringLiteral("Impossibile leggere %1").arg(file.fileName()));
     QTextStream in(&file);
-    return in.readLine();
+    setConfigurazione(in.readLine());
 }
-
-} // namespace
 
 QSqlDatabase cnArchivio()
 {
@@ -115,7 +115,7 @@ void closeConnection(const QString &connectionName)
 void apriDatabase()
 {
     try {
-        setConfigurazione(readFirstLine(fileProgramma(QStringLiteral("config.dat"))));
+        leggiConfigurazione();
         // An empty line would name the current folder: refuse it instead of guessing.
         if (percorsoArchivi().trimmed().isEmpty())
             throw errors::AppError(errors::PathNotFound,

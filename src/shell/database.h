@@ -17,6 +17,10 @@ QSqlDatabase dbStampe();
 
 bool esisteFile(const QString &path);
 
+// Reads the first line of config.dat and derives the data-folder paths from it; throws
+// errors::AppError when the file cannot be read.
+void leggiConfigurazione();
+
 // Reads config.dat and opens the main database; on any failure it shows the error and ends the
 // program. Every reopen reads config.dat again.
 void apriDatabase();

@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,7 +17,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
-#include <QTextStream>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -131,12 +129,7 @@ private:
     {
         QApplication::restoreOverrideCursor();
         try {
-            QFile file(fileProgramma(QStringLiteral("config.dat")));
-            if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-                throw errors::AppError(errors::numberOf(file.error()),
-                                       QStringLiteral("Impossibile leggere ") + file.fileName());
-            QTextStream in(&file);
-            setConfigurazione(in.readLine());
+            leggiConfigurazione();
         } catch (const std::exception &error) {
             errors::mostraErrore(error);
         }
