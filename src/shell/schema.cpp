@@ -8,9 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QUuid>
-
-#include <exception>
 
 namespace schema {
 namespace {
@@ -105,28 +102,16 @@ void createEmptyDatabase(const QString &path, Database kind)
     const QStringList sql = statements(kind);
     if (sql.isEmpty())
         throw errors::AppError(errors::FileNotFound, QStringLiteral("Schema mancante"));
-    const QString name =
-        QStringLiteral("create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    std::exception_ptr failure;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        try {
-            if (!db.open())
-                throw errors::DbError(db.lastError());
-            db::Transaction transaction(db);
+    try {
+        db::withFile(path, [&sql](QSqlDatabase &connection) {
+            db::Transaction transaction(connection);
             for (const QString &statement : sql)
-                db::exec(db, statement);
+                db::exec(connection, statement);
             transaction.commit();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    if (failure) {
+        });
+    } catch (...) {
         QFile::remove(path); // no half-made database is left behind
-        std::rethrow_exception(failure);
+        throw;
     }
 }
 

@@ -12,7 +12,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
 
 #include <array>
 
@@ -435,46 +434,33 @@ void generaArchivio(const QString &path, int count, quint32 seed)
             errors::Overflow,
             QStringLiteral("Numero di dichiarazioni fuori intervallo: %1").arg(count));
     schema::createEmptyDatabase(path, schema::Database::Main);
-    const QString name =
-        QStringLiteral("synthetic-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    {
-        QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        connection.setDatabaseName(path);
-        try {
-            if (!connection.open())
-                throw errors::DbError(connection.lastError());
-            {
-                db::Transaction transaction(connection);
-                Writers writers{{connection, columns::Testa},     {connection, columns::STErario},
-                                {connection, columns::STRegioni}, {connection, columns::SVComuni},
-                                {connection, columns::SX},        {connection, columns::SY}};
-                Random random(seed);
-                QSet<QString> usedCodes;
-                QList<Declarant> firstSendings;
-                for (int key = 1; key <= count; ++key) {
-                    // A few firms send again: same fiscal code, a new key, the next NumInvio.
-                    if (key > 10 && !firstSendings.isEmpty() && random.chance(3)) {
-                        const Declarant again =
-                            firstSendings.takeAt(random.between(0, int(firstSendings.size()) - 1));
-                        writeDeclaration(random, writers, key, 1, again);
-                        continue;
-                    }
-                    const Declarant declarant = makeDeclarant(random, usedCodes);
-                    firstSendings << declarant;
-                    writeDeclaration(random, writers, key, 0, declarant);
+    try {
+        db::withFile(path, [&](QSqlDatabase &connection) {
+            db::Transaction transaction(connection);
+            Writers writers{{connection, columns::Testa},     {connection, columns::STErario},
+                            {connection, columns::STRegioni}, {connection, columns::SVComuni},
+                            {connection, columns::SX},        {connection, columns::SY}};
+            Random random(seed);
+            QSet<QString> usedCodes;
+            QList<Declarant> firstSendings;
+            for (int key = 1; key <= count; ++key) {
+                // A few firms send again: same fiscal code, a new key, the next NumInvio.
+                if (key > 10 && !firstSendings.isEmpty() && random.chance(3)) {
+                    const Declarant again =
+                        firstSendings.takeAt(random.between(0, int(firstSendings.size()) - 1));
+                    writeDeclaration(random, writers, key, 1, again);
+                    continue;
                 }
-                transaction.commit();
+                const Declarant declarant = makeDeclarant(random, usedCodes);
+                firstSendings << declarant;
+                writeDeclaration(random, writers, key, 0, declarant);
             }
-        } catch (...) {
-            connection.close();
-            connection = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            QFile::remove(path); // the file is ours: created above, never an existing archive
-            throw;
-        }
-        connection.close();
+            transaction.commit();
+        });
+    } catch (...) {
+        QFile::remove(path); // the file is ours: created above, never an existing archive
+        throw;
     }
-    QSqlDatabase::removeDatabase(name);
 }
 
 } // namespace synthetic

@@ -3,6 +3,9 @@
 #include "shell/common/values.h"
 
 #include <QSqlError>
+#include <QUuid>
+
+#include <exception>
 
 namespace db {
 
@@ -27,6 +30,28 @@ QVariant scalar(const QSqlDatabase &connection, const QString &sql, const QVaria
     if (!query.next())
         return {};
     return query.value(0);
+}
+
+void withFile(const QString &path, const std::function<void(QSqlDatabase &)> &work)
+{
+    const QString name =
+        QStringLiteral("file-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    std::exception_ptr failure;
+    {
+        QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        connection.setDatabaseName(path);
+        try {
+            if (!connection.open())
+                throw DbError(connection.lastError());
+            work(connection);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        connection.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 Transaction::Transaction(QSqlDatabase connection)

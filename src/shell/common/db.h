@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
+
 // Bound, checked SQL. Every value travels as a parameter; table and column names come only
 // from the program's own lists.
 namespace db {
@@ -14,12 +16,15 @@ namespace db {
 using errors::DbError;
 
 // Prepares `sql`, binds `values` in order, executes it; throws DbError on failure.
-QSqlQuery exec(const QSqlDatabase &connection, const QString &sql,
-               const QVariantList &values = {});
+QSqlQuery exec(const QSqlDatabase &connection, const QString &sql, const QVariantList &values = {});
 
 // The first column of the first row, or an invalid QVariant when there is no row.
 QVariant scalar(const QSqlDatabase &connection, const QString &sql,
                 const QVariantList &values = {});
+
+// Runs `work` on a connection of its own to the SQLite file at `path` (created when missing),
+// then closes and removes the connection whatever happens; what `work` throws is passed on.
+void withFile(const QString &path, const std::function<void(QSqlDatabase &)> &work);
 
 // A write that must happen all together: rolls back unless committed.
 class Transaction
@@ -37,7 +42,7 @@ private:
 };
 
 // A Null from the database read as the design's readers read it.
-QString text(const QVariant &value);     // Null -> ""
-double number(const QVariant &value);    // Null or not a number -> 0
+QString text(const QVariant &value);  // Null -> ""
+double number(const QVariant &value); // Null or not a number -> 0
 
 } // namespace db
