@@ -22,8 +22,6 @@ bool eseguiPasso(const std::function<void()> &passo)
     try {
         passo();
         return true;
-    } catch (const platform::ProgramEnded &) {
-        throw;
     } catch (const std::exception &error) {
         mostraErroreArchivio(error);
         return false;

@@ -42,12 +42,12 @@ struct InputBoxResult
     bool accepted = false; // OK pressed
 };
 
-// Thrown where the program ends (in tests, in place of ending the process).
-struct ProgramEnded : std::runtime_error
+// Thrown where the program ends (in tests, in place of ending the process). It is no
+// std::exception on purpose: a command's catch of what failed below it never swallows the end.
+struct ProgramEnded
 {
     explicit ProgramEnded(int exitCode)
-        : std::runtime_error("program ended")
-        , code(exitCode)
+        : code(exitCode)
     {}
     int code;
 };

@@ -330,8 +330,6 @@ template <typename Command> void frmScelta770::comando(Command command)
         return;
     try {
         command();
-    } catch (const platform::ProgramEnded &) {
-        throw;
     } catch (const std::exception &error) {
         errors::mostraErrore(error);
     }
@@ -366,8 +364,6 @@ void frmScelta770::closeEvent(QCloseEvent *e)
     }
     try {
         shell::mostraMenuGenerale();
-    } catch (const platform::ProgramEnded &) {
-        throw;
     } catch (const std::exception &error) {
         errors::mostraErrore(error);
     }
@@ -543,8 +539,6 @@ void frmScelta770::myComboFill(QComboBox *combo, const QString &tabella, qint32 
             combo->addItem(QStringLiteral("Nessun Modulo memorizzato!"), 0);
         }
         combo->setCurrentIndex(0);
-    } catch (const platform::ProgramEnded &) {
-        throw;
     } catch (const std::exception &error) {
         platform::msgBox(QStringLiteral("Error ") + QString::number(errors::numberOf(error)) +
                              QStringLiteral(" (") + errors::descriptionOf(error) +

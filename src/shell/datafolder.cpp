@@ -186,8 +186,6 @@ private:
     {
         try {
             memorizzaPercorso();
-        } catch (const platform::ProgramEnded &) {
-            throw;
         } catch (const std::exception &error) {
             errors::mostraErrore(error);
         }

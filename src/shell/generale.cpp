@@ -145,8 +145,6 @@ void Main()
         aggiornaStruttura();
         services::leggiParametri();
         services::scaricaAggiorna();
-    } catch (const platform::ProgramEnded &) {
-        throw;
     } catch (const std::exception &error) {
         errors::mostraErrore(error);
     }

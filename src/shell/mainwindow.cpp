@@ -182,8 +182,6 @@ void MainWindow::mnuEsci_Click()
                 services::avvisoInvioDB(static_cast<int>(qMin<qint64>(giorni, 32767)), testoOggi);
             chiudiDatabaseStampe();
         }
-    } catch (const platform::ProgramEnded &) {
-        throw;
     } catch (const std::exception &error) {
         // A failure on the way out must not keep the user in: say it, then end as asked.
         errors::mostraErrore(error);
