@@ -26,8 +26,8 @@ install_packages() {
 # build DIR [cmake options...]
 build() {
     local dir="$1"; shift
-    cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir" --parallel "$(nproc)"
+    cmake -S "$ROOT" -B "$dir" -G Ninja ${TELVARO_LAUNCHER:+-DCMAKE_CXX_COMPILER_LAUNCHER="$TELVARO_LAUNCHER"} "$@" >/dev/null
+    cmake --build "$dir" --parallel "${TELVARO_JOBS:-$(nproc)}"
 }
 
 # lay_out_program_folder BUILD FOLDER: the program folder of an installation. The data folder's

@@ -5,7 +5,7 @@
 #include "masterdata/mesi.h"
 #include "platform/scripted_ui.h"
 #include "shell/database.h"
-#include "support/programfolder.h"
+#include "lib/programfolder.h"
 #include "support/testregistry.h"
 
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "platform/scripted_ui.h"
 #include "shell/common/db.h"
 #include "shell/database.h"
-#include "support/programfolder.h"
+#include "lib/programfolder.h"
 #include "support/testregistry.h"
 
 #include <QGroupBox>

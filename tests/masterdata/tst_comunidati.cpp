@@ -2,7 +2,7 @@
 #include "shell/common/db.h"
 #include "shell/common/errors.h"
 #include "shell/database.h"
-#include "support/programfolder.h"
+#include "lib/programfolder.h"
 #include "support/testregistry.h"
 
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "shell/common/db.h"
 #include "shell/database.h"
 #include "shell/mainwindow.h"
-#include "support/programfolder.h"
+#include "lib/programfolder.h"
 #include "support/testregistry.h"
 
 #include <QComboBox>

@@ -4,8 +4,8 @@
 #include "shell/common/db.h"
 #include "shell/database.h"
 #include "shell/mainwindow.h"
-#include "support/fixture_archive.h"
-#include "support/programfolder.h"
+#include "lib/fixture_archive.h"
+#include "lib/programfolder.h"
 #include "support/testregistry.h"
 
 #include <QAction>

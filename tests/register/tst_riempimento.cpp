@@ -3,8 +3,8 @@
 #include "register/registro.h"
 #include "shell/common/db.h"
 #include "shell/database.h"
-#include "support/fixture_archive.h"
-#include "support/programfolder.h"
+#include "lib/fixture_archive.h"
+#include "lib/programfolder.h"
 #include "support/testregistry.h"
 #include "lib/synthetic_archive.h"
 

@@ -3,7 +3,7 @@
 #include "shell/datafolder.h"
 #include "shell/globals.h"
 #include "shell/schema.h"
-#include "support/programfolder.h"
+#include "lib/programfolder.h"
 #include "support/testregistry.h"
 
 #include <QDir>

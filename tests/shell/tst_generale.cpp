@@ -5,7 +5,7 @@
 #include "shell/generale.h"
 #include "shell/globals.h"
 #include "shell/mainwindow.h"
-#include "support/programfolder.h"
+#include "lib/programfolder.h"
 #include "support/testregistry.h"
 
 #include <QAction>

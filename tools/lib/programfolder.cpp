@@ -1,4 +1,4 @@
-#include "support/programfolder.h"
+#include "lib/programfolder.h"
 
 #include "shell/database.h"
 #include "shell/globals.h"
@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTest>
 
 namespace testing {
 

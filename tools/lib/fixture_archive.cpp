@@ -1,4 +1,4 @@
-#include "support/fixture_archive.h"
+#include "lib/fixture_archive.h"
 
 #include "shell/common/db.h"
 #include "shell/database.h"

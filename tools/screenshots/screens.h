@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The screens that `screenshots OUTDIR` renders. Each screen lives in a file of its own beside
+// this one and registers itself with TELVARO_SCREEN; the screens run in order of name, on one
+// program folder with the fixture archive and the real municipalities, opened through the
+// program's start-up routines.
+namespace screenshots {
+
+// Saves a grab of the window as OUTDIR/<name>.png, with the message boxes that were asked for
+// since the previous picture drawn over it.
+void save(QWidget *window, const QString &name);
+
+using Screen = std::function<void()>;
+
+struct Registration
+{
+    Registration(const char *name, Screen screen);
+};
+
+} // namespace screenshots
+
+#define TELVARO_SCREEN(Id)                                                                         \
+    static void screen_##Id();                                                                     \
+    static const screenshots::Registration registration_##Id(#Id, screen_##Id);                    \
+    static void screen_##Id()
