@@ -210,14 +210,16 @@ DatePicker::DatePicker(const BoxSpec &spec, QWidget *parent)
     setObjectName(spec.name());
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(1);
+    layout->setSpacing(0);
     m_spunta = new QCheckBox(this);
     m_spunta->setObjectName(QStringLiteral("spunta"));
+    m_spunta->setFixedWidth(qMin(18, m_spunta->sizeHint().width()));
     m_spunta->setChecked(true);
     m_data = new QDateEdit(this);
     m_data->setObjectName(QStringLiteral("data"));
     m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_data->setCalendarPopup(true);
+    m_data->setFrame(false); // the printed field is the frame; the date needs every pixel
     m_data->setDate(QDate::currentDate());
     layout->addWidget(m_spunta);
     layout->addWidget(m_data, 1);
