@@ -39,7 +39,7 @@ std::optional<QVariant> sostituto(const QString &declared, Passo passo)
         return QVariant(QString(size, ' '));
     }
     if (type == QLatin1String("MEMO") && passo == Passo::Sostituisci)
-        return QVariant(QString());
+        return QVariant(QStringLiteral("")); // a zero-length text, not a Null
     return std::nullopt; // dates, Booleans, memos of the repair, and the rest stay Null
 }
 
