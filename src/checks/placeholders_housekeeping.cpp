@@ -3,7 +3,7 @@
 
 namespace checks {
 
-bool eliminaModuliVuoti(qint16, bool)
+bool eliminaModuliVuoti(int, bool)
 {
     return false;
 }

@@ -9,7 +9,7 @@
 namespace checks {
 
 // Purges the empty modules of one prospetto (0 ST Erario .. 4 SY) in every declaration.
-bool eliminaModuliVuoti(qint16 quadro, bool avvisa);
+bool eliminaModuliVuoti(int quadro, bool avvisa);
 // Numbers the modules of every declaration 1 to n again, in the five prospetto tables.
 bool rinumeraModuli();
 

@@ -88,7 +88,7 @@ void aggiornaStruttura()
 
     passo([] { abilitaStringheVuote(percorsoDatabase()); });
     passo([] { sostituisciNull(percorsoDatabase()); });
-    for (qint16 quadro = columns::ProspettoSTErario; quadro <= columns::ProspettoSY; ++quadro)
+    for (int quadro = columns::ProspettoSTErario; quadro <= columns::ProspettoSY; ++quadro)
         passo([quadro] { checks::eliminaModuliVuoti(quadro, true); });
     passo([] { checks::rinumeraModuli(); });
     passo([] { checks::controllaDateVersamenti(); });

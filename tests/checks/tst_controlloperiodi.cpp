@@ -16,19 +16,9 @@ using platform::ScriptedUi;
 
 namespace {
 
-// A module row of the prospetto with the given cells; the other cells stay Null.
 void scriviModulo(int prospetto, qint32 key, int modulo, const QVariantMap &celle)
 {
-    QStringList nomi{"[Key770]", "[Modulo]"};
-    QVariantList valori{key, modulo};
-    for (auto it = celle.cbegin(); it != celle.cend(); ++it) {
-        nomi << '[' + it.key() + ']';
-        valori << it.value();
-    }
-    db::exec(shell::cnArchivio(),
-             "INSERT INTO [" + columns::declarationTable(prospetto) + "] (" + nomi.join(", ") +
-                 ") VALUES (" + QStringList(nomi.size(), "?").join(", ") + ')',
-             valori);
+    testing::inserisciModulo(columns::declarationTable(prospetto), key, modulo, celle);
 }
 
 QString cella(int prospetto, int lineaDelModulo, int colonna)

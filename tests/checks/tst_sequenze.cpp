@@ -3,6 +3,7 @@
 #include "shell/common/columns.h"
 #include "shell/common/db.h"
 #include "shell/database.h"
+#include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "support/testregistry.h"
 
@@ -27,16 +28,7 @@ void scriviModulo(int prospetto, qint32 key, int modulo, QVariantMap celle)
 {
     if (!celle.contains("Creaz"))
         celle.insert("Creaz", "A");
-    QStringList nomi{"[Key770]", "[Modulo]"};
-    QVariantList valori{key, modulo};
-    for (auto it = celle.cbegin(); it != celle.cend(); ++it) {
-        nomi << '[' + it.key() + ']';
-        valori << it.value();
-    }
-    db::exec(cn(),
-             "INSERT INTO [" + columns::declarationTable(prospetto) + "] (" + nomi.join(", ") +
-                 ") VALUES (" + QStringList(nomi.size(), "?").join(", ") + ')',
-             valori);
+    testing::inserisciModulo(columns::declarationTable(prospetto), key, modulo, celle);
 }
 
 // The cells of one line as an editor saves them after the Null repair: the period, the withheld
