@@ -1,12 +1,12 @@
 #include "checks/sequenze.h"
 
 #include "checks/controlloperiodi.h"
-#include "checks/placeholders_housekeeping.h"
 #include "platform/ui.h"
 #include "shell/common/columns.h"
 #include "shell/common/db.h"
 #include "shell/common/values.h"
 #include "shell/database.h"
+#include "shell/riparazione.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

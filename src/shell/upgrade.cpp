@@ -1,11 +1,12 @@
 #include "shell/upgrade.h"
 
 #include "checks/controlloperiodi.h"
-#include "checks/placeholders_housekeeping.h"
+#include "checks/moduli.h"
 #include "shell/common/columns.h"
 #include "shell/common/db.h"
 #include "shell/database.h"
 #include "shell/globals.h"
+#include "shell/riparazione.h"
 
 #include <QSqlQuery>
 

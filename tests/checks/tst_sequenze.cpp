@@ -60,7 +60,7 @@ QVariantMap unisci(std::initializer_list<QVariantMap> parti)
 }
 
 // One text per module row of the declaration, in Modulo order: "1: 012016 032016". A line whose
-// period is Null shows "-"; the Null lines at the end of a row are left out.
+// period is Null or blank shows "-"; such lines at the end of a row are left out.
 QStringList moduli(int prospetto, qint32 key)
 {
     QStringList result;
@@ -73,7 +73,7 @@ QStringList moduli(int prospetto, qint32 key)
         for (int line = columns::firstLine(prospetto); line <= columns::lastLine(prospetto);
              ++line) {
             const QVariant p = query.value(columns::cell(columns::letters(prospetto), line, 1));
-            periodi << (p.isNull() ? "-" : p.toString());
+            periodi << (p.toString().trimmed().isEmpty() ? "-" : p.toString());
         }
         while (!periodi.isEmpty() && periodi.last() == "-")
             periodi.removeLast();
@@ -161,6 +161,26 @@ private slots:
         QVERIFY(moduli(columns::ProspettoSTErario, 1).isEmpty());
         QCOMPARE(moduli(columns::ProspettoSTErario, 2), QStringList{"1: 052016"});
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void nullRepairOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("compatta");
+        QTest::addColumn<QVariant>("lineaVuota");
+        QTest::newRow("compatta: the empty lines are repaired") << true << QVariant(" ");
+        QTest::newRow("not asked: they stay Null") << false << QVariant();
+    }
+    void nullRepairOnlyWhenAsked()
+    {
+        QFETCH(bool, compatta);
+        QFETCH(QVariant, lineaVuota);
+        const int p = columns::ProspettoSV;
+        scriviModulo(p, 1, 1, unisci({linea(p, 2, "052016", 10), linea(p, 3, "042016", 10)}));
+        ScriptedUi ui;
+        QVERIFY(compattaSV770(1, compatta));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(moduli(p, 1), QStringList{"1: 042016 052016"});
+        QVERIFY(uguale(valore(p, 1, 1, "SV004001"), lineaVuota));
     }
 
     void linesSortedAcrossModules_data() { tabelle(); }
