@@ -70,22 +70,15 @@ long long rewriteEverything(const QStringList &tables)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList arguments = app.arguments().mid(1);
-    quint32 seed = 1;
-    if (const qsizetype at = arguments.indexOf("--seed"); at >= 0) {
-        seed = arguments.value(at + 1).toUInt();
-        arguments.remove(at, qMin<qsizetype>(2, arguments.size() - at));
-    }
-    const int count = arguments.isEmpty() ? 3000 : arguments.first().toInt();
+    const testing::BenchArguments arguments = testing::benchArguments(app.arguments().mid(1));
+    const int count = arguments.count;
+    const quint32 seed = arguments.seed;
 
     testing::SilentUi ui;
     platform::setUserInterface(&ui);
     try {
         testing::ProgramFolder folder;
-        QFile::remove(folder.databasePath());
-        const double generated =
-            milliseconds([&] { synthetic::generaArchivio(folder.databasePath(), count, seed); });
-        folder.open();
+        const double generated = testing::apriArchivioGenerato(folder, arguments);
         const QStringList payments{columns::STErario, columns::STRegioni, columns::SVComuni};
         const int rows = [&] {
             int n = 0;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "lib/programfolder.h"
+#include "lib/synthetic_archive.h"
 #include "platform/ui.h"
 #include "shell/common/db.h"
 #include "shell/database.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -42,6 +45,35 @@ inline double milliseconds(const std::function<void()> &work)
     timer.start();
     work();
     return timer.nsecsElapsed() / 1e6;
+}
+
+// A benchmark's arguments: [N declarations, default 3000] [--seed S, default 1].
+struct BenchArguments
+{
+    int count = 3000;
+    quint32 seed = 1;
+};
+inline BenchArguments benchArguments(QStringList arguments)
+{
+    BenchArguments result;
+    if (const qsizetype at = arguments.indexOf("--seed"); at >= 0) {
+        result.seed = arguments.value(at + 1).toUInt();
+        arguments.remove(at, qMin<qsizetype>(2, arguments.size() - at));
+    }
+    if (!arguments.isEmpty())
+        result.count = arguments.first().toInt();
+    return result;
+}
+
+// Generates the archive of the program folder and opens it; the milliseconds the generation took.
+inline double apriArchivioGenerato(ProgramFolder &folder, const BenchArguments &arguments)
+{
+    QFile::remove(folder.databasePath());
+    const double generated = milliseconds([&] {
+        synthetic::generaArchivio(folder.databasePath(), arguments.count, arguments.seed);
+    });
+    folder.open();
+    return generated;
 }
 
 // One raw read of every value of the tables of the main database: the floor of a pass over them.
