@@ -128,6 +128,46 @@ private slots:
         QCOMPARE(m_text->text(), QStringLiteral("ABC À1-X"));
     }
 
+    void theFrontPageKinds_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("keys"); // "B" Backspace, "H" Home, "D" Delete
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("digits: a point becomes a comma, letters are dropped")
+            << int(BoxKind::Number) << "1.5a" << "1,5";
+        QTest::newRow("cross: any key is an X") << int(BoxKind::Cross) << "a" << "X";
+        QTest::newRow("cross: Backspace too") << int(BoxKind::Cross) << "aB" << "X";
+        QTest::newRow("cross: Delete removes it") << int(BoxKind::Cross) << "aHD" << "";
+        QTest::newRow("display only: typing changes nothing")
+            << int(BoxKind::DisplayOnly) << "abcBHD" << "";
+    }
+    void theFrontPageKinds()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, keys);
+        QFETCH(QString, typed);
+        auto *box = qobject_cast<InputBox *>(
+            creaCasella({.array = "txtInputFrontespizio", .index = 0, .rect = {0, 1600, 600, 315},
+                         .kind = BoxKind(kind), .tab = 5},
+                        m_window.get()));
+        box->show();
+        enter(box);
+        for (QChar c : keys) {
+            if (c == u'B')
+                QTest::keyClick(box, Qt::Key_Backspace);
+            else if (c == u'H')
+                QTest::keyClick(box, Qt::Key_Home);
+            else if (c == u'D')
+                QTest::keyClick(box, Qt::Key_Delete);
+            else
+                QTest::keyClicks(box, QString(c));
+        }
+        QCOMPARE(box->text(), typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(!box->hasFocus());
+        QCOMPARE(box->text(), kind == int(BoxKind::Cross) ? QStringLiteral("X") : typed);
+    }
+
     void focusIsGreenAndSelectsTheText()
     {
         m_amount->setText("1.234,50");

@@ -162,9 +162,9 @@ bool CrossBox::tasto(QKeyEvent *event)
 {
     if (invio(event))
         passaAlSuccessivo();
-    if (event->text().isEmpty() && !invio(event))
-        return false; // Delete and the movement keys act as usual
-    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+    // Delete and the movement keys act as usual: they type no character.
+    if ((event->text().isEmpty() && !invio(event)) || event->key() == Qt::Key_Delete
+        || event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
         return false;
     setText(QStringLiteral("X"));
     return true;
