@@ -293,25 +293,11 @@ void frmScelta770::connectControls()
 
     // The buttons whose work the program does not have yet say so, and nothing else.
     const std::pair<QPushButton *, QString> nonDisponibili[] = {
-        {c.SSC_Frontespizio, QStringLiteral("Frontespizio")},
-        {c.SSC_ProspettoSTErario, QStringLiteral("Prospetto ST Erario")},
-        {c.SSC_ProspettoSTRegioni, QStringLiteral("Prospetto ST Regioni")},
-        {c.SSC_ProspettoSV, QStringLiteral("Prospetto SV")},
-        {c.SSC_ProspettoSX, QStringLiteral("Prospetto SX")},
-        {c.SSC_ProspettoSY, QStringLiteral("Prospetto SY")},
-        {c.cmdInserisciSTErario, QStringLiteral("Inserimento Nuovo Modulo")},
-        {c.cmdInserisciSTRegioni, QStringLiteral("Inserimento Nuovo Modulo")},
-        {c.cmdInserisciSV, QStringLiteral("Inserimento Nuovo Modulo")},
-        {c.cmdInserisciSX, QStringLiteral("Inserimento Nuovo Modulo")},
-        {c.cmdInserisciSY, QStringLiteral("Inserimento Nuovo Modulo")},
         {c.cmdStampa[0], QStringLiteral("Stampa Modulo selezionato")},
         {c.cmdStampa[1], QStringLiteral("Stampa Modulo selezionato")},
         {c.cmdStampa[2], QStringLiteral("Stampa Modulo selezionato")},
         {c.cmdStampa[3], QStringLiteral("Stampa Modulo selezionato")},
         {c.cmdStampa[4], QStringLiteral("Stampa Modulo selezionato")},
-        {c.SSC_InserisciNuovo770, QStringLiteral("Nuovo 770")},
-        {c.SSC_Cancella770, QStringLiteral("Cancella 770")},
-        {c.SSC_Duplica770, QStringLiteral("Duplica 770")},
         {c.SSC_Stampa770, QStringLiteral("Stampa 770")},
         {c.SSC_Stampa, QStringLiteral("Avvia stampa")},
     };
@@ -320,6 +306,7 @@ void frmScelta770::connectControls()
             comando([&nome] { shell::schermataNonDisponibile(nome); });
         });
     }
+    connectCommands();
 }
 
 template <typename Command> void frmScelta770::comando(Command command)
@@ -333,6 +320,11 @@ template <typename Command> void frmScelta770::comando(Command command)
     } catch (const std::exception &error) {
         errors::mostraErrore(error);
     }
+}
+
+void frmScelta770::eseguiComando(const std::function<void()> &command)
+{
+    comando(command);
 }
 
 void frmScelta770::load()

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -91,9 +93,20 @@ private:
     void pulisciScelta();
     void grid770_Click(int row);
     void SSC_Exit_Click();
+
+    // The commands on the selection (their own file).
+    void connectCommands();
+    qint32 chiaveSelezionata() const;
+    void cmdInserisci_Click(QComboBox *moduli, const QString &tabella, const QString &editor,
+                            const QString &titolo);
+    void pagina_Click(const QString &editor, const QString &titolo, QComboBox *moduli);
+    void SSC_InserisciNuovo770_Click();
+    void SSC_Cancella770_Click();
+    void SSC_Duplica770_Click();
     // Runs a command the user started: not while the list fills, and whatever fails below it
     // is shown.
     template <typename Command> void comando(Command command);
+    void eseguiComando(const std::function<void()> &command);
 
     Controls c;
     bool m_riempimento = false; // the list is being filled
