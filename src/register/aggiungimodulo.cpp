@@ -3,10 +3,10 @@
 #include "pages/sx/calcolosx.h"
 #include "platform/ui.h"
 #include "register/lookups.h"
-#include "register/placeholders.h"
 #include "shell/common/columns.h"
 #include "shell/common/db.h"
 #include "shell/database.h"
+#include "shell/riparazione.h"
 
 #include <limits>
 
@@ -51,7 +51,7 @@ void aggiungiModulo(qint32 key, const QString &tabella, const QString &codFisc, 
         transaction.commit();
     }
     platform::processEvents();
-    ripristinaDatabasePlaceholder();
+    shell::ripristinaDatabase(false);
     if (prospetto == columns::ProspettoSX)
         sx::calcolaSX(key);
 }

@@ -1,18 +1,21 @@
-// The register's commands on the selected declaration: "Ins." per prospetto, the page buttons,
-// "Nuovo 770", "Cancella 770", "Duplica 770".
+// The register's commands on the selected declaration: "Ins." per prospetto, "Nuovo 770",
+// "Cancella 770", "Duplica 770", and the road into a page editor that they share with the page
+// buttons.
 #include "register/frmscelta770.h"
 
-#include "checks/statodichiarazione.h"
+#include "pages/common/apripagina.h"
+#include "pages/common/editorepagina.h"
+#include "pages/common/editori.h"
 #include "platform/ui.h"
 #include "register/aggiungimodulo.h"
 #include "register/cancella770.h"
 #include "register/duplica770.h"
 #include "register/frmnuovo770.h"
 #include "register/lookups.h"
-#include "register/placeholders.h"
 #include "shell/common/columns.h"
 #include "shell/common/values.h"
 #include "shell/inputbox.h"
+#include "shell/mainwindow.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -23,31 +26,6 @@
 #include <array>
 
 namespace registro {
-namespace {
-
-// Shows the wait frame while it lives, whatever happens meanwhile.
-class Attendere
-{
-public:
-    explicit Attendere(QWidget *frame)
-        : m_frame(frame)
-    {
-        m_frame->show();
-        m_frame->window()->repaint();
-    }
-    ~Attendere()
-    {
-        m_frame->hide();
-        m_frame->window()->repaint();
-    }
-    Attendere(const Attendere &) = delete;
-    Attendere &operator=(const Attendere &) = delete;
-
-private:
-    QWidget *m_frame;
-};
-
-} // namespace
 
 void frmScelta770::connectCommands()
 {
@@ -55,47 +33,18 @@ void frmScelta770::connectCommands()
         connect(button, &QPushButton::clicked, this,
                 [this, work = std::move(work)] { eseguiComando(work); });
     };
-    struct Inserimento
-    {
-        QPushButton *button;
-        QComboBox *moduli;
-        QString tabella;
-        const char *editor;
-        const char *titolo;
+    // The title of the editor that "Ins." opens (SV and SY differ from their page buttons').
+    const std::tuple<QPushButton *, int, QString> inserimenti[] = {
+        {c.cmdInserisciSTErario, columns::ProspettoSTErario, QStringLiteral("Quadro ST Erario")},
+        {c.cmdInserisciSTRegioni, columns::ProspettoSTRegioni,
+         QStringLiteral("Quadro ST Regioni")},
+        {c.cmdInserisciSV, columns::ProspettoSV, QStringLiteral("Quadro SV Comuni")},
+        {c.cmdInserisciSX, columns::ProspettoSX, QStringLiteral("Quadro SX")},
+        {c.cmdInserisciSY, columns::ProspettoSY, QStringLiteral("Quadro SY")},
     };
-    const Inserimento inserimenti[] = {
-        {c.cmdInserisciSTErario, c.cbModuli_STErario, columns::STErario, "frmPagSTErario",
-         "Quadro ST Erario"},
-        {c.cmdInserisciSTRegioni, c.cbModuli_STRegioni, columns::STRegioni, "frmPagSTRegioni",
-         "Quadro ST Regioni"},
-        {c.cmdInserisciSV, c.cbModuli_SV, columns::SVComuni, "frmPagSV", "Quadro SV Comuni"},
-        {c.cmdInserisciSX, c.cbModuli_SX, columns::SX, "frmPagSX", "Quadro SX"},
-        {c.cmdInserisciSY, c.cbModuli_SY, columns::SY, "frmPagSY", "Quadro SY"},
-    };
-    for (const Inserimento &i : inserimenti) {
-        collega(i.button, [this, i] {
-            cmdInserisci_Click(i.moduli, i.tabella, QString::fromLatin1(i.editor),
-                               QString::fromLatin1(i.titolo));
-        });
-    }
-    struct Pagina
-    {
-        QPushButton *button;
-        const char *editor;
-        const char *titolo;
-        QComboBox *moduli;
-    };
-    const Pagina pagine[] = {
-        {c.SSC_Frontespizio, "frmPagFrontespizio", "Frontespizio", nullptr},
-        {c.SSC_ProspettoSTErario, "frmPagSTErario", "Quadro ST Erario", c.cbModuli_STErario},
-        {c.SSC_ProspettoSTRegioni, "frmPagSTRegioni", "Quadro ST Regioni", c.cbModuli_STRegioni},
-        {c.SSC_ProspettoSV, "frmPagSV", "Quadro SV", c.cbModuli_SV},
-        {c.SSC_ProspettoSX, "frmPagSX", "Quadro SX", c.cbModuli_SX},
-        {c.SSC_ProspettoSY, "frmPagSY", "Prospetto SY", c.cbModuli_SY},
-    };
-    for (const Pagina &p : pagine) {
-        collega(p.button, [this, p] {
-            pagina_Click(QString::fromLatin1(p.editor), QString::fromLatin1(p.titolo), p.moduli);
+    for (const auto &[button, prospetto, titolo] : inserimenti) {
+        collega(button, [this, prospetto = prospetto, titolo = titolo] {
+            cmdInserisci_Click(prospetto, titolo);
         });
     }
     collega(c.SSC_InserisciNuovo770, [this] { SSC_InserisciNuovo770_Click(); });
@@ -108,8 +57,39 @@ qint32 frmScelta770::chiaveSelezionata() const
     return values::cLng(values::Val(c.k770->text()));
 }
 
-void frmScelta770::cmdInserisci_Click(QComboBox *moduli, const QString &tabella,
-                                      const QString &editor, const QString &titolo)
+void frmScelta770::attendi(const std::function<void()> &work)
+{
+    struct Attesa
+    {
+        QWidget *frame;
+        explicit Attesa(QWidget *f)
+            : frame(f)
+        {
+            frame->show();
+            frame->window()->repaint();
+        }
+        ~Attesa()
+        {
+            frame->hide();
+            frame->window()->repaint();
+        }
+    } attesa(c.fraAttendi);
+    work();
+}
+
+void frmScelta770::apriEditore(int prospetto, const QString &titolo, QComboBox *lista,
+                               const QString &nome)
+{
+    std::unique_ptr<pagine::PageEditor> editor = pagine::creaEditore(prospetto);
+    if (!editor) {
+        shell::schermataNonDisponibile(nome);
+        return;
+    }
+    pagine::apriPagina(c.lb770->text(), c.lbCodFiscPI->text(), chiaveSelezionata(), *editor,
+                       titolo, lista, lista ? lista->count() : 0);
+}
+
+void frmScelta770::cmdInserisci_Click(int prospetto, const QString &titolo)
 {
     const qint32 key = chiaveSelezionata();
     if (key == 0)
@@ -120,25 +100,16 @@ void frmScelta770::cmdInserisci_Click(QComboBox *moduli, const QString &tabella,
             platform::vbInformation);
         return;
     }
+    const QString tabella = columns::declarationTable(prospetto);
+    QComboBox *lista = listaModuli(prospetto);
     aggiungiModulo(key, tabella, c.lbCodFiscPI->text(), true);
-    myComboFill(moduli, tabella, key);
+    myComboFill(lista, tabella, key);
     {
         // The editor opens on the first module of the list; the register waits hidden.
         platform::HiddenWhileWaiting nascosto(this);
-        apriPaginaPlaceholder(c.lb770->text(), c.lbCodFiscPI->text(), key, editor, titolo,
-                              moduli, moduli->count());
+        apriEditore(prospetto, titolo, lista, titolo);
     }
-    myComboFill(moduli, tabella, key);
-}
-
-void frmScelta770::pagina_Click(const QString &editor, const QString &titolo, QComboBox *moduli)
-{
-    Attendere attendere(c.fraAttendi);
-    const qint32 key = chiaveSelezionata();
-    if (!moduli)
-        checks::aggiornaCaselleProspetti(key);
-    apriPaginaPlaceholder(c.lb770->text(), c.lbCodFiscPI->text(), key, editor, titolo, moduli,
-                          moduli ? moduli->count() : 0);
+    myComboFill(lista, tabella, key);
 }
 
 void frmScelta770::SSC_InserisciNuovo770_Click()
@@ -177,7 +148,11 @@ void frmScelta770::SSC_Duplica770_Click()
     const qint32 key = chiaveSelezionata();
     if (key == 0)
         return;
-    Attendere attendere(c.fraAttendi);
+    attendi([this, key] { duplica(key); });
+}
+
+void frmScelta770::duplica(qint32 key)
+{
     if (modificabile()) {
         platform::msgBox(QStringLiteral("Impossibile duplicare un 770 NON INVIATO!"),
                          platform::vbInformation);

@@ -1,10 +1,15 @@
 #include "register/frmnuovo770.h"
 
+#include "pages/common/apripagina.h"
+#include "pages/common/editorepagina.h"
+#include "pages/common/editori.h"
+#include "pages/common/routinepagina.h"
 #include "platform/ui.h"
 #include "register/nuovo770.h"
-#include "register/placeholders.h"
+#include "shell/common/columns.h"
 #include "shell/common/errors.h"
 #include "shell/interfaccia.h"
+#include "shell/mainwindow.h"
 #include "shell/maiuscole.h"
 
 #include <QComboBox>
@@ -14,8 +19,33 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace registro {
+namespace {
+
+// Green while the box has the focus, its whole text selected on entry.
+class ColoreFocus : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<QLineEdit *>(watched);
+        if (box && event->type() == QEvent::FocusIn) {
+            pagine::coloraFocus(box, true);
+            // After the click that gave the focus has placed the cursor.
+            QTimer::singleShot(0, box, &QLineEdit::selectAll);
+        } else if (box && event->type() == QEvent::FocusOut) {
+            pagine::coloraFocus(box, false);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 frmNuovo770::frmNuovo770(QWidget *parent)
     : QWidget(parent)
@@ -38,7 +68,7 @@ void frmNuovo770::buildControls()
         box->setObjectName(name);
         box->setMaxLength(255);
         shell::filtroMaiuscole(box);
-        coloraFocusPlaceholder(box);
+        box->installEventFilter(new ColoreFocus(box));
         return box;
     };
     c.lbCFPI = etichetta(QStringLiteral("lbCFPI"));
@@ -165,9 +195,13 @@ void frmNuovo770::SSC_Inserisci_Click()
     {
         // The front page opens on the key just written; the dialog waits hidden meanwhile.
         platform::HiddenWhileWaiting nascosto(this);
-        apriPaginaPlaceholder(cognomeDenominazione, codice, key,
-                              QStringLiteral("frmPagFrontespizio"), QStringLiteral("Frontespizio"),
-                              nullptr, 0);
+        std::unique_ptr<pagine::PageEditor> frontespizio =
+            pagine::creaEditore(columns::Frontespizio);
+        if (frontespizio)
+            pagine::apriPagina(cognomeDenominazione, codice, key, *frontespizio,
+                               QStringLiteral("Frontespizio"), nullptr, 0);
+        else
+            shell::schermataNonDisponibile(QStringLiteral("Frontespizio"));
     }
     pulisciCampi();
 }

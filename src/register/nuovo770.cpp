@@ -2,11 +2,11 @@
 
 #include "platform/ui.h"
 #include "register/lookups.h"
-#include "register/placeholders.h"
 #include "shell/common/columns.h"
 #include "shell/common/db.h"
 #include "shell/common/values.h"
 #include "shell/database.h"
+#include "shell/riparazione.h"
 
 #include <QDateTime>
 
@@ -70,7 +70,7 @@ qint32 nuovo770(int tipo, const QString &codFisc, const QString &cognomeDenomina
         errors::mostraErrore(error);
         return 0;
     }
-    ripristinaDatabasePlaceholder();
+    shell::ripristinaDatabase(false);
     platform::msgBox(QStringLiteral("Memorizzazione nuovo 770 effettuata!"),
                      platform::vbInformation);
     return key;

@@ -69,8 +69,7 @@ private slots:
     {
         QTest::addColumn<QString>("bottone");
         QTest::addColumn<bool>("codice"); // asks for the access code first
-        for (const char *name : {"cmdInserisciSTErario", "cmdInserisciSX", "SSC_Frontespizio",
-                                 "SSC_ProspettoSTErario", "SSC_ProspettoSY"})
+        for (const char *name : {"cmdInserisciSTErario", "cmdInserisciSX", "cmdInserisciSY"})
             QTest::newRow(name) << QString::fromLatin1(name) << false;
         QTest::newRow("SSC_Cancella770") << "SSC_Cancella770" << true;
         QTest::newRow("SSC_Duplica770") << "SSC_Duplica770" << true;
@@ -186,48 +185,45 @@ private slots:
         QCOMPARE(valore("SELECT COUNT(*) FROM [770STerario]").toInt(), 2);
     }
 
-    void insAddsAModuleAndOpensTheEditor()
-    {
-        // Processed but not sent: only a sent supply blocks.
-        seleziona(Rossi);
-        m_ui->expectMessage("Vuoi veramente inserire un nuovo modulo", vbYes);
-        m_ui->expectMessage(nonDisponibile);
-        click("cmdInserisciSX");
-        QVERIFY(m_ui->messages.last().text.contains("Quadro SX"));
-        QCOMPARE(control<QComboBox>(m_form, "cbModuli_SX")->itemText(0),
-                 QStringLiteral("Modulo nr. 1 di 1"));
-        QVERIFY(m_form->isVisible());
-
-        // No to the question: the editor still opens on the first existing module...
-        m_ui->expectMessage("Vuoi veramente inserire un nuovo modulo", vbNo);
-        m_ui->expectMessage(nonDisponibile);
-        click("cmdInserisciSTRegioni");
-        QCOMPARE(control<QComboBox>(m_form, "cbModuli_STRegioni")->count(), 1);
-        // ...and none when the prospetto has no module.
-        m_ui->expectMessage("Vuoi veramente inserire un nuovo modulo", vbNo);
-        click("cmdInserisciSY");
-        QCOMPARE(control<QComboBox>(m_form, "cbModuli_SY")->itemText(0),
-                 QStringLiteral("Nessun Modulo memorizzato!"));
-        QVERIFY(m_form->isVisible());
-    }
-
-    void pageButtonsOpenTheirEditor_data()
+    void insAddsAModuleAndOpensTheEditor_data()
     {
         QTest::addColumn<QString>("bottone");
+        QTest::addColumn<QString>("lista");
         QTest::addColumn<QString>("titolo");
-        QTest::newRow("front page") << "SSC_Frontespizio" << "Frontespizio";
-        QTest::newRow("SV") << "SSC_ProspettoSV" << "Quadro SV";
-        QTest::newRow("SY") << "SSC_ProspettoSY" << "Prospetto SY";
+        QTest::addColumn<int>("risposta");
+        QTest::addColumn<QString>("primaVoce");
+        QTest::newRow("SX, a first module")
+            << "cmdInserisciSX" << "cbModuli_SX" << "Quadro SX" << int(vbYes)
+            << "Modulo nr. 1 di 1";
+        QTest::newRow("SV, titled as its table")
+            << "cmdInserisciSV" << "cbModuli_SV" << "Quadro SV Comuni" << int(vbYes)
+            << "Modulo nr. 1 di 1";
+        QTest::newRow("No: the existing modules stay")
+            << "cmdInserisciSTRegioni" << "cbModuli_STRegioni" << "Quadro ST Regioni" << int(vbNo)
+            << "Modulo nr. 1 di 1";
+        QTest::newRow("No on an empty prospetto")
+            << "cmdInserisciSY" << "cbModuli_SY" << "Quadro SY" << int(vbNo)
+            << "Nessun Modulo memorizzato!";
     }
-    void pageButtonsOpenTheirEditor()
+    void insAddsAModuleAndOpensTheEditor()
     {
         QFETCH(QString, bottone);
+        QFETCH(QString, lista);
         QFETCH(QString, titolo);
-        seleziona(AlfaPrimoInvio); // blocked declarations open too
-        m_ui->expectMessage(nonDisponibile);
+        QFETCH(int, risposta);
+        QFETCH(QString, primaVoce);
+        // Processed but not sent: only a sent supply blocks.
+        seleziona(Rossi);
+        m_ui->expectMessage("Vuoi veramente inserire un nuovo modulo per il 770 selezionato?",
+                            risposta);
+        // Then the editor of the prospetto, which is not built yet, under the title of "Ins.".
+        m_ui->expectMessage('"' + titolo + '"');
         click(bottone);
-        QVERIFY(m_ui->messages.last().text.contains('"' + titolo + '"'));
-        QVERIFY(!control<QWidget>(m_form, "fraAttendi")->isVisible());
+        QCOMPARE(m_ui->messages.first().style, 260);
+        auto *combo = control<QComboBox>(m_form, lista);
+        QCOMPARE(combo->count(), 1);
+        QCOMPARE(combo->itemText(0), primaVoce);
+        QVERIFY(m_form->isVisible());
     }
 
     void frontPageRefreshesTheProspettoBoxes()
@@ -235,6 +231,7 @@ private slots:
         seleziona(Rossi); // ST Regioni only; the fixture marks all four
         m_ui->expectMessage(nonDisponibile);
         click("SSC_Frontespizio");
+        QVERIFY(!control<QWidget>(m_form, "fraAttendi")->isVisible());
         QCOMPARE(valore("SELECT [CasellaProspettoST] || [CasellaProspettoSV] || "
                         "[CasellaProspettoSX] || [CasellaProspettoSY] FROM [770Testa] "
                         "WHERE [Key770] = ?",

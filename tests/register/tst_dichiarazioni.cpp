@@ -209,8 +209,8 @@ private slots:
                                        + "] WHERE [Key770] = ? AND [Modulo] = ?",
                                    {key, modulo});
         QVERIFY(query.next());
-        if (tabella == "770SX")
-            QVERIFY(query.value(0).isNull());
+        if (tabella == "770SX") // an amount, which the Null repair sets to 0
+            QCOMPARE(db::number(query.value(0)), 0.0);
         else
             QCOMPARE(query.value(0).toString(), QStringLiteral("CODICE"));
         QVERIFY(db::text(query.value(1)) != QStringLiteral("M"));

@@ -296,8 +296,11 @@ private slots:
     void buttonsNotYetBuiltSaySo_data()
     {
         QTest::addColumn<QString>("bottone");
-        for (const char *name : {"cmdStampa(0)", "cmdStampa(1)", "cmdStampa(2)", "cmdStampa(3)",
-                                 "cmdStampa(4)", "SSC_Stampa770", "SSC_Stampa"})
+        for (const char *name :
+             {"SSC_Frontespizio", "SSC_ProspettoSTErario", "SSC_ProspettoSTRegioni",
+              "SSC_ProspettoSV", "SSC_ProspettoSX", "SSC_ProspettoSY", "cmdStampa(0)",
+              "cmdStampa(1)", "cmdStampa(2)", "cmdStampa(3)", "cmdStampa(4)", "SSC_Stampa770",
+              "SSC_Stampa"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void buttonsNotYetBuiltSaySo()
