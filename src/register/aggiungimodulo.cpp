@@ -14,11 +14,10 @@ namespace registro {
 
 void aggiungiModulo(qint32 key, const QString &tabella, const QString &codFisc, bool chiedi)
 {
-    if (chiedi
-        && platform::msgBox(
-               QStringLiteral("Vuoi veramente inserire un nuovo modulo per il 770 selezionato?"),
-               platform::vbYesNo + platform::vbDefaultButton2)
-               != platform::vbYes)
+    if (chiedi &&
+        platform::msgBox(
+            QStringLiteral("Vuoi veramente inserire un nuovo modulo per il 770 selezionato?"),
+            platform::vbYesNo + platform::vbDefaultButton2) != platform::vbYes)
         return;
 
     const QString nome = tabellaProspetto(tabella);
@@ -29,20 +28,16 @@ void aggiungiModulo(qint32 key, const QString &tabella, const QString &codFisc, 
     {
         db::Transaction transaction(shell::cnArchivio());
         // Every module belongs to a declaration that exists.
-        if (!db::scalar(shell::cnArchivio(),
-                        QStringLiteral("SELECT 1 FROM [%1] WHERE [Key770] = ?").arg(columns::Testa),
-                        {key})
-                 .isValid())
-            throw errors::AppError(errors::NoCurrentRecord,
-                                   QStringLiteral("Nessun record corrente"));
+        richiediDichiarazione(key);
         const int modulo = maxModulo(key, nome) + 1;
         if (modulo > std::numeric_limits<qint16>::max())
             throw errors::AppError(errors::Overflow, QStringLiteral("Overflow"));
         // SX has no fiscal code: its first box is an amount.
         if (prospetto == columns::ProspettoSX)
-            db::exec(shell::cnArchivio(),
-                     QStringLiteral("INSERT INTO [%1] ([Key770], [Modulo]) VALUES (?, ?)").arg(nome),
-                     {key, modulo});
+            db::exec(
+                shell::cnArchivio(),
+                QStringLiteral("INSERT INTO [%1] ([Key770], [Modulo]) VALUES (?, ?)").arg(nome),
+                {key, modulo});
         else
             db::exec(shell::cnArchivio(),
                      QStringLiteral("INSERT INTO [%1] ([Key770], [Modulo], [%2]) VALUES (?, ?, ?)")

@@ -21,13 +21,11 @@ bool cancella770(qint32 key)
         const QString nome = denominazione770(key, false);
         const int stile = platform::vbYesNo + platform::vbQuestion + platform::vbDefaultButton2;
         if (platform::msgBox(QStringLiteral("Vuoi CANCELLARE il 770 selezionato? (") + nome + ')',
-                             stile)
-            != platform::vbYes)
+                             stile) != platform::vbYes)
             return true;
-        if (platform::msgBox(
-                QStringLiteral("Vuoi VERAMENTE CANCELLARE il 770 selezionato? (") + nome + ')',
-                stile)
-            != platform::vbYes)
+        if (platform::msgBox(QStringLiteral("Vuoi VERAMENTE CANCELLARE il 770 selezionato? (") +
+                                 nome + ')',
+                             stile) != platform::vbYes)
             return true;
         db::Transaction transaction(shell::cnArchivio());
         eliminaTabelle770(key);

@@ -36,8 +36,7 @@ void frmScelta770::connectCommands()
     // The title of the editor that "Ins." opens (SV and SY differ from their page buttons').
     const std::tuple<QPushButton *, int, QString> inserimenti[] = {
         {c.cmdInserisciSTErario, columns::ProspettoSTErario, QStringLiteral("Quadro ST Erario")},
-        {c.cmdInserisciSTRegioni, columns::ProspettoSTRegioni,
-         QStringLiteral("Quadro ST Regioni")},
+        {c.cmdInserisciSTRegioni, columns::ProspettoSTRegioni, QStringLiteral("Quadro ST Regioni")},
         {c.cmdInserisciSV, columns::ProspettoSV, QStringLiteral("Quadro SV Comuni")},
         {c.cmdInserisciSX, columns::ProspettoSX, QStringLiteral("Quadro SX")},
         {c.cmdInserisciSY, columns::ProspettoSY, QStringLiteral("Quadro SY")},
@@ -85,8 +84,8 @@ void frmScelta770::apriEditore(int prospetto, const QString &titolo, QComboBox *
         shell::schermataNonDisponibile(nome);
         return;
     }
-    pagine::apriPagina(c.lb770->text(), c.lbCodFiscPI->text(), chiaveSelezionata(), *editor,
-                       titolo, lista, lista ? lista->count() : 0);
+    pagine::apriPagina(c.lb770->text(), c.lbCodFiscPI->text(), chiaveSelezionata(), *editor, titolo,
+                       lista, lista ? lista->count() : 0);
 }
 
 void frmScelta770::cmdInserisci_Click(int prospetto, const QString &titolo)

@@ -19,8 +19,9 @@ void copiaTabella(const QString &tabella, qint32 key, qint32 nuovaChiave)
 {
     const QSqlDatabase cn = shell::cnArchivio();
     db::exec(cn, QStringLiteral("DROP TABLE IF EXISTS %1").arg(kCopia));
-    db::exec(cn, QStringLiteral("CREATE TABLE %1 AS SELECT * FROM [%2] WHERE [Key770] = ?")
-                     .arg(kCopia, tabella),
+    db::exec(cn,
+             QStringLiteral("CREATE TABLE %1 AS SELECT * FROM [%2] WHERE [Key770] = ?")
+                 .arg(kCopia, tabella),
              {key});
     db::exec(cn, QStringLiteral("UPDATE %1 SET [Key770] = ?").arg(kCopia), {nuovaChiave});
     db::exec(cn, QStringLiteral("INSERT INTO [%1] SELECT * FROM %2").arg(tabella, kCopia));
@@ -35,20 +36,15 @@ qint32 duplica770(qint32 key, qint32 ultimoNumInvio)
         if (ultimoNumInvio >= std::numeric_limits<qint16>::max())
             throw errors::AppError(errors::Overflow, QStringLiteral("Overflow"));
         db::Transaction transaction(shell::cnArchivio());
-        if (!db::scalar(shell::cnArchivio(),
-                        QStringLiteral("SELECT 1 FROM [%1] WHERE [Key770] = ?").arg(columns::Testa),
-                        {key})
-                 .isValid())
-            throw errors::AppError(errors::NoCurrentRecord,
-                                   QStringLiteral("Nessun record corrente"));
+        richiediDichiarazione(key);
         const qint32 nuovaChiave = prossimaChiave770();
         // The front page last, as the copy has always run.
         for (const QString &tabella : columns::declarationTables())
             copiaTabella(tabella, key, nuovaChiave);
-        db::exec(shell::cnArchivio(),
-                 QStringLiteral("UPDATE [%1] SET [NumInvio] = ? WHERE [Key770] = ?")
-                     .arg(columns::Testa),
-                 {ultimoNumInvio + 1, nuovaChiave});
+        db::exec(
+            shell::cnArchivio(),
+            QStringLiteral("UPDATE [%1] SET [NumInvio] = ? WHERE [Key770] = ?").arg(columns::Testa),
+            {ultimoNumInvio + 1, nuovaChiave});
         transaction.commit();
         return nuovaChiave;
     } catch (const std::exception &error) {

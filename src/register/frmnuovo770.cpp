@@ -179,13 +179,13 @@ void frmNuovo770::SSC_Inserisci_Click()
     }
     QString domanda = QStringLiteral("Vuoi veramente inserire un nuovo 770 con i seguenti dati?");
     if (tipo == PersonaFisica)
-        domanda += QStringLiteral("\nCodice fiscale = ") + codice + QStringLiteral("\nCognome = ")
-                   + cognomeDenominazione + QStringLiteral("\nNome = ") + nome;
+        domanda += QStringLiteral("\nCodice fiscale = ") + codice + QStringLiteral("\nCognome = ") +
+                   cognomeDenominazione + QStringLiteral("\nNome = ") + nome;
     else
-        domanda += QStringLiteral("\nPartita iva = ") + codice
-                   + QStringLiteral("\nDenominazione = ") + cognomeDenominazione;
-    if (platform::msgBox(domanda, platform::vbYesNo + platform::vbDefaultButton2)
-        != platform::vbYes)
+        domanda += QStringLiteral("\nPartita iva = ") + codice +
+                   QStringLiteral("\nDenominazione = ") + cognomeDenominazione;
+    if (platform::msgBox(domanda, platform::vbYesNo + platform::vbDefaultButton2) !=
+        platform::vbYes)
         return;
 
     const qint32 key = nuovo770(tipo, codice, cognomeDenominazione, nome);

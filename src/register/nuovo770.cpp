@@ -19,9 +19,12 @@ bool controllaCampi(int tipo, const QString &codice, const QString &cognomeDenom
         return false;
     }
     switch (tipo) {
-    case PersonaFisica: return codice.size() == 16;
-    case Ditta: return codice.size() == 11 && values::Val(codice) > 0;
-    default: return false;
+    case PersonaFisica:
+        return codice.size() == 16;
+    case Ditta:
+        return codice.size() == 11 && values::Val(codice) > 0;
+    default:
+        return false;
     }
 }
 
@@ -29,28 +32,28 @@ qint32 nuovo770(int tipo, const QString &codFisc, const QString &cognomeDenomina
                 const QString &nome)
 {
     if (esisteCodFisc(codFisc)) {
-        platform::msgBox(QStringLiteral("Per il codice fiscale (") + codFisc
-                             + QStringLiteral(") risulta già inserito un 770 in archivio.\n"
-                                              "Impossibile continuare!"),
+        platform::msgBox(QStringLiteral("Per il codice fiscale (") + codFisc +
+                             QStringLiteral(") risulta già inserito un 770 in archivio.\n"
+                                            "Impossibile continuare!"),
                          platform::vbInformation);
         return 0;
     }
     qint32 key = 0;
     try {
-        QStringList colonne{"Key770",     "NumInvio",       "CodFiscDichiarante",
-                            "ProgrModulo", "SpazioUtente",  "SpazioUtenteIdentDichia",
-                            "CodFiscSoftware", "Conferma",  "DichiarCorrett",
-                            "DichiarIntegr", "EventiEccez"};
+        QStringList colonne{"Key770",          "NumInvio",     "CodFiscDichiarante",
+                            "ProgrModulo",     "SpazioUtente", "SpazioUtenteIdentDichia",
+                            "CodFiscSoftware", "Conferma",     "DichiarCorrett",
+                            "DichiarIntegr",   "EventiEccez"};
         const QString blank = QStringLiteral(" ");
         QVariantList valori{0, 0, codFisc, 1, blank, blank, blank, 1, 0, 0, 0};
         if (tipo == PersonaFisica || tipo == Ditta) {
-            colonne << "Tipodit" << "Denominazione" << "Cognome" << "Nome";
+            colonne += {"Tipodit", "Denominazione", "Cognome", "Nome"};
             if (tipo == PersonaFisica)
                 valori << "P" << blank << cognomeDenominazione << nome;
             else
                 valori << "S" << cognomeDenominazione << blank << blank;
         }
-        colonne << "Creaz" << "dataVariaz";
+        colonne += {"Creaz", "dataVariaz"};
         valori << "M" << values::storedDateTime(QDateTime::currentDateTime());
 
         db::Transaction transaction(shell::cnArchivio());

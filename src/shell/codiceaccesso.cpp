@@ -69,8 +69,9 @@ std::optional<QString> cifreCodice(const QString &digitato)
 
 QString improntaCodice(const QString &cifre, const QByteArray &sale, int iterazioni)
 {
-    return kSchema + '$' + QString::number(iterazioni) + '$' + QString::fromLatin1(sale.toBase64())
-           + '$' + QString::fromLatin1(pbkdf2(cifre.toUtf8(), sale, iterazioni).toBase64());
+    return kSchema + '$' + QString::number(iterazioni) + '$' +
+           QString::fromLatin1(sale.toBase64()) + '$' +
+           QString::fromLatin1(pbkdf2(cifre.toUtf8(), sale, iterazioni).toBase64());
 }
 
 bool codiceAccessoImpostato()

@@ -26,11 +26,12 @@ int pixel(double twips)
 
 } // namespace
 
-QString inputBoxEsteso(const QString &prompt, const QString &titolo, const QString &predefinito,
-                       double posizioneX, double posizioneY, const QString &, qint32,
-                       qint32 coloreTesto, qint32 coloreSfondo, const QString &nomeCarattere,
-                       qint32 dimensioneCarattere, const QString &carattereMaschera,
-                       bool erroreSuAnnulla)
+platform::InputBoxOptions opzioniInputBoxEsteso(const QString &prompt, const QString &titolo,
+                                                const QString &predefinito, double posizioneX,
+                                                double posizioneY, qint32 coloreTesto,
+                                                qint32 coloreSfondo, const QString &nomeCarattere,
+                                                qint32 dimensioneCarattere,
+                                                const QString &carattereMaschera)
 {
     platform::InputBoxOptions options;
     options.prompt = prompt;
@@ -55,10 +56,29 @@ QString inputBoxEsteso(const QString &prompt, const QString &titolo, const QStri
         options.password = true;
         options.passwordCharacter = carattereMaschera.at(0);
     }
-    const platform::InputBoxResult result = platform::inputBox(options);
+    return options;
+}
+
+QString inputBoxEsteso(const QString &prompt, const QString &titolo, const QString &predefinito,
+                       double posizioneX, double posizioneY, const QString &, qint32,
+                       qint32 coloreTesto, qint32 coloreSfondo, const QString &nomeCarattere,
+                       qint32 dimensioneCarattere, const QString &carattereMaschera,
+                       bool erroreSuAnnulla)
+{
+    const platform::InputBoxResult result = platform::inputBox(
+        opzioniInputBoxEsteso(prompt, titolo, predefinito, posizioneX, posizioneY, coloreTesto,
+                              coloreSfondo, nomeCarattere, dimensioneCarattere, carattereMaschera));
     if (!result.accepted && erroreSuAnnulla)
         throw errors::AppError(errUtenteAnnulla, QStringLiteral("User Pressed \"Cancel\""));
     return result.accepted ? result.text : QString();
+}
+
+platform::InputBoxOptions opzioniPassword()
+{
+    return opzioniInputBoxEsteso(QStringLiteral("Inserisci la password"),
+                                 QStringLiteral("In contruzione..."), QStringLiteral("password"),
+                                 -1, -1, 0, 0, QStringLiteral("Courier New"), 10,
+                                 QStringLiteral("*"));
 }
 
 bool chiediPassword()
@@ -70,10 +90,8 @@ bool chiediPassword()
                          platform::vbCritical);
         return false;
     }
-    const QString digitato = inputBoxEsteso(
-        QStringLiteral("Inserisci la password"), QStringLiteral("In contruzione..."),
-        QStringLiteral("password"), -1, -1, QString(), 0, 0, 0, QStringLiteral("Courier New"), 10,
-        QStringLiteral("*"), false);
+    const platform::InputBoxResult risposta = platform::inputBox(opzioniPassword());
+    const QString digitato = risposta.accepted ? risposta.text : QString();
     if (codiceAccessoValido(digitato.toUpper()))
         return true;
     platform::msgBox(QStringLiteral("Password non corretta! Impossibile procedere."),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui.h"
+
 #include <QString>
 
 // The extended input box (centred, restyled, masked on request) and the access-code prompt
@@ -21,6 +23,16 @@ QString inputBoxEsteso(const QString &prompt, const QString &titolo, const QStri
                        qint32 contestoGuida, qint32 coloreTesto, qint32 coloreSfondo,
                        const QString &nomeCarattere, qint32 dimensioneCarattere,
                        const QString &carattereMaschera, bool erroreSuAnnulla);
+
+// The look that inputBoxEsteso gives the box, from the same arguments.
+platform::InputBoxOptions opzioniInputBoxEsteso(const QString &prompt, const QString &titolo,
+                                                const QString &predefinito, double posizioneX,
+                                                double posizioneY, qint32 coloreTesto,
+                                                qint32 coloreSfondo, const QString &nomeCarattere,
+                                                qint32 dimensioneCarattere,
+                                                const QString &carattereMaschera);
+// The box of the access-code prompt.
+platform::InputBoxOptions opzioniPassword();
 
 // Asks for the access code. True when it matches; otherwise "Password non corretta!
 // Impossibile procedere." (error style) and False.

@@ -95,6 +95,7 @@ private slots:
         QTest::addColumn<QString>("nome");
         QTest::addColumn<bool>("valido");
         QTest::addColumn<bool>("messaggio"); // "Immetti i dati significativi!"
+        // clang-format off
         QTest::newRow("person, 16 characters") << 0 << "RSSMRA80A01H501U" << "ROSSI" << true << false;
         QTest::newRow("person, 15 characters") << 0 << "RSSMRA80A01H501" << "ROSSI" << false << false;
         QTest::newRow("person, characters not examined") << 0 << "1234567890123456" << "X" << true << false;
@@ -106,6 +107,7 @@ private slots:
         QTest::newRow("company, leading digits above 0") << 1 << "1ABCDEFGHIJ" << "ALFA SRL" << true << false;
         QTest::newRow("company, 10 digits") << 1 << "0123456789" << "ALFA SRL" << false << false;
         QTest::newRow("another type") << 2 << "01234567890" << "ALFA SRL" << false << false;
+        // clang-format on
     }
     void controllaCampi()
     {
