@@ -6,6 +6,7 @@
 #include "shell/database.h"
 #include "support/testregistry.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,6 +77,21 @@ private slots:
         QTest::sendKeyEvent(QTest::Press, cognome, Qt::Key_unknown, QStringLiteral("è"),
                             Qt::NoModifier);
         QCOMPARE(cognome->text(), QStringLiteral("D'AMICO\\_è"));
+    }
+
+    void theFocusedBoxIsGreenWithItsTextSelected()
+    {
+        QApplication::setActiveWindow(m_form.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        scrivi("RSSMRA80A01H501U", "ROSSI", QString());
+        QLineEdit *codice = box("txtCFiscale");
+        box("txtCognomeDenominazione")->setFocus(Qt::TabFocusReason);
+        codice->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(codice->selectedText(), QStringLiteral("RSSMRA80A01H501U"));
+        QCOMPARE(codice->palette().color(QPalette::Base), QColor(0, 255, 0));
+        box("txtNome")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(codice->palette().color(QPalette::Base), QColor(255, 255, 255));
+        QCOMPARE(box("txtNome")->palette().color(QPalette::Base), QColor(0, 255, 0));
     }
 
     void refusals_data()
