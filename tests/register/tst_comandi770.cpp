@@ -1,11 +1,10 @@
 #include "lib/fixture_archive.h"
-#include "lib/programfolder.h"
-#include "platform/scripted_ui.h"
 #include "register/frmscelta770.h"
 #include "register/registro.h"
 #include "shell/common/db.h"
 #include "shell/database.h"
 #include "shell/mainwindow.h"
+#include "support/archivioprova.h"
 #include "support/testregistry.h"
 
 #include <QComboBox>
@@ -48,10 +47,8 @@ class TestComandi770 : public QObject
 private slots:
     void init()
     {
-        m_ui = std::make_unique<platform::ScriptedUi>();
-        m_folder = std::make_unique<testing::ProgramFolder>();
-        m_folder->open();
-        testing::creaArchivioDiProva();
+        m_archivio = std::make_unique<testing::ArchivioDiProva>();
+        m_ui = &m_archivio->ui();
         QVERIFY(registro::mostraScelta770());
         m_form = registro::scelta770();
     }
@@ -60,9 +57,10 @@ private slots:
     {
         delete registro::scelta770();
         shell::scaricaMenuGenerale();
-        m_folder.reset();
-        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
-        m_ui.reset();
+        const bool consumed = m_ui->allConsumed();
+        const QString pending = m_ui->pendingDescription();
+        m_archivio.reset();
+        QVERIFY2(consumed, qPrintable(pending));
     }
 
     void nothingSelectedDoesNothing_data()
@@ -310,8 +308,8 @@ private:
         QFAIL("declaration not listed");
     }
 
-    std::unique_ptr<platform::ScriptedUi> m_ui;
-    std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<testing::ArchivioDiProva> m_archivio;
+    platform::ScriptedUi *m_ui = nullptr;
     registro::frmScelta770 *m_form = nullptr;
 };
 

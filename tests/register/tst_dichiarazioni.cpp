@@ -1,6 +1,4 @@
 #include "lib/fixture_archive.h"
-#include "lib/programfolder.h"
-#include "platform/scripted_ui.h"
 #include "register/aggiungimodulo.h"
 #include "register/cancella770.h"
 #include "register/duplica770.h"
@@ -8,6 +6,7 @@
 #include "shell/common/db.h"
 #include "shell/common/values.h"
 #include "shell/database.h"
+#include "support/archivioprova.h"
 #include "support/testregistry.h"
 
 #include <QSqlQuery>
@@ -75,17 +74,16 @@ class TestDichiarazioni : public QObject
 private slots:
     void init()
     {
-        m_ui = std::make_unique<platform::ScriptedUi>();
-        m_folder = std::make_unique<testing::ProgramFolder>();
-        m_folder->open();
-        testing::creaArchivioDiProva();
+        m_archivio = std::make_unique<testing::ArchivioDiProva>();
+        m_ui = &m_archivio->ui();
     }
 
     void cleanup()
     {
-        m_folder.reset();
-        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
-        m_ui.reset();
+        const bool consumed = m_ui->allConsumed();
+        const QString pending = m_ui->pendingDescription();
+        m_archivio.reset();
+        QVERIFY2(consumed, qPrintable(pending));
     }
 
     void controllaCampi_data()
@@ -332,8 +330,8 @@ private slots:
     }
 
 private:
-    std::unique_ptr<platform::ScriptedUi> m_ui;
-    std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<testing::ArchivioDiProva> m_archivio;
+    platform::ScriptedUi *m_ui = nullptr;
 };
 
 TELVARO_TEST(TestDichiarazioni)

@@ -1,9 +1,8 @@
 #include "lib/fixture_archive.h"
-#include "lib/programfolder.h"
-#include "platform/scripted_ui.h"
 #include "register/frmnuovo770.h"
 #include "shell/common/db.h"
 #include "shell/database.h"
+#include "support/archivioprova.h"
 #include "support/testregistry.h"
 
 #include <QApplication>
@@ -24,10 +23,8 @@ class TestFrmNuovo770 : public QObject
 private slots:
     void init()
     {
-        m_ui = std::make_unique<platform::ScriptedUi>();
-        m_folder = std::make_unique<testing::ProgramFolder>();
-        m_folder->open();
-        testing::creaArchivioDiProva();
+        m_archivio = std::make_unique<testing::ArchivioDiProva>();
+        m_ui = &m_archivio->ui();
         m_form = std::make_unique<registro::frmNuovo770>();
         m_form->show();
     }
@@ -35,9 +32,10 @@ private slots:
     void cleanup()
     {
         m_form.reset();
-        m_folder.reset();
-        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
-        m_ui.reset();
+        const bool consumed = m_ui->allConsumed();
+        const QString pending = m_ui->pendingDescription();
+        m_archivio.reset();
+        QVERIFY2(consumed, qPrintable(pending));
     }
 
     void opensForAPerson()
@@ -166,8 +164,8 @@ private:
         QTest::keyClicks(box("txtNome"), primoNome);
     }
 
-    std::unique_ptr<platform::ScriptedUi> m_ui;
-    std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<testing::ArchivioDiProva> m_archivio;
+    platform::ScriptedUi *m_ui = nullptr;
     std::unique_ptr<registro::frmNuovo770> m_form;
 };
 
