@@ -309,9 +309,9 @@ private slots:
     }
 
 private:
-    template <typename Box> Box *box(const BoxSpec &spec)
+    template <typename Box> Box *box(const PageBox &voce)
     {
-        auto *created = qobject_cast<Box *>(creaCasella(spec, m_window.get()));
+        auto *created = qobject_cast<Box *>(creaCasella(voce, m_window.get()));
         Q_ASSERT(created);
         return created;
     }

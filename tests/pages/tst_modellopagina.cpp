@@ -42,10 +42,10 @@ private slots:
     void faultsOfADescriptionAreReported()
     {
         PageDescription page;
-        page.boxes << BoxSpec{.array = "txtA", .index = 1, .rect = {100, 100, 500, 315}, .tab = 1}
-                   << BoxSpec{.array = "txtA", .index = 1, .rect = {100, 500, 500, 315}, .tab = 2}
-                   << BoxSpec{.array = "txtB", .rect = {14800, 100, 500, 315}, .tab = 2}
-                   << BoxSpec{.array = "txtC", .rect = {100, 900, 0, 315}, .tab = 3};
+        page.boxes << PageBox{.array = "txtA", .index = 1, .rect = {100, 100, 500, 315}, .tab = 1}
+                   << PageBox{.array = "txtA", .index = 1, .rect = {100, 500, 500, 315}, .tab = 2}
+                   << PageBox{.array = "txtB", .rect = {14800, 100, 500, 315}, .tab = 2}
+                   << PageBox{.array = "txtC", .rect = {100, 900, 0, 315}, .tab = 3};
         QCOMPARE(problemiDescrizione({page}),
                  QStringList({"txtA(1): name used twice", "txtB: tab position 2 used twice",
                               "txtB: outside the page", "txtC: empty rectangle"}));
@@ -84,7 +84,7 @@ private slots:
         QVERIFY(scriviRiga(shell::cnArchivio(), "770STerario", AlfaSecondoInvio, 2, row));
         PageModel again(testing::EditoreProva::pagina().boxes);
         QVERIFY(again.load(shell::cnArchivio(), "770STerario", AlfaSecondoInvio, 2));
-        for (const BoxSpec &box : again.boxes())
+        for (const PageBox &box : again.boxes())
             QCOMPARE(again.text(box.name()), page.text(box.name()));
     }
 

@@ -10,7 +10,7 @@ namespace testing {
 namespace {
 
 using pagine::BoxKind;
-using pagine::BoxSpec;
+using pagine::PageBox;
 using pagine::PageDescription;
 using pagine::TwipsRect;
 
@@ -75,7 +75,7 @@ PageDescription EditoreProva::pagina()
            Qt::AlignCenter);
     d.hline(450, 14550, 2100);
 
-    BoxSpec header{.array = QStringLiteral("txtInputErarioST1"),
+    PageBox header{.array = QStringLiteral("txtInputErarioST1"),
                    .index = 1,
                    .rect = {7785, 2500, 3150, 315},
                    .kind = BoxKind::Text,
@@ -95,7 +95,7 @@ PageDescription EditoreProva::pagina()
         d.text({600, r.topA, 1200, 315}, QStringLiteral("ST%1").arg(r.line), 10, true);
         d.hline(450, 14550, r.topB + 480);
         for (const Colonna &c : colonne) {
-            BoxSpec box{.array = arrayName(c, r.line),
+            PageBox box{.array = arrayName(c, r.line),
                         .index = c.column,
                         .rect = {c.left, c.rowB ? r.topB : r.topA, c.width,
                                  c.kind == BoxKind::Date ? 300 : 315},

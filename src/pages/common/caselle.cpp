@@ -31,12 +31,12 @@ bool uscitaVera(Qt::FocusReason reason)
 
 // --- InputBox ---------------------------------------------------------------------------------
 
-InputBox::InputBox(const BoxSpec &spec, QWidget *parent)
+InputBox::InputBox(const PageBox &voce, QWidget *parent)
     : QLineEdit(parent)
-    , m_spec(spec)
+    , m_voce(voce)
 {
-    setObjectName(spec.name());
-    setAlignment(spec.alignment() | Qt::AlignVCenter);
+    setObjectName(voce.name());
+    setAlignment(voce.alignment() | Qt::AlignVCenter);
     setFrame(false);
     coloraFocus(this, false);
 }
@@ -63,7 +63,7 @@ void InputBox::focusInEvent(QFocusEvent *event)
     if (m_inVerifica)
         return;
     m_daVerificare = true;
-    if (m_spec.focusRules) {
+    if (m_voce.focusRules) {
         coloraFocus(this, true);
         selectAll();
     }
@@ -74,7 +74,7 @@ void InputBox::focusOutEvent(QFocusEvent *event)
     QLineEdit::focusOutEvent(event);
     if (m_inVerifica || !uscitaVera(event->reason()))
         return;
-    if (m_spec.focusRules)
+    if (m_voce.focusRules)
         coloraFocus(this, false);
     verificaUscita();
 }
@@ -84,10 +84,10 @@ void InputBox::keyPressEvent(QKeyEvent *event)
     // The limit holds for typing only (not QLineEdit's own, which would also cut the longer
     // text of a formatted amount): a formatted amount is shown whole.
     const QString typed = event->text();
-    if (m_spec.maxLength > 0 && typed.size() == 1 && typed.at(0).isPrint()
-        && text().size() - selectedText().size() >= m_spec.maxLength && !invio(event))
+    if (m_voce.maxLength > 0 && typed.size() == 1 && typed.at(0).isPrint()
+        && text().size() - selectedText().size() >= m_voce.maxLength && !invio(event))
         return;
-    if (m_spec.keyRules && !isReadOnly() && tasto(event))
+    if (m_voce.keyRules && !isReadOnly() && tasto(event))
         return;
     QLineEdit::keyPressEvent(event);
 }
@@ -120,7 +120,7 @@ bool AmountBox::tasto(QKeyEvent *event)
     const QChar c = typed.at(0);
     if (c == u'\b' || (c.isDigit() && c.unicode() < 128) || c == u',')
         return false;
-    if (c == u'.' && (spec().maxLength <= 0 || text().size() - selectedText().size() < spec().maxLength))
+    if (c == u'.' && (voce().maxLength <= 0 || text().size() - selectedText().size() < voce().maxLength))
         insert(QStringLiteral(","));
     // Every other character, the control codes of copy, cut, paste and undo among them, is dropped.
     return true;
@@ -179,8 +179,8 @@ bool DisplayBox::tasto(QKeyEvent *event)
 
 // --- PeriodBox --------------------------------------------------------------------------------
 
-PeriodBox::PeriodBox(const BoxSpec &spec, QWidget *parent)
-    : InputBox(spec, parent)
+PeriodBox::PeriodBox(const PageBox &voce, QWidget *parent)
+    : InputBox(voce, parent)
 {
     setMaxLength(7);
     setInputMask(QStringLiteral("00|0000;_"));
@@ -207,11 +207,11 @@ void PeriodBox::controlloUscita()
 
 // --- DatePicker -------------------------------------------------------------------------------
 
-DatePicker::DatePicker(const BoxSpec &spec, QWidget *parent)
+DatePicker::DatePicker(const PageBox &voce, QWidget *parent)
     : QWidget(parent)
-    , m_spec(spec)
+    , m_voce(voce)
 {
-    setObjectName(spec.name());
+    setObjectName(voce.name());
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -270,14 +270,14 @@ void DatePicker::verificaUscita()
     if (!m_daVerificare || m_inVerifica)
         return;
     m_daVerificare = false;
-    if (!m_spec.checkPaymentDate)
+    if (!m_voce.checkPaymentDate)
         return;
     const std::optional<QDate> date = data();
     if (!date)
         return;
     m_inVerifica = true;
     try {
-        if (!controllaDataRiferimento(values::shortDate(*date), m_spec.index))
+        if (!controllaDataRiferimento(values::shortDate(*date), m_voce.index))
             setValore(tagControllo(this));
     } catch (...) {
         m_inVerifica = false;
@@ -303,39 +303,39 @@ void DatePicker::focusCambiato(QWidget *old, QWidget *now)
 
 // --- Factory ----------------------------------------------------------------------------------
 
-QWidget *creaCasella(const BoxSpec &spec, QWidget *parent)
+QWidget *creaCasella(const PageBox &voce, QWidget *parent)
 {
     QWidget *control = nullptr;
-    switch (spec.kind) {
+    switch (voce.kind) {
     case BoxKind::Amount:
-        control = new AmountBox(spec, parent);
+        control = new AmountBox(voce, parent);
         break;
     case BoxKind::Text:
-        control = new TextBox(spec, parent);
+        control = new TextBox(voce, parent);
         break;
     case BoxKind::Number:
-        control = new NumberBox(spec, parent);
+        control = new NumberBox(voce, parent);
         break;
     case BoxKind::Cross:
-        control = new CrossBox(spec, parent);
+        control = new CrossBox(voce, parent);
         break;
     case BoxKind::DisplayOnly:
-        control = new DisplayBox(spec, parent);
+        control = new DisplayBox(voce, parent);
         break;
     case BoxKind::Period:
-        control = new PeriodBox(spec, parent);
+        control = new PeriodBox(voce, parent);
         break;
     case BoxKind::Date:
-        control = new DatePicker(spec, parent);
+        control = new DatePicker(voce, parent);
         break;
     case BoxKind::Mark: {
         auto *check = new QCheckBox(parent);
-        check->setObjectName(spec.name());
+        check->setObjectName(voce.name());
         control = check;
         break;
     }
     }
-    control->setGeometry(pixelRect(spec.rect));
+    control->setGeometry(pixelRect(voce.rect));
     return control;
 }
 

@@ -32,7 +32,7 @@ enum class CellEncoding {
     Integer, // a whole number (empty: 0)
 };
 
-struct BoxSpec
+struct PageBox
 {
     QString array{};       // design name of the control (array), e.g. "txtInputErarioST2"
     int index = -1;        // element index (the column on prospetto pages); -1: not an array
@@ -97,7 +97,7 @@ struct PageDescription
 {
     QString title{}; // what the page is, for messages of the checks below
     PageDrawing drawing{};
-    QList<BoxSpec> boxes{};
+    QList<PageBox> boxes{};
 };
 
 // Faults of a description that a headless test reports: names used twice, boxes outside the
