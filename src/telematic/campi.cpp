@@ -74,6 +74,13 @@ std::optional<double> numeroDaTesto(const QString &text)
     }
     if (digits == 0)
         return std::nullopt;
+    if (!comma && digits <= 15) { // a whole number is read exactly without the general parser
+        qint64 value = 0;
+        for (QChar c : t)
+            if (c >= '0' && c <= '9')
+                value = value * 10 + (c.unicode() - '0');
+        return double(t.startsWith('-') ? -value : value);
+    }
     return QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
 }
 

@@ -72,8 +72,11 @@ LettureFornitura::Righe LettureFornitura::exec(const QString &sql, const QVarian
             sqlite3_prepare_v2(m_db, testo.constData(), int(testo.size()), &nuova.stmt, nullptr);
         if (codice != SQLITE_OK)
             fallisci(m_db, codice);
-        for (int i = 0; i < sqlite3_column_count(nuova.stmt); ++i)
-            nuova.nomi.insert(QString::fromUtf8(sqlite3_column_name(nuova.stmt, i)).toUpper(), i);
+        for (int i = 0; i < sqlite3_column_count(nuova.stmt); ++i) {
+            const QString nome = QString::fromUtf8(sqlite3_column_name(nuova.stmt, i));
+            nuova.nomi.insert(nome, i);
+            nuova.nomi.insert(nome.toUpper(), i);
+        }
         it = m_preparate.emplace(sql, std::move(nuova)).first;
     }
     sqlite3_stmt *stmt = it->second.stmt;
@@ -103,11 +106,12 @@ LettureFornitura::Righe LettureFornitura::exec(const QString &sql, const QVarian
     return righe;
 }
 
-void LettureFornitura::esegui(const QString &sql, const QVariantList &values)
+int LettureFornitura::esegui(const QString &sql, const QVariantList &values)
 {
     Righe righe = exec(sql, values);
     while (righe.next()) {
     }
+    return sqlite3_changes(m_db);
 }
 
 LettureFornitura &letture(StatoFornitura &stato)

@@ -26,8 +26,13 @@ public:
     public:
         bool next();
         QVariant value(int i) const;
-        // Column index by name (any letter case); -1 when the result has no such column.
-        int indice(const QString &nome) const { return m_nomi->value(nome.toUpper(), -1); }
+        // Column index by name (as the table spells it, else in any letter case); -1 when the
+        // result has no such column.
+        int indice(const QString &nome) const
+        {
+            const int i = m_nomi->value(nome, -1);
+            return i >= 0 ? i : m_nomi->value(nome.toUpper(), -1);
+        }
 
     private:
         friend class LettureFornitura;
@@ -44,8 +49,8 @@ public:
     // Executes `sql` (from the program's own texts) with `values` bound; throws errors::DbError.
     // The previous result of the same statement ends here.
     Righe exec(const QString &sql, const QVariantList &values = {});
-    // Executes a statement that returns no rows (an UPDATE).
-    void esegui(const QString &sql, const QVariantList &values = {});
+    // Executes a statement that returns no rows (an UPDATE); returns the rows it changed.
+    int esegui(const QString &sql, const QVariantList &values = {});
 
 private:
     struct Preparata

@@ -92,61 +92,60 @@ namespace {
 void preparaTestata(qint32 key770, const QString &cfIncaricato, const QDate &dataImpegno,
                     LettureFornitura &letture)
 {
-    const QString testa = QStringLiteral("[%1]").arg(columns::Testa);
-    if (!letture.exec("SELECT [Key770] FROM " + testa + " WHERE [Key770] = ?", {key770}).next())
-        throw erroreArchivioDitte(key770);
-    // The prospetto boxes from the modules present (ST: either section), in one statement that the
-    // run prepares once.
-    const auto esiste = [](const QString &tabella) {
-        return QStringLiteral("EXISTS (SELECT 1 FROM [%1] WHERE [Key770] = ?1)").arg(tabella);
-    };
-    const auto casella = [](const QString &condizione) {
-        return QStringLiteral("CASE WHEN %1 THEN '1' ELSE '0' END").arg(condizione);
-    };
-    letture.esegui("UPDATE " + testa + " SET [CasellaProspettoST] = " +
-                       casella(esiste(columns::STErario) + " OR " + esiste(columns::STRegioni)) +
-                       ", [CasellaProspettoSV] = " + casella(esiste(columns::SVComuni)) +
-                       ", [CasellaProspettoSX] = " + casella(esiste(columns::SX)) +
-                       ", [CasellaProspettoSY] = " + casella(esiste(columns::SY)) +
-                       " WHERE [Key770] = ?1",
-                   {key770});
+    QVariantList valori{key770};
+    QString intermediario;
     if (cfIncaricato.trimmed().isEmpty()) {
-        letture.esegui(
-            "UPDATE " + testa +
-                " SET [codFiscInca] = '', [numIscralbo] = 0, [firmaInca] = '', "
-                "[firmaIncaEstesa] = '', [dataimpegno] = '00000000', [impegnotrasm] = '0' "
-                "WHERE [Key770] = ?",
-            {key770});
-        return;
+        intermediario = QStringLiteral("[codFiscInca] = '', [numIscralbo] = 0, [firmaInca] = '', "
+                                       "[firmaIncaEstesa] = '', [dataimpegno] = '00000000', "
+                                       "[impegnotrasm] = '0'");
+    } else {
+        // Exactly one intermediary, or none at all: never the data of one a previous supply left.
+        LettureFornitura::Righe forn =
+            letture.exec(QStringLiteral("SELECT [TipForn], [Numiscrizcaf], [FirmaIncaricato], "
+                                        "[CodFiscIncaricato] FROM [%1] "
+                                        "WHERE TRIM([CodFiscIncaricato]) = ?")
+                             .arg(columns::Forn),
+                         {cfIncaricato.trimmed()});
+        int trovati = 0;
+        while (forn.next()) {
+            if (++trovati == 1)
+                valori << db::text(forn.value(0)) << forn.value(1) << db::text(forn.value(2))
+                       << db::text(forn.value(3));
+        }
+        if (trovati != 1)
+            throw ErroreTelematico(
+                errors::NoCurrentRecord,
+                QStringLiteral("Errore nella lettura dell'archivio Fornitori !!\n"
+                               "%1: %2 intermediari con codice fiscale \"%3\".")
+                    .arg(dichiarazione(key770, registro::codFisc770(key770)))
+                    .arg(trovati)
+                    .arg(cfIncaricato.trimmed()));
+        valori << registro::dataGGMMAAAA(dataImpegno);
+        // A tax-assistance centre ("C") brings its registration number; anyone else leaves it.
+        intermediario = QStringLiteral("[numIscralbo] = CASE WHEN ?2 = 'C' THEN ?3 "
+                                       "ELSE [numIscralbo] END, [firmaInca] = '1', "
+                                       "[firmaIncaEstesa] = ?4, [codFiscInca] = ?5, "
+                                       "[dataimpegno] = ?6");
     }
-    // Exactly one intermediary, or none at all: never the data of the one a previous supply left.
-    LettureFornitura::Righe forn =
-        letture.exec(QStringLiteral("SELECT [TipForn], [Numiscrizcaf], [FirmaIncaricato], "
-                                    "[CodFiscIncaricato] FROM [%1] "
-                                    "WHERE TRIM([CodFiscIncaricato]) = ?")
-                         .arg(columns::Forn),
-                     {cfIncaricato.trimmed()});
-    int trovati = 0;
-    QVariantList dati;
-    while (forn.next()) {
-        if (++trovati == 1)
-            dati = {forn.value(0), forn.value(1), forn.value(2), forn.value(3)};
-    }
-    if (trovati != 1)
-        throw ErroreTelematico(errors::NoCurrentRecord,
-                               QStringLiteral("Errore nella lettura dell'archivio Fornitori !!\n"
-                                              "%1: %2 intermediari con codice fiscale \"%3\".")
-                                   .arg(dichiarazione(key770, registro::codFisc770(key770)))
-                                   .arg(trovati)
-                                   .arg(cfIncaricato.trimmed()));
-    const QString dataimpegno = registro::dataGGMMAAAA(dataImpegno);
-    if (db::text(dati.at(0)) == QLatin1String("C"))
-        letture.esegui("UPDATE " + testa + " SET [numIscralbo] = ? WHERE [Key770] = ?",
-                       {dati.at(1), key770});
-    letture.esegui("UPDATE " + testa +
-                       " SET [firmaInca] = '1', [firmaIncaEstesa] = ?, [codFiscInca] = ?, "
-                       "[dataimpegno] = ? WHERE [Key770] = ?",
-                   {db::text(dati.at(2)), db::text(dati.at(3)), dataimpegno, key770});
+    // The prospetto boxes from the modules present (ST: either section) and the intermediary, in
+    // one statement that the run prepares once.
+    const auto casella = [](const QStringList &tabelle) {
+        QStringList esiste;
+        for (const QString &tabella : tabelle)
+            esiste
+                << QStringLiteral("EXISTS (SELECT 1 FROM [%1] WHERE [Key770] = ?1)").arg(tabella);
+        return QStringLiteral("CASE WHEN %1 THEN '1' ELSE '0' END").arg(esiste.join(" OR "));
+    };
+    const int cambiate = letture.esegui(
+        QStringLiteral("UPDATE [%1] SET [CasellaProspettoST] = %2, [CasellaProspettoSV] = %3, "
+                       "[CasellaProspettoSX] = %4, [CasellaProspettoSY] = %5, %6 "
+                       "WHERE [Key770] = ?1")
+            .arg(columns::Testa, casella({columns::STErario, columns::STRegioni}),
+                 casella({columns::SVComuni}), casella({columns::SX}), casella({columns::SY}),
+                 intermediario),
+        valori);
+    if (cambiate != 1)
+        throw erroreArchivioDitte(key770);
 }
 
 } // namespace

@@ -289,8 +289,12 @@ QByteArray recordModuli(const Prospetto &p, qint32 key770, StatoFornitura &stato
         for (qsizetype i = primaCella; i < p.celle.size(); ++i) {
             const QString &cella = p.celle.at(i).codice;
             const QVariant valore = righe.value(int(i) + 1);
-            const QString testo = db::text(valore);
-            switch (p.celle.at(i).forma) {
+            // Amounts are read as numbers: turning every cell into text would cost more.
+            const Forma forma = p.celle.at(i).forma;
+            const QString testo = forma == Forma::Importo || forma == Forma::ImportoNonZero
+                                      ? QString()
+                                      : db::text(valore);
+            switch (forma) {
             case Forma::Testata:
                 break;
             case Forma::Periodo: {
