@@ -9,6 +9,7 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <cstring>
 
 namespace telematic {
 namespace {
@@ -165,19 +166,23 @@ void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const
         throw ErroreTelematico(
             errors::ItemNotFound,
             QStringLiteral("%1: il record %2 non ha il campo %3.").arg(chi, tipoRecord, nomeCampo));
-    const QString testo = testoValore(valore);
     const int lunghezza = campo->lunghezzaCampo;
     const bool numerico = tipoNumerico(campo->tipoCampo);
-    if (numerico && !testo.isEmpty() && !numeroDaTesto(testo))
-        throw ErroreTelematico(errors::TypeMismatch,
-                               QStringLiteral("%1, campo %2: il valore \"%3\" non è un numero.")
-                                   .arg(chi, nomeCampo, testo));
-    // A number handed as a number is formatted without reading its text back.
-    QString formattato =
-        numerico && testoNumerico(valore)
-            ? numeroConCifre(valore.toDouble(),
-                             campo->tipoCampo == QLatin1String("N1") ? 1 : lunghezza)
-            : formattaCampo770(campo->tipoCampo, testo, lunghezza);
+    QString testo;
+    QString formattato;
+    if (numerico && testoNumerico(valore)) {
+        // A whole number handed as a number is formatted without reading its text back.
+        formattato = numeroConCifre(valore.toDouble(),
+                                    campo->tipoCampo == QLatin1String("N1") ? 1 : lunghezza);
+        testo = formattato;
+    } else {
+        testo = testoValore(valore);
+        if (numerico && !testo.isEmpty() && !numeroDaTesto(testo))
+            throw ErroreTelematico(errors::TypeMismatch,
+                                   QStringLiteral("%1, campo %2: il valore \"%3\" non è un numero.")
+                                       .arg(chi, nomeCampo, testo));
+        formattato = formattaCampo770(campo->tipoCampo, testo, lunghezza);
+    }
     if (formattato.trimmed().isEmpty() && campo->tipoCampo != QLatin1String("VU"))
         formattato = QStringLiteral(" ");
     // Blanks beyond the field may go; anything else would be cut from what is filed.
@@ -200,7 +205,7 @@ void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const
     const qsizetype inizio = campo->posizioneCampo - 1;
     const qsizetype quanti = qMin(bytes.size(), record.size() - inizio);
     if (quanti > 0)
-        record.replace(inizio, quanti, bytes.constData(), quanti);
+        std::memcpy(record.data() + inizio, bytes.constData(), size_t(quanti)); // in place
 }
 
 QByteArray recordVuoto(char tipo)

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cstring>
 #include <limits>
 
 namespace telematic {
@@ -163,7 +164,7 @@ private:
 
     void metti(const QByteArray &slot)
     {
-        m_record.replace(m_lunghezza, LunghezzaSlot, slot);
+        std::memcpy(m_record.data() + m_lunghezza, slot.constData(), LunghezzaSlot); // in place
         m_lunghezza += LunghezzaSlot;
     }
 
