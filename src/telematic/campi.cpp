@@ -195,17 +195,23 @@ void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const
                                        .arg(lunghezza));
         formattato.truncate(lunghezza);
     }
-    QByteArray bytes;
-    const qsizetype wrong = platform::cp1252::encode(formattato, bytes);
-    if (wrong >= 0)
-        throw ErroreTelematico(errors::TypeMismatch,
-                               QStringLiteral("%1, campo %2: il carattere \"%3\" non si può "
-                                              "scrivere nel file telematico.")
-                                   .arg(chi, nomeCampo, QString(formattato.at(wrong))));
+    const QByteArray bytes = codifica(formattato, chi, nomeCampo);
     const qsizetype inizio = campo->posizioneCampo - 1;
     const qsizetype quanti = qMin(bytes.size(), record.size() - inizio);
     if (quanti > 0)
         std::memcpy(record.data() + inizio, bytes.constData(), size_t(quanti)); // in place
+}
+
+QByteArray codifica(const QString &testo, const QString &chi, const QString &campo)
+{
+    QByteArray bytes;
+    const qsizetype wrong = platform::cp1252::encode(testo, bytes);
+    if (wrong >= 0)
+        throw ErroreTelematico(errors::TypeMismatch,
+                               QStringLiteral("%1, campo %2: il carattere \"%3\" non si può "
+                                              "scrivere nel file telematico.")
+                                   .arg(chi, campo, QString(testo.at(wrong))));
+    return bytes;
 }
 
 QByteArray recordVuoto(char tipo)

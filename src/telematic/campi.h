@@ -53,6 +53,10 @@ QString formattaAllineato(const QString &valore, const QString &maschera);
 void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const QVariant &valore,
                       QByteArray &record, const QString &chi);
 
+// The Windows-1252 bytes of a text bound for the field `campo`; throws ErroreTelematico, naming
+// `chi` and the field, for a character that the code page lacks.
+QByteArray codifica(const QString &testo, const QString &chi, const QString &campo);
+
 // A blank record of `tipo` ending with "A", CR, LF.
 QByteArray recordVuoto(char tipo);
 

@@ -2,7 +2,6 @@
 // and a run of slots (cell code and 16-character value) from position 90.
 #include "telematic/fornitura.h"
 
-#include "platform/cp1252.h"
 #include "shell/common/columns.h"
 #include "shell/common/db.h"
 #include "shell/common/values.h"
@@ -134,15 +133,7 @@ private:
                                    QStringLiteral("%1, campo %2: il valore \"%3\" supera i 16 "
                                                   "caratteri.")
                                        .arg(m_modulo, codice, valore.trimmed()));
-        QByteArray bytes;
-        const qsizetype wrong = platform::cp1252::encode(codice + valore, bytes);
-        if (wrong >= 0)
-            throw ErroreTelematico(
-                errors::TypeMismatch,
-                QStringLiteral("%1, campo %2: il carattere \"%3\" non si può "
-                               "scrivere nel file telematico.")
-                    .arg(m_modulo, codice, QString((codice + valore).at(wrong))));
-        return bytes;
+        return codifica(codice + valore, m_modulo, codice);
     }
 
     void iniziaRecord()

@@ -22,8 +22,8 @@ inline void cella(const QString &tabella, qint32 key, int modulo, const QString 
              {valore, key, modulo});
 }
 
-inline void fornitore(qint32 ide, const QString &tipo, const QString &codFisc,
-                      const QString &firma, const QString &iscrizione)
+inline void fornitore(qint32 ide, const QString &tipo, const QString &codFisc, const QString &firma,
+                      const QString &iscrizione)
 {
     db::exec(shell::cnArchivio(),
              "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "

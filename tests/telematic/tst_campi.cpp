@@ -42,31 +42,56 @@ private slots:
         QTest::addColumn<QString>("valore");
         QTest::addColumn<int>("lunghezza");
         QTest::addColumn<QString>("atteso");
-        QTest::newRow("AN pads") << "AN" << "AB" << 5 << "AB   ";
-        QTest::newRow("AN keeps a longer value whole") << "AN" << "ABCDE" << 2 << "ABCDE";
-        QTest::newRow("AN keeps leading blanks") << "AN" << " A" << 3 << " A ";
-        QTest::newRow("VU unchanged") << "VU" << " x" << 5 << " x";
-        QTest::newRow("CF unchanged") << "CF" << "RSSMRA80A01" << 16 << "RSSMRA80A01";
-        QTest::newRow("CF empty is a blank") << "CF" << "" << 16 << " ";
-        QTest::newRow("NU zero-fills") << "NU" << "3" << 9 << "000000003";
-        QTest::newRow("NU rounds halves away from zero") << "NU" << "2,5" << 2 << "03";
-        QTest::newRow("NU negative") << "NU" << "-5" << 3 << "-005";
-        QTest::newRow("NU empty") << "NU" << "" << 4 << "";
-        QTest::newRow("NU reads blanks around the number") << "NU" << " 7 " << 2 << "07";
-        QTest::newRow("NU keeps a text") << "NU" << "X" << 1 << "X";
-        QTest::newRow("NU point is no decimal separator") << "NU" << "1.5" << 2 << "1.5";
-        QTest::newRow("N1 one digit whatever the length") << "N1" << "1" << 4 << "1";
-        QTest::newRow("CN eleven digits") << "CN" << "1234567890" << 11 << "01234567890";
-        QTest::newRow("CB") << "CB" << "1" << 1 << "1";
-        QTest::newRow("DT slashes") << "DT" << "15/03/1960" << 8 << "15031960";
-        QTest::newRow("DT eight digits are no date") << "DT" << "15031960" << 8 << "00000000";
-        QTest::newRow("DT empty") << "DT" << "" << 8 << "00000000";
-        QTest::newRow("DT rebuilt empty date") << "DT" << "//" << 8 << "00000000";
-        QTest::newRow("DT impossible date") << "DT" << "31/02/2016" << 8 << "00000000";
-        QTest::newRow("PN right-aligns") << "PN" << "R" << 2 << " R";
-        QTest::newRow("PR right-aligns") << "PR" << "AB" << 4 << "  AB";
-        QTest::newRow("PI always blank") << "PI" << "ABC" << 3 << "";
-        QTest::newRow("DA month and year") << "DA" << "15/03/1960" << 6 << "031960";
+        QTest::newRow("AN pads") << "AN"
+                                 << "AB" << 5 << "AB   ";
+        QTest::newRow("AN keeps a longer value whole") << "AN"
+                                                       << "ABCDE" << 2 << "ABCDE";
+        QTest::newRow("AN keeps leading blanks") << "AN"
+                                                 << " A" << 3 << " A ";
+        QTest::newRow("VU unchanged") << "VU"
+                                      << " x" << 5 << " x";
+        QTest::newRow("CF unchanged") << "CF"
+                                      << "RSSMRA80A01" << 16 << "RSSMRA80A01";
+        QTest::newRow("CF empty is a blank") << "CF"
+                                             << "" << 16 << " ";
+        QTest::newRow("NU zero-fills") << "NU"
+                                       << "3" << 9 << "000000003";
+        QTest::newRow("NU rounds halves away from zero") << "NU"
+                                                         << "2,5" << 2 << "03";
+        QTest::newRow("NU negative") << "NU"
+                                     << "-5" << 3 << "-005";
+        QTest::newRow("NU empty") << "NU"
+                                  << "" << 4 << "";
+        QTest::newRow("NU reads blanks around the number") << "NU"
+                                                           << " 7 " << 2 << "07";
+        QTest::newRow("NU keeps a text") << "NU"
+                                         << "X" << 1 << "X";
+        QTest::newRow("NU point is no decimal separator") << "NU"
+                                                          << "1.5" << 2 << "1.5";
+        QTest::newRow("N1 one digit whatever the length") << "N1"
+                                                          << "1" << 4 << "1";
+        QTest::newRow("CN eleven digits") << "CN"
+                                          << "1234567890" << 11 << "01234567890";
+        QTest::newRow("CB") << "CB"
+                            << "1" << 1 << "1";
+        QTest::newRow("DT slashes") << "DT"
+                                    << "15/03/1960" << 8 << "15031960";
+        QTest::newRow("DT eight digits are no date") << "DT"
+                                                     << "15031960" << 8 << "00000000";
+        QTest::newRow("DT empty") << "DT"
+                                  << "" << 8 << "00000000";
+        QTest::newRow("DT rebuilt empty date") << "DT"
+                                               << "//" << 8 << "00000000";
+        QTest::newRow("DT impossible date") << "DT"
+                                            << "31/02/2016" << 8 << "00000000";
+        QTest::newRow("PN right-aligns") << "PN"
+                                         << "R" << 2 << " R";
+        QTest::newRow("PR right-aligns") << "PR"
+                                         << "AB" << 4 << "  AB";
+        QTest::newRow("PI always blank") << "PI"
+                                         << "ABC" << 3 << "";
+        QTest::newRow("DA month and year") << "DA"
+                                           << "15/03/1960" << 6 << "031960";
     }
     void formattaCampo770()
     {
@@ -128,20 +153,46 @@ private slots:
         QTest::addColumn<QVariant>("valore");
         QTest::addColumn<int>("da");
         QTest::addColumn<QByteArray>("atteso"); // the bytes from `da` on
-        QTest::newRow("supply code") << "A" << "CodFornitura" << QVariant("77017") << 16 << QByteArray("77017#");
-        QTest::newRow("NU 9 with 3") << "Z" << "NurecB" << QVariant(3) << 16 << QByteArray("000000003#");
-        QTest::newRow("NU 9 empty: one blank, the rest kept") << "Z" << "NurecB" << QVariant("") << 16 << QByteArray(" ########");
-        QTest::newRow("CB 1") << "B" << "Conferma" << QVariant("1") << 90 << QByteArray("1#");
-        QTest::newRow("DT slashes") << "B" << "DataNasc" << QVariant("15/03/1960") << 241 << QByteArray("15031960#");
-        QTest::newRow("DT of a date value") << "B" << "DataNasc" << QVariant(QDate(1960, 3, 15)) << 241 << QByteArray("15031960#");
-        QTest::newRow("DT eight digits") << "B" << "DataNasc" << QVariant("15031960") << 241 << QByteArray("00000000#");
-        QTest::newRow("AN 3 with A CR LF") << "A" << "FillerFinale" << QVariant("A\r\n") << 1898 << QByteArray("A\r\n");
-        QTest::newRow("AN blanks beyond the field go") << "B" << "Sesso" << QVariant("M   ") << 249 << QByteArray("M#");
-        QTest::newRow("PN 2 with one letter") << "B" << "ProvNasc" << QVariant("R") << 239 << QByteArray(" R#");
-        QTest::newRow("CF 12 of 16: the last four kept") << "B" << "rapLegaCodFisc" << QVariant("ABCDEFGHIJKL") << 797 << QByteArray("ABCDEFGHIJKL####");
-        QTest::newRow("N1") << "B" << "TipoSostituto" << QVariant("1") << 91 << QByteArray("1#");
-        QTest::newRow("a whole double") << "B" << "numIscralbo" << QVariant(123.0) << 1731 << QByteArray("00123#");
-        QTest::newRow("a fraction rounds") << "B" << "EventiEccez" << QVariant(2.5) << 260 << QByteArray("03#");
+        QTest::newRow("supply code")
+            << "A"
+            << "CodFornitura" << QVariant("77017") << 16 << QByteArray("77017#");
+        QTest::newRow("NU 9 with 3") << "Z"
+                                     << "NurecB" << QVariant(3) << 16 << QByteArray("000000003#");
+        QTest::newRow("NU 9 empty: one blank, the rest kept")
+            << "Z"
+            << "NurecB" << QVariant("") << 16 << QByteArray(" ########");
+        QTest::newRow("CB 1") << "B"
+                              << "Conferma" << QVariant("1") << 90 << QByteArray("1#");
+        QTest::newRow("DT slashes")
+            << "B"
+            << "DataNasc" << QVariant("15/03/1960") << 241 << QByteArray("15031960#");
+        QTest::newRow("DT of a date value")
+            << "B"
+            << "DataNasc" << QVariant(QDate(1960, 3, 15)) << 241 << QByteArray("15031960#");
+        QTest::newRow("DT eight digits")
+            << "B"
+            << "DataNasc" << QVariant("15031960") << 241 << QByteArray("00000000#");
+        QTest::newRow("AN 3 with A CR LF")
+            << "A"
+            << "FillerFinale" << QVariant("A\r\n") << 1898 << QByteArray("A\r\n");
+        QTest::newRow("AN blanks beyond the field go")
+            << "B"
+            << "Sesso" << QVariant("M   ") << 249 << QByteArray("M#");
+        QTest::newRow("PN 2 with one letter")
+            << "B"
+            << "ProvNasc" << QVariant("R") << 239 << QByteArray(" R#");
+        QTest::newRow("CF 12 of 16: the last four kept")
+            << "B"
+            << "rapLegaCodFisc" << QVariant("ABCDEFGHIJKL") << 797
+            << QByteArray("ABCDEFGHIJKL####");
+        QTest::newRow("N1") << "B"
+                            << "TipoSostituto" << QVariant("1") << 91 << QByteArray("1#");
+        QTest::newRow("a whole double")
+            << "B"
+            << "numIscralbo" << QVariant(123.0) << 1731 << QByteArray("00123#");
+        QTest::newRow("a fraction rounds")
+            << "B"
+            << "EventiEccez" << QVariant(2.5) << 260 << QByteArray("03#");
     }
     void scriviCampo()
     {
@@ -178,15 +229,29 @@ private slots:
         QTest::addColumn<QString>("nome");
         QTest::addColumn<QVariant>("valore");
         QTest::addColumn<QString>("parte");
-        QTest::newRow("AN too long") << "B" << "Sesso" << QVariant("MF") << "supera i 1 caratteri";
-        QTest::newRow("NU too long") << "B" << "numIscralbo" << QVariant(123456) << "supera i 5 caratteri";
-        QTest::newRow("negative number in a short field") << "B" << "EventiEccez" << QVariant(-5) << "supera i 2 caratteri";
-        QTest::newRow("mark X in a numeric box") << "B" << "Conferma" << QVariant("X") << "non è un numero";
-        QTest::newRow("text in a number") << "Z" << "NurecD" << QVariant("12A") << "non è un numero";
-        QTest::newRow("letter Windows-1252 lacks") << "B" << "Cognome" << QVariant(QStringLiteral("ŁUKASZ")) << "il carattere \"Ł\"";
-        QTest::newRow("unknown field") << "B" << "Nessuno" << QVariant("1") << "non ha il campo Nessuno";
-        QTest::newRow("lower-case record type") << "a" << "CodFornitura" << QVariant("77017") << "tipo record non permesso";
-        QTest::newRow("I is written through the D layout") << "I" << "Tiporecord" << QVariant("I") << "tipo record non permesso";
+        QTest::newRow("AN too long") << "B"
+                                     << "Sesso" << QVariant("MF") << "supera i 1 caratteri";
+        QTest::newRow("NU too long") << "B"
+                                     << "numIscralbo" << QVariant(123456) << "supera i 5 caratteri";
+        QTest::newRow("negative number in a short field")
+            << "B"
+            << "EventiEccez" << QVariant(-5) << "supera i 2 caratteri";
+        QTest::newRow("mark X in a numeric box")
+            << "B"
+            << "Conferma" << QVariant("X") << "non è un numero";
+        QTest::newRow("text in a number") << "Z"
+                                          << "NurecD" << QVariant("12A") << "non è un numero";
+        QTest::newRow("letter Windows-1252 lacks")
+            << "B"
+            << "Cognome" << QVariant(QStringLiteral("ŁUKASZ")) << "il carattere \"Ł\"";
+        QTest::newRow("unknown field") << "B"
+                                       << "Nessuno" << QVariant("1") << "non ha il campo Nessuno";
+        QTest::newRow("lower-case record type")
+            << "a"
+            << "CodFornitura" << QVariant("77017") << "tipo record non permesso";
+        QTest::newRow("I is written through the D layout")
+            << "I"
+            << "Tiporecord" << QVariant("I") << "tipo record non permesso";
     }
     void valuesThatCannotBeWritten()
     {
@@ -209,7 +274,8 @@ private slots:
         const QString riga = platform::cp1252::decode(record);
         QCOMPARE(leggiCampo770("A", "CodFornitura", riga), QStringLiteral("77017"));
         QCOMPARE(leggiCampo770("A", "CodFiscFornitore", riga), QStringLiteral(" "));
-        QCOMPARE(leggiCampo770("A", "CodFornitura", QStringLiteral("A123456789")), QStringLiteral(" "));
+        QCOMPARE(leggiCampo770("A", "CodFornitura", QStringLiteral("A123456789")),
+                 QStringLiteral(" "));
         QCOMPARE(leggiCampo770(" B ", "Tiporecord", QStringLiteral("B")), QStringLiteral("B"));
 
         ui.expectMessage(QStringLiteral("Tipo record non permesso!"));
@@ -226,8 +292,8 @@ private slots:
 
     void slotsOfALine()
     {
-        QString riga = QString(LunghezzaTestataD, ' ') + "ST002001" + QString(10, ' ') + "052016"
-                       + "ST002002" + "          1234,5";
+        QString riga = QString(LunghezzaTestataD, ' ') + "ST002001" + QString(10, ' ') + "052016" +
+                       "ST002002" + "          1234,5";
         riga = riga.leftJustified(LunghezzaRecord - 3) + "A\r\n";
         const QList<Slot> letti = leggiSlot(riga);
         QCOMPARE(letti.size(), 2);

@@ -40,7 +40,8 @@ std::pair<QVariant, QString> valorePerTipo(const Campo &campo)
         return {"15/03/1960", "15031960"};
     if (tipo == QLatin1String("CF"))
         return {CfRossi, CfRossi};
-    const QString testo = QStringLiteral("È%1").arg(campo.posizioneCampo).left(campo.lunghezzaCampo);
+    const QString testo =
+        QStringLiteral("È%1").arg(campo.posizioneCampo).left(campo.lunghezzaCampo);
     return {testo, testo};
 }
 
@@ -105,8 +106,9 @@ private slots:
         QCOMPARE(file.at(6).mid(17, 8), QStringLiteral("00000001"));
         QCOMPARE(file.at(2).mid(1, 16), CfAlfa.leftJustified(16));
         QCOMPARE(file.at(6).mid(1, 16), CfRossi);
-        QCOMPARE(file.at(7).left(60), "Z" + QString(14, ' ') + "000000002000000003000000000"
-                                                                 "000000001000000000");
+        QCOMPARE(file.at(7).left(60), "Z" + QString(14, ' ') +
+                                          "000000002000000003000000000"
+                                          "000000001000000000");
         QCOMPARE(leggiCampo770("A", "TipoFornitore", file.at(0)), QStringLiteral("10"));
         QCOMPARE(leggiCampo770("A", "CodFiscFornitore", file.at(0)), CfCaf);
         QCOMPARE(leggiCampo770("B", "CodFiscSoftware", file.at(1)), Software);
@@ -130,14 +132,15 @@ private slots:
         const Tracciato &tracciato = *tracciatoDi(tipo);
         QByteArray record = recordVuoto(tipo.at(0).toLatin1());
         for (const Campo &campo : tracciato)
-            if (campo.nomeCampo != QLatin1String("FillerFinale")
-                && campo.nomeCampo != QLatin1String("Tiporecord"))
-                ScriviCampo770AA(tipo, campo.nomeCampo, valorePerTipo(campo).first, record, "prova");
+            if (campo.nomeCampo != QLatin1String("FillerFinale") &&
+                campo.nomeCampo != QLatin1String("Tiporecord"))
+                ScriviCampo770AA(tipo, campo.nomeCampo, valorePerTipo(campo).first, record,
+                                 "prova");
         QCOMPARE(record.size(), LunghezzaRecord);
         const QString riga = platform::cp1252::decode(record);
         for (const Campo &campo : tracciato) {
-            if (campo.nomeCampo == QLatin1String("FillerFinale")
-                || campo.nomeCampo == QLatin1String("Tiporecord"))
+            if (campo.nomeCampo == QLatin1String("FillerFinale") ||
+                campo.nomeCampo == QLatin1String("Tiporecord"))
                 continue;
             QCOMPARE(leggiCampo770(tipo, campo.nomeCampo, riga), valorePerTipo(campo).second);
         }
@@ -176,8 +179,8 @@ private slots:
         const QLocale before;
         const QByteArray cBefore = std::setlocale(LC_ALL, nullptr);
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-        const bool systemLocale = std::setlocale(LC_ALL, "it_IT.UTF-8") != nullptr
-                                  || std::setlocale(LC_ALL, "it_IT") != nullptr;
+        const bool systemLocale = std::setlocale(LC_ALL, "it_IT.UTF-8") != nullptr ||
+                                  std::setlocale(LC_ALL, "it_IT") != nullptr;
         scriviFileTelematico(m_path, {1, 2}, mittente, Software);
         const QByteArray inItalian = leggi(m_path);
         std::setlocale(LC_ALL, cBefore.constData());
@@ -218,7 +221,8 @@ private slots:
         QTest::addColumn<QString>("software");
         QTest::newRow("01 is for one declaration") << "01" << QList<qint32>{1, 2} << Software;
         QTest::newRow("no declaration") << "10" << QList<qint32>{} << Software;
-        QTest::newRow("software code of 17 characters") << "10" << QList<qint32>{1} << "01234567890123456";
+        QTest::newRow("software code of 17 characters")
+            << "10" << QList<qint32>{1} << "01234567890123456";
         QTest::newRow("missing declaration") << "10" << QList<qint32>{1, 99} << Software;
     }
     void refusedRuns()
@@ -226,8 +230,8 @@ private slots:
         QFETCH(QString, tipo);
         QFETCH(QList<qint32>, keys);
         QFETCH(QString, software);
-        QVERIFY_THROWS_EXCEPTION(ErroreTelematico,
-                                 scriviFileTelematico(m_path, keys, {tipo, 0, CfCaf, {}}, software));
+        QVERIFY_THROWS_EXCEPTION(
+            ErroreTelematico, scriviFileTelematico(m_path, keys, {tipo, 0, CfCaf, {}}, software));
         QVERIFY(!QFile::exists(m_path));
     }
 

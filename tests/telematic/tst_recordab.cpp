@@ -52,11 +52,13 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("intermediario");
         QTest::addColumn<QString>("fornitore"); // positions 23-38, trimmed
-        QTest::newRow("01 company: its legal representative") << "01" << 1 << "" << CfRappresentante;
+        QTest::newRow("01 company: its legal representative")
+            << "01" << 1 << "" << CfRappresentante;
         QTest::newRow("01 person: its own fiscal code") << "01" << 2 << "" << CfPersona;
         QTest::newRow("10 intermediary") << "10" << 1 << CfCaf << CfCaf;
         QTest::newRow("06 as 10") << "06" << 1 << CfCaf << CfCaf;
-        QTest::newRow("intermediary item: its first 16 characters") << "10" << 1 << CfCaf + " CAF NORD" << CfCaf;
+        QTest::newRow("intermediary item: its first 16 characters")
+            << "10" << 1 << CfCaf + " CAF NORD" << CfCaf;
     }
     void recordA()
     {
@@ -66,8 +68,8 @@ private slots:
         QFETCH(QString, fornitore);
         const QByteArray record = FormatVP({tipo, key, intermediario, QDate()});
         QCOMPARE(record.size(), LunghezzaRecord);
-        QCOMPARE(record.left(38), "A" + QByteArray(14, ' ') + "77017" + tipo.toLatin1()
-                                      + fornitore.leftJustified(16).toLatin1());
+        QCOMPARE(record.left(38), "A" + QByteArray(14, ' ') + "77017" + tipo.toLatin1() +
+                                      fornitore.leftJustified(16).toLatin1());
         QCOMPARE(record.mid(38, 483), QByteArray(483, ' '));
         QCOMPARE(record.mid(521, 8), QByteArray("00000000"));
         QCOMPARE(record.mid(529, 1368), QByteArray(1368, ' ')); // CampoUtente and after
@@ -101,7 +103,8 @@ private slots:
         m_stato.numRecordE = 5; // never carried: E and J are always 0
         const QByteArray record = Rec770_Z(m_stato);
         QCOMPARE(record.size(), LunghezzaRecord);
-        QCOMPARE(record.left(60), "Z" + QByteArray(14, ' ') + "000000003000000007000000000"
+        QCOMPARE(record.left(60), "Z" + QByteArray(14, ' ') +
+                                      "000000003000000007000000000"
                                       "000000002000000000");
         QCOMPARE(record.mid(60, 1837), QByteArray(1837, ' '));
         QVERIFY(record.endsWith("A\r\n"));
@@ -188,17 +191,36 @@ private slots:
         QCOMPARE(record.size(), LunghezzaRecord);
         QVERIFY(record.endsWith("A\r\n"));
         const QList<std::pair<const char *, QString>> attesi{
-            {"Tiporecord", "B"}, {"CodFiscDichiarante", CfPersona}, {"Cognome", "ROSSI"},
-            {"Nome", "MARIO"}, {"ComuneNasc", "ROMA"}, {"ProvNasc", "RM"},
-            {"DataNasc", "01011980"}, {"Sesso", "M"}, {"Denominazione", " "},
-            {"rapLegaCodFisc", " "}, {"rapLegaCogn", " "}, {"Stato", "0"}, {"Situazione", "0"},
-            {"NaturaGiuridica", "00"}, {"rapLegaCodCarica", "00"},
-            {"rapLegaStatoEstero", "000"}, {"rapLegaDataCarica", "00000000"},
-            {"rapLegaDatNasc", "00000000"}, {"rapLegaDataFall", "00000000"},
-            {"CoFiEnteDich", "00000000000"}, {"TipoSostituto", "1"}, {"SpazioUtente", " "},
-            {"CodFiscSoftware", "09876543210"}, {"codicePaeseEstero", "000"},
-            {"codFiscCAF", "00000000000"}, {"codFiscInca", " "}, {"impegnotrasm", "0"},
-            {"dataimpegno", "00000000"}, {"casellaQuadroDI", "0"}, {"casellaQuadroSS", "0"},
+            {"Tiporecord", "B"},
+            {"CodFiscDichiarante", CfPersona},
+            {"Cognome", "ROSSI"},
+            {"Nome", "MARIO"},
+            {"ComuneNasc", "ROMA"},
+            {"ProvNasc", "RM"},
+            {"DataNasc", "01011980"},
+            {"Sesso", "M"},
+            {"Denominazione", " "},
+            {"rapLegaCodFisc", " "},
+            {"rapLegaCogn", " "},
+            {"Stato", "0"},
+            {"Situazione", "0"},
+            {"NaturaGiuridica", "00"},
+            {"rapLegaCodCarica", "00"},
+            {"rapLegaStatoEstero", "000"},
+            {"rapLegaDataCarica", "00000000"},
+            {"rapLegaDatNasc", "00000000"},
+            {"rapLegaDataFall", "00000000"},
+            {"CoFiEnteDich", "00000000000"},
+            {"TipoSostituto", "1"},
+            {"SpazioUtente", " "},
+            {"CodFiscSoftware", "09876543210"},
+            {"codicePaeseEstero", "000"},
+            {"codFiscCAF", "00000000000"},
+            {"codFiscInca", " "},
+            {"impegnotrasm", "0"},
+            {"dataimpegno", "00000000"},
+            {"casellaQuadroDI", "0"},
+            {"casellaQuadroSS", "0"},
         };
         for (const auto &[nome, valore] : attesi)
             QCOMPARE(campo("B", nome, record), valore);
@@ -208,29 +230,55 @@ private slots:
     void company()
     {
         const QList<std::pair<const char *, QVariant>> colonne{
-            {"Cognome", "NON SCRITTO"}, {"DataNasc", "01011980"}, {"Stato", "1"},
-            {"Situazione", 2}, {"NaturaGiuridica", 7}, {"rapLegaCodCarica", 5},
-            {"rapLegaDataCarica", "15032010"}, {"rapLegaDatNasc", "01121970"},
-            {"rapLegaDataFall", ""}, {"rapLegaCogn", "VERDI"}, {"rapLegaProvNasc", "MI"},
-            {"CoFiEnteDich", "12345678901"}, {"codFiscCAF", "98765432109"},
-            {"impegnotrasm", "2"}, {"dataimpegno", "31052017"}, {"TipoSostituto", 3},
-            {"SpazioUtente", "ABC"}, {"EventiEccez", 4}, {"situazioniParticolari", 12},
-            {"gruppo2codFisc", CfPersona}, {"gruppo2Soggetto", 3},
+            {"Cognome", "NON SCRITTO"},
+            {"DataNasc", "01011980"},
+            {"Stato", "1"},
+            {"Situazione", 2},
+            {"NaturaGiuridica", 7},
+            {"rapLegaCodCarica", 5},
+            {"rapLegaDataCarica", "15032010"},
+            {"rapLegaDatNasc", "01121970"},
+            {"rapLegaDataFall", ""},
+            {"rapLegaCogn", "VERDI"},
+            {"rapLegaProvNasc", "MI"},
+            {"CoFiEnteDich", "12345678901"},
+            {"codFiscCAF", "98765432109"},
+            {"impegnotrasm", "2"},
+            {"dataimpegno", "31052017"},
+            {"TipoSostituto", 3},
+            {"SpazioUtente", "ABC"},
+            {"EventiEccez", 4},
+            {"situazioniParticolari", 12},
+            {"gruppo2codFisc", CfPersona},
+            {"gruppo2Soggetto", 3},
         };
         for (const auto &[nome, valore] : colonne)
             testing::impostaTesta(1, nome, valore);
         const QByteArray record = recordB(1, {"01", 1, {}, {}}, m_stato);
         const QList<std::pair<const char *, QString>> attesi{
-            {"Denominazione", "ALFA SRL"}, {"Cognome", " "}, {"DataNasc", "00000000"},
-            {"Stato", "1"}, {"Situazione", "2"}, {"NaturaGiuridica", "07"},
-            {"rapLegaCodFisc", CfRappresentante}, {"rapLegaCodCarica", "05"},
-            {"rapLegaDataCarica", "15032010"}, {"rapLegaDatNasc", "01121970"},
-            {"rapLegaDataFall", "00000000"}, {"rapLegaCogn", "VERDI"}, {"rapLegaProvNasc", "MI"},
-            {"CoFiEnteDich", "12345678901"}, {"codFiscCAF", "98765432109"},
+            {"Denominazione", "ALFA SRL"},
+            {"Cognome", " "},
+            {"DataNasc", "00000000"},
+            {"Stato", "1"},
+            {"Situazione", "2"},
+            {"NaturaGiuridica", "07"},
+            {"rapLegaCodFisc", CfRappresentante},
+            {"rapLegaCodCarica", "05"},
+            {"rapLegaDataCarica", "15032010"},
+            {"rapLegaDatNasc", "01121970"},
+            {"rapLegaDataFall", "00000000"},
+            {"rapLegaCogn", "VERDI"},
+            {"rapLegaProvNasc", "MI"},
+            {"CoFiEnteDich", "12345678901"},
+            {"codFiscCAF", "98765432109"},
             {"impegnotrasm", "0"}, // the firm sends itself: no commitment
-            {"TipoSostituto", "1"}, {"SpazioUtente", " "}, {"EventiEccez", "04"},
-            {"situazioniParticolari", "12"}, {"gruppo2codFisc", CfPersona},
-            {"gruppo2Soggetto", "3"}, {"gruppo1codFisc", " "},
+            {"TipoSostituto", "1"},
+            {"SpazioUtente", " "},
+            {"EventiEccez", "04"},
+            {"situazioniParticolari", "12"},
+            {"gruppo2codFisc", CfPersona},
+            {"gruppo2Soggetto", "3"},
+            {"gruppo1codFisc", " "},
         };
         for (const auto &[nome, valore] : attesi)
             QCOMPARE(campo("B", nome, record), valore);
@@ -240,11 +288,16 @@ private slots:
     {
         QTest::addColumn<QString>("impegno");
         QTest::addColumn<QString>("atteso");
-        QTest::newRow("1") << "1" << "1";
-        QTest::newRow("2") << "2" << "2";
-        QTest::newRow("0") << "0" << "0";
-        QTest::newRow("empty") << "" << "0";
-        QTest::newRow("not a number") << "X" << "0";
+        QTest::newRow("1") << "1"
+                           << "1";
+        QTest::newRow("2") << "2"
+                           << "2";
+        QTest::newRow("0") << "0"
+                           << "0";
+        QTest::newRow("empty") << ""
+                               << "0";
+        QTest::newRow("not a number") << "X"
+                                      << "0";
     }
     void commitmentWithIntermediary()
     {
@@ -263,22 +316,38 @@ private slots:
     void marks()
     {
         const QList<std::pair<const char *, QVariant>> colonne{
-            {"firmaDichiarante", "X"}, {"gruppo3Firma", "x"}, {"Casellaattesta", " X "},
-            {"CertifLavDip", "X"}, {"CertifLavAut", ""}, {"AltreRitenute", "1"},
-            {"firmaConform", "0"}, {"Conferma", 1}, {"avvisoTelematicoInvio", "X"},
-            {"avvisoTelematicoRicezione", "X"}, {"NonTrasmissioneQuadriST_SV_SX", 2},
+            {"firmaDichiarante", "X"},
+            {"gruppo3Firma", "x"},
+            {"Casellaattesta", " X "},
+            {"CertifLavDip", "X"},
+            {"CertifLavAut", ""},
+            {"AltreRitenute", "1"},
+            {"firmaConform", "0"},
+            {"Conferma", 1},
+            {"avvisoTelematicoInvio", "X"},
+            {"avvisoTelematicoRicezione", "X"},
+            {"NonTrasmissioneQuadriST_SV_SX", 2},
         };
         for (const auto &[nome, valore] : colonne)
             testing::impostaTesta(1, nome, valore);
         testing::inserisciModuli("770SX", 1, {1});
         const QByteArray record = recordB(1, {"01", 1, {}, {}}, m_stato);
         const QList<std::pair<const char *, QString>> attesi{
-            {"firmaDichiarante", "1"}, {"gruppo3Firma", "1"}, {"gruppo1Firma", "0"},
-            {"Casellaattesta", "1"}, {"CertifLavDip", "1"}, {"CertifLavAut", "0"},
-            {"casellaAltreRitenute", "1"}, {"firmaConform", "0"}, {"Conferma", "1"},
-            {"avvisoTelematicoInvio", "1"}, {"avvisoTelematicoRicezione", "1"},
-            {"casiNonTrasmissioneST_SV_SX", "2"}, {"CasellaProspettoSX", "1"},
-            {"CasellaProspettoST", "0"}, {"DichiarCorrett", "0"},
+            {"firmaDichiarante", "1"},
+            {"gruppo3Firma", "1"},
+            {"gruppo1Firma", "0"},
+            {"Casellaattesta", "1"},
+            {"CertifLavDip", "1"},
+            {"CertifLavAut", "0"},
+            {"casellaAltreRitenute", "1"},
+            {"firmaConform", "0"},
+            {"Conferma", "1"},
+            {"avvisoTelematicoInvio", "1"},
+            {"avvisoTelematicoRicezione", "1"},
+            {"casiNonTrasmissioneST_SV_SX", "2"},
+            {"CasellaProspettoSX", "1"},
+            {"CasellaProspettoST", "0"},
+            {"DichiarCorrett", "0"},
         };
         for (const auto &[nome, valore] : attesi)
             QCOMPARE(campo("B", nome, record), valore);
@@ -305,9 +374,12 @@ private slots:
         QTest::addColumn<QString>("colonna");
         QTest::addColumn<QVariant>("valore");
         QTest::addColumn<QString>("campo");
-        QTest::newRow("AN longer than its field") << "Telefono" << QVariant("0612345678901") << "Telefono";
-        QTest::newRow("number longer than its field") << "EventiEccez" << QVariant(123) << "EventiEccez";
-        QTest::newRow("character Windows-1252 lacks") << "Denominazione" << QVariant(QStringLiteral("ŁÓDŹ SP. Z O.O.")) << "Denominazione";
+        QTest::newRow("AN longer than its field")
+            << "Telefono" << QVariant("0612345678901") << "Telefono";
+        QTest::newRow("number longer than its field")
+            << "EventiEccez" << QVariant(123) << "EventiEccez";
+        QTest::newRow("character Windows-1252 lacks")
+            << "Denominazione" << QVariant(QStringLiteral("ŁÓDŹ SP. Z O.O.")) << "Denominazione";
     }
     void valuesThatDoNotFit()
     {

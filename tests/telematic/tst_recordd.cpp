@@ -17,8 +17,8 @@ const QString Software = QStringLiteral("09876543210     ");
 // The header of a D or I record.
 QString testata(char tipo, int progrModulo)
 {
-    return QString(QLatin1Char(tipo)) + Cf.leftJustified(16) + QString::number(progrModulo).rightJustified(8, '0')
-           + QString(48, ' ') + Software;
+    return QString(QLatin1Char(tipo)) + Cf.leftJustified(16) +
+           QString::number(progrModulo).rightJustified(8, '0') + QString(48, ' ') + Software;
 }
 
 // A whole record from its header and its quanti.
@@ -57,13 +57,26 @@ void riempi(const Famiglia &f, qint32 key, int quanti)
                 break;
             QVariant valore = 1.0;
             switch (colonna) {
-            case 1: valore = "012016"; break;
-            case 9: valore = "X"; break;
-            case 10: valore = "N"; break;
-            case 11: valore = "1001"; break;
-            case 13: valore = 5; break;
-            case 14: valore = "16022016"; break;
-            default: break;
+            case 1:
+                valore = "012016";
+                break;
+            case 9:
+                valore = "X";
+                break;
+            case 10:
+                valore = "N";
+                break;
+            case 11:
+                valore = "1001";
+                break;
+            case 13:
+                valore = 5;
+                break;
+            case 14:
+                valore = "16022016";
+                break;
+            default:
+                break;
             }
             cella(f.tabella, key, 1, columns::cell(f.lettere, rigo, colonna), valore);
         }
@@ -109,22 +122,22 @@ private slots:
     {
         testing::inserisciModuli("770STerario", 1, {4});
         const QList<std::pair<const char *, QVariant>> celle{
-            {"ST001002", 1},           {"ST002001", "52016"}, {"ST002002", 1234.5},
-            {"ST002006", 0.0},         {"ST002007", -3.0},    {"ST002008", 10.0},
-            {"ST002009", "X"},         {"ST002010", "AB"},    {"ST002011", "1001"},
-            {"ST002014", "16062016"},  {"ST003001", "062016"}, {"ST003002", 0.07},
-            {"ST003014", "00000000"},  {"ST004001", " "},      {"ST004002", 99.0},
-            {"ST005001", "082016"},    {"ST005002", 5.0},
+            {"ST001002", 1},          {"ST002001", "52016"},  {"ST002002", 1234.5},
+            {"ST002006", 0.0},        {"ST002007", -3.0},     {"ST002008", 10.0},
+            {"ST002009", "X"},        {"ST002010", "AB"},     {"ST002011", "1001"},
+            {"ST002014", "16062016"}, {"ST003001", "062016"}, {"ST003002", 0.07},
+            {"ST003014", "00000000"}, {"ST004001", " "},      {"ST004002", 99.0},
+            {"ST005001", "082016"},   {"ST005002", 5.0},
         };
         for (const auto &[nome, valore] : celle)
             cella("770STerario", 1, 4, nome, valore);
         m_stato.progrModulo = 3; // the SX records of the declaration came first
         const QByteArray bytes = recordDErario(1, m_stato);
-        const QString corpo = slot("ST001002", "01") + slot("ST002001", "052016")
-                              + slot("ST002002", "1234,5") + slot("ST002008", "10")
-                              + slot("ST002009", "1") + slot("ST002010", "AB", false)
-                              + slot("ST002011", "1001", false) + slot("ST002014", "16062016")
-                              + slot("ST003001", "062016") + slot("ST003002", "0,07");
+        const QString corpo = slot("ST001002", "01") + slot("ST002001", "052016") +
+                              slot("ST002002", "1234,5") + slot("ST002008", "10") +
+                              slot("ST002009", "1") + slot("ST002010", "AB", false) +
+                              slot("ST002011", "1001", false) + slot("ST002014", "16062016") +
+                              slot("ST003001", "062016") + slot("ST003002", "0,07");
         QCOMPARE(records(bytes), QStringList{record('D', 4, corpo)});
         QCOMPARE(m_stato.progrModulo, 4);
         QCOMPARE(m_stato.numRecordD, 1);
@@ -142,17 +155,22 @@ private slots:
         for (const auto &[nome, valore] : regioni)
             cella("770STregioni", 1, 1, nome, valore);
         const QList<std::pair<const char *, QVariant>> sv{
-            {"SV001002", 0}, {"SV002001", "122016"}, {"SV002004", 4.5}, {"SV002005", 5.0},
+            {"SV001002", 0},
+            {"SV002001", "122016"},
+            {"SV002004", 4.5},
+            {"SV002005", 5.0},
         };
         for (const auto &[nome, valore] : sv)
             cella("770SVcomuni", 1, 1, nome, valore);
         QCOMPARE(records(recordDRegioni(1, m_stato)),
-                 QStringList{record('D', 1, slot("ST014001", "012016") + slot("ST014003", "2")
-                                                + slot("ST014013", "00") + slot("ST015001", "022016")
-                                                + slot("ST016001", "032016"))});
+                 QStringList{record('D', 1,
+                                    slot("ST014001", "012016") + slot("ST014003", "2") +
+                                        slot("ST014013", "00") + slot("ST015001", "022016") +
+                                        slot("ST016001", "032016"))});
         QCOMPARE(records(recordDComuni(1, m_stato)),
-                 QStringList{record('D', 2, slot("SV002001", "122016") + slot("SV002004", "4,5")
-                                                + slot("SV002005", "5"))});
+                 QStringList{record('D', 2,
+                                    slot("SV002001", "122016") + slot("SV002004", "4,5") +
+                                        slot("SV002005", "5"))});
         QCOMPARE(m_stato.numRecordD, 2);
     }
 
@@ -192,7 +210,8 @@ private slots:
         QCOMPARE(m_stato.numRecordD, perRecord.size());
         QCOMPARE(m_stato.progrModulo, 1);
         const QString slotTestata =
-            slot(columns::cell(f.lettere, 1, 2), QStringLiteral("%1").arg(testataModulo, 2, 10, QLatin1Char('0')));
+            slot(columns::cell(f.lettere, 1, 2),
+                 QStringLiteral("%1").arg(testataModulo, 2, 10, QLatin1Char('0')));
         for (int r = 0; r < scritti.size(); ++r) {
             const QString &scritto = scritti.at(r);
             QCOMPARE(scritto.size(), LunghezzaRecord);
@@ -215,7 +234,7 @@ private slots:
         cella("770STerario", 1, 2, "ST001002", 7); // a module whose first period is blank
         const QStringList scritti = records(recordDErario(1, m_stato));
         QCOMPARE(scritti, (QStringList{record('D', 1, slot("ST002001", "012016")),
-                                        record('D', 2, slot("ST001002", "07"))}));
+                                       record('D', 2, slot("ST001002", "07"))}));
     }
 
     void valuesThatCannotBeFiled_data()
@@ -223,10 +242,14 @@ private slots:
         QTest::addColumn<QString>("nome");
         QTest::addColumn<QVariant>("valore");
         QTest::addColumn<QString>("parte");
-        QTest::newRow("period not of digits") << "ST002001" << QVariant("1A2016") << "il periodo \"1A2016\"";
-        QTest::newRow("period of seven digits") << "ST002001" << QVariant("0120160") << "non è di sei cifre";
-        QTest::newRow("note of 17 characters") << "ST002010" << QVariant("ABCDEFGHIJKLMNOPQ") << "supera i 16";
-        QTest::newRow("letter Windows-1252 lacks") << "ST002011" << QVariant(QStringLiteral("Ł01")) << "il carattere";
+        QTest::newRow("period not of digits")
+            << "ST002001" << QVariant("1A2016") << "il periodo \"1A2016\"";
+        QTest::newRow("period of seven digits")
+            << "ST002001" << QVariant("0120160") << "non è di sei cifre";
+        QTest::newRow("note of 17 characters")
+            << "ST002010" << QVariant("ABCDEFGHIJKLMNOPQ") << "supera i 16";
+        QTest::newRow("letter Windows-1252 lacks")
+            << "ST002011" << QVariant(QStringLiteral("Ł01")) << "il carattere";
     }
     void valuesThatCannotBeFiled()
     {
@@ -240,7 +263,8 @@ private slots:
             recordDErario(1, m_stato);
             QFAIL("the module was filed");
         } catch (const ErroreTelematico &e) {
-            QVERIFY2(e.description().startsWith("Dichiarazione 1 (" + Cf + "), prospetto ST Erario, modulo 3, campo " + nome),
+            QVERIFY2(e.description().startsWith("Dichiarazione 1 (" + Cf +
+                                                "), prospetto ST Erario, modulo 3, campo " + nome),
                      qPrintable(e.description()));
             QVERIFY2(e.description().contains(parte), qPrintable(e.description()));
         }
@@ -250,17 +274,17 @@ private slots:
     {
         testing::inserisciModuli("770SX", 1, {1, 3});
         const QList<std::pair<const char *, QVariant>> celle{
-            {"SX001001", 0.0},      {"SX004006", 1500.5}, {"SX004007", 0.0},
-            {"SX031002", "AB"},     {"SX031003", "   "},  {"SX033001", -12.25},
-            {"SX037005", 9.0},      {"SX047005", 9.0},    {"SX047004", 1.0},
-            {"SX001006", 8.0},
+            {"SX001001", 0.0},   {"SX004006", 1500.5}, {"SX004007", 0.0}, {"SX031002", "AB"},
+            {"SX031003", "   "}, {"SX033001", -12.25}, {"SX037005", 9.0}, {"SX047005", 9.0},
+            {"SX047004", 1.0},   {"SX001006", 8.0},
         };
         for (const auto &[nome, valore] : celle)
             cella("770SX", 1, 1, nome, valore);
         const QStringList scritti = records(recordDCompensazione(1, m_stato));
         QCOMPARE(scritti, (QStringList{
-                              record('D', 1, slot("SX004006", "1500,5") + slot("SX031002", "AB", false)
-                                                 + slot("SX033001", "-12,25") + slot("SX047004", "1")),
+                              record('D', 1,
+                                     slot("SX004006", "1500,5") + slot("SX031002", "AB", false) +
+                                         slot("SX033001", "-12,25") + slot("SX047004", "1")),
                               record('D', 2, QString()), // every amount 0: the header alone
                           }));
         QCOMPARE(m_stato.numRecordD, 2);
@@ -275,19 +299,19 @@ private slots:
     {
         testing::inserisciModuli("770SY", 1, {1});
         const QList<std::pair<const char *, QVariant>> celle{
-            {"SY001001", Cf},           {"SY001002", " 3 "},     {"SY002002", -10.0},
-            {"SY002003", "12"},         {"SY002005", "0"},       {"SY002007", "  "},
-            {"SY016004", "01021990"},   {"SY016003", "M"},       {"SY016008", 3},
-            {"SY016010", 100.5},
+            {"SY001001", Cf},  {"SY001002", " 3 "}, {"SY002002", -10.0},      {"SY002003", "12"},
+            {"SY002005", "0"}, {"SY002007", "  "},  {"SY016004", "01021990"}, {"SY016003", "M"},
+            {"SY016008", 3},   {"SY016010", 100.5},
         };
         for (const auto &[nome, valore] : celle)
             cella("770SY", 1, 1, nome, valore);
         m_stato.progrModulo = 4;
         QCOMPARE(records(recordIPignoramento(1, m_stato)),
-                 QStringList{record('I', 5, slot("SY001001", Cf, false) + slot("SY001002", "3")
-                                                + slot("SY002003", "12") + slot("SY016003", "M", false)
-                                                + slot("SY016004", "01021990", false)
-                                                + slot("SY016008", "3") + slot("SY016010", "100,5"))});
+                 QStringList{record('I', 5,
+                                    slot("SY001001", Cf, false) + slot("SY001002", "3") +
+                                        slot("SY002003", "12") + slot("SY016003", "M", false) +
+                                        slot("SY016004", "01021990", false) +
+                                        slot("SY016008", "3") + slot("SY016010", "100,5"))});
         QCOMPARE(m_stato.numRecordI, 1);
         QCOMPARE(m_stato.numRecordD, 0);
         QCOMPARE(m_stato.progrModulo, 5);

@@ -50,16 +50,30 @@ private slots:
         QTest::addColumn<int>("posizione");
         QTest::addColumn<int>("lunghezza");
         QTest::addColumn<QString>("codice");
-        QTest::newRow("repeated casellaQuadroDI finds its first row") << "B" << "casellaQuadroDI" << 1193 << 1 << "CB";
-        QTest::newRow("EventiEccez lies away from its neighbours") << "B" << "EventiEccez" << 260 << 2 << "NU";
-        QTest::newRow("NurecI after NurecE") << "Z" << "NurecI" << 43 << 9 << "NU";
-        QTest::newRow("NurecE") << "Z" << "NurecE" << 34 << 9 << "NU";
-        QTest::newRow("D header spells its own user field") << "D" << "SpazioUtenteIdeDichia" << 54 << 20 << "AN";
-        QTest::newRow("record B's spelling is not in D") << "D" << "SpazioUtenteIdentDichia" << 0 << 0 << "";
-        QTest::newRow("names compare with their case") << "B" << "cognome" << 0 << 0 << "";
-        QTest::newRow("closing filler of A") << "A" << "FillerFinale" << 1898 << 3 << "AN";
-        QTest::newRow("TipoSostituto") << "B" << "TipoSostituto" << 91 << 1 << "N1";
-        QTest::newRow("province right-aligned") << "B" << "rapLegaProvNasc" << 987 << 2 << "PN";
+        QTest::newRow("repeated casellaQuadroDI finds its first row")
+            << "B"
+            << "casellaQuadroDI" << 1193 << 1 << "CB";
+        QTest::newRow("EventiEccez lies away from its neighbours")
+            << "B"
+            << "EventiEccez" << 260 << 2 << "NU";
+        QTest::newRow("NurecI after NurecE") << "Z"
+                                             << "NurecI" << 43 << 9 << "NU";
+        QTest::newRow("NurecE") << "Z"
+                                << "NurecE" << 34 << 9 << "NU";
+        QTest::newRow("D header spells its own user field")
+            << "D"
+            << "SpazioUtenteIdeDichia" << 54 << 20 << "AN";
+        QTest::newRow("record B's spelling is not in D")
+            << "D"
+            << "SpazioUtenteIdentDichia" << 0 << 0 << "";
+        QTest::newRow("names compare with their case") << "B"
+                                                       << "cognome" << 0 << 0 << "";
+        QTest::newRow("closing filler of A") << "A"
+                                             << "FillerFinale" << 1898 << 3 << "AN";
+        QTest::newRow("TipoSostituto") << "B"
+                                       << "TipoSostituto" << 91 << 1 << "N1";
+        QTest::newRow("province right-aligned") << "B"
+                                                << "rapLegaProvNasc" << 987 << 2 << "PN";
     }
     void lookups()
     {
@@ -96,9 +110,10 @@ private slots:
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<QStringList>("atteso");
         QTest::newRow("A") << "A" << QStringList{"2-15", "39-521", "630-1897"};
-        QTest::newRow("B") << "B" << QStringList{"29-53", "93", "250-259", "262", "381-459",
-                                                 "463-486", "502-796", "823-893", "1106-1177",
-                                                 "1290-1496", "1499-1712", "1790-1900"};
+        QTest::newRow("B") << "B"
+                           << QStringList{"29-53",     "93",        "250-259",   "262",
+                                          "381-459",   "463-486",   "502-796",   "823-893",
+                                          "1106-1177", "1290-1496", "1499-1712", "1790-1900"};
         QTest::newRow("D header") << "D" << QStringList{"29-53", "90-1900"};
         QTest::newRow("Z") << "Z" << QStringList{"2-15", "61-1900"};
     }
