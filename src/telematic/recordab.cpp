@@ -5,11 +5,7 @@
 #include "shell/common/columns.h"
 #include "shell/common/db.h"
 #include "shell/common/values.h"
-#include "shell/database.h"
 #include "telematic/letture.h"
-
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace telematic {
 namespace {
@@ -51,8 +47,9 @@ QByteArray FormatVP(const Mittente &mittente)
             codFisc = registro::codFiscRappresentante(mittente.key770);
         else if (tipo == QLatin1String("P"))
             codFisc = registro::codFisc770(mittente.key770);
-    } else if (mittente.conIntermediario() && (mittente.tipoFornitore == QLatin1String("06") ||
-                                               mittente.tipoFornitore == QLatin1String("10"))) {
+    } else if (mittente.tipoFornitore == QLatin1String("06") ||
+               mittente.tipoFornitore == QLatin1String("10")) {
+        // A State administration sends, as an intermediary does, through the chosen intermediary.
         codFisc = mittente.cfIntermediario.left(16);
     } else {
         throw ErroreTelematico(

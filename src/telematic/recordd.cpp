@@ -7,10 +7,6 @@
 #include "shell/common/values.h"
 #include "telematic/letture.h"
 
-#include <QHash>
-#include <QSqlQuery>
-#include <QSqlRecord>
-
 #include <cstring>
 #include <limits>
 
@@ -77,8 +73,8 @@ public:
     {
     }
 
-    // Begins the records of a module; `testata` is the module's header-cell slot, repeated at the
-    // head of each of its records, or empty.
+    // Begins the records of a module; `codiceTestata` and `valoreTestata` make the module's
+    // header-cell slot, repeated at the head of each of its records (none when empty).
     void iniziaModulo(int modulo, const QString &codiceTestata = {},
                       const QString &valoreTestata = {})
     {
