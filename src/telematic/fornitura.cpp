@@ -11,35 +11,6 @@
 namespace telematic {
 namespace {
 
-// The front pages that the run brings up to date change together with the file: a savepoint
-// (which also nests inside a caller's transaction) is undone when the file cannot be written.
-class Savepoint
-{
-public:
-    Savepoint() { db::exec(shell::cnArchivio(), QStringLiteral("SAVEPOINT fornitura")); }
-    ~Savepoint()
-    {
-        if (m_aperto) {
-            try {
-                db::exec(shell::cnArchivio(), QStringLiteral("ROLLBACK TO fornitura"));
-                db::exec(shell::cnArchivio(), QStringLiteral("RELEASE fornitura"));
-            } catch (const std::exception &) {
-                // The error that brought us here is the one to report.
-            }
-        }
-    }
-    Savepoint(const Savepoint &) = delete;
-    Savepoint &operator=(const Savepoint &) = delete;
-    void release()
-    {
-        db::exec(shell::cnArchivio(), QStringLiteral("RELEASE fornitura"));
-        m_aperto = false;
-    }
-
-private:
-    bool m_aperto = true;
-};
-
 QString codiceSoftware(const QString &valore, const QString &origine)
 {
     if (valore.size() > LunghezzaValore)
@@ -96,7 +67,9 @@ StatoFornitura scriviFileTelematico(const QString &path, const QList<qint32> &ke
         chi.key770 = keys.first();
     }
     const QString software = codiceSoftware(idSoftware, QStringLiteral("IdSoftware"));
-    Savepoint savepoint; // made before the state, so undone after the run's statements end
+    // The front pages that the run brings up to date change together with the file; the savepoint
+    // is made before the state, so that it is undone after the run's statements have ended.
+    db::Savepoint savepoint(shell::cnArchivio(), QStringLiteral("fornitura"));
     StatoFornitura stato;
     stato.idSoftware = software;
     QSaveFile file(path);
