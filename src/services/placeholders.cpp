@@ -1,38 +1,13 @@
-// Placeholders for the services that are not built yet: each does nothing visible, so that the
-// start-up, the main window and the exit road can call them already.
-#include "services/servizi.h"
+// Placeholders for calls into work that is not built yet.
+#include "services/placeholders.h"
 
 #include "shell/mainwindow.h"
 
 namespace services {
 
-void leggiDatiFTP() {}
-
-void scaricaAggiorna() {}
-
-bool AggiornaDaWeb()
+void ripristinaDatabaseInAttesa(bool)
 {
-    return false;
-}
-
-void scaricaMessaggio() {}
-
-void mostraMessaggio() {}
-
-bool mostraSerSaveDB()
-{
-    return false;
-}
-
-bool inviadatabase()
-{
-    return false;
-}
-
-bool mostraServizi()
-{
-    shell::schermataNonDisponibile(QStringLiteral("Servizi"));
-    return false;
+    shell::schermataNonDisponibile(QStringLiteral("Elimin. Null"));
 }
 
 } // namespace services
