@@ -41,7 +41,9 @@ lay_out_program_folder() {
     fi
     if [ ! -e "$folder/impostazioni.ini" ]; then
         # The main database password lives here, not in the program.
-        printf '[database]\npassword=Wundelbaxi\n' > "$folder/impostazioni.ini"
+        # The company's site: addresses of the web and FTP servers and the FTP home folder.
+        printf '[database]\npassword=Wundelbaxi\n\n[sito]\nweb=https://www.telvaro.example\nftp=ftps://ftp.telvaro.example\ncartella=\n' \
+            > "$folder/impostazioni.ini"
         chmod 600 "$folder/impostazioni.ini"
     fi
     if [ ! -e "$folder/TelvaroDAT/TelvaroDB.mdb" ]; then
