@@ -202,12 +202,14 @@ bool AggiornaDaWeb()
         finestra->show();
         platform::processEvents();
         const QString host = sito().ftp;
-        bool scaricato = trasferisciFTP(host, utenteFTP(), passwordFTP(), archivio, remoto, false,
-                                        true);
+        QFile::remove(archivio + QStringLiteral(".sig"));
+        const bool scaricato = trasferisciFTP(host, utenteFTP(), passwordFTP(), archivio, remoto,
+                                              false, true);
+        // A package without its signature is refused below like one with a wrong signature.
         if (scaricato)
-            scaricato = trasferisciFTP(host, utenteFTP(), passwordFTP(),
-                                       archivio + QStringLiteral(".sig"),
-                                       remoto + QStringLiteral(".sig"), false, false);
+            platform::ftpDownload(platform::joinUrl(host, {sito().cartellaFtp, remoto})
+                                      + QStringLiteral(".sig"),
+                                  utenteFTP(), passwordFTP(), archivio + QStringLiteral(".sig"));
         platform::processEvents();
         if (finestra)
             finestra->close();
