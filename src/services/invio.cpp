@@ -136,6 +136,8 @@ int InvioDB::inviadatabase()
                          });
         if (esito == 0)
             indica->setValue(100);
+        else
+            indica->hide();
         switch (esito) {
         case 0:
             platform::msgBox(QStringLiteral("File inviato correttamente"), 64);
