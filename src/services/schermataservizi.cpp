@@ -1,7 +1,6 @@
 #include "services/schermataservizi.h"
 
 #include "platform/ui.h"
-#include "services/placeholders.h"
 #include "services/salvataggio.h"
 #include "services/servizi.h"
 #include "shell/common/db.h"
@@ -9,6 +8,7 @@
 #include "shell/globals.h"
 #include "shell/interfaccia.h"
 #include "shell/mainwindow.h"
+#include "shell/riparazione.h"
 
 #include <QAction>
 #include <QApplication>
@@ -179,7 +179,7 @@ void Servizi::cmdInviaDBSito_Click()
 
 void Servizi::cmdNull_Click()
 {
-    ripristinaDatabaseInAttesa(true);
+    shell::ripristinaDatabase(true);
 }
 
 void Servizi::cmdSvuota_Click()

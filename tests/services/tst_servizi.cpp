@@ -140,6 +140,28 @@ private slots:
         QCOMPARE(righe("770forn"), 1);
     }
 
+    void nullRepairFromTheScreen()
+    {
+        db::exec(shell::cnArchivio(), "UPDATE [770Testa] SET [Cognome] = NULL");
+        ScriptedUi ui;
+        ui.expectMessage("ATTENZIONE!! Utilizzare questa utility solo quando ");
+        ui.expectMessage("Confermi il ripristino del DataBase?", platform::vbNo);
+        click("cmdNull");
+        QCOMPARE(db::scalar(shell::cnArchivio(),
+                            "SELECT COUNT(*) FROM [770Testa] WHERE [Cognome] IS NULL")
+                     .toLongLong(),
+                 righe("770Testa"));
+        ui.expectMessage("ATTENZIONE!! Utilizzare questa utility solo quando ");
+        ui.expectMessage("Confermi il ripristino del DataBase?", platform::vbYes);
+        ui.expectMessage("Ripristino DataBase terminato!!");
+        click("cmdNull");
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(db::scalar(shell::cnArchivio(),
+                            "SELECT COUNT(*) FROM [770Testa] WHERE [Cognome] IS NULL")
+                     .toLongLong(),
+                 0);
+    }
+
     void missingProgramsAreSaid()
     {
         ScriptedUi ui;
