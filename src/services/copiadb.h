@@ -25,7 +25,7 @@ void copiaDatabase(const QString &source, const QString &target);
 // Copies `source` to `target` + ".nuovo" and flushes it to the disk; returns that name. Nothing
 // is replaced until `mettiAlPosto` renames it.
 QString preparaCopia(const QString &source, const QString &target);
-// Renames `from` over `to` in one step (the old `to` stays whole until then).
+// Renames `from` over `to` in one step: `to` is whole before and after, never in between.
 void mettiAlPosto(const QString &from, const QString &to);
 
 } // namespace services
