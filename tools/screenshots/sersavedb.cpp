@@ -2,13 +2,9 @@
 
 #include "services/salvataggio.h"
 
-#include <QDir>
-
 TELVARO_SCREEN(SerSaveDB)
 {
-    // The window as the backup leaves it: every step marked. The fixture's program folder has
-    // no Salvo/ of its own: the picture's backup makes one.
-    QDir().mkpath(QStringLiteral("Salvo"));
+    // The window as the backup leaves it: every step marked.
     services::SerSaveDB window;
     window.show();
     window.salvaDatabase();
