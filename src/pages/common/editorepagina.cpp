@@ -158,8 +158,7 @@ void PageEditor::costruisci()
                            {2985, 90, 315, 315});
     c.SSC_ExitPiccolo = pulsante(c.fraPiccolo, QStringLiteral("SSC_ExitPiccolo"),
                                  QStringLiteral("Rientra"),
-                                 editoreModuli() ? TwipsRect{2640, 840, 660, 345}
-                                                 : TwipsRect{1995, 840, 1305, 345});
+                                 TwipsRect{1995, 840, 1305, 345});
     ordine << c.cmdUnder0 << c.SSC_MemorizzaPiccolo << c.SSC_ExitPiccolo;
 
     std::stable_sort(caselle.begin(), caselle.end(),
@@ -194,7 +193,9 @@ void PageEditor::layoutCompatto()
     const bool piccolo = shell::schermoPiccolo();
     c.fraPiccolo->setVisible(piccolo);
     c.SSC_Memorizza->setVisible(!piccolo);
-    c.SSC_Exit->setVisible(m_setup.exitButtons);
+    // The right-hand column lies outside the compact window: none of it peeks in.
+    c.SSC_Exit->setVisible(m_setup.exitButtons && !piccolo);
+    c.cmdUnder1->setVisible(!piccolo);
     c.SSC_ExitPiccolo->setVisible(m_setup.exitButtons);
     setFixedWidth(pixels(piccolo ? m_setup.compactWidth : m_setup.normalWidth));
 }
