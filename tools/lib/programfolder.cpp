@@ -7,12 +7,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 
 namespace testing {
 
 ProgramFolder::ProgramFolder()
 {
     QDir(m_dir.path()).mkpath(QStringLiteral("TelvaroDAT"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("Salvo"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("Aggiorna"));
     QFile config(file(QStringLiteral("config.dat")));
     if (config.open(QIODevice::WriteOnly))
         config.write(("  " + dataFolder() + "\r\n").toUtf8());
@@ -49,6 +52,12 @@ QString ProgramFolder::databasePath() const
 QString ProgramFolder::file(const QString &name) const
 {
     return QDir(m_dir.path()).filePath(name);
+}
+
+void ProgramFolder::setSetting(const QString &key, const QVariant &value)
+{
+    QSettings settings(file(QStringLiteral("impostazioni.ini")), QSettings::IniFormat);
+    settings.setValue(key, value);
 }
 
 void ProgramFolder::open()
