@@ -3,6 +3,8 @@
 #include "shell/common/db.h"
 #include "shell/database.h"
 
+#include <QSqlQuery>
+
 namespace testing {
 
 void inserisciDichiarazione(qint32 key, int numInvio, const QString &codFisc,
@@ -27,6 +29,35 @@ void inserisciModuli(const QString &tabella, qint32 key, const QList<int> &modul
                  QStringLiteral("INSERT INTO [") + tabella +
                      QStringLiteral("] ([Key770], [Modulo]) VALUES (?, ?)"),
                  {key, modulo});
+}
+
+void inserisciModulo(const QString &tabella, qint32 key, int modulo, const QVariantMap &celle)
+{
+    QStringList nomi, segni;
+    QVariantList valori;
+    QSqlQuery colonne = db::exec(shell::cnArchivio(), "PRAGMA table_info([" + tabella + "])");
+    while (colonne.next()) {
+        const QString nome = colonne.value(1).toString();
+        const QString tipo = colonne.value(2).toString();
+        nomi << "[" + nome + "]";
+        segni << "?";
+        if (nome == "Key770")
+            valori << key;
+        else if (nome == "Modulo")
+            valori << modulo;
+        else if (celle.contains(nome))
+            valori << celle.value(nome);
+        else if (tipo.startsWith("TEXT"))
+            valori << QStringLiteral(" ");
+        else if (tipo == "DATETIME" || tipo == "MEMO")
+            valori << QVariant();
+        else
+            valori << 0;
+    }
+    db::exec(shell::cnArchivio(),
+             "INSERT INTO [" + tabella + "] (" + nomi.join(", ") + ") VALUES (" + segni.join(", ")
+                 + ")",
+             valori);
 }
 
 void inserisciFornitura(int keyTestata, const QString &descrizione,

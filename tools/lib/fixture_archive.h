@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 // A small archive of declarations written into the open main database (cnArchivio), with the
 // cases the register and the state tests must tell apart.
@@ -44,6 +45,10 @@ void inserisciDichiarazione(qint32 key, int numInvio, const QString &codFisc,
                             const QString &tipodit, const QVariant &denominazione,
                             const QVariant &cognome = QString(), const QVariant &nome = QString());
 void inserisciModuli(const QString &tabella, qint32 key, const QList<int> &moduli);
+// One module row as the start-up repair leaves it (texts one blank, numbers 0, dates Null), with
+// the cells of `celle` set.
+void inserisciModulo(const QString &tabella, qint32 key, int modulo,
+                     const QVariantMap &celle = {});
 void inserisciFornitura(int keyTestata, const QString &descrizione,
                         const QVariant &dataElaborazione, const QVariant &dataInvio);
 void inserisciDettaglio(int keyTestata, qint32 key, const QString &codFisc);
