@@ -1,7 +1,7 @@
-// bench_calcolosx: the SX computation of every declaration (calcolaSX(0)) on a generated archive,
+// calcolosx: the SX computation of every declaration (calcolaSX(0)) on a generated archive,
 // every question answered, against its floor in the same run: a raw read of the rows it reads
 // and a raw write, in one transaction, of the SX rows it writes.
-//   bench_calcolosx [N=3000] [runs=5]
+//   calcolosx [N=3000] [runs=5]
 
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
@@ -141,7 +141,7 @@ int main(int argc, char **argv)
                     "ratio %.2f\n",
                     median(floors), median(computed) / median(floors));
     } catch (const std::exception &error) {
-        std::fprintf(stderr, "bench_calcolosx: %s\n", qPrintable(errors::descriptionOf(error)));
+        std::fprintf(stderr, "calcolosx: %s\n", qPrintable(errors::descriptionOf(error)));
         return 1;
     }
     return 0;
