@@ -308,6 +308,23 @@ private slots:
         QCOMPARE(cella(1, "SX001001"), 100.0);
     }
 
+    void tickedDeleteBoxAndAvantiSavesNotDeletes()
+    {
+        apri(0, [this](frmPagSX &form) {
+            auto *cancella = form.findChild<QCheckBox *>("chkCancella");
+            cancella->setChecked(true);
+            m_ui->expectMessage("Vuoi memorizzare?", platform::vbYes);
+            m_ui->expectMessage(Conferma1, platform::vbYes);
+            m_ui->expectMessage(Conferma2, platform::vbYes);
+            m_ui->expectMessage("Memorizzazione completata!");
+            QTest::mouseClick(pulsante(form, "cmdFdw"), Qt::LeftButton);
+            QCOMPARE(form.windowTitle().right(13), QStringLiteral("Modulo 2 di 3"));
+            QVERIFY(!cancella->isChecked());
+            QCOMPARE(pulsante(form, "SSC_Memorizza")->text(), QStringLiteral("Memorizza"));
+        });
+        QCOMPARE(cella(1, "SX004006"), 100.0); // module 1 saved, with its check
+    }
+
     void exitPurgesEmptyModules()
     {
         inserisciModulo("770SX", Alfa, 5);

@@ -32,8 +32,9 @@ RipartizioneCredito ripartisciCredito(double credito, bool rimborso);
 // Recomputes prospetto SX (its first module) of the declaration `key770`, or of every
 // declaration when it is 0: SX1 column 3 from the differences (when the user agrees), SX4
 // column 3, and the credit to compensation or refund (as the user chooses). A declaration in a
-// telematic supply is left untouched. Each declaration is written before the next one's
-// questions. Its questions go through the message layer; a failure reaches the caller, and the
+// telematic supply is left untouched. Each declaration is written (on cnArchivio) before the
+// next one's questions; the run's writes reach the file together when it ends, also when it
+// fails. Its questions go through the message layer; a failure reaches the caller, and the
 // declarations written before it stay written. True when the run reached its end.
 bool calcolaSX(qint32 key770);
 
