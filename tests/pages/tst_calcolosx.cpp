@@ -15,7 +15,7 @@
 
 using namespace sx;
 using testing::inserisciDichiarazione;
-using testing::inserisciModulo;
+using testing::inserisciModuloRiparato;
 
 namespace {
 
@@ -124,10 +124,10 @@ private slots:
             QVariantMap celle;
             for (const QString &cella : parti.at(2).split(','))
                 celle.insert(cella.section('=', 0, 0), cella.section('=', 1).toDouble());
-            inserisciModulo(parti.at(0), 1, parti.at(1).toInt(), celle);
+            inserisciModuloRiparato(parti.at(0), 1, parti.at(1).toInt(), celle);
         }
         // Another declaration's amounts never reach this one.
-        inserisciModulo("770STerario", 2, 1, {{"ST002007", 999.0}});
+        inserisciModuloRiparato("770STerario", 2, 1, {{"ST002007", 999.0}});
 
         Differenze atteso{};
         for (const QString &voce : attese)
@@ -142,8 +142,8 @@ private slots:
 
     void nullAmountFailsAndLeavesZeros()
     {
-        inserisciModulo("770STerario", 1, 1, {{"ST002007", 100.0}});
-        inserisciModulo("770STregioni", 1, 1, {{"ST020008", QVariant()}});
+        inserisciModuloRiparato("770STerario", 1, 1, {{"ST002007", 100.0}});
+        inserisciModuloRiparato("770STregioni", 1, 1, {{"ST020008", QVariant()}});
         Differenze differenze;
         differenze.fill(1);
         QVERIFY_THROWS_EXCEPTION(errors::AppError, calcolaDifferenze(1, differenze));
@@ -173,10 +173,10 @@ private slots:
     {
         // 150 paid on ST Erario line 2 with nothing withheld; ST Regioni 150 paid, 20 in column 006
         // (subtracted) and 100 withheld: 30. Total 180.
-        inserisciModulo("770STerario", 1, 1, {{"ST002007", 150.0}});
-        inserisciModulo("770STregioni", 1, 1,
+        inserisciModuloRiparato("770STerario", 1, 1, {{"ST002007", 150.0}});
+        inserisciModuloRiparato("770STregioni", 1, 1,
                         {{"ST014002", 100.0}, {"ST014006", 20.0}, {"ST014007", 150.0}});
-        inserisciModulo("770SX", 1, 1,
+        inserisciModuloRiparato("770SX", 1, 1,
                         {{"SX001001", 10.0},
                          {"SX001003", 5.0},
                          {"SX004002", 20.0},
@@ -207,8 +207,8 @@ private slots:
 
     void forcingNoKeepsColumn3()
     {
-        inserisciModulo("770STerario", 1, 1, {{"ST002007", 150.0}});
-        inserisciModulo("770SX", 1, 1, {{"SX001002", 0.1}, {"SX001003", 0.2}});
+        inserisciModuloRiparato("770STerario", 1, 1, {{"ST002007", 150.0}});
+        inserisciModuloRiparato("770SX", 1, 1, {{"SX001002", 0.1}, {"SX001003", 0.2}});
         platform::ScriptedUi ui;
         ui.expectMessage(Forza, platform::vbNo);
         ui.expectMessage("(0,30)", platform::vbYes);
@@ -236,7 +236,7 @@ private slots:
         QFETCH(double, sx004004);
         QFETCH(double, sx004007);
         // SX1 column 3 equal to the total (0): no forcing question; credit 30 - SX4 column 4.
-        inserisciModulo("770SX", 1, 1,
+        inserisciModuloRiparato("770SX", 1, 1,
                         {{"SX001001", 30.0},
                          {"SX004004", sx004004},
                          {"SX004006", 12.0},
@@ -255,8 +255,8 @@ private slots:
 
     void forcingOffersZeroWhenNothingIsOwed()
     {
-        inserisciModulo("770STerario", 1, 1, {{"ST002002", 100.0}});
-        inserisciModulo("770SX", 1, 1, {{"SX001003", 40.0}});
+        inserisciModuloRiparato("770STerario", 1, 1, {{"ST002002", 100.0}});
+        inserisciModuloRiparato("770SX", 1, 1, {{"SX001003", 40.0}});
         platform::ScriptedUi ui;
         ui.expectMessage("l'importo calcolato (0,00)?", platform::vbYes);
         calcolaSX(1);
@@ -266,8 +266,8 @@ private slots:
 
     void onlyTheLowestModuleIsComputed()
     {
-        inserisciModulo("770SX", 1, 3, {{"SX001003", 9.0}});
-        inserisciModulo("770SX", 1, 2, {{"SX001001", 8.0}});
+        inserisciModuloRiparato("770SX", 1, 3, {{"SX001003", 9.0}});
+        inserisciModuloRiparato("770SX", 1, 2, {{"SX001001", 8.0}});
         platform::ScriptedUi ui;
         ui.expectMessage("Per \"ALFA SRL\" è stato trovato un importo a credito in SX4 colonna 6 "
                          "(8,00)",
@@ -280,8 +280,8 @@ private slots:
 
     void declarationInSupplyIsLeftAlone()
     {
-        inserisciModulo("770STerario", 1, 1, {{"ST002007", 150.0}});
-        inserisciModulo("770SX", 1, 1, {{"SX001001", 10.0}});
+        inserisciModuloRiparato("770STerario", 1, 1, {{"ST002007", 150.0}});
+        inserisciModuloRiparato("770SX", 1, 1, {{"SX001001", 10.0}});
         testing::inserisciFornitura(1, "FORNITURA", "2017-04-10 00:00:00", QVariant());
         testing::inserisciDettaglio(1, 1, "ALTRO CODICE"); // by key, whatever its fiscal code
         platform::ScriptedUi ui;
@@ -297,7 +297,7 @@ private slots:
         QVERIFY(calcolaSX(99)); // no such declaration
         QVERIFY(calcolaSX(1));  // no SX module
         db::exec(shell::cnArchivio(), "DELETE FROM [770Testa]");
-        inserisciModulo("770SX", 1, 1, {{"SX001001", 10.0}}); // an SX row without a declaration
+        inserisciModuloRiparato("770SX", 1, 1, {{"SX001001", 10.0}}); // an SX row without a declaration
         QVERIFY(calcolaSX(0));
         QVERIFY(ui.messages.isEmpty());
         QCOMPARE(rigaSX(1, 1)["SX004003"].toDouble(), 0.0);
@@ -305,8 +305,8 @@ private slots:
 
     void allDeclarationsOneAfterTheOther()
     {
-        inserisciModulo("770SX", 1, 1, {{"SX001001", 10.0}});
-        inserisciModulo("770SX", 2, 1, {{"SX001001", 20.0}});
+        inserisciModuloRiparato("770SX", 1, 1, {{"SX001001", 10.0}});
+        inserisciModuloRiparato("770SX", 2, 1, {{"SX001001", 20.0}});
         UiCheLegge ui;
         ui.leggi = [] { return rigaSX(1, 1)["SX004006"]; };
         ui.expectMessage("Per \"ALFA SRL\"", platform::vbNo);
@@ -324,8 +324,8 @@ private slots:
 
     void failureKeepsWhatWasWritten()
     {
-        inserisciModulo("770SX", 1, 1, {{"SX001001", 10.0}});
-        inserisciModulo("770SX", 2, 1, {{"SX001001", 20.0}, {"SX033001", QVariant()}});
+        inserisciModuloRiparato("770SX", 1, 1, {{"SX001001", 10.0}});
+        inserisciModuloRiparato("770SX", 2, 1, {{"SX001001", 20.0}, {"SX033001", QVariant()}});
         platform::ScriptedUi ui;
         ui.expectMessage("Per \"ALFA SRL\"", platform::vbNo);
         QVERIFY_THROWS_EXCEPTION(errors::AppError, calcolaSX(0));

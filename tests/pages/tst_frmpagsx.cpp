@@ -24,7 +24,7 @@
 #include <memory>
 
 using namespace sx;
-using testing::inserisciModulo;
+using testing::inserisciModuloRiparato;
 
 namespace {
 
@@ -52,10 +52,10 @@ private slots:
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
         testing::inserisciDichiarazione(Alfa, 0, "01234567890", "S", "ALFA SRL");
-        inserisciModulo("770SX", Alfa, 1, {{"SX001001", 100.0}});
-        inserisciModulo("770SX", Alfa, 2,
+        inserisciModuloRiparato("770SX", Alfa, 1, {{"SX001001", 100.0}});
+        inserisciModuloRiparato("770SX", Alfa, 2,
                         {{"SX001001", 1234.5}, {"SX004004", -5.0}, {"SX047005", 7.0}});
-        inserisciModulo("770SX", Alfa, 4, {{"SX033002", 3.0}});
+        inserisciModuloRiparato("770SX", Alfa, 4, {{"SX033002", 3.0}});
         m_ui = std::make_unique<platform::ScriptedUi>();
     }
     void cleanup()
@@ -130,7 +130,7 @@ private slots:
         QFETCH(double, versato);
         QFETCH(QStringList, risposte);
         QFETCH(QStringList, atteso);
-        inserisciModulo("770STerario", Alfa, 1, {{"ST002007", versato}});
+        inserisciModuloRiparato("770STerario", Alfa, 1, {{"ST002007", versato}});
         pagine::PageModel page(paginaSX().boxes);
         const QList<std::pair<int, int>> typed{{1, 1}, {1, 3}, {4, 2}, {4, 4}, {4, 6}, {4, 7}};
         for (int i = 0; i < typed.size(); ++i)
@@ -149,7 +149,7 @@ private slots:
 
     void forcingQuestionText()
     {
-        inserisciModulo("770SVcomuni", Alfa, 1, {{"SV002007", 20.0}});
+        inserisciModuloRiparato("770SVcomuni", Alfa, 1, {{"SV002007", 20.0}});
         pagine::PageModel page(paginaSX().boxes);
         m_ui->expectMessage("E' stata trovata una differenza tra l'importi ritenuti e versati "
                             "(Quadri ST Erario/Regioni)!\r\nVuoi forzare il quadro SX con "
@@ -327,8 +327,8 @@ private slots:
 
     void exitPurgesEmptyModules()
     {
-        inserisciModulo("770SX", Alfa, 5);
-        inserisciModulo("770SX", Alfa, 6, {{"SX001001", 5.0}, {"SX047002", -5.0}});
+        inserisciModuloRiparato("770SX", Alfa, 5);
+        inserisciModuloRiparato("770SX", Alfa, 6, {{"SX001001", 5.0}, {"SX047002", -5.0}});
         apri(0, [this](frmPagSX &form) {
             m_ui->expectMessage("sono stati trovati del record nulli!");
             QTest::mouseClick(pulsante(form, "SSC_Exit"), Qt::LeftButton);

@@ -33,31 +33,36 @@ void inserisciModuli(const QString &tabella, qint32 key, const QList<int> &modul
 
 void inserisciModulo(const QString &tabella, qint32 key, int modulo, const QVariantMap &celle)
 {
-    QStringList nomi, segni;
-    QVariantList valori;
+    QStringList nomi{QStringLiteral("[Key770]"), QStringLiteral("[Modulo]")};
+    QVariantList valori{key, modulo};
+    for (auto it = celle.cbegin(); it != celle.cend(); ++it) {
+        nomi << '[' + it.key() + ']';
+        valori << it.value();
+    }
+    db::exec(shell::cnArchivio(),
+             QStringLiteral("INSERT INTO [") + tabella + QStringLiteral("] (") + nomi.join(", ") +
+                 QStringLiteral(") VALUES (") +
+                 QStringList(nomi.size(), QStringLiteral("?")).join(", ") + ')',
+             valori);
+}
+
+void inserisciModuloRiparato(const QString &tabella, qint32 key, int modulo,
+                             const QVariantMap &celle)
+{
+    QVariantMap riga = celle;
     QSqlQuery colonne = db::exec(shell::cnArchivio(), "PRAGMA table_info([" + tabella + "])");
     while (colonne.next()) {
         const QString nome = colonne.value(1).toString();
         const QString tipo = colonne.value(2).toString();
-        nomi << "[" + nome + "]";
-        segni << "?";
-        if (nome == "Key770")
-            valori << key;
-        else if (nome == "Modulo")
-            valori << modulo;
-        else if (celle.contains(nome))
-            valori << celle.value(nome);
-        else if (tipo.startsWith("TEXT"))
-            valori << QStringLiteral(" ");
-        else if (tipo == "DATETIME" || tipo == "MEMO")
-            valori << QVariant();
-        else
-            valori << 0;
+        if (nome == "Key770" || nome == "Modulo" || riga.contains(nome))
+            continue;
+        if (tipo.startsWith("TEXT"))
+            riga.insert(nome, QStringLiteral(" "));
+        else if (tipo != "DATETIME" && tipo != "MEMO")
+            riga.insert(nome, 0);
     }
-    db::exec(shell::cnArchivio(),
-             "INSERT INTO [" + tabella + "] (" + nomi.join(", ") + ") VALUES (" + segni.join(", ")
-                 + ")",
-             valori);
+    colonne.finish();
+    inserisciModulo(tabella, key, modulo, riga);
 }
 
 void inserisciFornitura(int keyTestata, const QString &descrizione,
