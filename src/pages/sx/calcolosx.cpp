@@ -283,8 +283,7 @@ bool calcolaSX(qint32 key770)
     // One savepoint around the writes: a commit per declaration would cost the disk a flush
     // each. It is released also when the run fails, so that the declarations written before the
     // failure stay written, as they would one by one; it nests in a caller's transaction.
-    const QSqlDatabase cn = shell::cnArchivio();
-    db::exec(cn, QStringLiteral("SAVEPOINT calcolaSX"));
+    db::Savepoint scritture(shell::cnArchivio(), QStringLiteral("calcolaSX"));
     try {
         for (qint32 key : std::as_const(daCalcolare)) {
             RigaSX &riga = righe[key];
@@ -298,13 +297,13 @@ bool calcolaSX(qint32 key770)
         }
     } catch (...) {
         try {
-            db::exec(cn, QStringLiteral("RELEASE calcolaSX"));
+            scritture.release();
         } catch (const std::exception &) {
             // the failure that ended the run is the one to report
         }
         throw;
     }
-    db::exec(cn, QStringLiteral("RELEASE calcolaSX"));
+    scritture.release();
     return true;
 }
 
