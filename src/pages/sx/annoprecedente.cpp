@@ -48,10 +48,10 @@ bool ArchivioPrecedente::apriDB770_AnnoPrec()
 {
     if (m_stato == Stato::Aperto)
         return true;
-    if (m_stato == Stato::Mancante || m_percorso.isEmpty())
+    if (m_stato == Stato::NonDisponibile || m_percorso.isEmpty())
         return false;
     // Whatever the outcome, the user hears of a failure once in one command.
-    m_stato = Stato::Mancante;
+    m_stato = Stato::NonDisponibile;
     if (!shell::esisteFile(m_percorso)) {
         platform::msgBox(QStringLiteral("Non esiste il database in ") + m_percorso, 48);
         return false;

@@ -44,7 +44,7 @@ public:
     bool creditoSXPrecedente(const QString &codFisc, double &credito);
 
 private:
-    enum class Stato { Chiuso, Aperto, Mancante };
+    enum class Stato { Chiuso, Aperto, NonDisponibile };
     QString m_percorso;
     QString m_nomeConnessione;
     Stato m_stato = Stato::Chiuso;
