@@ -5,7 +5,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
-          libgl-dev libsqlite3-dev sqlite3 xvfb xauth)
+          libgl-dev libsqlite3-dev sqlite3 xvfb xauth locales)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -42,6 +42,10 @@ lay_out_program_folder() {
         # The main database password lives here, not in the program.
         printf '[database]\npassword=Wundelbaxi\n' > "$folder/impostazioni.ini"
         chmod 600 "$folder/impostazioni.ini"
+    fi
+    if ! grep -q '^\[accesso\]' "$folder/impostazioni.ini"; then
+        # The access code of the guarded commands: only its salted hash is kept.
+        printf '52790638\n' | "$build/codiceaccesso" "$folder/impostazioni.ini"
     fi
     if [ ! -e "$folder/TelvaroDAT/TelvaroDB.mdb" ]; then
         local comuni=()

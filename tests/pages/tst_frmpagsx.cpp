@@ -75,7 +75,7 @@ private slots:
         const pagine::PageDescription &page = paginaSX();
         QCOMPARE(pagine::problemiDescrizione({page}), QStringList());
         QStringList celle, nomi;
-        for (const pagine::BoxSpec &box : page.boxes) {
+        for (const pagine::PageBox &box : page.boxes) {
             celle << box.column;
             nomi << box.name();
             QCOMPARE(box.kind, pagine::BoxKind::Amount);

@@ -6,7 +6,7 @@ namespace sx {
 namespace {
 
 using pagine::BoxKind;
-using pagine::BoxSpec;
+using pagine::PageBox;
 using pagine::PageDrawing;
 using pagine::TwipsRect;
 
@@ -150,7 +150,7 @@ pagine::PageDescription descrizione()
     page.drawing = disegno();
     int tab = 0;
     for (const Casella &c : kCaselle) {
-        BoxSpec box;
+        PageBox box;
         box.array = QStringLiteral("txtInputSX%1").arg(c.linea);
         box.index = c.colonna;
         box.rect = rettangolo(c);
