@@ -67,7 +67,7 @@ bool esisteFile(const QString &path)
 }
 
 QSqlDatabase openExisting(const QString &connectionName, const QString &path,
-                          const QStringList &requiredTables)
+                          const QStringList &requiredTables, bool readOnly)
 {
     if (!esisteFile(path))
         throw errors::DbError(errors::CouldNotFindFile,
@@ -76,7 +76,8 @@ QSqlDatabase openExisting(const QString &connectionName, const QString &path,
     QSqlDatabase db = connection(connectionName);
     // mode=rw: a missing file is an error, never a new empty database.
     const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    db.setDatabaseName(url.toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
+    db.setDatabaseName(url.toString(QUrl::FullyEncoded)
+                       + (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
         const errors::DbError error(db.lastError());

@@ -31,10 +31,11 @@ void chiudiDatabaseStampe();
 // Replaces `target` by a copy of `source`; see the messages in the implementation.
 void copiaRapporti(const QString &source, const QString &target);
 
-// Opens an SQLite file as a named connection without ever creating it; throws errors::DbError
-// when the file is missing, is not a database, or lacks one of `requiredTables`.
+// Opens an SQLite file as a named connection without ever creating it (read-only when asked);
+// throws errors::DbError when the file is missing, is not a database, or lacks one of
+// `requiredTables`.
 QSqlDatabase openExisting(const QString &connectionName, const QString &path,
-                          const QStringList &requiredTables);
+                          const QStringList &requiredTables, bool readOnly = false);
 void closeConnection(const QString &connectionName);
 
 } // namespace shell

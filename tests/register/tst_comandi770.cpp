@@ -190,9 +190,6 @@ private slots:
         QTest::addColumn<QString>("titolo");
         QTest::addColumn<int>("risposta");
         QTest::addColumn<QString>("primaVoce");
-        QTest::newRow("SX, a first module")
-            << "cmdInserisciSX" << "cbModuli_SX" << "Quadro SX" << int(vbYes)
-            << "Modulo nr. 1 di 1";
         QTest::newRow("SV, titled as its table")
             << "cmdInserisciSV" << "cbModuli_SV" << "Quadro SV Comuni" << int(vbYes)
             << "Modulo nr. 1 di 1";
@@ -221,6 +218,26 @@ private slots:
         auto *combo = control<QComboBox>(m_form, lista);
         QCOMPARE(combo->count(), 1);
         QCOMPARE(combo->itemText(0), primaVoce);
+        QVERIFY(m_form->isVisible());
+    }
+
+    void insOnSxAddsAModuleAndOpensTheSxEditor()
+    {
+        seleziona(Rossi);
+        m_ui->expectMessage("Vuoi veramente inserire un nuovo modulo per il 770 selezionato?",
+                            vbYes);
+        QString titolo;
+        m_ui->expectModal([&](QWidget *editor) {
+            QCOMPARE(editor->objectName(), QStringLiteral("frmPagSX"));
+            titolo = editor->windowTitle();
+        });
+        // The new module holds no amount: leaving the editor purges it.
+        m_ui->expectMessage("sono stati trovati del record nulli!");
+        click("cmdInserisciSX");
+        QVERIFY(titolo.startsWith("Quadro SX Ditta: "));
+        QVERIFY(titolo.endsWith(" Modulo 1 di 1"));
+        auto *combo = control<QComboBox>(m_form, "cbModuli_SX");
+        QCOMPARE(combo->itemText(0), QStringLiteral("Nessun Modulo memorizzato!"));
         QVERIFY(m_form->isVisible());
     }
 

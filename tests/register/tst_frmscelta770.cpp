@@ -298,9 +298,8 @@ private slots:
         QTest::addColumn<QString>("bottone");
         for (const char *name :
              {"SSC_Frontespizio", "SSC_ProspettoSTErario", "SSC_ProspettoSTRegioni",
-              "SSC_ProspettoSV", "SSC_ProspettoSX", "SSC_ProspettoSY", "cmdStampa(0)",
-              "cmdStampa(1)", "cmdStampa(2)", "cmdStampa(3)", "cmdStampa(4)", "SSC_Stampa770",
-              "SSC_Stampa"})
+              "SSC_ProspettoSV", "SSC_ProspettoSY", "cmdStampa(0)", "cmdStampa(1)", "cmdStampa(2)",
+              "cmdStampa(3)", "cmdStampa(4)", "SSC_Stampa770", "SSC_Stampa"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void buttonsNotYetBuiltSaySo()
@@ -311,6 +310,22 @@ private slots:
         QCOMPARE(m_ui->messages.size(), 1);
         QCOMPARE(m_ui->messages.first().style, 0);
         QVERIFY(m_form->isVisible());
+    }
+
+    void sxButtonOpensTheSxEditorOnTheChosenModule()
+    {
+        clickRow(rigaDi(AlfaSecondoInvio));
+        QString titolo;
+        m_ui->expectModal([&](QWidget *editor) {
+            QCOMPARE(editor->objectName(), QStringLiteral("frmPagSX"));
+            titolo = editor->windowTitle();
+        });
+        // The fixture's SX modules hold no amount: leaving the editor purges them.
+        m_ui->expectMessage("sono stati trovati del record nulli!");
+        QTest::mouseClick(control<QPushButton>("SSC_ProspettoSX"), Qt::LeftButton);
+        QCOMPARE(titolo, QStringLiteral("Quadro SX Ditta: ALFA COSTRUZIONI SRL (") + CodFiscAlfa
+                             + QStringLiteral(") Modulo 1 di 1"));
+        QCOMPARE(moduli("cbModuli_SX"), QStringList{"Nessun Modulo memorizzato!|0|grey"});
     }
 
     void inputWaitsWhileTheListFills()

@@ -49,6 +49,47 @@ private slots:
         QCOMPARE(roundHalfEven(value), halfEven);
     }
 
+    void roundAmount_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("half down to even") << 0.125 << 0.12;
+        QTest::newRow("half up to even") << 0.375 << 0.38;
+        QTest::newRow("written half, stored below it") << 2.675 << 2.68;
+        QTest::newRow("written half to even") << 2.665 << 2.66;
+        QTest::newRow("more than half") << 0.12501 << 0.13;
+        QTest::newRow("negative half") << -0.125 << -0.12;
+        QTest::newRow("half of a cent to zero") << 0.005 << 0.0;
+        QTest::newRow("sum with binary tail") << 0.1 + 0.2 << 0.3;
+        QTest::newRow("carry into units") << 9.995 << 10.0;
+        QTest::newRow("already cents") << 1234.5 << 1234.5;
+    }
+    void roundAmount()
+    {
+        QFETCH(double, value);
+        QFETCH(double, expected);
+        QCOMPARE(values::roundAmount(value), expected);
+    }
+
+    void numberText_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no trailing zero") << 234.5 << "234,5";
+        QTest::newRow("whole") << 12.0 << "12";
+        QTest::newRow("no thousands") << 1234.5 << "1234,5";
+        QTest::newRow("negative") << -60.25 << "-60,25";
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("negative zero") << -0.0 << "0";
+        QTest::newRow("15 digits hide the binary tail") << 0.1 + 0.2 << "0,3";
+    }
+    void numberText()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(values::numberText(value), expected);
+    }
+
     void overflow()
     {
         QCOMPARE(cInt(32767.4), 32767);

@@ -3,6 +3,8 @@
 #include "shell/common/db.h"
 #include "shell/database.h"
 
+#include <QSqlQuery>
+
 namespace testing {
 
 void inserisciDichiarazione(qint32 key, int numInvio, const QString &codFisc,
@@ -42,6 +44,25 @@ void inserisciModulo(const QString &tabella, qint32 key, int modulo, const QVari
                  QStringLiteral(") VALUES (") +
                  QStringList(nomi.size(), QStringLiteral("?")).join(", ") + ')',
              valori);
+}
+
+void inserisciModuloRiparato(const QString &tabella, qint32 key, int modulo,
+                             const QVariantMap &celle)
+{
+    QVariantMap riga = celle;
+    QSqlQuery colonne = db::exec(shell::cnArchivio(), "PRAGMA table_info([" + tabella + "])");
+    while (colonne.next()) {
+        const QString nome = colonne.value(1).toString();
+        const QString tipo = colonne.value(2).toString();
+        if (nome == "Key770" || nome == "Modulo" || riga.contains(nome))
+            continue;
+        if (tipo.startsWith("TEXT"))
+            riga.insert(nome, QStringLiteral(" "));
+        else if (tipo != "DATETIME" && tipo != "MEMO")
+            riga.insert(nome, 0);
+    }
+    colonne.finish();
+    inserisciModulo(tabella, key, modulo, riga);
 }
 
 void inserisciFornitura(int keyTestata, const QString &descrizione,

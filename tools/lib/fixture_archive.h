@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 // A small archive of declarations written into the open main database (cnArchivio), with the
 // cases the register and the state tests must tell apart.
@@ -46,6 +47,10 @@ void inserisciDichiarazione(qint32 key, int numInvio, const QString &codFisc,
 void inserisciModuli(const QString &tabella, qint32 key, const QList<int> &moduli);
 // One module row holding the given cells (by column name); the others stay Null.
 void inserisciModulo(const QString &tabella, qint32 key, int modulo, const QVariantMap &celle);
+// One module row as the start-up repair leaves it (texts one blank, numbers 0, dates Null), with
+// the cells of `celle` set.
+void inserisciModuloRiparato(const QString &tabella, qint32 key, int modulo,
+                             const QVariantMap &celle = {});
 void inserisciFornitura(int keyTestata, const QString &descrizione,
                         const QVariant &dataElaborazione, const QVariant &dataInvio);
 void inserisciDettaglio(int keyTestata, qint32 key, const QString &codFisc);

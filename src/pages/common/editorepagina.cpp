@@ -365,19 +365,26 @@ EsitoSalvataggio PageEditor::memorizzaDati()
     }
     if (!m_setup.saveUnchanged && confrontaTag(this, false))
         return EsitoSalvataggio::NessunaModifica;
-    const PageModel page = modello();
     QVariantMap row;
-    try {
-        row = page.toRow();
-        completaRiga(row);
-    } catch (const errors::AppError &error) {
-        platform::msgBox(error.description(), 16);
+    const auto leggiRiga = [&](const PageModel &page) {
+        try {
+            row = page.toRow();
+            completaRiga(row);
+            return true;
+        } catch (const errors::AppError &error) {
+            platform::msgBox(error.description(), 16);
+            return false;
+        }
+    };
+    if (!leggiRiga(modello()))
         return EsitoSalvataggio::Rifiutato;
-    }
-    if (!controllaDati(page)) {
+    if (!controllaDati(modello())) {
         platform::msgBox(QStringLiteral("Dati non coerenti!"), 16);
         return EsitoSalvataggio::Rifiutato;
     }
+    // A check may recompute boxes (SX does): what is written is what the boxes hold now.
+    if (!leggiRiga(modello()))
+        return EsitoSalvataggio::Rifiutato;
     if (!confermaModifica(key, modulo, nomeTabelleDB())) {
         platform::msgBox(QStringLiteral("Memorizzazione annullata!"), 48);
         return EsitoSalvataggio::Annullato;

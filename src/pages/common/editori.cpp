@@ -1,6 +1,7 @@
 #include "pages/common/editori.h"
 
 #include "pages/common/editorepagina.h"
+#include "pages/sx/frmpagsx.h"
 #include "shell/common/columns.h"
 
 namespace pagine {
@@ -16,7 +17,7 @@ std::unique_ptr<PageEditor> creaEditore(int prospetto)
     case columns::ProspettoSV:
         return nullptr;
     case columns::ProspettoSX:
-        return nullptr;
+        return std::make_unique<sx::frmPagSX>();
     case columns::ProspettoSY:
         return nullptr;
     case columns::Frontespizio:

@@ -23,7 +23,7 @@ struct Decimal
     QString fraction;
 };
 
-Decimal toDecimal(double value, int decimals)
+Decimal toDecimal(double value, int decimals, bool halfEven = false)
 {
     Decimal result;
     const double magnitude = std::fabs(value);
@@ -45,6 +45,14 @@ Decimal toDecimal(double value, int decimals)
     QString kept = digits.left(keep);
     kept = kept.leftJustified(keep, '0');
     bool carry = keep < digits.size() && digits.at(keep) >= '5';
+    if (carry && halfEven && digits.at(keep) == '5') {
+        // An exact half goes to the even neighbour; anything beyond the 5 is more than a half.
+        bool moreThanHalf = false;
+        for (int i = keep + 1; i < digits.size(); ++i)
+            moreThanHalf = moreThanHalf || digits.at(i) != '0';
+        const bool lastOdd = keep > 0 && kept.at(keep - 1).digitValue() % 2 == 1;
+        carry = moreThanHalf || lastOdd;
+    }
     for (int i = kept.size() - 1; carry && i >= 0; --i) {
         if (kept[i] == '9') {
             kept[i] = '0';
@@ -115,14 +123,33 @@ qint32 cLng(double value)
     return static_cast<qint32>(rounded);
 }
 
-double roundHalfAwayFromZero(double value, int decimals)
+namespace {
+
+double roundDecimal(double value, int decimals, bool halfEven)
 {
-    const Decimal d = toDecimal(value, decimals);
+    const Decimal d = toDecimal(value, decimals, halfEven);
     QString text = (d.integer.isEmpty() ? QStringLiteral("0") : d.integer);
     if (decimals > 0)
         text += '.' + d.fraction;
     const double magnitude = text.toDouble();
-    return value < 0 ? -magnitude : magnitude;
+    return value < 0 && magnitude != 0 ? -magnitude : magnitude;
+}
+
+} // namespace
+
+double roundHalfAwayFromZero(double value, int decimals)
+{
+    return roundDecimal(value, decimals, false);
+}
+
+double roundHalfToEven(double value, int decimals)
+{
+    return roundDecimal(value, decimals, true);
+}
+
+double roundAmount(double value)
+{
+    return roundHalfToEven(value, 2);
 }
 
 QString format(double value, const QString &pattern)
@@ -158,6 +185,13 @@ QString format(double value, const QString &pattern)
 QString formatAmount(double value)
 {
     return format(value, QStringLiteral("###,##0.00"));
+}
+
+QString numberText(double value)
+{
+    if (value == 0) // also -0: no sign
+        return QStringLiteral("0");
+    return QString::number(value, 'g', 15).replace('.', ',');
 }
 
 double amountFromText(const QString &text)

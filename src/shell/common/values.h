@@ -24,6 +24,11 @@ qint32 cLng(double value); // 32-bit range
 // Rounds to `decimals` places, half away from zero, on the number's shortest decimal form
 // (so that 2.675 becomes 2.68 as it is written, not as it is stored in binary).
 double roundHalfAwayFromZero(double value, int decimals);
+// Rounds to `decimals` places, an exact half (on the shortest decimal form) going to the even
+// neighbour: 0.125 -> 0.12, 0.375 -> 0.38.
+double roundHalfToEven(double value, int decimals);
+// An amount rounded to cents, half to even.
+double roundAmount(double value);
 
 // Formats with a pattern of digit placeholders ('0' shown always, '#' only when significant),
 // an optional thousands group (',') and decimal point ('.'), in the Italian form: thousands
@@ -31,6 +36,9 @@ double roundHalfAwayFromZero(double value, int decimals);
 QString format(double value, const QString &pattern);
 // "###,##0.00": 1234.5 -> "1.234,50".
 QString formatAmount(double value);
+// A number as plain regional text: up to 15 significant digits, decimal comma, no thousands
+// separator, no trailing zeros (1234.5 -> "1234,5", 12.0 -> "12").
+QString numberText(double value);
 // The numeric value of a shown amount ("1.234,50" -> 1234.5); 0 when empty.
 double amountFromText(const QString &text);
 

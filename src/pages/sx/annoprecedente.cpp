@@ -1,0 +1,116 @@
+#include "pages/sx/annoprecedente.h"
+
+#include "platform/ui.h"
+#include "shell/common/columns.h"
+#include "shell/common/db.h"
+#include "shell/common/errors.h"
+#include "shell/common/values.h"
+#include "shell/database.h"
+#include "shell/globals.h"
+
+#include <QDir>
+#include <QSqlQuery>
+
+namespace sx {
+namespace {
+
+const QString kConnessione = QStringLiteral("cnPrecedente");
+
+} // namespace
+
+QString percorsoArchivioPrecedente(const QString &cartellaArchivi)
+{
+    // Without "A17" the replacement would leave this year's folder, and the lookup would read
+    // this year's own archive as last year's.
+    if (!cartellaArchivi.contains(QLatin1String("A17")))
+        return QString();
+    QString cartella = cartellaArchivi;
+    cartella.replace(QLatin1String("A17"), QLatin1String("A16"));
+    return QDir(cartella.trimmed()).filePath(QStringLiteral("TelvaroDB.mdb"));
+}
+
+QString percorsoArchivioPrecedente()
+{
+    return percorsoArchivioPrecedente(shell::percorsoArchivi());
+}
+
+ArchivioPrecedente::ArchivioPrecedente(const QString &percorso)
+    : m_percorso(percorso)
+{
+}
+
+ArchivioPrecedente::~ArchivioPrecedente()
+{
+    chiudiArchivioPrecedente();
+}
+
+bool ArchivioPrecedente::apriDB770_AnnoPrec()
+{
+    if (m_stato == Stato::Aperto)
+        return true;
+    if (m_stato == Stato::NonDisponibile || m_percorso.isEmpty())
+        return false;
+    // Whatever the outcome, the user hears of a failure once in one command.
+    m_stato = Stato::NonDisponibile;
+    if (!shell::esisteFile(m_percorso)) {
+        platform::msgBox(QStringLiteral("Non esiste il database in ") + m_percorso, 48);
+        return false;
+    }
+    try {
+        shell::openExisting(kConnessione, m_percorso, {columns::Testa, columns::SX}, true);
+    } catch (const std::exception &error) {
+        platform::msgBox(QStringLiteral("In apriDB770_AnnoPrec() ") +
+                         QString::number(errors::numberOf(error)) + ' ' +
+                         errors::descriptionOf(error));
+        return false;
+    }
+    m_stato = Stato::Aperto;
+    return true;
+}
+
+void ArchivioPrecedente::chiudiArchivioPrecedente()
+{
+    if (m_stato == Stato::Aperto) {
+        shell::closeConnection(kConnessione);
+        m_stato = Stato::Chiuso;
+    }
+}
+
+QSqlDatabase ArchivioPrecedente::connessione() const
+{
+    return QSqlDatabase::database(kConnessione, false);
+}
+
+bool ArchivioPrecedente::creditoSXPrecedente(const QString &codFisc, double &credito)
+{
+    if (!apriDB770_AnnoPrec())
+        return false;
+    try {
+        const QSqlDatabase cn = connessione();
+        // The fiscal code travels as a parameter: a quote in it changes nothing of the query.
+        const QVariant chiave =
+            db::scalar(cn,
+                       QStringLiteral("SELECT [Key770] FROM [%1] WHERE [CodFiscDichiarante] = ? "
+                                      "ORDER BY [Key770]")
+                           .arg(columns::Testa),
+                       {codFisc});
+        const qint32 key = chiave.isValid() ? values::cLng(db::number(chiave)) : 0;
+        if (key < 1)
+            return true;
+        QSqlQuery sx = db::exec(cn,
+                                QStringLiteral("SELECT [SX004002] FROM [%1] WHERE [Key770] = ? "
+                                               "ORDER BY [Modulo]")
+                                    .arg(columns::SX),
+                                {key});
+        if (sx.next()) {
+            if (sx.value(0).isNull())
+                return false;
+            credito = db::number(sx.value(0));
+        }
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+} // namespace sx
