@@ -5,6 +5,8 @@
 #include "shell/ordinagriglia.h"
 #include "register/registro.h"
 #include "platform/ui.h"
+#include "printing/stampa770.h"
+#include "printing/versame.h"
 #include "shell/common/columns.h"
 #include "shell/common/db.h"
 #include "shell/common/errors.h"
@@ -291,6 +293,25 @@ void frmScelta770::connectControls()
     connect(c.SSC_Exit, &QPushButton::clicked, this,
             [this] { comando([this] { SSC_Exit_Click(); }); });
 
+    // Prints: one prospetto, the whole declaration, the payments list.
+    auto chiave = [this] { return values::cLng(values::Val(c.k770->text())); };
+    for (int indice = 0; indice < 5; ++indice) {
+        connect(c.cmdStampa[indice], &QPushButton::clicked, this, [this, chiave, indice] {
+            comando([&] { stampe::stampaProspetto(chiave(), indice); });
+        });
+    }
+    connect(c.SSC_Stampa770, &QPushButton::clicked, this,
+            [this, chiave] { comando([&] { stampe::stampa770(chiave()); }); });
+    connect(c.SSC_Stampa, &QPushButton::clicked, this, [this, chiave] {
+        comando([&] {
+            // SQLite text columns take empty texts as they are: nothing to enable first.
+            if (c.cbStampa->currentIndex() == 0)
+                stampe::StaVersame(chiave(), stampe::PerCodice);
+            else if (c.cbStampa->currentIndex() == 1)
+                stampe::StaVersame(chiave(), stampe::PerMese);
+        });
+    });
+
     // The buttons whose work the program does not have yet say so, and nothing else.
     const std::pair<QPushButton *, QString> nonDisponibili[] = {
         {c.SSC_Frontespizio, QStringLiteral("Frontespizio")},
@@ -304,16 +325,9 @@ void frmScelta770::connectControls()
         {c.cmdInserisciSV, QStringLiteral("Inserimento Nuovo Modulo")},
         {c.cmdInserisciSX, QStringLiteral("Inserimento Nuovo Modulo")},
         {c.cmdInserisciSY, QStringLiteral("Inserimento Nuovo Modulo")},
-        {c.cmdStampa[0], QStringLiteral("Stampa Modulo selezionato")},
-        {c.cmdStampa[1], QStringLiteral("Stampa Modulo selezionato")},
-        {c.cmdStampa[2], QStringLiteral("Stampa Modulo selezionato")},
-        {c.cmdStampa[3], QStringLiteral("Stampa Modulo selezionato")},
-        {c.cmdStampa[4], QStringLiteral("Stampa Modulo selezionato")},
         {c.SSC_InserisciNuovo770, QStringLiteral("Nuovo 770")},
         {c.SSC_Cancella770, QStringLiteral("Cancella 770")},
         {c.SSC_Duplica770, QStringLiteral("Duplica 770")},
-        {c.SSC_Stampa770, QStringLiteral("Stampa 770")},
-        {c.SSC_Stampa, QStringLiteral("Avvia stampa")},
     };
     for (const auto &[button, nome] : nonDisponibili) {
         connect(button, &QPushButton::clicked, this, [this, nome = nome] {

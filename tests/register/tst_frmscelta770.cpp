@@ -300,10 +300,8 @@ private slots:
              {"SSC_Frontespizio",     "SSC_ProspettoSTErario", "SSC_ProspettoSTRegioni",
               "SSC_ProspettoSV",      "SSC_ProspettoSX",       "SSC_ProspettoSY",
               "cmdInserisciSTErario", "cmdInserisciSTRegioni", "cmdInserisciSV",
-              "cmdInserisciSX",       "cmdInserisciSY",        "cmdStampa(0)",
-              "cmdStampa(1)",         "cmdStampa(2)",          "cmdStampa(3)",
-              "cmdStampa(4)",         "SSC_InserisciNuovo770", "SSC_Cancella770",
-              "SSC_Duplica770",       "SSC_Stampa770",         "SSC_Stampa"})
+              "cmdInserisciSX",       "cmdInserisciSY",        "SSC_InserisciNuovo770",
+              "SSC_Cancella770",      "SSC_Duplica770"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void buttonsNotYetBuiltSaySo()

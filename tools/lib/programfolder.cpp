@@ -18,6 +18,11 @@ ProgramFolder::ProgramFolder()
     QFile settings(file(QStringLiteral("impostazioni.ini")));
     if (settings.open(QIODevice::WriteOnly))
         settings.write("[database]\npassword=test-password\n");
+    // The report templates, as the set-up installs them.
+    QDir(m_dir.path()).mkpath(QStringLiteral("REPORT"));
+    const QDir templates(QStringLiteral(":/resources/report"));
+    for (const QString &name : templates.entryList(QDir::Files))
+        QFile::copy(templates.filePath(name), QDir(file(QStringLiteral("REPORT"))).filePath(name));
     schema::createEmptyDatabase(databasePath(), schema::Database::Main);
     schema::createEmptyDatabase(file(QStringLiteral("Rap770.mdb")), schema::Database::Report);
 }

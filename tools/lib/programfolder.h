@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 
 // A program folder for one test: config.dat pointing at its own TelvaroDAT/ with a fresh empty
-// TelvaroDB.mdb, Rap770.mdb, the settings file. open() opens both databases through the
-// program's own start-up routines; the destructor closes them.
+// TelvaroDB.mdb, Rap770.mdb, the settings file, the report templates in REPORT/. open() opens
+// both databases through the program's own start-up routines; the destructor closes them.
 namespace testing {
 
 class ProgramFolder
