@@ -1,5 +1,9 @@
 #include "register/frmscelta770.h"
 
+#include "checks/statodichiarazione.h"
+#include "pages/common/apripagina.h"
+#include "pages/common/editori.h"
+#include "pages/common/editorepagina.h"
 #include "register/elenco770.h"
 #include "register/lookups.h"
 #include "shell/ordinagriglia.h"
@@ -30,6 +34,9 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <tuple>
 
 namespace registro {
 namespace {
@@ -312,14 +319,23 @@ void frmScelta770::connectControls()
         });
     });
 
+    const std::tuple<QPushButton *, int, QString> pagine[] = {
+        {c.SSC_Frontespizio, columns::Frontespizio, QStringLiteral("Frontespizio")},
+        {c.SSC_ProspettoSTErario, columns::ProspettoSTErario, QStringLiteral("Prospetto ST Erario")},
+        {c.SSC_ProspettoSTRegioni, columns::ProspettoSTRegioni,
+         QStringLiteral("Prospetto ST Regioni")},
+        {c.SSC_ProspettoSV, columns::ProspettoSV, QStringLiteral("Prospetto SV")},
+        {c.SSC_ProspettoSX, columns::ProspettoSX, QStringLiteral("Prospetto SX")},
+        {c.SSC_ProspettoSY, columns::ProspettoSY, QStringLiteral("Prospetto SY")},
+    };
+    for (const auto &[button, prospetto, nome] : pagine) {
+        connect(button, &QPushButton::clicked, this, [this, prospetto = prospetto, nome = nome] {
+            comando([&] { apriProspetto(prospetto, nome); });
+        });
+    }
+
     // The buttons whose work the program does not have yet say so, and nothing else.
     const std::pair<QPushButton *, QString> nonDisponibili[] = {
-        {c.SSC_Frontespizio, QStringLiteral("Frontespizio")},
-        {c.SSC_ProspettoSTErario, QStringLiteral("Prospetto ST Erario")},
-        {c.SSC_ProspettoSTRegioni, QStringLiteral("Prospetto ST Regioni")},
-        {c.SSC_ProspettoSV, QStringLiteral("Prospetto SV")},
-        {c.SSC_ProspettoSX, QStringLiteral("Prospetto SX")},
-        {c.SSC_ProspettoSY, QStringLiteral("Prospetto SY")},
         {c.cmdInserisciSTErario, QStringLiteral("Inserimento Nuovo Modulo")},
         {c.cmdInserisciSTRegioni, QStringLiteral("Inserimento Nuovo Modulo")},
         {c.cmdInserisciSV, QStringLiteral("Inserimento Nuovo Modulo")},
@@ -387,6 +403,39 @@ void frmScelta770::closeEvent(QCloseEvent *e)
 void frmScelta770::SSC_Exit_Click()
 {
     close();
+}
+
+void frmScelta770::apriProspetto(int prospetto, const QString &nome)
+{
+    std::unique_ptr<pagine::PageEditor> editor = pagine::creaEditore(prospetto);
+    if (!editor) {
+        shell::schermataNonDisponibile(nome);
+        return;
+    }
+    const qint32 key = values::cLng(values::Val(c.k770->text()));
+    if (prospetto == columns::Frontespizio)
+        checks::aggiornaCaselleProspetti(key);
+    QComboBox *lista = listaModuli(prospetto);
+    pagine::apriPagina(c.lb770->text(), c.lbCodFiscPI->text(), key, *editor,
+                       pagine::titoloPagina(prospetto), lista, lista ? lista->count() : 0);
+}
+
+QComboBox *frmScelta770::listaModuli(int prospetto) const
+{
+    switch (prospetto) {
+    case columns::ProspettoSTErario:
+        return c.cbModuli_STErario;
+    case columns::ProspettoSTRegioni:
+        return c.cbModuli_STRegioni;
+    case columns::ProspettoSV:
+        return c.cbModuli_SV;
+    case columns::ProspettoSX:
+        return c.cbModuli_SX;
+    case columns::ProspettoSY:
+        return c.cbModuli_SY;
+    default:
+        return nullptr;
+    }
 }
 
 void frmScelta770::impostaGriglia()

@@ -31,6 +31,8 @@ public:
     void myComboFill(QComboBox *combo, const QString &tabella, qint32 key);
     // False while the selected declaration's supply has a sending date.
     bool modificabile() const;
+    // The module list of a prospetto (index of TabelleDB, 0 to 4); nullptr for any other index.
+    QComboBox *listaModuli(int prospetto) const;
 
 protected:
     bool event(QEvent *event) override;
@@ -91,6 +93,8 @@ private:
     void pulisciScelta();
     void grid770_Click(int row);
     void SSC_Exit_Click();
+    // A page button: opens the page editor of the selected declaration.
+    void apriProspetto(int prospetto, const QString &nome);
     // Runs a command the user started: not while the list fills, and whatever fails below it
     // is shown.
     template <typename Command> void comando(Command command);
