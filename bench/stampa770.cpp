@@ -41,8 +41,8 @@ qint64 letturaGrezza(qint32 key)
     qint64 valori = 0;
     for (const QString &tabella : columns::declarationTables()) {
         QSqlQuery q = db::exec(shell::cnArchivio(),
-                               QStringLiteral("SELECT * FROM [") + tabella
-                                   + QStringLiteral("] WHERE [Key770] = ?"),
+                               QStringLiteral("SELECT * FROM [") + tabella +
+                                   QStringLiteral("] WHERE [Key770] = ?"),
                                {key});
         while (q.next()) {
             const int n = q.record().count();
@@ -106,8 +106,9 @@ int main(int argc, char **argv)
                     dichiarazioni, moduli, static_cast<long long>(QFileInfo(pdf).size()));
         std::printf("  Stampa 770 (copies + 770Master PDF): median %.1f ms of %d runs\n",
                     mediana(stampa), giri);
-        std::printf("  floor (raw read of the rows + raw write of the PDF's bytes): median %.2f ms\n",
-                    mediana(pavimento));
+        std::printf(
+            "  floor (raw read of the rows + raw write of the PDF's bytes): median %.2f ms\n",
+            mediana(pavimento));
     } catch (const std::exception &error) {
         std::fprintf(stderr, "stampa770: %s\n", error.what());
         return 1;

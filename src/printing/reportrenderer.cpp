@@ -58,9 +58,9 @@ struct Rows
     {
         const int index = fields.indexOf(name);
         if (index < 0)
-            throw errors::AppError(errors::ItemNotFound,
-                                   QStringLiteral("Colonna %1 assente nella tabella %2")
-                                       .arg(name, table));
+            throw errors::AppError(
+                errors::ItemNotFound,
+                QStringLiteral("Colonna %1 assente nella tabella %2").arg(name, table));
         return index;
     }
 };
@@ -79,8 +79,8 @@ Rows readRows(const QSqlDatabase &source, const QString &name)
         order += QStringLiteral(", [Modulo]");
     else if (result.fields.contains(QStringLiteral("Keyvers")))
         order += QStringLiteral(", [Keyvers]");
-    QSqlQuery query =
-        db::exec(source, QStringLiteral("SELECT * FROM [") + result.table + QStringLiteral("]") + order);
+    QSqlQuery query = db::exec(source, QStringLiteral("SELECT * FROM [") + result.table +
+                                           QStringLiteral("]") + order);
     while (query.next())
         result.rows.push_back(query.record());
     return result;
@@ -97,10 +97,10 @@ struct Heading
 QHash<qint64, Heading> readHeadings(const QSqlDatabase &source)
 {
     QHash<qint64, Heading> headings;
-    QSqlQuery query = db::exec(source,
-                               QStringLiteral("SELECT [Key770], [CodFiscDichiarante], "
-                                              "[Denominazione], [Cognome], [Nome], [NumInvio] "
-                                              "FROM [770Testa] ORDER BY [Key770]"));
+    QSqlQuery query =
+        db::exec(source, QStringLiteral("SELECT [Key770], [CodFiscDichiarante], "
+                                        "[Denominazione], [Cognome], [Nome], [NumInvio] "
+                                        "FROM [770Testa] ORDER BY [Key770]"));
     while (query.next()) {
         Heading h;
         h.codFisc = db::text(query.value(1)).trimmed();
@@ -117,12 +117,18 @@ QHash<qint64, Heading> readHeadings(const QSqlDatabase &source)
 Kind kindOfCell(const QString &cell)
 {
     switch (columns::kindOf(cell)) {
-    case columns::Kind::Amount: return Kind::Amount;
-    case columns::Kind::Integer: return Kind::Number;
-    case columns::Kind::Period: return Kind::Period;
-    case columns::Kind::Date: return Kind::Date;
-    case columns::Kind::Mark: return Kind::Mark;
-    case columns::Kind::Text: break;
+    case columns::Kind::Amount:
+        return Kind::Amount;
+    case columns::Kind::Integer:
+        return Kind::Number;
+    case columns::Kind::Period:
+        return Kind::Period;
+    case columns::Kind::Date:
+        return Kind::Date;
+    case columns::Kind::Mark:
+        return Kind::Mark;
+    case columns::Kind::Text:
+        break;
     }
     return Kind::Text;
 }
@@ -406,7 +412,8 @@ void drawSection(Pages &pages, const Section &section, const QSqlDatabase &sourc
         const qint64 key = qint64(db::number(row.value(QStringLiteral("Key770"))));
         const Heading heading = headings.value(key);
         const QString right =
-            modules ? QStringLiteral("Modulo n. %1").arg(qint64(db::number(row.value(QStringLiteral("Modulo")))))
+            modules ? QStringLiteral("Modulo n. %1")
+                          .arg(qint64(db::number(row.value(QStringLiteral("Modulo")))))
                     : QString();
         pages.setPageHead([&pages, &section, heading, right] {
             drawHeading(pages, section.title, heading, right);
@@ -449,7 +456,8 @@ void drawList(Pages &pages, const Section &section, const QSqlDatabase &source)
         totalIndex << rows.column(c);
     for (const ListColumn &c : section.columns)
         rows.column(c.column);
-    const int subtitle = section.subtitleColumn.isEmpty() ? -1 : rows.column(section.subtitleColumn);
+    const int subtitle =
+        section.subtitleColumn.isEmpty() ? -1 : rows.column(section.subtitleColumn);
 
     std::stable_sort(rows.rows.begin(), rows.rows.end(),
                      [&](const QSqlRecord &a, const QSqlRecord &b) {
@@ -565,7 +573,8 @@ void drawList(Pages &pages, const Section &section, const QSqlDatabase &source)
     if (rows.rows.empty()) {
         p.setFont(font(8));
         p.drawText(QRectF(area.left(), pages.y() + 4, area.width(), rowHeight),
-                   Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Nessun versamento da elencare"));
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Nessun versamento da elencare"));
         pages.advance(rowHeight + 4);
     } else if (!totalIndex.isEmpty()) {
         pages.advance(6);

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-
 namespace report {
 namespace {
 
@@ -23,10 +22,9 @@ struct Reader
 
     [[noreturn]] void fail(const QString &what) const
     {
-        throw errors::AppError(errors::Unspecified, QStringLiteral("Modello %1, riga %2: %3")
-                                                        .arg(name)
-                                                        .arg(lineNumber)
-                                                        .arg(what));
+        throw errors::AppError(
+            errors::Unspecified,
+            QStringLiteral("Modello %1, riga %2: %3").arg(name).arg(lineNumber).arg(what));
     }
 
     // Words separated by blanks; a quoted text is one word; '#' outside quotes ends the line.
@@ -143,7 +141,8 @@ struct Reader
             } else if (directive == QLatin1String("include")) {
                 expect(w, 1, 1);
                 include(w[1], result);
-            } else if (directive == QLatin1String("section") || directive == QLatin1String("list")) {
+            } else if (directive == QLatin1String("section") ||
+                       directive == QLatin1String("list")) {
                 expect(w, 2, 2);
                 Section s;
                 s.list = directive == QLatin1String("list");
@@ -225,8 +224,8 @@ struct Reader
     void include(const QString &file, Template &result)
     {
         // Only a file of the same folder: an include never reaches elsewhere on the disk.
-        if (file.contains('/') || file.contains('\\') || file == QLatin1String("..")
-            || file == QLatin1String("."))
+        if (file.contains('/') || file.contains('\\') || file == QLatin1String("..") ||
+            file == QLatin1String("."))
             fail(QStringLiteral("nome di file non valido: ") + file);
         if (depth >= maxIncludeDepth)
             fail(QStringLiteral("inclusioni troppo profonde: ") + file);
@@ -255,8 +254,7 @@ Template readTemplate(const QString &path)
 {
     QFile in(path);
     if (!in.exists())
-        throw errors::AppError(errors::FileNotFound,
-                               QStringLiteral("File non trovato: ") + path);
+        throw errors::AppError(errors::FileNotFound, QStringLiteral("File non trovato: ") + path);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
         throw errors::AppError(errors::numberOf(in.error()),
                                QStringLiteral("Impossibile leggere ") + path);

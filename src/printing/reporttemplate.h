@@ -40,7 +40,7 @@ struct GridLine
 
 struct Field
 {
-    QString column;      // empty: a group title
+    QString column; // empty: a group title
     Kind kind = Kind::Text;
     QString label;
 };

@@ -71,8 +71,8 @@ void salva(const QString &percorso, const QByteArray &pdf)
     QSaveFile file(percorso);
     if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
         throw errors::AppError(errors::numberOf(file.error()),
-                               QStringLiteral("Impossibile scrivere ") + percorso
-                                   + QStringLiteral(": ") + file.errorString());
+                               QStringLiteral("Impossibile scrivere ") + percorso +
+                                   QStringLiteral(": ") + file.errorString());
 }
 
 } // namespace
@@ -115,9 +115,9 @@ QString cartellaDichiarazione(qint32 key)
 {
     QString nome = registro::denominazione770(key, false);
     nome.remove('*');
-    return nomeFileSicuro(registro::codFisc770(key) + '_' + nome + '_' + QString::number(key)
-                          + QStringLiteral("_Versione_")
-                          + QString::number(checks::leggiNumeroInvio(key)));
+    return nomeFileSicuro(registro::codFisc770(key) + '_' + nome + '_' + QString::number(key) +
+                          QStringLiteral("_Versione_") +
+                          QString::number(checks::leggiNumeroInvio(key)));
 }
 
 bool copiaPerStampa(qint32 key, const QString &tabella)
@@ -132,30 +132,25 @@ bool copiaPerStampa(qint32 key, const QString &tabella)
         // The rows go in whole or not at all, so that a failed copy leaves the table empty
         // rather than holding part of a declaration.
         db::Transaction transazione(stampe);
-        const QString ordine = indice == columns::Frontespizio ? QString()
-                                                                : QStringLiteral(", [Modulo]");
-        QSqlQuery origine = db::exec(shell::cnArchivio(),
-                                     QStringLiteral("SELECT * FROM [") + nome
-                                         + QStringLiteral("] WHERE [Key770] = ? ORDER BY [Key770]")
-                                         + ordine,
-                                     {key});
+        const QString ordine =
+            indice == columns::Frontespizio ? QString() : QStringLiteral(", [Modulo]");
+        QSqlQuery origine =
+            db::exec(shell::cnArchivio(),
+                     QStringLiteral("SELECT * FROM [") + nome +
+                         QStringLiteral("] WHERE [Key770] = ? ORDER BY [Key770]") + ordine,
+                     {key});
         const QSqlRecord campi = origine.record();
         const QSqlRecord destinazione = stampe.record(nome);
         QStringList colonne;
-        QStringList segnaposti;
         for (int i = 0; i < campi.count(); ++i) {
             const QString colonna = campi.fieldName(i);
             // Same columns by name; the names are the main schema's own.
             if (destinazione.indexOf(colonna) < 0 || colonna.contains(']'))
                 throw errors::AppError(errors::ItemNotFound,
                                        QStringLiteral("Colonna assente: ") + colonna);
-            colonne << '[' + colonna + ']';
-            segnaposti << QStringLiteral("?");
+            colonne << colonna;
         }
-        const QString inserisci = QStringLiteral("INSERT INTO [") + nome + QStringLiteral("] (")
-                                  + colonne.join(QStringLiteral(", "))
-                                  + QStringLiteral(") VALUES (")
-                                  + segnaposti.join(QStringLiteral(", ")) + ')';
+        const QString inserisci = db::insertSql(nome, colonne);
         QSqlQuery scrivi(stampe);
         if (!scrivi.prepare(inserisci))
             throw errors::DbError(scrivi.lastError());
@@ -194,16 +189,15 @@ bool esportaPDF(qint32 key)
         passo = QStringLiteral("CRYSTAMPA = ") + nome;
         const VoceReport *v = voce(nome);
         if (!v) {
-            platform::msgBox(QStringLiteral("Report richiesto (") + nome
-                                 + QStringLiteral(") inesistente!"),
-                             16);
+            platform::msgBox(
+                QStringLiteral("Report richiesto (") + nome + QStringLiteral(") inesistente!"), 16);
             return false;
         }
         const report::Template modello =
             report::readTemplate(QDir(cartellaReport).filePath(QString::fromLatin1(v->modello)));
-        const QString pdf = QDir(QDir(radice).filePath(cartella))
-                                .filePath(cartella + '_' + QString::fromLatin1(v->radice)
-                                          + QStringLiteral(".pdf"));
+        const QString pdf =
+            QDir(QDir(radice).filePath(cartella))
+                .filePath(cartella + '_' + QString::fromLatin1(v->radice) + QStringLiteral(".pdf"));
 
         passo = QStringLiteral("leggo e formo il report");
         QByteArray contenuto;
@@ -217,12 +211,11 @@ bool esportaPDF(qint32 key)
         return true;
     } catch (const std::exception &error) {
         platform::msgBox(passo);
-        platform::msgBox(QString::number(errors::numberOf(error)) + ' '
-                         + errors::descriptionOf(error));
+        platform::msgBox(QString::number(errors::numberOf(error)) + ' ' +
+                         errors::descriptionOf(error));
         if (platform::msgBox(QStringLiteral("Non riesco a generare il PDF. Vuoi comunque vedere "
                                             "l'anteprima? (Potrai comunque salvarla come PDF)"),
-                             36)
-            == platform::vbYes) {
+                             36) == platform::vbYes) {
             setNomeReport(QStringLiteral("770Completo"));
             mostraViewer();
         }
@@ -242,8 +235,8 @@ bool copia(qint32 key, const QStringList &tabelle)
 {
     for (const QString &tabella : tabelle) {
         if (!copiaPerStampa(key, tabella)) {
-            platform::msgBox(QStringLiteral("Errore nella generazione della stampa ") + tabella
-                                 + QStringLiteral("! Chiamare assistenza tecnica!"),
+            platform::msgBox(QStringLiteral("Errore nella generazione della stampa ") + tabella +
+                                 QStringLiteral("! Chiamare assistenza tecnica!"),
                              16);
             return false;
         }

@@ -17,9 +17,9 @@ namespace {
 
 void erroreVersame(const std::exception &error)
 {
-    platform::msgBox(QStringLiteral("Codice Errore in StaVersame = ")
-                     + QString::number(errors::numberOf(error)) + '\n'
-                     + errors::descriptionOf(error));
+    platform::msgBox(QStringLiteral("Codice Errore in StaVersame = ") +
+                     QString::number(errors::numberOf(error)) + '\n' +
+                     errors::descriptionOf(error));
 }
 
 // A payment date as the list keeps it: a date, or Null for an empty or unreadable one. Dates are
@@ -79,23 +79,16 @@ bool rigeneraVersame(qint32 key)
         erroreVersame(error);
     }
     if (!trovata) {
-        platform::msgBox(QStringLiteral("Manca la chiave ") + QString::number(key)
-                             + QStringLiteral(". Elab. stampa fallita!"),
+        platform::msgBox(QStringLiteral("Manca la chiave ") + QString::number(key) +
+                             QStringLiteral(". Elab. stampa fallita!"),
                          64);
         return true;
     }
 
-    const QStringList colonne{"Key770",  "descrditta", "Tiptrib",  "Keyvers", "MeseRif",
-                              "annorif", "Ritenut",    "CreImpo",  "Versato", "Interes",
-                              "flRavved", "note",      "codtrib",  "codregi", "DataVers"};
-    QStringList nomi;
-    QStringList segnaposti;
-    for (const QString &colonna : colonne) {
-        nomi << '[' + colonna + ']';
-        segnaposti << QStringLiteral("?");
-    }
-    const QString inserisci = QStringLiteral("INSERT INTO [Versame] (") + nomi.join(", ")
-                              + QStringLiteral(") VALUES (") + segnaposti.join(", ") + ')';
+    const QStringList colonne{"Key770",   "descrditta", "Tiptrib", "Keyvers", "MeseRif",
+                              "annorif",  "Ritenut",    "CreImpo", "Versato", "Interes",
+                              "flRavved", "note",       "codtrib", "codregi", "DataVers"};
+    const QString inserisci = db::insertSql(columns::Versame, colonne);
 
     const Sezione sezioni[] = {{columns::ProspettoSTErario, "I"},
                                {columns::ProspettoSTRegioni, "R"},
@@ -113,8 +106,8 @@ bool rigeneraVersame(qint32 key)
             QSqlQuery moduli;
             try {
                 moduli = db::exec(shell::cnArchivio(),
-                                  QStringLiteral("SELECT * FROM [") + tabella
-                                      + QStringLiteral("] WHERE [Key770] = ? ORDER BY [Modulo]"),
+                                  QStringLiteral("SELECT * FROM [") + tabella +
+                                      QStringLiteral("] WHERE [Key770] = ? ORDER BY [Modulo]"),
                                   {key});
             } catch (const std::exception &error) {
                 erroreVersame(error);

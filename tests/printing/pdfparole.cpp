@@ -37,8 +37,8 @@ QList<Parola> frase(const Pagina &pagina, const QString &valore)
     for (qsizetype i = 0; i + parole.size() <= pagina.size(); ++i) {
         bool uguale = true;
         for (qsizetype k = 0; k < parole.size() && uguale; ++k)
-            uguale = pagina.at(i + k).testo == parole.at(k)
-                     && std::abs(pagina.at(i + k).cy() - pagina.at(i).cy()) < 2;
+            uguale = pagina.at(i + k).testo == parole.at(k) &&
+                     std::abs(pagina.at(i + k).cy() - pagina.at(i).cy()) < 2;
         if (uguale) {
             Parola p = pagina.at(i);
             p.x1 = pagina.at(i + parole.size() - 1).x1;
@@ -53,12 +53,14 @@ QList<Parola> frase(const Pagina &pagina, const QString &valore)
 QList<Pagina> leggiPdf(const QString &path)
 {
     QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-bbox"), path, QStringLiteral("-")});
     if (!pdftotext.waitForFinished(60000) || pdftotext.exitCode() != 0)
         return {};
     const QString html = QString::fromUtf8(pdftotext.readAllStandardOutput());
-    static const QRegularExpression parola(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    static const QRegularExpression parola(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
     QList<Pagina> pagine;
     for (const QString &pezzo : html.split(QStringLiteral("<page "), Qt::SkipEmptyParts).mid(1)) {
         Pagina pagina;

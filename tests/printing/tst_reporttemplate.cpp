@@ -21,17 +21,28 @@ private slots:
     {
         QTest::addColumn<QString>("testo");
         QTest::addColumn<QString>("errore");
-        QTest::newRow("unknown directive") << "section 770SX \"T\"\nbox 1" << "riga 2: direttiva sconosciuta: box";
-        QTest::newRow("grid outside a section") << "grid SX 1-7" << "riga 1: direttiva fuori dalla sua sezione";
-        QTest::newRow("line outside a grid") << "section 770SX \"T\"\nline 1 1" << "riga 2: direttiva fuori dal suo blocco";
-        QTest::newRow("column outside the grid") << "section 770SX \"T\"\ngrid SX 1-7\nline 1 8" << "riga 3: colonna fuori dalla griglia: 8";
-        QTest::newRow("reversed range") << "section 770SX \"T\"\ngrid SX 7-1" << "intervallo non valido: 7-1";
-        QTest::newRow("unclosed quote") << "section 770SX \"T" << "virgolette non chiuse";
-        QTest::newRow("unknown kind") << "section 770TESTA \"T\"\nfield Nome money \"N\"" << "tipo sconosciuto: money";
-        QTest::newRow("list directive in a section") << "section 770SX \"T\"\nsort Modulo" << "direttiva fuori dalla sua sezione";
-        QTest::newRow("include outside the folder") << "include ../altro.rpt" << "nome di file non valido: ../altro.rpt";
-        QTest::newRow("include of itself") << "include se.rpt" << "inclusioni troppo profonde: se.rpt";
-        QTest::newRow("missing include") << "include nessuno.rpt" << "impossibile leggere nessuno.rpt";
+        QTest::newRow("unknown directive") << "section 770SX \"T\"\nbox 1"
+                                           << "riga 2: direttiva sconosciuta: box";
+        QTest::newRow("grid outside a section") << "grid SX 1-7"
+                                                << "riga 1: direttiva fuori dalla sua sezione";
+        QTest::newRow("line outside a grid") << "section 770SX \"T\"\nline 1 1"
+                                             << "riga 2: direttiva fuori dal suo blocco";
+        QTest::newRow("column outside the grid") << "section 770SX \"T\"\ngrid SX 1-7\nline 1 8"
+                                                 << "riga 3: colonna fuori dalla griglia: 8";
+        QTest::newRow("reversed range") << "section 770SX \"T\"\ngrid SX 7-1"
+                                        << "intervallo non valido: 7-1";
+        QTest::newRow("unclosed quote") << "section 770SX \"T"
+                                        << "virgolette non chiuse";
+        QTest::newRow("unknown kind") << "section 770TESTA \"T\"\nfield Nome money \"N\""
+                                      << "tipo sconosciuto: money";
+        QTest::newRow("list directive in a section") << "section 770SX \"T\"\nsort Modulo"
+                                                     << "direttiva fuori dalla sua sezione";
+        QTest::newRow("include outside the folder") << "include ../altro.rpt"
+                                                    << "nome di file non valido: ../altro.rpt";
+        QTest::newRow("include of itself") << "include se.rpt"
+                                           << "inclusioni troppo profonde: se.rpt";
+        QTest::newRow("missing include") << "include nessuno.rpt"
+                                         << "impossibile leggere nessuno.rpt";
     }
     void refusesWhatItCannotRead()
     {
@@ -77,10 +88,10 @@ private slots:
         QTest::addColumn<QString>("errore");
         QTest::newRow("unknown table") << "section Accesso \"T\"" << 3078 << "Accesso";
         QTest::newRow("a name that is no table") << "list \"770SX]; DROP\" \"T\"" << 3078 << "DROP";
-        QTest::newRow("unknown column") << "section 770TESTA \"T\"\nfield Nessuna text \"N\"" << 3265
-                                        << "Nessuna";
-        QTest::newRow("cell the table lacks") << "section 770STERARIO \"T\"\ngrid ST 1-14\nline 2 13"
-                                              << 3265 << "ST002013";
+        QTest::newRow("unknown column")
+            << "section 770TESTA \"T\"\nfield Nessuna text \"N\"" << 3265 << "Nessuna";
+        QTest::newRow("cell the table lacks")
+            << "section 770STERARIO \"T\"\ngrid ST 1-14\nline 2 13" << 3265 << "ST002013";
         QTest::newRow("list column") << "list Versame \"T\"\nsort Nessuna" << 3265 << "Nessuna";
     }
     void namesOnlyTablesAndColumnsOfTheReportDatabase()

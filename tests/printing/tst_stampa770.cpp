@@ -2,9 +2,9 @@
 #include "pdfparole.h"
 
 #include "lib/dichiarazione_compilata.h"
+#include "ambiente.h"
+
 #include "lib/fixture_archive.h"
-#include "lib/programfolder.h"
-#include "platform/scripted_ui.h"
 #include "printing/reporttemplate.h"
 #include "printing/stampa770.h"
 #include "printing/viewer.h"
@@ -67,13 +67,12 @@ class TestStampa770 : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<platform::ScriptedUi> m_ui;
-    std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<testing::AmbienteStampa> m_env;
 
     QString pdf(const QString &nomeCartella, const QString &radice) const
     {
-        return m_folder->file("770_PDF/" + nomeCartella + "/" + nomeCartella + "_" + radice
-                              + ".pdf");
+        return m_env->folder.file("770_PDF/" + nomeCartella + "/" + nomeCartella + "_" + radice +
+                                  ".pdf");
     }
 
     // Every page of one module: the firm's heading, the module, each cell's value at its row and
@@ -86,7 +85,8 @@ private:
         QVERIFY(testing::accanto(pagina, "Invio", "1"));
         QVERIFY2(testo.contains(QStringLiteral("Modulo n. %1").arg(modulo)), qPrintable(testo));
         for (const QString &cella : celleGriglia(prospetto)) {
-            const QString atteso = testing::formaItaliana(cella, testing::valoreCella(cella, modulo));
+            const QString atteso =
+                testing::formaItaliana(cella, testing::valoreCella(cella, modulo));
             const QString riga = cella.left(2) + QString::number(cella.mid(2, 3).toInt());
             QVERIFY2(testing::nellaCella(pagina, riga, cella.mid(5).toInt(), atteso),
                      qPrintable(cella + " " + atteso));
@@ -107,18 +107,14 @@ private:
 private slots:
     void init()
     {
-        m_ui = std::make_unique<platform::ScriptedUi>();
-        m_folder = std::make_unique<testing::ProgramFolder>();
-        m_folder->open();
-        testing::creaArchivioDiProva();
+        m_env = std::make_unique<testing::AmbienteStampa>();
         testing::compilaDichiarazione(chiave, 2);
     }
 
     void cleanup()
     {
-        m_folder.reset();
-        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
-        m_ui.reset();
+        QVERIFY2(m_env->ui.allConsumed(), qPrintable(m_env->ui.pendingDescription()));
+        m_env.reset();
     }
 
     void eachProspettoPrintsEveryValueAtItsRowAndColumn_data()
@@ -136,7 +132,7 @@ private slots:
         QFETCH(int, indice);
         QFETCH(QString, radice);
         stampe::stampaProspetto(chiave, indice);
-        QCOMPARE(m_ui->openedFolders, QStringList{m_folder->file("770_PDF") + "/"});
+        QCOMPARE(m_env->ui.openedFolders, QStringList{m_env->folder.file("770_PDF") + "/"});
         const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(cartella, radice));
         QCOMPARE(pagine.size(), 2); // one page per module
         for (int modulo = 1; modulo <= 2; ++modulo)
@@ -150,13 +146,13 @@ private slots:
     void theWholeDeclarationHoldsTheFrontPageAndEveryModule()
     {
         stampe::stampa770(chiave);
-        QCOMPARE(m_ui->openedFolders.size(), 1);
+        QCOMPARE(m_env->ui.openedFolders.size(), 1);
         const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(cartella, "770Master"));
         QCOMPARE(pagine.size(), 1 + 5 * 2);
         // The front page: every column beside its label.
         const testing::Pagina &frontespizio = pagine.first();
         const report::Template modello =
-            report::readTemplate(m_folder->file("REPORT/77017_Frontespizio.rpt"));
+            report::readTemplate(m_env->folder.file("REPORT/77017_Frontespizio.rpt"));
         int campi = 0;
         for (const report::Field &campo : modello.sections.front().blocks.front().fields) {
             if (campo.column.isEmpty())
@@ -186,34 +182,33 @@ private slots:
     {
         // An earlier print left another declaration's rows in the report tables.
         stampe::stampa770(AlfaPrimoInvio);
-        m_ui->openedFolders.clear();
+        m_env->ui.openedFolders.clear();
         QCOMPARE(contaRighe("770SX"), 3);
         // The report table of SV lacks a column of the main table.
         db::exec(shell::cnStampe(), "ALTER TABLE [770SVcomuni] DROP COLUMN [SV002014]");
 
-        m_ui->expectMessage("Errore nella generazione della stampa 770SVCOMUNI! Chiamare "
-                            "assistenza tecnica!");
+        m_env->ui.expectMessage("Errore nella generazione della stampa 770SVCOMUNI! Chiamare "
+                                "assistenza tecnica!");
         stampe::stampa770(chiave);
-        QCOMPARE(m_ui->messages.last().style, 16);
-        QVERIFY(!QDir(m_folder->file("770_PDF/" + cartella)).exists());
-        QVERIFY(m_ui->openedFolders.isEmpty());
+        QCOMPARE(m_env->ui.messages.last().style, 16);
+        QVERIFY(!QDir(m_env->folder.file("770_PDF/" + cartella)).exists());
+        QVERIFY(m_env->ui.openedFolders.isEmpty());
         // The failed table holds no rows of either declaration; the later ones were not touched.
         QCOMPARE(contaRighe("770SVcomuni"), 0);
         QCOMPARE(db::scalar(shell::cnStampe(), "SELECT MIN([Key770]) FROM [770SX]").toInt(),
                  int(AlfaPrimoInvio));
 
-        m_ui->expectMessage("Errore nella generazione della stampa 770SVCOMUNI!");
+        m_env->ui.expectMessage("Errore nella generazione della stampa 770SVCOMUNI!");
         stampe::stampaProspetto(chiave, columns::ProspettoSV);
-        QVERIFY(!QDir(m_folder->file("770_PDF/" + cartella)).exists());
-        QVERIFY(m_ui->openedFolders.isEmpty());
+        QVERIFY(!QDir(m_env->folder.file("770_PDF/" + cartella)).exists());
+        QVERIFY(m_env->ui.openedFolders.isEmpty());
     }
 
     void aProspettoCarriesTheHeadingOfItsOwnFirm()
     {
         stampe::stampa770(Rossi);
         stampe::stampaProspetto(chiave, columns::ProspettoSX);
-        const QList<testing::Pagina> pagine =
-            testing::leggiPdf(pdf(cartella, "77017_ProspettoSX"));
+        const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(cartella, "77017_ProspettoSX"));
         QVERIFY(!pagine.isEmpty());
         QVERIFY(!testing::trova(pagine.first(), "01234567890").isEmpty());
         QVERIFY(testing::trova(pagine.first(), "ROSSI").isEmpty());
@@ -228,7 +223,7 @@ private slots:
         QVERIFY(testing::testoPagina(pagine.first()).contains("Nessun dato da stampare"));
         // Printing it again writes the same file.
         stampe::stampaProspetto(Bianchi, columns::ProspettoSV);
-        QCOMPARE(QDir(m_folder->file("770_PDF/" + nome)).entryList(QDir::Files).size(), 1);
+        QCOMPARE(QDir(m_env->folder.file("770_PDF/" + nome)).entryList(QDir::Files).size(), 1);
     }
 
     void folderNames_data()
@@ -267,13 +262,20 @@ private slots:
     {
         QTest::addColumn<QString>("nome");
         QTest::addColumn<QString>("atteso");
-        QTest::newRow("kept") << "L'A.B-C_D 1" << "L'A.B-C_D 1";
-        QTest::newRow("separators") << "a/b\\c" << "a_b_c";
-        QTest::newRow("control and symbols") << "x\ny:z*?<>|\"" << "x_y_z______";
-        QTest::newRow("dot refused") << "." << "";
-        QTest::newRow("dot dot refused") << ".." << "";
-        QTest::newRow("three dots kept") << "..." << "...";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("kept") << "L'A.B-C_D 1"
+                              << "L'A.B-C_D 1";
+        QTest::newRow("separators") << "a/b\\c"
+                                    << "a_b_c";
+        QTest::newRow("control and symbols") << "x\ny:z*?<>|\""
+                                             << "x_y_z______";
+        QTest::newRow("dot refused") << "."
+                                     << "";
+        QTest::newRow("dot dot refused") << ".."
+                                         << "";
+        QTest::newRow("three dots kept") << "..."
+                                         << "...";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void safeNames()
     {
@@ -285,29 +287,29 @@ private slots:
     void aFolderThatCannotBeCreatedStopsTheExport()
     {
         // A file stands where the PDF root folder should be.
-        QDir(m_folder->path()).rmdir("770_PDF");
-        QFile blocco(m_folder->file("770_PDF"));
+        QDir(m_env->folder.path()).rmdir("770_PDF");
+        QFile blocco(m_env->folder.file("770_PDF"));
         QVERIFY(blocco.open(QIODevice::WriteOnly));
         blocco.close();
         stampe::setNomeReport("770SX");
-        m_ui->expectMessage("predispongo indirizzi cartella report e pfd");
-        m_ui->expectMessage("Impossibile creare la cartella");
-        m_ui->expectMessage("Non riesco a generare il PDF. Vuoi comunque vedere l'anteprima? "
-                            "(Potrai comunque salvarla come PDF)",
-                            platform::vbNo);
+        m_env->ui.expectMessage("predispongo indirizzi cartella report e pfd");
+        m_env->ui.expectMessage("Impossibile creare la cartella");
+        m_env->ui.expectMessage("Non riesco a generare il PDF. Vuoi comunque vedere l'anteprima? "
+                                "(Potrai comunque salvarla come PDF)",
+                                platform::vbNo);
         QVERIFY(!stampe::esportaPDF(chiave));
-        QCOMPARE(m_ui->messages.at(1).text.left(3), QStringLiteral("75 "));
+        QCOMPARE(m_env->ui.messages.at(1).text.left(3), QStringLiteral("75 "));
     }
 
     void aMissingTemplateIsReported()
     {
-        QVERIFY(QFile::remove(m_folder->file("REPORT/77017_SX.rpt")));
+        QVERIFY(QFile::remove(m_env->folder.file("REPORT/77017_SX.rpt")));
         stampe::setNomeReport("770SX");
-        m_ui->expectMessage("CRYSTAMPA = 770SX");
-        m_ui->expectMessage("53 ");
-        m_ui->expectMessage("Non riesco a generare il PDF", platform::vbNo);
+        m_env->ui.expectMessage("CRYSTAMPA = 770SX");
+        m_env->ui.expectMessage("53 ");
+        m_env->ui.expectMessage("Non riesco a generare il PDF", platform::vbNo);
         QVERIFY(!stampe::esportaPDF(chiave));
-        QVERIFY(QDir(m_folder->file("770_PDF/" + cartella)).isEmpty());
+        QVERIFY(QDir(m_env->folder.file("770_PDF/" + cartella)).isEmpty());
     }
 
     void aFailedExportOffersThePreviewOfTheWholeDeclaration()
@@ -317,11 +319,11 @@ private slots:
         QVERIFY(QFile::remove(pdf(cartella, "770Master")));
         QVERIFY(QDir().mkpath(pdf(cartella, "770Master")));
         stampe::setNomeReport("770Master");
-        m_ui->expectMessage("esporto il report");
-        m_ui->expectMessage("Impossibile scrivere");
-        m_ui->expectMessage("Non riesco a generare il PDF", platform::vbYes);
+        m_env->ui.expectMessage("esporto il report");
+        m_env->ui.expectMessage("Impossibile scrivere");
+        m_env->ui.expectMessage("Non riesco a generare il PDF", platform::vbYes);
         int pagine = 0;
-        m_ui->expectModal([&](QWidget *form) {
+        m_env->ui.expectModal([&](QWidget *form) {
             QCOMPARE(form->objectName(), QStringLiteral("Viewer"));
             pagine = static_cast<stampe::Viewer *>(form)->documento()->pageCount();
         });
@@ -333,10 +335,10 @@ private slots:
     void aReportOutsideTheMapIsRefused()
     {
         stampe::setNomeReport("770stERARIO");
-        m_ui->expectMessage("Report richiesto (770stERARIO) inesistente!");
+        m_env->ui.expectMessage("Report richiesto (770stERARIO) inesistente!");
         QVERIFY(!stampe::esportaPDF(chiave));
-        QCOMPARE(m_ui->messages.size(), 1);
-        QCOMPARE(m_ui->messages.first().style, 16);
+        QCOMPARE(m_env->ui.messages.size(), 1);
+        QCOMPARE(m_env->ui.messages.first().style, 16);
     }
 
     void theRegisterButtonsPrintTheSelectedDeclaration()
@@ -348,16 +350,16 @@ private slots:
         k770->clear();
         for (const char *bottone : {"cmdStampa(0)", "cmdStampa(4)", "SSC_Stampa770"})
             QTest::mouseClick(form->findChild<QPushButton *>(bottone), Qt::LeftButton);
-        QVERIFY(m_ui->openedFolders.isEmpty());
-        QVERIFY(!QDir(m_folder->file("770_PDF")).exists()
-                || QDir(m_folder->file("770_PDF")).isEmpty());
+        QVERIFY(m_env->ui.openedFolders.isEmpty());
+        QVERIFY(!QDir(m_env->folder.file("770_PDF")).exists() ||
+                QDir(m_env->folder.file("770_PDF")).isEmpty());
 
         k770->setText(QString::number(chiave));
         QTest::mouseClick(form->findChild<QPushButton *>("cmdStampa(3)"), Qt::LeftButton);
         QVERIFY(QFile::exists(pdf(cartella, "77017_ProspettoSX")));
         QTest::mouseClick(form->findChild<QPushButton *>("SSC_Stampa770"), Qt::LeftButton);
         QVERIFY(QFile::exists(pdf(cartella, "770Master")));
-        QCOMPARE(m_ui->openedFolders.size(), 2);
+        QCOMPARE(m_env->ui.openedFolders.size(), 2);
         delete form;
         shell::scaricaMenuGenerale();
     }

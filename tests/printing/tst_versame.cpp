@@ -1,6 +1,6 @@
+#include "ambiente.h"
+
 #include "lib/fixture_archive.h"
-#include "lib/programfolder.h"
-#include "platform/scripted_ui.h"
 #include "printing/stampa770.h"
 #include "printing/versame.h"
 #include "register/frmscelta770.h"
@@ -22,20 +22,6 @@ using namespace testing::fixture;
 
 namespace {
 
-// One payment line: the cells of line `line` of a module row.
-void scriviRiga(const QString &tabella, qint32 key, int modulo, const QString &prefisso, int line,
-                const QVariantMap &colonne)
-{
-    for (auto it = colonne.begin(); it != colonne.end(); ++it) {
-        const QString cella = prefisso + QStringLiteral("%1%2")
-                                             .arg(line, 3, 10, QLatin1Char('0'))
-                                             .arg(it.key().toInt(), 3, 10, QLatin1Char('0'));
-        db::exec(shell::cnArchivio(),
-                 "UPDATE [" + tabella + "] SET [" + cella + "] = ? WHERE [Key770] = ? AND [Modulo] = ?",
-                 {it.value(), key, modulo});
-    }
-}
-
 QList<QSqlRecord> versame()
 {
     QList<QSqlRecord> righe;
@@ -52,23 +38,15 @@ class TestVersame : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<platform::ScriptedUi> m_ui;
-    std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<testing::AmbienteStampa> m_env;
 
 private slots:
-    void init()
-    {
-        m_ui = std::make_unique<platform::ScriptedUi>();
-        m_folder = std::make_unique<testing::ProgramFolder>();
-        m_folder->open();
-        testing::creaArchivioDiProva();
-    }
+    void init() { m_env = std::make_unique<testing::AmbienteStampa>(); }
 
     void cleanup()
     {
-        m_folder.reset();
-        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
-        m_ui.reset();
+        QVERIFY2(m_env->ui.allConsumed(), qPrintable(m_env->ui.pendingDescription()));
+        m_env.reset();
     }
 
     void everyLineWithATaxCodeInItsOrder()
@@ -80,19 +58,26 @@ private slots:
         testing::inserisciModuli("770STregioni", key, {1});
         testing::inserisciModuli("770SVcomuni", key, {1});
         // Module 1: no tax code on line 2, a blank one on line 4, one on line 3.
-        scriviRiga("770STerario", key, 1, "ST", 2, {{"1", "052016"}, {"2", 100.0}});
-        scriviRiga("770STerario", key, 1, "ST", 3,
-                   {{"1", "062016"}, {"2", 1234.5}, {"6", 10.0}, {"7", 1224.5}, {"8", 1.5},
-                    {"9", "X"}, {"10", "   NOTA LUNGA VENTI C"}, {"11", "1001"},
-                    {"14", "16072016"}});
-        scriviRiga("770STerario", key, 1, "ST", 4, {{"1", "072016"}, {"11", "   "}});
+        testing::scriviRiga("770STerario", key, 1, 2, {{"1", "052016"}, {"2", 100.0}});
+        testing::scriviRiga("770STerario", key, 1, 3,
+                            {{"1", "062016"},
+                             {"2", 1234.5},
+                             {"6", 10.0},
+                             {"7", 1224.5},
+                             {"8", 1.5},
+                             {"9", "X"},
+                             {"10", "   NOTA LUNGA VENTI C"},
+                             {"11", "1001"},
+                             {"14", "16072016"}});
+        testing::scriviRiga("770STerario", key, 1, 4, {{"1", "072016"}, {"11", "   "}});
         // Module 2, line 2: an empty period, an empty date.
-        scriviRiga("770STerario", key, 2, "ST", 2,
-                   {{"1", "000000"}, {"11", "1012"}, {"14", "00000000"}});
-        scriviRiga("770STregioni", key, 1, "ST", 14,
-                   {{"1", "122016"}, {"3", 9.0}, {"11", "3802"}, {"13", 8}, {"14", ""}});
-        scriviRiga("770SVcomuni", key, 1, "SV", 13,
-                   {{"1", "022016"}, {"4", 5.0}, {"11", "3848"}, {"13", 4}, {"14", "31022016"}});
+        testing::scriviRiga("770STerario", key, 2, 2,
+                            {{"1", "000000"}, {"11", "1012"}, {"14", "00000000"}});
+        testing::scriviRiga("770STregioni", key, 1, 14,
+                            {{"1", "122016"}, {"3", 9.0}, {"11", "3802"}, {"13", 8}, {"14", ""}});
+        testing::scriviRiga(
+            "770SVcomuni", key, 1, 13,
+            {{"1", "022016"}, {"4", 5.0}, {"11", "3848"}, {"13", 4}, {"14", "31022016"}});
 
         QVERIFY(stampe::rigeneraVersame(key));
         const QList<QSqlRecord> righe = versame();
@@ -123,7 +108,7 @@ private slots:
             QCOMPARE(r.value("Keyvers").toInt(), a.keyvers);
             QCOMPARE(r.value("codtrib").toString(), QString::fromLatin1(a.codice));
             const std::pair<const char *, QVariant> valori[] = {
-                {"MeseRif", a.mese}, {"annorif", a.anno},    {"note", a.note},
+                {"MeseRif", a.mese},    {"annorif", a.anno},  {"note", a.note},
                 {"codregi", a.regione}, {"DataVers", a.data},
             };
             for (const auto &[colonna, valore] : valori) {
@@ -156,7 +141,7 @@ private slots:
         QFETCH(qint32, key);
         QFETCH(QString, atteso);
         testing::inserisciModuli("770SVcomuni", key, {1});
-        scriviRiga("770SVcomuni", key, 1, "SV", 2, {{"11", "3848"}});
+        testing::scriviRiga("770SVcomuni", key, 1, 2, {{"11", "3848"}});
         QVERIFY(stampe::rigeneraVersame(key));
         const QList<QSqlRecord> righe = versame();
         QCOMPARE(righe.size(), 1);
@@ -166,15 +151,15 @@ private slots:
     void aMissingKeyEmptiesTheListAndStillShowsIt()
     {
         testing::inserisciModuli("770SVcomuni", Gamma, {1});
-        scriviRiga("770SVcomuni", Gamma, 1, "SV", 2, {{"11", "3848"}});
+        testing::scriviRiga("770SVcomuni", Gamma, 1, 2, {{"11", "3848"}});
         QVERIFY(stampe::rigeneraVersame(Gamma));
         QCOMPARE(versame().size(), 1);
 
-        m_ui->expectMessage("Manca la chiave 99. Elab. stampa fallita!");
+        m_env->ui.expectMessage("Manca la chiave 99. Elab. stampa fallita!");
         QString report;
-        m_ui->expectModal([&](QWidget *) { report = stampe::nomeReport(); });
+        m_env->ui.expectModal([&](QWidget *) { report = stampe::nomeReport(); });
         stampe::StaVersame(99, stampe::PerMese);
-        QCOMPARE(m_ui->messages.first().style, 64);
+        QCOMPARE(m_env->ui.messages.first().style, 64);
         QCOMPARE(report, QStringLiteral("ElencoxMese"));
         QVERIFY(versame().isEmpty());
     }
@@ -189,14 +174,14 @@ private slots:
         // Nothing selected: nothing shown.
         k770->clear();
         QTest::mouseClick(avvia, Qt::LeftButton);
-        QVERIFY(m_ui->messages.isEmpty());
+        QVERIFY(m_env->ui.messages.isEmpty());
 
         k770->setText(QString::number(Rossi));
         const std::pair<int, const char *> scelte[] = {{0, "ElencoxCodi"}, {1, "ElencoxMese"}};
         for (const auto &[indice, nome] : scelte) {
             cbStampa->setCurrentIndex(indice);
             QString report;
-            m_ui->expectModal([&](QWidget *) { report = stampe::nomeReport(); });
+            m_env->ui.expectModal([&](QWidget *) { report = stampe::nomeReport(); });
             QTest::mouseClick(avvia, Qt::LeftButton);
             QCOMPARE(report, QString::fromLatin1(nome));
         }

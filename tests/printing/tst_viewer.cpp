@@ -1,8 +1,8 @@
 #include "pdfparole.h"
 
+#include "ambiente.h"
+
 #include "lib/fixture_archive.h"
-#include "lib/programfolder.h"
-#include "platform/scripted_ui.h"
 #include "printing/stampa770.h"
 #include "printing/versame.h"
 #include "printing/viewer.h"
@@ -24,17 +24,6 @@ using namespace testing::fixture;
 
 namespace {
 
-void riga(const QString &tabella, int modulo, int line, const QString &periodo,
-          const QString &codice, double versato)
-{
-    const QString p = tabella == "770SVcomuni" ? "SV" : "ST";
-    const QString l = QStringLiteral("%1").arg(line, 3, 10, QLatin1Char('0'));
-    db::exec(shell::cnArchivio(),
-             "UPDATE [" + tabella + "] SET [" + p + l + "001] = ?, [" + p + l + "011] = ?, [" + p
-                 + l + "007] = ? WHERE [Key770] = ? AND [Modulo] = ?",
-             {periodo, codice, versato, int(Gamma), modulo});
-}
-
 QString testo(QPdfDocument *documento)
 {
     QString tutto;
@@ -50,29 +39,27 @@ class TestViewer : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<platform::ScriptedUi> m_ui;
-    std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<testing::AmbienteStampa> m_env;
 
 private slots:
     void init()
     {
-        m_ui = std::make_unique<platform::ScriptedUi>();
-        m_folder = std::make_unique<testing::ProgramFolder>();
-        m_folder->open();
-        testing::creaArchivioDiProva();
+        m_env = std::make_unique<testing::AmbienteStampa>();
         testing::inserisciModuli("770STerario", Gamma, {1});
         testing::inserisciModuli("770SVcomuni", Gamma, {1});
-        riga("770STerario", 1, 2, "062016", "1001", 1234.5);
-        riga("770STerario", 1, 3, "022016", "1040", 100);
-        riga("770SVcomuni", 1, 2, "062016", "3848", 10);
+        testing::scriviRiga("770STerario", Gamma, 1, 2,
+                            {{"1", "062016"}, {"11", "1001"}, {"7", 1234.5}});
+        testing::scriviRiga("770STerario", Gamma, 1, 3,
+                            {{"1", "022016"}, {"11", "1040"}, {"7", 100}});
+        testing::scriviRiga("770SVcomuni", Gamma, 1, 2,
+                            {{"1", "062016"}, {"11", "3848"}, {"7", 10}});
         QVERIFY(stampe::rigeneraVersame(Gamma));
     }
 
     void cleanup()
     {
-        m_folder.reset();
-        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
-        m_ui.reset();
+        QVERIFY2(m_env->ui.allConsumed(), qPrintable(m_env->ui.pendingDescription()));
+        m_env.reset();
     }
 
     void showsTheListInItsOrder_data()
@@ -110,8 +97,8 @@ private slots:
         // The amounts paid of each group, then of the whole list (the other totals are 0).
         dove = 0;
         for (qsizetype i = 0; i < totali.size(); ++i) {
-            const QString riga = (i + 1 < totali.size() ? "Totale " : "Totale generale ")
-                                 + QStringLiteral("0,00 0,00 ") + totali.at(i) + " 0,00";
+            const QString riga = (i + 1 < totali.size() ? "Totale " : "Totale generale ") +
+                                 QStringLiteral("0,00 0,00 ") + totali.at(i) + " 0,00";
             const qsizetype qui = t.indexOf(riga, dove);
             QVERIFY2(qui >= dove, qPrintable(riga + " in " + t));
             dove = qui;
@@ -121,9 +108,9 @@ private slots:
     void anotherNameShowsNothing()
     {
         stampe::setNomeReport("770Master");
-        m_ui->expectMessage("Nessun report da visualizzare");
+        m_env->ui.expectMessage("Nessun report da visualizzare");
         stampe::Viewer viewer;
-        QCOMPARE(m_ui->messages.first().style, 16);
+        QCOMPARE(m_env->ui.messages.first().style, 16);
         QCOMPARE(viewer.documento()->pageCount(), 0);
     }
 

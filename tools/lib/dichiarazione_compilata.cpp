@@ -10,8 +10,9 @@ namespace testing {
 namespace {
 
 // The front page's identity stays as the declaration was created.
-const QStringList identita{"Key770",  "NumInvio", "CodFiscDichiarante", "Tipodit", "Denominazione",
-                           "Cognome", "Nome",     "Creaz",              "dataVariaz"};
+const QStringList identita{"Key770",  "NumInvio",      "CodFiscDichiarante",
+                           "Tipodit", "Denominazione", "Cognome",
+                           "Nome",    "Creaz",         "dataVariaz"};
 
 const QStringList dateTesta{"DataNasc", "rapLegaDataCarica", "rapLegaDatNasc", "rapLegaDataFall",
                             "dataimpegno"};
@@ -56,7 +57,9 @@ QVariant valoreCella(const QString &cell, int modulo)
     case columns::Kind::Integer:
         return (modulo * 7 + line + column) % 97 + 1;
     case columns::Kind::Period:
-        return QStringLiteral("%1%2").arg((line + modulo) % 12 + 1, 2, 10, QLatin1Char('0')).arg(2016);
+        return QStringLiteral("%1%2")
+            .arg((line + modulo) % 12 + 1, 2, 10, QLatin1Char('0'))
+            .arg(2016);
     case columns::Kind::Date:
         return QStringLiteral("%1%2%3")
             .arg((line + column + modulo) % 28 + 1, 2, 10, QLatin1Char('0'))
@@ -77,8 +80,8 @@ QVariant valoreTesta(const QString &colonna)
 {
     const qsizetype indice = columns::testaRead().indexOf(colonna);
     if (dateTesta.contains(colonna))
-        return QStringLiteral("%1").arg(indice % 28 + 1, 2, 10, QLatin1Char('0'))
-               + QStringLiteral("052016");
+        return QStringLiteral("%1").arg(indice % 28 + 1, 2, 10, QLatin1Char('0')) +
+               QStringLiteral("052016");
     const int lunghezza = lunghezzaTesto(colonna);
     if (lunghezza == 0)
         return int(indice) + 1;
@@ -98,24 +101,18 @@ void compilaDichiarazione(qint32 key, int moduli)
     for (const QString &colonna : columns::testaRead())
         if (!identita.contains(colonna))
             db::exec(archivio,
-                     QStringLiteral("UPDATE [770Testa] SET [") + colonna
-                         + QStringLiteral("] = ? WHERE [Key770] = ?"),
+                     QStringLiteral("UPDATE [770Testa] SET [") + colonna +
+                         QStringLiteral("] = ? WHERE [Key770] = ?"),
                      {valoreTesta(colonna), key});
-    for (int prospetto = columns::ProspettoSTErario; prospetto <= columns::ProspettoSY; ++prospetto) {
+    for (int prospetto = columns::ProspettoSTErario; prospetto <= columns::ProspettoSY;
+         ++prospetto) {
         const QString tabella = columns::declarationTable(prospetto);
         const QStringList celle = celleProspetto(prospetto);
-        db::exec(archivio, QStringLiteral("DELETE FROM [") + tabella + QStringLiteral("] WHERE [Key770] = ?"),
+        db::exec(archivio,
+                 QStringLiteral("DELETE FROM [") + tabella + QStringLiteral("] WHERE [Key770] = ?"),
                  {key});
-        QStringList nomi{QStringLiteral("[Key770]"), QStringLiteral("[Modulo]"),
-                         QStringLiteral("[Creaz]")};
-        QStringList segnaposti{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
-        for (const QString &cella : celle) {
-            nomi << '[' + cella + ']';
-            segnaposti << QStringLiteral("?");
-        }
-        const QString sql = QStringLiteral("INSERT INTO [") + tabella + QStringLiteral("] (")
-                            + nomi.join(", ") + QStringLiteral(") VALUES (")
-                            + segnaposti.join(", ") + ')';
+        const QString sql =
+            db::insertSql(tabella, QStringList{"Key770", "Modulo", "Creaz"} + celle);
         for (int modulo = 1; modulo <= moduli; ++modulo) {
             QVariantList valori{key, modulo, QStringLiteral("M")};
             for (const QString &cella : celle)

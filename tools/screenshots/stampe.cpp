@@ -35,8 +35,8 @@ struct Dichiarazione
     {
         for (const QString &tabella : columns::declarationTables())
             db::exec(shell::cnArchivio(),
-                     QStringLiteral("DELETE FROM [") + tabella
-                         + QStringLiteral("] WHERE [Key770] = ?"),
+                     QStringLiteral("DELETE FROM [") + tabella +
+                         QStringLiteral("] WHERE [Key770] = ?"),
                      {chiave});
     }
 };
