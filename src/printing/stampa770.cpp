@@ -122,7 +122,7 @@ QString cartellaDichiarazione(qint32 key)
 
 bool copiaPerStampa(qint32 key, const QString &tabella)
 {
-    const qsizetype indice = shell::TabelleDB().indexOf(tabella);
+    const qsizetype indice = shell::TabelleDB().indexOf(tabella.toUpper());
     if (indice < 0)
         return false;
     const QString nome = columns::declarationTable(int(indice));
