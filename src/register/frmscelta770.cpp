@@ -16,8 +16,10 @@
 #include "shell/common/errors.h"
 #include "shell/common/values.h"
 #include "shell/database.h"
+#include "shell/globals.h"
 #include "shell/interfaccia.h"
 #include "shell/mainwindow.h"
+#include "shell/riparazione.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -311,7 +313,7 @@ void frmScelta770::connectControls()
             [this, chiave] { comando([&] { stampe::stampa770(chiave()); }); });
     connect(c.SSC_Stampa, &QPushButton::clicked, this, [this, chiave] {
         comando([&] {
-            // SQLite text columns take empty texts as they are: nothing to enable first.
+            shell::abilitaStringheVuote(shell::percorsoDatabase());
             if (c.cbStampa->currentIndex() == 0)
                 stampe::StaVersame(chiave(), stampe::PerCodice);
             else if (c.cbStampa->currentIndex() == 1)

@@ -1,5 +1,6 @@
 #include "lib/dichiarazione_compilata.h"
 
+#include "lib/fixture_archive.h"
 #include "shell/common/columns.h"
 #include "shell/common/db.h"
 #include "shell/database.h"
@@ -111,13 +112,11 @@ void compilaDichiarazione(qint32 key, int moduli)
         db::exec(archivio,
                  QStringLiteral("DELETE FROM [") + tabella + QStringLiteral("] WHERE [Key770] = ?"),
                  {key});
-        const QString sql =
-            db::insertSql(tabella, QStringList{"Key770", "Modulo", "Creaz"} + celle);
         for (int modulo = 1; modulo <= moduli; ++modulo) {
-            QVariantList valori{key, modulo, QStringLiteral("M")};
+            QVariantMap valori{{QStringLiteral("Creaz"), QStringLiteral("M")}};
             for (const QString &cella : celle)
-                valori << valoreCella(cella, modulo);
-            db::exec(archivio, sql, valori);
+                valori.insert(cella, valoreCella(cella, modulo));
+            inserisciModulo(tabella, key, modulo, valori);
         }
     }
     transazione.commit();
