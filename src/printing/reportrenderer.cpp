@@ -217,7 +217,8 @@ void drawFitted(QPainter &p, const QRectF &box, const QString &text, double size
         return;
     const QRectF inner = box.adjusted(2, 0, -2, 0);
     QFont f = font(size, bold);
-    while (f.pointSizeF() > 3.5 && QFontMetricsF(f).horizontalAdvance(text) > inner.width())
+    while (f.pointSizeF() > 3.5 &&
+           QFontMetricsF(f, p.device()).horizontalAdvance(text) > inner.width())
         f.setPointSizeF(f.pointSizeF() - 0.5);
     p.setFont(f);
     p.drawText(inner, align | Qt::AlignVCenter | Qt::TextSingleLine, text);
@@ -252,7 +253,7 @@ void drawHeading(Pages &pages, const QString &title, const Heading &heading, con
         p.drawRect(box);
         const QString label = QString::fromUtf8(b.label);
         p.setFont(font(6.5));
-        const double labelWidth = QFontMetricsF(p.font()).horizontalAdvance(label) + 8;
+        const double labelWidth = QFontMetricsF(p.font(), p.device()).horizontalAdvance(label) + 8;
         p.drawText(box.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, label);
         drawFitted(p, box.adjusted(labelWidth, 0, -2, 0), b.value, 9.5, true, Qt::AlignLeft);
         x += box.width();
@@ -475,11 +476,15 @@ void drawList(Pages &pages, const Section &section, const QSqlDatabase &source)
     const double scale = total > area.width() ? area.width() / total : 1.0;
     constexpr double rowHeight = 12;
 
-    auto drawRow = [&](const QStringList &texts, bool bold, bool head) {
+    // A row of texts, one a column; a total's label (`label`) spans the columns before the sums.
+    auto drawRow = [&](const QStringList &texts, bool bold, bool head, const QString &label = {},
+                       double labelWidth = 0) {
         double x = area.left();
         const double y = pages.y();
         if (head || bold)
             p.fillRect(QRectF(area.left(), y, total * scale, rowHeight), headShade);
+        p.setPen(Qt::black);
+        drawFitted(p, QRectF(x, y, labelWidth, rowHeight), label, 7.5, true, Qt::AlignLeft);
         for (size_t i = 0; i < section.columns.size(); ++i) {
             const ListColumn &c = section.columns.at(i);
             const QRectF box(x, y, c.width * scale, rowHeight);
@@ -519,13 +524,18 @@ void drawList(Pages &pages, const Section &section, const QSqlDatabase &source)
 
     auto sumRow = [&](const QString &label, const std::vector<double> &sums) {
         QStringList texts;
+        // The label takes the columns before the first total.
+        double labelWidth = 0;
+        bool beforeTotals = true;
         for (const ListColumn &c : section.columns) {
             const qsizetype t = section.totals.indexOf(c.column);
             texts << (t >= 0 ? values::formatAmount(sums[size_t(t)]) : QString());
+            beforeTotals = beforeTotals && t < 0;
+            if (beforeTotals)
+                labelWidth += c.width * scale;
         }
-        texts[0] = label;
         pages.need(rowHeight);
-        drawRow(texts, true, false);
+        drawRow(texts, true, false, label, labelWidth);
     };
 
     std::vector<double> groupSums(size_t(totalIndex.size()), 0.0);
