@@ -5,6 +5,7 @@
 //   avvio_sequenze [N declarations, default 3000] [--seed S]
 
 #include "checks/sequenze.h"
+#include "lib/bench.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
 #include "platform/ui.h"
@@ -23,50 +24,10 @@
 #include <cstdio>
 #include <functional>
 
+using testing::milliseconds;
+using testing::readEverything;
+
 namespace {
-
-// Answers every message with OK and counts them; nothing else is expected here.
-class SilentUi : public platform::UserInterface
-{
-public:
-    int messages = 0;
-    int msgBox(const QString &, int, const QString &) override
-    {
-        ++messages;
-        return platform::vbOK;
-    }
-    platform::InputBoxResult inputBox(const platform::InputBoxOptions &) override { return {}; }
-    void showModal(QWidget *) override {}
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString folderName(const QString &, const QString &) override { return {}; }
-    bool openFolder(const QString &) override { return false; }
-    bool startProgram(const QString &, const QStringList &) override { return false; }
-    void pause(int) override {}
-    void beep() override {}
-    [[noreturn]] void endProgram(int exitCode) override { std::exit(exitCode); }
-};
-
-double milliseconds(const std::function<void()> &work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-long long readEverything(const QStringList &tables)
-{
-    long long values = 0;
-    for (const QString &table : tables) {
-        QSqlQuery rows = db::exec(shell::cnArchivio(), "SELECT * FROM [" + table + "]");
-        while (rows.next()) {
-            const int count = rows.record().count();
-            for (int i = 0; i < count; ++i)
-                values += rows.value(i).isNull() ? 0 : 1;
-        }
-    }
-    return values;
-}
 
 // Reads every row of the tables and writes them all back, in one transaction.
 long long rewriteEverything(const QStringList &tables)
@@ -109,22 +70,15 @@ long long rewriteEverything(const QStringList &tables)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList arguments = app.arguments().mid(1);
-    quint32 seed = 1;
-    if (const qsizetype at = arguments.indexOf("--seed"); at >= 0) {
-        seed = arguments.value(at + 1).toUInt();
-        arguments.remove(at, qMin<qsizetype>(2, arguments.size() - at));
-    }
-    const int count = arguments.isEmpty() ? 3000 : arguments.first().toInt();
+    const testing::BenchArguments arguments = testing::benchArguments(app.arguments().mid(1));
+    const int count = arguments.count;
+    const quint32 seed = arguments.seed;
 
-    SilentUi ui;
+    testing::SilentUi ui;
     platform::setUserInterface(&ui);
     try {
         testing::ProgramFolder folder;
-        QFile::remove(folder.databasePath());
-        const double generated =
-            milliseconds([&] { synthetic::generaArchivio(folder.databasePath(), count, seed); });
-        folder.open();
+        const double generated = testing::apriArchivioGenerato(folder, arguments);
         const QStringList payments{columns::STErario, columns::STRegioni, columns::SVComuni};
         const int rows = [&] {
             int n = 0;

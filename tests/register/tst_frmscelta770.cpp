@@ -297,11 +297,8 @@ private slots:
     {
         QTest::addColumn<QString>("bottone");
         for (const char *name :
-             {"SSC_Frontespizio",     "SSC_ProspettoSTErario", "SSC_ProspettoSTRegioni",
-              "SSC_ProspettoSV",      "SSC_ProspettoSX",       "SSC_ProspettoSY",
-              "cmdInserisciSTErario", "cmdInserisciSTRegioni", "cmdInserisciSV",
-              "cmdInserisciSX",       "cmdInserisciSY",        "SSC_InserisciNuovo770",
-              "SSC_Cancella770",      "SSC_Duplica770"})
+             {"SSC_Frontespizio", "SSC_ProspettoSTErario", "SSC_ProspettoSTRegioni",
+              "SSC_ProspettoSV", "SSC_ProspettoSX", "SSC_ProspettoSY"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void buttonsNotYetBuiltSaySo()

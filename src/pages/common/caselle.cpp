@@ -21,6 +21,7 @@ bool invio(const QKeyEvent *event)
 
 // A focus change that leaves the window (another window, a message box, a popup) is no leaving
 // of the box: the check waits until the focus moves to another control of the window.
+// Coming back is no new visit either, but a visit that was not checked yet stays one.
 bool uscitaVera(Qt::FocusReason reason)
 {
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
@@ -30,14 +31,12 @@ bool uscitaVera(Qt::FocusReason reason)
 
 // --- InputBox ---------------------------------------------------------------------------------
 
-InputBox::InputBox(const BoxSpec &spec, QWidget *parent)
+InputBox::InputBox(const PageBox &voce, QWidget *parent)
     : QLineEdit(parent)
-    , m_spec(spec)
+    , m_voce(voce)
 {
-    setObjectName(spec.name());
-    setAlignment(spec.alignment() | Qt::AlignVCenter);
-    if (spec.maxLength > 0)
-        setMaxLength(spec.maxLength);
+    setObjectName(voce.name());
+    setAlignment(voce.alignment() | Qt::AlignVCenter);
     setFrame(false);
     coloraFocus(this, false);
 }
@@ -63,9 +62,8 @@ void InputBox::focusInEvent(QFocusEvent *event)
     QLineEdit::focusInEvent(event);
     if (m_inVerifica)
         return;
-    if (uscitaVera(event->reason()))
-        m_daVerificare = true;
-    if (m_spec.focusRules) {
+    m_daVerificare = true;
+    if (m_voce.focusRules) {
         coloraFocus(this, true);
         selectAll();
     }
@@ -76,14 +74,20 @@ void InputBox::focusOutEvent(QFocusEvent *event)
     QLineEdit::focusOutEvent(event);
     if (m_inVerifica || !uscitaVera(event->reason()))
         return;
-    if (m_spec.focusRules)
+    if (m_voce.focusRules)
         coloraFocus(this, false);
     verificaUscita();
 }
 
 void InputBox::keyPressEvent(QKeyEvent *event)
 {
-    if (m_spec.keyRules && !isReadOnly() && tasto(event))
+    // The limit holds for typing only (not QLineEdit's own, which would also cut the longer
+    // text of a formatted amount): a formatted amount is shown whole.
+    const QString typed = event->text();
+    if (m_voce.maxLength > 0 && typed.size() == 1 && typed.at(0).isPrint()
+        && text().size() - selectedText().size() >= m_voce.maxLength && !invio(event))
+        return;
+    if (m_voce.keyRules && !isReadOnly() && tasto(event))
         return;
     QLineEdit::keyPressEvent(event);
 }
@@ -110,13 +114,13 @@ bool AmountBox::tasto(QKeyEvent *event)
         passaAlSuccessivo();
         return true;
     }
-    const QString text = event->text();
-    if (text.isEmpty())
+    const QString typed = event->text();
+    if (typed.isEmpty())
         return false; // movement and Delete keys: no character
-    const QChar c = text.at(0);
+    const QChar c = typed.at(0);
     if (c == u'\b' || (c.isDigit() && c.unicode() < 128) || c == u',')
         return false;
-    if (c == u'.')
+    if (c == u'.' && (voce().maxLength <= 0 || text().size() - selectedText().size() < voce().maxLength))
         insert(QStringLiteral(","));
     // Every other character, the control codes of copy, cut, paste and undo among them, is dropped.
     return true;
@@ -158,9 +162,9 @@ bool CrossBox::tasto(QKeyEvent *event)
 {
     if (invio(event))
         passaAlSuccessivo();
-    if (event->text().isEmpty() && !invio(event))
-        return false; // Delete and the movement keys act as usual
-    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+    // Delete and the movement keys act as usual: they type no character.
+    if ((event->text().isEmpty() && !invio(event)) || event->key() == Qt::Key_Delete
+        || event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
         return false;
     setText(QStringLiteral("X"));
     return true;
@@ -175,8 +179,8 @@ bool DisplayBox::tasto(QKeyEvent *event)
 
 // --- PeriodBox --------------------------------------------------------------------------------
 
-PeriodBox::PeriodBox(const BoxSpec &spec, QWidget *parent)
-    : InputBox(spec, parent)
+PeriodBox::PeriodBox(const PageBox &voce, QWidget *parent)
+    : InputBox(voce, parent)
 {
     setMaxLength(7);
     setInputMask(QStringLiteral("00|0000;_"));
@@ -203,21 +207,23 @@ void PeriodBox::controlloUscita()
 
 // --- DatePicker -------------------------------------------------------------------------------
 
-DatePicker::DatePicker(const BoxSpec &spec, QWidget *parent)
+DatePicker::DatePicker(const PageBox &voce, QWidget *parent)
     : QWidget(parent)
-    , m_spec(spec)
+    , m_voce(voce)
 {
-    setObjectName(spec.name());
+    setObjectName(voce.name());
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(1);
+    layout->setSpacing(0);
     m_spunta = new QCheckBox(this);
     m_spunta->setObjectName(QStringLiteral("spunta"));
+    m_spunta->setFixedWidth(qMin(18, m_spunta->sizeHint().width()));
     m_spunta->setChecked(true);
     m_data = new QDateEdit(this);
     m_data->setObjectName(QStringLiteral("data"));
     m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_data->setCalendarPopup(true);
+    m_data->setFrame(false); // the printed field is the frame; the date needs every pixel
     m_data->setDate(QDate::currentDate());
     layout->addWidget(m_spunta);
     layout->addWidget(m_data, 1);
@@ -264,14 +270,14 @@ void DatePicker::verificaUscita()
     if (!m_daVerificare || m_inVerifica)
         return;
     m_daVerificare = false;
-    if (!m_spec.checkPaymentDate)
+    if (!m_voce.checkPaymentDate)
         return;
     const std::optional<QDate> date = data();
     if (!date)
         return;
     m_inVerifica = true;
     try {
-        if (!controllaDataRiferimento(values::shortDate(*date), m_spec.index))
+        if (!controllaDataRiferimento(values::shortDate(*date), m_voce.index))
             setValore(tagControllo(this));
     } catch (...) {
         m_inVerifica = false;
@@ -297,39 +303,39 @@ void DatePicker::focusCambiato(QWidget *old, QWidget *now)
 
 // --- Factory ----------------------------------------------------------------------------------
 
-QWidget *creaCasella(const BoxSpec &spec, QWidget *parent)
+QWidget *creaCasella(const PageBox &voce, QWidget *parent)
 {
     QWidget *control = nullptr;
-    switch (spec.kind) {
+    switch (voce.kind) {
     case BoxKind::Amount:
-        control = new AmountBox(spec, parent);
+        control = new AmountBox(voce, parent);
         break;
     case BoxKind::Text:
-        control = new TextBox(spec, parent);
+        control = new TextBox(voce, parent);
         break;
     case BoxKind::Number:
-        control = new NumberBox(spec, parent);
+        control = new NumberBox(voce, parent);
         break;
     case BoxKind::Cross:
-        control = new CrossBox(spec, parent);
+        control = new CrossBox(voce, parent);
         break;
     case BoxKind::DisplayOnly:
-        control = new DisplayBox(spec, parent);
+        control = new DisplayBox(voce, parent);
         break;
     case BoxKind::Period:
-        control = new PeriodBox(spec, parent);
+        control = new PeriodBox(voce, parent);
         break;
     case BoxKind::Date:
-        control = new DatePicker(spec, parent);
+        control = new DatePicker(voce, parent);
         break;
     case BoxKind::Mark: {
         auto *check = new QCheckBox(parent);
-        check->setObjectName(spec.name());
+        check->setObjectName(voce.name());
         control = check;
         break;
     }
     }
-    control->setGeometry(pixelRect(spec.rect));
+    control->setGeometry(pixelRect(voce.rect));
     return control;
 }
 

@@ -23,9 +23,9 @@ class InputBox : public QLineEdit
 {
     Q_OBJECT
 public:
-    InputBox(const BoxSpec &spec, QWidget *parent);
+    InputBox(const PageBox &voce, QWidget *parent);
 
-    const BoxSpec &spec() const { return m_spec; }
+    const PageBox &voce() const { return m_voce; }
     // The box's value as the dirty check reads it, and how it is put back.
     virtual QString valore() const { return text(); }
     virtual void setValore(const QString &value) { setText(value); }
@@ -43,7 +43,7 @@ protected:
     void passaAlSuccessivo();
 
 private:
-    BoxSpec m_spec;
+    PageBox m_voce;
     bool m_daVerificare = false;
     bool m_inVerifica = false;
 };
@@ -111,7 +111,7 @@ class PeriodBox : public InputBox
 {
     Q_OBJECT
 public:
-    PeriodBox(const BoxSpec &spec, QWidget *parent);
+    PeriodBox(const PageBox &voce, QWidget *parent);
 
     QString valore() const override;
     void setValore(const QString &value) override;
@@ -128,9 +128,9 @@ class DatePicker : public QWidget
 {
     Q_OBJECT
 public:
-    DatePicker(const BoxSpec &spec, QWidget *parent);
+    DatePicker(const PageBox &voce, QWidget *parent);
 
-    const BoxSpec &spec() const { return m_spec; }
+    const PageBox &voce() const { return m_voce; }
     std::optional<QDate> data() const;
     void setData(const std::optional<QDate> &date);
     QString valore() const;
@@ -148,7 +148,7 @@ private:
     void focusCambiato(QWidget *old, QWidget *now);
     bool contiene(const QWidget *widget) const;
 
-    BoxSpec m_spec;
+    PageBox m_voce;
     QCheckBox *m_spunta = nullptr;
     QDateEdit *m_data = nullptr;
     bool m_daVerificare = false;
@@ -156,6 +156,6 @@ private:
 };
 
 // The control of a box's kind, named after the box, placed on `parent` (the page picture).
-QWidget *creaCasella(const BoxSpec &spec, QWidget *parent);
+QWidget *creaCasella(const PageBox &voce, QWidget *parent);
 
 } // namespace pagine

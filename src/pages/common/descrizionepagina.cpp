@@ -4,12 +4,12 @@
 
 namespace pagine {
 
-QString BoxSpec::name() const
+QString PageBox::name() const
 {
     return index < 0 ? array : array + '(' + QString::number(index) + ')';
 }
 
-Qt::Alignment BoxSpec::alignment() const
+Qt::Alignment PageBox::alignment() const
 {
     if (align)
         return align;
@@ -63,7 +63,7 @@ QStringList problemiDescrizione(const QList<PageDescription> &pages)
     QSet<QString> names;
     QSet<int> tabs;
     for (const PageDescription &page : pages) {
-        for (const BoxSpec &box : page.boxes) {
+        for (const PageBox &box : page.boxes) {
             const QString name = box.name();
             if (names.contains(name))
                 problems << QStringLiteral("%1: name used twice").arg(name);

@@ -105,7 +105,7 @@ void PageEditor::costruisci()
         c.tabs->setGeometry(pixelRect({0, 0, colonnaDestra - 30, altezzaFinestra}));
     }
     QList<QWidget *> ordine; // the tab order: compact set, boxes, right-hand column
-    QList<const BoxSpec *> caselle;
+    QList<const PageBox *> caselle;
     for (int i = 0; i < pagine; ++i) {
         const PageDescription &page = m_setup.pages.at(i);
         if (c.tabs) {
@@ -129,9 +129,9 @@ void PageEditor::costruisci()
         info->setFont(font);
         info->move(0, 0);
         info->adjustSize();
-        for (const BoxSpec &spec : page.boxes) {
-            creaCasella(spec, picture);
-            caselle << &spec;
+        for (const PageBox &voce : page.boxes) {
+            creaCasella(voce, picture);
+            caselle << &voce;
         }
         auto *bar = new QScrollBar(Qt::Vertical, contenitore);
         bar->setObjectName(
@@ -158,14 +158,13 @@ void PageEditor::costruisci()
                            {2985, 90, 315, 315});
     c.SSC_ExitPiccolo = pulsante(c.fraPiccolo, QStringLiteral("SSC_ExitPiccolo"),
                                  QStringLiteral("Rientra"),
-                                 editoreModuli() ? TwipsRect{2640, 840, 660, 345}
-                                                 : TwipsRect{1995, 840, 1305, 345});
+                                 TwipsRect{1995, 840, 1305, 345});
     ordine << c.cmdUnder0 << c.SSC_MemorizzaPiccolo << c.SSC_ExitPiccolo;
 
     std::stable_sort(caselle.begin(), caselle.end(),
-                     [](const BoxSpec *a, const BoxSpec *b) { return a->tab < b->tab; });
-    for (const BoxSpec *spec : caselle)
-        ordine << findChild<QWidget *>(spec->name());
+                     [](const PageBox *a, const PageBox *b) { return a->tab < b->tab; });
+    for (const PageBox *voce : caselle)
+        ordine << findChild<QWidget *>(voce->name());
 
     c.cmdUnder1 = pulsante(this, QStringLiteral("cmdUnder(1)"), QStringLiteral("-"),
                            {larghezza - 360, 15, 315, 315});
@@ -194,7 +193,9 @@ void PageEditor::layoutCompatto()
     const bool piccolo = shell::schermoPiccolo();
     c.fraPiccolo->setVisible(piccolo);
     c.SSC_Memorizza->setVisible(!piccolo);
-    c.SSC_Exit->setVisible(m_setup.exitButtons);
+    // The right-hand column lies outside the compact window: none of it peeks in.
+    c.SSC_Exit->setVisible(m_setup.exitButtons && !piccolo);
+    c.cmdUnder1->setVisible(!piccolo);
     c.SSC_ExitPiccolo->setVisible(m_setup.exitButtons);
     setFixedWidth(pixels(piccolo ? m_setup.compactWidth : m_setup.normalWidth));
 }
@@ -302,17 +303,17 @@ QWidget *PageEditor::controllo(const QString &name) const
 
 PageModel PageEditor::modello() const
 {
-    QList<BoxSpec> boxes;
+    QList<PageBox> boxes;
     for (const PageDescription &page : m_setup.pages)
         boxes << page.boxes;
     PageModel page(boxes);
-    for (const BoxSpec &spec : boxes) {
-        QWidget *control = controllo(spec.name());
+    for (const PageBox &voce : boxes) {
+        QWidget *control = controllo(voce.name());
         if (auto *picker = qobject_cast<DatePicker *>(control)) {
             const std::optional<QDate> date = picker->data();
-            page.setText(spec.name(), date ? values::shortDate(*date) : QString());
+            page.setText(voce.name(), date ? values::shortDate(*date) : QString());
         } else if (control) {
-            page.setText(spec.name(), valoreControllo(control).value_or(QString()));
+            page.setText(voce.name(), valoreControllo(control).value_or(QString()));
         }
     }
     return page;
@@ -320,12 +321,12 @@ PageModel PageEditor::modello() const
 
 void PageEditor::mostraModello(const PageModel &page)
 {
-    for (const BoxSpec &spec : page.boxes()) {
-        QWidget *control = controllo(spec.name());
+    for (const PageBox &voce : page.boxes()) {
+        QWidget *control = controllo(voce.name());
         if (auto *picker = qobject_cast<DatePicker *>(control))
-            picker->setData(values::dateFromText(page.text(spec.name())));
+            picker->setData(values::dateFromText(page.text(voce.name())));
         else if (control)
-            impostaValoreControllo(control, page.text(spec.name()));
+            impostaValoreControllo(control, page.text(voce.name()));
     }
 }
 

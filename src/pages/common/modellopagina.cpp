@@ -28,7 +28,7 @@ QVariantList keyValues(qint32 key, int modulo)
     return modulo >= 1 ? QVariantList{key, modulo} : QVariantList{key};
 }
 
-[[noreturn]] void nonConverte(const BoxSpec &box, const QString &text)
+[[noreturn]] void nonConverte(const PageBox &box, const QString &text)
 {
     const QString where = box.column.isEmpty() ? box.name() : box.column;
     throw errors::AppError(errors::TypeMismatch,
@@ -38,7 +38,7 @@ QVariantList keyValues(qint32 key, int modulo)
 
 } // namespace
 
-PageModel::PageModel(const QList<BoxSpec> &boxes)
+PageModel::PageModel(const QList<PageBox> &boxes)
     : m_boxes(boxes)
 {
     for (int i = 0; i < m_boxes.size(); ++i)
@@ -52,7 +52,7 @@ bool PageModel::contains(const QString &name) const
     return m_index.contains(name);
 }
 
-const BoxSpec &PageModel::box(const QString &name) const
+const PageBox &PageModel::box(const QString &name) const
 {
     const auto it = m_index.constFind(name);
     if (it == m_index.constEnd())
@@ -95,13 +95,13 @@ void PageModel::clear()
 QStringList PageModel::columns() const
 {
     QStringList names;
-    for (const BoxSpec &b : m_boxes)
+    for (const PageBox &b : m_boxes)
         if (!b.column.isEmpty())
             names << b.column;
     return names;
 }
 
-QString testoDaValore(const BoxSpec &box, const QVariant &value)
+QString testoDaValore(const PageBox &box, const QVariant &value)
 {
     if (box.encoding == CellEncoding::Integer)
         return value.isNull() ? QString() : QString::number(values::roundHalfEven(db::number(value)));
@@ -110,8 +110,13 @@ QString testoDaValore(const BoxSpec &box, const QVariant &value)
     switch (box.kind) {
     case BoxKind::Amount:
         return values::formatAmount(db::number(value));
-    case BoxKind::Period:
-        return formattaPeriodo(db::text(value));
+    case BoxKind::Period: {
+        // What the mask "##|####" shows for the text put into it ("000000" -> "00|0000").
+        QString shown = formattaPeriodo(db::text(value));
+        shown.remove('|');
+        shown = shown.left(6).leftJustified(6, '_');
+        return shown.left(2) + '|' + shown.mid(2);
+    }
     case BoxKind::Date: {
         const std::optional<QDate> date = values::dateFromDdmmyyyy(db::text(value));
         return date ? values::shortDate(*date) : QString();
@@ -123,7 +128,7 @@ QString testoDaValore(const BoxSpec &box, const QVariant &value)
     }
 }
 
-QVariant valoreDaTesto(const BoxSpec &box, const QString &text)
+QVariant valoreDaTesto(const PageBox &box, const QString &text)
 {
     if (box.encoding == CellEncoding::Integer) {
         if (text.trimmed().isEmpty())
@@ -169,7 +174,7 @@ QVariant valoreDaTesto(const BoxSpec &box, const QString &text)
 void PageModel::fromRow(const QVariantMap &row)
 {
     for (int i = 0; i < m_boxes.size(); ++i) {
-        const BoxSpec &b = m_boxes.at(i);
+        const PageBox &b = m_boxes.at(i);
         if (!b.column.isEmpty())
             m_texts[i] = testoDaValore(b, row.value(b.column));
     }
@@ -179,7 +184,7 @@ QVariantMap PageModel::toRow() const
 {
     QVariantMap row;
     for (int i = 0; i < m_boxes.size(); ++i) {
-        const BoxSpec &b = m_boxes.at(i);
+        const PageBox &b = m_boxes.at(i);
         if (!b.column.isEmpty())
             row.insert(b.column, valoreDaTesto(b, m_texts.at(i)));
     }

@@ -18,12 +18,12 @@ namespace pagine {
 class PageModel
 {
 public:
-    explicit PageModel(const QList<BoxSpec> &boxes);
+    explicit PageModel(const QList<PageBox> &boxes);
 
-    const QList<BoxSpec> &boxes() const { return m_boxes; }
+    const QList<PageBox> &boxes() const { return m_boxes; }
     bool contains(const QString &name) const;
     // The box of a name; throws errors::AppError 3265 (item not found) for an unknown name.
-    const BoxSpec &box(const QString &name) const;
+    const PageBox &box(const QString &name) const;
 
     QString text(const QString &name) const;
     void setText(const QString &name, const QString &text);
@@ -44,14 +44,14 @@ public:
     bool load(const QSqlDatabase &db, const QString &table, qint32 key, int modulo);
 
 private:
-    QList<BoxSpec> m_boxes;
+    QList<PageBox> m_boxes;
     QHash<QString, int> m_index;
     QStringList m_texts;
 };
 
 // The text a box shows for a stored value, and the value stored for a text.
-QString testoDaValore(const BoxSpec &box, const QVariant &value);
-QVariant valoreDaTesto(const BoxSpec &box, const QString &text);
+QString testoDaValore(const PageBox &box, const QVariant &value);
+QVariant valoreDaTesto(const PageBox &box, const QString &text);
 
 // Writes `row` (column -> value) into the existing row of `table` for the key (and module when
 // `modulo` is 1 or more); False when no row matched. Database errors are thrown.
