@@ -6,7 +6,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
           libgl-dev libsqlite3-dev sqlite3 xvfb xauth locales
-          libcurl4-openssl-dev libzip-dev libsodium-dev python3-pyftpdlib)
+          libcurl4-openssl-dev libzip-dev libsodium-dev python3-pyftpdlib
+          qt6-pdf-dev poppler-utils)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -61,6 +62,8 @@ lay_out_program_folder() {
         fi
         "$build/creadb" main "$folder/TelvaroDAT/TelvaroDB.mdb" "${comuni[@]}"
     fi
+    # The report templates are shipped with the program: the current ones at every set-up.
+    cp "$ROOT"/resources/report/*.rpt "$folder/REPORT/"
     # The report database is shipped with the program: a new copy at every set-up.
     rm -f "$folder/Rap770.mdb"
     "$build/creadb" report "$folder/Rap770.mdb"

@@ -9,13 +9,17 @@
 #include "shell/ordinagriglia.h"
 #include "register/registro.h"
 #include "platform/ui.h"
+#include "printing/stampa770.h"
+#include "printing/versame.h"
 #include "shell/common/columns.h"
 #include "shell/common/db.h"
 #include "shell/common/errors.h"
 #include "shell/common/values.h"
 #include "shell/database.h"
+#include "shell/globals.h"
 #include "shell/interfaccia.h"
 #include "shell/mainwindow.h"
+#include "shell/riparazione.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -298,6 +302,25 @@ void frmScelta770::connectControls()
     connect(c.SSC_Exit, &QPushButton::clicked, this,
             [this] { comando([this] { SSC_Exit_Click(); }); });
 
+    // Prints: one prospetto, the whole declaration, the payments list.
+    auto chiave = [this] { return values::cLng(values::Val(c.k770->text())); };
+    for (int indice = 0; indice < 5; ++indice) {
+        connect(c.cmdStampa[indice], &QPushButton::clicked, this, [this, chiave, indice] {
+            comando([&] { stampe::stampaProspetto(chiave(), indice); });
+        });
+    }
+    connect(c.SSC_Stampa770, &QPushButton::clicked, this,
+            [this, chiave] { comando([&] { stampe::stampa770(chiave()); }); });
+    connect(c.SSC_Stampa, &QPushButton::clicked, this, [this, chiave] {
+        comando([&] {
+            shell::abilitaStringheVuote(shell::percorsoDatabase());
+            if (c.cbStampa->currentIndex() == 0)
+                stampe::StaVersame(chiave(), stampe::PerCodice);
+            else if (c.cbStampa->currentIndex() == 1)
+                stampe::StaVersame(chiave(), stampe::PerMese);
+        });
+    });
+
     const std::tuple<QPushButton *, int, QString> pagine[] = {
         {c.SSC_Frontespizio, columns::Frontespizio, QStringLiteral("Frontespizio")},
         {c.SSC_ProspettoSTErario, columns::ProspettoSTErario, QStringLiteral("Prospetto ST Erario")},
@@ -313,21 +336,6 @@ void frmScelta770::connectControls()
         });
     }
 
-    // The buttons whose work the program does not have yet say so, and nothing else.
-    const std::pair<QPushButton *, QString> nonDisponibili[] = {
-        {c.cmdStampa[0], QStringLiteral("Stampa Modulo selezionato")},
-        {c.cmdStampa[1], QStringLiteral("Stampa Modulo selezionato")},
-        {c.cmdStampa[2], QStringLiteral("Stampa Modulo selezionato")},
-        {c.cmdStampa[3], QStringLiteral("Stampa Modulo selezionato")},
-        {c.cmdStampa[4], QStringLiteral("Stampa Modulo selezionato")},
-        {c.SSC_Stampa770, QStringLiteral("Stampa 770")},
-        {c.SSC_Stampa, QStringLiteral("Avvia stampa")},
-    };
-    for (const auto &[button, nome] : nonDisponibili) {
-        connect(button, &QPushButton::clicked, this, [this, nome = nome] {
-            comando([&nome] { shell::schermataNonDisponibile(nome); });
-        });
-    }
     connectCommands();
 }
 

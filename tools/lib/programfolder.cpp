@@ -25,6 +25,11 @@ ProgramFolder::ProgramFolder()
     settings.close();
     // A small work factor: every test builds a folder.
     shell::scriviCodiceAccesso(settings.fileName(), codiceAccesso, 100);
+    // The report templates, as the set-up installs them.
+    QDir(m_dir.path()).mkpath(QStringLiteral("REPORT"));
+    const QDir templates(QStringLiteral(":/resources/report"));
+    for (const QString &name : templates.entryList(QDir::Files))
+        QFile::copy(templates.filePath(name), QDir(file(QStringLiteral("REPORT"))).filePath(name));
     schema::createEmptyDatabase(databasePath(), schema::Database::Main);
     schema::createEmptyDatabase(file(QStringLiteral("Rap770.mdb")), schema::Database::Report);
 }

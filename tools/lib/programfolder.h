@@ -6,8 +6,8 @@
 
 // A program folder for one test: config.dat pointing at its own TelvaroDAT/ with a fresh empty
 // TelvaroDB.mdb, Rap770.mdb, the settings file (with the access code below), the folders Salvo/
-// and Aggiorna/. open() opens both databases through the program's own start-up routines; the
-// destructor closes them.
+// and Aggiorna/, the report templates in REPORT/. open() opens both databases through the
+// program's own start-up routines; the destructor closes them.
 namespace testing {
 
 class ProgramFolder

@@ -89,8 +89,13 @@ void save(QWidget *window, const QString &name)
                          messages.join(QStringLiteral("\n")));
         messages.clear();
     }
+    saveImage(picture.toImage(), name);
+}
+
+void saveImage(const QImage &image, const QString &name)
+{
     const QString file = QDir(outputFolder()).filePath(name + QStringLiteral(".png"));
-    if (!picture.save(file))
+    if (!image.save(file))
         std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(file));
     else
         std::printf("%s\n", qPrintable(file));

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QImage;
 class QWidget;
 
 // The screens that `screenshots OUTDIR` renders. Each screen lives in a file of its own beside
@@ -15,6 +16,8 @@ namespace screenshots {
 // Saves a grab of the window as OUTDIR/<name>.png, with the message boxes that were asked for
 // since the previous picture drawn over it.
 void save(QWidget *window, const QString &name);
+// Saves a picture that is no window (a printed page) as OUTDIR/<name>.png.
+void saveImage(const QImage &image, const QString &name);
 
 using Screen = std::function<void()>;
 

@@ -24,6 +24,19 @@ QSqlQuery exec(const QSqlDatabase &connection, const QString &sql, const QVarian
     return query;
 }
 
+QString insertSql(const QString &table, const QStringList &columns)
+{
+    QStringList names;
+    QStringList marks;
+    for (const QString &column : columns) {
+        names << '[' + column + ']';
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO [") + table + QStringLiteral("] (")
+           + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+           + marks.join(QStringLiteral(", ")) + ')';
+}
+
 QVariant scalar(const QSqlDatabase &connection, const QString &sql, const QVariantList &values)
 {
     QSqlQuery query = exec(connection, sql, values);

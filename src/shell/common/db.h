@@ -18,6 +18,9 @@ using errors::DbError;
 // Prepares `sql`, binds `values` in order, executes it; throws DbError on failure.
 QSqlQuery exec(const QSqlDatabase &connection, const QString &sql, const QVariantList &values = {});
 
+// "INSERT INTO [table] ([a], [b]) VALUES (?, ?)" for names of the program's own lists.
+QString insertSql(const QString &table, const QStringList &columns);
+
 // The first column of the first row, or an invalid QVariant when there is no row.
 QVariant scalar(const QSqlDatabase &connection, const QString &sql,
                 const QVariantList &values = {});

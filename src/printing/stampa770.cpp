@@ -1,0 +1,278 @@
+#include "printing/stampa770.h"
+
+#include "checks/statodichiarazione.h"
+#include "platform/ui.h"
+#include "printing/reportrenderer.h"
+#include "printing/viewer.h"
+#include "register/lookups.h"
+#include "shell/common/columns.h"
+#include "shell/common/db.h"
+#include "shell/common/errors.h"
+#include "shell/database.h"
+#include "shell/globals.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace stampe {
+namespace {
+
+QString &nomeReportCorrente()
+{
+    static QString nome;
+    return nome;
+}
+
+struct VoceReport
+{
+    const char *nome;
+    const char *modello;
+    const char *radice;
+};
+
+// clang-format off
+const VoceReport mappaReport[] = {
+    {"770Master",    "770Master.rpt",              "770Master"},
+    {"770STERARIO",  "77017_ST_Erario.rpt",        "77017_ProspettoSTErario"},
+    {"770STREGIONI", "77017_ST_Regioni.rpt",       "77017_ProspettoSTRegioni"},
+    {"770SVCOMUNI",  "77017_SV.rpt",               "77017_ProspettoSV"},
+    {"770SX",        "77017_SX.rpt",               "77017_ProspettoSX"},
+    {"770SY",        "77017_SY.rpt",               "77017_ProspettoSY"},
+    {"770TESTA",     "77017_Frontespizio.rpt",     "77017_Frontespizio"},
+};
+// clang-format on
+
+const VoceReport *voce(const QString &nome)
+{
+    for (const VoceReport &v : mappaReport)
+        if (nome == QLatin1String(v.nome))
+            return &v;
+    return nullptr;
+}
+
+void creaCartella(const QString &genitore, const QString &nome)
+{
+    const QString percorso = QDir(genitore).filePath(nome);
+    if (QFileInfo(percorso).isDir())
+        return;
+    // Only the last level: a missing parent is a failure, not something to make up.
+    if (!QDir(genitore).mkdir(nome))
+        throw errors::AppError(errors::PathFileAccess,
+                               QStringLiteral("Impossibile creare la cartella ") + percorso);
+}
+
+void salva(const QString &percorso, const QByteArray &pdf)
+{
+    // The file is replaced whole or not at all: a failed export never leaves half a PDF.
+    QSaveFile file(percorso);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
+        throw errors::AppError(errors::numberOf(file.error()),
+                               QStringLiteral("Impossibile scrivere ") + percorso +
+                                   QStringLiteral(": ") + file.errorString());
+}
+
+} // namespace
+
+QString nomeReport()
+{
+    return nomeReportCorrente();
+}
+
+void setNomeReport(const QString &nome)
+{
+    nomeReportCorrente() = nome;
+}
+
+QString modelloReport(const QString &nome)
+{
+    const VoceReport *v = voce(nome);
+    return v ? QString::fromLatin1(v->modello) : QString();
+}
+
+QString radicePDF(const QString &nome)
+{
+    const VoceReport *v = voce(nome);
+    return v ? QString::fromLatin1(v->radice) : QString();
+}
+
+QString nomeFileSicuro(const QString &nome)
+{
+    if (nome.isEmpty() || nome == QLatin1String(".") || nome == QLatin1String(".."))
+        return {};
+    static const QString ammessi = QStringLiteral(" .-_'");
+    QString sicuro;
+    sicuro.reserve(nome.size());
+    for (const QChar ch : nome)
+        sicuro += ch.isLetterOrNumber() || ammessi.contains(ch) ? ch : QChar('_');
+    return sicuro;
+}
+
+QString cartellaDichiarazione(qint32 key)
+{
+    QString nome = registro::denominazione770(key, false);
+    nome.remove('*');
+    return nomeFileSicuro(registro::codFisc770(key) + '_' + nome + '_' + QString::number(key) +
+                          QStringLiteral("_Versione_") +
+                          QString::number(checks::leggiNumeroInvio(key)));
+}
+
+bool copiaPerStampa(qint32 key, const QString &tabella)
+{
+    const qsizetype indice = shell::TabelleDB().indexOf(tabella.toUpper());
+    if (indice < 0)
+        return false;
+    const QString nome = columns::declarationTable(int(indice));
+    try {
+        const QSqlDatabase stampe = shell::cnStampe();
+        db::exec(stampe, QStringLiteral("DELETE FROM [") + nome + ']');
+        // The rows go in whole or not at all, so that a failed copy leaves the table empty
+        // rather than holding part of a declaration.
+        db::Transaction transazione(stampe);
+        const QString ordine =
+            indice == columns::Frontespizio ? QString() : QStringLiteral(", [Modulo]");
+        QSqlQuery origine =
+            db::exec(shell::cnArchivio(),
+                     QStringLiteral("SELECT * FROM [") + nome +
+                         QStringLiteral("] WHERE [Key770] = ? ORDER BY [Key770]") + ordine,
+                     {key});
+        const QSqlRecord campi = origine.record();
+        const QSqlRecord destinazione = stampe.record(nome);
+        QStringList colonne;
+        for (int i = 0; i < campi.count(); ++i) {
+            const QString colonna = campi.fieldName(i);
+            // Same columns by name; the names are the main schema's own.
+            if (destinazione.indexOf(colonna) < 0 || colonna.contains(']'))
+                throw errors::AppError(errors::ItemNotFound,
+                                       QStringLiteral("Colonna assente: ") + colonna);
+            colonne << colonna;
+        }
+        const QString inserisci = db::insertSql(nome, colonne);
+        QSqlQuery scrivi(stampe);
+        if (!scrivi.prepare(inserisci))
+            throw errors::DbError(scrivi.lastError());
+        while (origine.next()) {
+            for (int i = 0; i < campi.count(); ++i)
+                scrivi.bindValue(i, origine.value(i));
+            if (!scrivi.exec())
+                throw errors::DbError(scrivi.lastError());
+        }
+        scrivi.finish();
+        origine.finish();
+        transazione.commit();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool esportaPDF(qint32 key)
+{
+    QString passo;
+    try {
+        passo = QStringLiteral("predispongo indirizzi cartella report e pfd");
+        const QString cartellaReport = shell::fileProgramma(QStringLiteral("REPORT"));
+        const QString radice = shell::fileProgramma(QStringLiteral("770_PDF"));
+        creaCartella(shell::percorsoProgramma(), QStringLiteral("770_PDF"));
+
+        passo = QStringLiteral("predispongo dati preliminari 770 x stampa");
+        const QString cartella = cartellaDichiarazione(key);
+        if (cartella.isEmpty())
+            throw errors::AppError(errors::PathNotFound,
+                                   QStringLiteral("Nome di cartella non valido"));
+        creaCartella(radice, cartella);
+
+        const QString nome = nomeReport();
+        passo = QStringLiteral("CRYSTAMPA = ") + nome;
+        const VoceReport *v = voce(nome);
+        if (!v) {
+            platform::msgBox(
+                QStringLiteral("Report richiesto (") + nome + QStringLiteral(") inesistente!"), 16);
+            return false;
+        }
+        const report::Template modello =
+            report::readTemplate(QDir(cartellaReport).filePath(QString::fromLatin1(v->modello)));
+        const QString pdf =
+            QDir(QDir(radice).filePath(cartella))
+                .filePath(cartella + '_' + QString::fromLatin1(v->radice) + QStringLiteral(".pdf"));
+
+        passo = QStringLiteral("leggo e formo il report");
+        QByteArray contenuto;
+        QBuffer buffer(&contenuto);
+        buffer.open(QIODevice::WriteOnly);
+        report::writePdf(modello, shell::cnStampe(), buffer);
+        buffer.close();
+
+        passo = QStringLiteral("esporto il report");
+        salva(pdf, contenuto);
+        return true;
+    } catch (const std::exception &error) {
+        platform::msgBox(passo);
+        platform::msgBox(QString::number(errors::numberOf(error)) + ' ' +
+                         errors::descriptionOf(error));
+        if (platform::msgBox(QStringLiteral("Non riesco a generare il PDF. Vuoi comunque vedere "
+                                            "l'anteprima? (Potrai comunque salvarla come PDF)"),
+                             36) == platform::vbYes) {
+            setNomeReport(QStringLiteral("770Completo"));
+            mostraViewer();
+        }
+        return false;
+    }
+}
+
+void apriCartella(const QString &cartella)
+{
+    platform::ui().openFolder(cartella);
+}
+
+namespace {
+
+// Copies the tables in order; at the first failure says which and answers False.
+bool copia(qint32 key, const QStringList &tabelle)
+{
+    for (const QString &tabella : tabelle) {
+        if (!copiaPerStampa(key, tabella)) {
+            platform::msgBox(QStringLiteral("Errore nella generazione della stampa ") + tabella +
+                                 QStringLiteral("! Chiamare assistenza tecnica!"),
+                             16);
+            return false;
+        }
+    }
+    return true;
+}
+
+void esporta(qint32 key, const QString &nome)
+{
+    setNomeReport(nome);
+    esportaPDF(key);
+    apriCartella(shell::fileProgramma(QStringLiteral("770_PDF")) + '/');
+}
+
+} // namespace
+
+void stampaProspetto(qint32 key, int indice)
+{
+    if (key == 0 || indice < 0 || indice > columns::ProspettoSY)
+        return;
+    const QString tabella = shell::TabelleDB().at(indice);
+    // The page heading comes from the front page's copy: it is refreshed too, so that a
+    // prospetto never carries another firm's name.
+    if (!copia(key, {tabella, shell::TabelleDB().at(columns::Frontespizio)}))
+        return;
+    esporta(key, tabella);
+}
+
+void stampa770(qint32 key)
+{
+    if (key == 0)
+        return;
+    // A failed copy stops the print: no PDF from tables that may hold another declaration.
+    if (!copia(key, shell::TabelleDB()))
+        return;
+    esporta(key, QStringLiteral("770Master"));
+}
+
+} // namespace stampe

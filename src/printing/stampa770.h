@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Printing a declaration: its rows are copied into the report database, a report template is
+// drawn to a PDF file in 770_PDF/<declaration folder>/, and the PDF folder is opened.
+namespace stampe {
+
+// The report that the PDF export and the viewer work on: a name of TabelleDB (one prospetto),
+// "770Master" (the whole declaration), "ElencoxMese", "ElencoxCodi" or "770Completo".
+QString nomeReport();
+void setNomeReport(const QString &nome);
+
+// The template of a report name of the PDF export ("" outside the map), and the stem of its PDF.
+QString modelloReport(const QString &nome);
+QString radicePDF(const QString &nome);
+
+// A file or folder name made from data: letters, digits, blanks and . - _ ' stay, any other
+// character becomes "_"; "" for a name that is empty, "." or "..", which is refused.
+QString nomeFileSicuro(const QString &nome);
+// The declaration's folder: fiscal code, name without "*", key, "_Versione_", sending number,
+// joined by "_" and made safe.
+QString cartellaDichiarazione(qint32 key);
+
+// Refreshes the report-database table `tabella` (a name of TabelleDB) with the declaration's
+// rows. False after any failure, without a message; the table then holds no rows at all.
+bool copiaPerStampa(qint32 key, const QString &tabella);
+// Draws the template of nomeReport() for the declaration into its PDF file. False, after its
+// messages, on a failure.
+bool esportaPDF(qint32 key);
+// Opens a folder in the desktop's file manager; nothing is reported.
+void apriCartella(const QString &cartella);
+
+// The register's print buttons: one prospetto (0 ST Erario .. 4 SY) and the whole declaration.
+// Key 0 (nothing selected) does nothing.
+void stampaProspetto(qint32 key, int indice);
+void stampa770(qint32 key);
+
+} // namespace stampe

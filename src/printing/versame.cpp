@@ -1,0 +1,175 @@
+#include "printing/versame.h"
+
+#include "platform/ui.h"
+#include "printing/stampa770.h"
+#include "printing/viewer.h"
+#include "shell/common/columns.h"
+#include "shell/common/db.h"
+#include "shell/common/errors.h"
+#include "shell/common/values.h"
+#include "shell/database.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace stampe {
+namespace {
+
+void erroreVersame(const std::exception &error)
+{
+    platform::msgBox(QStringLiteral("Codice Errore in StaVersame = ") +
+                     QString::number(errors::numberOf(error)) + '\n' +
+                     errors::descriptionOf(error));
+}
+
+// A payment date as the list keeps it: a date, or Null for an empty or unreadable one. Dates are
+// stored "ddmmyyyy"; a date text of the regional form reads too.
+QVariant dataVersamento(const QVariant &valore)
+{
+    const QString testo = db::text(valore).trimmed();
+    std::optional<QDate> data = values::dateFromDdmmyyyy(testo);
+    if (!data)
+        data = values::dateFromText(testo);
+    if (!data)
+        return QVariant();
+    return values::storedDateTime(QDateTime(*data, QTime(0, 0)));
+}
+
+QVariant parte(const QVariant &valore, bool inizio, int lunghezza)
+{
+    if (valore.isNull())
+        return QVariant();
+    const QString testo = valore.toString();
+    return inizio ? testo.left(lunghezza) : testo.right(lunghezza);
+}
+
+struct Sezione
+{
+    int prospetto;
+    const char *tipo;
+};
+
+} // namespace
+
+bool rigeneraVersame(qint32 key)
+{
+    const QSqlDatabase stampe = shell::cnStampe();
+    try {
+        db::exec(stampe, QStringLiteral("DELETE FROM [Versame]"));
+    } catch (const std::exception &error) {
+        erroreVersame(error);
+        return false;
+    }
+
+    QString descrizione;
+    bool trovata = false;
+    try {
+        QSqlQuery testa = db::exec(shell::cnArchivio(),
+                                   QStringLiteral("SELECT [Denominazione], [Cognome], [Nome] FROM "
+                                                  "[770Testa] WHERE [Key770] = ?"),
+                                   {key});
+        if (testa.next()) {
+            trovata = true;
+            descrizione = db::text(testa.value(0));
+            // A company name of blanks (or none at all) gives the person's name.
+            if (descrizione.trimmed().isEmpty())
+                descrizione = db::text(testa.value(1)) + ' ' + db::text(testa.value(2));
+        }
+    } catch (const std::exception &error) {
+        erroreVersame(error);
+    }
+    if (!trovata) {
+        platform::msgBox(QStringLiteral("Manca la chiave ") + QString::number(key) +
+                             QStringLiteral(". Elab. stampa fallita!"),
+                         64);
+        return true;
+    }
+
+    const QStringList colonne{"Key770",   "descrditta", "Tiptrib", "Keyvers", "MeseRif",
+                              "annorif",  "Ritenut",    "CreImpo", "Versato", "Interes",
+                              "flRavved", "note",       "codtrib", "codregi", "DataVers"};
+    const QString inserisci = db::insertSql(columns::Versame, colonne);
+
+    const Sezione sezioni[] = {{columns::ProspettoSTErario, "I"},
+                               {columns::ProspettoSTRegioni, "R"},
+                               {columns::ProspettoSV, "C"}};
+    qint32 progressivo = 1;
+    try {
+        db::Transaction transazione(stampe);
+        QSqlQuery scrivi(stampe);
+        if (!scrivi.prepare(inserisci))
+            throw errors::DbError(scrivi.lastError());
+        for (const Sezione &sezione : sezioni) {
+            const QString tabella = columns::declarationTable(sezione.prospetto);
+            const QString lettere = columns::letters(sezione.prospetto);
+            const bool regioni = sezione.prospetto == columns::ProspettoSTRegioni;
+            QSqlQuery moduli;
+            try {
+                moduli = db::exec(shell::cnArchivio(),
+                                  QStringLiteral("SELECT * FROM [") + tabella +
+                                      QStringLiteral("] WHERE [Key770] = ? ORDER BY [Modulo]"),
+                                  {key});
+            } catch (const std::exception &error) {
+                erroreVersame(error);
+                continue;
+            }
+            while (moduli.next()) {
+                const QSqlRecord riga = moduli.record();
+                for (int line = columns::firstLine(sezione.prospetto);
+                     line <= columns::lastLine(sezione.prospetto); ++line, ++progressivo) {
+                    auto cella = [&](int colonna) {
+                        return riga.value(columns::cell(lettere, line, colonna));
+                    };
+                    const QVariant codice = cella(11);
+                    if (db::text(codice).trimmed().isEmpty())
+                        continue;
+                    const QVariant nota = cella(10).isNull()
+                                              ? QVariant()
+                                              : QVariant(cella(10).toString().trimmed().left(7));
+                    const QVariantList valori{key,
+                                              descrizione,
+                                              QString::fromLatin1(sezione.tipo),
+                                              progressivo,
+                                              parte(cella(1), true, 2),
+                                              parte(cella(1), false, 4),
+                                              cella(2),
+                                              cella(6),
+                                              cella(7),
+                                              cella(8),
+                                              cella(9),
+                                              nota,
+                                              codice,
+                                              regioni ? cella(13) : QVariant(),
+                                              dataVersamento(cella(14))};
+                    for (int i = 0; i < valori.size(); ++i)
+                        scrivi.bindValue(i, valori.at(i));
+                    // A line that cannot be written is reported; the others still go in.
+                    if (!scrivi.exec())
+                        erroreVersame(errors::DbError(scrivi.lastError()));
+                }
+            }
+        }
+        scrivi.finish();
+        transazione.commit();
+    } catch (const std::exception &error) {
+        erroreVersame(error);
+    }
+    return true;
+}
+
+void StaVersame(qint32 key, int ordine)
+{
+    if (key == 0)
+        return;
+    if (!rigeneraVersame(key))
+        return;
+    if (ordine == PerMese)
+        setNomeReport(QStringLiteral("ElencoxMese"));
+    else if (ordine == PerCodice)
+        setNomeReport(QStringLiteral("ElencoxCodi"));
+    else
+        return;
+    mostraViewer();
+}
+
+} // namespace stampe

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "lib/fixture_archive.h"
+#include "lib/programfolder.h"
+#include "platform/scripted_ui.h"
+
+#include <QString>
+#include <QVariantMap>
+
+// What every printing test stands on: the scripted user, a program folder with both databases
+// open and the fixture archive in it.
+namespace testing {
+
+struct AmbienteStampa
+{
+    AmbienteStampa()
+    {
+        folder.open();
+        creaArchivioDiProva();
+    }
+    platform::ScriptedUi ui;
+    ProgramFolder folder;
+};
+
+// Writes cells of one payment line of a module: column number -> value.
+void scriviRiga(const QString &tabella, qint32 key, int modulo, int line,
+                const QVariantMap &colonne);
+
+} // namespace testing

@@ -1,0 +1,149 @@
+#include "lib/programfolder.h"
+#include "platform/scripted_ui.h"
+#include "printing/reportrenderer.h"
+#include "printing/reporttemplate.h"
+#include "shell/common/errors.h"
+#include "shell/database.h"
+#include "support/testregistry.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestReportTemplate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void refusesWhatItCannotRead_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<QString>("errore");
+        QTest::newRow("unknown directive") << "section 770SX \"T\"\nbox 1"
+                                           << "riga 2: direttiva sconosciuta: box";
+        QTest::newRow("grid outside a section") << "grid SX 1-7"
+                                                << "riga 1: direttiva fuori dalla sua sezione";
+        QTest::newRow("line outside a grid") << "section 770SX \"T\"\nline 1 1"
+                                             << "riga 2: direttiva fuori dal suo blocco";
+        QTest::newRow("column outside the grid") << "section 770SX \"T\"\ngrid SX 1-7\nline 1 8"
+                                                 << "riga 3: colonna fuori dalla griglia: 8";
+        QTest::newRow("reversed range") << "section 770SX \"T\"\ngrid SX 7-1"
+                                        << "intervallo non valido: 7-1";
+        QTest::newRow("unclosed quote") << "section 770SX \"T"
+                                        << "virgolette non chiuse";
+        QTest::newRow("unknown kind") << "section 770TESTA \"T\"\nfield Nome money \"N\""
+                                      << "tipo sconosciuto: money";
+        QTest::newRow("list directive in a section") << "section 770SX \"T\"\nsort Modulo"
+                                                     << "direttiva fuori dalla sua sezione";
+        QTest::newRow("include outside the folder") << "include ../altro.rpt"
+                                                    << "nome di file non valido: ../altro.rpt";
+        QTest::newRow("include of itself") << "include se.rpt"
+                                           << "inclusioni troppo profonde: se.rpt";
+        QTest::newRow("missing include") << "include nessuno.rpt"
+                                         << "impossibile leggere nessuno.rpt";
+    }
+    void refusesWhatItCannotRead()
+    {
+        QFETCH(QString, testo);
+        QFETCH(QString, errore);
+        QTemporaryDir cartella;
+        QFile se(cartella.filePath("se.rpt"));
+        QVERIFY(se.open(QIODevice::WriteOnly));
+        se.write("include se.rpt\n");
+        se.close();
+        try {
+            report::parseTemplate(testo, "prova.rpt", cartella.path());
+            QFAIL("no error");
+        } catch (const errors::AppError &e) {
+            QVERIFY2(e.description().contains(errore), qPrintable(e.description()));
+        }
+    }
+
+    void readsCommentsQuotesAndOrientation()
+    {
+        const report::Template t = report::parseTemplate(
+            "# a comment\norientation landscape\nsection 770SX \"Prospetto # SX\" # trailing\n"
+            "grid SX 1-7\ncaption 2 \"Due parole\"\nline 5-6 6\nlist Versame \"L\"\n"
+            "break MeseRif annorif \"Mese\"\ncolumn note text 40 \"Note\"\n",
+            "prova.rpt", QString());
+        QCOMPARE(t.sections.size(), size_t(2));
+        const report::Section &s = t.sections.front();
+        QVERIFY(s.landscape);
+        QCOMPARE(s.title, QStringLiteral("Prospetto # SX"));
+        const report::Block &b = s.blocks.front();
+        QCOMPARE(b.captions.at(1), QStringLiteral("Due parole"));
+        QCOMPARE(b.lines.size(), size_t(2));
+        QCOMPARE(b.lines.back().line, 6);
+        QCOMPARE(b.lines.back().columns, QList<int>{6});
+        QCOMPARE(t.sections.back().breakColumns, (QStringList{"MeseRif", "annorif"}));
+        QCOMPARE(t.sections.back().breakLabel, QStringLiteral("Mese"));
+    }
+
+    void namesOnlyTablesAndColumnsOfTheReportDatabase_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<int>("numero");
+        QTest::addColumn<QString>("errore");
+        QTest::newRow("unknown table") << "section Accesso \"T\"" << 3078 << "Accesso";
+        QTest::newRow("a name that is no table") << "list \"770SX]; DROP\" \"T\"" << 3078 << "DROP";
+        QTest::newRow("unknown column")
+            << "section 770TESTA \"T\"\nfield Nessuna text \"N\"" << 3265 << "Nessuna";
+        QTest::newRow("cell the table lacks")
+            << "section 770STERARIO \"T\"\ngrid ST 1-14\nline 2 13" << 3265 << "ST002013";
+        QTest::newRow("list column") << "list Versame \"T\"\nsort Nessuna" << 3265 << "Nessuna";
+    }
+    void namesOnlyTablesAndColumnsOfTheReportDatabase()
+    {
+        QFETCH(QString, testo);
+        QFETCH(int, numero);
+        QFETCH(QString, errore);
+        platform::ScriptedUi ui;
+        testing::ProgramFolder folder;
+        folder.open();
+        const report::Template t = report::parseTemplate(testo, "prova.rpt", QString());
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        try {
+            report::writePdf(t, shell::cnStampe(), out);
+            QFAIL("no error");
+        } catch (const errors::AppError &e) {
+            QCOMPARE(e.number(), numero);
+            QVERIFY2(e.description().contains(errore), qPrintable(e.description()));
+        }
+    }
+
+    void showsValuesInTheirItalianForm_data()
+    {
+        QTest::addColumn<QVariant>("valore");
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("atteso");
+        const int amount = int(report::Kind::Amount), number = int(report::Kind::Number),
+                  period = int(report::Kind::Period), date = int(report::Kind::Date),
+                  text = int(report::Kind::Text);
+        QTest::newRow("amount") << QVariant(1234567.5) << amount << "1.234.567,50";
+        QTest::newRow("negative amount") << QVariant(-0.5) << amount << "-0,50";
+        QTest::newRow("zero amount") << QVariant(0.0) << amount << "";
+        QTest::newRow("null") << QVariant() << amount << "";
+        QTest::newRow("number") << QVariant(12) << number << "12";
+        QTest::newRow("period") << QVariant("052016") << period << "05/2016";
+        QTest::newRow("empty period") << QVariant("000000") << period << "";
+        QTest::newRow("no period") << QVariant("13X") << period << "13X";
+        QTest::newRow("date") << QVariant("31052016") << date << "31/05/2016";
+        QTest::newRow("empty date") << QVariant("00000000") << date << "";
+        QTest::newRow("stored date") << QVariant("2016-05-31 00:00:00") << date << "31/05/2016";
+        QTest::newRow("no date is kept") << QVariant("31022016") << date << "31022016";
+        QTest::newRow("text trimmed") << QVariant(" ROSSI ") << text << "ROSSI";
+    }
+    void showsValuesInTheirItalianForm()
+    {
+        QFETCH(QVariant, valore);
+        QFETCH(int, tipo);
+        QFETCH(QString, atteso);
+        QCOMPARE(report::shownValue(valore, report::Kind(tipo)), atteso);
+    }
+};
+
+TELVARO_TEST(TestReportTemplate)
+#include "tst_reporttemplate.moc"

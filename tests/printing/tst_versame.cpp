@@ -1,0 +1,196 @@
+#include "ambiente.h"
+
+#include "lib/fixture_archive.h"
+#include "printing/stampa770.h"
+#include "printing/versame.h"
+#include "register/frmscelta770.h"
+#include "register/registro.h"
+#include "shell/common/db.h"
+#include "shell/database.h"
+#include "shell/mainwindow.h"
+#include "support/testregistry.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QTest>
+
+#include <memory>
+
+using namespace testing::fixture;
+
+namespace {
+
+QList<QSqlRecord> versame()
+{
+    QList<QSqlRecord> righe;
+    QSqlQuery q = db::exec(shell::cnStampe(), "SELECT * FROM [Versame] ORDER BY [Keyvers]");
+    while (q.next())
+        righe << q.record();
+    return righe;
+}
+
+} // namespace
+
+class TestVersame : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testing::AmbienteStampa> m_env;
+
+private slots:
+    void init() { m_env = std::make_unique<testing::AmbienteStampa>(); }
+
+    void cleanup()
+    {
+        QVERIFY2(m_env->ui.allConsumed(), qPrintable(m_env->ui.pendingDescription()));
+        m_env.reset();
+    }
+
+    void everyLineWithATaxCodeInItsOrder()
+    {
+        // Company Gamma: ST Erario modules 2 and 1 (written in that order), one ST Regioni and
+        // one SV module.
+        const qint32 key = Gamma;
+        testing::inserisciModuli("770STerario", key, {2, 1});
+        testing::inserisciModuli("770STregioni", key, {1});
+        testing::inserisciModuli("770SVcomuni", key, {1});
+        // Module 1: no tax code on line 2, a blank one on line 4, one on line 3.
+        testing::scriviRiga("770STerario", key, 1, 2, {{"1", "052016"}, {"2", 100.0}});
+        testing::scriviRiga("770STerario", key, 1, 3,
+                            {{"1", "062016"},
+                             {"2", 1234.5},
+                             {"6", 10.0},
+                             {"7", 1224.5},
+                             {"8", 1.5},
+                             {"9", "X"},
+                             {"10", "   NOTA LUNGA VENTI C"},
+                             {"11", "1001"},
+                             {"14", "16072016"}});
+        testing::scriviRiga("770STerario", key, 1, 4, {{"1", "072016"}, {"11", "   "}});
+        // Module 2, line 2: an empty period, an empty date.
+        testing::scriviRiga("770STerario", key, 2, 2,
+                            {{"1", "000000"}, {"11", "1012"}, {"14", "00000000"}});
+        testing::scriviRiga("770STregioni", key, 1, 14,
+                            {{"1", "122016"}, {"3", 9.0}, {"11", "3802"}, {"13", 8}, {"14", ""}});
+        testing::scriviRiga(
+            "770SVcomuni", key, 1, 13,
+            {{"1", "022016"}, {"4", 5.0}, {"11", "3848"}, {"13", 4}, {"14", "31022016"}});
+
+        QVERIFY(stampe::rigeneraVersame(key));
+        const QList<QSqlRecord> righe = versame();
+        QCOMPARE(righe.size(), 4);
+        struct Atteso
+        {
+            const char *tipo;
+            int keyvers;
+            const char *codice;
+            QVariant mese, anno, note, regione, data;
+        };
+        const QVariant null;
+        const Atteso attesi[] = {
+            // The first module's line 3 is the second line examined.
+            {"I", 2, "1001", "06", "2016", "NOTA LU", null, "2016-07-16 00:00:00"},
+            // The second module's line 2 is the 13th, whatever the first module listed.
+            {"I", 13, "1012", "00", "0000", null, null, null},
+            {"R", 25, "3802", "12", "2016", null, 8, null},
+            // A date that is none (31 February) stays empty.
+            {"C", 48, "3848", "02", "2016", null, null, null},
+        };
+        for (int i = 0; i < 4; ++i) {
+            const QSqlRecord &r = righe.at(i);
+            const Atteso &a = attesi[i];
+            QCOMPARE(r.value("Key770").toInt(), int(key));
+            QCOMPARE(r.value("descrditta").toString(), QStringLiteral("GAMMA SRL"));
+            QCOMPARE(r.value("Tiptrib").toString(), QString::fromLatin1(a.tipo));
+            QCOMPARE(r.value("Keyvers").toInt(), a.keyvers);
+            QCOMPARE(r.value("codtrib").toString(), QString::fromLatin1(a.codice));
+            const std::pair<const char *, QVariant> valori[] = {
+                {"MeseRif", a.mese},    {"annorif", a.anno},  {"note", a.note},
+                {"codregi", a.regione}, {"DataVers", a.data},
+            };
+            for (const auto &[colonna, valore] : valori) {
+                QCOMPARE(r.value(colonna).isNull(), valore.isNull());
+                QCOMPARE(r.value(colonna).toString(), valore.toString());
+            }
+            for (const char *vuota : {"CreRecu", "Restitu", "VerEcce", "Tesorer"})
+                QVERIFY(r.value(vuota).isNull());
+        }
+        const QSqlRecord &prima = righe.first();
+        QCOMPARE(prima.value("Ritenut").toDouble(), 1234.5);
+        QCOMPARE(prima.value("CreImpo").toDouble(), 10.0);
+        QCOMPARE(prima.value("Versato").toDouble(), 1224.5);
+        QCOMPARE(prima.value("Interes").toDouble(), 1.5);
+        QCOMPARE(prima.value("flRavved").toString(), QStringLiteral("X"));
+        // Columns 003, 004 and 005 are never listed.
+        QVERIFY(righe.at(2).value("Ritenut").isNull());
+    }
+
+    void theFirmsDescription_data()
+    {
+        QTest::addColumn<qint32>("key");
+        QTest::addColumn<QString>("atteso");
+        QTest::newRow("company") << qint32(Alba) << "L'ALBA \"DEI FIORI\" SNC";
+        QTest::newRow("person, name of one blank") << qint32(Rossi) << " ROSSI  MARIO ";
+        QTest::newRow("person, no name at all") << qint32(Bianchi) << "BIANCHI ANNA";
+    }
+    void theFirmsDescription()
+    {
+        QFETCH(qint32, key);
+        QFETCH(QString, atteso);
+        testing::inserisciModuli("770SVcomuni", key, {1});
+        testing::scriviRiga("770SVcomuni", key, 1, 2, {{"11", "3848"}});
+        QVERIFY(stampe::rigeneraVersame(key));
+        const QList<QSqlRecord> righe = versame();
+        QCOMPARE(righe.size(), 1);
+        QCOMPARE(righe.first().value("descrditta").toString(), atteso);
+    }
+
+    void aMissingKeyEmptiesTheListAndStillShowsIt()
+    {
+        testing::inserisciModuli("770SVcomuni", Gamma, {1});
+        testing::scriviRiga("770SVcomuni", Gamma, 1, 2, {{"11", "3848"}});
+        QVERIFY(stampe::rigeneraVersame(Gamma));
+        QCOMPARE(versame().size(), 1);
+
+        m_env->ui.expectMessage("Manca la chiave 99. Elab. stampa fallita!");
+        QString report;
+        m_env->ui.expectModal([&](QWidget *) { report = stampe::nomeReport(); });
+        stampe::StaVersame(99, stampe::PerMese);
+        QCOMPARE(m_env->ui.messages.first().style, 64);
+        QCOMPARE(report, QStringLiteral("ElencoxMese"));
+        QVERIFY(versame().isEmpty());
+    }
+
+    void theRegisterChoosesTheOrder()
+    {
+        QVERIFY(registro::mostraScelta770());
+        registro::frmScelta770 *form = registro::scelta770();
+        auto *k770 = form->findChild<QLineEdit *>("k770");
+        auto *cbStampa = form->findChild<QComboBox *>("cbStampa");
+        auto *avvia = form->findChild<QPushButton *>("SSC_Stampa");
+        // Nothing selected: nothing shown.
+        k770->clear();
+        QTest::mouseClick(avvia, Qt::LeftButton);
+        QVERIFY(m_env->ui.messages.isEmpty());
+
+        k770->setText(QString::number(Rossi));
+        const std::pair<int, const char *> scelte[] = {{0, "ElencoxCodi"}, {1, "ElencoxMese"}};
+        for (const auto &[indice, nome] : scelte) {
+            cbStampa->setCurrentIndex(indice);
+            QString report;
+            m_env->ui.expectModal([&](QWidget *) { report = stampe::nomeReport(); });
+            QTest::mouseClick(avvia, Qt::LeftButton);
+            QCOMPARE(report, QString::fromLatin1(nome));
+        }
+        // Another order rebuilds the list and shows nothing.
+        stampe::StaVersame(Rossi, 3);
+        delete form;
+        shell::scaricaMenuGenerale();
+    }
+};
+
+TELVARO_TEST(TestVersame)
+#include "tst_versame.moc"

@@ -1,0 +1,143 @@
+#include "pdfparole.h"
+
+#include "ambiente.h"
+
+#include "lib/fixture_archive.h"
+#include "printing/stampa770.h"
+#include "printing/versame.h"
+#include "printing/viewer.h"
+#include "shell/common/db.h"
+#include "shell/database.h"
+#include "support/testregistry.h"
+
+#include <QLayout>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QPdfView>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace testing::fixture;
+
+namespace {
+
+QString testo(QPdfDocument *documento)
+{
+    QString tutto;
+    for (int i = 0; i < documento->pageCount(); ++i)
+        tutto += documento->getAllText(i).text() + '\n';
+    return tutto.simplified();
+}
+
+} // namespace
+
+class TestViewer : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testing::AmbienteStampa> m_env;
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<testing::AmbienteStampa>();
+        testing::inserisciModuli("770STerario", Gamma, {1});
+        testing::inserisciModuli("770SVcomuni", Gamma, {1});
+        testing::scriviRiga("770STerario", Gamma, 1, 2,
+                            {{"1", "062016"}, {"11", "1001"}, {"7", 1234.5}});
+        testing::scriviRiga("770STerario", Gamma, 1, 3,
+                            {{"1", "022016"}, {"11", "1040"}, {"7", 100}});
+        testing::scriviRiga("770SVcomuni", Gamma, 1, 2,
+                            {{"1", "062016"}, {"11", "3848"}, {"7", 10}});
+        QVERIFY(stampe::rigeneraVersame(Gamma));
+    }
+
+    void cleanup()
+    {
+        QVERIFY2(m_env->ui.allConsumed(), qPrintable(m_env->ui.pendingDescription()));
+        m_env.reset();
+    }
+
+    void showsTheListInItsOrder_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QStringList>("gruppi");
+        QTest::addColumn<QStringList>("totali");
+        QTest::newRow("by month") << "ElencoxMese"
+                                  << QStringList{"Mese di riferimento: 02/2016",
+                                                 "Mese di riferimento: 06/2016"}
+                                  << QStringList{"100,00", "1.244,50", "1.344,50"};
+        QTest::newRow("by tax code, any letter case")
+            << "ELENCOXCODI"
+            << QStringList{"Codice tributo: 1001", "Codice tributo: 1040", "Codice tributo: 3848"}
+            << QStringList{"1.234,50", "100,00", "10,00", "1.344,50"};
+    }
+    void showsTheListInItsOrder()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QStringList, gruppi);
+        QFETCH(QStringList, totali);
+        stampe::setNomeReport(nome);
+        stampe::Viewer viewer;
+        QCOMPARE(viewer.windowTitle(), QStringLiteral("Stampe di Ketrel"));
+        QCOMPARE(viewer.vista()->zoomFactor(), 1.2);
+        QCOMPARE(viewer.documento()->pageCount(), 1);
+        const QString t = testo(viewer.documento());
+        QVERIFY2(t.contains("Ditta: GAMMA SRL"), qPrintable(t));
+        qsizetype dove = 0;
+        for (const QString &gruppo : gruppi) {
+            const qsizetype qui = t.indexOf(gruppo, dove);
+            QVERIFY2(qui >= dove, qPrintable(gruppo + " in " + t));
+            dove = qui;
+        }
+        // The amounts paid of each group, then of the whole list (the other totals are 0).
+        dove = 0;
+        for (qsizetype i = 0; i < totali.size(); ++i) {
+            const QString riga = (i + 1 < totali.size() ? "Totale " : "Totale generale ") +
+                                 QStringLiteral("0,00 0,00 ") + totali.at(i) + " 0,00";
+            const qsizetype qui = t.indexOf(riga, dove);
+            QVERIFY2(qui >= dove, qPrintable(riga + " in " + t));
+            dove = qui;
+        }
+    }
+
+    void anotherNameShowsNothing()
+    {
+        stampe::setNomeReport("770Master");
+        m_env->ui.expectMessage("Nessun report da visualizzare");
+        stampe::Viewer viewer;
+        QCOMPARE(m_env->ui.messages.first().style, 16);
+        QCOMPARE(viewer.documento()->pageCount(), 0);
+    }
+
+    void theViewerFillsTheWindow()
+    {
+        stampe::setNomeReport("ElencoxMese");
+        stampe::Viewer viewer;
+        viewer.resize(640, 480);
+        viewer.layout()->activate();
+        QCOMPARE(viewer.findChild<QWidget *>("CrViewer1")->geometry(), viewer.rect());
+    }
+
+    void printsEveryPage()
+    {
+        stampe::setNomeReport("770Completo");
+        QVERIFY(stampe::copiaPerStampa(AlfaPrimoInvio, "770SX"));
+        QVERIFY(stampe::copiaPerStampa(AlfaPrimoInvio, "770TESTA"));
+        stampe::Viewer viewer;
+        QCOMPARE(viewer.documento()->pageCount(), 1 + 3); // the front page, three SX modules
+        QTemporaryDir cartella;
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(cartella.filePath("stampa.pdf"));
+        QVERIFY(viewer.stampa(printer));
+        QCOMPARE(testing::leggiPdf(cartella.filePath("stampa.pdf")).size(), 4);
+    }
+};
+
+TELVARO_TEST(TestViewer)
+#include "tst_viewer.moc"

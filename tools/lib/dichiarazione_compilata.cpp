@@ -1,0 +1,125 @@
+#include "lib/dichiarazione_compilata.h"
+
+#include "lib/fixture_archive.h"
+#include "shell/common/columns.h"
+#include "shell/common/db.h"
+#include "shell/database.h"
+
+#include <QSqlRecord>
+
+namespace testing {
+namespace {
+
+// The front page's identity stays as the declaration was created.
+const QStringList identita{"Key770",  "NumInvio",      "CodFiscDichiarante",
+                           "Tipodit", "Denominazione", "Cognome",
+                           "Nome",    "Creaz",         "dataVariaz"};
+
+const QStringList dateTesta{"DataNasc", "rapLegaDataCarica", "rapLegaDatNasc", "rapLegaDataFall",
+                            "dataimpegno"};
+
+// The declared size of a text column of 770Testa ("TEXT(16)" -> 16), 0 for other types.
+int lunghezzaTesto(const QString &colonna)
+{
+    QSqlQuery info = db::exec(shell::cnArchivio(), QStringLiteral("PRAGMA table_info([770Testa])"));
+    while (info.next()) {
+        if (info.value(1).toString() != colonna)
+            continue;
+        const QString tipo = info.value(2).toString();
+        if (!tipo.startsWith(QLatin1String("TEXT(")))
+            return 0;
+        return tipo.mid(5, tipo.size() - 6).toInt();
+    }
+    return 0;
+}
+
+QStringList celleProspetto(int prospetto)
+{
+    if (prospetto == columns::ProspettoSX)
+        return columns::sxStoredCells();
+    if (prospetto == columns::ProspettoSY)
+        return columns::syCells();
+    QStringList celle = columns::headerCells(prospetto);
+    for (int line = columns::firstLine(prospetto); line <= columns::lastLine(prospetto); ++line)
+        for (int column : columns::storedLineColumns(prospetto))
+            celle << columns::cell(columns::letters(prospetto), line, column);
+    return celle;
+}
+
+} // namespace
+
+QVariant valoreCella(const QString &cell, int modulo)
+{
+    const int line = cell.mid(2, 3).toInt();
+    const int column = cell.mid(5, 3).toInt();
+    switch (columns::kindOf(cell)) {
+    case columns::Kind::Amount:
+        return modulo * 100000 + line * 1000 + column + 0.25;
+    case columns::Kind::Integer:
+        return (modulo * 7 + line + column) % 97 + 1;
+    case columns::Kind::Period:
+        return QStringLiteral("%1%2")
+            .arg((line + modulo) % 12 + 1, 2, 10, QLatin1Char('0'))
+            .arg(2016);
+    case columns::Kind::Date:
+        return QStringLiteral("%1%2%3")
+            .arg((line + column + modulo) % 28 + 1, 2, 10, QLatin1Char('0'))
+            .arg(line % 12 + 1, 2, 10, QLatin1Char('0'))
+            .arg(2016);
+    case columns::Kind::Mark:
+        return QStringLiteral("X");
+    case columns::Kind::Text:
+        break;
+    }
+    // Sex of the persons of SY is one letter; every other text names its cell.
+    if (cell.startsWith(QLatin1String("SY")) && line >= 16 && column == 3)
+        return QStringLiteral("F");
+    return QStringLiteral("M%1L%2C%3").arg(modulo).arg(line).arg(column);
+}
+
+QVariant valoreTesta(const QString &colonna)
+{
+    const qsizetype indice = columns::testaRead().indexOf(colonna);
+    if (dateTesta.contains(colonna))
+        return QStringLiteral("%1").arg(indice % 28 + 1, 2, 10, QLatin1Char('0')) +
+               QStringLiteral("052016");
+    const int lunghezza = lunghezzaTesto(colonna);
+    if (lunghezza == 0)
+        return int(indice) + 1;
+    if (lunghezza == 1)
+        return QStringLiteral("X");
+    // Letters only, so that no text reads as a number; as long as the column allows.
+    QString testo = QStringLiteral("V");
+    for (qsizetype n = indice + 1; n > 0; n /= 26)
+        testo += QChar('A' + int(n % 26));
+    return testo.left(lunghezza);
+}
+
+void compilaDichiarazione(qint32 key, int moduli)
+{
+    const QSqlDatabase archivio = shell::cnArchivio();
+    db::Transaction transazione(archivio);
+    for (const QString &colonna : columns::testaRead())
+        if (!identita.contains(colonna))
+            db::exec(archivio,
+                     QStringLiteral("UPDATE [770Testa] SET [") + colonna +
+                         QStringLiteral("] = ? WHERE [Key770] = ?"),
+                     {valoreTesta(colonna), key});
+    for (int prospetto = columns::ProspettoSTErario; prospetto <= columns::ProspettoSY;
+         ++prospetto) {
+        const QString tabella = columns::declarationTable(prospetto);
+        const QStringList celle = celleProspetto(prospetto);
+        db::exec(archivio,
+                 QStringLiteral("DELETE FROM [") + tabella + QStringLiteral("] WHERE [Key770] = ?"),
+                 {key});
+        for (int modulo = 1; modulo <= moduli; ++modulo) {
+            QVariantMap valori{{QStringLiteral("Creaz"), QStringLiteral("M")}};
+            for (const QString &cella : celle)
+                valori.insert(cella, valoreCella(cella, modulo));
+            inserisciModulo(tabella, key, modulo, valori);
+        }
+    }
+    transazione.commit();
+}
+
+} // namespace testing
