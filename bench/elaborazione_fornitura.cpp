@@ -12,7 +12,7 @@
 #include "telematic/elaborazione.h"
 #include "telematic/elencoditte.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 
 #include <cstdio>
@@ -33,7 +33,11 @@ public:
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The access-code prompt takes the look of the application's palette: a GUI application,
+    // off screen unless told otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const testing::BenchArguments arguments = testing::benchArguments(app.arguments().mid(1));
     UtenteBench utente;
     platform::UserInterface *prima = platform::setUserInterface(&utente);

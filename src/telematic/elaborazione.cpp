@@ -107,35 +107,30 @@ EsitoElaborazione ElaborazioneFornitura::cmelabo(const SceltaFornitura &scelta)
 
 bool ElaborazioneFornitura::controllaDitte(const SceltaFornitura &scelta)
 {
+    // The checks stop at the first declaration that fails, before anything is written.
     for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
-        const int impegno = checks::leggiImpegnoTrasm(ditta.key770);
-        if (impegno == 0 || impegno > 2) {
-            platform::msgBox(QStringLiteral("Le ditta ") + registro::denominazione770(ditta.key770, false)
-                                 + QStringLiteral(" selezionata ha impegno a trasmettere non "
-                                                  "valido. Elaborazione impossibile!"),
+        const auto rifiuta = [&ditta](const QString &prima, const QString &dopo) {
+            platform::msgBox(prima + registro::denominazione770(ditta.key770, false) + dopo,
                              Avviso);
             return false;
-        }
+        };
+        const int impegno = checks::leggiImpegnoTrasm(ditta.key770);
+        if (impegno == 0 || impegno > 2)
+            return rifiuta(QStringLiteral("Le ditta "),
+                           QStringLiteral(" selezionata ha impegno a trasmettere non valido. "
+                                          "Elaborazione impossibile!"));
         std::array<int, 2> segni{0, 0};
         const bool segnata = checks::leggiCorrettivaIntegrativa(ditta.key770, segni);
-        if (ditta.numInvio > 0 && !segnata) {
-            platform::msgBox(QStringLiteral("Per la ditta ")
-                                 + registro::denominazione770(ditta.key770, false)
-                                 + QStringLiteral(" bisogna indicare nel frontespizio il tipo di "
-                                                  "trasmissione (INTEGRATIVA O CORRETTIVA). "
-                                                  "Elaborazione impossibile!"),
-                             Avviso);
-            return false;
-        }
-        if (ditta.numInvio == 0 && segnata) {
-            platform::msgBox(QStringLiteral("Per la ditta ")
-                                 + registro::denominazione770(ditta.key770, false)
-                                 + QStringLiteral(" è indicato erroneamente nel frontespizio il "
-                                                  "tipo di trasmissione (INTEGRATIVA O "
-                                                  "CORRETTIVA). Elaborazione impossibile!"),
-                             Avviso);
-            return false;
-        }
+        if (ditta.numInvio > 0 && !segnata)
+            return rifiuta(QStringLiteral("Per la ditta "),
+                           QStringLiteral(" bisogna indicare nel frontespizio il tipo di "
+                                          "trasmissione (INTEGRATIVA O CORRETTIVA). "
+                                          "Elaborazione impossibile!"));
+        if (ditta.numInvio == 0 && segnata)
+            return rifiuta(QStringLiteral("Per la ditta "),
+                           QStringLiteral(" è indicato erroneamente nel frontespizio il tipo di "
+                                          "trasmissione (INTEGRATIVA O CORRETTIVA). "
+                                          "Elaborazione impossibile!"));
     }
     return true;
 }
@@ -179,8 +174,7 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
         platform::beep();
         if (platform::msgBox(QStringLiteral("Attenzione! Il file telematico esiste già in "
                                             "archivio!!\nLo vuoi cancellare e ricreare?"),
-                             platform::vbYesNo + platform::vbQuestion)
-            != platform::vbYes) {
+                             platform::vbYesNo + platform::vbQuestion) != platform::vbYes) {
             platform::msgBox(QStringLiteral("Elaborazione annullata"));
             platform::msgBox(fornituraNonCompletata(), Avviso);
             return EsitoElaborazione::Incompleta;
@@ -217,13 +211,13 @@ StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &sce
         db::Transaction transazione(cn);
         const qint32 chiave =
             db::scalar(cn, "SELECT MAX([keyTestata]) FROM [" + columns::TelematicoTestata + "]")
-                .toInt()
-            + 1;
+                .toInt() +
+            1;
         const bool sostituisce = scelta.filtro == Inviate;
         db::exec(cn,
-                 "INSERT INTO [" + columns::TelematicoTestata
-                     + "] ([keyTestata], [Descrizione], [dataelaborazione], [isv], [Idesosti], "
-                       "[Prososti], [ImpeTelem]) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                 "INSERT INTO [" + columns::TelematicoTestata +
+                     "] ([keyTestata], [Descrizione], [dataelaborazione], [isv], [Idesosti], "
+                     "[Prososti], [ImpeTelem]) VALUES (?, ?, ?, ?, ?, ?, ?)",
                  {chiave, scelta.descrizione,
                   values::storedDateTime(scelta.dataImpegno.startOfDay()),
                   sostituisce && scelta.tipoDichiarazione == 1 ? QStringLiteral("A")
@@ -234,8 +228,8 @@ StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &sce
         QList<qint32> keys;
         for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
             db::exec(cn,
-                     "INSERT INTO [" + columns::TelematicoDettaglio
-                         + "] ([keyTestata], [DA000000], [Key770]) VALUES (?, ?, ?)",
+                     "INSERT INTO [" + columns::TelematicoDettaglio +
+                         "] ([keyTestata], [DA000000], [Key770]) VALUES (?, ?, ?)",
                      {chiave, ditta.codFisc, ditta.key770});
             keys << ditta.key770;
         }
@@ -257,9 +251,8 @@ StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &sce
     } catch (const errors::AppError &errore) {
         throw FornituraFallita{seguito.passo, errore};
     } catch (const std::exception &errore) {
-        throw FornituraFallita{seguito.passo,
-                               errors::AppError(errors::numberOf(errore),
-                                                errors::descriptionOf(errore))};
+        throw FornituraFallita{seguito.passo, errors::AppError(errors::numberOf(errore),
+                                                               errors::descriptionOf(errore))};
     }
 }
 

@@ -19,17 +19,17 @@ struct SceltaFornitura
     struct Ditta
     {
         qint32 key770 = 0;
-        int numInvio = 0;     // the sending number the list shows
-        QString codFisc;      // the fiscal code the list shows
+        int numInvio = 0; // the sending number the list shows
+        QString codFisc;  // the fiscal code the list shows
     };
-    QList<Ditta> ditte;       // the ticked rows, in list order
-    int tipoFornitore = 2;    // cbTipoFor: 0 "01", 1 "06", 2 "10"; -1 none chosen
-    QString cfIntermediario;  // the first 16 characters of the chosen intermediary
-    int compilatore = 1;      // cbCompilatore: 0 "1 - Sostituto", 1 "2 - Fornitore", -1 none
-    QString descrizione;      // as typed
-    QDate dataImpegno;        // dtpInserimento
-    int filtro = 0;           // cb770TelematiciFiltro
-    QString identif;          // protocol to replace (filter 2 only)
+    QList<Ditta> ditte;      // the ticked rows, in list order
+    int tipoFornitore = 2;   // cbTipoFor: 0 "01", 1 "06", 2 "10"; -1 none chosen
+    QString cfIntermediario; // the first 16 characters of the chosen intermediary
+    int compilatore = 1;     // cbCompilatore: 0 "1 - Sostituto", 1 "2 - Fornitore", -1 none
+    QString descrizione;     // as typed
+    QDate dataImpegno;       // dtpInserimento
+    int filtro = 0;          // cb770TelematiciFiltro
+    QString identif;         // protocol to replace (filter 2 only)
     QString progre;
     int tipoDichiarazione = 0; // Tipre: 0 "Prima Presentazione", 1 "Sostituzione"
     QString cartella;          // the folder of the supply files

@@ -50,13 +50,12 @@ QList<QStringList> daElaborare(const std::function<void(int)> &conteggio)
     };
     QList<std::array<QVariant, 5>> trovate;
     {
-        QSqlQuery q = db::exec(cn, "SELECT t.[Key770], " + presente(columns::STErario) + ", "
-                                       + presente(columns::STRegioni) + ", "
-                                       + presente(columns::SVComuni) + ", "
-                                       + presente(columns::SX) + " FROM [" + columns::Testa
-                                       + "] t WHERE NOT EXISTS (SELECT 1 FROM ["
-                                       + columns::TelematicoDettaglio
-                                       + "] d WHERE d.[Key770] = t.[Key770]) ORDER BY t.[Key770]");
+        QSqlQuery q = db::exec(
+            cn, "SELECT t.[Key770], " + presente(columns::STErario) + ", " +
+                    presente(columns::STRegioni) + ", " + presente(columns::SVComuni) + ", " +
+                    presente(columns::SX) + " FROM [" + columns::Testa +
+                    "] t WHERE NOT EXISTS (SELECT 1 FROM [" + columns::TelematicoDettaglio +
+                    "] d WHERE d.[Key770] = t.[Key770]) ORDER BY t.[Key770]");
         while (q.next())
             trovate.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)});
     }
@@ -87,10 +86,10 @@ QList<QStringList> inFornitura(int flagInvio, const std::function<void(int)> &co
             shell::cnArchivio(),
             "SELECT d.[keyTestata], d.[DA000000], d.[Key770], h.[dataelaborazione], h.[isv], "
             "h.[dataInvio], h.[Descrizione], h.[ideinvi], h.[Proinvi], h.[Idesosti], h.[Prososti] "
-            "FROM ["
-                + columns::TelematicoDettaglio + "] d JOIN [" + columns::TelematicoTestata
-                + "] h ON h.[keyTestata] = d.[keyTestata] WHERE h.[flagInvio] = ? "
-                  "ORDER BY d.[keyTestata], d.rowid",
+            "FROM [" +
+                columns::TelematicoDettaglio + "] d JOIN [" + columns::TelematicoTestata +
+                "] h ON h.[keyTestata] = d.[keyTestata] WHERE h.[flagInvio] = ? "
+                "ORDER BY d.[keyTestata], d.rowid",
             {flagInvio});
         while (q.next()) {
             QVariantList valori;
@@ -132,9 +131,9 @@ QList<QStringList> inFornitura(int flagInvio, const std::function<void(int)> &co
 void salvaContatto(qint32 key770, const QString &colonna, const QString &valore)
 {
     db::exec(shell::cnArchivio(),
-             "INSERT INTO [" + columns::Ditte + "] ([cditta], [" + colonna
-                 + "]) VALUES (?, ?) ON CONFLICT ([cditta]) DO UPDATE SET [" + colonna
-                 + "] = excluded.[" + colonna + "]",
+             "INSERT INTO [" + columns::Ditte + "] ([cditta], [" + colonna +
+                 "]) VALUES (?, ?) ON CONFLICT ([cditta]) DO UPDATE SET [" + colonna +
+                 "] = excluded.[" + colonna + "]",
              {key770, valore});
 }
 
@@ -142,8 +141,8 @@ std::optional<QString> risposta(qint32 key770, const QString &titolo, const QStr
 {
     platform::InputBoxOptions opzioni;
     opzioni.title = titolo;
-    opzioni.prompt = QStringLiteral("Per la ditta ") + registro::denominazioneDitta(key770)
-                     + QStringLiteral(" inserire ") + cosa + QLatin1Char('.');
+    opzioni.prompt = QStringLiteral("Per la ditta ") + registro::denominazioneDitta(key770) +
+                     QStringLiteral(" inserire ") + cosa + QLatin1Char('.');
     const platform::InputBoxResult r = platform::inputBox(opzioni);
     const QString testo = r.accepted ? r.text : QString();
     if (testo.trimmed().isEmpty()) {
@@ -191,25 +190,23 @@ QString descrizioneNonValida()
 bool Invioforni(qint32 keyTestata, const QString &descrizione, const QDate &dataInvio,
                 const QString &ideinvi, const QString &proinvi)
 {
-    if (platform::msgBox(QStringLiteral("Vuoi dichiarare la fornitura ") + descrizione
-                             + QStringLiteral(" come inviata?"),
-                         platform::vbYesNo, QStringLiteral("Ketrel"))
-        != platform::vbYes)
+    if (platform::msgBox(QStringLiteral("Vuoi dichiarare la fornitura ") + descrizione +
+                             QStringLiteral(" come inviata?"),
+                         platform::vbYesNo, QStringLiteral("Ketrel")) != platform::vbYes)
         return false;
     db::exec(shell::cnArchivio(),
-             "UPDATE [" + columns::TelematicoTestata
-                 + "] SET [flagInvio] = 1, [dataInvio] = ?, [ideinvi] = ?, [Proinvi] = ? "
-                   "WHERE [keyTestata] = ?",
+             "UPDATE [" + columns::TelematicoTestata +
+                 "] SET [flagInvio] = 1, [dataInvio] = ?, [ideinvi] = ?, [Proinvi] = ? "
+                 "WHERE [keyTestata] = ?",
              {values::storedDateTime(dataInvio.startOfDay()), ideinvi, proinvi, keyTestata});
     return true;
 }
 
 bool Canceforni(qint32 keyTestata, const QString &descrizione, const QString &cartella)
 {
-    if (platform::msgBox(QStringLiteral("Vuoi cancellare la fornitura ") + descrizione
-                             + QStringLiteral("?"),
-                         platform::vbYesNo, QStringLiteral("Ketrel"))
-        != platform::vbYes)
+    if (platform::msgBox(QStringLiteral("Vuoi cancellare la fornitura ") + descrizione +
+                             QStringLiteral("?"),
+                         platform::vbYesNo, QStringLiteral("Ketrel")) != platform::vbYes)
         return false;
     const QSqlDatabase cn = shell::cnArchivio();
     {
@@ -217,12 +214,12 @@ bool Canceforni(qint32 keyTestata, const QString &descrizione, const QString &ca
         // The declarations are freed by their own keys, not by a fiscal code that several
         // sendings of one firm share.
         db::exec(cn,
-                 "UPDATE [" + columns::Testa
-                     + "] SET [codFiscInca] = '', [firmaInca] = '', [firmaIncaEstesa] = '', "
-                       "[dataimpegno] = '', [numIscralbo] = 0, [CasellaProspettoST] = '', "
-                       "[CasellaProspettoSV] = '', [CasellaProspettoSX] = '', "
-                       "[CasellaProspettoSY] = '' WHERE [Key770] IN (SELECT [Key770] FROM ["
-                     + columns::TelematicoDettaglio + "] WHERE [keyTestata] = ?)",
+                 "UPDATE [" + columns::Testa +
+                     "] SET [codFiscInca] = '', [firmaInca] = '', [firmaIncaEstesa] = '', "
+                     "[dataimpegno] = '', [numIscralbo] = 0, [CasellaProspettoST] = '', "
+                     "[CasellaProspettoSV] = '', [CasellaProspettoSX] = '', "
+                     "[CasellaProspettoSY] = '' WHERE [Key770] IN (SELECT [Key770] FROM [" +
+                     columns::TelematicoDettaglio + "] WHERE [keyTestata] = ?)",
                  {keyTestata});
         db::exec(cn, "DELETE FROM [" + columns::TelematicoDettaglio + "] WHERE [keyTestata] = ?",
                  {keyTestata});
@@ -232,15 +229,15 @@ bool Canceforni(qint32 keyTestata, const QString &descrizione, const QString &ca
     }
     const QString nome = nomeFileFornitura(descrizione);
     if (nome.isEmpty()) {
-        platform::msgBox(QStringLiteral("Il file della fornitura non è stato cancellato. ")
-                             + descrizioneNonValida(),
+        platform::msgBox(QStringLiteral("Il file della fornitura non è stato cancellato. ") +
+                             descrizioneNonValida(),
                          48);
         return true;
     }
     QFile file(QDir(cartella).filePath(nome));
     if (file.exists() && !file.remove())
-        platform::msgBox(QStringLiteral("Impossibile cancellare il file della fornitura ")
-                             + file.fileName() + QStringLiteral(": ") + file.errorString(),
+        platform::msgBox(QStringLiteral("Impossibile cancellare il file della fornitura ") +
+                             file.fileName() + QStringLiteral(": ") + file.errorString(),
                          48);
     return true;
 }
@@ -248,22 +245,21 @@ bool Canceforni(qint32 keyTestata, const QString &descrizione, const QString &ca
 bool azzeraInvio(qint32 keyTestata, const QString &descrizione)
 {
     if (platform::msgBox(QStringLiteral("Vuoi cancellare le informazioni dell'invio telematico "
-                                        "della testata ")
-                             + descrizione + QStringLiteral("?"),
-                         platform::vbYesNo + platform::vbDefaultButton2)
-        != platform::vbYes)
+                                        "della testata ") +
+                             descrizione + QStringLiteral("?"),
+                         platform::vbYesNo + platform::vbDefaultButton2) != platform::vbYes)
         return false;
     const QSqlDatabase cn = shell::cnArchivio();
     db::Transaction transazione(cn);
     db::exec(cn,
-             "UPDATE [" + columns::TelematicoTestata
-                 + "] SET [flagInvio] = 0, [dataInvio] = NULL, [ideinvi] = ' ', [Proinvi] = ' ', "
-                   "[Idesosti] = ' ', [Prososti] = ' ', [isv] = ' ' WHERE [keyTestata] = ?",
+             "UPDATE [" + columns::TelematicoTestata +
+                 "] SET [flagInvio] = 0, [dataInvio] = NULL, [ideinvi] = ' ', [Proinvi] = ' ', "
+                 "[Idesosti] = ' ', [Prososti] = ' ', [isv] = ' ' WHERE [keyTestata] = ?",
              {keyTestata});
     db::exec(cn,
-             "UPDATE [" + columns::TelematicoDettaglio
-                 + "] SET [flagInvio] = 0, [dataInvio] = NULL, [ideinvi] = ' ', [Proinvi] = ' ', "
-                   "[Idesosti] = ' ', [prososti] = ' ', [Isv] = ' ' WHERE [keyTestata] = ?",
+             "UPDATE [" + columns::TelematicoDettaglio +
+                 "] SET [flagInvio] = 0, [dataInvio] = NULL, [ideinvi] = ' ', [Proinvi] = ' ', "
+                 "[Idesosti] = ' ', [prososti] = ' ', [Isv] = ' ' WHERE [keyTestata] = ?",
              {keyTestata});
     transazione.commit();
     return true;
@@ -283,8 +279,8 @@ bool chiediCellulare(qint32 key770)
     for (const QChar separatore : {u'-', u'.', u'/', u' '})
         cifre.remove(separatore);
     const bool numerico =
-        !cifre.isEmpty()
-        && std::all_of(cifre.cbegin(), cifre.cend(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
+        !cifre.isEmpty() && std::all_of(cifre.cbegin(), cifre.cend(),
+                                        [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
     if (!numerico) {
         platform::msgBox(QStringLiteral("Inserire un valore numerico."), 16);
         return false;

@@ -91,7 +91,9 @@ StatoFornitura scriviFileTelematico(const QString &path, const QList<qint32> &ke
                                QStringLiteral("Impossibile creare il file telematico %1: %2")
                                    .arg(path, file.errorString()));
     segui.passo = PassoFornitura::RecordA;
-    scrivi(file, FormatVP(chi));
+    const QByteArray a = FormatVP(chi);
+    segui.passo = PassoFornitura::File;
+    scrivi(file, a);
     qsizetype scritte = 0;
     for (qint32 key : keys) {
         const QByteArray dichiarazione = recordDichiarazione(key, chi, stato, &segui.passo);

@@ -31,6 +31,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace telematic {
 namespace {
 
@@ -54,12 +56,17 @@ const QString SelezionaTutto = QStringLiteral("Seleziona Tutto");
 const QString SelezionaTuttoFiltro = QStringLiteral("Seleziona tutto");
 const QString DeselezionaTutto = QStringLiteral("Deseleziona Tutto");
 
-// A column one twip wide is hidden: it carries data for the program, not for the eye.
+// A column one twip wide is hidden: it carries data for the program, not for the eye. A shown
+// column is at least as wide as its heading.
 void larghezza(QTableWidget *griglia, int colonna, int twips)
 {
     griglia->setColumnHidden(colonna, twips <= 1);
-    if (twips > 1)
-        griglia->setColumnWidth(colonna, twips / 15);
+    if (twips <= 1)
+        return;
+    const int intestazione = griglia->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                 QString::fromUtf8(colonne[colonna].intestazione)) +
+                             16;
+    griglia->setColumnWidth(colonna, std::max(twips / 15, intestazione));
 }
 
 // A group that keeps its place while hidden, so that nothing around it moves.
@@ -159,9 +166,9 @@ void Telema770::buildControls()
     nomina(etichettaImpegno, "lblrich(2)");
     descrizione->addRow(etichettaImpegno, c.dtpInserimento);
     // Hiding a row's field must not leave its label's place empty and shifting the others.
-    for (QWidget *w : {static_cast<QWidget *>(c.labfo), static_cast<QWidget *>(c.cbFornitori),
-                       static_cast<QWidget *>(c.lblAzienda1),
-                       static_cast<QWidget *>(c.cbCompilatore)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(c.labfo), static_cast<QWidget *>(c.cbFornitori),
+          static_cast<QWidget *>(c.lblAzienda1), static_cast<QWidget *>(c.cbCompilatore)})
         tieniPosto(w);
 
     // Kind of sending and protocols.
@@ -174,7 +181,6 @@ void Telema770::buildControls()
     tieniPosto(c.Tipre);
     c.Frapro = new QGroupBox(QStringLiteral("Protocollo da annullare/sostituire"), this);
     nomina(c.Frapro, "Frapro");
-    tieniPosto(c.Frapro);
     testo(c.Identif, "Identif", 17, QStringLiteral("0000"));
     testo(c.progre, "progre", 6, QStringLiteral("0"));
     auto *protocollo = new QFormLayout(c.Frapro);
@@ -183,22 +189,19 @@ void Telema770::buildControls()
 
     c.Frainvicanc = new QGroupBox(this);
     nomina(c.Frainvicanc, "Frainvicanc");
-    tieniPosto(c.Frainvicanc);
     c.inmod1 = new QRadioButton(QStringLiteral("Invio telematico"), c.Frainvicanc);
     nomina(c.inmod1, "inmod(1)");
     c.inmod2 = new QRadioButton(QStringLiteral("Cancella"), c.Frainvicanc);
     nomina(c.inmod2, "inmod(2)");
-    auto *opzioni = new QHBoxLayout(c.Frainvicanc);
+    auto *opzioni = new QVBoxLayout(c.Frainvicanc);
     opzioni->addWidget(c.inmod1);
     opzioni->addWidget(c.inmod2);
     c.Labcan = new QLabel(this);
     nomina(c.Labcan, "Labcan");
     c.Labcan->setWordWrap(true);
-    tieniPosto(c.Labcan);
 
     c.Frainvi = new QGroupBox(QStringLiteral("Protocollo dell'invio"), this);
     nomina(c.Frainvi, "Frainvi");
-    tieniPosto(c.Frainvi);
     testo(c.ideinvi, "ideinvi", 17, QStringLiteral("0000"));
     testo(c.Proinvi, "Proinvi", 6, QStringLiteral("0"));
     dataEdit(c.dtpInvio, "dtpInvio");
@@ -243,12 +246,19 @@ void Telema770::buildControls()
     auto *tipo = new QHBoxLayout;
     tipo->addWidget(c.lblti);
     tipo->addWidget(c.Tipre, 1);
+    // The protocol to replace (filter 2) and the choice and protocol of a sending (filter 1)
+    // share one row, so that a change of filter moves nothing.
+    auto *opzioniInvio = new QVBoxLayout;
+    opzioniInvio->addWidget(c.Frainvicanc);
+    opzioniInvio->addStretch();
+    auto *protocolli = new QHBoxLayout;
+    protocolli->addWidget(c.Frapro);
+    protocolli->addLayout(opzioniInvio);
+    protocolli->addWidget(c.Frainvi);
     auto *centro = new QVBoxLayout;
     centro->addLayout(tipo);
-    centro->addWidget(c.Frapro);
-    centro->addWidget(c.Frainvicanc);
+    centro->addLayout(protocolli);
     centro->addWidget(c.Labcan);
-    centro->addWidget(c.Frainvi);
     centro->addStretch();
     auto *pulsanti = new QVBoxLayout;
     pulsanti->addWidget(c.cmelabo);
@@ -259,15 +269,15 @@ void Telema770::buildControls()
     destra->addWidget(c.frasce);
     destra->addLayout(pulsanti);
     auto *basso = new QHBoxLayout;
-    basso->addWidget(c.Fradescri, 3);
-    basso->addLayout(centro, 2);
-    basso->addLayout(destra, 2);
+    basso->addWidget(c.Fradescri, 4);
+    basso->addLayout(centro, 4);
+    basso->addLayout(destra, 3);
     auto *principale = new QVBoxLayout(this);
     principale->addLayout(alto);
     principale->addWidget(c.chkCancellaInviato);
     principale->addWidget(c.gridDitte, 1);
     principale->addLayout(basso);
-    resize(1180, 720);
+    resize(1240, 760);
 
     connect(c.cb770TelematiciFiltro, &QComboBox::activated, this,
             &Telema770::cb770TelematiciFiltro_Click);
@@ -279,9 +289,8 @@ void Telema770::buildControls()
     connect(c.SSC_Rientra, &QPushButton::clicked, this, &QWidget::close);
     connect(c.chkCellulareTelematico, &QCheckBox::clicked, this,
             &Telema770::chkCellulareTelematico_Click);
-    connect(c.txtDescrTelematico, &QLineEdit::editingFinished, this, [this] {
-        c.txtfile->setText(c.txtDescrTelematico->text() + QStringLiteral(".text"));
-    });
+    connect(c.txtDescrTelematico, &QLineEdit::editingFinished, this,
+            [this] { c.txtfile->setText(c.txtDescrTelematico->text() + QStringLiteral(".text")); });
     shell::quandoScelta(c.inmod1, [this] { inmod_Click(); });
     shell::quandoScelta(c.inmod2, [this] { inmod_Click(); });
 
@@ -299,6 +308,7 @@ void Telema770::Form_Load()
     if (!QDir().mkpath(cartella))
         platform::msgBox(QStringLiteral("Impossibile creare la cartella ") + cartella, 48);
     c.txtcarte->setText(cartella + QLatin1Char('/'));
+    c.txtcarte->setToolTip(c.txtcarte->text());
     intestaGrigliaDitte();
     caricaCombo770();
     c.dtpInserimento->setDate(QDate::currentDate());
@@ -321,12 +331,12 @@ void Telema770::caricaCombo770()
     c.cbCompilatore->addItems({QStringLiteral("1 - Sostituto"), QStringLiteral("2 - Fornitore")});
     c.cbCompilatore->setCurrentIndex(1);
     c.cbFornitori->clear();
-    QSqlQuery q = db::exec(shell::cnArchivio(),
-                           "SELECT [CodFiscIncaricato], [FirmaIncaricato] FROM [" + columns::Forn
-                               + "] ORDER BY [IdeForn]");
+    QSqlQuery q =
+        db::exec(shell::cnArchivio(), "SELECT [CodFiscIncaricato], [FirmaIncaricato] FROM [" +
+                                          columns::Forn + "] ORDER BY [IdeForn]");
     while (q.next())
-        c.cbFornitori->addItem(db::text(q.value(0)).leftJustified(18, QLatin1Char(' '), true)
-                               + db::text(q.value(1)).trimmed());
+        c.cbFornitori->addItem(db::text(q.value(0)).leftJustified(18, QLatin1Char(' '), true) +
+                               db::text(q.value(1)).trimmed());
     if (c.cbFornitori->count() == 0) {
         platform::msgBox(QStringLiteral("Fornitore 770 telematico  inesistente!!"), 48);
         return;
@@ -339,9 +349,9 @@ void Telema770::caricaCombo770()
 void Telema770::cbTipoFor_Click()
 {
     const bool proprie = c.cbTipoFor->currentIndex() == 0;
-    for (QWidget *w : {static_cast<QWidget *>(c.labfo), static_cast<QWidget *>(c.cbFornitori),
-                       static_cast<QWidget *>(c.lblAzienda1),
-                       static_cast<QWidget *>(c.cbCompilatore)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(c.labfo), static_cast<QWidget *>(c.cbFornitori),
+          static_cast<QWidget *>(c.lblAzienda1), static_cast<QWidget *>(c.cbCompilatore)})
         w->setHidden(proprie);
     c.cbCompilatore->setCurrentIndex(1);
 }
@@ -397,6 +407,14 @@ void Telema770::caricaditte(bool ordina)
             c.gridDitte->setItem(r, col, new QTableWidgetItem(righe[r][col]));
     }
     c.nure->setText(conteggio + QString::number(righe.size()));
+    for (int col = 0; col < NumeroColonneDitte; ++col) {
+        if (c.gridDitte->isColumnHidden(col))
+            continue;
+        // A fiscal code or a description is read whole: a column grows to its widest cell.
+        const int minima = c.gridDitte->columnWidth(col);
+        c.gridDitte->resizeColumnToContents(col);
+        c.gridDitte->setColumnWidth(col, std::max(minima, c.gridDitte->columnWidth(col)));
+    }
     if (ordina)
         shell::numeraRighe(c.gridDitte);
     c.gridDitte->scrollToTop();
@@ -443,8 +461,7 @@ void Telema770::gridDitte_Click(int row, int column)
     if (column == ColSelezione) {
         if (cella(row, ColCodFisc).isEmpty())
             return;
-        c.txtCodditta->setText(
-            QString::number(values::cLng(values::Val(cella(row, ColKey770)))));
+        c.txtCodditta->setText(QString::number(values::cLng(values::Val(cella(row, ColKey770)))));
         if (!cella(row, ColSelezione).isEmpty()) {
             scriviCella(row, ColSelezione, QString());
             return;
@@ -488,11 +505,10 @@ void Telema770::gridDitte_DblClick(int row, int column)
         // Both actions need a supply: the blank row of an empty list has none.
         if (column != ColDescrizione || filtro() != ElaborateNonInviate || keyTestata <= 0)
             return;
-        const bool fatto =
-            c.inmod2->isChecked()
-                ? Canceforni(keyTestata, descrizione, c.txtcarte->text().trimmed())
-                : Invioforni(keyTestata, descrizione, c.dtpInvio->date(), c.ideinvi->text(),
-                             c.Proinvi->text());
+        const bool fatto = c.inmod2->isChecked()
+                               ? Canceforni(keyTestata, descrizione, c.txtcarte->text().trimmed())
+                               : Invioforni(keyTestata, descrizione, c.dtpInvio->date(),
+                                            c.ideinvi->text(), c.Proinvi->text());
         if (fatto)
             caricaditte();
     } catch (const std::exception &errore) {
@@ -530,8 +546,8 @@ void Telema770::chkCellulareTelematico_Click()
         return;
     }
     for (int i = 0; i < NumeroColonneDitte; ++i) {
-        const bool visibile = i == ColNumero || i == ColSelezione || i == ColCodFisc
-                              || i == ColNome || i == ColCellulare || i == ColEmail;
+        const bool visibile = i == ColNumero || i == ColSelezione || i == ColCodFisc ||
+                              i == ColNome || i == ColCellulare || i == ColEmail;
         larghezza(c.gridDitte, i, visibile ? colonne[i].twips : 1);
     }
 }
@@ -622,8 +638,7 @@ void Telema770::scriviCella(int row, int column, const QString &testo)
 
 bool Telema770::selezionata(int row) const
 {
-    return cella(row, ColSelezione).trimmed().compare(QLatin1String("X"), Qt::CaseInsensitive)
-           == 0;
+    return cella(row, ColSelezione).trimmed().compare(QLatin1String("X"), Qt::CaseInsensitive) == 0;
 }
 
 void Telema770::closeEvent(QCloseEvent *event)

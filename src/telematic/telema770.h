@@ -34,6 +34,9 @@ public:
     void caricaditte(bool ordina = true);
     void caricaCombo770();
 
+    // The designed size, so that the list shows a good number of firms.
+    QSize sizeHint() const override { return {1240, 760}; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

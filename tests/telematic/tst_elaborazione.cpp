@@ -37,8 +37,10 @@ QStringList dettaglio()
     QSqlQuery q = db::exec(shell::cnArchivio(), "SELECT [keyTestata], [Key770], [DA000000] FROM "
                                                 "[TelematicoDettaglio] ORDER BY rowid");
     while (q.next())
-        out << QStringLiteral("%1|%2|%3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(
-            q.value(2).toString());
+        out << QStringLiteral("%1|%2|%3")
+                   .arg(q.value(0).toInt())
+                   .arg(q.value(1).toInt())
+                   .arg(q.value(2).toString());
     return out;
 }
 
@@ -118,8 +120,8 @@ private slots:
                         "WHERE [keyTestata] = 3")
                      .toString(),
                  QStringLiteral(" PROVA GIUGNO |I|2|0|2017-06-30 00:00:00"));
-        QCOMPARE(dettaglio().mid(3), (QStringList{"3|8|05555555555", "3|5|09876543210",
-                                                  "3|7|04444444444"}));
+        QCOMPARE(dettaglio().mid(3),
+                 (QStringList{"3|8|05555555555", "3|5|09876543210", "3|7|04444444444"}));
         // Named by the trimmed description; A, three B records and Z.
         QFile file(QDir(m_cartella).filePath("PROVA GIUGNO.text"));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -134,8 +136,7 @@ private slots:
         // The next supply takes the next key, whatever was deleted below the highest.
         db::exec(shell::cnArchivio(), "DELETE FROM [TelematicoTestata] WHERE [keyTestata] = 1");
         m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
-        QCOMPARE(elaborazione.elabora(scelta({Sconto1000}, "ALTRA")),
-                 EsitoElaborazione::Terminata);
+        QCOMPARE(elaborazione.elabora(scelta({Sconto1000}, "ALTRA")), EsitoElaborazione::Terminata);
         QCOMPARE(elaborazione.keyTestata(), 4);
     }
 
@@ -148,8 +149,8 @@ private slots:
         QTest::addColumn<QStringList>("messaggi");
         const QString code = testing::ProgramFolder::codiceAccesso;
         const QString nonValida = descrizioneNonValida();
-        QTest::newRow("wrong access code") << QList<qint32>{Alba} << 2 << "X" << "123"
-                                           << QStringList{Rifiuto};
+        QTest::newRow("wrong access code") << QList<qint32>{Alba} << 2 << "X"
+                                           << "123" << QStringList{Rifiuto};
         QTest::newRow("commitment 0")
             << QList<qint32>{Alba, Sconto100} << 2 << "X" << code
             << QStringList{"Le ditta SCONTO 100% SRL selezionata ha impegno a trasmettere non "
@@ -316,12 +317,12 @@ private slots:
         m_ui->expectMessage(QStringLiteral("Vuoi dichiarare la fornitura FORNITURA MAGGIO come "
                                            "inviata?"),
                             platform::vbNo);
-        QVERIFY(!Invioforni(FornituraElaborata, "FORNITURA MAGGIO", QDate(2017, 7, 3), "0000",
-                            "0"));
+        QVERIFY(
+            !Invioforni(FornituraElaborata, "FORNITURA MAGGIO", QDate(2017, 7, 3), "0000", "0"));
         QCOMPARE(caricaditte(ElaborateNonInviate).size(), 2);
         m_ui->expectMessage(QStringLiteral("come inviata?"), platform::vbYes);
-        QVERIFY(Invioforni(FornituraElaborata, "FORNITURA MAGGIO", QDate(2017, 7, 3), "0000",
-                           "17"));
+        QVERIFY(
+            Invioforni(FornituraElaborata, "FORNITURA MAGGIO", QDate(2017, 7, 3), "0000", "17"));
         QCOMPARE(m_ui->messages.last().title, QStringLiteral("Ketrel"));
         QCOMPARE(valore("SELECT [flagInvio] || '|' || [dataInvio] || '|' || [ideinvi] || '|' || "
                         "[Proinvi] FROM [TelematicoTestata] WHERE [keyTestata] = 2")
@@ -338,8 +339,8 @@ private slots:
         QCOMPARE(chiavi(nonInviate), (QList<qint32>{AlfaPrimoInvio}));
         QCOMPARE(nonInviate.at(0).mid(ColIsv, 7),
                  (QStringList{" ", "", "FORNITURA APRILE", " ", " ", " ", " "}));
-        QVERIFY(valore("SELECT [dataInvio] FROM [TelematicoTestata] WHERE [keyTestata] = 1")
-                    .isNull());
+        QVERIFY(
+            valore("SELECT [dataInvio] FROM [TelematicoTestata] WHERE [keyTestata] = 1").isNull());
     }
 
     void cancellazione()
@@ -385,17 +386,21 @@ private slots:
         QTest::addColumn<QString>("salvato");
         QTest::newRow("mobile with separators") << true << "333-12.34/5 6" << true << ""
                                                 << "333123456";
-        QTest::newRow("mobile from a letter") << true << "A333" << true
-                                              << "Inserire un valore completamente numerico." << "";
-        QTest::newRow("mobile from zero") << true << "0" << true
-                                          << "Inserire un valore completamente numerico." << "";
-        QTest::newRow("mobile with a letter") << true << "3A33" << true
-                                              << "Inserire un valore numerico." << "";
+        QTest::newRow("mobile from a letter")
+            << true << "A333" << true << "Inserire un valore completamente numerico."
+            << "";
+        QTest::newRow("mobile from zero")
+            << true << "0" << true << "Inserire un valore completamente numerico."
+            << "";
+        QTest::newRow("mobile with a letter")
+            << true << "3A33" << true << "Inserire un valore numerico."
+            << "";
         QTest::newRow("blank answer") << true << "   " << true << "Nessun inserimento effettuato!"
                                       << "";
-        QTest::newRow("cancelled") << false << "x@y.it" << false
-                                   << "Nessun inserimento effettuato!" << "";
-        QTest::newRow("e-mail as typed") << false << "  x@y.it" << true << "" << "  x@y.it";
+        QTest::newRow("cancelled") << false << "x@y.it" << false << "Nessun inserimento effettuato!"
+                                   << "";
+        QTest::newRow("e-mail as typed") << false << "  x@y.it" << true << ""
+                                         << "  x@y.it";
     }
     void contatti()
     {
@@ -411,8 +416,8 @@ private slots:
         const bool fatto = cellulare ? chiediCellulare(Alba) : chiediEmail(Alba);
         QCOMPARE(fatto, !salvato.isEmpty());
         QCOMPARE(m_ui->inputs.at(0).prompt,
-                 QStringLiteral("Per la ditta L'ALBA \"DEI FIORI\" SNC inserire ")
-                     + (cellulare ? "un numero di cellulare." : "un indirizzo email."));
+                 QStringLiteral("Per la ditta L'ALBA \"DEI FIORI\" SNC inserire ") +
+                     (cellulare ? "un numero di cellulare." : "un indirizzo email."));
         if (!messaggio.isEmpty())
             QCOMPARE(m_ui->messages.at(0).style, 16);
         const QVariant letto = valore(QStringLiteral("SELECT [%1] FROM [ditte] WHERE [cditta] = ?")

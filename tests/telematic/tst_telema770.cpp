@@ -118,14 +118,13 @@ private slots:
                  QStringLiteral("CAFCAF60A01F205Z  CAF NORD"));
         QCOMPARE(control<QComboBox>("cbCompilatore")->currentText(),
                  QStringLiteral("2 - Fornitore"));
-        QCOMPARE(control<QComboBox>("Tipre")->currentText(),
-                 QStringLiteral("Prima Presentazione"));
+        QCOMPARE(control<QComboBox>("Tipre")->currentText(), QStringLiteral("Prima Presentazione"));
         QCOMPARE(control<QLabel>("nure")->text(), QStringLiteral("Ditte trovate n.ro  9"));
         // Sorted by name, letter case significant, and numbered.
-        QCOMPARE(nomi(), (QStringList{"ALFA COSTRUZIONI SRL", "AXB SRL", "A_B SRL", "BIANCHI ANNA",
-                                      "CAFFè NERO SRL", "L'ALBA \"DEI FIORI\" SNC",
-                                      "ROSSI TRASPORTI SPA", "SCONTO 100% SRL",
-                                      "SCONTO 1000 SRL"}));
+        QCOMPARE(nomi(),
+                 (QStringList{"ALFA COSTRUZIONI SRL", "AXB SRL", "A_B SRL", "BIANCHI ANNA",
+                              "CAFFè NERO SRL", "L'ALBA \"DEI FIORI\" SNC", "ROSSI TRASPORTI SPA",
+                              "SCONTO 100% SRL", "SCONTO 1000 SRL"}));
         QCOMPARE(cella(8, ColNumero), QStringLiteral("9"));
         QVERIFY(lista()->isColumnHidden(ColKey770));
         QVERIFY(!lista()->isColumnHidden(ColSTErario));
@@ -181,8 +180,10 @@ private slots:
         for (qint32 key : {Alba, Sconto1000})
             testing::impostaTesta(key, "impegnotrasm", "1");
         testing::inserisciModulo("770STerario", Alba, 1,
-                                 {{"ST002001", "012016"}, {"ST002002", 1234.5},
-                                  {"ST002011", "1001"}, {"ST002014", "16022016"}});
+                                 {{"ST002001", "012016"},
+                                  {"ST002002", 1234.5},
+                                  {"ST002011", "1001"},
+                                  {"ST002014", "16022016"}});
         testing::inserisciModulo("770SY", Sconto1000, 1, {{"SY016001", "VRDLGU70A01H501Y"}});
         filtra(DaElaborare);
         emit lista()->cellClicked(rigaDi(Sconto1000), ColSelezione);
