@@ -117,7 +117,7 @@ QList<QStringList> inFornitura(int flagInvio, const std::function<void(int)> &co
         riga[ColIdeinvi] = db::text(r[7]);
         riga[ColProinvi] = db::text(r[8]);
         riga[ColIdesosti] = db::text(r[9]);
-        riga[ColProsositi] = db::text(r[10]);
+        riga[ColPrososti] = db::text(r[10]);
         // The detail row's own declaration: the first one with the fiscal code may be another
         // sending, or another firm after a change of fiscal code.
         riga[ColKey770] = QString::number(key);

@@ -34,7 +34,7 @@ enum ColonnaDitte {
     ColIdeinvi = 14,
     ColProinvi = 15,
     ColIdesosti = 16,
-    ColProsositi = 17,
+    ColPrososti = 17,
     ColCellulare = 18,
     ColEmail = 19,
     ColKey770 = 20,
