@@ -39,22 +39,35 @@ QString codFiscSoftware()
         shell::fileImpostazioni());
 }
 
-QByteArray recordDichiarazione(qint32 key770, const Mittente &mittente, StatoFornitura &stato)
+QByteArray recordDichiarazione(qint32 key770, const Mittente &mittente, StatoFornitura &stato,
+                               PassoFornitura *passo)
 {
+    PassoFornitura ignorato;
+    PassoFornitura &in = passo ? *passo : ignorato;
+    in = PassoFornitura::RecordB;
     QByteArray bytes = recordB(key770, mittente, stato);
     ++stato.numRecordB;
     stato.progrModulo = 0;
+    in = PassoFornitura::DCompensazione;
     bytes += recordDCompensazione(key770, stato);
+    in = PassoFornitura::DErario;
     bytes += recordDErario(key770, stato);
+    in = PassoFornitura::DRegioni;
     bytes += recordDRegioni(key770, stato);
+    in = PassoFornitura::DComuni;
     bytes += recordDComuni(key770, stato);
+    in = PassoFornitura::IPignoramento;
     bytes += recordIPignoramento(key770, stato);
     return bytes;
 }
 
 StatoFornitura scriviFileTelematico(const QString &path, const QList<qint32> &keys,
-                                    const Mittente &mittente, const QString &idSoftware)
+                                    const Mittente &mittente, const QString &idSoftware,
+                                    SeguitoFornitura *seguito)
 {
+    SeguitoFornitura ignorato;
+    SeguitoFornitura &segui = seguito ? *seguito : ignorato;
+    segui.passo = PassoFornitura::File;
     if (keys.isEmpty())
         throw ErroreTelematico(errors::Unspecified,
                                QStringLiteral("Selezionare almeno una ditta."));
@@ -77,10 +90,22 @@ StatoFornitura scriviFileTelematico(const QString &path, const QList<qint32> &ke
         throw errors::AppError(errors::numberOf(file.error()),
                                QStringLiteral("Impossibile creare il file telematico %1: %2")
                                    .arg(path, file.errorString()));
-    scrivi(file, FormatVP(chi));
-    for (qint32 key : keys)
-        scrivi(file, recordDichiarazione(key, chi, stato));
-    scrivi(file, Rec770_Z(stato));
+    segui.passo = PassoFornitura::RecordA;
+    const QByteArray a = FormatVP(chi);
+    segui.passo = PassoFornitura::File;
+    scrivi(file, a);
+    qsizetype scritte = 0;
+    for (qint32 key : keys) {
+        const QByteArray dichiarazione = recordDichiarazione(key, chi, stato, &segui.passo);
+        segui.passo = PassoFornitura::File;
+        scrivi(file, dichiarazione);
+        if (segui.dichiarazioneScritta)
+            segui.dichiarazioneScritta(++scritte);
+    }
+    segui.passo = PassoFornitura::RecordZ;
+    const QByteArray z = Rec770_Z(stato);
+    segui.passo = PassoFornitura::File;
+    scrivi(file, z);
     if (!file.commit())
         throw errors::AppError(errors::numberOf(file.error()),
                                QStringLiteral("Impossibile scrivere il file telematico %1: %2")

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // The records of the telematic supply file and the run that writes them. Every builder reads the
@@ -84,14 +85,38 @@ QByteArray recordIPignoramento(qint32 key770, StatoFornitura &stato);
 
 // --- The run ----------------------------------------------------------------------------------
 
+// The builder a run is in, so that a caller can say which record could not be written.
+enum class PassoFornitura {
+    RecordA,
+    RecordB,
+    DCompensazione,
+    DErario,
+    DRegioni,
+    DComuni,
+    IPignoramento,
+    RecordZ,
+    File,
+};
+
 // Record B and the D and I records of one declaration, in file order; progrModulo starts at 0.
-QByteArray recordDichiarazione(qint32 key770, const Mittente &mittente, StatoFornitura &stato);
+// `passo`, when given, follows the builder in progress.
+QByteArray recordDichiarazione(qint32 key770, const Mittente &mittente, StatoFornitura &stato,
+                               PassoFornitura *passo = nullptr);
+
+// What a caller follows of a run: the builder in progress and, after each declaration, how many
+// declarations are in the file so far.
+struct SeguitoFornitura
+{
+    PassoFornitura passo = PassoFornitura::File;
+    std::function<void(qsizetype scritte)> dichiarazioneScritta;
+};
 
 // Writes the supply file of the declarations `keys`, in that order, to `path`: record A, each
 // declaration, record Z. The changes to the declarations' front pages are made in one savepoint
 // that is undone on an error, and the file appears only when it is whole: after an error there
 // is no file at `path` (an existing one is left as it was). Returns the final state.
 StatoFornitura scriviFileTelematico(const QString &path, const QList<qint32> &keys,
-                                    const Mittente &mittente, const QString &idSoftware);
+                                    const Mittente &mittente, const QString &idSoftware,
+                                    SeguitoFornitura *seguito = nullptr);
 
 } // namespace telematic

@@ -5,12 +5,6 @@
 
 namespace telematic {
 
-bool mostraTelema770()
-{
-    shell::schermataNonDisponibile(QStringLiteral("Telematico"));
-    return false;
-}
-
 void mostraImportazione()
 {
     shell::schermataNonDisponibile(QStringLiteral("Importa"));

@@ -7,6 +7,7 @@
 #include "shell/mainwindow.h"
 #include "lib/programfolder.h"
 #include "support/testregistry.h"
+#include "telematic/telema770.h"
 
 #include <QAction>
 #include <QFile>
@@ -157,12 +158,26 @@ private slots:
         // A menu whose screen does not exist yet says so once and keeps the main window.
         ScriptedUi ui;
         shell::MainWindow *window = shell::mostraMenuGenerale();
-        for (const char *name : {"mnu770File", "mnuImpo770"}) {
+        for (const char *name : {"mnuImpo770"}) {
             ui.expectMessage("non è ancora disponibile");
             window->findChild<QAction *>(name)->trigger();
             QCOMPARE(shell::menuGenerale(), window);
             QVERIFY(window->isVisible());
         }
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void menuTelematicoShowsTheTelematicScreen()
+    {
+        // An empty archive: the screen says that it lists nothing and has no intermediary.
+        ScriptedUi ui;
+        shell::MainWindow *window = shell::mostraMenuGenerale();
+        ui.expectMessage("Nessun 770 elaborato!");
+        ui.expectMessage("Fornitore 770 telematico  inesistente!!");
+        window->findChild<QAction *>("mnu770File")->trigger();
+        QVERIFY(telematic::telema770Aperto() && telematic::telema770Aperto()->isVisible());
+        QVERIFY(!shell::menuGenerale() || !shell::menuGenerale()->isVisible());
+        delete telematic::telema770Aperto();
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 };

@@ -70,8 +70,10 @@ void inserisciFornitura(int keyTestata, const QString &descrizione,
 {
     db::exec(shell::cnArchivio(),
              QStringLiteral("INSERT INTO [TelematicoTestata] ([keyTestata], [Descrizione], "
-                            "[dataelaborazione], [isv], [dataInvio]) VALUES (?, ?, ?, 'I', ?)"),
-             {keyTestata, descrizione, dataElaborazione, dataInvio});
+                            "[dataelaborazione], [isv], [dataInvio], [flagInvio]) "
+                            "VALUES (?, ?, ?, 'I', ?, ?)"),
+             {keyTestata, descrizione, dataElaborazione, dataInvio,
+              dataInvio.isNull() ? 0 : 1}); // a sent supply carries both its date and its flag
 }
 
 void inserisciDettaglio(int keyTestata, qint32 key, const QString &codFisc)

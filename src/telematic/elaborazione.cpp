@@ -1,0 +1,259 @@
+#include "telematic/elaborazione.h"
+
+#include "checks/controlloperiodi.h"
+#include "checks/moduli.h"
+#include "checks/statodichiarazione.h"
+#include "pages/sx/calcolosx.h"
+#include "platform/ui.h"
+#include "register/lookups.h"
+#include "shell/common/columns.h"
+#include "shell/common/db.h"
+#include "shell/common/values.h"
+#include "shell/database.h"
+#include "shell/inputbox.h"
+#include "shell/riparazione.h"
+#include "telematic/elencoditte.h"
+#include "telematic/fornitura.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <array>
+
+namespace telematic {
+namespace {
+
+constexpr int Avviso = platform::vbExclamation;
+constexpr int Errore = platform::vbCritical;
+
+// What the user reads when a builder stops the file; empty where the error says it all.
+QString messaggioPasso(PassoFornitura passo)
+{
+    switch (passo) {
+    case PassoFornitura::RecordA:
+        return QStringLiteral("File telematico non esportato correttamente (Rec A)! Non è "
+                              "possibile continuare.");
+    case PassoFornitura::RecordB:
+        return QStringLiteral("File telematico non esportato correttamente (Rec B)! Non è "
+                              "possibile continuare.");
+    case PassoFornitura::DCompensazione:
+        return QStringLiteral("Errore nella creazione rigo D Compensazione. Impossibile "
+                              "continuare.");
+    case PassoFornitura::DErario:
+        return QStringLiteral("Errore nella creazione rigo D Erario. Impossibile continuare.");
+    case PassoFornitura::DRegioni:
+        return QStringLiteral("Errore nella creazione rigo D Regione. Impossibile continuare.");
+    case PassoFornitura::DComuni:
+        return QStringLiteral("Errore nella creazione rigo D Comune. Impossibile continuare.");
+    case PassoFornitura::IPignoramento:
+        return QStringLiteral("Errore nella creazione rigo I Pignoramento. Impossibile "
+                              "continuare.");
+    case PassoFornitura::RecordZ:
+    case PassoFornitura::File:
+        break;
+    }
+    return QString();
+}
+
+QString codiceTipoFornitore(int indice)
+{
+    static const std::array<const char *, 3> codici{"01", "06", "10"};
+    return QLatin1String(indice >= 0 && indice < 3 ? codici[indice] : codici[2]);
+}
+
+int impegnoTelematico(int compilatore)
+{
+    return compilatore == 0 ? 1 : (compilatore == 1 ? 2 : 0);
+}
+
+// Raised inside the supply's transaction: the builder's own error and the step it stopped at.
+struct FornituraFallita
+{
+    PassoFornitura passo;
+    errors::AppError errore;
+};
+
+} // namespace
+
+QString fornituraNonCompletata()
+{
+    return QStringLiteral("Elaborazione non completata: la fornitura non è stata registrata e il "
+                          "file telematico non è stato scritto.");
+}
+
+EsitoElaborazione ElaborazioneFornitura::cmelabo(const SceltaFornitura &scelta)
+{
+    m_keyTestata = 0;
+    if (!shell::chiediPassword())
+        return EsitoElaborazione::Rifiutata;
+    if (avviata)
+        avviata();
+    if (!controllaDitte(scelta))
+        return EsitoElaborazione::Rifiutata;
+    if (scelta.ditte.isEmpty()) {
+        platform::msgBox(QStringLiteral("Selezionare almeno una ditta."), Avviso);
+        return EsitoElaborazione::Rifiutata;
+    }
+    if (scelta.tipoFornitore == 0 && scelta.ditte.size() >= 2) {
+        platform::msgBox(QStringLiteral("La selezione 'Soggetti che inviano le proprie "
+                                        "dichiarazioni' è per una ditta alla volta!"),
+                         Errore);
+        platform::msgBox(QStringLiteral("Impossibile continuare!"), platform::vbInformation);
+        return EsitoElaborazione::Rifiutata;
+    }
+    shell::ripristinaDatabase(false);
+    return elabora(scelta);
+}
+
+bool ElaborazioneFornitura::controllaDitte(const SceltaFornitura &scelta)
+{
+    // The checks stop at the first declaration that fails, before anything is written.
+    for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
+        const auto rifiuta = [&ditta](const QString &prima, const QString &dopo) {
+            platform::msgBox(prima + registro::denominazione770(ditta.key770, false) + dopo,
+                             Avviso);
+            return false;
+        };
+        const int impegno = checks::leggiImpegnoTrasm(ditta.key770);
+        if (impegno == 0 || impegno > 2)
+            return rifiuta(QStringLiteral("Le ditta "),
+                           QStringLiteral(" selezionata ha impegno a trasmettere non valido. "
+                                          "Elaborazione impossibile!"));
+        std::array<int, 2> segni{0, 0};
+        const bool segnata = checks::leggiCorrettivaIntegrativa(ditta.key770, segni);
+        if (ditta.numInvio > 0 && !segnata)
+            return rifiuta(QStringLiteral("Per la ditta "),
+                           QStringLiteral(" bisogna indicare nel frontespizio il tipo di "
+                                          "trasmissione (INTEGRATIVA O CORRETTIVA). "
+                                          "Elaborazione impossibile!"));
+        if (ditta.numInvio == 0 && segnata)
+            return rifiuta(QStringLiteral("Per la ditta "),
+                           QStringLiteral(" è indicato erroneamente nel frontespizio il tipo di "
+                                          "trasmissione (INTEGRATIVA O CORRETTIVA). "
+                                          "Elaborazione impossibile!"));
+    }
+    return true;
+}
+
+EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
+{
+    m_keyTestata = 0;
+    if (scelta.descrizione.isEmpty()) {
+        platform::msgBox(QStringLiteral("Descrizione dell'invio deve essere presente!"), Avviso);
+        return EsitoElaborazione::Rifiutata;
+    }
+    const QString nome = nomeFileFornitura(scelta.descrizione);
+    if (nome.isEmpty()) {
+        platform::msgBox(descrizioneNonValida(), Avviso);
+        return EsitoElaborazione::Rifiutata;
+    }
+    if (scelta.ditte.isEmpty()) {
+        platform::msgBox(QStringLiteral("Devi selezionare almeno una ditta!"), Avviso);
+        return EsitoElaborazione::Rifiutata;
+    }
+    try {
+        // The data of the declarations is brought in order before the supply is recorded; these
+        // repairs stand on their own and stay also when the supply does not complete.
+        for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
+            if (checks::esisteSX(ditta.key770))
+                sx::calcolaSX(ditta.key770);
+        }
+        checks::correggiPeriodiSTErario();
+        checks::correggiPeriodiSTRegioni();
+        checks::correggiPeriodiSV();
+        for (int quadro = 0; quadro <= 4; ++quadro)
+            checks::eliminaModuliVuoti(quadro, true);
+    } catch (const std::exception &errore) {
+        errors::mostraErrore(errore, Errore);
+        platform::msgBox(fornituraNonCompletata(), Avviso);
+        return EsitoElaborazione::Incompleta;
+    }
+
+    const QString path = QDir(scelta.cartella.trimmed()).filePath(nome);
+    if (QFile::exists(path)) {
+        platform::beep();
+        if (platform::msgBox(QStringLiteral("Attenzione! Il file telematico esiste già in "
+                                            "archivio!!\nLo vuoi cancellare e ricreare?"),
+                             platform::vbYesNo + platform::vbQuestion) != platform::vbYes) {
+            platform::msgBox(QStringLiteral("Elaborazione annullata"));
+            platform::msgBox(fornituraNonCompletata(), Avviso);
+            return EsitoElaborazione::Incompleta;
+        }
+        // The file is replaced only once the new one is whole; a run that fails keeps it.
+    }
+    StatoFornitura stato;
+    try {
+        stato = scriviFornitura(scelta, path);
+    } catch (const FornituraFallita &fallita) {
+        errors::mostraErrore(fallita.errore, Errore);
+        if (const QString testo = messaggioPasso(fallita.passo); !testo.isEmpty())
+            platform::msgBox(testo, Errore);
+        platform::msgBox(fornituraNonCompletata(), Avviso);
+        return EsitoElaborazione::Incompleta;
+    }
+    for (const QString &avviso : stato.avvisi)
+        platform::msgBox(avviso, Avviso);
+    platform::msgBox(QStringLiteral("Elaborazione Terminata!"), Avviso);
+    return EsitoElaborazione::Terminata;
+}
+
+StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &scelta,
+                                                      const QString &path)
+{
+    SeguitoFornitura seguito;
+    const qsizetype totale = scelta.ditte.size();
+    seguito.dichiarazioneScritta = [this, totale](qsizetype fatte) {
+        if (avanzamento)
+            avanzamento(fatte, totale);
+    };
+    try {
+        const QSqlDatabase cn = shell::cnArchivio();
+        db::Transaction transazione(cn);
+        const qint32 chiave =
+            db::scalar(cn, "SELECT MAX([keyTestata]) FROM [" + columns::TelematicoTestata + "]")
+                .toInt() +
+            1;
+        const bool sostituisce = scelta.filtro == Inviate;
+        db::exec(cn,
+                 "INSERT INTO [" + columns::TelematicoTestata +
+                     "] ([keyTestata], [Descrizione], [dataelaborazione], [isv], [Idesosti], "
+                     "[Prososti], [ImpeTelem]) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                 {chiave, scelta.descrizione,
+                  values::storedDateTime(scelta.dataImpegno.startOfDay()),
+                  sostituisce && scelta.tipoDichiarazione == 1 ? QStringLiteral("A")
+                                                               : QStringLiteral("I"),
+                  sostituisce ? QVariant(scelta.identif) : QVariant(),
+                  sostituisce ? QVariant(scelta.progre) : QVariant(),
+                  impegnoTelematico(scelta.compilatore)});
+        QList<qint32> keys;
+        for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
+            db::exec(cn,
+                     "INSERT INTO [" + columns::TelematicoDettaglio +
+                         "] ([keyTestata], [DA000000], [Key770]) VALUES (?, ?, ?)",
+                     {chiave, ditta.codFisc, ditta.key770});
+            keys << ditta.key770;
+        }
+        Mittente mittente;
+        mittente.tipoFornitore = codiceTipoFornitore(scelta.tipoFornitore);
+        mittente.key770 = scelta.ditte.last().key770;
+        mittente.cfIntermediario = scelta.cfIntermediario;
+        mittente.dataImpegno = scelta.dataImpegno;
+        StatoFornitura stato =
+            scriviFileTelematico(path, keys, mittente, codFiscSoftware(), &seguito);
+        try {
+            transazione.commit();
+        } catch (...) {
+            QFile::remove(path); // a file whose supply was not recorded belongs to no supply
+            throw;
+        }
+        m_keyTestata = chiave;
+        return stato;
+    } catch (const errors::AppError &errore) {
+        throw FornituraFallita{seguito.passo, errore};
+    } catch (const std::exception &errore) {
+        throw FornituraFallita{seguito.passo, errors::AppError(errors::numberOf(errore),
+                                                               errors::descriptionOf(errore))};
+    }
+}
+
+} // namespace telematic

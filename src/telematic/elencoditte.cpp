@@ -1,0 +1,302 @@
+#include "telematic/elencoditte.h"
+
+#include "platform/ui.h"
+#include "register/lookups.h"
+#include "shell/common/columns.h"
+#include "shell/common/db.h"
+#include "shell/common/values.h"
+#include "shell/database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace telematic {
+namespace {
+
+QString testoData(const QVariant &valore)
+{
+    const auto data = values::dateFromText(db::text(valore));
+    return data ? values::shortDate(*data) : QString();
+}
+
+QString numeroTesto(const QVariant &valore)
+{
+    return valore.isNull() ? QString() : QString::number(valore.toLongLong());
+}
+
+QStringList rigaVuota()
+{
+    QStringList riga;
+    for (int i = 0; i < NumeroColonneDitte; ++i)
+        riga << QString();
+    return riga;
+}
+
+QList<QStringList> daElaborare(const std::function<void(int)> &conteggio)
+{
+    QList<QStringList> righe;
+    const QSqlDatabase cn = shell::cnArchivio();
+    if (db::scalar(cn, "SELECT COUNT(*) FROM [" + columns::Testa + "]").toInt() == 0) {
+        platform::msgBox(QStringLiteral("Nessun 770 elaborato!"), 48);
+        return righe;
+    }
+    auto presente = [](const QString &tabella) {
+        return "EXISTS (SELECT 1 FROM [" + tabella + "] p WHERE p.[Key770] = t.[Key770])";
+    };
+    QList<std::array<QVariant, 5>> trovate;
+    {
+        QSqlQuery q = db::exec(
+            cn, "SELECT t.[Key770], " + presente(columns::STErario) + ", " +
+                    presente(columns::STRegioni) + ", " + presente(columns::SVComuni) + ", " +
+                    presente(columns::SX) + " FROM [" + columns::Testa +
+                    "] t WHERE NOT EXISTS (SELECT 1 FROM [" + columns::TelematicoDettaglio +
+                    "] d WHERE d.[Key770] = t.[Key770]) ORDER BY t.[Key770]");
+        while (q.next())
+            trovate.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)});
+    }
+    for (const auto &r : trovate) {
+        const qint32 key = r[0].toInt();
+        QStringList riga = rigaVuota();
+        riga[ColNumero] = QString::number(righe.size() + 1);
+        riga[ColCodFisc] = registro::codFisc770(key);
+        riga[ColNumInvio] = QString::number(registro::numeroInvio(key));
+        riga[ColNome] = registro::denominazione770(key, false);
+        for (int i = 0; i < 4; ++i)
+            riga[ColSTErario + i] = r[1 + i].toInt() ? QStringLiteral("S") : QStringLiteral("N");
+        riga[ColKey770] = QString::number(key);
+        righe << riga;
+        if (conteggio)
+            conteggio(int(righe.size()));
+    }
+    return righe;
+}
+
+QList<QStringList> inFornitura(int flagInvio, const std::function<void(int)> &conteggio)
+{
+    QList<QStringList> righe;
+    QList<QVariantList> trovate;
+    {
+        // A detail row whose supply header is missing belongs to no filter.
+        QSqlQuery q = db::exec(
+            shell::cnArchivio(),
+            "SELECT d.[keyTestata], d.[DA000000], d.[Key770], h.[dataelaborazione], h.[isv], "
+            "h.[dataInvio], h.[Descrizione], h.[ideinvi], h.[Proinvi], h.[Idesosti], h.[Prososti] "
+            "FROM [" +
+                columns::TelematicoDettaglio + "] d JOIN [" + columns::TelematicoTestata +
+                "] h ON h.[keyTestata] = d.[keyTestata] WHERE h.[flagInvio] = ? "
+                "ORDER BY d.[keyTestata], d.rowid",
+            {flagInvio});
+        while (q.next()) {
+            QVariantList valori;
+            for (int i = 0; i < 11; ++i)
+                valori << q.value(i);
+            trovate << valori;
+        }
+    }
+    for (const QVariantList &r : trovate) {
+        const QString codFisc = db::text(r[1]);
+        const qint32 key = r[2].toInt();
+        QStringList riga = rigaVuota();
+        riga[ColNumero] = QString::number(righe.size() + 1);
+        riga[ColCodFisc] = codFisc;
+        riga[ColNumInvio] = QString::number(registro::numeroInvio(key));
+        riga[ColNome] = registro::denominazioneDaCodFisc(codFisc);
+        // A declaration whose fiscal code changed after it entered the supply keeps its name.
+        if (riga[ColNome].isEmpty())
+            riga[ColNome] = registro::denominazione770(key, false);
+        riga[ColTestata] = numeroTesto(r[0]);
+        riga[ColDataElaborazione] = testoData(r[3]);
+        riga[ColIsv] = db::text(r[4]);
+        riga[ColDataInvio] = testoData(r[5]);
+        riga[ColDescrizione] = db::text(r[6]);
+        riga[ColIdeinvi] = db::text(r[7]);
+        riga[ColProinvi] = db::text(r[8]);
+        riga[ColIdesosti] = db::text(r[9]);
+        riga[ColPrososti] = db::text(r[10]);
+        // The detail row's own declaration: the first one with the fiscal code may be another
+        // sending, or another firm after a change of fiscal code.
+        riga[ColKey770] = QString::number(key);
+        righe << riga;
+        if (conteggio)
+            conteggio(int(righe.size()));
+    }
+    return righe;
+}
+
+void salvaContatto(qint32 key770, const QString &colonna, const QString &valore)
+{
+    db::exec(shell::cnArchivio(),
+             "INSERT INTO [" + columns::Ditte + "] ([cditta], [" + colonna +
+                 "]) VALUES (?, ?) ON CONFLICT ([cditta]) DO UPDATE SET [" + colonna +
+                 "] = excluded.[" + colonna + "]",
+             {key770, valore});
+}
+
+std::optional<QString> risposta(qint32 key770, const QString &titolo, const QString &cosa)
+{
+    platform::InputBoxOptions opzioni;
+    opzioni.title = titolo;
+    opzioni.prompt = QStringLiteral("Per la ditta ") + registro::denominazioneDitta(key770) +
+                     QStringLiteral(" inserire ") + cosa + QLatin1Char('.');
+    const platform::InputBoxResult r = platform::inputBox(opzioni);
+    const QString testo = r.accepted ? r.text : QString();
+    if (testo.trimmed().isEmpty()) {
+        platform::msgBox(QStringLiteral("Nessun inserimento effettuato!"), 16);
+        return std::nullopt;
+    }
+    return testo;
+}
+
+} // namespace
+
+QList<QStringList> caricaditte(int filtro, const std::function<void(int)> &conteggio)
+{
+    if (filtro == DaElaborare)
+        return daElaborare(conteggio);
+    return inFornitura(filtro == Inviate ? 1 : 0, conteggio);
+}
+
+void ordinaPerNome(QList<QStringList> &righe)
+{
+    std::stable_sort(righe.begin(), righe.end(), [](const QStringList &a, const QStringList &b) {
+        return a.at(ColNome).compare(b.at(ColNome), Qt::CaseSensitive) < 0;
+    });
+}
+
+QString nomeFileFornitura(const QString &descrizione)
+{
+    const QString nome = descrizione.trimmed();
+    if (nome.isEmpty() || nome.contains(QLatin1String("..")))
+        return QString();
+    for (const QChar ch : nome) {
+        if (ch.category() == QChar::Other_Control || QStringLiteral("/\\<>:\"|?*").contains(ch))
+            return QString();
+    }
+    return nome + QStringLiteral(".text");
+}
+
+QString descrizioneNonValida()
+{
+    return QStringLiteral("La descrizione dell'invio non può diventare il nome del file: non deve "
+                          "essere vuota né contenere \"..\", caratteri di controllo o uno di "
+                          "questi caratteri: / \\ < > : \" | ? *");
+}
+
+bool Invioforni(qint32 keyTestata, const QString &descrizione, const QDate &dataInvio,
+                const QString &ideinvi, const QString &proinvi)
+{
+    if (platform::msgBox(QStringLiteral("Vuoi dichiarare la fornitura ") + descrizione +
+                             QStringLiteral(" come inviata?"),
+                         platform::vbYesNo, QStringLiteral("Ketrel")) != platform::vbYes)
+        return false;
+    db::exec(shell::cnArchivio(),
+             "UPDATE [" + columns::TelematicoTestata +
+                 "] SET [flagInvio] = 1, [dataInvio] = ?, [ideinvi] = ?, [Proinvi] = ? "
+                 "WHERE [keyTestata] = ?",
+             {values::storedDateTime(dataInvio.startOfDay()), ideinvi, proinvi, keyTestata});
+    return true;
+}
+
+bool Canceforni(qint32 keyTestata, const QString &descrizione, const QString &cartella)
+{
+    if (platform::msgBox(QStringLiteral("Vuoi cancellare la fornitura ") + descrizione +
+                             QStringLiteral("?"),
+                         platform::vbYesNo, QStringLiteral("Ketrel")) != platform::vbYes)
+        return false;
+    const QSqlDatabase cn = shell::cnArchivio();
+    {
+        db::Transaction transazione(cn);
+        // The declarations are freed by their own keys, not by a fiscal code that several
+        // sendings of one firm share.
+        db::exec(cn,
+                 "UPDATE [" + columns::Testa +
+                     "] SET [codFiscInca] = '', [firmaInca] = '', [firmaIncaEstesa] = '', "
+                     "[dataimpegno] = '', [numIscralbo] = 0, [CasellaProspettoST] = '', "
+                     "[CasellaProspettoSV] = '', [CasellaProspettoSX] = '', "
+                     "[CasellaProspettoSY] = '' WHERE [Key770] IN (SELECT [Key770] FROM [" +
+                     columns::TelematicoDettaglio + "] WHERE [keyTestata] = ?)",
+                 {keyTestata});
+        db::exec(cn, "DELETE FROM [" + columns::TelematicoDettaglio + "] WHERE [keyTestata] = ?",
+                 {keyTestata});
+        db::exec(cn, "DELETE FROM [" + columns::TelematicoTestata + "] WHERE [keyTestata] = ?",
+                 {keyTestata});
+        transazione.commit();
+    }
+    const QString nome = nomeFileFornitura(descrizione);
+    if (nome.isEmpty()) {
+        platform::msgBox(QStringLiteral("Il file della fornitura non è stato cancellato. ") +
+                             descrizioneNonValida(),
+                         48);
+        return true;
+    }
+    QFile file(QDir(cartella).filePath(nome));
+    if (file.exists() && !file.remove())
+        platform::msgBox(QStringLiteral("Impossibile cancellare il file della fornitura ") +
+                             file.fileName() + QStringLiteral(": ") + file.errorString(),
+                         48);
+    return true;
+}
+
+bool azzeraInvio(qint32 keyTestata, const QString &descrizione)
+{
+    if (platform::msgBox(QStringLiteral("Vuoi cancellare le informazioni dell'invio telematico "
+                                        "della testata ") +
+                             descrizione + QStringLiteral("?"),
+                         platform::vbYesNo + platform::vbDefaultButton2) != platform::vbYes)
+        return false;
+    const QSqlDatabase cn = shell::cnArchivio();
+    db::Transaction transazione(cn);
+    db::exec(cn,
+             "UPDATE [" + columns::TelematicoTestata +
+                 "] SET [flagInvio] = 0, [dataInvio] = NULL, [ideinvi] = ' ', [Proinvi] = ' ', "
+                 "[Idesosti] = ' ', [Prososti] = ' ', [isv] = ' ' WHERE [keyTestata] = ?",
+             {keyTestata});
+    db::exec(cn,
+             "UPDATE [" + columns::TelematicoDettaglio +
+                 "] SET [flagInvio] = 0, [dataInvio] = NULL, [ideinvi] = ' ', [Proinvi] = ' ', "
+                 "[Idesosti] = ' ', [prososti] = ' ', [Isv] = ' ' WHERE [keyTestata] = ?",
+             {keyTestata});
+    transazione.commit();
+    return true;
+}
+
+bool chiediCellulare(qint32 key770)
+{
+    const auto testo = risposta(key770, QStringLiteral("Aggiornamento numero cellulare"),
+                                QStringLiteral("un numero di cellulare"));
+    if (!testo)
+        return false;
+    if (values::Val(testo->trimmed()) == 0) {
+        platform::msgBox(QStringLiteral("Inserire un valore completamente numerico."), 16);
+        return false;
+    }
+    QString cifre = *testo;
+    for (const QChar separatore : {u'-', u'.', u'/', u' '})
+        cifre.remove(separatore);
+    const bool numerico =
+        !cifre.isEmpty() && std::all_of(cifre.cbegin(), cifre.cend(),
+                                        [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
+    if (!numerico) {
+        platform::msgBox(QStringLiteral("Inserire un valore numerico."), 16);
+        return false;
+    }
+    salvaContatto(key770, QStringLiteral("Cellula"), cifre);
+    return true;
+}
+
+bool chiediEmail(qint32 key770)
+{
+    const auto testo = risposta(key770, QStringLiteral("Aggiornamento email"),
+                                QStringLiteral("un indirizzo email"));
+    if (!testo)
+        return false;
+    salvaContatto(key770, QStringLiteral("email"), *testo);
+    return true;
+}
+
+} // namespace telematic

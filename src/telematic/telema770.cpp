@@ -1,0 +1,670 @@
+#include "telematic/telema770.h"
+
+#include "platform/ui.h"
+#include "shell/common/columns.h"
+#include "shell/common/db.h"
+#include "shell/common/errors.h"
+#include "shell/common/values.h"
+#include "shell/database.h"
+#include "shell/globals.h"
+#include "shell/interfaccia.h"
+#include "shell/mainwindow.h"
+#include "telematic/elencoditte.h"
+#include "telematic/telematico.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace telematic {
+namespace {
+
+QPointer<Telema770> &istanza()
+{
+    static QPointer<Telema770> form;
+    return form;
+}
+
+// clang-format off
+const struct { const char *intestazione; int twips; } colonne[NumeroColonneDitte] = {
+    {"Nr.", 300}, {"Sel.", 400}, {"Fisc.Ditta", 1800}, {"Vers.", 500}, {"Rag. Sociale", 4000},
+    {"ST Er", 700}, {"ST Re", 700}, {"SV Co", 700}, {"SX Cm", 700}, {"Cod.Test.", 700},
+    {"Data Elaborazione", 1000}, {"I-A-S", 500}, {"Data Invio", 1000}, {"Des. Testata", 1400},
+    {"Id. Invio", 2000}, {"Prog. Invio", 1}, {"Id. sos/var", 1400}, {"Prog. sos/var", 1000},
+    {"Cellulare", 1200}, {"email", 5000}, {"Cod.770", 1},
+};
+// clang-format on
+
+const QString SelezionaTutto = QStringLiteral("Seleziona Tutto");
+const QString SelezionaTuttoFiltro = QStringLiteral("Seleziona tutto");
+const QString DeselezionaTutto = QStringLiteral("Deseleziona Tutto");
+
+// A column one twip wide is hidden: it carries data for the program, not for the eye. A shown
+// column is at least as wide as its heading.
+void larghezza(QTableWidget *griglia, int colonna, int twips)
+{
+    griglia->setColumnHidden(colonna, twips <= 1);
+    if (twips <= 1)
+        return;
+    const int intestazione = griglia->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                 QString::fromUtf8(colonne[colonna].intestazione)) +
+                             16;
+    griglia->setColumnWidth(colonna, std::max(twips / 15, intestazione));
+}
+
+// A group that keeps its place while hidden, so that nothing around it moves.
+void tieniPosto(QWidget *widget)
+{
+    QSizePolicy politica = widget->sizePolicy();
+    politica.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(politica);
+}
+
+} // namespace
+
+Telema770::Telema770(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Telema770"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("770Telematico"));
+    buildControls();
+    Form_Load();
+}
+
+void Telema770::buildControls()
+{
+    auto nomina = [](QWidget *w, const char *nome) {
+        w->setObjectName(QLatin1String(nome));
+        return w;
+    };
+    auto testo = [this, &nomina](QLineEdit *&edit, const char *nome, int limite,
+                                 const QString &iniziale = QString()) {
+        edit = new QLineEdit(iniziale, this);
+        nomina(edit, nome);
+        if (limite > 0)
+            edit->setMaxLength(limite);
+    };
+    auto dataEdit = [this, &nomina](QDateEdit *&edit, const char *nome) {
+        edit = new QDateEdit(this);
+        nomina(edit, nome);
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    };
+
+    c.cb770TelematiciFiltro = new QComboBox(this);
+    nomina(c.cb770TelematiciFiltro, "cb770TelematiciFiltro");
+    c.nure = new QLabel(this);
+    nomina(c.nure, "nure");
+    c.seldesel = new QPushButton(SelezionaTuttoFiltro, this);
+    nomina(c.seldesel, "seldesel");
+    c.chkCellulareTelematico =
+        new QCheckBox(QStringLiteral("Fai vedere email e cellulare delle ditte"), this);
+    nomina(c.chkCellulareTelematico, "chkCellulareTelematico");
+    c.chkCancellaInviato = new QCheckBox(
+        QStringLiteral("Eliminare informazione invio in griglia (Doppio clic su Des.Testata)"),
+        this);
+    nomina(c.chkCancellaInviato, "chkCancellaInviato");
+    tieniPosto(c.chkCancellaInviato);
+
+    c.gridDitte = new QTableWidget(this);
+    nomina(c.gridDitte, "gridDitte");
+    c.gridDitte->setColumnCount(NumeroColonneDitte);
+    c.gridDitte->verticalHeader()->hide();
+    c.gridDitte->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    c.gridDitte->setSelectionMode(QAbstractItemView::SingleSelection);
+    c.gridDitte->setWordWrap(false);
+
+    // Inputs of the processing.
+    c.Fradescri = new QGroupBox(QStringLiteral("Descrizione telematico"), this);
+    nomina(c.Fradescri, "Fradescri");
+    tieniPosto(c.Fradescri);
+    c.cbTipoFor = new QComboBox(c.Fradescri);
+    nomina(c.cbTipoFor, "cbTipoFor");
+    c.cbTipoFor->addItems({QStringLiteral("01 Soggetti che inviano le proprie dich.  "),
+                           QStringLiteral("06 Amministrazione dello Stato"),
+                           QStringLiteral("10 C.A.F e altri intermediari")});
+    c.cbTipoFor->setCurrentIndex(-1);
+    c.labfo = new QLabel(QStringLiteral("Elenco fornitori"), c.Fradescri);
+    nomina(c.labfo, "labfo");
+    c.cbFornitori = new QComboBox(c.Fradescri);
+    nomina(c.cbFornitori, "cbFornitori");
+    c.lblAzienda1 = new QLabel(QStringLiteral("Compilatore telematico"), c.Fradescri);
+    nomina(c.lblAzienda1, "lblAzienda(1)");
+    c.cbCompilatore = new QComboBox(c.Fradescri);
+    nomina(c.cbCompilatore, "cbCompilatore");
+    testo(c.txtDescrTelematico, "txtDescrTelematico", 30);
+    dataEdit(c.dtpInserimento, "dtpInserimento");
+    auto *descrizione = new QFormLayout(c.Fradescri);
+    auto *etichettaTipo = new QLabel(QStringLiteral("Tipo fornitore"), c.Fradescri);
+    nomina(etichettaTipo, "lblAzienda(0)");
+    descrizione->addRow(etichettaTipo, c.cbTipoFor);
+    descrizione->addRow(c.labfo, c.cbFornitori);
+    descrizione->addRow(c.lblAzienda1, c.cbCompilatore);
+    auto *etichettaDescrizione =
+        new QLabel(QStringLiteral("Descrizione invio (max30 car.)"), c.Fradescri);
+    nomina(etichettaDescrizione, "lblAzienda(2)");
+    descrizione->addRow(etichettaDescrizione, c.txtDescrTelematico);
+    auto *etichettaImpegno = new QLabel(QStringLiteral("Data impegno"), c.Fradescri);
+    nomina(etichettaImpegno, "lblrich(2)");
+    descrizione->addRow(etichettaImpegno, c.dtpInserimento);
+    // Hiding a row's field must not leave its label's place empty and shifting the others.
+    for (QWidget *w :
+         {static_cast<QWidget *>(c.labfo), static_cast<QWidget *>(c.cbFornitori),
+          static_cast<QWidget *>(c.lblAzienda1), static_cast<QWidget *>(c.cbCompilatore)})
+        tieniPosto(w);
+
+    // Kind of sending and protocols.
+    c.lblti = new QLabel(QStringLiteral("Tipo Dichiarazione"), this);
+    nomina(c.lblti, "lblti");
+    tieniPosto(c.lblti);
+    c.Tipre = new QComboBox(this);
+    nomina(c.Tipre, "Tipre");
+    c.Tipre->addItems({QStringLiteral("Prima Presentazione"), QStringLiteral("Sostituzione")});
+    tieniPosto(c.Tipre);
+    c.Frapro = new QGroupBox(QStringLiteral("Protocollo da annullare/sostituire"), this);
+    nomina(c.Frapro, "Frapro");
+    testo(c.Identif, "Identif", 17, QStringLiteral("0000"));
+    testo(c.progre, "progre", 6, QStringLiteral("0"));
+    auto *protocollo = new QFormLayout(c.Frapro);
+    protocollo->addRow(QStringLiteral("Identificativo"), c.Identif);
+    protocollo->addRow(QStringLiteral("Progressivo"), c.progre);
+
+    c.Frainvicanc = new QGroupBox(this);
+    nomina(c.Frainvicanc, "Frainvicanc");
+    c.inmod1 = new QRadioButton(QStringLiteral("Invio telematico"), c.Frainvicanc);
+    nomina(c.inmod1, "inmod(1)");
+    c.inmod2 = new QRadioButton(QStringLiteral("Cancella"), c.Frainvicanc);
+    nomina(c.inmod2, "inmod(2)");
+    auto *opzioni = new QVBoxLayout(c.Frainvicanc);
+    opzioni->addWidget(c.inmod1);
+    opzioni->addWidget(c.inmod2);
+    c.Labcan = new QLabel(this);
+    nomina(c.Labcan, "Labcan");
+    c.Labcan->setWordWrap(true);
+
+    c.Frainvi = new QGroupBox(QStringLiteral("Protocollo dell'invio"), this);
+    nomina(c.Frainvi, "Frainvi");
+    testo(c.ideinvi, "ideinvi", 17, QStringLiteral("0000"));
+    testo(c.Proinvi, "Proinvi", 6, QStringLiteral("0"));
+    dataEdit(c.dtpInvio, "dtpInvio");
+    auto *invio = new QFormLayout(c.Frainvi);
+    invio->addRow(QStringLiteral("Identificativo"), c.ideinvi);
+    invio->addRow(QStringLiteral("Progressivo"), c.Proinvi);
+    invio->addRow(QStringLiteral("Data invio"), c.dtpInvio);
+
+    c.frasce = new QGroupBox(QStringLiteral("Percorso x documento"), this);
+    nomina(c.frasce, "frasce");
+    testo(c.txtfile, "txtfile", 30);
+    testo(c.txtcarte, "txtcarte", 0);
+    auto *percorso = new QFormLayout(c.frasce);
+    percorso->addRow(QStringLiteral("File"), c.txtfile);
+    percorso->addRow(QStringLiteral("Cartella"), c.txtcarte);
+
+    c.cmelabo = new QPushButton(QStringLiteral("Elabora"), this);
+    nomina(c.cmelabo, "cmelabo");
+    c.SSC_Rientra = new QPushButton(QStringLiteral("Rientro"), this);
+    nomina(c.SSC_Rientra, "SSC_Rientra");
+    c.fraAttendi = new QGroupBox(this);
+    nomina(c.fraAttendi, "fraAttendi");
+    tieniPosto(c.fraAttendi);
+    auto *attesa = new QVBoxLayout(c.fraAttendi);
+    auto *lbAttendi = new QLabel(QStringLiteral("Attendere prego..."), c.fraAttendi);
+    nomina(lbAttendi, "lbAttendi");
+    c.avanzamento = new QProgressBar(c.fraAttendi);
+    nomina(c.avanzamento, "avanzamento");
+    attesa->addWidget(lbAttendi);
+    attesa->addWidget(c.avanzamento);
+    c.fraAttendi->hide();
+    c.txtCodditta = new QLineEdit(QStringLiteral("0"), this);
+    nomina(c.txtCodditta, "txtCodditta");
+    c.txtCodditta->hide();
+
+    // Layout: the filter and the list on top, the inputs below them.
+    auto *alto = new QHBoxLayout;
+    alto->addWidget(c.cb770TelematiciFiltro, 1);
+    alto->addWidget(c.nure);
+    alto->addWidget(c.seldesel);
+    alto->addWidget(c.chkCellulareTelematico);
+    auto *tipo = new QHBoxLayout;
+    tipo->addWidget(c.lblti);
+    tipo->addWidget(c.Tipre, 1);
+    // The protocol to replace (filter 2) and the choice and protocol of a sending (filter 1)
+    // share one row, so that a change of filter moves nothing.
+    auto *opzioniInvio = new QVBoxLayout;
+    opzioniInvio->addWidget(c.Frainvicanc);
+    opzioniInvio->addStretch();
+    auto *protocolli = new QHBoxLayout;
+    protocolli->addWidget(c.Frapro);
+    protocolli->addLayout(opzioniInvio);
+    protocolli->addWidget(c.Frainvi);
+    auto *centro = new QVBoxLayout;
+    centro->addLayout(tipo);
+    centro->addLayout(protocolli);
+    centro->addWidget(c.Labcan);
+    centro->addStretch();
+    auto *pulsanti = new QVBoxLayout;
+    pulsanti->addWidget(c.cmelabo);
+    pulsanti->addWidget(c.SSC_Rientra);
+    pulsanti->addWidget(c.fraAttendi);
+    pulsanti->addStretch();
+    auto *destra = new QVBoxLayout;
+    destra->addWidget(c.frasce);
+    destra->addLayout(pulsanti);
+    auto *basso = new QHBoxLayout;
+    basso->addWidget(c.Fradescri, 4);
+    basso->addLayout(centro, 4);
+    basso->addLayout(destra, 3);
+    auto *principale = new QVBoxLayout(this);
+    principale->addLayout(alto);
+    principale->addWidget(c.chkCancellaInviato);
+    principale->addWidget(c.gridDitte, 1);
+    principale->addLayout(basso);
+    resize(1240, 760);
+
+    connect(c.cb770TelematiciFiltro, &QComboBox::activated, this,
+            &Telema770::cb770TelematiciFiltro_Click);
+    connect(c.cbTipoFor, &QComboBox::activated, this, &Telema770::cbTipoFor_Click);
+    connect(c.gridDitte, &QTableWidget::cellClicked, this, &Telema770::gridDitte_Click);
+    connect(c.gridDitte, &QTableWidget::cellDoubleClicked, this, &Telema770::gridDitte_DblClick);
+    connect(c.seldesel, &QPushButton::clicked, this, &Telema770::seldesel_Click);
+    connect(c.cmelabo, &QPushButton::clicked, this, &Telema770::cmelabo_Click);
+    connect(c.SSC_Rientra, &QPushButton::clicked, this, &QWidget::close);
+    connect(c.chkCellulareTelematico, &QCheckBox::clicked, this,
+            &Telema770::chkCellulareTelematico_Click);
+    connect(c.txtDescrTelematico, &QLineEdit::editingFinished, this,
+            [this] { c.txtfile->setText(c.txtDescrTelematico->text() + QStringLiteral(".text")); });
+    shell::quandoScelta(c.inmod1, [this] { inmod_Click(); });
+    shell::quandoScelta(c.inmod2, [this] { inmod_Click(); });
+
+    m_elaborazione.avviata = [this] { attendi(true); };
+    m_elaborazione.avanzamento = [this](qsizetype fatte, qsizetype totale) {
+        c.avanzamento->setMaximum(int(totale));
+        c.avanzamento->setValue(int(fatte));
+        platform::processEvents();
+    };
+}
+
+void Telema770::Form_Load()
+{
+    const QString cartella = QDir(shell::percorsoProgramma()).filePath(QStringLiteral("770S17"));
+    if (!QDir().mkpath(cartella))
+        platform::msgBox(QStringLiteral("Impossibile creare la cartella ") + cartella, 48);
+    c.txtcarte->setText(cartella + QLatin1Char('/'));
+    c.txtcarte->setToolTip(c.txtcarte->text());
+    intestaGrigliaDitte();
+    caricaCombo770();
+    c.dtpInserimento->setDate(QDate::currentDate());
+    c.dtpInvio->setDate(QDate::currentDate());
+}
+
+void Telema770::caricaCombo770()
+{
+    {
+        const QSignalBlocker blocca(c.cb770TelematiciFiltro);
+        c.cb770TelematiciFiltro->clear();
+        c.cb770TelematiciFiltro->addItems(
+            {QStringLiteral("Ditte che devono elaborare un 770 telematico"),
+             QStringLiteral("Ditte con 770 telematico elaborato ma NON inviato"),
+             QStringLiteral("Ditte con 770 telematico elaborato e inviato")});
+        c.cb770TelematiciFiltro->setCurrentIndex(0);
+    }
+    cb770TelematiciFiltro_Click();
+    c.cbCompilatore->clear();
+    c.cbCompilatore->addItems({QStringLiteral("1 - Sostituto"), QStringLiteral("2 - Fornitore")});
+    c.cbCompilatore->setCurrentIndex(1);
+    c.cbFornitori->clear();
+    QSqlQuery q =
+        db::exec(shell::cnArchivio(), "SELECT [CodFiscIncaricato], [FirmaIncaricato] FROM [" +
+                                          columns::Forn + "] ORDER BY [IdeForn]");
+    while (q.next())
+        c.cbFornitori->addItem(db::text(q.value(0)).leftJustified(18, QLatin1Char(' '), true) +
+                               db::text(q.value(1)).trimmed());
+    if (c.cbFornitori->count() == 0) {
+        platform::msgBox(QStringLiteral("Fornitore 770 telematico  inesistente!!"), 48);
+        return;
+    }
+    c.cbFornitori->setCurrentIndex(0);
+    c.cbTipoFor->setCurrentIndex(2);
+    cbTipoFor_Click();
+}
+
+void Telema770::cbTipoFor_Click()
+{
+    const bool proprie = c.cbTipoFor->currentIndex() == 0;
+    for (QWidget *w :
+         {static_cast<QWidget *>(c.labfo), static_cast<QWidget *>(c.cbFornitori),
+          static_cast<QWidget *>(c.lblAzienda1), static_cast<QWidget *>(c.cbCompilatore)})
+        w->setHidden(proprie);
+    c.cbCompilatore->setCurrentIndex(1);
+}
+
+void Telema770::intestaGrigliaDitte()
+{
+    QStringList intestazioni;
+    for (int i = 0; i < NumeroColonneDitte; ++i) {
+        intestazioni << QString::fromUtf8(colonne[i].intestazione);
+        larghezza(c.gridDitte, i, colonne[i].twips);
+    }
+    c.gridDitte->setHorizontalHeaderLabels(intestazioni);
+}
+
+void Telema770::svuotaGrigliaDitte()
+{
+    c.gridDitte->clearContents();
+    c.gridDitte->setRowCount(1);
+}
+
+void Telema770::azzera()
+{
+    c.Identif->setText(QStringLiteral("0000"));
+    c.progre->setText(QStringLiteral("0"));
+    c.ideinvi->setText(QStringLiteral("0000"));
+    c.Proinvi->setText(QStringLiteral("0"));
+}
+
+void Telema770::caricaditte(bool ordina)
+{
+    azzera();
+    svuotaGrigliaDitte();
+    c.gridDitte->setUpdatesEnabled(false);
+    const QString conteggio = QStringLiteral("Ditte trovate n.ro  ");
+    c.nure->setText(conteggio + QLatin1Char('0'));
+    if (filtro() != DaElaborare)
+        larghezza(c.gridDitte, ColSTRegioni, 1);
+    QList<QStringList> righe;
+    try {
+        righe = telematic::caricaditte(filtro(), [this, &conteggio](int n) {
+            c.nure->setText(conteggio + QString::number(n));
+            platform::processEvents();
+        });
+    } catch (const std::exception &errore) {
+        errors::mostraErrore(errore);
+    }
+    if (ordina)
+        ordinaPerNome(righe);
+    // The list grows with the data; an empty one keeps one blank row.
+    c.gridDitte->setRowCount(std::max<int>(1, int(righe.size())));
+    for (int r = 0; r < righe.size(); ++r) {
+        for (int col = 0; col < NumeroColonneDitte; ++col)
+            c.gridDitte->setItem(r, col, new QTableWidgetItem(righe[r][col]));
+    }
+    c.nure->setText(conteggio + QString::number(righe.size()));
+    for (int col = 0; col < NumeroColonneDitte; ++col) {
+        if (c.gridDitte->isColumnHidden(col))
+            continue;
+        // A fiscal code or a description is read whole: a column grows to its widest cell.
+        const int minima = c.gridDitte->columnWidth(col);
+        c.gridDitte->resizeColumnToContents(col);
+        c.gridDitte->setColumnWidth(col, std::max(minima, c.gridDitte->columnWidth(col)));
+    }
+    if (ordina)
+        shell::numeraRighe(c.gridDitte);
+    c.gridDitte->scrollToTop();
+    c.gridDitte->setUpdatesEnabled(true);
+}
+
+void Telema770::cb770TelematiciFiltro_Click()
+{
+    intestaGrigliaDitte();
+    c.SSC_Rientra->setEnabled(false);
+    c.fraAttendi->show();
+    c.fraAttendi->raise();
+    c.avanzamento->hide();
+    svuotaGrigliaDitte();
+    c.seldesel->setText(SelezionaTuttoFiltro);
+    const int f = filtro();
+    c.cmelabo->setEnabled(f != ElaborateNonInviate);
+    c.Fradescri->setVisible(f != ElaborateNonInviate);
+    c.Tipre->setVisible(f != ElaborateNonInviate);
+    if (f == DaElaborare)
+        c.Tipre->setCurrentIndex(0);
+    else if (f == Inviate)
+        c.Tipre->setCurrentIndex(1);
+    c.lblti->setVisible(f != DaElaborare);
+    c.Frapro->setVisible(f == Inviate);
+    c.Frainvicanc->setVisible(f == ElaborateNonInviate);
+    c.Labcan->setVisible(f == ElaborateNonInviate);
+    if (f == ElaborateNonInviate) {
+        c.inmod1->setChecked(true);
+        inmod_Click();
+    }
+    c.Frainvi->setVisible(f == ElaborateNonInviate);
+    c.chkCancellaInviato->setVisible(f == Inviate);
+    for (int colonna : {ColSTErario, ColSVComuni, ColSX})
+        larghezza(c.gridDitte, colonna, f == DaElaborare ? colonne[colonna].twips : 1);
+    c.chkCancellaInviato->setChecked(false);
+    caricaditte();
+    c.SSC_Rientra->setEnabled(true);
+    c.fraAttendi->hide();
+}
+
+void Telema770::gridDitte_Click(int row, int column)
+{
+    if (column == ColSelezione) {
+        if (cella(row, ColCodFisc).isEmpty())
+            return;
+        c.txtCodditta->setText(QString::number(values::cLng(values::Val(cella(row, ColKey770)))));
+        if (!cella(row, ColSelezione).isEmpty()) {
+            scriviCella(row, ColSelezione, QString());
+            return;
+        }
+        if (filtro() == Inviate && c.Tipre->currentIndex() >= 0) {
+            for (int r = 0; r < c.gridDitte->rowCount(); ++r) {
+                if (selezionata(r)) {
+                    platform::msgBox(QStringLiteral("Selezionare una ditta alla volta!"), 64);
+                    return;
+                }
+            }
+        }
+        scriviCella(row, ColSelezione, QStringLiteral("X"));
+        return;
+    }
+    if ((column != ColCellulare && column != ColEmail) || !c.chkCellulareTelematico->isChecked())
+        return;
+    const qint32 key = values::cLng(values::Val(cella(row, ColKey770)));
+    try {
+        if (column == ColCellulare) {
+            if (chiediCellulare(key))
+                caricaditte();
+        } else if (chiediEmail(key)) {
+            caricaditte(false); // the load alone: the rows stand in the order read
+        }
+    } catch (const std::exception &errore) {
+        errors::mostraErrore(errore);
+    }
+}
+
+void Telema770::gridDitte_DblClick(int row, int column)
+{
+    const qint32 keyTestata = values::cLng(values::Val(cella(row, ColTestata)));
+    const QString descrizione = cella(row, ColDescrizione);
+    try {
+        if (!c.chkCancellaInviato->isHidden() && c.chkCancellaInviato->isChecked()) {
+            if (keyTestata > 0 && azzeraInvio(keyTestata, descrizione))
+                caricaditte();
+            return;
+        }
+        // Both actions need a supply: the blank row of an empty list has none.
+        if (column != ColDescrizione || filtro() != ElaborateNonInviate || keyTestata <= 0)
+            return;
+        const bool fatto = c.inmod2->isChecked()
+                               ? Canceforni(keyTestata, descrizione, c.txtcarte->text().trimmed())
+                               : Invioforni(keyTestata, descrizione, c.dtpInvio->date(),
+                                            c.ideinvi->text(), c.Proinvi->text());
+        if (fatto)
+            caricaditte();
+    } catch (const std::exception &errore) {
+        errors::mostraErrore(errore);
+        caricaditte();
+    }
+}
+
+void Telema770::seldesel_Click()
+{
+    const bool seleziona = c.seldesel->text().compare(SelezionaTutto, Qt::CaseInsensitive) == 0;
+    c.seldesel->setText(seleziona ? DeselezionaTutto : SelezionaTutto);
+    for (int r = 0; r < c.gridDitte->rowCount(); ++r)
+        scriviCella(r, ColSelezione, seleziona ? QStringLiteral("X") : QString());
+}
+
+void Telema770::inmod_Click()
+{
+    const bool invio = c.inmod1->isChecked();
+    const QColor rossoChiaro(255, 128, 128);
+    shell::coloraTesto(c.inmod1, invio ? shell::coloreTestoPulsanti() : rossoChiaro);
+    shell::coloraTesto(c.inmod2, invio ? rossoChiaro : shell::coloreTestoPulsanti());
+    c.Labcan->setText(invio ? QStringLiteral("Per segnalare come spedita la fornitura doppio clic "
+                                             "nel campo 'Descrizione testata'")
+                            : QStringLiteral("Per cancellare la fornitura doppio clic nel campo "
+                                             "'Descrizione testata'"));
+    shell::coloraTesto(c.Labcan, invio ? QColor(0, 0, 255) : QColor(255, 0, 0));
+    c.Frainvi->setVisible(invio);
+}
+
+void Telema770::chkCellulareTelematico_Click()
+{
+    if (!c.chkCellulareTelematico->isChecked()) {
+        intestaGrigliaDitte();
+        return;
+    }
+    for (int i = 0; i < NumeroColonneDitte; ++i) {
+        const bool visibile = i == ColNumero || i == ColSelezione || i == ColCodFisc ||
+                              i == ColNome || i == ColCellulare || i == ColEmail;
+        larghezza(c.gridDitte, i, visibile ? colonne[i].twips : 1);
+    }
+}
+
+void Telema770::attendi(bool attesa)
+{
+    c.cmelabo->setEnabled(!attesa);
+    c.SSC_Rientra->setEnabled(!attesa);
+    c.avanzamento->setValue(0);
+    c.avanzamento->setVisible(attesa);
+    c.fraAttendi->setVisible(attesa);
+    if (attesa)
+        c.fraAttendi->raise();
+    c.fraAttendi->repaint();
+}
+
+void Telema770::cmelabo_Click()
+{
+    const SceltaFornitura s = scelta();
+    if (!s.ditte.isEmpty())
+        c.txtCodditta->setText(QString::number(s.ditte.last().key770));
+    EsitoElaborazione esito = EsitoElaborazione::Rifiutata;
+    try {
+        esito = m_elaborazione.cmelabo(s);
+    } catch (const std::exception &errore) {
+        errors::mostraErrore(errore);
+    }
+    if (esito != EsitoElaborazione::Rifiutata) {
+        caricaditte();
+        if (esito == EsitoElaborazione::Terminata) {
+            c.txtDescrTelematico->clear();
+            c.txtfile->clear();
+            if (filtro() != DaElaborare) {
+                c.cb770TelematiciFiltro->setCurrentIndex(DaElaborare);
+                cb770TelematiciFiltro_Click();
+            }
+        }
+    }
+    attendi(false);
+    c.cmelabo->setEnabled(filtro() != ElaborateNonInviate);
+}
+
+int Telema770::filtro() const
+{
+    return c.cb770TelematiciFiltro->currentIndex();
+}
+
+SceltaFornitura Telema770::scelta() const
+{
+    SceltaFornitura s;
+    for (int r = 0; r < c.gridDitte->rowCount(); ++r) {
+        if (!selezionata(r))
+            continue;
+        SceltaFornitura::Ditta ditta;
+        ditta.key770 = values::cLng(values::Val(cella(r, ColKey770)));
+        ditta.numInvio = int(values::Val(cella(r, ColNumInvio)));
+        ditta.codFisc = cella(r, ColCodFisc);
+        s.ditte << ditta;
+    }
+    s.tipoFornitore = c.cbTipoFor->currentIndex();
+    s.cfIntermediario = c.cbFornitori->currentText().left(16);
+    s.compilatore = c.cbCompilatore->currentIndex();
+    s.descrizione = c.txtDescrTelematico->text();
+    s.dataImpegno = c.dtpInserimento->date();
+    s.filtro = filtro();
+    s.identif = c.Identif->text();
+    s.progre = c.progre->text();
+    s.tipoDichiarazione = c.Tipre->currentIndex();
+    s.cartella = c.txtcarte->text();
+    return s;
+}
+
+QString Telema770::cella(int row, int column) const
+{
+    const QTableWidgetItem *item = c.gridDitte->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void Telema770::scriviCella(int row, int column, const QString &testo)
+{
+    QTableWidgetItem *item = c.gridDitte->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        c.gridDitte->setItem(row, column, item);
+    }
+    item->setText(testo);
+}
+
+bool Telema770::selezionata(int row) const
+{
+    return cella(row, ColSelezione).trimmed().compare(QLatin1String("X"), Qt::CaseInsensitive) == 0;
+}
+
+void Telema770::closeEvent(QCloseEvent *event)
+{
+    // "Rientro", or the window's close, goes back to the main window; not while a supply runs.
+    if (!c.SSC_Rientra->isEnabled()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    shell::mostraMenuGenerale();
+}
+
+Telema770 *telema770Aperto()
+{
+    return istanza();
+}
+
+bool mostraTelema770()
+{
+    if (!istanza())
+        istanza() = new Telema770;
+    istanza()->show();
+    istanza()->raise();
+    istanza()->activateWindow();
+    return true;
+}
+
+} // namespace telematic

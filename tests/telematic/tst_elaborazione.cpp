@@ -1,0 +1,431 @@
+#include "platform/scripted_ui.h"
+#include "register/lookups.h"
+#include "support/testregistry.h"
+#include "telematic/elaborazione.h"
+#include "telematic/elencoditte.h"
+#include "telematictest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+using namespace telematic;
+using namespace testing::fixture;
+
+namespace {
+
+const QString CfCaf = QStringLiteral("CAFCAF60A01F205Z");
+const QString Rifiuto = QStringLiteral("Password non corretta! Impossibile procedere.");
+
+QVariant valore(const QString &sql, const QVariantList &parametri = {})
+{
+    return db::scalar(shell::cnArchivio(), sql, parametri);
+}
+
+int righe(const QString &tabella)
+{
+    return valore("SELECT COUNT(*) FROM [" + tabella + "]").toInt();
+}
+
+// "keyTestata|Key770|DA000000" of every detail row, as added.
+QStringList dettaglio()
+{
+    QStringList out;
+    QSqlQuery q = db::exec(shell::cnArchivio(), "SELECT [keyTestata], [Key770], [DA000000] FROM "
+                                                "[TelematicoDettaglio] ORDER BY rowid");
+    while (q.next())
+        out << QStringLiteral("%1|%2|%3")
+                   .arg(q.value(0).toInt())
+                   .arg(q.value(1).toInt())
+                   .arg(q.value(2).toString());
+    return out;
+}
+
+QList<qint32> chiavi(const QList<QStringList> &elenco)
+{
+    QList<qint32> out;
+    for (const QStringList &riga : elenco)
+        out << riga.at(ColKey770).toInt();
+    return out;
+}
+
+// The four purge warnings that the fixture's empty modules raise on a first run.
+void attendiModuliVuoti(platform::ScriptedUi &ui)
+{
+    for (int i = 0; i < 4; ++i)
+        ui.expectMessage(QStringLiteral("sono stati trovati del record nulli!"));
+}
+
+} // namespace
+
+class TestElaborazione : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<platform::ScriptedUi> m_ui;
+    QString m_cartella;
+
+    SceltaFornitura scelta(const QList<qint32> &keys, const QString &descrizione)
+    {
+        SceltaFornitura s;
+        for (qint32 key : keys)
+            s.ditte << SceltaFornitura::Ditta{key, registro::numeroInvio(key),
+                                              registro::codFisc770(key)};
+        s.cfIntermediario = CfCaf;
+        s.descrizione = descrizione;
+        s.dataImpegno = QDate(2017, 6, 30);
+        s.cartella = m_cartella;
+        return s;
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        testing::creaArchivioDiProva();
+        telematictest::fornitore(1, "C", CfCaf, "CAF NORD", "123");
+        for (qint32 key : {AlfaSecondoInvio, Alba, Sconto1000, RossiTrasporti})
+            testing::impostaTesta(key, "impegnotrasm", "1");
+        m_cartella = m_folder->file("770S17");
+        QDir().mkpath(m_cartella);
+        m_ui = std::make_unique<platform::ScriptedUi>();
+    }
+    void cleanup()
+    {
+        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
+        m_ui.reset();
+        m_folder.reset();
+    }
+
+    void treDitteInUnaFornitura()
+    {
+        ElaborazioneFornitura elaborazione;
+        QList<qsizetype> avanzamento;
+        elaborazione.avanzamento = [&](qsizetype fatte, qsizetype) { avanzamento << fatte; };
+        m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
+        attendiModuliVuoti(*m_ui);
+        m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
+        const auto esito =
+            elaborazione.cmelabo(scelta({RossiTrasporti, Alba, Sconto1000}, " PROVA GIUGNO "));
+        QCOMPARE(esito, EsitoElaborazione::Terminata);
+        QCOMPARE(elaborazione.keyTestata(), 3); // after the fixture's supplies 1 and 2
+        QCOMPARE(righe("TelematicoTestata"), 3);
+        QCOMPARE(valore("SELECT [Descrizione] || '|' || [isv] || '|' || [ImpeTelem] || '|' || "
+                        "[flagInvio] || '|' || [dataelaborazione] FROM [TelematicoTestata] "
+                        "WHERE [keyTestata] = 3")
+                     .toString(),
+                 QStringLiteral(" PROVA GIUGNO |I|2|0|2017-06-30 00:00:00"));
+        QCOMPARE(dettaglio().mid(3),
+                 (QStringList{"3|8|05555555555", "3|5|09876543210", "3|7|04444444444"}));
+        // Named by the trimmed description; A, three B records and Z.
+        QFile file(QDir(m_cartella).filePath("PROVA GIUGNO.text"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList records = telematictest::records(file.readAll());
+        QCOMPARE(records.size(), 5);
+        QString tipi;
+        for (const QString &r : records)
+            tipi += r.at(0);
+        QCOMPARE(tipi, QStringLiteral("ABBBZ"));
+        QCOMPARE(records.at(1).mid(1, 11), QStringLiteral("05555555555"));
+        QCOMPARE(avanzamento, (QList<qsizetype>{1, 2, 3}));
+        // The next supply takes the next key, whatever was deleted below the highest.
+        db::exec(shell::cnArchivio(), "DELETE FROM [TelematicoTestata] WHERE [keyTestata] = 1");
+        m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
+        QCOMPARE(elaborazione.elabora(scelta({Sconto1000}, "ALTRA")), EsitoElaborazione::Terminata);
+        QCOMPARE(elaborazione.keyTestata(), 4);
+    }
+
+    void rifiuti_data()
+    {
+        QTest::addColumn<QList<qint32>>("keys");
+        QTest::addColumn<int>("tipoFornitore");
+        QTest::addColumn<QString>("descrizione");
+        QTest::addColumn<QString>("codice");
+        QTest::addColumn<QStringList>("messaggi");
+        const QString code = testing::ProgramFolder::codiceAccesso;
+        const QString nonValida = descrizioneNonValida();
+        QTest::newRow("wrong access code") << QList<qint32>{Alba} << 2 << "X"
+                                           << "123" << QStringList{Rifiuto};
+        QTest::newRow("commitment 0")
+            << QList<qint32>{Alba, Sconto100} << 2 << "X" << code
+            << QStringList{"Le ditta SCONTO 100% SRL selezionata ha impegno a trasmettere non "
+                           "valido. Elaborazione impossibile!"};
+        QTest::newRow("second sending without a mark")
+            << QList<qint32>{AlfaSecondoInvio} << 2 << "X" << code
+            << QStringList{"Per la ditta ALFA COSTRUZIONI SRL bisogna indicare nel frontespizio "
+                           "il tipo di trasmissione (INTEGRATIVA O CORRETTIVA). Elaborazione "
+                           "impossibile!"};
+        QTest::newRow("first sending with a mark")
+            << QList<qint32>{RossiTrasporti} << 2 << "X" << code
+            << QStringList{"Per la ditta ROSSI TRASPORTI SPA è indicato erroneamente nel "
+                           "frontespizio il tipo di trasmissione (INTEGRATIVA O CORRETTIVA). "
+                           "Elaborazione impossibile!"};
+        QTest::newRow("no firm") << QList<qint32>{} << 2 << "X" << code
+                                 << QStringList{"Selezionare almeno una ditta."};
+        QTest::newRow("own sending, two firms")
+            << QList<qint32>{Alba, Sconto1000} << 0 << "X" << code
+            << QStringList{"La selezione 'Soggetti che inviano le proprie dichiarazioni' è per "
+                           "una ditta alla volta!",
+                           "Impossibile continuare!"};
+        QTest::newRow("empty description") << QList<qint32>{Alba} << 2 << "" << code
+                                           << QStringList{"Descrizione dell'invio deve essere "
+                                                          "presente!"};
+        for (const char *cattiva : {"   ", "../PROVA", "A/B", "A\\B", "A\tB", "A:B", "A*B", ".."})
+            QTest::newRow(qPrintable(QStringLiteral("description \"%1\"").arg(cattiva)))
+                << QList<qint32>{Alba} << 2 << cattiva << code << QStringList{nonValida};
+    }
+    void rifiuti()
+    {
+        QFETCH(QList<qint32>, keys);
+        QFETCH(int, tipoFornitore);
+        QFETCH(QString, descrizione);
+        QFETCH(QString, codice);
+        QFETCH(QStringList, messaggi);
+        testing::impostaTesta(RossiTrasporti, "DichiarCorrett", 1);
+        SceltaFornitura s = scelta(keys, descrizione);
+        s.tipoFornitore = tipoFornitore;
+        bool avviata = false;
+        ElaborazioneFornitura elaborazione;
+        elaborazione.avviata = [&] { avviata = true; };
+        m_ui->expectInput(codice);
+        for (const QString &messaggio : messaggi)
+            m_ui->expectMessage(messaggio);
+        QCOMPARE(elaborazione.cmelabo(s), EsitoElaborazione::Rifiutata);
+        QCOMPARE(m_ui->messages.size(), messaggi.size());
+        for (qsizetype i = 0; i < messaggi.size(); ++i)
+            QCOMPARE(m_ui->messages.at(i).text, messaggi.at(i));
+        QCOMPARE(avviata, codice == testing::ProgramFolder::codiceAccesso);
+        QCOMPARE(righe("TelematicoTestata"), 2);
+        QCOMPARE(righe("TelematicoDettaglio"), 3);
+        QVERIFY(QDir(m_cartella).isEmpty());
+    }
+
+    void fileGiaPresente()
+    {
+        const QString path = QDir(m_cartella).filePath("GIUGNO.text");
+        {
+            QFile vecchio(path);
+            QVERIFY(vecchio.open(QIODevice::WriteOnly));
+            vecchio.write("VECCHIO");
+        }
+        ElaborazioneFornitura elaborazione;
+        attendiModuliVuoti(*m_ui);
+        m_ui->expectMessage(QStringLiteral("Il file telematico esiste già"), platform::vbNo);
+        m_ui->expectMessage(QStringLiteral("Elaborazione annullata"));
+        m_ui->expectMessage(fornituraNonCompletata());
+        QCOMPARE(elaborazione.elabora(scelta({Alba}, "GIUGNO")), EsitoElaborazione::Incompleta);
+        QCOMPARE(m_ui->beeps, 1);
+        QCOMPARE(righe("TelematicoTestata"), 2);
+        QCOMPARE(righe("TelematicoDettaglio"), 3);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("VECCHIO"));
+        file.close();
+
+        m_ui->expectMessage(QStringLiteral("Il file telematico esiste già"), platform::vbYes);
+        m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
+        QCOMPARE(elaborazione.elabora(scelta({Alba}, "GIUGNO")), EsitoElaborazione::Terminata);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.size(), 3 * telematic::LunghezzaRecord);
+        QCOMPARE(righe("TelematicoTestata"), 3);
+    }
+
+    // A record that cannot be written leaves neither supply rows nor a file.
+    void recordImpossibileNonLasciaNulla()
+    {
+        db::exec(shell::cnArchivio(),
+                 "UPDATE [770Testa] SET [Denominazione] = ? WHERE [Key770] = ?",
+                 {QStringLiteral("ΩMEGA SRL"), Sconto1000});
+        ElaborazioneFornitura elaborazione;
+        attendiModuliVuoti(*m_ui);
+        m_ui->expectMessage(QStringLiteral("Errore nr. "));
+        m_ui->expectMessage(QStringLiteral("File telematico non esportato correttamente (Rec B)! "
+                                           "Non è possibile continuare."));
+        m_ui->expectMessage(fornituraNonCompletata());
+        QCOMPARE(elaborazione.elabora(scelta({Alba, Sconto1000}, "GIUGNO")),
+                 EsitoElaborazione::Incompleta);
+        QCOMPARE(elaborazione.keyTestata(), 0);
+        QCOMPARE(righe("TelematicoTestata"), 2);
+        QCOMPARE(righe("TelematicoDettaglio"), 3);
+        QVERIFY(QDir(m_cartella).isEmpty());
+        QCOMPARE(telematictest::testa(Alba, "codFiscInca").toString().trimmed(), QString());
+    }
+
+    void elencoPerFiltro()
+    {
+        const QList<QStringList> daElaborare = caricaditte(DaElaborare);
+        QCOMPARE(chiavi(daElaborare), (QList<qint32>{AlfaSecondoInvio, Bianchi, Alba, Sconto100,
+                                                     Sconto1000, RossiTrasporti, AxB, AyB, Caffe}));
+        const QStringList secondo = daElaborare.first();
+        QCOMPARE(secondo.mid(ColCodFisc, 7),
+                 (QStringList{CodFiscAlfa, "1", "ALFA COSTRUZIONI SRL", "N", "N", "N", "S"}));
+        QCOMPARE(secondo.at(ColTestata), QString());
+
+        // Filters 1 and 2: one row per detail row, with its own key and its supply's columns.
+        const QList<QStringList> nonInviate = caricaditte(ElaborateNonInviate);
+        QCOMPARE(chiavi(nonInviate), (QList<qint32>{Rossi, Gamma}));
+        QCOMPARE(nonInviate.at(0).mid(ColCodFisc, 3),
+                 (QStringList{CodFiscRossi, "0", "ROSSI MARIO"}));
+        QCOMPARE(nonInviate.at(1).at(ColCodFisc), CodFiscGammaInFornitura);
+        QCOMPARE(nonInviate.at(1).at(ColNome), QStringLiteral("GAMMA SRL"));
+        QCOMPARE(nonInviate.at(1).mid(ColTestata, 5),
+                 (QStringList{"2", "02/05/2017", "I", "", "FORNITURA MAGGIO"}));
+        const QList<QStringList> inviate = caricaditte(Inviate);
+        QCOMPARE(chiavi(inviate), (QList<qint32>{AlfaPrimoInvio}));
+        QCOMPARE(inviate.at(0).mid(ColTestata, 5),
+                 (QStringList{"1", "10/04/2017", "I", "20/04/2017", "FORNITURA APRILE"}));
+
+        // A second sending in a supply is listed with its own key, not the first sending's.
+        testing::inserisciDettaglio(FornituraElaborata, AlfaSecondoInvio, CodFiscAlfa);
+        QCOMPARE(chiavi(caricaditte(ElaborateNonInviate)),
+                 (QList<qint32>{Rossi, Gamma, AlfaSecondoInvio}));
+        QVERIFY(!chiavi(caricaditte(DaElaborare)).contains(AlfaSecondoInvio));
+
+        // The list grows with the data.
+        for (qint32 key = 100; key < 700; ++key)
+            testing::inserisciDichiarazione(key, 0, QString::number(key), "S", "DITTA");
+        QCOMPARE(caricaditte(DaElaborare).size(), 608);
+
+        // The sort keeps letter case significant and equal names in their order.
+        QList<QStringList> nomi;
+        for (const char *nome : {"b", "B", "a", "B"}) {
+            QStringList riga(NumeroColonneDitte);
+            riga[ColNome] = QLatin1String(nome);
+            riga[ColKey770] = QString::number(nomi.size());
+            nomi << riga;
+        }
+        ordinaPerNome(nomi);
+        QCOMPARE(chiavi(nomi), (QList<qint32>{1, 3, 2, 0}));
+    }
+
+    void elencoVuoto()
+    {
+        db::exec(shell::cnArchivio(), "DELETE FROM [770Testa]");
+        db::exec(shell::cnArchivio(), "DELETE FROM [TelematicoDettaglio]");
+        m_ui->expectMessage(QStringLiteral("Nessun 770 elaborato!"));
+        QVERIFY(caricaditte(DaElaborare).isEmpty());
+        QVERIFY(caricaditte(ElaborateNonInviate).isEmpty()); // no message
+    }
+
+    void invioEAzzeramento()
+    {
+        m_ui->expectMessage(QStringLiteral("Vuoi dichiarare la fornitura FORNITURA MAGGIO come "
+                                           "inviata?"),
+                            platform::vbNo);
+        QVERIFY(
+            !Invioforni(FornituraElaborata, "FORNITURA MAGGIO", QDate(2017, 7, 3), "0000", "0"));
+        QCOMPARE(caricaditte(ElaborateNonInviate).size(), 2);
+        m_ui->expectMessage(QStringLiteral("come inviata?"), platform::vbYes);
+        QVERIFY(
+            Invioforni(FornituraElaborata, "FORNITURA MAGGIO", QDate(2017, 7, 3), "0000", "17"));
+        QCOMPARE(m_ui->messages.last().title, QStringLiteral("Ketrel"));
+        QCOMPARE(valore("SELECT [flagInvio] || '|' || [dataInvio] || '|' || [ideinvi] || '|' || "
+                        "[Proinvi] FROM [TelematicoTestata] WHERE [keyTestata] = 2")
+                     .toString(),
+                 QStringLiteral("1|2017-07-03 00:00:00|0000|17"));
+        QCOMPARE(chiavi(caricaditte(Inviate)), (QList<qint32>{AlfaPrimoInvio, Rossi, Gamma}));
+
+        m_ui->expectMessage(QStringLiteral("Vuoi cancellare le informazioni dell'invio telematico "
+                                           "della testata FORNITURA APRILE?"),
+                            platform::vbYes);
+        QVERIFY(azzeraInvio(FornituraInviata, "FORNITURA APRILE"));
+        QCOMPARE(m_ui->messages.last().style, platform::vbYesNo + platform::vbDefaultButton2);
+        const QList<QStringList> nonInviate = caricaditte(ElaborateNonInviate);
+        QCOMPARE(chiavi(nonInviate), (QList<qint32>{AlfaPrimoInvio}));
+        QCOMPARE(nonInviate.at(0).mid(ColIsv, 7),
+                 (QStringList{" ", "", "FORNITURA APRILE", " ", " ", " ", " "}));
+        QVERIFY(
+            valore("SELECT [dataInvio] FROM [TelematicoTestata] WHERE [keyTestata] = 1").isNull());
+    }
+
+    void cancellazione()
+    {
+        // The supply holds the second sending of a firm: only that declaration is freed.
+        testing::inserisciDettaglio(FornituraElaborata, AlfaSecondoInvio, CodFiscAlfa);
+        for (qint32 key : {AlfaPrimoInvio, AlfaSecondoInvio, Rossi}) {
+            testing::impostaTesta(key, "codFiscInca", CfCaf);
+            testing::impostaTesta(key, "numIscralbo", 123);
+        }
+        const QString path = QDir(m_cartella).filePath("FORNITURA MAGGIO.text");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        m_ui->expectMessage(QStringLiteral("Vuoi cancellare la fornitura FORNITURA MAGGIO?"),
+                            platform::vbNo);
+        QVERIFY(!Canceforni(FornituraElaborata, "FORNITURA MAGGIO", m_cartella));
+        QCOMPARE(righe("TelematicoDettaglio"), 4);
+
+        m_ui->expectMessage(QStringLiteral("Vuoi cancellare la fornitura"), platform::vbYes);
+        QVERIFY(Canceforni(FornituraElaborata, "FORNITURA MAGGIO", m_cartella));
+        QCOMPARE(dettaglio(), QStringList{"1|1|" + CodFiscAlfa});
+        QCOMPARE(righe("TelematicoTestata"), 1);
+        QVERIFY(!QFile::exists(path));
+        for (qint32 key : {AlfaSecondoInvio, Rossi}) {
+            QCOMPARE(telematictest::testa(key, "codFiscInca").toString(), QString());
+            QCOMPARE(telematictest::testa(key, "numIscralbo").toInt(), 0);
+            QCOMPARE(telematictest::testa(key, "CasellaProspettoSX").toString(), QString());
+            QCOMPARE(telematictest::testa(key, "impegnotrasm").toString(),
+                     key == Rossi ? QStringLiteral("0") : QStringLiteral("1"));
+        }
+        QCOMPARE(telematictest::testa(AlfaPrimoInvio, "codFiscInca").toString(), CfCaf);
+        QCOMPARE(chiavi(caricaditte(DaElaborare)).mid(0, 3),
+                 (QList<qint32>{AlfaSecondoInvio, Rossi, Bianchi}));
+    }
+
+    void contatti_data()
+    {
+        QTest::addColumn<bool>("cellulare");
+        QTest::addColumn<QString>("risposta");
+        QTest::addColumn<bool>("accettata");
+        QTest::addColumn<QString>("messaggio");
+        QTest::addColumn<QString>("salvato");
+        QTest::newRow("mobile with separators") << true << "333-12.34/5 6" << true << ""
+                                                << "333123456";
+        QTest::newRow("mobile from a letter")
+            << true << "A333" << true << "Inserire un valore completamente numerico."
+            << "";
+        QTest::newRow("mobile from zero")
+            << true << "0" << true << "Inserire un valore completamente numerico."
+            << "";
+        QTest::newRow("mobile with a letter")
+            << true << "3A33" << true << "Inserire un valore numerico."
+            << "";
+        QTest::newRow("blank answer") << true << "   " << true << "Nessun inserimento effettuato!"
+                                      << "";
+        QTest::newRow("cancelled") << false << "x@y.it" << false << "Nessun inserimento effettuato!"
+                                   << "";
+        QTest::newRow("e-mail as typed") << false << "  x@y.it" << true << ""
+                                         << "  x@y.it";
+    }
+    void contatti()
+    {
+        QFETCH(bool, cellulare);
+        QFETCH(QString, risposta);
+        QFETCH(bool, accettata);
+        QFETCH(QString, messaggio);
+        QFETCH(QString, salvato);
+        m_ui->expectInput(risposta, accettata);
+        if (!messaggio.isEmpty())
+            m_ui->expectMessage(messaggio);
+        // The firm has no ditte row yet: storing a contact gives it one.
+        const bool fatto = cellulare ? chiediCellulare(Alba) : chiediEmail(Alba);
+        QCOMPARE(fatto, !salvato.isEmpty());
+        QCOMPARE(m_ui->inputs.at(0).prompt,
+                 QStringLiteral("Per la ditta L'ALBA \"DEI FIORI\" SNC inserire ") +
+                     (cellulare ? "un numero di cellulare." : "un indirizzo email."));
+        if (!messaggio.isEmpty())
+            QCOMPARE(m_ui->messages.at(0).style, 16);
+        const QVariant letto = valore(QStringLiteral("SELECT [%1] FROM [ditte] WHERE [cditta] = ?")
+                                          .arg(cellulare ? "Cellula" : "email"),
+                                      {Alba});
+        QCOMPARE(letto.toString(), salvato);
+    }
+};
+
+TELVARO_TEST(TestElaborazione)
+#include "tst_elaborazione.moc"

@@ -1,0 +1,287 @@
+#include "platform/scripted_ui.h"
+#include "shell/globals.h"
+#include "shell/mainwindow.h"
+#include "support/testregistry.h"
+#include "telematic/elencoditte.h"
+#include "telematic/telema770.h"
+#include "telematic/telematico.h"
+#include "telematictest.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <memory>
+
+using namespace telematic;
+using namespace testing::fixture;
+
+namespace {
+
+const QString CfCaf = QStringLiteral("CAFCAF60A01F205Z");
+
+template <typename T> T *control(const char *name)
+{
+    T *found = telema770Aperto()->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+QTableWidget *lista()
+{
+    return control<QTableWidget>("gridDitte");
+}
+
+QString cella(int row, int column)
+{
+    const QTableWidgetItem *item = lista()->item(row, column);
+    return item ? item->text() : QString();
+}
+
+// The names of the listed firms, in list order.
+QStringList nomi()
+{
+    QStringList out;
+    for (int r = 0; r < lista()->rowCount(); ++r)
+        out << cella(r, ColNome);
+    return out;
+}
+
+int rigaDi(qint32 key)
+{
+    for (int r = 0; r < lista()->rowCount(); ++r)
+        if (cella(r, ColKey770) == QString::number(key))
+            return r;
+    qFatal("key %d not listed", key);
+}
+
+void filtra(int indice)
+{
+    QComboBox *filtro = control<QComboBox>("cb770TelematiciFiltro");
+    filtro->setCurrentIndex(indice);
+    emit filtro->activated(indice);
+}
+
+QByteArray leggi(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestTelema770 : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<platform::ScriptedUi> m_ui;
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        testing::creaArchivioDiProva();
+        telematictest::fornitore(1, "C", CfCaf, "CAF NORD", "123");
+        telematictest::fornitore(2, "P", "RSSMRA80A01H501U", "MARIO ROSSI", "");
+        m_ui = std::make_unique<platform::ScriptedUi>();
+        QVERIFY(mostraTelema770());
+    }
+    void cleanup()
+    {
+        delete telema770Aperto();
+        shell::scaricaMenuGenerale();
+        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
+        m_ui.reset();
+        m_folder.reset();
+    }
+
+    void statoIniziale()
+    {
+        QVERIFY(QDir(m_folder->file("770S17")).exists());
+        QCOMPARE(control<QLineEdit>("txtcarte")->text(), m_folder->file("770S17") + "/");
+        QCOMPARE(control<QComboBox>("cb770TelematiciFiltro")->currentIndex(), 0);
+        QCOMPARE(control<QComboBox>("cbTipoFor")->currentText(),
+                 QStringLiteral("10 C.A.F e altri intermediari"));
+        QCOMPARE(control<QComboBox>("cbFornitori")->itemText(0),
+                 QStringLiteral("CAFCAF60A01F205Z  CAF NORD"));
+        QCOMPARE(control<QComboBox>("cbCompilatore")->currentText(),
+                 QStringLiteral("2 - Fornitore"));
+        QCOMPARE(control<QComboBox>("Tipre")->currentText(), QStringLiteral("Prima Presentazione"));
+        QCOMPARE(control<QLabel>("nure")->text(), QStringLiteral("Ditte trovate n.ro  9"));
+        // Sorted by name, letter case significant, and numbered.
+        QCOMPARE(nomi(),
+                 (QStringList{"ALFA COSTRUZIONI SRL", "AXB SRL", "A_B SRL", "BIANCHI ANNA",
+                              "CAFFè NERO SRL", "L'ALBA \"DEI FIORI\" SNC", "ROSSI TRASPORTI SPA",
+                              "SCONTO 100% SRL", "SCONTO 1000 SRL"}));
+        QCOMPARE(cella(8, ColNumero), QStringLiteral("9"));
+        QVERIFY(lista()->isColumnHidden(ColKey770));
+        QVERIFY(!lista()->isColumnHidden(ColSTErario));
+
+        // The firm's own sending hides the intermediary and the compiler.
+        QComboBox *tipo = control<QComboBox>("cbTipoFor");
+        tipo->setCurrentIndex(0);
+        emit tipo->activated(0);
+        QVERIFY(control<QComboBox>("cbFornitori")->isHidden());
+        QCOMPARE(control<QComboBox>("cbCompilatore")->currentIndex(), 1);
+        QLineEdit *descrizione = control<QLineEdit>("txtDescrTelematico");
+        descrizione->setText("GIUGNO ");
+        emit descrizione->editingFinished();
+        QCOMPARE(control<QLineEdit>("txtfile")->text(), QStringLiteral("GIUGNO .text"));
+    }
+
+    void selezione()
+    {
+        const int alba = rigaDi(Alba);
+        emit lista()->cellClicked(alba, ColSelezione);
+        QCOMPARE(cella(alba, ColSelezione), QStringLiteral("X"));
+        QCOMPARE(control<QLineEdit>("txtCodditta")->text(), QString::number(Alba));
+        emit lista()->cellClicked(alba, ColSelezione);
+        QCOMPARE(cella(alba, ColSelezione), QString());
+
+        QPushButton *tutti = control<QPushButton>("seldesel");
+        QCOMPARE(tutti->text(), QStringLiteral("Seleziona tutto"));
+        tutti->click();
+        QCOMPARE(tutti->text(), QStringLiteral("Deseleziona Tutto"));
+        QCOMPARE(cella(0, ColSelezione) + cella(8, ColSelezione), QStringLiteral("XX"));
+        tutti->click();
+        QCOMPARE(tutti->text(), QStringLiteral("Seleziona Tutto"));
+        QCOMPARE(cella(0, ColSelezione), QString());
+
+        // Among sent supplies one firm at a time can be ticked by clicking.
+        filtra(Inviate);
+        testing::inserisciDettaglio(FornituraInviata, Alba, "09876543210");
+        filtra(Inviate);
+        QCOMPARE(lista()->rowCount(), 2);
+        QVERIFY(lista()->isColumnHidden(ColSTErario) && lista()->isColumnHidden(ColSTRegioni));
+        QVERIFY(!control<QGroupBox>("Frapro")->isHidden());
+        QCOMPARE(control<QComboBox>("Tipre")->currentText(), QStringLiteral("Sostituzione"));
+        emit lista()->cellClicked(0, ColSelezione);
+        m_ui->expectMessage(QStringLiteral("Selezionare una ditta alla volta!"));
+        emit lista()->cellClicked(1, ColSelezione);
+        QCOMPARE(cella(1, ColSelezione), QString());
+        QCOMPARE(m_ui->messages.last().style, 64);
+    }
+
+    // The file of the screen's road is the file of the builders for the same firms.
+    void fileComeIlCostruttore()
+    {
+        for (qint32 key : {Alba, Sconto1000})
+            testing::impostaTesta(key, "impegnotrasm", "1");
+        testing::inserisciModulo("770STerario", Alba, 1,
+                                 {{"ST002001", "012016"},
+                                  {"ST002002", 1234.5},
+                                  {"ST002011", "1001"},
+                                  {"ST002014", "16022016"}});
+        testing::inserisciModulo("770SY", Sconto1000, 1, {{"SY016001", "VRDLGU70A01H501Y"}});
+        filtra(DaElaborare);
+        emit lista()->cellClicked(rigaDi(Sconto1000), ColSelezione);
+        emit lista()->cellClicked(rigaDi(Alba), ColSelezione);
+        QLineEdit *descrizione = control<QLineEdit>("txtDescrTelematico");
+        descrizione->setText("LUGLIO");
+        emit descrizione->editingFinished();
+        m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
+        for (int i = 0; i < 4; ++i)
+            m_ui->expectMessage(QStringLiteral("sono stati trovati del record nulli!"));
+        m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
+        control<QPushButton>("cmelabo")->click();
+        const QByteArray schermo = leggi(m_folder->file("770S17/LUGLIO.text"));
+        QCOMPARE(schermo.size(), 6 * telematic::LunghezzaRecord); // A, B, D, B, I, Z
+
+        // The screen is refreshed: the firms processed have left the list to process.
+        QCOMPARE(descrizione->text(), QString());
+        QCOMPARE(control<QLineEdit>("txtfile")->text(), QString());
+        QCOMPARE(lista()->rowCount(), 7);
+        QVERIFY(control<QPushButton>("cmelabo")->isEnabled());
+        QVERIFY(control<QGroupBox>("fraAttendi")->isHidden());
+
+        // Grid order: L'ALBA before SCONTO.
+        Mittente mittente;
+        mittente.cfIntermediario = CfCaf;
+        mittente.dataImpegno = control<QDateEdit>("dtpInserimento")->date();
+        const QString path = m_folder->file("costruttori.text");
+        scriviFileTelematico(path, {Alba, Sconto1000}, mittente, codFiscSoftware());
+        QCOMPARE(schermo, leggi(path));
+    }
+
+    void doppioClic()
+    {
+        const QString path = m_folder->file("770S17/FORNITURA MAGGIO.text");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        // Under filter 0 a double-click on the description asks nothing.
+        emit lista()->cellDoubleClicked(0, ColDescrizione);
+
+        filtra(ElaborateNonInviate);
+        QCOMPARE(lista()->rowCount(), 2);
+        QVERIFY(control<QRadioButton>("inmod(1)")->isChecked());
+        // Another column does nothing; the description marks the supply as sent.
+        emit lista()->cellDoubleClicked(0, ColNome);
+        control<QLineEdit>("ideinvi")->setText("17123456789");
+        m_ui->expectMessage(QStringLiteral("Vuoi dichiarare la fornitura FORNITURA MAGGIO come "
+                                           "inviata?"),
+                            platform::vbYes);
+        emit lista()->cellDoubleClicked(1, ColDescrizione);
+        QCOMPARE(lista()->rowCount(), 1); // the blank row of an empty list
+        QCOMPARE(control<QLineEdit>("ideinvi")->text(), QStringLiteral("0000"));
+        filtra(Inviate);
+        QCOMPARE(lista()->rowCount(), 3);
+        QCOMPARE(cella(rigaDi(Rossi), ColIdeinvi), QStringLiteral("17123456789"));
+
+        // Cleared, then cancelled.
+        control<QCheckBox>("chkCancellaInviato")->setChecked(true);
+        m_ui->expectMessage(QStringLiteral("della testata FORNITURA MAGGIO?"), platform::vbYes);
+        emit lista()->cellDoubleClicked(rigaDi(Gamma), ColNome);
+        filtra(ElaborateNonInviate);
+        QCOMPARE(lista()->rowCount(), 2);
+        control<QRadioButton>("inmod(2)")->setChecked(true);
+        QVERIFY(control<QGroupBox>("Frainvi")->isHidden());
+        m_ui->expectMessage(QStringLiteral("Vuoi cancellare la fornitura FORNITURA MAGGIO?"),
+                            platform::vbYes);
+        emit lista()->cellDoubleClicked(0, ColDescrizione);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(cella(0, ColCodFisc), QString());
+        filtra(DaElaborare);
+        QCOMPARE(lista()->rowCount(), 11);
+    }
+
+    void contatti()
+    {
+        QCheckBox *vista = control<QCheckBox>("chkCellulareTelematico");
+        emit lista()->cellClicked(0, ColCellulare); // the box unticked: nothing
+        vista->click();
+        QVERIFY(lista()->isColumnHidden(ColNumInvio));
+        QVERIFY(!lista()->isColumnHidden(ColEmail));
+        m_ui->expectInput(QStringLiteral("333 1234567"));
+        emit lista()->cellClicked(rigaDi(Alba), ColCellulare);
+        QCOMPARE(db::scalar(shell::cnArchivio(), "SELECT [Cellula] FROM [ditte] WHERE [cditta] = ?",
+                            {Alba})
+                     .toString(),
+                 QStringLiteral("3331234567"));
+        vista->click();
+        QVERIFY(!lista()->isColumnHidden(ColNumInvio));
+    }
+
+    void rientro()
+    {
+        control<QPushButton>("SSC_Rientra")->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!telema770Aperto());
+        QVERIFY(shell::menuGenerale() && shell::menuGenerale()->isVisible());
+    }
+};
+
+TELVARO_TEST(TestTelema770)
+#include "tst_telema770.moc"
