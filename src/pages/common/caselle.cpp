@@ -166,6 +166,14 @@ bool CrossBox::tasto(QKeyEvent *event)
     return true;
 }
 
+void CrossBox::controlloUscita()
+{
+    if (spec().partner.isEmpty() || text().trimmed() != QLatin1String("X"))
+        return;
+    if (auto *other = window()->findChild<QLineEdit *>(spec().partner))
+        other->clear();
+}
+
 bool DisplayBox::tasto(QKeyEvent *event)
 {
     if (InputBox::tasto(event))
@@ -218,6 +226,11 @@ DatePicker::DatePicker(const BoxSpec &spec, QWidget *parent)
     m_data->setObjectName(QStringLiteral("data"));
     m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_data->setCalendarPopup(true);
+    // The pickers are as wide as the printed date fields: a slightly smaller face keeps the whole
+    // date in view beside the tick box and the calendar button.
+    QFont font = m_data->font();
+    font.setPixelSize(11);
+    m_data->setFont(font);
     m_data->setDate(QDate::currentDate());
     layout->addWidget(m_spunta);
     layout->addWidget(m_data, 1);
@@ -228,6 +241,11 @@ DatePicker::DatePicker(const BoxSpec &spec, QWidget *parent)
     });
     connect(m_data, &QDateEdit::dateChanged, this, &DatePicker::valoreCambiato);
     connect(qApp, &QApplication::focusChanged, this, &DatePicker::focusCambiato);
+}
+
+DatePicker::~DatePicker()
+{
+    disconnect(qApp, nullptr, this, nullptr); // no focus news while the window is destroyed
 }
 
 std::optional<QDate> DatePicker::data() const

@@ -82,7 +82,7 @@ protected:
     bool tasto(QKeyEvent *event) override;
 };
 
-// Any character typed becomes "X"; Delete still removes it.
+// Any character typed becomes "X"; Delete still removes it. Left ticked, it empties its partner.
 class CrossBox : public InputBox
 {
     Q_OBJECT
@@ -91,6 +91,7 @@ public:
 
 protected:
     bool tasto(QKeyEvent *event) override;
+    void controlloUscita() override;
 };
 
 // Typing changes nothing; Enter moves on.
@@ -129,6 +130,7 @@ class DatePicker : public QWidget
     Q_OBJECT
 public:
     DatePicker(const BoxSpec &spec, QWidget *parent);
+    ~DatePicker() override;
 
     const BoxSpec &spec() const { return m_spec; }
     std::optional<QDate> data() const;

@@ -47,6 +47,7 @@ struct BoxSpec
     CellEncoding encoding = CellEncoding::ByKind;
     int page = 0;          // which page of a two-page editor
     bool checkPaymentDate = false; // a date box: refuse a date before 2016 on leaving
+    QString partner;       // a yes/no box: the box it empties when it is left ticked ("X")
 
     // The control's object name: "array(index)", or the array name alone.
     QString name() const;

@@ -67,7 +67,11 @@ PageEditor::PageEditor(const EditorSetup &setup, QWidget *parent)
     layoutCompatto();
 }
 
-PageEditor::~PageEditor() = default;
+PageEditor::~PageEditor()
+{
+    // The focus moves while the children are destroyed: the page must not hear of it any more.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 QPushButton *PageEditor::pulsante(QWidget *parent, const QString &name, const QString &caption,
                                   const TwipsRect &rect)
@@ -336,6 +340,11 @@ QString PageEditor::didascaliaCaricata() const
 
 void PageEditor::completaRiga(QVariantMap &) const {}
 
+QString PageEditor::descrizioneColonna(const QString &column) const
+{
+    return column;
+}
+
 void PageEditor::caricadati()
 {
     pulisciMaschera(this);
@@ -364,22 +373,32 @@ EsitoSalvataggio PageEditor::memorizzaDati()
     }
     if (!m_setup.saveUnchanged && confrontaTag(this, false))
         return EsitoSalvataggio::NessunaModifica;
-    const PageModel page = modello();
-    QVariantMap row;
-    try {
-        row = page.toRow();
-        completaRiga(row);
-    } catch (const errors::AppError &error) {
-        platform::msgBox(error.description(), 16);
-        return EsitoSalvataggio::Rifiutato;
-    }
-    if (!controllaDati(page)) {
+    if (!controllaDati(modello())) {
         platform::msgBox(QStringLiteral("Dati non coerenti!"), 16);
         return EsitoSalvataggio::Rifiutato;
     }
     if (!confermaModifica(key, modulo, nomeTabelleDB())) {
         platform::msgBox(QStringLiteral("Memorizzazione annullata!"), 48);
         return EsitoSalvataggio::Annullato;
+    }
+    // The values are taken after the check, which may have changed boxes, and are all converted
+    // and measured before anything is written.
+    QVariantMap row;
+    try {
+        row = modello().toRow();
+        completaRiga(row);
+    } catch (const errors::AppError &error) {
+        platform::msgBox(error.description(), 16);
+        return EsitoSalvataggio::Rifiutato;
+    }
+    if (const auto lungo = testoTroppoLungo(shell::cnArchivio(), tabella(), row)) {
+        platform::msgBox(descrizioneColonna(lungo->column) + QStringLiteral(": il testo \"")
+                             + row.value(lungo->column).toString()
+                             + QStringLiteral("\" supera i %1 caratteri previsti. Nessun dato è "
+                                              "stato memorizzato.")
+                                   .arg(lungo->width),
+                         16);
+        return EsitoSalvataggio::Rifiutato;
     }
     try {
         // The row and its stamp are written together, or neither is.
