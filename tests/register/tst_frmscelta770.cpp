@@ -297,7 +297,7 @@ private slots:
     {
         QTest::addColumn<QString>("bottone");
         for (const char *name :
-             {"SSC_Frontespizio",     "SSC_ProspettoSTErario", "SSC_ProspettoSTRegioni",
+             {"SSC_ProspettoSTErario", "SSC_ProspettoSTRegioni",
               "SSC_ProspettoSV",      "SSC_ProspettoSX",       "SSC_ProspettoSY",
               "cmdInserisciSTErario", "cmdInserisciSTRegioni", "cmdInserisciSV",
               "cmdInserisciSX",       "cmdInserisciSY",        "cmdStampa(0)",
@@ -314,6 +314,20 @@ private slots:
         QCOMPARE(m_ui->messages.size(), 1);
         QCOMPARE(m_ui->messages.first().style, 0);
         QVERIFY(m_form->isVisible());
+    }
+
+    void frontPageButtonRefreshesTheFlagsAndOpensThePage()
+    {
+        clickRow(rigaDi(AlfaPrimoInvio));
+        QString titolo, prospettoSX;
+        m_ui->expectModal([&](QWidget *form) {
+            titolo = form->windowTitle();
+            prospettoSX = form->findChild<QLineEdit *>("txtInputFrontespizio(33)")->text();
+        });
+        QTest::mouseClick(control<QPushButton>("SSC_Frontespizio"), Qt::LeftButton);
+        QCOMPARE(titolo, QStringLiteral("Frontespizio Ditta: ALFA COSTRUZIONI SRL (01234567890) "
+                                        "Frontespizio"));
+        QCOMPARE(prospettoSX, QStringLiteral("X")); // the stored "X" became "1" before opening
     }
 
     void inputWaitsWhileTheListFills()

@@ -1,0 +1,175 @@
+// Loading and saving the front page of declarations of a generated archive, against floors
+// measured in the same run on the same rows:
+//   load floor: a raw read of the row's 82 columns;
+//   save floor: a raw update of the 68 columns the page writes, with the audit pair, in one
+//   transaction.
+//   frontespizio [N declarations, default 3000] [--seed S] [--pages P, default 50]
+
+#include "lib/programfolder.h"
+#include "lib/synthetic_archive.h"
+#include "pages/common/routinepagina.h"
+#include "pages/frontespizio/frmpagfrontespizio.h"
+#include "pages/frontespizio/mappafrontespizio.h"
+#include "platform/ui.h"
+#include "shell/common/columns.h"
+#include "shell/common/db.h"
+#include "shell/database.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Answers Yes to every question and OK to the rest; counts the messages.
+class YesUi : public platform::UserInterface
+{
+public:
+    QStringList messages;
+    int msgBox(const QString &text, int style, const QString &) override
+    {
+        messages << text;
+        return (style & 0xF) == platform::vbYesNo ? platform::vbYes : platform::vbOK;
+    }
+    platform::InputBoxResult inputBox(const platform::InputBoxOptions &) override { return {}; }
+    void showModal(QWidget *) override {}
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString folderName(const QString &, const QString &) override { return {}; }
+    bool openFolder(const QString &) override { return false; }
+    bool startProgram(const QString &, const QStringList &) override { return false; }
+    void pause(int) override {}
+    void beep() override {}
+    [[noreturn]] void endProgram(int exitCode) override { std::exit(exitCode); }
+};
+
+double milliseconds(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+struct Figures
+{
+    QList<double> values;
+    void add(double v) { values << v; }
+    double median() const
+    {
+        QList<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.isEmpty() ? 0 : sorted.at(sorted.size() / 2);
+    }
+    double max() const
+    {
+        return values.isEmpty() ? 0 : *std::max_element(values.begin(), values.end());
+    }
+};
+
+QString bracketed(const QStringList &names, const QString &suffix)
+{
+    QStringList parts;
+    for (const QString &name : names)
+        parts << '[' + name + ']' + suffix;
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QStringList arguments = app.arguments().mid(1);
+    auto option = [&](const char *name, quint32 fallback) {
+        const qsizetype at = arguments.indexOf(QString::fromLatin1(name));
+        if (at < 0)
+            return fallback;
+        const quint32 value = arguments.value(at + 1).toUInt();
+        arguments.remove(at, qMin<qsizetype>(2, arguments.size() - at));
+        return value;
+    };
+    const quint32 seed = option("--seed", 1);
+    const int pages = int(option("--pages", 50));
+    const int count = arguments.isEmpty() ? 3000 : arguments.first().toInt();
+
+    YesUi ui;
+    platform::setUserInterface(&ui);
+    try {
+        testing::ProgramFolder folder;
+        QFile::remove(folder.databasePath());
+        synthetic::generaArchivio(folder.databasePath(), count, seed);
+        folder.open();
+        std::printf("archive: %d declarations (seed %u); %d front pages opened, loaded and saved\n",
+                    count, seed, pages);
+
+        const QStringList read = frontespizio::colonneLette();
+        QStringList written;
+        for (const frontespizio::Voce &v : frontespizio::mappa())
+            if (v.salva != frontespizio::Salva::Nulla && !written.contains(v.colonna))
+                written << v.colonna;
+        const QString select =
+            "SELECT " + bracketed(read, "") + " FROM [770Testa] WHERE [Key770] = ?";
+        const QString update = "UPDATE [770Testa] SET " +
+                               bracketed(written + columns::audit(), " = ?") +
+                               " WHERE [Key770] = ?";
+
+        Figures open, load, save, loadFloor, saveFloor;
+        int saved = 0;
+        for (int i = 0; i < pages; ++i) {
+            const qint32 key = 1 + (i * 7919) % qMax(1, count);
+            QVariantList values;
+            loadFloor.add(milliseconds([&] {
+                QSqlQuery q = db::exec(shell::cnArchivio(), select, {key});
+                if (q.next())
+                    for (int c = 0; c < read.size(); ++c)
+                        values << q.value(c);
+            }));
+            saveFloor.add(milliseconds([&] {
+                QVariantList row;
+                for (const QString &c : written)
+                    row << values.value(read.indexOf(c));
+                row << QStringLiteral("M") << QStringLiteral("2017-05-22 10:00:00") << key;
+                db::Transaction t(shell::cnArchivio());
+                db::exec(shell::cnArchivio(), update, row);
+                t.commit();
+            }));
+
+            std::unique_ptr<frontespizio::frmPagFrontespizio> form;
+            open.add(
+                milliseconds([&] { form = std::make_unique<frontespizio::frmPagFrontespizio>(); }));
+            form->setTag(QStringLiteral("Frontespizio"));
+            form->setCampo(QStringLiteral("c770"), QString::number(key));
+            load.add(milliseconds([&] {
+                form->caricadati();
+                pagine::confrontaTag(form.get(), true);
+            }));
+            form->findChild<QLineEdit *>(frontespizio::casella(11))->setText(QString::number(i));
+            ui.messages.clear();
+            save.add(milliseconds([&] { form->memorizzaDati(); }));
+            if (ui.messages.value(ui.messages.size() - 1) ==
+                QLatin1String("Memorizzazione completata!"))
+                ++saved;
+        }
+        std::printf("window built:  median %7.2f ms, max %7.2f ms\n", open.median(), open.max());
+        std::printf("load+snapshot: median %7.2f ms, max %7.2f ms; floor, raw read of the row: "
+                    "median %.3f ms, max %.3f ms\n",
+                    load.median(), load.max(), loadFloor.median(), loadFloor.max());
+        std::printf("save:          median %7.2f ms, max %7.2f ms; floor, raw update of the row: "
+                    "median %.3f ms, max %.3f ms\n",
+                    save.median(), save.max(), saveFloor.median(), saveFloor.max());
+        std::printf("saves completed: %d of %d\n", saved, pages);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "frontespizio: %s\n", error.what());
+        return 1;
+    }
+    platform::setUserInterface(nullptr);
+    return 0;
+}
