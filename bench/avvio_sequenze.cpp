@@ -5,6 +5,7 @@
 //   avvio_sequenze [N declarations, default 3000] [--seed S]
 
 #include "checks/sequenze.h"
+#include "lib/misura.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
 #include "platform/ui.h"
@@ -14,45 +15,16 @@
 #include "shell/upgrade.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
 
-// Answers every message with OK and counts them; nothing else is expected here.
-class SilentUi : public platform::UserInterface
-{
-public:
-    int messages = 0;
-    int msgBox(const QString &, int, const QString &) override
-    {
-        ++messages;
-        return platform::vbOK;
-    }
-    platform::InputBoxResult inputBox(const platform::InputBoxOptions &) override { return {}; }
-    void showModal(QWidget *) override {}
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString folderName(const QString &, const QString &) override { return {}; }
-    bool openFolder(const QString &) override { return false; }
-    bool startProgram(const QString &, const QStringList &) override { return false; }
-    void pause(int) override {}
-    void beep() override {}
-    [[noreturn]] void endProgram(int exitCode) override { std::exit(exitCode); }
-};
-
-double milliseconds(const std::function<void()> &work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
-}
+using bench::milliseconds;
 
 long long readEverything(const QStringList &tables)
 {
@@ -117,7 +89,7 @@ int main(int argc, char **argv)
     }
     const int count = arguments.isEmpty() ? 3000 : arguments.first().toInt();
 
-    SilentUi ui;
+    bench::QuietUi ui;
     platform::setUserInterface(&ui);
     try {
         testing::ProgramFolder folder;
@@ -153,7 +125,7 @@ int main(int argc, char **argv)
         std::printf("compattaQuadri:     %8.1f ms (%s); floor, raw read and rewrite of %lld "
                     "rows: %.1f ms\n",
                     rebuild, ok ? "ok" : "FAILED", written, rebuildFloor);
-        std::printf("messages shown: %d\n", ui.messages);
+        std::printf("messages shown: %d\n", int(ui.messages.size()));
     } catch (const std::exception &error) {
         std::fprintf(stderr, "avvio_sequenze: %s\n", error.what());
         return 1;

@@ -5,6 +5,7 @@
 //   transaction.
 //   frontespizio [N declarations, default 3000] [--seed S] [--pages P, default 50]
 
+#include "lib/misura.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
 #include "pages/common/routinepagina.h"
@@ -16,45 +17,16 @@
 #include "shell/database.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QSqlQuery>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
-// Answers Yes to every question and OK to the rest; counts the messages.
-class YesUi : public platform::UserInterface
-{
-public:
-    QStringList messages;
-    int msgBox(const QString &text, int style, const QString &) override
-    {
-        messages << text;
-        return (style & 0xF) == platform::vbYesNo ? platform::vbYes : platform::vbOK;
-    }
-    platform::InputBoxResult inputBox(const platform::InputBoxOptions &) override { return {}; }
-    void showModal(QWidget *) override {}
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString folderName(const QString &, const QString &) override { return {}; }
-    bool openFolder(const QString &) override { return false; }
-    bool startProgram(const QString &, const QStringList &) override { return false; }
-    void pause(int) override {}
-    void beep() override {}
-    [[noreturn]] void endProgram(int exitCode) override { std::exit(exitCode); }
-};
-
-double milliseconds(const std::function<void()> &work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
-}
+using bench::milliseconds;
 
 struct Figures
 {
@@ -100,7 +72,7 @@ int main(int argc, char **argv)
     const int pages = int(option("--pages", 50));
     const int count = arguments.isEmpty() ? 3000 : arguments.first().toInt();
 
-    YesUi ui;
+    bench::QuietUi ui(true);
     platform::setUserInterface(&ui);
     try {
         testing::ProgramFolder folder;

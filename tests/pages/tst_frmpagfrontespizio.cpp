@@ -260,6 +260,25 @@ private slots:
         QCOMPARE(box(5)->text(), QStringLiteral("Roma"));
     }
 
+    void tabOrderTakesInTheButtonAndThePickers()
+    {
+        apri(Persona);
+        auto *ricerca = m_form->findChild<QPushButton *>("cmdRicCom");
+        box(4)->setFocus();
+        QTest::keyClick(box(4), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), ricerca);
+        QTest::keyClick(ricerca, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box(5));
+        box(6)->setFocus();
+        QTest::keyClick(box(6), Qt::Key_Return);
+        auto *nascita = m_form->findChild<pagine::DatePicker *>(frontespizio::DataNascita);
+        QVERIFY(nascita->isAncestorOf(QApplication::focusWidget()));
+        // Boxes 66 to 68 come last, after box 65.
+        box(65)->setFocus();
+        QTest::keyClick(box(65), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), box(66));
+    }
+
     void aPersonsMunicipalityIsNotTyped()
     {
         apri(Persona);

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -168,8 +169,15 @@ void PageEditor::costruisci()
 
     std::stable_sort(caselle.begin(), caselle.end(),
                      [](const BoxSpec *a, const BoxSpec *b) { return a->tab < b->tab; });
-    for (const BoxSpec *spec : caselle)
-        ordine << findChild<QWidget *>(spec->name());
+    for (const BoxSpec *spec : caselle) {
+        QWidget *box = findChild<QWidget *>(spec->name());
+        // A picker is entered on its date, then its tick box: the chain names the parts, since a
+        // widget with a focus proxy is passed over by Tab.
+        if (auto *picker = qobject_cast<DatePicker *>(box))
+            ordine << picker->campoData() << picker->spunta();
+        else
+            ordine << box;
+    }
 
     c.cmdUnder1 = pulsante(this, QStringLiteral("cmdUnder(1)"), QStringLiteral("-"),
                            {larghezza - 360, 15, 315, 315});
