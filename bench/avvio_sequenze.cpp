@@ -5,7 +5,7 @@
 //   avvio_sequenze [N declarations, default 3000] [--seed S]
 
 #include "checks/sequenze.h"
-#include "lib/misura.h"
+#include "lib/bench.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
 #include "platform/ui.h"
@@ -15,30 +15,19 @@
 #include "shell/upgrade.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <cstdio>
+#include <functional>
+
+using testing::milliseconds;
+using testing::readEverything;
 
 namespace {
-
-using bench::milliseconds;
-
-long long readEverything(const QStringList &tables)
-{
-    long long values = 0;
-    for (const QString &table : tables) {
-        QSqlQuery rows = db::exec(shell::cnArchivio(), "SELECT * FROM [" + table + "]");
-        while (rows.next()) {
-            const int count = rows.record().count();
-            for (int i = 0; i < count; ++i)
-                values += rows.value(i).isNull() ? 0 : 1;
-        }
-    }
-    return values;
-}
 
 // Reads every row of the tables and writes them all back, in one transaction.
 long long rewriteEverything(const QStringList &tables)
@@ -81,22 +70,15 @@ long long rewriteEverything(const QStringList &tables)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList arguments = app.arguments().mid(1);
-    quint32 seed = 1;
-    if (const qsizetype at = arguments.indexOf("--seed"); at >= 0) {
-        seed = arguments.value(at + 1).toUInt();
-        arguments.remove(at, qMin<qsizetype>(2, arguments.size() - at));
-    }
-    const int count = arguments.isEmpty() ? 3000 : arguments.first().toInt();
+    const testing::BenchArguments arguments = testing::benchArguments(app.arguments().mid(1));
+    const int count = arguments.count;
+    const quint32 seed = arguments.seed;
 
-    bench::QuietUi ui;
+    testing::SilentUi ui;
     platform::setUserInterface(&ui);
     try {
         testing::ProgramFolder folder;
-        QFile::remove(folder.databasePath());
-        const double generated =
-            milliseconds([&] { synthetic::generaArchivio(folder.databasePath(), count, seed); });
-        folder.open();
+        const double generated = testing::apriArchivioGenerato(folder, arguments);
         const QStringList payments{columns::STErario, columns::STRegioni, columns::SVComuni};
         const int rows = [&] {
             int n = 0;
@@ -125,7 +107,7 @@ int main(int argc, char **argv)
         std::printf("compattaQuadri:     %8.1f ms (%s); floor, raw read and rewrite of %lld "
                     "rows: %.1f ms\n",
                     rebuild, ok ? "ok" : "FAILED", written, rebuildFloor);
-        std::printf("messages shown: %d\n", int(ui.messages.size()));
+        std::printf("messages shown: %d\n", ui.messages);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "avvio_sequenze: %s\n", error.what());
         return 1;

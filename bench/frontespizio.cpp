@@ -5,7 +5,7 @@
 //   transaction.
 //   frontespizio [N declarations, default 3000] [--seed S] [--pages P, default 50]
 
-#include "lib/misura.h"
+#include "lib/bench.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
 #include "pages/common/routinepagina.h"
@@ -17,7 +17,6 @@
 #include "shell/database.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLineEdit>
 #include <QSqlQuery>
 
@@ -26,7 +25,20 @@
 
 namespace {
 
-using bench::milliseconds;
+using testing::milliseconds;
+
+// Answers Yes to the save's questions, and keeps the last message.
+class YesUi : public testing::SilentUi
+{
+public:
+    QString last;
+    int msgBox(const QString &text, int style, const QString &title) override
+    {
+        SilentUi::msgBox(text, style, title);
+        last = text;
+        return (style & 0xF) == platform::vbYesNo ? platform::vbYes : platform::vbOK;
+    }
+};
 
 struct Figures
 {
@@ -60,25 +72,20 @@ int main(int argc, char **argv)
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
-    auto option = [&](const char *name, quint32 fallback) {
-        const qsizetype at = arguments.indexOf(QString::fromLatin1(name));
-        if (at < 0)
-            return fallback;
-        const quint32 value = arguments.value(at + 1).toUInt();
+    int pages = 50;
+    if (const qsizetype at = arguments.indexOf("--pages"); at >= 0) {
+        pages = arguments.value(at + 1).toInt();
         arguments.remove(at, qMin<qsizetype>(2, arguments.size() - at));
-        return value;
-    };
-    const quint32 seed = option("--seed", 1);
-    const int pages = int(option("--pages", 50));
-    const int count = arguments.isEmpty() ? 3000 : arguments.first().toInt();
+    }
+    const testing::BenchArguments archivio = testing::benchArguments(arguments);
+    const int count = archivio.count;
+    const quint32 seed = archivio.seed;
 
-    bench::QuietUi ui(true);
+    YesUi ui;
     platform::setUserInterface(&ui);
     try {
         testing::ProgramFolder folder;
-        QFile::remove(folder.databasePath());
-        synthetic::generaArchivio(folder.databasePath(), count, seed);
-        folder.open();
+        testing::apriArchivioGenerato(folder, archivio);
         std::printf("archive: %d declarations (seed %u); %d front pages opened, loaded and saved\n",
                     count, seed, pages);
 
@@ -124,10 +131,9 @@ int main(int argc, char **argv)
                 pagine::confrontaTag(form.get(), true);
             }));
             form->findChild<QLineEdit *>(frontespizio::casella(11))->setText(QString::number(i));
-            ui.messages.clear();
+            ui.last.clear();
             save.add(milliseconds([&] { form->memorizzaDati(); }));
-            if (ui.messages.value(ui.messages.size() - 1) ==
-                QLatin1String("Memorizzazione completata!"))
+            if (ui.last == QLatin1String("Memorizzazione completata!"))
                 ++saved;
         }
         std::printf("window built:  median %7.2f ms, max %7.2f ms\n", open.median(), open.max());

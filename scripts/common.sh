@@ -43,6 +43,10 @@ lay_out_program_folder() {
         printf '[database]\npassword=Wundelbaxi\n' > "$folder/impostazioni.ini"
         chmod 600 "$folder/impostazioni.ini"
     fi
+    if ! grep -q '^\[accesso\]' "$folder/impostazioni.ini"; then
+        # The access code of the guarded commands: only its salted hash is kept.
+        printf '52790638\n' | "$build/codiceaccesso" "$folder/impostazioni.ini"
+    fi
     if [ ! -e "$folder/TelvaroDAT/TelvaroDB.mdb" ]; then
         local comuni=()
         if [ -x "$ROOT/scripts/fetch-comuni" ]; then

@@ -309,25 +309,17 @@ void frmScelta770::connectControls()
     };
     for (const auto &[button, prospetto, nome] : pagine) {
         connect(button, &QPushButton::clicked, this, [this, prospetto = prospetto, nome = nome] {
-            comando([&] { apriProspetto(prospetto, nome); });
+            comando([&] { attendi([&] { apriProspetto(prospetto, nome); }); });
         });
     }
 
     // The buttons whose work the program does not have yet say so, and nothing else.
     const std::pair<QPushButton *, QString> nonDisponibili[] = {
-        {c.cmdInserisciSTErario, QStringLiteral("Inserimento Nuovo Modulo")},
-        {c.cmdInserisciSTRegioni, QStringLiteral("Inserimento Nuovo Modulo")},
-        {c.cmdInserisciSV, QStringLiteral("Inserimento Nuovo Modulo")},
-        {c.cmdInserisciSX, QStringLiteral("Inserimento Nuovo Modulo")},
-        {c.cmdInserisciSY, QStringLiteral("Inserimento Nuovo Modulo")},
         {c.cmdStampa[0], QStringLiteral("Stampa Modulo selezionato")},
         {c.cmdStampa[1], QStringLiteral("Stampa Modulo selezionato")},
         {c.cmdStampa[2], QStringLiteral("Stampa Modulo selezionato")},
         {c.cmdStampa[3], QStringLiteral("Stampa Modulo selezionato")},
         {c.cmdStampa[4], QStringLiteral("Stampa Modulo selezionato")},
-        {c.SSC_InserisciNuovo770, QStringLiteral("Nuovo 770")},
-        {c.SSC_Cancella770, QStringLiteral("Cancella 770")},
-        {c.SSC_Duplica770, QStringLiteral("Duplica 770")},
         {c.SSC_Stampa770, QStringLiteral("Stampa 770")},
         {c.SSC_Stampa, QStringLiteral("Avvia stampa")},
     };
@@ -336,6 +328,7 @@ void frmScelta770::connectControls()
             comando([&nome] { shell::schermataNonDisponibile(nome); });
         });
     }
+    connectCommands();
 }
 
 template <typename Command> void frmScelta770::comando(Command command)
@@ -349,6 +342,11 @@ template <typename Command> void frmScelta770::comando(Command command)
     } catch (const std::exception &error) {
         errors::mostraErrore(error);
     }
+}
+
+void frmScelta770::eseguiComando(const std::function<void()> &command)
+{
+    comando(command);
 }
 
 void frmScelta770::load()
@@ -393,17 +391,9 @@ void frmScelta770::SSC_Exit_Click()
 
 void frmScelta770::apriProspetto(int prospetto, const QString &nome)
 {
-    std::unique_ptr<pagine::PageEditor> editor = pagine::creaEditore(prospetto);
-    if (!editor) {
-        shell::schermataNonDisponibile(nome);
-        return;
-    }
-    const qint32 key = values::cLng(values::Val(c.k770->text()));
     if (prospetto == columns::Frontespizio)
-        checks::aggiornaCaselleProspetti(key);
-    QComboBox *lista = listaModuli(prospetto);
-    pagine::apriPagina(c.lb770->text(), c.lbCodFiscPI->text(), key, *editor,
-                       pagine::titoloPagina(prospetto), lista, lista ? lista->count() : 0);
+        checks::aggiornaCaselleProspetti(chiaveSelezionata());
+    apriEditore(prospetto, pagine::titoloPagina(prospetto), listaModuli(prospetto), nome);
 }
 
 QComboBox *frmScelta770::listaModuli(int prospetto) const

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -95,9 +97,24 @@ private:
     void SSC_Exit_Click();
     // A page button: opens the page editor of the selected declaration.
     void apriProspetto(int prospetto, const QString &nome);
+
+    // The commands on the selection (their own file).
+    void connectCommands();
+    qint32 chiaveSelezionata() const;
+    void cmdInserisci_Click(int prospetto, const QString &titolo);
+    // Opens a page editor on the selected declaration (nome: the page, when its editor is not
+    // built yet).
+    void apriEditore(int prospetto, const QString &titolo, QComboBox *lista, const QString &nome);
+    // Shows "Attendere prego..." while `work` runs.
+    void attendi(const std::function<void()> &work);
+    void SSC_InserisciNuovo770_Click();
+    void SSC_Cancella770_Click();
+    void SSC_Duplica770_Click();
+    void duplica(qint32 key);
     // Runs a command the user started: not while the list fills, and whatever fails below it
     // is shown.
     template <typename Command> void comando(Command command);
+    void eseguiComando(const std::function<void()> &command);
 
     Controls c;
     bool m_riempimento = false; // the list is being filled

@@ -39,7 +39,7 @@ std::optional<QVariant> sostituto(const QString &declared, Passo passo)
         return QVariant(QString(size, ' '));
     }
     if (type == QLatin1String("MEMO") && passo == Passo::Sostituisci)
-        return QVariant(QString());
+        return QVariant(QStringLiteral("")); // a zero-length text, not a Null
     return std::nullopt; // dates, Booleans, memos of the repair, and the rest stay Null
 }
 
@@ -55,27 +55,32 @@ QStringList tabelle(const QSqlDatabase &db)
     return names;
 }
 
-// Replaces the Nulls of one table, one statement per column, all or nothing.
+// Replaces the Nulls of one table in one statement: one pass over the table, all or nothing.
 void ripara(const QSqlDatabase &db, const QString &table, Passo passo)
 {
-    QList<std::pair<QString, QVariant>> colonne;
+    QStringList assignments;
+    QStringList nulls;
+    QVariantList values;
     {
         QSqlQuery info = db::exec(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"),
                                   {table});
-        while (info.next())
-            if (const auto value = sostituto(info.value(1).toString(), passo))
-                colonne.append({info.value(0).toString(), *value});
+        while (info.next()) {
+            if (const auto value = sostituto(info.value(1).toString(), passo)) {
+                const QString c = '[' + info.value(0).toString() + ']';
+                assignments << c + QStringLiteral(" = COALESCE(") + c + QStringLiteral(", ?)");
+                nulls << c + QStringLiteral(" IS NULL");
+                values << *value;
+            }
+        }
     }
-    db::Transaction transaction(db);
-    for (const auto &[column, value] : colonne) {
-        platform::processEvents();
-        const QString c = '[' + column + ']';
-        db::exec(db,
-                 QStringLiteral("UPDATE [") + table + QStringLiteral("] SET ") + c
-                     + QStringLiteral(" = ? WHERE ") + c + QStringLiteral(" IS NULL"),
-                 {value});
-    }
-    transaction.commit();
+    platform::processEvents();
+    if (assignments.isEmpty())
+        return;
+    db::exec(db,
+             QStringLiteral("UPDATE [") + table + QStringLiteral("] SET ")
+                 + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+                 + nulls.join(QStringLiteral(" OR ")),
+             values);
 }
 
 void mostraCodiceErrore(const std::exception &error)

@@ -178,16 +178,16 @@ private slots:
         QTest::newRow("second question declined")
             << 13 << "1" << -2 << QStringList{"Memorizzazione annullata!"}
             << int(pagine::EsitoSalvataggio::Annullato);
-        QTest::newRow("code beyond 16 bits after the confirmation")
-            << 13 << "99999" << 2 << QStringList{"Casella 13 (Stato): il valore \"99999\""}
+        QTest::newRow("code beyond 16 bits, before the questions")
+            << 13 << "99999" << 0 << QStringList{"Casella 13 (Stato): il valore \"99999\""}
             << rifiutato;
         QTest::newRow("text wider than its column")
-            << 30 << "012345678901" << 2
+            << 30 << "012345678901" << 0
             << QStringList{"Casella 30 (CoFiEnteDich): il testo \"012345678901\" supera i 11 "
                            "caratteri previsti"}
             << rifiutato;
         QTest::newRow("a signature is one character")
-            << 44 << "MARIO ROSSI" << 2 << QStringList{"Casella 44 (gruppo1Firma)"} << rifiutato;
+            << 44 << "MARIO ROSSI" << 0 << QStringList{"Casella 44 (gruppo1Firma)"} << rifiutato;
     }
     void refusedAndDeclinedSavesWriteNothing()
     {

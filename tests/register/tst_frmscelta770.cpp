@@ -298,12 +298,9 @@ private slots:
         QTest::addColumn<QString>("bottone");
         for (const char *name :
              {"SSC_ProspettoSTErario", "SSC_ProspettoSTRegioni",
-              "SSC_ProspettoSV",      "SSC_ProspettoSX",       "SSC_ProspettoSY",
-              "cmdInserisciSTErario", "cmdInserisciSTRegioni", "cmdInserisciSV",
-              "cmdInserisciSX",       "cmdInserisciSY",        "cmdStampa(0)",
-              "cmdStampa(1)",         "cmdStampa(2)",          "cmdStampa(3)",
-              "cmdStampa(4)",         "SSC_InserisciNuovo770", "SSC_Cancella770",
-              "SSC_Duplica770",       "SSC_Stampa770",         "SSC_Stampa"})
+              "SSC_ProspettoSV", "SSC_ProspettoSX", "SSC_ProspettoSY", "cmdStampa(0)",
+              "cmdStampa(1)", "cmdStampa(2)", "cmdStampa(3)", "cmdStampa(4)", "SSC_Stampa770",
+              "SSC_Stampa"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void buttonsNotYetBuiltSaySo()
@@ -314,20 +311,6 @@ private slots:
         QCOMPARE(m_ui->messages.size(), 1);
         QCOMPARE(m_ui->messages.first().style, 0);
         QVERIFY(m_form->isVisible());
-    }
-
-    void frontPageButtonRefreshesTheFlagsAndOpensThePage()
-    {
-        clickRow(rigaDi(AlfaPrimoInvio));
-        QString titolo, prospettoSX;
-        m_ui->expectModal([&](QWidget *form) {
-            titolo = form->windowTitle();
-            prospettoSX = form->findChild<QLineEdit *>("txtInputFrontespizio(33)")->text();
-        });
-        QTest::mouseClick(control<QPushButton>("SSC_Frontespizio"), Qt::LeftButton);
-        QCOMPARE(titolo, QStringLiteral("Frontespizio Ditta: ALFA COSTRUZIONI SRL (01234567890) "
-                                        "Frontespizio"));
-        QCOMPARE(prospettoSX, QStringLiteral("X")); // the stored "X" became "1" before opening
     }
 
     void inputWaitsWhileTheListFills()

@@ -1,5 +1,6 @@
 #include "lib/programfolder.h"
 
+#include "shell/codiceaccesso.h"
 #include "shell/database.h"
 #include "shell/globals.h"
 #include "shell/schema.h"
@@ -18,6 +19,9 @@ ProgramFolder::ProgramFolder()
     QFile settings(file(QStringLiteral("impostazioni.ini")));
     if (settings.open(QIODevice::WriteOnly))
         settings.write("[database]\npassword=test-password\n");
+    settings.close();
+    // A small work factor: every test builds a folder.
+    shell::scriviCodiceAccesso(settings.fileName(), codiceAccesso, 100);
     schema::createEmptyDatabase(databasePath(), schema::Database::Main);
     schema::createEmptyDatabase(file(QStringLiteral("Rap770.mdb")), schema::Database::Report);
 }

@@ -4,13 +4,16 @@
 #include <QTemporaryDir>
 
 // A program folder for one test: config.dat pointing at its own TelvaroDAT/ with a fresh empty
-// TelvaroDB.mdb, Rap770.mdb, the settings file. open() opens both databases through the
+// TelvaroDB.mdb, Rap770.mdb, the settings file (with the access code below). open() opens both databases through the
 // program's own start-up routines; the destructor closes them.
 namespace testing {
 
 class ProgramFolder
 {
 public:
+    // The access code that the settings file holds.
+    static inline const QString codiceAccesso = QStringLiteral("52790638");
+
     ProgramFolder();
     ~ProgramFolder();
 

@@ -21,6 +21,7 @@ bool invio(const QKeyEvent *event)
 
 // A focus change that leaves the window (another window, a message box, a popup) is no leaving
 // of the box: the check waits until the focus moves to another control of the window.
+// Coming back is no new visit either, but a visit that was not checked yet stays one.
 bool uscitaVera(Qt::FocusReason reason)
 {
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
@@ -36,8 +37,6 @@ InputBox::InputBox(const BoxSpec &spec, QWidget *parent)
 {
     setObjectName(spec.name());
     setAlignment(spec.alignment() | Qt::AlignVCenter);
-    if (spec.maxLength > 0)
-        setMaxLength(spec.maxLength);
     setFrame(false);
     coloraFocus(this, false);
 }
@@ -56,6 +55,7 @@ void InputBox::verificaUscita()
         throw;
     }
     m_inVerifica = false;
+    emit lasciata();
 }
 
 void InputBox::focusInEvent(QFocusEvent *event)
@@ -63,8 +63,7 @@ void InputBox::focusInEvent(QFocusEvent *event)
     QLineEdit::focusInEvent(event);
     if (m_inVerifica)
         return;
-    if (uscitaVera(event->reason()))
-        m_daVerificare = true;
+    m_daVerificare = true;
     if (m_spec.focusRules) {
         coloraFocus(this, true);
         selectAll();
@@ -83,6 +82,12 @@ void InputBox::focusOutEvent(QFocusEvent *event)
 
 void InputBox::keyPressEvent(QKeyEvent *event)
 {
+    // The limit holds for typing only (not QLineEdit's own, which would also cut the longer
+    // text of a formatted amount): a formatted amount is shown whole.
+    const QString typed = event->text();
+    if (m_spec.maxLength > 0 && typed.size() == 1 && typed.at(0).isPrint()
+        && text().size() - selectedText().size() >= m_spec.maxLength && !invio(event))
+        return;
     if (m_spec.keyRules && !isReadOnly() && tasto(event))
         return;
     QLineEdit::keyPressEvent(event);
@@ -110,13 +115,13 @@ bool AmountBox::tasto(QKeyEvent *event)
         passaAlSuccessivo();
         return true;
     }
-    const QString text = event->text();
-    if (text.isEmpty())
+    const QString typed = event->text();
+    if (typed.isEmpty())
         return false; // movement and Delete keys: no character
-    const QChar c = text.at(0);
+    const QChar c = typed.at(0);
     if (c == u'\b' || (c.isDigit() && c.unicode() < 128) || c == u',')
         return false;
-    if (c == u'.')
+    if (c == u'.' && (spec().maxLength <= 0 || text().size() - selectedText().size() < spec().maxLength))
         insert(QStringLiteral(","));
     // Every other character, the control codes of copy, cut, paste and undo among them, is dropped.
     return true;
@@ -158,20 +163,12 @@ bool CrossBox::tasto(QKeyEvent *event)
 {
     if (invio(event))
         passaAlSuccessivo();
-    if (event->text().isEmpty() && !invio(event))
-        return false; // Delete and the movement keys act as usual
-    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+    // Delete and the movement keys act as usual: they type no character.
+    if ((event->text().isEmpty() && !invio(event)) || event->key() == Qt::Key_Delete
+        || event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
         return false;
     setText(QStringLiteral("X"));
     return true;
-}
-
-void CrossBox::controlloUscita()
-{
-    if (spec().partner.isEmpty() || text().trimmed() != QLatin1String("X"))
-        return;
-    if (auto *other = window()->findChild<QLineEdit *>(spec().partner))
-        other->clear();
 }
 
 bool DisplayBox::tasto(QKeyEvent *event)
@@ -218,19 +215,16 @@ DatePicker::DatePicker(const BoxSpec &spec, QWidget *parent)
     setObjectName(spec.name());
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(1);
+    layout->setSpacing(0);
     m_spunta = new QCheckBox(this);
     m_spunta->setObjectName(QStringLiteral("spunta"));
+    m_spunta->setFixedWidth(qMin(18, m_spunta->sizeHint().width()));
     m_spunta->setChecked(true);
     m_data = new QDateEdit(this);
     m_data->setObjectName(QStringLiteral("data"));
     m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_data->setCalendarPopup(true);
-    // The pickers are as wide as the printed date fields: a slightly smaller face keeps the whole
-    // date in view beside the tick box and the calendar button.
-    QFont font = m_data->font();
-    font.setPixelSize(11);
-    m_data->setFont(font);
+    m_data->setFrame(false); // the printed field is the frame; the date needs every pixel
     m_data->setDate(QDate::currentDate());
     layout->addWidget(m_spunta);
     layout->addWidget(m_data, 1);

@@ -32,6 +32,10 @@ public:
     // Runs the leave check now when the box was entered since its last check.
     void verificaUscita();
 
+signals:
+    // The box was left and its own leave check has run (an editor's rules between boxes).
+    void lasciata();
+
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -82,7 +86,7 @@ protected:
     bool tasto(QKeyEvent *event) override;
 };
 
-// Any character typed becomes "X"; Delete still removes it. Left ticked, it empties its partner.
+// Any character typed becomes "X"; Delete still removes it.
 class CrossBox : public InputBox
 {
     Q_OBJECT
@@ -91,7 +95,6 @@ public:
 
 protected:
     bool tasto(QKeyEvent *event) override;
-    void controlloUscita() override;
 };
 
 // Typing changes nothing; Enter moves on.

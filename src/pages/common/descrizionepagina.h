@@ -34,11 +34,11 @@ enum class CellEncoding {
 
 struct BoxSpec
 {
-    QString array;         // design name of the control (array), e.g. "txtInputErarioST2"
+    QString array{};       // design name of the control (array), e.g. "txtInputErarioST2"
     int index = -1;        // element index (the column on prospetto pages); -1: not an array
-    TwipsRect rect;        // on the page
+    TwipsRect rect{};      // on the page
     BoxKind kind = BoxKind::Text;
-    QString column;        // the table column it shows; empty: the cell map leaves it alone
+    QString column{};      // the table column it shows; empty: the cell map leaves it alone
     int tab = 0;           // tab position; Tab and Enter follow ascending positions
     Qt::Alignment align = {}; // {}: right for amounts, left for the rest
     int maxLength = 16;    // 0: no limit
@@ -47,7 +47,6 @@ struct BoxSpec
     CellEncoding encoding = CellEncoding::ByKind;
     int page = 0;          // which page of a two-page editor
     bool checkPaymentDate = false; // a date box: refuse a date before 2016 on leaving
-    QString partner;       // a yes/no box: the box it empties when it is left ticked ("X")
 
     // The control's object name: "array(index)", or the array name alone.
     QString name() const;
@@ -62,8 +61,8 @@ struct PageLine
 
 struct PageText
 {
-    TwipsRect rect;
-    QString text;
+    TwipsRect rect{};
+    QString text{};
     int size = 8;       // points
     bool bold = false;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
@@ -71,16 +70,16 @@ struct PageText
 
 struct PageShade
 {
-    TwipsRect rect;
-    QColor colour;
+    TwipsRect rect{};
+    QColor colour{};
 };
 
 // The drawing of a printed page, built with the helpers below.
 struct PageDrawing
 {
-    QList<PageShade> shades;
-    QList<PageLine> lines;
-    QList<PageText> texts;
+    QList<PageShade> shades{};
+    QList<PageLine> lines{};
+    QList<PageText> texts{};
 
     void hline(int x1, int x2, int y, int weight = 1);
     void vline(int x, int y1, int y2, int weight = 1);
@@ -96,9 +95,9 @@ struct PageDrawing
 
 struct PageDescription
 {
-    QString title; // what the page is, for messages of the checks below
-    PageDrawing drawing;
-    QList<BoxSpec> boxes;
+    QString title{}; // what the page is, for messages of the checks below
+    PageDrawing drawing{};
+    QList<BoxSpec> boxes{};
 };
 
 // Faults of a description that a headless test reports: names used twice, boxes outside the

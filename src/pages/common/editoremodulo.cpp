@@ -6,6 +6,7 @@
 #include "platform/ui.h"
 #include "register/frmscelta770.h"
 #include "shell/common/values.h"
+#include "shell/globals.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -35,11 +36,16 @@ ModuleEditor::ModuleEditor(const EditorSetup &setup, QWidget *parent)
     m.chkCancella->setGeometry(pixelRect({colonnaDestra + 180, 3135, 1200, 285}));
     m.cmdRwdPiccolo =
         pulsante(c.fraPiccolo, QStringLiteral("cmdRwdPiccolo"), QStringLiteral("\u25C0"),
-                 {390, 840, 1065, 345});
+                 {120, 840, 900, 345});
     m.cmdFwdPiccolo =
         pulsante(c.fraPiccolo, QStringLiteral("cmdFwdPiccolo"), QStringLiteral("\u25B6"),
-                 {1500, 840, 1065, 345});
-    c.SSC_ExitPiccolo->setGeometry(pixelRect({2640, 840, 660, 345}));
+                 {1080, 840, 900, 345});
+    c.SSC_ExitPiccolo->setGeometry(pixelRect({2040, 840, 1260, 345}));
+    // The right-hand column lies outside the compact window: none of it peeks in.
+    if (shell::schermoPiccolo()) {
+        m.Frame2->hide();
+        m.chkCancella->hide();
+    }
 
     setTabOrder(c.SSC_MemorizzaPiccolo, m.cmdRwdPiccolo);
     setTabOrder(m.cmdRwdPiccolo, m.cmdFwdPiccolo);

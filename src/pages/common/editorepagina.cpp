@@ -163,8 +163,7 @@ void PageEditor::costruisci()
                            {2985, 90, 315, 315});
     c.SSC_ExitPiccolo = pulsante(c.fraPiccolo, QStringLiteral("SSC_ExitPiccolo"),
                                  QStringLiteral("Rientra"),
-                                 editoreModuli() ? TwipsRect{2640, 840, 660, 345}
-                                                 : TwipsRect{1995, 840, 1305, 345});
+                                 TwipsRect{1995, 840, 1305, 345});
     ordine << c.cmdUnder0 << c.SSC_MemorizzaPiccolo << c.SSC_ExitPiccolo;
 
     std::stable_sort(caselle.begin(), caselle.end(),
@@ -206,7 +205,9 @@ void PageEditor::layoutCompatto()
     const bool piccolo = shell::schermoPiccolo();
     c.fraPiccolo->setVisible(piccolo);
     c.SSC_Memorizza->setVisible(!piccolo);
-    c.SSC_Exit->setVisible(m_setup.exitButtons);
+    // The right-hand column lies outside the compact window: none of it peeks in.
+    c.SSC_Exit->setVisible(m_setup.exitButtons && !piccolo);
+    c.cmdUnder1->setVisible(!piccolo);
     c.SSC_ExitPiccolo->setVisible(m_setup.exitButtons);
     setFixedWidth(pixels(piccolo ? m_setup.compactWidth : m_setup.normalWidth));
 }
@@ -381,19 +382,12 @@ EsitoSalvataggio PageEditor::memorizzaDati()
     }
     if (!m_setup.saveUnchanged && confrontaTag(this, false))
         return EsitoSalvataggio::NessunaModifica;
-    if (!controllaDati(modello())) {
-        platform::msgBox(QStringLiteral("Dati non coerenti!"), 16);
-        return EsitoSalvataggio::Rifiutato;
-    }
-    if (!confermaModifica(key, modulo, nomeTabelleDB())) {
-        platform::msgBox(QStringLiteral("Memorizzazione annullata!"), 48);
-        return EsitoSalvataggio::Annullato;
-    }
-    // The values are taken after the check, which may have changed boxes, and are all converted
-    // and measured before anything is written.
+    const PageModel page = modello();
+    // Every value is converted and measured against its column before the questions, so that a
+    // save that cannot be written is refused at once and nothing is written.
     QVariantMap row;
     try {
-        row = modello().toRow();
+        row = page.toRow();
         completaRiga(row);
     } catch (const errors::AppError &error) {
         platform::msgBox(error.description(), 16);
@@ -407,6 +401,14 @@ EsitoSalvataggio PageEditor::memorizzaDati()
                                    .arg(lungo->width),
                          16);
         return EsitoSalvataggio::Rifiutato;
+    }
+    if (!controllaDati(page)) {
+        platform::msgBox(QStringLiteral("Dati non coerenti!"), 16);
+        return EsitoSalvataggio::Rifiutato;
+    }
+    if (!confermaModifica(key, modulo, nomeTabelleDB())) {
+        platform::msgBox(QStringLiteral("Memorizzazione annullata!"), 48);
+        return EsitoSalvataggio::Annullato;
     }
     try {
         // The row and its stamp are written together, or neither is.

@@ -32,9 +32,9 @@ enum class EsitoSalvataggio {
 
 struct EditorSetup
 {
-    QString formName;                // "frmPagSTErario"
-    QList<PageDescription> pages;    // one page, or the two tabs of a two-page editor
-    QStringList tabCaptions;         // captions of the tabs of a two-page editor ("P1", "P2")
+    QString formName{};              // "frmPagSTErario"
+    QList<PageDescription> pages{};  // one page, or the two tabs of a two-page editor
+    QStringList tabCaptions{};       // captions of the tabs of a two-page editor ("P1", "P2")
     int prospetto = 5;               // index of TabelleDB (columns::Prospetto)
     TwipsRect pictureInFrame{30, 180, 0, 0}; // where the picture lies in its frame
     int normalWidth = 16905;         // window width in twips, normal layout

@@ -111,8 +111,13 @@ QString testoDaValore(const BoxSpec &box, const QVariant &value)
     switch (box.kind) {
     case BoxKind::Amount:
         return values::formatAmount(db::number(value));
-    case BoxKind::Period:
-        return formattaPeriodo(db::text(value));
+    case BoxKind::Period: {
+        // What the mask "##|####" shows for the text put into it ("000000" -> "00|0000").
+        QString shown = formattaPeriodo(db::text(value));
+        shown.remove('|');
+        shown = shown.left(6).leftJustified(6, '_');
+        return shown.left(2) + '|' + shown.mid(2);
+    }
     case BoxKind::Date: {
         const std::optional<QDate> date = values::dateFromDdmmyyyy(db::text(value));
         return date ? values::shortDate(*date) : QString();

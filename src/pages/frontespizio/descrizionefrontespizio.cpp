@@ -242,8 +242,6 @@ PageDescription costruisci()
         spec.maxLength = lunghezza(p.box);
         // The municipality of birth has rules of its own (the lookup button), set by the editor.
         spec.keyRules = p.box != CasellaComune;
-        if (partner(p.box) >= 0)
-            spec.partner = casella(partner(p.box));
         page.boxes << spec;
     }
     for (const Selettore &s : selettori) {

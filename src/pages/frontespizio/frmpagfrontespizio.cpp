@@ -1,6 +1,7 @@
 #include "pages/frontespizio/frmpagfrontespizio.h"
 
 #include "masterdata/comuni.h"
+#include "pages/common/caselle.h"
 #include "pages/common/routinepagina.h"
 #include "pages/frontespizio/descrizionefrontespizio.h"
 #include "pages/frontespizio/mappafrontespizio.h"
@@ -42,6 +43,17 @@ frmPagFrontespizio::frmPagFrontespizio(QWidget *parent)
     setTabOrder(nome, m_cmdRicCom);
     setTabOrder(m_cmdRicCom, m_comune);
     m_comune->installEventFilter(this);
+    // A yes/no box of an exclusive pair, left ticked, empties the other one.
+    for (const pagine::BoxSpec &spec : descrizione().boxes) {
+        const int altra = spec.index >= 0 && spec.array == Array ? partner(spec.index) : -1;
+        auto *box = qobject_cast<pagine::InputBox *>(controllo(spec.name()));
+        if (altra < 0 || !box)
+            continue;
+        connect(box, &pagine::InputBox::lasciata, this, [this, box, altra] {
+            if (box->text().trimmed() == QLatin1String("X"))
+                impostaCasella(altra, QString());
+        });
+    }
     connect(m_cmdRicCom, &QPushButton::clicked, this,
             [this] { comando([this] { cmdRicCom_Click(); }); });
 }
