@@ -22,8 +22,6 @@ using platform::vbYes;
 
 namespace {
 
-const QString nonDisponibile = QStringLiteral("non è ancora disponibile");
-
 template <typename Widget> Widget *control(const QWidget *form, const QString &name)
 {
     auto *widget = form->findChild<Widget *>(name);
@@ -244,8 +242,16 @@ private slots:
     void frontPageRefreshesTheProspettoBoxes()
     {
         seleziona(Rossi); // ST Regioni only; the fixture marks all four
-        m_ui->expectMessage(nonDisponibile);
+        QString prospetti;
+        m_ui->expectModal([&](QWidget *pagina) {
+            for (int box = 31; box <= 34; ++box)
+                prospetti +=
+                    control<QLineEdit>(pagina, QStringLiteral("txtInputFrontespizio(%1)").arg(box))
+                        ->text() +
+                    '|';
+        });
         click("SSC_Frontespizio");
+        QCOMPARE(prospetti, QStringLiteral("X||||"));
         QVERIFY(!control<QWidget>(m_form, "fraAttendi")->isVisible());
         QCOMPARE(valore("SELECT [CasellaProspettoST] || [CasellaProspettoSV] || "
                         "[CasellaProspettoSX] || [CasellaProspettoSY] FROM [770Testa] "
@@ -268,7 +274,12 @@ private slots:
                                 vbYes);
             m_ui->expectMessage("Memorizzazione nuovo 770 effettuata!");
             m_ui->expectMessage("Completa l'inserimento!");
-            m_ui->expectMessage(nonDisponibile); // the front page
+            m_ui->expectModal([](QWidget *pagina) { // the front page of the new key
+                QCOMPARE(pagina->objectName(), QStringLiteral("frmPagFrontespizio"));
+                QCOMPARE(control<QLineEdit>(pagina, "c770")->text(), QStringLiteral("13"));
+                QCOMPARE(control<QLineEdit>(pagina, "txtInputFrontespizio(3)")->text(),
+                         QStringLiteral("VERDI"));
+            });
             click(dialogo, "SSC_Inserisci");
             QVERIFY(dialogo->isVisible());
             QCOMPARE(control<QLineEdit>(dialogo, "txtCFiscale")->text(), QString());

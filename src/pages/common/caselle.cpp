@@ -55,6 +55,7 @@ void InputBox::verificaUscita()
         throw;
     }
     m_inVerifica = false;
+    emit lasciata();
 }
 
 void InputBox::focusInEvent(QFocusEvent *event)
@@ -234,6 +235,11 @@ DatePicker::DatePicker(const PageBox &voce, QWidget *parent)
     });
     connect(m_data, &QDateEdit::dateChanged, this, &DatePicker::valoreCambiato);
     connect(qApp, &QApplication::focusChanged, this, &DatePicker::focusCambiato);
+}
+
+DatePicker::~DatePicker()
+{
+    disconnect(qApp, nullptr, this, nullptr); // no focus news while the window is destroyed
 }
 
 std::optional<QDate> DatePicker::data() const

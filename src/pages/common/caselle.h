@@ -32,6 +32,10 @@ public:
     // Runs the leave check now when the box was entered since its last check.
     void verificaUscita();
 
+signals:
+    // The box was left and its own leave check has run (an editor's rules between boxes).
+    void lasciata();
+
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -129,6 +133,7 @@ class DatePicker : public QWidget
     Q_OBJECT
 public:
     DatePicker(const PageBox &voce, QWidget *parent);
+    ~DatePicker() override;
 
     const PageBox &voce() const { return m_voce; }
     std::optional<QDate> data() const;

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,7 +68,11 @@ PageEditor::PageEditor(const EditorSetup &setup, QWidget *parent)
     layoutCompatto();
 }
 
-PageEditor::~PageEditor() = default;
+PageEditor::~PageEditor()
+{
+    // The focus moves while the children are destroyed: the page must not hear of it any more.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 QPushButton *PageEditor::pulsante(QWidget *parent, const QString &name, const QString &caption,
                                   const TwipsRect &rect)
@@ -163,8 +168,15 @@ void PageEditor::costruisci()
 
     std::stable_sort(caselle.begin(), caselle.end(),
                      [](const PageBox *a, const PageBox *b) { return a->tab < b->tab; });
-    for (const PageBox *voce : caselle)
-        ordine << findChild<QWidget *>(voce->name());
+    for (const PageBox *voce : caselle) {
+        QWidget *box = findChild<QWidget *>(voce->name());
+        // A picker is entered on its date, then its tick box: the chain names the parts, since a
+        // widget with a focus proxy is passed over by Tab.
+        if (auto *picker = qobject_cast<DatePicker *>(box))
+            ordine << picker->campoData() << picker->spunta();
+        else
+            ordine << box;
+    }
 
     c.cmdUnder1 = pulsante(this, QStringLiteral("cmdUnder(1)"), QStringLiteral("-"),
                            {larghezza - 360, 15, 315, 315});
@@ -337,6 +349,11 @@ QString PageEditor::didascaliaCaricata() const
 
 void PageEditor::completaRiga(QVariantMap &) const {}
 
+QString PageEditor::descrizioneColonna(const QString &column) const
+{
+    return column;
+}
+
 void PageEditor::caricadati()
 {
     pulisciMaschera(this);
@@ -370,11 +387,22 @@ EsitoSalvataggio PageEditor::memorizzaDati()
         try {
             row = page.toRow();
             completaRiga(row);
-            return true;
         } catch (const errors::AppError &error) {
             platform::msgBox(error.description(), 16);
             return false;
         }
+        // Every text is measured against its column before the questions, so that a save that
+        // cannot be written is refused at once and nothing is written.
+        if (const auto lungo = testoTroppoLungo(shell::cnArchivio(), tabella(), row)) {
+            platform::msgBox(descrizioneColonna(lungo->column) + QStringLiteral(": il testo \"")
+                                 + row.value(lungo->column).toString()
+                                 + QStringLiteral("\" supera i %1 caratteri previsti. Nessun dato "
+                                                  "è stato memorizzato.")
+                                       .arg(lungo->width),
+                             16);
+            return false;
+        }
+        return true;
     };
     if (!leggiRiga(modello()))
         return EsitoSalvataggio::Rifiutato;

@@ -1,6 +1,7 @@
 #include "pages/common/editori.h"
 
 #include "pages/common/editorepagina.h"
+#include "pages/frontespizio/frmpagfrontespizio.h"
 #include "pages/sx/frmpagsx.h"
 #include "shell/common/columns.h"
 
@@ -21,7 +22,7 @@ std::unique_ptr<PageEditor> creaEditore(int prospetto)
     case columns::ProspettoSY:
         return nullptr;
     case columns::Frontespizio:
-        return nullptr;
+        return std::make_unique<frontespizio::frmPagFrontespizio>();
     default:
         return nullptr;
     }

@@ -6,6 +6,7 @@
 #include "shell/common/errors.h"
 #include "shell/common/values.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -191,9 +192,9 @@ QVariantMap PageModel::toRow() const
     return row;
 }
 
-bool PageModel::load(const QSqlDatabase &db, const QString &table, qint32 key, int modulo)
+std::optional<QVariantMap> leggiRiga(const QSqlDatabase &db, const QString &table,
+                                     const QStringList &names, qint32 key, int modulo)
 {
-    const QStringList names = columns();
     QStringList bracketed;
     for (const QString &name : names)
         bracketed << bracket(name);
@@ -203,13 +204,49 @@ bool PageModel::load(const QSqlDatabase &db, const QString &table, qint32 key, i
         sql += QStringLiteral(" ORDER BY [Modulo]");
     QSqlQuery query = db::exec(db, sql, keyValues(key, modulo));
     if (!query.next())
-        return false;
+        return std::nullopt;
     QVariantMap row;
     for (int i = 0; i < names.size(); ++i)
         row.insert(names.at(i), query.value(i));
     query.finish();
-    fromRow(row);
+    return row;
+}
+
+bool PageModel::load(const QSqlDatabase &db, const QString &table, qint32 key, int modulo)
+{
+    const std::optional<QVariantMap> row = leggiRiga(db, table, columns(), key, modulo);
+    if (!row)
+        return false;
+    fromRow(*row);
     return true;
+}
+
+QHash<QString, int> larghezzeTesto(const QSqlDatabase &db, const QString &table)
+{
+    static const QRegularExpression testo(QStringLiteral("^\\s*TEXT\\s*\\(\\s*(\\d+)\\s*\\)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QHash<QString, int> widths;
+    QSqlQuery query = db::exec(db, QStringLiteral("PRAGMA table_info(") + bracket(table) + ')');
+    while (query.next()) {
+        const QRegularExpressionMatch m = testo.match(query.value(2).toString());
+        if (m.hasMatch())
+            widths.insert(query.value(1).toString(), m.captured(1).toInt());
+    }
+    return widths;
+}
+
+std::optional<TestoLungo> testoTroppoLungo(const QSqlDatabase &db, const QString &table,
+                                           const QVariantMap &row)
+{
+    const QHash<QString, int> widths = larghezzeTesto(db, table);
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+        if (it.value().isNull() || it.value().typeId() != QMetaType::QString)
+            continue;
+        const int width = widths.value(it.key(), 0);
+        if (width > 0 && it.value().toString().size() > width)
+            return TestoLungo{it.key(), width};
+    }
+    return std::nullopt;
 }
 
 bool scriviRiga(const QSqlDatabase &db, const QString &table, qint32 key, int modulo,

@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <QVariantMap>
 
+#include <optional>
+
 // The boxes of a page as the editor holds them, as texts, with no widget involved: filled from
 // a row and turned back into a row by the cell map of the page description. Load, check and
 // save are tested on it without a screen.
@@ -49,9 +51,26 @@ private:
     QStringList m_texts;
 };
 
+// The row of `table` for the key (and the first of the module when `modulo` is 1 or more), as
+// column -> value for the columns asked; none when there is no such row.
+std::optional<QVariantMap> leggiRiga(const QSqlDatabase &db, const QString &table,
+                                     const QStringList &columns, qint32 key, int modulo);
+
 // The text a box shows for a stored value, and the value stored for a text.
 QString testoDaValore(const PageBox &box, const QVariant &value);
 QVariant valoreDaTesto(const PageBox &box, const QString &text);
+
+// The declared width of every text column of `table` (a name of the program's own lists), from
+// its declared type ("TEXT(16)" -> 16); columns without a width are left out.
+QHash<QString, int> larghezzeTesto(const QSqlDatabase &db, const QString &table);
+struct TestoLungo
+{
+    QString column;
+    int width = 0;
+};
+// The first text of `row` (by column name) longer than its column's width; none when all fit.
+std::optional<TestoLungo> testoTroppoLungo(const QSqlDatabase &db, const QString &table,
+                                           const QVariantMap &row);
 
 // Writes `row` (column -> value) into the existing row of `table` for the key (and module when
 // `modulo` is 1 or more); False when no row matched. Database errors are thrown.

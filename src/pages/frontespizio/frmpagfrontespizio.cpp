@@ -1,0 +1,148 @@
+#include "pages/frontespizio/frmpagfrontespizio.h"
+
+#include "masterdata/comuni.h"
+#include "pages/common/caselle.h"
+#include "pages/common/routinepagina.h"
+#include "pages/frontespizio/descrizionefrontespizio.h"
+#include "pages/frontespizio/mappafrontespizio.h"
+#include "platform/ui.h"
+#include "shell/common/columns.h"
+#include "shell/database.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace frontespizio {
+namespace {
+
+pagine::EditorSetup impostazione()
+{
+    pagine::EditorSetup setup;
+    setup.formName = QStringLiteral("frmPagFrontespizio");
+    setup.pages = {descrizione()};
+    setup.prospetto = columns::Frontespizio;
+    setup.pictureInFrame = {60, 150, 0, 0};
+    return setup;
+}
+
+const QString avvisoComune = QStringLiteral("Campo non editabile! Clicca sul pulsante 'R'.");
+
+} // namespace
+
+frmPagFrontespizio::frmPagFrontespizio(QWidget *parent)
+    : PageEditor(impostazione(), parent)
+{
+    m_tipoDit = campoNascosto(QStringLiteral("tipoDit"));
+    m_cmdRicCom = pulsante(c.pictures.first(), QStringLiteral("cmdRicCom"), QStringLiteral("R"),
+                           {5310, 2910, 375, 255});
+    // The lookup button comes between the first name and the municipality of birth.
+    QWidget *nome = controllo(casella(4));
+    m_comune = qobject_cast<QLineEdit *>(controllo(casella(CasellaComune)));
+    setTabOrder(nome, m_cmdRicCom);
+    setTabOrder(m_cmdRicCom, m_comune);
+    m_comune->installEventFilter(this);
+    // A yes/no box of an exclusive pair, left ticked, empties the other one.
+    for (const pagine::PageBox &spec : descrizione().boxes) {
+        const int altra = spec.index >= 0 && spec.array == Array ? partner(spec.index) : -1;
+        auto *box = qobject_cast<pagine::InputBox *>(controllo(spec.name()));
+        if (altra < 0 || !box)
+            continue;
+        connect(box, &pagine::InputBox::lasciata, this, [this, box, altra] {
+            if (box->text().trimmed() == QLatin1String("X"))
+                impostaCasella(altra, QString());
+        });
+    }
+    connect(m_cmdRicCom, &QPushButton::clicked, this,
+            [this] { comando([this] { cmdRicCom_Click(); }); });
+}
+
+QString frmPagFrontespizio::testoCasella(int numero) const
+{
+    auto *box = qobject_cast<QLineEdit *>(controllo(casella(numero)));
+    return box ? box->text() : QString();
+}
+
+void frmPagFrontespizio::impostaCasella(int numero, const QString &text)
+{
+    if (auto *box = qobject_cast<QLineEdit *>(controllo(casella(numero))))
+        box->setText(text);
+}
+
+void frmPagFrontespizio::caricadati()
+{
+    pagine::pulisciMaschera(this);
+    const std::optional<QVariantMap> riga =
+        pagine::leggiRiga(shell::cnArchivio(), tabella(), colonneLette(), chiave(), 0);
+    if (!riga)
+        return; // an empty page; the caption stays as the frame set it
+    setDidascalia(tag() + didascaliaCaricata());
+    m_tipoDit->setText(riga->value(QStringLiteral("Tipodit")).toString());
+    pagine::PageModel page = modello();
+    mostraRiga(*riga, page);
+    mostraModello(page);
+    pagine::formattaImporti(this);
+}
+
+bool frmPagFrontespizio::controllaDati(const pagine::PageModel &page)
+{
+    return controllaImpegno(page);
+}
+
+QString frmPagFrontespizio::didascaliaCaricata() const
+{
+    return QStringLiteral(" Frontespizio");
+}
+
+void frmPagFrontespizio::completaRiga(QVariantMap &row) const
+{
+    row = rigaDaPagina(modello(), m_tipoDit->text());
+}
+
+QString frmPagFrontespizio::descrizioneColonna(const QString &column) const
+{
+    return frontespizio::descrizioneColonna(column);
+}
+
+bool frmPagFrontespizio::dichiarantePersona() const
+{
+    return !testoCasella(4).trimmed().isEmpty() && testoCasella(9).trimmed().size() == 16;
+}
+
+void frmPagFrontespizio::cmdRicCom_Click()
+{
+    if (!dichiarantePersona()) {
+        platform::msgBox(avvisoComune, 48);
+        return;
+    }
+    masterdata::Comuni comuni;
+    comuni.inmod(1)->setChecked(true);
+    comuni.listanom()->setText(testoCasella(CasellaComune).trimmed());
+    comuni.ric_Click();
+    platform::showModal(&comuni);
+    // Only a pick made during this lookup is handed back; closing without one changes nothing.
+    const QStringList scelto = comuni.datiComune();
+    if (scelto.size() < 3)
+        return;
+    impostaCasella(CasellaComune, scelto.at(1));
+    impostaCasella(CasellaProvincia, scelto.at(2));
+}
+
+bool frmPagFrontespizio::eventFilter(QObject *watched, QEvent *event)
+{
+    // The municipality of a person comes only from the lookup; a company's is typed as it stands.
+    if (watched == m_comune && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool carattere = !key->text().isEmpty() && key->key() != Qt::Key_Tab &&
+                               key->key() != Qt::Key_Backtab && key->key() != Qt::Key_Delete;
+        if (carattere && dichiarantePersona()) {
+            platform::msgBox(avvisoComune, 48);
+            return true;
+        }
+        return false;
+    }
+    return PageEditor::eventFilter(watched, event);
+}
+
+} // namespace frontespizio

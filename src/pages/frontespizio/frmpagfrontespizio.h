@@ -1,0 +1,40 @@
+#pragma once
+
+#include "pages/common/editorepagina.h"
+
+// The front-page editor: the declaration's 770Testa row over the drawn front page, with the
+// person or company rule (hidden field tipoDit), the exclusive yes/no pairs and the lookup of a
+// person's municipality of birth (button "R").
+namespace frontespizio {
+
+class frmPagFrontespizio : public pagine::PageEditor
+{
+    Q_OBJECT
+public:
+    explicit frmPagFrontespizio(QWidget *parent = nullptr);
+
+    void caricadati() override;
+    bool controllaDati(const pagine::PageModel &page) override;
+
+    // The declarant is a person when box 4 (first name) is filled and box 9 (fiscal code) holds
+    // 16 characters, blanks around them ignored.
+    bool dichiarantePersona() const;
+    // The button "R": the municipality picker, listing the names that begin with box 5.
+    void cmdRicCom_Click();
+
+protected:
+    QString didascaliaCaricata() const override;
+    void completaRiga(QVariantMap &row) const override;
+    QString descrizioneColonna(const QString &column) const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QString testoCasella(int numero) const;
+    void impostaCasella(int numero, const QString &text);
+
+    QLineEdit *m_tipoDit = nullptr;
+    QPushButton *m_cmdRicCom = nullptr;
+    QLineEdit *m_comune = nullptr;
+};
+
+} // namespace frontespizio

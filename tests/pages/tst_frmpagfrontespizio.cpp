@@ -1,0 +1,383 @@
+#include "masterdata/comunidati.h"
+#include "pages/common/apripagina.h"
+#include "pages/common/caselle.h"
+#include "pages/common/editori.h"
+#include "pages/common/routinepagina.h"
+#include "pages/frontespizio/frmpagfrontespizio.h"
+#include "pages/frontespizio/mappafrontespizio.h"
+#include "platform/scripted_ui.h"
+#include "shell/common/columns.h"
+#include "shell/common/db.h"
+#include "shell/database.h"
+#include "shell/globals.h"
+#include "lib/fixture_archive.h"
+#include "lib/programfolder.h"
+#include "support/testregistry.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTest>
+
+using frontespizio::casella;
+using frontespizio::frmPagFrontespizio;
+using namespace testing::fixture;
+
+namespace {
+
+constexpr qint32 Persona = 20;
+constexpr qint32 Societa = 21;
+
+QVariantMap riga(qint32 key)
+{
+    const std::optional<QVariantMap> r =
+        pagine::leggiRiga(shell::cnArchivio(), columns::Testa, columns::testaAll(), key, 0);
+    return r.value_or(QVariantMap());
+}
+
+} // namespace
+
+class tst_frmpagfrontespizio : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<platform::ScriptedUi> m_ui;
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<frmPagFrontespizio> m_form;
+
+    // Opens the page as apriPagina does, without showing it modally.
+    void apri(qint32 key)
+    {
+        m_form = std::make_unique<frmPagFrontespizio>();
+        const QString base = QStringLiteral("Frontespizio Ditta: NOME (CF)");
+        m_form->setTag(base);
+        m_form->setDidascalia(base);
+        m_form->setCampo("c770", QString::number(key));
+        m_form->caricadati();
+        pagine::confrontaTag(m_form.get(), true);
+        m_form->show();
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    }
+    QLineEdit *box(int n) const { return m_form->findChild<QLineEdit *>(casella(n)); }
+    void scrivi(int n, const QString &text) { box(n)->setText(text); }
+    void siSi()
+    {
+        m_ui->expectMessage("Vuoi confermare la sua modifica?", platform::vbYes);
+        m_ui->expectMessage("Vuoi continuare?", platform::vbYes);
+    }
+    void nessunaScrittura(qint32 key, const QVariantMap &prima) { QCOMPARE(riga(key), prima); }
+
+private slots:
+    void init()
+    {
+        m_ui = std::make_unique<platform::ScriptedUi>();
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        testing::creaArchivioDiProva();
+        testing::inserisciDichiarazione(Persona, 0, "VRDLCU70C05H501X", "P", "", "VERDI", "LUCA");
+        testing::impostaTesta(Persona, "DataNasc", "05031970");
+        testing::impostaTesta(Persona, "Sesso", "M");
+        testing::impostaTesta(Persona, "ComuneNasc", "ROMA");
+        testing::impostaTesta(Persona, "ProvNasc", "RM");
+        testing::impostaTesta(Persona, "dataimpegno", "00000000");
+        testing::impostaTesta(Persona, "TipoSostituto", 1);
+        testing::inserisciDichiarazione(Societa, 0, "01234567890", "S", "BETA SRL");
+        testing::impostaTesta(Societa, "Creaz", "A");
+        shell::setSchermoPiccolo(false);
+    }
+
+    void cleanup()
+    {
+        m_form.reset();
+        m_folder.reset();
+        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
+        m_ui.reset();
+        shell::setSchermoPiccolo(false);
+    }
+
+    void loadFillsTheBoxesAndTheCaption()
+    {
+        apri(Persona);
+        QCOMPARE(m_form->windowTitle(),
+                 QStringLiteral("Frontespizio Ditta: NOME (CF) Frontespizio"));
+        QCOMPARE(m_form->findChild<QLabel *>("lbInfo")->text(), m_form->windowTitle());
+        QCOMPARE(m_form->campo("tipoDit"), QStringLiteral("P"));
+        QCOMPARE(box(3)->text(), QStringLiteral("VERDI"));
+        QCOMPARE(box(5)->text(), QStringLiteral("ROMA"));
+        QCOMPARE(box(7)->text(), QStringLiteral("X"));
+        QCOMPARE(box(8)->text(), QString());
+        QCOMPARE(box(68)->text(), QStringLiteral("1"));
+        auto *nascita = m_form->findChild<pagine::DatePicker *>(frontespizio::DataNascita);
+        QCOMPARE(nascita->data(), std::optional<QDate>(QDate(1970, 3, 5)));
+        // "00000000" and Null are no date; the picker does not keep today's date.
+        QVERIFY(!m_form->findChild<pagine::DatePicker *>(frontespizio::DataImpegno)->data());
+        QVERIFY(!m_form->findChild<pagine::DatePicker *>(frontespizio::DataCarica)->data());
+    }
+
+    void aKeyWithoutARowGivesAnEmptyPage()
+    {
+        apri(999);
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Frontespizio Ditta: NOME (CF)"));
+        QCOMPARE(box(3)->text(), QString());
+        QCOMPARE(m_form->findChild<pagine::DatePicker *>(frontespizio::DataNascita)->data(),
+                 std::optional<QDate>(QDate::currentDate()));
+        QVERIFY(m_ui->messages.isEmpty());
+    }
+
+    void saveWithoutChangesWritesNothing()
+    {
+        const QVariantMap prima = riga(Persona);
+        apri(Persona);
+        scrivi(59, "3"); // not even the check runs when nothing changed since loading
+        scrivi(59, "");
+        QCOMPARE(m_form->memorizzaDati(), pagine::EsitoSalvataggio::NessunaModifica);
+        QVERIFY(m_ui->messages.isEmpty());
+        nessunaScrittura(Persona, prima);
+    }
+
+    void saveWritesTheRowAndStampsIt()
+    {
+        apri(Societa);
+        scrivi(3, "  GAMMA SRL ");
+        scrivi(13, "1");
+        scrivi(59, "02");
+        scrivi(35, "X");
+        siSi();
+        m_ui->expectMessage("Memorizzazione completata!");
+        QCOMPARE(m_form->memorizzaDati(), pagine::EsitoSalvataggio::Salvato);
+        const QVariantMap dopo = riga(Societa);
+        QCOMPARE(dopo.value("Denominazione").toString(), QStringLiteral("GAMMA SRL"));
+        QCOMPARE(dopo.value("Stato").toInt(), 1);
+        QCOMPARE(dopo.value("impegnotrasm").toString(), QStringLiteral("2"));
+        QCOMPARE(dopo.value("CertifLavDip").toString(), QStringLiteral("1"));
+        QVERIFY(dopo.value("DataNasc").isNull());
+        QCOMPARE(dopo.value("Creaz").toString(), QStringLiteral("M"));
+        QVERIFY(!dopo.value("dataVariaz").isNull());
+        QCOMPARE(m_ui->messages.last().style, 64);
+    }
+
+    void refusedAndDeclinedSavesWriteNothing_data()
+    {
+        QTest::addColumn<int>("casella");
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<int>("risposte"); // Yes answers given before the refusal
+        QTest::addColumn<QStringList>("messaggi");
+        QTest::addColumn<int>("esito");
+        const int rifiutato = int(pagine::EsitoSalvataggio::Rifiutato);
+        QTest::newRow("commitment 3")
+            << 59 << "3" << 0 << QStringList{"deve essere sempre compilata", "Dati non coerenti!"}
+            << rifiutato;
+        QTest::newRow("first question declined")
+            << 13 << "1" << -1 << QStringList{"Memorizzazione annullata!"}
+            << int(pagine::EsitoSalvataggio::Annullato);
+        QTest::newRow("second question declined")
+            << 13 << "1" << -2 << QStringList{"Memorizzazione annullata!"}
+            << int(pagine::EsitoSalvataggio::Annullato);
+        QTest::newRow("code beyond 16 bits, before the questions")
+            << 13 << "99999" << 0 << QStringList{"Casella 13 (Stato): il valore \"99999\""}
+            << rifiutato;
+        QTest::newRow("text wider than its column")
+            << 30 << "012345678901" << 0
+            << QStringList{"Casella 30 (CoFiEnteDich): il testo \"012345678901\" supera i 11 "
+                           "caratteri previsti"}
+            << rifiutato;
+        QTest::newRow("a signature is one character")
+            << 44 << "MARIO ROSSI" << 0 << QStringList{"Casella 44 (gruppo1Firma)"} << rifiutato;
+    }
+    void refusedAndDeclinedSavesWriteNothing()
+    {
+        QFETCH(int, casella);
+        QFETCH(QString, testo);
+        QFETCH(int, risposte);
+        QFETCH(QStringList, messaggi);
+        QFETCH(int, esito);
+        const QVariantMap prima = riga(Societa);
+        apri(Societa);
+        scrivi(casella, testo);
+        if (risposte == 2) {
+            siSi();
+        } else if (risposte == -1) {
+            m_ui->expectMessage("Vuoi confermare la sua modifica?", platform::vbNo);
+        } else if (risposte == -2) {
+            m_ui->expectMessage("Vuoi confermare la sua modifica?", platform::vbYes);
+            m_ui->expectMessage("Vuoi continuare?", platform::vbNo);
+        }
+        for (const QString &m : messaggi)
+            m_ui->expectMessage(m);
+        QCOMPARE(int(m_form->memorizzaDati()), esito);
+        nessunaScrittura(Societa, prima);
+    }
+
+    void saveOnAMissingRowIsAnError()
+    {
+        apri(Societa);
+        scrivi(13, "1");
+        db::exec(shell::cnArchivio(), "DELETE FROM [770Testa] WHERE [Key770] = ?", {Societa});
+        siSi();
+        m_ui->expectMessage("Impossibile memorizzare");
+        QCOMPARE(m_form->memorizzaDati(), pagine::EsitoSalvataggio::Rifiutato);
+        QCOMPARE(m_ui->messages.last().style, 16);
+        QVERIFY(riga(Societa).isEmpty());
+    }
+
+    void keysFollowTheInputGroups()
+    {
+        apri(Societa);
+        // A yes/no box turns any key into "X"; Enter also moves on; Delete removes the "X".
+        for (Qt::Key key : {Qt::Key_A, Qt::Key_5, Qt::Key_Backspace}) {
+            scrivi(0, "");
+            box(0)->setFocus();
+            QTest::keyClick(box(0), key);
+            QCOMPARE(box(0)->text(), QStringLiteral("X"));
+        }
+        box(0)->selectAll();
+        QTest::keyClick(box(0), Qt::Key_Delete);
+        QCOMPARE(box(0)->text(), QString());
+        box(31)->setFocus();
+        QTest::keyClick(box(31), Qt::Key_Return);
+        QCOMPARE(box(31)->text(), QStringLiteral("X"));
+        QVERIFY(!box(31)->hasFocus());
+        // A digit box: a point becomes a comma, letters are dropped.
+        box(14)->setFocus();
+        QTest::keyClicks(box(14), "1a.5");
+        QCOMPARE(box(14)->text(), QStringLiteral("1,5"));
+        // A display-only box ignores typing.
+        box(58)->setFocus();
+        QTest::keyClicks(box(58), "123");
+        QCOMPARE(box(58)->text(), QStringLiteral("0"));
+        // A text box upper-cases.
+        box(19)->setFocus();
+        QTest::keyClicks(box(19), "rossi");
+        QCOMPARE(box(19)->text(), QStringLiteral("ROSSI"));
+        // A company's municipality is typed as it stands.
+        box(5)->setFocus();
+        QTest::keyClicks(box(5), "Roma");
+        QCOMPARE(box(5)->text(), QStringLiteral("Roma"));
+    }
+
+    void tabOrderTakesInTheButtonAndThePickers()
+    {
+        apri(Persona);
+        auto *ricerca = m_form->findChild<QPushButton *>("cmdRicCom");
+        box(4)->setFocus();
+        QTest::keyClick(box(4), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), ricerca);
+        QTest::keyClick(ricerca, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box(5));
+        box(6)->setFocus();
+        QTest::keyClick(box(6), Qt::Key_Return);
+        auto *nascita = m_form->findChild<pagine::DatePicker *>(frontespizio::DataNascita);
+        QVERIFY(nascita->isAncestorOf(QApplication::focusWidget()));
+        // Boxes 66 to 68 come last, after box 65.
+        box(65)->setFocus();
+        QTest::keyClick(box(65), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), box(66));
+    }
+
+    void aPersonsMunicipalityIsNotTyped()
+    {
+        apri(Persona);
+        box(5)->setFocus();
+        m_ui->expectMessage("Campo non editabile! Clicca sul pulsante 'R'.");
+        QTest::keyClick(box(5), Qt::Key_A);
+        QCOMPARE(box(5)->text(), QStringLiteral("ROMA"));
+        QCOMPARE(m_ui->messages.first().style, 48);
+    }
+
+    void leavingATickedBoxEmptiesItsPartner()
+    {
+        apri(Persona);
+        // Box 7 holds the loaded "X"; passing through box 8 without typing leaves it.
+        box(8)->setFocus();
+        box(9)->setFocus();
+        QCOMPARE(box(7)->text(), QStringLiteral("X"));
+        box(8)->setFocus();
+        QTest::keyClick(box(8), Qt::Key_X);
+        box(9)->setFocus();
+        QCOMPARE(box(7)->text(), QString());
+        QCOMPARE(box(8)->text(), QStringLiteral("X"));
+        // Leaving box 0 empty leaves box 1 alone.
+        scrivi(1, "X");
+        box(0)->setFocus();
+        box(9)->setFocus();
+        QCOMPARE(box(1)->text(), QStringLiteral("X"));
+    }
+
+    void lookupFillsMunicipalityAndProvince()
+    {
+        masterdata::caricaComuniDaJson(shell::cnArchivio(),
+                                       QStringLiteral(TELVARO_FIXTURES "/comuni.json"));
+        apri(Persona);
+        QStringList elencati;
+        m_ui->expectModal([&](QWidget *picker) {
+            auto *grid = picker->findChild<QTableWidget *>("Grid1");
+            for (int r = 0; r < grid->rowCount(); ++r)
+                elencati << grid->item(r, 2)->text();
+            emit grid->cellDoubleClicked(1, 2);
+        });
+        m_form->cmdRicCom_Click();
+        QCOMPARE(elencati, QStringList({"ROMA", "ROMANO DI LOMBARDIA"}));
+        QCOMPARE(box(5)->text(), QStringLiteral("ROMANO DI LOMBARDIA"));
+        QCOMPARE(box(6)->text(), QStringLiteral("BG"));
+        // Closing the picker without a pick leaves both boxes as they were.
+        scrivi(5, "");
+        m_ui->expectModal([&](QWidget *picker) {
+            QCOMPARE(picker->findChild<QLineEdit *>("listanom")->text(), QStringLiteral("A"));
+        });
+        m_form->cmdRicCom_Click();
+        QCOMPARE(box(5)->text(), QString());
+        QCOMPARE(box(6)->text(), QStringLiteral("BG"));
+    }
+
+    void lookupIsOnlyForAPerson()
+    {
+        apri(Societa);
+        m_ui->expectMessage("Campo non editabile! Clicca sul pulsante 'R'.");
+        QTest::mouseClick(m_form->findChild<QPushButton *>("cmdRicCom"), Qt::LeftButton);
+        QCOMPARE(m_ui->messages.size(), 1);
+    }
+
+    void bothLayoutsAndTheScroll_data()
+    {
+        QTest::addColumn<bool>("piccolo");
+        QTest::newRow("normal") << false;
+        QTest::newRow("compact") << true;
+    }
+    void bothLayoutsAndTheScroll()
+    {
+        QFETCH(bool, piccolo);
+        shell::setSchermoPiccolo(piccolo);
+        apri(Persona);
+        QCOMPARE(m_form->width(), (piccolo ? 15525 : 16905) / 15);
+        QCOMPARE(m_form->findChild<QFrame *>("fraPiccolo")->isVisible(), piccolo);
+        QCOMPARE(m_form->findChild<QPushButton *>("SSC_Memorizza")->isVisible(), !piccolo);
+        auto *bar = m_form->findChild<QScrollBar *>("VScroll1");
+        auto *frame = m_form->findChild<QFrame *>("Frame1");
+        QCOMPARE(frame->y(), 1);
+        bar->setValue(6);
+        QCOMPARE(frame->y(), pagine::pixels(-12885));
+        bar->setValue(1);
+        QCOMPARE(frame->y(), 1);
+    }
+
+    void registerButtonOpensTheFrontPage()
+    {
+        auto editor = pagine::creaEditore(columns::Frontespizio);
+        QVERIFY(editor);
+        QCOMPARE(editor->objectName(), QStringLiteral("frmPagFrontespizio"));
+        m_ui->expectModal([](QWidget *form) {
+            QCOMPARE(form->windowTitle(),
+                     QStringLiteral("Frontespizio Ditta: BETA SRL (01234567890) Frontespizio"));
+            QCOMPARE(form->findChild<QLineEdit *>(casella(3))->text(), QStringLiteral("BETA SRL"));
+        });
+        pagine::apriPagina("BETA SRL", "01234567890", Societa, *editor, "Frontespizio", nullptr, 0);
+    }
+};
+
+TELVARO_TEST(tst_frmpagfrontespizio)
+#include "tst_frmpagfrontespizio.moc"
