@@ -514,6 +514,9 @@ void frmScelta770::riempiCombo(qint32 key)
 
 void frmScelta770::myComboFill(QComboBox *combo, const QString &tabella, qint32 key)
 {
+    // Emptied before the read: a list that fails holds only this declaration's modules read
+    // before the failure, never another declaration's, whose numbers a page would then open.
+    combo->clear();
     try {
         const QString nome = tabellaProspetto(tabella);
         if (nome.isEmpty())
@@ -524,16 +527,16 @@ void frmScelta770::myComboFill(QComboBox *combo, const QString &tabella, qint32 
                                    QStringLiteral("SELECT [Modulo] FROM [") + nome +
                                        QStringLiteral("] WHERE [Key770] = ? ORDER BY [Modulo]"),
                                    {key});
-        QList<int> moduli;
+        QVariantList moduli;
         while (query.next())
-            moduli << values::cInt(db::number(query.value(0)));
-        combo->clear();
+            moduli << query.value(0);
         const auto n = moduli.size();
         if (n > 0) {
             shell::coloraSfondo(combo, bianco);
-            for (qsizetype i = 0; i < n; ++i)
-                combo->addItem(QStringLiteral("Modulo nr. %1 di %2").arg(i + 1).arg(n),
-                               moduli.at(i));
+            for (qsizetype i = 0; i < n; ++i) {
+                const int modulo = values::cInt(db::number(moduli.at(i)));
+                combo->addItem(QStringLiteral("Modulo nr. %1 di %2").arg(i + 1).arg(n), modulo);
+            }
         } else {
             shell::coloraSfondo(combo, grigio);
             combo->addItem(QStringLiteral("Nessun Modulo memorizzato!"), 0);

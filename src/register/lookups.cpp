@@ -70,7 +70,7 @@ QString denominazioneDaCodFisc(const QString &codFisc)
 {
     QSqlQuery query = db::exec(shell::cnArchivio(),
                                QStringLiteral("SELECT [Denominazione], [Cognome], [Nome] "
-                                              "FROM [%1] WHERE TRIM([CodFiscDichiarante]) = ? "
+                                              "FROM [%1] WHERE TRIM([CodFiscDichiarante]) = ? COLLATE NOCASE "
                                               "ORDER BY [Key770]")
                                    .arg(columns::Testa),
                                {codFisc});
@@ -87,7 +87,8 @@ qint32 chiaveDaCodFisc(const QString &codFisc)
     const QVariant key =
         db::scalar(shell::cnArchivio(),
                    QStringLiteral("SELECT [Key770] FROM [%1] "
-                                  "WHERE [CodFiscDichiarante] = ? ORDER BY [Key770]")
+                                  "WHERE [CodFiscDichiarante] = ? COLLATE NOCASE "
+                                  "ORDER BY [Key770]")
                        .arg(columns::Testa),
                    {codFisc});
     return key.isValid() ? values::cLng(db::number(key)) : 0;
@@ -97,7 +98,8 @@ bool esisteCodFisc(const QString &codFisc)
 {
     return silently(false, [&] {
         return db::scalar(shell::cnArchivio(),
-                          QStringLiteral("SELECT 1 FROM [%1] WHERE [CodFiscDichiarante] = ?")
+                          QStringLiteral("SELECT 1 FROM [%1] "
+                                         "WHERE [CodFiscDichiarante] = ? COLLATE NOCASE")
                               .arg(columns::Testa),
                           {codFisc})
             .isValid();
@@ -110,7 +112,7 @@ bool ultimoInvio(const QString &codFisc, std::array<qint32, 2> &ultimo)
     return silently(false, [&] {
         QSqlQuery query = db::exec(shell::cnArchivio(),
                                    QStringLiteral("SELECT [NumInvio], [Key770] FROM [%1] "
-                                                  "WHERE [CodFiscDichiarante] = ? "
+                                                  "WHERE [CodFiscDichiarante] = ? COLLATE NOCASE "
                                                   "ORDER BY [NumInvio] DESC, [Key770] DESC")
                                        .arg(columns::Testa),
                                    {codFisc});
@@ -251,7 +253,7 @@ bool statoTelematico(qint32 key, QStringList &stato)
                                                           "ORDER BY [keyTestata]")
                                                .arg(columns::TelematicoDettaglio),
                                            {key});
-        const int fornitura = numero.isValid() ? values::cInt(db::number(numero)) : 0;
+        const qint32 fornitura = numero.isValid() ? values::cLng(db::number(numero)) : 0;
         if (fornitura == 0)
             return false;
         QStringList letto(4);

@@ -14,13 +14,14 @@
 namespace registro {
 
 // --- By fiscal code ---------------------------------------------------------------------------
+// Fiscal codes compare without regard to letter case, as the archive always compared them.
 
 // Name of the first declaration (by key) whose fiscal code, trimmed, equals `codFisc`: the
 // trimmed Denominazione, else the trimmed Cognome, a blank and the trimmed Nome; "" when none.
 QString denominazioneDaCodFisc(const QString &codFisc);
 // Key of the first declaration (by key) whose fiscal code equals `codFisc` as stored; 0 when none.
 qint32 chiaveDaCodFisc(const QString &codFisc);
-// True when a declaration carries `codFisc` exactly as stored. Never throws.
+// True when a declaration carries `codFisc` as stored (blanks count). Never throws.
 bool esisteCodFisc(const QString &codFisc);
 // The latest sending of a fiscal code: {highest NumInvio, its Key770}, {0, 0} when no row.
 // True, also when no row; False when the read fails. Never throws.

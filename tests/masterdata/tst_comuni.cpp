@@ -113,6 +113,10 @@ private slots:
                                                  << "" << QStringList{"ABANO TERME", "AVEZZANO"};
         QTest::newRow("an apostrophe is only text") << 1 << "L'A"
                                                     << "" << QStringList{"L'AQUILA"};
+        QTest::newRow("a final accent as the list writes it, an apostrophe")
+            << 1 << QStringLiteral("FORLÌ") << "" << QStringList{"FORLI'"};
+        QTest::newRow("a final accent typed in lower case")
+            << 1 << QStringLiteral("forlì") << "" << QStringList{"FORLI'"};
         QTest::newRow("initials that begin no name")
             << 1 << "XYZ"
             << "Non esistono comuni con questa iniziale" << QStringList{""};

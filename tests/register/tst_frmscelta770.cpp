@@ -275,6 +275,17 @@ private slots:
         QCOMPARE(moduli("cbModuli_SY"), QStringList{"Modulo nr. 1 di 1|1|white"});
     }
 
+    void failedModuleListHoldsNoOtherDeclarationsModules()
+    {
+        clickRow(rigaDi(AlfaPrimoInvio));
+        QCOMPARE(moduli("cbModuli_SX").size(), 3);
+        testing::inserisciModuli("770SX", Rossi, {1, 70000}); // 70000: out of a module's range
+        m_ui->expectMessage("Error 6 (Overflow) in myComboFill()");
+        clickRow(rigaDi(Rossi));
+        QCOMPARE(moduli("cbModuli_SX"), QStringList{"Modulo nr. 1 di 2|1|white"});
+        QCOMPARE(moduli("cbModuli_STRegioni"), QStringList{"Modulo nr. 1 di 1|1|white"});
+    }
+
     void rientraShowsTheMainWindowAndUnloads()
     {
         QTest::mouseClick(control<QPushButton>("SSC_Exit"), Qt::LeftButton);

@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -280,6 +282,59 @@ private slots:
     {
         shell::chiudiDatabase();
         QVERIFY(!shell::leggiAccesso());
+    }
+
+    void unreadableAccessoClosesBothDatabasesAndEnds()
+    {
+        testing::ProgramFolder folder;
+        folder.open();
+        db::exec(shell::cnArchivio(), "ALTER TABLE [Accesso] RENAME COLUMN [versione] TO [altro]");
+        folder.close();
+        ScriptedUi ui;
+        ui.expectMessage("Impossibile leggere correttamente i dati nella tabella Accesso. "
+                         "Impossibile proseguire!");
+        QVERIFY(!runMain(folder.path()));
+        QCOMPARE(ui.messages.first().style, 16);
+        QVERIFY(!shell::cnArchivio().isOpen());
+        QVERIFY(!shell::cnStampe().isOpen());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void startUpMeasuresTheScreen()
+    {
+        const bool piccolo = QGuiApplication::primaryScreen()->geometry().width() <= 1024;
+        shell::setSchermoPiccolo(!piccolo);
+        testing::ProgramFolder folder;
+        ScriptedUi ui;
+        QVERIFY(runMain(folder.path()));
+        QCOMPARE(shell::schermoPiccolo(), piccolo);
+    }
+
+    // A failed step of the upgrade and parameter reading is shown; the start goes on.
+    void failedStepDoesNotEndTheStart()
+    {
+        testing::ProgramFolder folder;
+        folder.open();
+        db::exec(shell::cnArchivio(),
+                 "ALTER TABLE [MyParametri] RENAME COLUMN [DataInvioDB] TO [altro]");
+        folder.close();
+        ScriptedUi ui;
+        ui.expectMessage("Errore nr. 3265");
+        QVERIFY(runMain(folder.path()));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+
+        QStringList passi;
+        ui.expectMessage("Errore nr. 53 perso");
+        shell::passoFacoltativo([&] {
+            passi << "primo";
+            throw errors::AppError(errors::FileNotFound, "perso");
+        });
+        shell::passoFacoltativo([&] { passi << "secondo"; });
+        QCOMPARE(passi, (QStringList{"primo", "secondo"}));
+        // The end of the program is no failure of a step: it passes through.
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded,
+                                 shell::passoFacoltativo([] { platform::endProgram(1); }));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
     void smallScreen_data()
