@@ -32,8 +32,7 @@ void leggiConfigurazione()
 {
     QFile file(fileProgramma(QStringLiteral("config.dat")));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw errors::AppError(errors::numberOf(file.error()),
-                               QStringLiteral("Impossibile leggere %1").arg(file.fileName()));
+        throw errors::fileError(file, QStringLiteral("Impossibile leggere %1").arg(file.fileName()));
     QTextStream in(&file);
     setConfigurazione(in.readLine());
 }
@@ -167,11 +166,11 @@ void copiaRapporti(const QString &source, const QString &target)
 {
     QString failure;
     if (QFile::exists(target) && !QFile::remove(target))
-        failure = QStringLiteral("Permesso negato");
+        failure = errors::descrizione(errors::PermissionDenied);
     else if (!QFile::exists(source))
-        failure = QStringLiteral("Impossibile trovare il file");
+        failure = errors::descrizione(errors::FileNotFound);
     else if (QFile file(source); !file.copy(target))
-        failure = file.errorString();
+        failure = errors::descriptionOf(errors::fileError(file, target));
     else // a read-only shipped file must still give a writable copy
         QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner
                                           | QFile::ReadOwner);

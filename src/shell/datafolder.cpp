@@ -207,9 +207,8 @@ private:
         QSaveFile file(fileProgramma(QStringLiteral("config.dat")));
         if (!file.open(QIODevice::WriteOnly) ||
             file.write((riga + QStringLiteral("\r\n")).toUtf8()) < 0 || !file.commit())
-            throw errors::AppError(errors::numberOf(file.error()),
-                                   QStringLiteral("Impossibile scrivere ") + file.fileName() +
-                                       QStringLiteral(": ") + file.errorString());
+            throw errors::fileError(file, QStringLiteral("Impossibile scrivere ") +
+                                              file.fileName());
         setConfigurazione(riga);
         c.LabPath->setText(cartellaArchivi());
 

@@ -15,8 +15,11 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QScreen>
+#include <QTranslator>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -104,6 +107,18 @@ bool schermoPiccoloTest(int &width, int &height)
     if (!screen)
         return true;
     return schermoPiccoloTest(width, height, static_cast<long long>(screen->geometry().width()) * 15);
+}
+
+bool caricaTraduzioni()
+{
+    static QTranslator traduzione;
+    if (!traduzione.isEmpty())
+        return true;
+    if (!traduzione.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"),
+                         QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(&traduzione);
 }
 
 void passoFacoltativo(const std::function<void()> &passo)

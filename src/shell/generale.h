@@ -11,6 +11,10 @@ namespace shell {
 // Where a step ends the program, platform::endProgram is called.
 void Main();
 
+// Installs Qt's Italian translation of its own texts (context menus, dialog buttons); False
+// when it is not installed on the machine, and Qt's texts stay English.
+bool caricaTraduzioni();
+
 // Runs a step of the start-up whose failure does not end it: what fails is shown, and the
 // caller goes on with the next step.
 void passoFacoltativo(const std::function<void()> &passo);

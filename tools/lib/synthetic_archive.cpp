@@ -456,34 +456,28 @@ void generaArchivio(const QString &path, int count, quint32 seed)
         throw errors::AppError(
             errors::Overflow,
             QStringLiteral("Numero di dichiarazioni fuori intervallo: %1").arg(count));
-    schema::createEmptyDatabase(path, schema::Database::Main);
-    try {
-        db::withFile(path, [&](QSqlDatabase &connection) {
-            db::Transaction transaction(connection);
-            Writers writers{{connection, columns::Testa},     {connection, columns::STErario},
-                            {connection, columns::STRegioni}, {connection, columns::SVComuni},
-                            {connection, columns::SX},        {connection, columns::SY}};
-            Random random(seed);
-            QSet<QString> usedCodes;
-            QList<Declarant> firstSendings;
-            for (int key = 1; key <= count; ++key) {
-                // A few firms send again: same fiscal code, a new key, the next NumInvio.
-                if (key > 10 && !firstSendings.isEmpty() && random.chance(3)) {
-                    const Declarant again =
-                        firstSendings.takeAt(random.between(0, int(firstSendings.size()) - 1));
-                    writeDeclaration(random, writers, key, 1, again);
-                    continue;
-                }
-                const Declarant declarant = makeDeclarant(random, usedCodes);
-                firstSendings << declarant;
-                writeDeclaration(random, writers, key, 0, declarant);
+    schema::createEmptyDatabase(path, schema::Database::Main, [&](QSqlDatabase &connection) {
+        db::Transaction transaction(connection);
+        Writers writers{{connection, columns::Testa},     {connection, columns::STErario},
+                        {connection, columns::STRegioni}, {connection, columns::SVComuni},
+                        {connection, columns::SX},        {connection, columns::SY}};
+        Random random(seed);
+        QSet<QString> usedCodes;
+        QList<Declarant> firstSendings;
+        for (int key = 1; key <= count; ++key) {
+            // A few firms send again: same fiscal code, a new key, the next NumInvio.
+            if (key > 10 && !firstSendings.isEmpty() && random.chance(3)) {
+                const Declarant again =
+                    firstSendings.takeAt(random.between(0, int(firstSendings.size()) - 1));
+                writeDeclaration(random, writers, key, 1, again);
+                continue;
             }
-            transaction.commit();
-        });
-    } catch (...) {
-        QFile::remove(path); // the file is ours: created above, never an existing archive
-        throw;
-    }
+            const Declarant declarant = makeDeclarant(random, usedCodes);
+            firstSendings << declarant;
+            writeDeclaration(random, writers, key, 0, declarant);
+        }
+        transaction.commit();
+    });
 }
 
 } // namespace synthetic
