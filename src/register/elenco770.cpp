@@ -50,7 +50,7 @@ QString contiene(const QString &ricerca)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
-std::vector<Dichiarazione> leggi(const QString &where, const QVariantList &valori)
+void leggi(const QString &where, const QVariantList &valori, std::vector<Dichiarazione> &righe)
 {
     QSqlQuery query = db::exec(shell::cnArchivio(),
                                QStringLiteral("SELECT [Key770], [NumInvio], [CodFiscDichiarante], "
@@ -59,7 +59,7 @@ std::vector<Dichiarazione> leggi(const QString &where, const QVariantList &valor
                                        .arg(columns::Testa) +
                                    where + QStringLiteral(" ORDER BY [Key770]"),
                                valori);
-    std::vector<Dichiarazione> righe;
+    righe.reserve(righe.size() + 1024);
     while (query.next()) {
         Dichiarazione d;
         d.key = values::cLng(db::number(query.value(0)));
@@ -71,25 +71,24 @@ std::vector<Dichiarazione> leggi(const QString &where, const QVariantList &valor
         d.tipodit = db::text(query.value(6));
         righe.push_back(std::move(d));
     }
-    return righe;
 }
 
 } // namespace
 
-std::vector<Dichiarazione> dichiarazioniPerRicerca(const QString &ricerca)
+void dichiarazioniPerRicerca(const QString &ricerca, std::vector<Dichiarazione> &righe)
 {
+    righe.clear();
     registraUcase(shell::cnArchivio());
     const QString modello = contiene(ricerca);
-    std::vector<Dichiarazione> righe =
-        ricerca.isEmpty()
-            ? leggi(QStringLiteral("[Key770] > 0"), {})
-            : leggi(QStringLiteral("UCASE([Denominazione]) LIKE ? ESCAPE '\\'"), {modello});
+    if (ricerca.isEmpty())
+        leggi(QStringLiteral("[Key770] > 0"), {}, righe);
+    else
+        leggi(QStringLiteral("UCASE([Denominazione]) LIKE ? ESCAPE '\\'"), {modello}, righe);
     // Company names first; persons' surnames and first names only when no company matches.
     if (righe.empty())
-        righe = leggi(QStringLiteral("UCASE([Cognome]) LIKE ? ESCAPE '\\' "
-                                     "OR UCASE([Nome]) LIKE ? ESCAPE '\\'"),
-                      {modello, modello});
-    return righe;
+        leggi(QStringLiteral("UCASE([Cognome]) LIKE ? ESCAPE '\\' "
+                             "OR UCASE([Nome]) LIKE ? ESCAPE '\\'"),
+              {modello, modello}, righe);
 }
 
 QString nomeElenco(const Dichiarazione &dichiarazione)

@@ -10,6 +10,7 @@
 #include "shell/common/errors.h"
 #include "shell/common/values.h"
 #include "shell/database.h"
+#include "shell/inputtrattenuto.h"
 #include "shell/interfaccia.h"
 #include "shell/mainwindow.h"
 
@@ -17,6 +18,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,6 +30,9 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <numeric>
 
 namespace registro {
 namespace {
@@ -281,10 +286,14 @@ void frmScelta770::buildControls()
 
 void frmScelta770::connectControls()
 {
-    connect(c.cmdSearch, &QPushButton::clicked, this,
-            [this] { comando([this] { ricerca770(c.txtSearch->text().trimmed()); }); });
-    connect(c.cmdTutti, &QPushButton::clicked, this,
-            [this] { comando([this] { ricerca770(QString()); }); });
+    connect(c.cmdSearch, &QPushButton::clicked, this, [this] {
+        if (!m_scartaRicerche)
+            comando([this] { ricerca770(c.txtSearch->text().trimmed()); });
+    });
+    connect(c.cmdTutti, &QPushButton::clicked, this, [this] {
+        if (!m_scartaRicerche)
+            comando([this] { ricerca770(QString()); });
+    });
     connect(c.cmdUnder, &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(c.grid770, &QTableWidget::cellClicked, this,
             [this](int row, int) { comando([this, row] { grid770_Click(row); }); });
@@ -407,6 +416,8 @@ void frmScelta770::ricerca770(const QString &ricerca)
         return;
     m_riempimento = true;
     QTableWidget *grid = c.grid770;
+    std::exception_ptr errore;
+    shell::InputTrattenuto input; // the user's input waits for the complete list
     try {
         pulisciScelta();
         // The selection goes with the list, so that no command acts on a declaration that is no
@@ -414,30 +425,120 @@ void frmScelta770::ricerca770(const QString &ricerca)
         c.k770->clear();
         statoBloccato() = false;
 
-        const std::vector<Dichiarazione> righe = dichiarazioniPerRicerca(ricerca);
+        // One read transaction for the whole fill: the rows and every row's status.
+        StatiTelematici stati;
+        std::vector<Dichiarazione> righe;
+        try {
+            dichiarazioniPerRicerca(ricerca, righe);
+        } catch (const std::exception &) {
+            errore = std::current_exception(); // the rows read before the failure are listed
+        }
+        try {
+            riempiGriglia(righe, stati);
+        } catch (const std::exception &) {
+            errore = std::current_exception(); // the rows filled so far stay
+        }
+    } catch (const std::exception &) {
+        errore = std::current_exception();
+    } catch (...) {
+        grid->setUpdatesEnabled(true);
+        m_riempimento = false;
+        throw; // the end of the program
+    }
+    grid->setUpdatesEnabled(true);
+    m_riempimento = false;
+    // The user's input held back during the fill is handled now; but a click on "Tutti" or
+    // "Ricerca" made while the list filled asked for the list that is now shown, not for another.
+    input.rilascia([this](QObject *destinatario) {
+        return destinatario == c.cmdTutti || destinatario == c.cmdSearch;
+    });
+    const bool scartavo = m_scartaRicerche;
+    m_scartaRicerche = true;
+    QCoreApplication::processEvents();
+    m_scartaRicerche = scartavo;
+    if (errore) {
+        try {
+            std::rethrow_exception(errore);
+        } catch (const std::exception &error) {
+            // The user learns that the list is not complete.
+            errors::mostraErrore(error);
+        }
+    }
+}
+
+void frmScelta770::riempiGriglia(const std::vector<Dichiarazione> &righe, StatiTelematici &stati)
+{
+    // In order of name from the start, as the list sorts its name column: the rows are numbered
+    // as they are listed, and no cell has to move afterwards. Equal names keep the key order.
+    std::vector<shell::ChiaveCella> chiavi;
+    chiavi.reserve(righe.size());
+    for (const Dichiarazione &d : righe)
+        chiavi.push_back(shell::chiaveCella(nomeElenco(d), shell::GenericoCrescente));
+    std::vector<qsizetype> ordine(righe.size());
+    std::iota(ordine.begin(), ordine.end(), 0);
+    std::stable_sort(ordine.begin(), ordine.end(), [&chiavi](qsizetype a, qsizetype b) {
+        return shell::confrontaCelle(chiavi[a], chiavi[b]) < 0;
+    });
+
+    QTableWidget *grid = c.grid770;
+    grid->setUpdatesEnabled(false);
+    qint32 n = 0;
+    auto conta = [this, &n] {
+        c.lbCont->setText(QStringLiteral("Trovate ") + QString::number(n) +
+                          QStringLiteral(" dichiarazioni"));
+    };
+    // The list and its counter grow in sight, and the interface gets its turn, every 50 ms:
+    // drawing after every row made a long list many times slower to fill.
+    QElapsedTimer turno;
+    turno.start();
+    auto daiTurno = [&] {
+        grid->setRowCount(qMax(n, 1));
+        conta();
+        grid->setUpdatesEnabled(true);
+        c.lbCont->repaint();
+        grid->viewport()->repaint();
+        // A turn for the interface, but the user's input waits for the complete list.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         grid->setUpdatesEnabled(false);
-        auto cella = [grid](int row, int col, const QString &text) {
-            auto *item = new QTableWidgetItem(text);
-            grid->setItem(row, col, item);
-            return item;
-        };
-        qint32 n = 0;
-        for (const Dichiarazione &d : righe) {
-            // A turn for the interface, but the user's input waits for the complete list.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        turno.restart();
+    };
+    // Rows are added in batches and their cells set without telling the view cell by cell:
+    // the view reads the cells when it draws.
+    auto cella = [grid](int row, int col, const QString &text) {
+        // Left and centred in height, the grid's default: one height for the whole row.
+        auto *item = new QTableWidgetItem(text);
+        grid->setItem(row, col, item);
+        return item;
+    };
+    auto finisci = [&] {
+        grid->setRowCount(qMax(n, 1));
+        if (n > 0)
+            conta();
+        grid->setCurrentCell(-1, -1);
+        grid->clearSelection();
+        grid->scrollToTop();
+        grid->viewport()->update();
+    };
+    try {
+        for (const qsizetype indice : ordine) {
+            const Dichiarazione &d = righe[indice];
+            if (turno.elapsed() >= 50)
+                daiTurno();
             QStringList stato;
-            const bool inFornitura = statoTelematico(d.key, stato);
+            const bool inFornitura = stati.stato(d.key, stato);
             if (c.chkSoloNonElab->isChecked() && inFornitura)
                 continue;
+            const QString versioneTesto = QString::number(values::cInt(d.numInvio));
             ++n;
-            grid->setRowCount(n);
+            if (n > grid->rowCount())
+                grid->setRowCount(int(qMin<qint64>(qint64(ordine.size()), qint64(n) + 1023)));
+            const QSignalBlocker silenzio(grid->model());
             const int row = n - 1;
             cella(row, ColNr, QString::number(n));
             cella(row, ColKey770, QString::number(d.key));
-            QTableWidgetItem *versione =
-                cella(row, ColVers, QString::number(values::cInt(d.numInvio)));
-            versione->setTextAlignment(Qt::AlignRight | Qt::AlignTop);
-            cella(row, ColCodFisc, d.codFisc)->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+            QTableWidgetItem *versione = cella(row, ColVers, versioneTesto);
+            versione->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            cella(row, ColCodFisc, d.codFisc);
             QTableWidgetItem *nome = cella(row, ColDenomin, nomeElenco(d));
             cella(row, ColTipo, d.tipodit);
             if (d.numInvio > 0) {
@@ -454,28 +555,12 @@ void frmScelta770::ricerca770(const QString &ricerca)
                     descrizione->setBackground(rosso);
                 }
             }
-            c.lbCont->setText(QStringLiteral("Trovate ") + QString::number(n) +
-                              QStringLiteral(" dichiarazioni"));
-            c.lbCont->repaint();
         }
-        if (n > 0)
-            shell::ordinaGriglia(grid, ColDenomin, shell::GenericoCrescente);
-        grid->setCurrentCell(-1, -1);
-        grid->clearSelection();
-        grid->scrollToTop();
-    } catch (const platform::ProgramEnded &) {
-        grid->setUpdatesEnabled(true);
-        m_riempimento = false;
+    } catch (...) {
+        finisci();
         throw;
-    } catch (const std::exception &error) {
-        // The rows filled so far stay; the user learns that the list is not complete.
-        grid->setUpdatesEnabled(true);
-        m_riempimento = false;
-        errors::mostraErrore(error);
-        return;
     }
-    grid->setUpdatesEnabled(true);
-    m_riempimento = false;
+    finisci();
 }
 
 void frmScelta770::grid770_Click(int row)

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "shell/common/db.h"
+
+#include <QHash>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <array>
+#include <unordered_map>
 
 // Small read-only questions about the declarations of the main database (cnArchivio).
 //
@@ -74,6 +79,23 @@ bool inTelematico(qint32 key);
 // True; the texts stay empty when the supply's header row is missing. Otherwise False and
 // `stato` is left as passed. Never throws.
 bool statoTelematico(qint32 key, QStringList &stato);
+
+// The status of many declarations one after the other, each as statoTelematico answers it,
+// under one read transaction, with the supplies' rows read once: what one fill of the register
+// asks. Lives only while that fill runs (it holds the file's read lock).
+class StatiTelematici
+{
+public:
+    StatiTelematici();
+    bool stato(qint32 key, QStringList &stato);
+
+private:
+    db::ReadTransaction m_lettura;
+    QSqlQuery m_testata;
+    std::unordered_map<qint32, QVariant> m_forniture; // supply number by key
+    QHash<qint32, QStringList> m_testate;             // the supply's four texts by its number
+    bool m_letturaFallita = false;
+};
 
 // --- Formatting -------------------------------------------------------------------------------
 

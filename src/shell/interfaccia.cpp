@@ -49,15 +49,21 @@ void pulisciGriglia(QTableWidget *grid)
 
 void numeraRighe(QTableWidget *grid)
 {
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        QTableWidgetItem *cell = grid->item(row, 0);
-        if (!cell) {
-            cell = new QTableWidgetItem;
-            grid->setItem(row, 0, cell);
+    {
+        // One change of many cells: the views learn of it once.
+        const QSignalBlocker silenzio(grid->model());
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            QTableWidgetItem *cell = grid->item(row, 0);
+            if (!cell) {
+                cell = new QTableWidgetItem;
+                grid->setItem(row, 0, cell);
+            }
+            cell->setText(QString::number(row + 1));
         }
-        cell->setText(QString::number(row + 1));
-        grid->setCurrentCell(row, 0);
     }
+    grid->viewport()->update();
+    if (grid->rowCount() > 0)
+        grid->setCurrentCell(grid->rowCount() - 1, 0);
 }
 
 void primoPiano(QWidget *window, bool sopra)

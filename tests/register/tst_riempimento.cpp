@@ -8,7 +8,6 @@
 #include "support/testregistry.h"
 #include "lib/synthetic_archive.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QTableWidget>
@@ -20,7 +19,8 @@ class TestRiempimento : public QObject
     Q_OBJECT
 
 private slots:
-    void fillsAGeneratedArchiveWithoutAStall()
+    // How fast it fills is measured by bench/bench_riempimento, not here.
+    void fillsAGeneratedArchive()
     {
         platform::ScriptedUi ui;
         testing::ProgramFolder folder;
@@ -38,18 +38,12 @@ private slots:
             transaction.commit();
         }
 
-        QElapsedTimer timer;
-        timer.start();
         QVERIFY(registro::mostraScelta770()); // the form fills its list while it loads
-        const qint64 millisecondi = timer.elapsed();
         registro::frmScelta770 *form = registro::scelta770();
         const int righe = form->findChild<QTableWidget *>("grid770")->rowCount();
-        qInfo("%d declarations listed in %lld ms", righe, millisecondi);
         QVERIFY(righe >= dichiarazioni); // a few firms send twice
         QCOMPARE(form->findChild<QLabel *>("lbCont")->text(),
                  QStringLiteral("Trovate %1 dichiarazioni").arg(righe));
-        // Generous for the sanitizer build; a plain build fills in a fraction of it.
-        QVERIFY2(millisecondi < 15000, qPrintable(QString::number(millisecondi)));
         delete form;
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }

@@ -75,6 +75,19 @@ void Transaction::commit()
     m_open = false;
 }
 
+ReadTransaction::ReadTransaction(QSqlDatabase connection)
+    : m_connection(std::move(connection))
+{
+    // SQLite refuses a nested BEGIN: then the reads already run inside the caller's transaction.
+    m_open = m_connection.isOpen() && m_connection.transaction();
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    if (m_open && !m_connection.commit())
+        m_connection.rollback(); // releases the lock; this transaction wrote nothing itself
+}
+
 QString text(const QVariant &value)
 {
     return value.isNull() ? QString() : value.toString();

@@ -41,6 +41,22 @@ private:
     bool m_open = false;
 };
 
+// Many reads that belong together (e.g. one fill of a list) under one read transaction, so
+// that the file lock is taken once. Ends with a commit, never a rollback: a write that runs on
+// the same connection meanwhile is kept. Within a transaction already open it does nothing.
+class ReadTransaction
+{
+public:
+    explicit ReadTransaction(QSqlDatabase connection);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    QSqlDatabase m_connection;
+    bool m_open = false;
+};
+
 // A Null from the database read as the design's readers read it.
 QString text(const QVariant &value);  // Null -> ""
 double number(const QVariant &value); // Null or not a number -> 0
