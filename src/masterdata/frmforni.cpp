@@ -173,6 +173,7 @@ void Frmforni::gri1()
     c.gridFornitori->setHorizontalHeaderLabels(headers);
     // One twip wide: the key column is there for the program, not for the eye.
     c.gridFornitori->setColumnHidden(4, true);
+    shell::adattaColonne(c.gridFornitori);
 }
 
 void Frmforni::pulisciCampiFornitore()
@@ -205,6 +206,7 @@ void Frmforni::elencoFornitori()
             c.gridFornitori->setItem(riga, colonna, new QTableWidgetItem(celle.at(colonna)));
         ++riga;
     }
+    shell::adattaColonne(c.gridFornitori);
 }
 
 void Frmforni::caricaFornitore()

@@ -281,7 +281,7 @@ void frmScelta770::buildControls()
     basso->addStretch(1);
     layout->addLayout(basso);
 
-    resize(1200, 760);
+    resize(1010, 700); // a 1024-pixel screen
 }
 
 void frmScelta770::connectControls()
@@ -396,6 +396,18 @@ void frmScelta770::impostaGriglia()
         else
             grid->setColumnWidth(col, colonne[col].larghezza / twipsPerPixel);
     }
+    // Headings and the widest values whole: a 16-character fiscal code, a date, a count.
+    QString codice;
+    for (QChar lettera : QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+        if (grid->fontMetrics().horizontalAdvance(lettera) >
+            grid->fontMetrics().horizontalAdvance(codice.left(1)))
+            codice = QString(lettera);
+    QStringList esempi(NumeroColonne);
+    esempi[ColNr] = QStringLiteral("00000");
+    esempi[ColVers] = QStringLiteral("000");
+    esempi[ColCodFisc] = codice.repeated(16);
+    esempi[ColDataElab] = esempi[ColDataInvio] = QStringLiteral("00/00/0000");
+    shell::adattaColonne(grid, esempi, false);
 }
 
 void frmScelta770::pulisciScelta()

@@ -6,6 +6,7 @@
 #include "shell/mainwindow.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "support/griglie.h"
 #include "support/testregistry.h"
 
 #include <QAction>
@@ -101,6 +102,16 @@ private slots:
         QCOMPARE(cbStampa->currentIndex(), 0);
         QVERIFY(!control<QWidget>("fraAttendi")->isVisible());
         QVERIFY(!control<QLineEdit>("k770")->isVisible());
+    }
+
+    void wholeColumnsOnASmallScreen()
+    {
+        QCOMPARE(testing::testiTagliati(m_grid), QStringList());
+        // Whatever letters a 16-character fiscal code holds.
+        const QFontMetrics metriche(m_grid->font());
+        QVERIFY(m_grid->columnWidth(3) > metriche.horizontalAdvance("MMMWWW80M41W501W"));
+        QVERIFY(m_form->width() <= 1024);
+        QVERIFY(m_form->height() <= 768);
     }
 
     void rowsShowSendingAndSupplyStatus()
