@@ -67,6 +67,7 @@ void Comuni::buildControls()
     c.Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     c.Grid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     c.Grid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    c.Grid1->horizontalHeader()->setStretchLastSection(true); // no empty room on the right
 
     c.Frame2 = new QGroupBox(QStringLiteral("Tipo ricerca"), this);
     c.Frame2->setObjectName(QStringLiteral("Frame2"));

@@ -95,6 +95,7 @@ void Frmforni::buildControls()
     c.gridFornitori->setEditTriggers(QAbstractItemView::NoEditTriggers);
     c.gridFornitori->setSelectionBehavior(QAbstractItemView::SelectRows);
     c.gridFornitori->setSelectionMode(QAbstractItemView::SingleSelection);
+    c.gridFornitori->horizontalHeader()->setStretchLastSection(true); // no empty room on the right
 
     auto *dati = new QFormLayout;
     dati->addRow(QStringLiteral("Tipo forn."), c.Tipforn);

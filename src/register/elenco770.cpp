@@ -5,7 +5,6 @@
 #include "shell/common/values.h"
 #include "shell/database.h"
 
-#include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
@@ -31,10 +30,9 @@ void ucase(sqlite3_context *context, int, sqlite3_value **argv)
 // search, and registering again is harmless.
 void registraUcase(const QSqlDatabase &connection)
 {
-    const QVariant handle = connection.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+    sqlite3 *sqlite = db::sqliteHandle(connection);
+    if (!sqlite)
         throw errors::DbError(errors::Unspecified, QStringLiteral("Database non aperto"));
-    sqlite3 *sqlite = *static_cast<sqlite3 *const *>(handle.constData());
     if (sqlite3_create_function_v2(sqlite, "UCASE", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    &ucase, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw errors::DbError(errors::Unspecified, QString::fromUtf8(sqlite3_errmsg(sqlite)));

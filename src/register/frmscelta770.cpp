@@ -396,18 +396,24 @@ void frmScelta770::impostaGriglia()
         else
             grid->setColumnWidth(col, colonne[col].larghezza / twipsPerPixel);
     }
-    // Headings and the widest values whole: a 16-character fiscal code, a date, a count.
-    QString codice;
-    for (QChar lettera : QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
-        if (grid->fontMetrics().horizontalAdvance(lettera) >
-            grid->fontMetrics().horizontalAdvance(codice.left(1)))
-            codice = QString(lettera);
+    // Headings and the widest values whole: a person's fiscal code (nine letters and seven
+    // digits) of the widest of each, a date, a count. The name takes the room that is left.
+    auto piuLargo = [grid](const QString &caratteri) {
+        QChar largo = caratteri.front();
+        for (QChar c : caratteri)
+            if (grid->fontMetrics().horizontalAdvance(c) >
+                grid->fontMetrics().horizontalAdvance(largo))
+                largo = c;
+        return QString(largo);
+    };
     QStringList esempi(NumeroColonne);
     esempi[ColNr] = QStringLiteral("00000");
     esempi[ColVers] = QStringLiteral("000");
-    esempi[ColCodFisc] = codice.repeated(16);
+    esempi[ColCodFisc] = piuLargo(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")).repeated(9) +
+                         piuLargo(QStringLiteral("0123456789")).repeated(7);
     esempi[ColDataElab] = esempi[ColDataInvio] = QStringLiteral("00/00/0000");
     shell::adattaColonne(grid, esempi, false);
+    grid->horizontalHeader()->setSectionResizeMode(ColDenomin, QHeaderView::Stretch);
 }
 
 void frmScelta770::pulisciScelta()

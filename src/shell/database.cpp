@@ -6,12 +6,16 @@
 #include "shell/globals.h"
 #include "shell/schema.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 #include <QTextStream>
 #include <QUrl>
+
+#include <sqlite3.h>
 
 namespace shell {
 namespace {
@@ -24,6 +28,23 @@ QSqlDatabase connection(const QString &name)
     if (QSqlDatabase::contains(name))
         return QSqlDatabase::database(name, false);
     return QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+}
+
+// The archive is written from the first command on: one that cannot be written is said so now,
+// not at the first save. SQLite opens a file it may not write read-only without a word, and a
+// folder it may not write fails only when a change needs its journal.
+void verificaScrittura(const QSqlDatabase &archivio, const QString &percorso)
+{
+    sqlite3 *sqlite = db::sqliteHandle(archivio);
+    if (sqlite && sqlite3_db_readonly(sqlite, "main") == 1)
+        throw errors::AppError(errors::PermissionDenied,
+                               QStringLiteral("Archivio in sola lettura: ") + percorso);
+    const QString cartella = QFileInfo(percorso).absolutePath();
+    QTemporaryFile prova(QDir(cartella).filePath(QStringLiteral(".prova-scrittura-XXXXXX")));
+    if (!prova.open())
+        throw errors::AppError(errors::PermissionDenied,
+                               QStringLiteral("Archivio in sola lettura: la cartella ") + cartella +
+                                   QStringLiteral(" non permette di scrivere"));
 }
 
 } // namespace
@@ -126,7 +147,9 @@ void apriDatabase()
                              48);
             mostraPercgene();
         }
-        openExisting(kArchivio, percorsoDatabase(), schema::mainTables());
+        const QSqlDatabase archivio = openExisting(kArchivio, percorsoDatabase(),
+                                                   schema::mainTables());
+        verificaScrittura(archivio, percorsoDatabase());
     } catch (const std::exception &error) {
         // Ending without a word would leave the user guessing: say why first.
         chiudiDatabase();

@@ -82,6 +82,8 @@ private:
         for (int colonna = 1; colonna < m_cartelle->columnCount(); ++colonna)
             c.Dir1->hideColumn(colonna);
         c.Dir1->header()->hide();
+        c.Dir1->setSortingEnabled(true); // folders in order of name
+        c.Dir1->sortByColumn(0, Qt::AscendingOrder);
         c.File1 = new QListWidget(this);
         c.File1->setObjectName(QStringLiteral("File1"));
         c.File1->setSelectionMode(QAbstractItemView::NoSelection);

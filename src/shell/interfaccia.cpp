@@ -76,6 +76,8 @@ void numeraRighe(QTableWidget *grid)
 void adattaColonne(QTableWidget *grid, const QStringList &esempi, bool celle)
 {
     const QFontMetrics metriche(grid->font());
+    // Rows as high as a line of text needs: more of a long list in sight.
+    grid->verticalHeader()->setDefaultSectionSize(metriche.height() + 8);
     // The room a cell gives its text: the delegate's margins on both sides and the grid line.
     const int margine =
         2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 4;

@@ -72,7 +72,9 @@ private slots:
             QCOMPARE(m_grid->horizontalHeaderItem(col)->text(), titoli.at(col));
             QCOMPARE(m_grid->isColumnHidden(col), col == 1 || col == 6);
         }
-        QCOMPARE(m_grid->columnWidth(4), 5500 / 15);
+        // The name takes the room the other columns leave, so that all fit a small screen.
+        QCOMPARE(m_grid->horizontalHeader()->sectionResizeMode(4), QHeaderView::Stretch);
+        QVERIFY(m_grid->columnWidth(4) >= 300);
         QCOMPARE(label("lbCont"), QStringLiteral("Trovate 12 dichiarazioni"));
         // A leading blank (a person whose Denominazione is one blank) sorts first; letter case
         // does not decide the order; equal names keep key order.

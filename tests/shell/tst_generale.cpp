@@ -61,6 +61,28 @@ bool runMain(const QString &folder)
     return shown;
 }
 
+// Runs as another user while it lives when the tests run as root, who may write anything:
+// so that permissions on files and folders are what they are for an office's user.
+class ComeAltroUtente
+{
+public:
+    ComeAltroUtente()
+    {
+        if (::geteuid() == 0)
+            m_cambiato = ::seteuid(65534) == 0; // nobody
+    }
+    ~ComeAltroUtente()
+    {
+        if (m_cambiato)
+            (void)::seteuid(0);
+    }
+    ComeAltroUtente(const ComeAltroUtente &) = delete;
+    ComeAltroUtente &operator=(const ComeAltroUtente &) = delete;
+
+private:
+    bool m_cambiato = false;
+};
+
 } // namespace
 
 class tst_generale : public QObject
@@ -223,6 +245,50 @@ private slots:
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.first().style, 16);
         QCOMPARE(snapshot(folder.dataFolder()), before);
+    }
+
+    // An archive that cannot be written is said so at once, and the program ends as for an
+    // archive that cannot be opened.
+    void readOnlyArchiveOrFolder_data()
+    {
+        QTest::addColumn<bool>("cartellaScrivibile");
+        QTest::addColumn<QString>("messaggio");
+        QTest::newRow("read-only archive") << true << "Errore nr. 70 Archivio in sola lettura: ";
+        QTest::newRow("read-only data folder")
+            << false << "Errore nr. 70 Archivio in sola lettura: la cartella ";
+    }
+    void readOnlyArchiveOrFolder()
+    {
+        QFETCH(bool, cartellaScrivibile);
+        QFETCH(QString, messaggio);
+        testing::ProgramFolder folder;
+        const QString dati = folder.dataFolder();
+        // Everyone may read; only the part under test refuses writes.
+        QVERIFY(QFile::setPermissions(folder.path(), QFileDevice::Permissions(0x7755)));
+        const bool root = ::geteuid() == 0;
+        const uid_t altro = root ? 65534 : ::geteuid();
+        if (cartellaScrivibile) {
+            QVERIFY(::chown(QFile::encodeName(dati).constData(), altro, gid_t(-1)) == 0);
+            QVERIFY(QFile::setPermissions(dati, QFileDevice::Permissions(0x7755)));
+            QVERIFY(QFile::setPermissions(folder.databasePath(), QFileDevice::Permissions(0x4444)));
+        } else {
+            QVERIFY(::chown(QFile::encodeName(folder.databasePath()).constData(), altro,
+                            gid_t(-1)) == 0);
+            QVERIFY(QFile::setPermissions(folder.databasePath(), QFileDevice::Permissions(0x6644)));
+            QVERIFY(QFile::setPermissions(dati, QFileDevice::Permissions(0x5555)));
+        }
+        ScriptedUi ui;
+        ui.expectMessage(messaggio);
+        {
+            ComeAltroUtente utente;
+            shell::setPercorsoProgramma(folder.path());
+            QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, shell::apriDatabase());
+        }
+        QCOMPARE(ui.messages.first().style, 16);
+        QVERIFY(ui.messages.first().text.contains(cartellaScrivibile ? folder.databasePath() : dati));
+        QVERIFY(!shell::cnArchivio().isOpen());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QFile::setPermissions(dati, QFileDevice::Permissions(0x7700));
     }
 
     void databaseWithoutItsTables()

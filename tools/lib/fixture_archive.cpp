@@ -1,5 +1,6 @@
 #include "lib/fixture_archive.h"
 
+#include "masterdata/tabellafornitori.h"
 #include "shell/common/db.h"
 #include "shell/database.h"
 
@@ -88,6 +89,15 @@ void creaArchivioDiProva()
     inserisciDettaglio(FornituraElaborata, Rossi, CodFiscRossi);
     inserisciDettaglio(FornituraElaborata, Gamma, CodFiscGammaInFornitura);
     transaction.commit();
+}
+
+void creaFornitoriDiProva()
+{
+    masterdata::tabellaFornitori::inserisci({1, "C", "CAAF IMPRESE DEL NORD", "01234567897",
+                                             "0457", "VRDGPP55M12F205K", "01234567897",
+                                             "VERDI GIUSEPPE"});
+    masterdata::tabellaFornitori::inserisci(
+        {2, "P", "BIANCHI LUIGI", "BNCLGU70A01F205X", "0000", "", "", ""});
 }
 
 } // namespace testing

@@ -39,6 +39,9 @@ constexpr int FornituraElaborata = 2; // processed 02/05/2017, not sent
 // Writes the fixture: twelve declarations, their modules (numbered with gaps), two supplies.
 void creaArchivioDiProva();
 
+// Two intermediaries (a CAF and a person), for the screens that list them.
+void creaFornitoriDiProva();
+
 // Building blocks, also for the edge cases of single tests.
 void inserisciDichiarazione(qint32 key, int numInvio, const QString &codFisc,
                             const QString &tipodit, const QVariant &denominazione,

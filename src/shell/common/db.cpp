@@ -2,6 +2,7 @@
 
 #include "shell/common/values.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
 
@@ -52,6 +53,14 @@ void withFile(const QString &path, const std::function<void(QSqlDatabase &)> &wo
     QSqlDatabase::removeDatabase(name);
     if (failure)
         std::rethrow_exception(failure);
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &connection)
+{
+    const QVariant handle = connection.driver() ? connection.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 Transaction::Transaction(QSqlDatabase connection)

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+struct sqlite3;
+
 // Bound, checked SQL. Every value travels as a parameter; table and column names come only
 // from the program's own lists.
 namespace db {
@@ -25,6 +27,10 @@ QVariant scalar(const QSqlDatabase &connection, const QString &sql,
 // Runs `work` on a connection of its own to the SQLite file at `path` (created when missing),
 // then closes and removes the connection whatever happens; what `work` throws is passed on.
 void withFile(const QString &path, const std::function<void(QSqlDatabase &)> &work);
+
+// The SQLite handle under a connection, for what Qt SQL has no call for; nullptr when the
+// connection is not an open SQLite one.
+sqlite3 *sqliteHandle(const QSqlDatabase &connection);
 
 // A write that must happen all together: rolls back unless committed.
 class Transaction
