@@ -105,14 +105,7 @@ int main(int argc, char **argv)
     QFile::remove(folder.databasePath());
     synthetic::generaArchivio(folder.databasePath(), count, seed);
     folder.open();
-    {
-        db::Transaction transaction(shell::cnArchivio());
-        testing::inserisciFornitura(1, "INVIATA", "2017-04-10 00:00:00", "2017-04-20 00:00:00");
-        testing::inserisciFornitura(2, "ELABORATA", "2017-05-02 00:00:00", QVariant());
-        for (qint32 key = 1; key <= count; key += 3)
-            testing::inserisciDettaglio(key % 2 ? 1 : 2, key, QString());
-        transaction.commit();
-    }
+    testing::fornitureOgniTreDichiarazioni(count);
 
     int rows = 0;
     const Figure floor = measure(5, [&] { rows = rawRead(); });

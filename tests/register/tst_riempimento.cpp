@@ -28,15 +28,7 @@ private slots:
         const int dichiarazioni = 3000;
         synthetic::generaArchivio(folder.databasePath(), dichiarazioni, 2017);
         folder.open();
-        // Every third declaration in a supply, half of those sent: each row costs its status.
-        {
-            db::Transaction transaction(shell::cnArchivio());
-            testing::inserisciFornitura(1, "INVIATA", "2017-04-10 00:00:00", "2017-04-20 00:00:00");
-            testing::inserisciFornitura(2, "ELABORATA", "2017-05-02 00:00:00", QVariant());
-            for (qint32 key = 1; key <= dichiarazioni; key += 3)
-                testing::inserisciDettaglio(key % 2 ? 1 : 2, key, QString());
-            transaction.commit();
-        }
+        testing::fornitureOgniTreDichiarazioni(dichiarazioni);
 
         QVERIFY(registro::mostraScelta770()); // the form fills its list while it loads
         registro::frmScelta770 *form = registro::scelta770();

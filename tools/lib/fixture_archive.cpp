@@ -91,6 +91,16 @@ void creaArchivioDiProva()
     transaction.commit();
 }
 
+void fornitureOgniTreDichiarazioni(qint32 numero)
+{
+    db::Transaction transaction(shell::cnArchivio());
+    inserisciFornitura(1, "INVIATA", "2017-04-10 00:00:00", "2017-04-20 00:00:00");
+    inserisciFornitura(2, "ELABORATA", "2017-05-02 00:00:00", QVariant());
+    for (qint32 key = 1; key <= numero; key += 3)
+        inserisciDettaglio(key % 2 ? 1 : 2, key, QString());
+    transaction.commit();
+}
+
 void creaFornitoriDiProva()
 {
     masterdata::tabellaFornitori::inserisci({1, "C", "CAAF IMPRESE DEL NORD", "01234567897",

@@ -39,6 +39,10 @@ constexpr int FornituraElaborata = 2; // processed 02/05/2017, not sent
 // Writes the fixture: twelve declarations, their modules (numbered with gaps), two supplies.
 void creaArchivioDiProva();
 
+// On an archive of declarations keyed 1..numero: every third declaration in one of two supplies,
+// one sent and one processed only, so that each row of a list costs its status.
+void fornitureOgniTreDichiarazioni(qint32 numero);
+
 // Two intermediaries (a CAF and a person), for the screens that list them.
 void creaFornitoriDiProva();
 
