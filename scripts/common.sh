@@ -5,7 +5,9 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
-          libgl-dev libsqlite3-dev sqlite3 xvfb xauth qt6-translations-l10n)
+          libgl-dev libsqlite3-dev sqlite3 xvfb xauth locales
+          libcurl4-openssl-dev libzip-dev libsodium-dev python3-pyftpdlib
+          qt6-translations-l10n)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -41,8 +43,14 @@ lay_out_program_folder() {
     fi
     if [ ! -e "$folder/impostazioni.ini" ]; then
         # The main database password lives here, not in the program.
-        printf '[database]\npassword=Wundelbaxi\n' > "$folder/impostazioni.ini"
+        # The company's site: addresses of the web and FTP servers and the FTP home folder.
+        printf '[database]\npassword=Wundelbaxi\n\n[sito]\nweb=https://www.telvaro.example\nftp=ftps://ftp.telvaro.example\ncartella=\n' \
+            > "$folder/impostazioni.ini"
         chmod 600 "$folder/impostazioni.ini"
+    fi
+    if ! grep -q '^\[accesso\]' "$folder/impostazioni.ini"; then
+        # The access code of the guarded commands: only its salted hash is kept.
+        printf '52790638\n' | "$build/codiceaccesso" "$folder/impostazioni.ini"
     fi
     if [ ! -e "$folder/TelvaroDAT/TelvaroDB.mdb" ]; then
         local comuni=()

@@ -75,6 +75,7 @@ int ScriptedUi::msgBox(const QString &text, int style, const QString &title)
 
 InputBoxResult ScriptedUi::inputBox(const InputBoxOptions &options)
 {
+    inputs.append(options);
     if (m_inputs.isEmpty())
         fail(QStringLiteral("unexpected input box: \"%1\"").arg(options.prompt));
     return m_inputs.dequeue();

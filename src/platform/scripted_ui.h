@@ -41,6 +41,7 @@ public:
     void expectOpenFile(const QString &path);
 
     QList<Message> messages;          // every message shown, in order
+    QList<InputBoxOptions> inputs;    // every input box shown, in order
     QStringList unexpected;           // what nobody scripted
     QStringList startedPrograms;
     QStringList openedFolders;

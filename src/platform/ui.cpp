@@ -3,24 +3,82 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QInputDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QUrl>
 
 #include <cstdlib>
+#include <memory>
 
 namespace platform {
 namespace {
 
 // A message without a title of its own carries the program's name.
 const QString kProgramTitle = QStringLiteral("770/2017 semplificato");
+
+// Set on a form while HiddenWhileWaiting keeps it hidden: its modal show goes on.
+const char *const kWaitingHidden = "platformWaitingHidden";
+
+// Masks a text box with a character of the caller's choice instead of the style's own.
+class PasswordCharacterStyle : public QProxyStyle
+{
+public:
+    explicit PasswordCharacterStyle(QChar character)
+        : m_character(character)
+    {}
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return m_character.unicode();
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    QChar m_character;
+};
+
+// Centres the box on the screen on the axes the caller left at -1, once it has its size.
+class PlaceOnShow : public QObject
+{
+public:
+    PlaceOnShow(int left, int top, QObject *parent)
+        : QObject(parent)
+        , m_left(left)
+        , m_top(top)
+    {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<QWidget *>(watched);
+        if (box && event->type() == QEvent::Show) {
+            const QScreen *screen = box->screen() ? box->screen() : QGuiApplication::primaryScreen();
+            const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+            const QSize size = box->frameGeometry().size().expandedTo(box->sizeHint());
+            const int x = m_left < 0 ? area.x() + (area.width() - size.width()) / 2 : m_left;
+            const int y = m_top < 0 ? area.y() + (area.height() - size.height()) / 2 : m_top;
+            box->move(x, y);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int m_left;
+    int m_top;
+};
 
 // Ends a local event loop when the watched form is hidden or closed.
 class HideWatcher : public QObject
@@ -33,7 +91,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Hide || event->type() == QEvent::Close)
+        const bool waiting = watched->property(kWaitingHidden).toBool();
+        if ((event->type() == QEvent::Hide && !waiting) || event->type() == QEvent::Close)
             m_loop->quit();
         return QObject::eventFilter(watched, event);
     }
@@ -99,17 +158,11 @@ public:
 
     InputBoxResult inputBox(const InputBoxOptions &options) override
     {
-        QInputDialog dialog(QApplication::activeWindow());
-        dialog.setWindowTitle(options.title.isEmpty() ? kProgramTitle : options.title);
-        dialog.setLabelText(options.prompt);
-        dialog.setTextValue(options.defaultText);
-        dialog.setTextEchoMode(options.password ? QLineEdit::Password : QLineEdit::Normal);
-        dialog.setOkButtonText("OK");
-        dialog.setCancelButtonText("Annulla");
+        std::unique_ptr<QDialog> dialog(createInputBox(options, QApplication::activeWindow()));
         InputBoxResult result;
-        result.accepted = dialog.exec() == QDialog::Accepted;
+        result.accepted = dialog->exec() == QDialog::Accepted;
         if (result.accepted)
-            result.text = dialog.textValue();
+            result.text = dialog->findChild<QLineEdit *>(QStringLiteral("testo"))->text();
         return result;
     }
 
@@ -175,6 +228,85 @@ QtUserInterface &qtInterface()
 UserInterface *current = nullptr;
 
 } // namespace
+
+QDialog *createInputBox(const InputBoxOptions &options, QWidget *parent)
+{
+    auto *dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("inputBox"));
+    dialog->setWindowTitle(options.title.isEmpty() ? kProgramTitle : options.title);
+
+    auto *prompt = new QLabel(options.prompt, dialog);
+    prompt->setObjectName(QStringLiteral("prompt"));
+    prompt->setWordWrap(true);
+    prompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    prompt->setMinimumWidth(240);
+    if (!options.fontName.isEmpty() || options.fontSize > 0) {
+        QFont font = prompt->font();
+        if (!options.fontName.isEmpty())
+            font.setFamily(options.fontName);
+        if (options.fontSize > 0)
+            font.setPointSize(options.fontSize);
+        prompt->setFont(font);
+    }
+
+    auto *text = new QLineEdit(options.defaultText, dialog);
+    text->setObjectName(QStringLiteral("testo"));
+    if (options.password) {
+        text->setEchoMode(QLineEdit::Password);
+        if (!options.passwordCharacter.isNull()) {
+            auto *style = new PasswordCharacterStyle(options.passwordCharacter);
+            style->setParent(text);
+            text->setStyle(style);
+        }
+    }
+    // The default text is selected, so that typing replaces it.
+    text->selectAll();
+
+    auto *buttons = new QDialogButtonBox(Qt::Vertical, dialog);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("Annulla"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+
+    if (options.textColor.isValid() || options.backColor.isValid()) {
+        QPalette palette = dialog->palette();
+        if (options.textColor.isValid()) {
+            palette.setColor(QPalette::WindowText, options.textColor);
+            palette.setColor(QPalette::ButtonText, options.textColor);
+        }
+        if (options.backColor.isValid()) {
+            palette.setColor(QPalette::Window, options.backColor);
+            palette.setColor(QPalette::Button, options.backColor);
+        }
+        dialog->setPalette(palette);
+        // The text box keeps the colours of a text box.
+        text->setPalette(QApplication::palette(text));
+    }
+
+    auto *layout = new QGridLayout(dialog);
+    layout->addWidget(prompt, 0, 0);
+    layout->addWidget(buttons, 0, 1);
+    layout->addWidget(text, 1, 0, 1, 2);
+    layout->setRowStretch(0, 1);
+    text->setFocus();
+    dialog->installEventFilter(new PlaceOnShow(options.left, options.top, dialog));
+    return dialog;
+}
+
+HiddenWhileWaiting::HiddenWhileWaiting(QWidget *form)
+    : m_form(form)
+{
+    m_form->setProperty(kWaitingHidden, true);
+    m_form->hide();
+}
+
+HiddenWhileWaiting::~HiddenWhileWaiting()
+{
+    if (!m_form)
+        return;
+    m_form->show();
+    m_form->setProperty(kWaitingHidden, false);
+}
 
 UserInterface &ui()
 {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +12,7 @@
 
 class QMessageBox;
 class QPushButton;
+class QDialog;
 class QWidget;
 
 // The one seam through which the program asks the user anything. In the program the answers
@@ -38,6 +41,14 @@ struct InputBoxOptions
     QString title;
     QString defaultText;
     bool password = false; // masks what is typed
+    // The look of the box; what is left empty keeps the platform's own.
+    QChar passwordCharacter;   // shown for each typed character when masked
+    QString fontName;          // the prompt's font
+    int fontSize = 0;          // points
+    QColor textColor;          // prompt and buttons
+    QColor backColor;          // the box, its prompt and its buttons
+    int left = -1;             // pixels; -1 centres the box on the screen
+    int top = -1;
 };
 
 struct InputBoxResult
@@ -73,6 +84,24 @@ public:
     virtual void pause(int milliseconds) = 0;
     virtual void beep() = 0;
     [[noreturn]] virtual void endProgram(int exitCode) = 0;
+};
+
+// The input box as the program draws it (a prompt, the text box named "testo", OK and
+// "Annulla"); the Qt interface shows it, the screenshots draw it.
+QDialog *createInputBox(const InputBoxOptions &options, QWidget *parent = nullptr);
+
+// Hides a form that is shown modally without ending its modal show, for as long as it lives:
+// the form waits hidden while it opens another modal form, and shows itself again afterwards.
+class HiddenWhileWaiting
+{
+public:
+    explicit HiddenWhileWaiting(QWidget *form);
+    ~HiddenWhileWaiting();
+    HiddenWhileWaiting(const HiddenWhileWaiting &) = delete;
+    HiddenWhileWaiting &operator=(const HiddenWhileWaiting &) = delete;
+
+private:
+    QPointer<QWidget> m_form;
 };
 
 // The interface in force; the Qt one unless a test installed another.

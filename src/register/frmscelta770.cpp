@@ -1,5 +1,9 @@
 #include "register/frmscelta770.h"
 
+#include "checks/statodichiarazione.h"
+#include "pages/common/apripagina.h"
+#include "pages/common/editori.h"
+#include "pages/common/editorepagina.h"
 #include "register/elenco770.h"
 #include "register/lookups.h"
 #include "shell/ordinagriglia.h"
@@ -32,7 +36,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
+#include <tuple>
 
 namespace registro {
 namespace {
@@ -300,27 +306,28 @@ void frmScelta770::connectControls()
     connect(c.SSC_Exit, &QPushButton::clicked, this,
             [this] { comando([this] { SSC_Exit_Click(); }); });
 
+    const std::tuple<QPushButton *, int, QString> pagine[] = {
+        {c.SSC_Frontespizio, columns::Frontespizio, QStringLiteral("Frontespizio")},
+        {c.SSC_ProspettoSTErario, columns::ProspettoSTErario, QStringLiteral("Prospetto ST Erario")},
+        {c.SSC_ProspettoSTRegioni, columns::ProspettoSTRegioni,
+         QStringLiteral("Prospetto ST Regioni")},
+        {c.SSC_ProspettoSV, columns::ProspettoSV, QStringLiteral("Prospetto SV")},
+        {c.SSC_ProspettoSX, columns::ProspettoSX, QStringLiteral("Prospetto SX")},
+        {c.SSC_ProspettoSY, columns::ProspettoSY, QStringLiteral("Prospetto SY")},
+    };
+    for (const auto &[button, prospetto, nome] : pagine) {
+        connect(button, &QPushButton::clicked, this, [this, prospetto = prospetto, nome = nome] {
+            comando([&] { attendi([&] { apriProspetto(prospetto, nome); }); });
+        });
+    }
+
     // The buttons whose work the program does not have yet say so, and nothing else.
     const std::pair<QPushButton *, QString> nonDisponibili[] = {
-        {c.SSC_Frontespizio, QStringLiteral("Frontespizio")},
-        {c.SSC_ProspettoSTErario, QStringLiteral("Prospetto ST Erario")},
-        {c.SSC_ProspettoSTRegioni, QStringLiteral("Prospetto ST Regioni")},
-        {c.SSC_ProspettoSV, QStringLiteral("Prospetto SV")},
-        {c.SSC_ProspettoSX, QStringLiteral("Prospetto SX")},
-        {c.SSC_ProspettoSY, QStringLiteral("Prospetto SY")},
-        {c.cmdInserisciSTErario, QStringLiteral("Inserimento Nuovo Modulo")},
-        {c.cmdInserisciSTRegioni, QStringLiteral("Inserimento Nuovo Modulo")},
-        {c.cmdInserisciSV, QStringLiteral("Inserimento Nuovo Modulo")},
-        {c.cmdInserisciSX, QStringLiteral("Inserimento Nuovo Modulo")},
-        {c.cmdInserisciSY, QStringLiteral("Inserimento Nuovo Modulo")},
         {c.cmdStampa[0], QStringLiteral("Stampa Modulo selezionato")},
         {c.cmdStampa[1], QStringLiteral("Stampa Modulo selezionato")},
         {c.cmdStampa[2], QStringLiteral("Stampa Modulo selezionato")},
         {c.cmdStampa[3], QStringLiteral("Stampa Modulo selezionato")},
         {c.cmdStampa[4], QStringLiteral("Stampa Modulo selezionato")},
-        {c.SSC_InserisciNuovo770, QStringLiteral("Nuovo 770")},
-        {c.SSC_Cancella770, QStringLiteral("Cancella 770")},
-        {c.SSC_Duplica770, QStringLiteral("Duplica 770")},
         {c.SSC_Stampa770, QStringLiteral("Stampa 770")},
         {c.SSC_Stampa, QStringLiteral("Avvia stampa")},
     };
@@ -329,6 +336,7 @@ void frmScelta770::connectControls()
             comando([&nome] { shell::schermataNonDisponibile(nome); });
         });
     }
+    connectCommands();
 }
 
 template <typename Command> void frmScelta770::comando(Command command)
@@ -342,6 +350,11 @@ template <typename Command> void frmScelta770::comando(Command command)
     } catch (const std::exception &error) {
         errors::mostraErrore(error);
     }
+}
+
+void frmScelta770::eseguiComando(const std::function<void()> &command)
+{
+    comando(command);
 }
 
 void frmScelta770::load()
@@ -382,6 +395,31 @@ void frmScelta770::closeEvent(QCloseEvent *e)
 void frmScelta770::SSC_Exit_Click()
 {
     close();
+}
+
+void frmScelta770::apriProspetto(int prospetto, const QString &nome)
+{
+    if (prospetto == columns::Frontespizio)
+        checks::aggiornaCaselleProspetti(chiaveSelezionata());
+    apriEditore(prospetto, pagine::titoloPagina(prospetto), listaModuli(prospetto), nome);
+}
+
+QComboBox *frmScelta770::listaModuli(int prospetto) const
+{
+    switch (prospetto) {
+    case columns::ProspettoSTErario:
+        return c.cbModuli_STErario;
+    case columns::ProspettoSTRegioni:
+        return c.cbModuli_STRegioni;
+    case columns::ProspettoSV:
+        return c.cbModuli_SV;
+    case columns::ProspettoSX:
+        return c.cbModuli_SX;
+    case columns::ProspettoSY:
+        return c.cbModuli_SY;
+    default:
+        return nullptr;
+    }
 }
 
 void frmScelta770::impostaGriglia()

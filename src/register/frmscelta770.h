@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <vector>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -36,6 +37,8 @@ public:
     void myComboFill(QComboBox *combo, const QString &tabella, qint32 key);
     // False while the selected declaration's supply has a sending date.
     bool modificabile() const;
+    // The module list of a prospetto (index of TabelleDB, 0 to 4); nullptr for any other index.
+    QComboBox *listaModuli(int prospetto) const;
 
 protected:
     bool event(QEvent *event) override;
@@ -96,9 +99,26 @@ private:
     void pulisciScelta();
     void grid770_Click(int row);
     void SSC_Exit_Click();
+    // A page button: opens the page editor of the selected declaration.
+    void apriProspetto(int prospetto, const QString &nome);
+
+    // The commands on the selection (their own file).
+    void connectCommands();
+    qint32 chiaveSelezionata() const;
+    void cmdInserisci_Click(int prospetto, const QString &titolo);
+    // Opens a page editor on the selected declaration (nome: the page, when its editor is not
+    // built yet).
+    void apriEditore(int prospetto, const QString &titolo, QComboBox *lista, const QString &nome);
+    // Shows "Attendere prego..." while `work` runs.
+    void attendi(const std::function<void()> &work);
+    void SSC_InserisciNuovo770_Click();
+    void SSC_Cancella770_Click();
+    void SSC_Duplica770_Click();
+    void duplica(qint32 key);
     // Runs a command the user started: not while the list fills, and whatever fails below it
     // is shown.
     template <typename Command> void comando(Command command);
+    void eseguiComando(const std::function<void()> &command);
 
     // Fills the list with `righe`, each with its status; the rows filled stay when it throws.
     void riempiGriglia(const std::vector<Dichiarazione> &righe, StatiTelematici &stati);

@@ -172,6 +172,12 @@ QString denominazioneDitta(qint32 key)
     return testo(riga, "Cognome") + ' ' + testo(riga, "Nome");
 }
 
+void richiediDichiarazione(qint32 key)
+{
+    if (rigaTesta(key, QStringLiteral("[Key770]")).isEmpty())
+        throw errors::AppError(errors::NoCurrentRecord, QStringLiteral("Nessun record corrente"));
+}
+
 QString codFisc770(qint32 key)
 {
     const QSqlRecord riga = rigaTesta(key, QStringLiteral("[CodFiscDichiarante]"));

@@ -48,6 +48,9 @@ QString denominazione770(qint32 key, bool soloCognome);
 // Denominazione as stored when it is not blank, else Cognome + " " + Nome as stored; "" when
 // Denominazione is Null or the declaration does not exist.
 QString denominazioneDitta(qint32 key);
+// Throws errors::AppError 3021 (no current record) when 770Testa has no row with the key;
+// database errors reach the caller.
+void richiediDichiarazione(qint32 key);
 // Trimmed CodFiscDichiarante; "" when the declaration does not exist.
 QString codFisc770(qint32 key);
 // Trimmed rapLegaCodFisc (the legal representative); "" when the declaration does not exist.

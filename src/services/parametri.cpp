@@ -62,7 +62,9 @@ void avvisoInvioDB(int giorni, const QString &oggi)
     QString testo = QStringLiteral("Salvare il database periodicamente (almeno ogni 1 giorni) nell'area"
                                    " riservata sul nostro sito è una garanzia contro infortuni e "
                                    "guasti del vostro PC.\r\n");
-    if (giorni > 0)
+    if (giorni == 0)
+        testo += QStringLiteral("Non hai mai inviato il db sul nostro sito.\r\n");
+    else if (giorni > 0)
         testo += QStringLiteral("Non invii il database da più di 1 giorni.\r\n");
     if (platform::msgBox(testo + QStringLiteral("Vuoi inviare il db adesso?"), 4) == platform::vbNo)
         return;

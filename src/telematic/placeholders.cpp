@@ -5,8 +5,6 @@
 
 namespace telematic {
 
-void inizializzaTabelle770() {}
-
 bool mostraTelema770()
 {
     shell::schermataNonDisponibile(QStringLiteral("Telematico"));

@@ -328,13 +328,10 @@ private slots:
     {
         QTest::addColumn<QString>("bottone");
         for (const char *name :
-             {"SSC_Frontespizio",     "SSC_ProspettoSTErario", "SSC_ProspettoSTRegioni",
-              "SSC_ProspettoSV",      "SSC_ProspettoSX",       "SSC_ProspettoSY",
-              "cmdInserisciSTErario", "cmdInserisciSTRegioni", "cmdInserisciSV",
-              "cmdInserisciSX",       "cmdInserisciSY",        "cmdStampa(0)",
-              "cmdStampa(1)",         "cmdStampa(2)",          "cmdStampa(3)",
-              "cmdStampa(4)",         "SSC_InserisciNuovo770", "SSC_Cancella770",
-              "SSC_Duplica770",       "SSC_Stampa770",         "SSC_Stampa"})
+             {"SSC_Frontespizio", "SSC_ProspettoSTErario", "SSC_ProspettoSTRegioni",
+              "SSC_ProspettoSV", "SSC_ProspettoSX", "SSC_ProspettoSY", "cmdStampa(0)",
+              "cmdStampa(1)", "cmdStampa(2)", "cmdStampa(3)", "cmdStampa(4)", "SSC_Stampa770",
+              "SSC_Stampa"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void buttonsNotYetBuiltSaySo()

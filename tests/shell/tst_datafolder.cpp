@@ -221,7 +221,8 @@ private slots:
             auto *tree = control<QTreeView>(form, "Dir1");
             const auto *model = static_cast<QFileSystemModel *>(tree->model());
             QCOMPARE(model->filePath(tree->currentIndex()), folder.dataFolder());
-            QTRY_COMPARE(model->rowCount(tree->currentIndex().parent()), 81);
+            QTRY_COMPARE(model->rowCount(tree->currentIndex().parent()),
+                         int(QDir(folder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()));
             QTRY_VERIFY(tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex())));
         });
         shell::mostraPercgene();

@@ -1,10 +1,13 @@
 #include "platform/scripted_ui.h"
 #include "services/servizi.h"
+#include "shell/common/columns.h"
 #include "shell/common/db.h"
 #include "shell/database.h"
 #include "shell/generale.h"
 #include "shell/globals.h"
 #include "shell/mainwindow.h"
+#include "shell/schema.h"
+#include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "support/testregistry.h"
 
@@ -15,6 +18,8 @@
 #include <QScreen>
 #include <QLabel>
 #include <QMenuBar>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,6 +49,26 @@ void writeFile(const QString &path, const QByteArray &content)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content);
+}
+
+// Every table of the open main database: its columns with their types, then its rows.
+QList<QVariantList> contenutoArchivio()
+{
+    QList<QVariantList> content;
+    for (const QString &table : schema::mainTables()) {
+        QSqlQuery columns = db::exec(shell::cnArchivio(), "PRAGMA table_info([" + table + "])");
+        while (columns.next())
+            content << QVariantList{table, columns.value(1), columns.value(2)};
+        QSqlQuery rows =
+            db::exec(shell::cnArchivio(), "SELECT * FROM [" + table + "] ORDER BY rowid");
+        while (rows.next()) {
+            QVariantList row{table};
+            for (int i = 0; i < rows.record().count(); ++i)
+                row << rows.value(i);
+            content << row;
+        }
+    }
+    return content;
 }
 
 // Runs the start-up from `folder`; true when it reached the main window.
@@ -304,6 +329,59 @@ private slots:
         QVERIFY(!runMain(folder.path()));
         QVERIFY(ui.messages.first().text.contains("770Testa"));
         QCOMPARE(snapshot(folder.dataFolder()), before);
+    }
+
+    void startUpgradesOlderArchive()
+    {
+        testing::ProgramFolder folder;
+        folder.open();
+        // One declaration with a module in every prospetto, each holding something.
+        testing::inserisciDichiarazione(1, 0, "01234567890", "S", "ALFA SRL");
+        const QStringList modules{
+            "INSERT INTO [770STerario] ([Key770], [Modulo], [ST002001], [ST002002]) "
+            "VALUES (1, 1, '012016', 100)",
+            "INSERT INTO [770STregioni] ([Key770], [Modulo], [ST014001], [ST014013]) "
+            "VALUES (1, 1, '022016', 5)",
+            "INSERT INTO [770SVcomuni] ([Key770], [Modulo], [SV002001]) VALUES (1, 1, '032016')",
+            "INSERT INTO [770SX] ([Key770], [Modulo], [SX001001]) VALUES (1, 1, 10)",
+            "INSERT INTO [770SY] ([Key770], [Modulo], [SY001001]) VALUES (1, 1, '01234567890')"};
+        for (const QString &module : modules)
+            db::exec(shell::cnArchivio(), module);
+        // An archive of before the audit and extended-signature columns.
+        for (const QString &table : columns::declarationTables())
+            for (const QString &column : columns::audit())
+                db::exec(shell::cnArchivio(),
+                         "ALTER TABLE [" + table + "] DROP COLUMN [" + column + "]");
+        for (const char *column : {"firmaIncaEstesa", "firmaConformEstesa"})
+            db::exec(shell::cnArchivio(),
+                     "ALTER TABLE [770Testa] DROP COLUMN [" + QLatin1String(column) + "]");
+        folder.close();
+
+        ScriptedUi ui;
+        QVERIFY(runMain(folder.path()));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        for (const QString &table : columns::declarationTables())
+            QCOMPARE(db::scalar(shell::cnArchivio(),
+                                "SELECT COUNT(*) FROM [" + table
+                                    + "] WHERE [Creaz] = 'A' AND [dataVariaz] IS NULL")
+                         .toInt(),
+                     1);
+        QCOMPARE(db::scalar(shell::cnArchivio(),
+                            "SELECT COUNT(*) FROM [770Testa] WHERE [firmaIncaEstesa] = ' ' "
+                            "AND [firmaConformEstesa] = ' '")
+                     .toInt(),
+                 1);
+        const QList<QVariantList> afterFirst = contenutoArchivio();
+        QVERIFY(afterFirst.contains(QVariantList{"770STerario", "Creaz", "TEXT(1)"}));
+        QVERIFY(afterFirst.contains(QVariantList{"770SY", "dataVariaz", "DATETIME"}));
+        QVERIFY(afterFirst.contains(QVariantList{"770Testa", "firmaConformEstesa", "TEXT(50)"}));
+        shell::scaricaMenuGenerale();
+        shell::chiudiDatabaseStampe();
+        shell::chiudiDatabase();
+
+        QVERIFY(runMain(folder.path()));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(contenutoArchivio(), afterFirst);
     }
 
     void missingReportDatabase()

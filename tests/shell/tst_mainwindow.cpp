@@ -9,6 +9,7 @@
 #include "support/testregistry.h"
 
 #include <QAction>
+#include <QFile>
 #include <QTest>
 
 using platform::ScriptedUi;
@@ -125,15 +126,17 @@ private slots:
         QCOMPARE(!shell::cnStampe().isOpen(), reportClosed);
     }
 
-    void backupThatDidNotRunClaimsNothing()
+    void backupOnExit()
     {
-        // Until the backup exists, "Yes" must not be followed by "Hai salvato i tuoi dati".
+        // "Yes" backs the archive up before the program ends, and says where the copy is.
         setLastUpload(values::shortDate(QDate::currentDate()));
         ScriptedUi ui;
         ui.expectMessage(kBackupQuestion, platform::vbYes);
+        ui.expectMessage("Hai salvato i tuoi dati in " + m_folder->file("Salvo/TelvaroDB.mdb"));
         QVERIFY(esci(shell::mostraMenuGenerale()));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(ui.messages.size(), 1);
+        QCOMPARE(ui.messages.size(), 2);
+        QVERIFY(QFile::exists(m_folder->file("Salvo/TelvaroDB.mdb")));
     }
 
     void reminderAcceptedWithoutUploadStoresNoDate()
@@ -142,6 +145,8 @@ private slots:
         ScriptedUi ui;
         ui.expectMessage(kBackupQuestion, platform::vbNo);
         ui.expectMessage(kReminder, platform::vbYes);
+        // No site is configured: the upload fails and says so.
+        ui.expectMessage("Non riesco a collegarmi al sito per il trasferimento dati!");
         m_folder->close();
         m_folder->open();
         services::leggiParametri();
@@ -158,7 +163,7 @@ private slots:
         // A menu whose screen does not exist yet says so once and keeps the main window.
         ScriptedUi ui;
         shell::MainWindow *window = shell::mostraMenuGenerale();
-        for (const char *name : {"mnu770File", "mnusalvaDB", "mnuImpo770"}) {
+        for (const char *name : {"mnu770File", "mnuImpo770"}) {
             ui.expectMessage("non è ancora disponibile");
             window->findChild<QAction *>(name)->trigger();
             QCOMPARE(shell::menuGenerale(), window);

@@ -30,6 +30,21 @@ void inserisciModuli(const QString &tabella, qint32 key, const QList<int> &modul
                  {key, modulo});
 }
 
+void inserisciModulo(const QString &tabella, qint32 key, int modulo, const QVariantMap &celle)
+{
+    QStringList nomi{QStringLiteral("[Key770]"), QStringLiteral("[Modulo]")};
+    QVariantList valori{key, modulo};
+    for (auto it = celle.cbegin(); it != celle.cend(); ++it) {
+        nomi << '[' + it.key() + ']';
+        valori << it.value();
+    }
+    db::exec(shell::cnArchivio(),
+             QStringLiteral("INSERT INTO [") + tabella + QStringLiteral("] (") + nomi.join(", ") +
+                 QStringLiteral(") VALUES (") +
+                 QStringList(nomi.size(), QStringLiteral("?")).join(", ") + ')',
+             valori);
+}
+
 void inserisciFornitura(int keyTestata, const QString &descrizione,
                         const QVariant &dataElaborazione, const QVariant &dataInvio)
 {

@@ -51,6 +51,8 @@ void inserisciDichiarazione(qint32 key, int numInvio, const QString &codFisc,
                             const QString &tipodit, const QVariant &denominazione,
                             const QVariant &cognome = QString(), const QVariant &nome = QString());
 void inserisciModuli(const QString &tabella, qint32 key, const QList<int> &moduli);
+// One module row holding the given cells (by column name); the others stay Null.
+void inserisciModulo(const QString &tabella, qint32 key, int modulo, const QVariantMap &celle);
 void inserisciFornitura(int keyTestata, const QString &descrizione,
                         const QVariant &dataElaborazione, const QVariant &dataInvio);
 void inserisciDettaglio(int keyTestata, qint32 key, const QString &codFisc);

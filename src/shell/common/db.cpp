@@ -97,6 +97,32 @@ ReadTransaction::~ReadTransaction()
         m_connection.rollback(); // releases the lock; this transaction wrote nothing itself
 }
 
+Savepoint::Savepoint(QSqlDatabase connection, const QString &name)
+    : m_connection(std::move(connection))
+    , m_name(name)
+{
+    exec(m_connection, QStringLiteral("SAVEPOINT ") + m_name);
+    m_open = true;
+}
+
+Savepoint::~Savepoint()
+{
+    if (!m_open)
+        return;
+    try {
+        exec(m_connection, QStringLiteral("ROLLBACK TO ") + m_name);
+        exec(m_connection, QStringLiteral("RELEASE ") + m_name);
+    } catch (const std::exception &) {
+        // Nothing more can be done here: a failed rollback leaves the connection's own state.
+    }
+}
+
+void Savepoint::release()
+{
+    exec(m_connection, QStringLiteral("RELEASE ") + m_name);
+    m_open = false;
+}
+
 QString text(const QVariant &value)
 {
     return value.isNull() ? QString() : value.toString();

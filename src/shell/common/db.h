@@ -63,6 +63,23 @@ private:
     bool m_open = false;
 };
 
+// A write that must happen all together and may run inside a caller's transaction as well as on
+// its own (an SQL savepoint): rolls back to where it began unless released.
+class Savepoint
+{
+public:
+    Savepoint(QSqlDatabase connection, const QString &name); // name: an identifier of the code
+    ~Savepoint();
+    Savepoint(const Savepoint &) = delete;
+    Savepoint &operator=(const Savepoint &) = delete;
+    void release();
+
+private:
+    QSqlDatabase m_connection;
+    QString m_name;
+    bool m_open = false;
+};
+
 // A Null from the database read as the design's readers read it.
 QString text(const QVariant &value);  // Null -> ""
 double number(const QVariant &value); // Null or not a number -> 0

@@ -29,6 +29,11 @@ QString descrizioneDb(int number, const QSqlError &error)
             .arg(nomeMancante(text));
     case ItemNotFound:
         return descrizione(number) + QStringLiteral(" (%1)").arg(nomeMancante(text));
+    case DuplicateKey:
+        // A refusal raised by the archive itself carries its own words, not SQLite's.
+        if (!text.isEmpty() && !text.contains(QLatin1String("constraint failed")))
+            return text;
+        return descrizione(number) + QStringLiteral(" (") + text + ')';
     default:
         return text.isEmpty() ? descrizione(number)
                               : descrizione(number) + QStringLiteral(" (") + text + ')';

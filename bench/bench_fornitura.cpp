@@ -1,0 +1,118 @@
+// Writes the supply file of a generated archive of 3,000 declarations and compares the time with
+// its floor, measured in the same run: one raw read of the same rows (every column of every row
+// of the front page and the five prospetto tables) plus one raw write of the same bytes.
+//   bench_fornitura [N] (default 3000)
+
+#include "lib/synthetic_archive.h"
+#include "shell/common/columns.h"
+#include "shell/common/db.h"
+#include "shell/database.h"
+#include "shell/globals.h"
+#include "shell/schema.h"
+#include "telematic/fornitura.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int Rounds = 3;
+
+// The rows the builders read, read once in full: the floor of the reading part.
+qint64 letturaGrezza()
+{
+    qint64 values = 0;
+    const QStringList tables{columns::Testa,     columns::SX,       columns::STErario,
+                             columns::STRegioni, columns::SVComuni, columns::SY};
+    for (const QString &table : tables) {
+        QSqlQuery query(shell::cnArchivio());
+        query.setForwardOnly(true);
+        query.exec("SELECT * FROM [" + table + "] ORDER BY [Key770]");
+        const int count = query.record().count();
+        while (query.next())
+            for (int i = 0; i < count; ++i)
+                values += query.value(i).isValid() ? 1 : 0;
+    }
+    return values;
+}
+
+void scritturaGrezza(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("raw write failed");
+    file.close();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 3000;
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("TelvaroDB.mdb");
+    try {
+        synthetic::generaArchivio(archive, count, 1);
+        db::withFile(archive, [](QSqlDatabase &connection) {
+            db::exec(connection, "INSERT INTO [770forn] ([IdeForn], [TipForn], [FirmaIncaricato], "
+                                 "[CodFiscIncaricato], [Numiscrizcaf]) "
+                                 "VALUES (1, 'C', 'CAF BENCH', 'RSSMRA80A01H501U', '123')");
+            db::exec(connection,
+                     "UPDATE [770SY] SET [SY016002] = substr([SY016002], 1, 16)"); // TEMP
+        });
+        shell::openExisting(shell::cnArchivio().connectionName(), archive, schema::mainTables());
+        QList<qint32> keys;
+        QSqlQuery all =
+            db::exec(shell::cnArchivio(), "SELECT [Key770] FROM [770Testa] ORDER BY [Key770]");
+        while (all.next())
+            keys << all.value(0).toInt();
+        all.finish();
+
+        telematic::Mittente mittente;
+        mittente.tipoFornitore = "10";
+        mittente.cfIntermediario = "RSSMRA80A01H501U";
+        mittente.dataImpegno = QDate(2017, 6, 30);
+        const QString out = dir.filePath("fornitura.text");
+        const QString raw = dir.filePath("grezzo.text");
+
+        qint64 best = -1, bestFloor = -1;
+        QByteArray bytes;
+        for (int round = 0; round < Rounds; ++round) {
+            QElapsedTimer timer;
+            timer.start();
+            telematic::scriviFileTelematico(out, keys, mittente, "01234567890");
+            const qint64 elapsed = timer.nsecsElapsed();
+            QFile file(out);
+            file.open(QIODevice::ReadOnly);
+            bytes = file.readAll();
+
+            timer.restart();
+            letturaGrezza();
+            scritturaGrezza(raw, bytes);
+            const qint64 floor = timer.nsecsElapsed();
+            best = best < 0 ? elapsed : std::min(best, elapsed);
+            bestFloor = bestFloor < 0 ? floor : std::min(bestFloor, floor);
+        }
+        std::printf("fornitura: %d declarations, %lld bytes (%lld records)\n", count,
+                    static_cast<long long>(bytes.size()),
+                    static_cast<long long>(bytes.size() / 1900));
+        std::printf("  supply file   %8.1f ms (best of %d)\n", best / 1e6, Rounds);
+        std::printf("  floor         %8.1f ms (raw read of the rows + raw write of the bytes)\n",
+                    bestFloor / 1e6);
+        std::printf("  ratio         %8.2f\n", double(best) / double(bestFloor));
+        shell::chiudiDatabase();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "fornitura bench: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,108 @@
+// The module housekeeping and the Null repair passes on a generated archive, each against its
+// floor measured in the same run: one raw read of every value of the tables the pass visits.
+// One declaration in ten gets an empty module in each prospetto first, so that the purge and
+// the renumbering have work to do.
+//   manutenzione_moduli [N declarations, default 3000] [--seed S]
+
+#include "checks/moduli.h"
+#include "lib/bench.h"
+#include "lib/programfolder.h"
+#include "lib/synthetic_archive.h"
+#include "shell/common/columns.h"
+#include "shell/common/db.h"
+#include "shell/database.h"
+#include "shell/riparazione.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
+
+using testing::milliseconds;
+using testing::readEverything;
+
+namespace {
+
+int emptyModules(int count)
+{
+    int added = 0;
+    db::Transaction transaction(shell::cnArchivio());
+    for (int key = 1; key <= count; key += 10)
+        for (int quadro = columns::ProspettoSTErario; quadro <= columns::ProspettoSY; ++quadro) {
+            db::exec(shell::cnArchivio(),
+                     "INSERT INTO [" + columns::declarationTable(quadro)
+                         + "] ([Key770], [Modulo]) VALUES (?, 99)",
+                     {key});
+            ++added;
+        }
+    transaction.commit();
+    return added;
+}
+
+QStringList everyTable()
+{
+    QStringList names;
+    QSqlQuery query = db::exec(shell::cnArchivio(),
+                               "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                               "LIKE 'sqlite%'");
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const testing::BenchArguments arguments = testing::benchArguments(app.arguments().mid(1));
+    const int count = arguments.count;
+    const quint32 seed = arguments.seed;
+
+    testing::SilentUi ui;
+    platform::setUserInterface(&ui);
+    try {
+        testing::ProgramFolder folder;
+        testing::apriArchivioGenerato(folder, arguments);
+        const int added = emptyModules(count);
+        QStringList prospetti = columns::declarationTables();
+        prospetti.removeAll(columns::Testa);
+        int rows = 0;
+        for (const QString &table : prospetti)
+            rows += db::scalar(shell::cnArchivio(), "SELECT COUNT(*) FROM [" + table + "]").toInt();
+        std::printf("archive: %d declarations (seed %u), %d module rows, %d of them empty\n", count,
+                    seed, rows, added);
+
+        long long values = 0;
+        const double floor = milliseconds([&] { values = readEverything(prospetti); });
+        std::printf("floor, raw read of the %lld values of the prospetto tables: %.1f ms\n", values,
+                    floor);
+        for (int quadro = columns::ProspettoSTErario; quadro <= columns::ProspettoSX; ++quadro) {
+            bool purged = false;
+            const double ms = milliseconds([&] { purged = checks::eliminaModuliVuoti(quadro, true); });
+            std::printf("eliminaModuliVuoti(%d): %8.1f ms (%s)\n", quadro, ms,
+                        purged ? "purged" : "nothing purged");
+        }
+        bool renumbered = false;
+        const double renumber = milliseconds([&] { renumbered = checks::rinumeraModuli(); });
+        std::printf("rinumeraModuli:        %8.1f ms (%s)\n", renumber, renumbered ? "ok" : "FAILED");
+
+        // The start-up pass gets an untouched copy, so that both passes find every Null.
+        const QString copy = folder.file("copia.mdb");
+        QFile::copy(folder.databasePath(), copy);
+        const QStringList tables = everyTable();
+        const double repairFloor = milliseconds([&] { values = readEverything(tables); });
+        std::printf("floor, raw read of the %lld values of every table: %.1f ms\n", values,
+                    repairFloor);
+        const double repair = milliseconds([] { shell::ripristinaDatabase(false); });
+        std::printf("ripristinaDatabase:    %8.1f ms\n", repair);
+        const double startUp = milliseconds([&] { shell::sostituisciNull(copy); });
+        std::printf("sostituisciNull:       %8.1f ms\n", startUp);
+        std::printf("messages shown: %d\n", ui.messages);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "manutenzione_moduli: %s\n", error.what());
+        return 1;
+    }
+    platform::setUserInterface(nullptr);
+    return 0;
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "pages/common/descrizionepagina.h"
+
+#include <QDate>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <optional>
+
+class QCheckBox;
+class QDateEdit;
+
+// The input boxes of the page editors. Each kind carries its own key rules and its own leave
+// check; the leave check runs once per visit, when the focus leaves the box for another control
+// of the window (not when another window, a message box among them, takes it), or when a button
+// asks for it before it acts on the page.
+namespace pagine {
+
+// What every text box of a page shares: the focus colour and the whole text selected on entry,
+// Enter as Tab, at most `maxLength` characters, the leave check.
+class InputBox : public QLineEdit
+{
+    Q_OBJECT
+public:
+    InputBox(const PageBox &voce, QWidget *parent);
+
+    const PageBox &voce() const { return m_voce; }
+    // The box's value as the dirty check reads it, and how it is put back.
+    virtual QString valore() const { return text(); }
+    virtual void setValore(const QString &value) { setText(value); }
+    // Runs the leave check now when the box was entered since its last check.
+    void verificaUscita();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    // The kind's rule for a typed character; True when the key was dealt with.
+    virtual bool tasto(QKeyEvent *event);
+    // The kind's rule on leaving.
+    virtual void controlloUscita() {}
+    void passaAlSuccessivo();
+
+private:
+    PageBox m_voce;
+    bool m_daVerificare = false;
+    bool m_inVerifica = false;
+};
+
+// Digits, Backspace and the comma (a point becomes a comma); "###,##0.00" on leaving.
+class AmountBox : public InputBox
+{
+    Q_OBJECT
+public:
+    using InputBox::InputBox;
+
+protected:
+    bool tasto(QKeyEvent *event) override;
+    void controlloUscita() override;
+};
+
+// Letters are upper-cased as typed (accented ones too); every character passes.
+class TextBox : public InputBox
+{
+    Q_OBJECT
+public:
+    using InputBox::InputBox;
+
+protected:
+    bool tasto(QKeyEvent *event) override;
+};
+
+// Digits, Backspace and the comma (a point becomes a comma); Enter inserts nothing.
+class NumberBox : public InputBox
+{
+    Q_OBJECT
+public:
+    using InputBox::InputBox;
+
+protected:
+    bool tasto(QKeyEvent *event) override;
+};
+
+// Any character typed becomes "X"; Delete still removes it.
+class CrossBox : public InputBox
+{
+    Q_OBJECT
+public:
+    using InputBox::InputBox;
+
+protected:
+    bool tasto(QKeyEvent *event) override;
+};
+
+// Typing changes nothing; Enter moves on.
+class DisplayBox : public InputBox
+{
+    Q_OBJECT
+public:
+    using InputBox::InputBox;
+
+protected:
+    bool tasto(QKeyEvent *event) override;
+};
+
+// The period mask "##|####" with the prompt "_". Its value keeps the prompt characters and the
+// bar ("__|____", "5_|2016", "05|2016"). On leaving: "__|____" becomes "00|0000", a month of 2016
+// stays, anything else goes back to the value of the last load (its Tag).
+class PeriodBox : public InputBox
+{
+    Q_OBJECT
+public:
+    PeriodBox(const PageBox &voce, QWidget *parent);
+
+    QString valore() const override;
+    void setValore(const QString &value) override;
+
+protected:
+    void controlloUscita() override;
+};
+
+// A date picker that can hold no date: a tick box beside a "dd/MM/yyyy" date box. Its value for
+// the dirty check is the date "dd/mm/yyyy", or "0" when it holds none. With the payment-date
+// check of its description, leaving it with a date before 2016 warns and puts back the value of
+// the last load.
+class DatePicker : public QWidget
+{
+    Q_OBJECT
+public:
+    DatePicker(const PageBox &voce, QWidget *parent);
+
+    const PageBox &voce() const { return m_voce; }
+    std::optional<QDate> data() const;
+    void setData(const std::optional<QDate> &date);
+    QString valore() const;
+    void setValore(const QString &value); // "0" or empty: no date
+    // Runs the leave check now when the picker was entered since its last check.
+    void verificaUscita();
+
+    QCheckBox *spunta() const { return m_spunta; }
+    QDateEdit *campoData() const { return m_data; }
+
+signals:
+    void valoreCambiato();
+
+private:
+    void focusCambiato(QWidget *old, QWidget *now);
+    bool contiene(const QWidget *widget) const;
+
+    PageBox m_voce;
+    QCheckBox *m_spunta = nullptr;
+    QDateEdit *m_data = nullptr;
+    bool m_daVerificare = false;
+    bool m_inVerifica = false;
+};
+
+// The control of a box's kind, named after the box, placed on `parent` (the page picture).
+QWidget *creaCasella(const PageBox &voce, QWidget *parent);
+
+} // namespace pagine

@@ -1,0 +1,47 @@
+#include "pages/common/editori.h"
+
+#include "pages/common/editorepagina.h"
+#include "shell/common/columns.h"
+
+namespace pagine {
+
+std::unique_ptr<PageEditor> creaEditore(int prospetto)
+{
+    // Placeholders: each editor replaces its own line when it is built.
+    switch (prospetto) {
+    case columns::ProspettoSTErario:
+        return nullptr;
+    case columns::ProspettoSTRegioni:
+        return nullptr;
+    case columns::ProspettoSV:
+        return nullptr;
+    case columns::ProspettoSX:
+        return nullptr;
+    case columns::ProspettoSY:
+        return nullptr;
+    case columns::Frontespizio:
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+QString titoloPagina(int prospetto)
+{
+    switch (prospetto) {
+    case columns::ProspettoSTErario:
+        return QStringLiteral("Quadro ST Erario");
+    case columns::ProspettoSTRegioni:
+        return QStringLiteral("Quadro ST Regioni");
+    case columns::ProspettoSV:
+        return QStringLiteral("Quadro SV");
+    case columns::ProspettoSX:
+        return QStringLiteral("Quadro SX");
+    case columns::ProspettoSY:
+        return QStringLiteral("Prospetto SY");
+    default:
+        return QStringLiteral("Frontespizio");
+    }
+}
+
+} // namespace pagine

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+// The page editors that the register opens, by prospetto index (columns::Prospetto: 0 ST Erario,
+// 1 ST Regioni, 2 SV, 3 SX, 4 SY, 5 front page).
+namespace pagine {
+
+class PageEditor;
+
+// A new editor of the page; nullptr while that editor is not built.
+std::unique_ptr<PageEditor> creaEditore(int prospetto);
+// The title the register's page button gives the editor ("Quadro ST Erario", ...).
+QString titoloPagina(int prospetto);
+
+} // namespace pagine

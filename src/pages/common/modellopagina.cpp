@@ -1,0 +1,236 @@
+#include "pages/common/modellopagina.h"
+
+#include "pages/common/testipagina.h"
+#include "shell/common/columns.h"
+#include "shell/common/db.h"
+#include "shell/common/errors.h"
+#include "shell/common/values.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace pagine {
+namespace {
+
+QString bracket(const QString &name)
+{
+    return '[' + name + ']';
+}
+
+QString whereKey(int modulo)
+{
+    return modulo >= 1 ? QStringLiteral(" WHERE [Key770] = ? AND [Modulo] = ?")
+                       : QStringLiteral(" WHERE [Key770] = ?");
+}
+
+QVariantList keyValues(qint32 key, int modulo)
+{
+    return modulo >= 1 ? QVariantList{key, modulo} : QVariantList{key};
+}
+
+[[noreturn]] void nonConverte(const PageBox &box, const QString &text)
+{
+    const QString where = box.column.isEmpty() ? box.name() : box.column;
+    throw errors::AppError(errors::TypeMismatch,
+                           QStringLiteral("Valore non valido nel campo %1: \"%2\"")
+                               .arg(where, text));
+}
+
+} // namespace
+
+PageModel::PageModel(const QList<PageBox> &boxes)
+    : m_boxes(boxes)
+{
+    for (int i = 0; i < m_boxes.size(); ++i)
+        m_index.insert(m_boxes.at(i).name(), i);
+    m_texts.resize(m_boxes.size());
+    clear();
+}
+
+bool PageModel::contains(const QString &name) const
+{
+    return m_index.contains(name);
+}
+
+const PageBox &PageModel::box(const QString &name) const
+{
+    const auto it = m_index.constFind(name);
+    if (it == m_index.constEnd())
+        throw errors::AppError(errors::ItemNotFound,
+                               QStringLiteral("Casella sconosciuta: ") + name);
+    return m_boxes.at(*it);
+}
+
+QString PageModel::text(const QString &name) const
+{
+    box(name);
+    return m_texts.at(m_index.value(name));
+}
+
+void PageModel::setText(const QString &name, const QString &text)
+{
+    box(name);
+    m_texts[m_index.value(name)] = text;
+}
+
+void PageModel::clear()
+{
+    for (int i = 0; i < m_boxes.size(); ++i) {
+        switch (m_boxes.at(i).kind) {
+        case BoxKind::Mark:
+            m_texts[i] = QStringLiteral("0");
+            break;
+        case BoxKind::Date:
+            m_texts[i] = values::shortDate(QDate::currentDate());
+            break;
+        case BoxKind::Period: // a mask box keeps its text through a clearing; a new one is empty
+            m_texts[i] = QStringLiteral("__|____");
+            break;
+        default:
+            m_texts[i].clear();
+        }
+    }
+}
+
+QStringList PageModel::columns() const
+{
+    QStringList names;
+    for (const PageBox &b : m_boxes)
+        if (!b.column.isEmpty())
+            names << b.column;
+    return names;
+}
+
+QString testoDaValore(const PageBox &box, const QVariant &value)
+{
+    if (box.encoding == CellEncoding::Integer)
+        return value.isNull() ? QString() : QString::number(values::roundHalfEven(db::number(value)));
+    if (box.encoding == CellEncoding::Text)
+        return db::text(value);
+    switch (box.kind) {
+    case BoxKind::Amount:
+        return values::formatAmount(db::number(value));
+    case BoxKind::Period: {
+        // What the mask "##|####" shows for the text put into it ("000000" -> "00|0000").
+        QString shown = formattaPeriodo(db::text(value));
+        shown.remove('|');
+        shown = shown.left(6).leftJustified(6, '_');
+        return shown.left(2) + '|' + shown.mid(2);
+    }
+    case BoxKind::Date: {
+        const std::optional<QDate> date = values::dateFromDdmmyyyy(db::text(value));
+        return date ? values::shortDate(*date) : QString();
+    }
+    case BoxKind::Mark:
+        return db::text(value).trimmed().isEmpty() ? QStringLiteral("0") : QStringLiteral("1");
+    default:
+        return db::text(value);
+    }
+}
+
+QVariant valoreDaTesto(const PageBox &box, const QString &text)
+{
+    if (box.encoding == CellEncoding::Integer) {
+        if (text.trimmed().isEmpty())
+            return 0;
+        const std::optional<double> value = numeroDaTesto(text);
+        if (!value)
+            nonConverte(box, text);
+        return values::cLng(*value);
+    }
+    if (box.encoding == CellEncoding::Text)
+        return text;
+    switch (box.kind) {
+    case BoxKind::Amount: {
+        if (text.trimmed().isEmpty())
+            return 0.0;
+        const std::optional<double> value = numeroDaTesto(text);
+        if (!value)
+            nonConverte(box, text);
+        return *value;
+    }
+    case BoxKind::Period: {
+        if (text == QLatin1String("__|____"))
+            return QStringLiteral("000000");
+        QString digits = text;
+        digits.remove('|');
+        return digits;
+    }
+    case BoxKind::Date: {
+        if (text.trimmed().isEmpty())
+            return QString();
+        const std::optional<QDate> date = values::dateFromText(text);
+        if (!date)
+            nonConverte(box, text);
+        return values::ddmmyyyy(*date);
+    }
+    case BoxKind::Mark:
+        return text == QLatin1String("1") ? QStringLiteral("X") : QString();
+    default:
+        return text;
+    }
+}
+
+void PageModel::fromRow(const QVariantMap &row)
+{
+    for (int i = 0; i < m_boxes.size(); ++i) {
+        const PageBox &b = m_boxes.at(i);
+        if (!b.column.isEmpty())
+            m_texts[i] = testoDaValore(b, row.value(b.column));
+    }
+}
+
+QVariantMap PageModel::toRow() const
+{
+    QVariantMap row;
+    for (int i = 0; i < m_boxes.size(); ++i) {
+        const PageBox &b = m_boxes.at(i);
+        if (!b.column.isEmpty())
+            row.insert(b.column, valoreDaTesto(b, m_texts.at(i)));
+    }
+    return row;
+}
+
+bool PageModel::load(const QSqlDatabase &db, const QString &table, qint32 key, int modulo)
+{
+    const QStringList names = columns();
+    QStringList bracketed;
+    for (const QString &name : names)
+        bracketed << bracket(name);
+    QString sql = QStringLiteral("SELECT ") + bracketed.join(QStringLiteral(", "))
+                  + QStringLiteral(" FROM ") + bracket(table) + whereKey(modulo);
+    if (modulo >= 1)
+        sql += QStringLiteral(" ORDER BY [Modulo]");
+    QSqlQuery query = db::exec(db, sql, keyValues(key, modulo));
+    if (!query.next())
+        return false;
+    QVariantMap row;
+    for (int i = 0; i < names.size(); ++i)
+        row.insert(names.at(i), query.value(i));
+    query.finish();
+    fromRow(row);
+    return true;
+}
+
+bool scriviRiga(const QSqlDatabase &db, const QString &table, qint32 key, int modulo,
+                const QVariantMap &row)
+{
+    // Without a module a prospetto update would reach every module of the declaration.
+    if (modulo < 1 && table.compare(columns::Testa, Qt::CaseInsensitive) != 0)
+        throw errors::AppError(errors::NoCurrentRecord,
+                               QStringLiteral("Modulo non indicato per la tabella ") + table);
+    QStringList assignments;
+    QVariantList values;
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+        assignments << bracket(it.key()) + QStringLiteral(" = ?");
+        values << it.value();
+    }
+    values << keyValues(key, modulo);
+    QSqlQuery query = db::exec(db,
+                               QStringLiteral("UPDATE ") + bracket(table) + QStringLiteral(" SET ")
+                                   + assignments.join(QStringLiteral(", ")) + whereKey(modulo),
+                               values);
+    return query.numRowsAffected() > 0;
+}
+
+} // namespace pagine

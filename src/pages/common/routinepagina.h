@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QLineEdit;
+class QWidget;
+
+// The routines that every page editor shares, acting on one control or walking the controls of
+// one form: focus colour, amount formatting, clearing, the dirty check.
+namespace pagine {
+
+// Green (#00FF00) while `attivo`, white otherwise: a text box, or any control.
+void coloraFocus(QLineEdit *box, bool attivo);
+void coloraFocusOggetto(QWidget *control, bool attivo);
+
+// The input controls of a form in its own order: text boxes (hidden fields included), period
+// boxes, date pickers and check boxes. The parts of a date picker are not controls of their own.
+QList<QWidget *> controlliInput(QWidget *form);
+// A control's value as text: a text box its text, a period box its mask text, a date picker
+// "dd/mm/yyyy" or "0", a check box "0", "1" or "2". No value for other controls.
+std::optional<QString> valoreControllo(const QWidget *control);
+void impostaValoreControllo(QWidget *control, const QString &value);
+// The snapshot a control holds in its Tag (the dynamic property "Tag").
+QString tagControllo(const QWidget *control);
+
+// Every right-aligned plain text box of the form: blank becomes "0", then "###,##0.00"; a text
+// that is no number stays.
+void formattaImporti(QWidget *form);
+// Text boxes empty (but the frame's c770, cModMAX, indexModuli, contModulo), check boxes
+// unticked, date pickers at today; period boxes keep their text.
+void pulisciMaschera(QWidget *form);
+// imposta: stores every input control's value in its Tag and returns True. Otherwise True when
+// every input control still holds its Tag exactly, False at the first difference.
+bool confrontaTag(QWidget *maschera, bool imposta);
+
+} // namespace pagine

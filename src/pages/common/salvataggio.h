@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+
+// The two steps around every save by hand: the double confirmation, which tells how the row was
+// last made and when, and the audit stamp (Creaz "M", dataVariaz now) after the write.
+namespace pagine {
+
+// The declaration table of a TabelleDB name ("770STERARIO" .. "770TESTA", any letter case);
+// throws errors::AppError 3078 (table not found) for any other name.
+QString tabellaDaTabelleDB(const QString &tabella);
+
+// Asks the two questions; True only when both are answered Yes. Database errors reach the caller.
+bool confermaModifica(qint32 chiave, int modulo, const QString &tabella);
+// valori[0]: Creaz trimmed ("A" when no row, blank or Null); valori[1]: dataVariaz as
+// "dd/mm/yyyy hh:mm:ss" (the time left out at midnight), "" when Null or no row. Always True.
+bool leggiCreazione(std::array<QString, 2> &valori, const QString &tabella, qint32 chiave,
+                    int modulo);
+// Stamps the row: True when stamped or when the row is missing; False, without a message, on a
+// database error; False after its information message for module 0 of a prospetto table.
+bool segnaModificaManuale(qint32 chiave, const QString &tabella, int modulo);
+// The same stamp, with database errors thrown (for a save that writes and stamps together).
+bool segnaModifica(qint32 chiave, const QString &tabella, int modulo);
+
+} // namespace pagine

@@ -1,0 +1,114 @@
+#include "pages/common/testipagina.h"
+
+#include "platform/ui.h"
+#include "shell/common/values.h"
+
+#include <QRegularExpression>
+
+namespace pagine {
+
+QDate primoGiornoRiferimento()
+{
+    return QDate(2016, 1, 1);
+}
+
+QDate ultimoGiornoRiferimento()
+{
+    return QDate(2016, 12, 31);
+}
+
+std::optional<double> numeroDaTesto(const QString &text)
+{
+    static const QRegularExpression italian(
+        QStringLiteral("^([+-]?)([0-9.]*)(,([0-9]*))?$"));
+    const QString t = text.trimmed();
+    const QRegularExpressionMatch m = italian.match(t);
+    if (!m.hasMatch())
+        return std::nullopt;
+    QString integer = m.captured(2);
+    integer.remove('.');
+    const QString fraction = m.captured(4);
+    if (integer.isEmpty() && fraction.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double value = (QStringLiteral("0") + integer + '.' + fraction + '0').toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return m.captured(1) == QLatin1String("-") ? -value : value;
+}
+
+QString testoImporto(const QString &text)
+{
+    const QString t = text.trimmed().isEmpty() ? QStringLiteral("0") : text;
+    const std::optional<double> value = numeroDaTesto(t);
+    return value ? values::formatAmount(*value) : t;
+}
+
+QString formattaPeriodo(const QString &stored)
+{
+    if (stored == QLatin1String("000000"))
+        return stored;
+    const qsizetype n = stored.trimmed().size();
+    auto twoDigits = [](const QString &digits) {
+        bool ok = false;
+        const int value = digits.toInt(&ok);
+        return ok ? QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')) : digits;
+    };
+    if (n == 0)
+        return QStringLiteral("00|0000");
+    if (n == 5)
+        return twoDigits(stored.left(1)) + '|' + twoDigits(stored.right(4));
+    if (n == 6)
+        return stored.left(2) + '|' + twoDigits(stored.right(4));
+    return stored;
+}
+
+bool controllaDataRiferimento(const QString &testo, int modo)
+{
+    const QDate primo = primoGiornoRiferimento();
+    const QDate ultimo = ultimoGiornoRiferimento();
+    if (modo == 1) {
+        QString giorno = QStringLiteral("01/") + testo;
+        giorno.replace('|', '/');
+        const std::optional<QDate> data = values::dateFromText(giorno);
+        if (!data)
+            return false;
+        if (*data >= primo && *data <= ultimo)
+            return true;
+        platform::msgBox(QStringLiteral("La data inserita (") + testo
+                             + QStringLiteral(") per il periodo di riferimento non è valida.\r\n(")
+                             + values::shortDate(primo) + QStringLiteral(" - ")
+                             + values::shortDate(ultimo) + ')',
+                         48);
+        return false;
+    }
+    const std::optional<QDate> data = values::dateFromText(testo);
+    if (!data)
+        return false;
+    if (*data < primo) {
+        platform::msgBox(QStringLiteral("La data inserita (") + testo
+                             + QStringLiteral(") non è valida.\r\n(deve essere > ")
+                             + values::shortDate(primo) + ')',
+                         48);
+        return false;
+    }
+    return true;
+}
+
+QString periodoInUscita(const QString &testo, const QString &tag)
+{
+    if (testo == QLatin1String("__|____"))
+        return QStringLiteral("00|0000");
+    if (testo == QLatin1String("00|0000"))
+        return testo;
+    auto part = [](QString digits, int width) {
+        digits.remove('_');
+        return QStringLiteral("%1").arg(digits.trimmed().toInt(), width, 10, QLatin1Char('0'));
+    };
+    const QString padded = part(testo.left(2), 2) + '|' + part(testo.right(4), 4);
+    if (!controllaDataRiferimento(testo, 1))
+        return tag;
+    return padded;
+}
+
+} // namespace pagine

@@ -1,0 +1,296 @@
+#include "platform/transfer.h"
+
+#include "platform/ui.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace platform {
+namespace {
+
+struct CurlGlobal
+{
+    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    ~CurlGlobal() { curl_global_cleanup(); }
+};
+
+void ensureCurl()
+{
+    static CurlGlobal global;
+}
+
+using Easy = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+
+// Where a download's bytes go: a buffer with a size limit, checked against Content-Length.
+struct Sink
+{
+    QByteArray *buffer = nullptr;
+    QSaveFile *file = nullptr;
+    qint64 received = 0;
+    bool writeFailed = false;
+};
+
+size_t writeSink(char *data, size_t size, size_t count, void *user)
+{
+    auto *sink = static_cast<Sink *>(user);
+    const qint64 length = qint64(size * count);
+    if (sink->buffer)
+        sink->buffer->append(data, length);
+    else if (sink->file->write(data, length) != length) {
+        sink->writeFailed = true;
+        return 0; // makes curl stop with a write error
+    }
+    sink->received += length;
+    return size_t(length);
+}
+
+size_t readFile(char *buffer, size_t size, size_t count, void *user)
+{
+    auto *file = static_cast<QFile *>(user);
+    const qint64 n = file->read(buffer, qint64(size * count));
+    return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
+}
+
+struct ProgressState
+{
+    const TransferProgress *progress = nullptr;
+    bool upload = false;
+};
+
+int onProgress(void *user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+               curl_off_t ulnow)
+{
+    auto *state = static_cast<ProgressState *>(user);
+    if (state->progress && *state->progress) {
+        if (state->upload)
+            (*state->progress)(ulnow, ultotal);
+        else
+            (*state->progress)(dlnow, dltotal);
+    }
+    processEvents();
+    return 0;
+}
+
+Easy openEasy(const QString &url, QByteArray &urlBytes, ProgressState &progress)
+{
+    ensureCurl();
+    Easy easy(curl_easy_init(), &curl_easy_cleanup);
+    if (!easy)
+        return easy;
+    urlBytes = url.toUtf8();
+    CURL *h = easy.get();
+    curl_easy_setopt(h, CURLOPT_URL, urlBytes.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps");
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 20L);
+    // A stalled peer must not hold the program for ever: under 1 byte/s for a minute fails.
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &progress);
+    return easy;
+}
+
+void setFtpOptions(CURL *h, const QByteArray &user, const QByteArray &password)
+{
+    curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
+    curl_easy_setopt(h, CURLOPT_FTP_USE_EPSV, 1L); // passive
+    curl_easy_setopt(h, CURLOPT_FTPPORT, nullptr);
+    curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L); // binary
+    curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_MULTICWD));
+}
+
+Transfer finish(CURL *h, CURLcode code, const char *errorBuffer)
+{
+    Transfer t;
+    t.curlCode = code;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &t.responseCode);
+    t.ok = code == CURLE_OK;
+    if (!t.ok) {
+        t.error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+        switch (code) {
+        case CURLE_URL_MALFORMAT:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_LOGIN_DENIED:
+        case CURLE_FTP_WEIRD_SERVER_REPLY:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_USE_SSL_FAILED:
+            t.failedAt = Transfer::Stage::Connect;
+            break;
+        case CURLE_OPERATION_TIMEDOUT:
+            t.failedAt = t.responseCode == 0 ? Transfer::Stage::Connect : Transfer::Stage::Transfer;
+            break;
+        default:
+            t.failedAt = Transfer::Stage::Transfer;
+            break;
+        }
+    }
+    return t;
+}
+
+Transfer notOpened(const QString &why)
+{
+    Transfer t;
+    t.failedAt = Transfer::Stage::Open;
+    t.curlCode = CURLE_FAILED_INIT;
+    t.error = why;
+    return t;
+}
+
+// The HTTP rules for a body to count: see the header.
+Transfer httpGetInto(const QString &url, Sink &sink)
+{
+    if (url.trimmed().isEmpty())
+        return notOpened(QStringLiteral("No address"));
+    QByteArray urlBytes;
+    ProgressState progress;
+    Easy easy = openEasy(url, urlBytes, progress);
+    if (!easy)
+        return notOpened(QStringLiteral("curl_easy_init failed"));
+    CURL *h = easy.get();
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(h, CURLOPT_RANGE, "0-");
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeSink);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    Transfer t = finish(h, curl_easy_perform(h), errorBuffer);
+    if (!t.ok)
+        return t;
+    curl_off_t length = -1;
+    curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (t.responseCode != 200 && t.responseCode != 206) {
+        t.ok = false;
+        t.failedAt = Transfer::Stage::Transfer;
+        t.error = QStringLiteral("HTTP status %1").arg(t.responseCode);
+    } else if (length <= 0) {
+        t.ok = false;
+        t.failedAt = Transfer::Stage::Transfer;
+        t.error = QStringLiteral("No Content-Length");
+    } else if (sink.received != length || sink.writeFailed) {
+        t.ok = false;
+        t.failedAt = Transfer::Stage::Transfer;
+        t.error = QStringLiteral("Incomplete body: %1 of %2 bytes").arg(sink.received).arg(length);
+    }
+    return t;
+}
+
+} // namespace
+
+Transfer httpGet(const QString &url, QByteArray &body)
+{
+    QByteArray buffer;
+    Sink sink;
+    sink.buffer = &buffer;
+    Transfer t = httpGetInto(url, sink);
+    if (t.ok)
+        body = buffer;
+    return t;
+}
+
+Transfer httpDownload(const QString &url, const QString &localFile)
+{
+    QSaveFile file(localFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return notOpened(file.errorString());
+    Sink sink;
+    sink.file = &file;
+    Transfer t = httpGetInto(url, sink);
+    if (!t.ok) {
+        file.cancelWriting();
+        return t;
+    }
+    if (!file.commit()) {
+        t.ok = false;
+        t.failedAt = Transfer::Stage::Transfer;
+        t.error = file.errorString();
+    }
+    return t;
+}
+
+Transfer ftpUpload(const QString &url, const QString &user, const QString &password,
+                   const QString &localFile, const TransferProgress &progressFunction)
+{
+    QFile file(localFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return notOpened(file.errorString());
+    QByteArray urlBytes;
+    ProgressState progress{&progressFunction, true};
+    Easy easy = openEasy(url, urlBytes, progress);
+    if (!easy)
+        return notOpened(QStringLiteral("curl_easy_init failed"));
+    CURL *h = easy.get();
+    const QByteArray userBytes = user.toUtf8();
+    const QByteArray passwordBytes = password.toUtf8();
+    setFtpOptions(h, userBytes, passwordBytes);
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, &readFile);
+    curl_easy_setopt(h, CURLOPT_READDATA, &file);
+    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+    return finish(h, curl_easy_perform(h), errorBuffer);
+}
+
+Transfer ftpDownload(const QString &url, const QString &user, const QString &password,
+                     const QString &localFile)
+{
+    QSaveFile file(localFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return notOpened(file.errorString());
+    QByteArray urlBytes;
+    ProgressState progress;
+    Easy easy = openEasy(url, urlBytes, progress);
+    if (!easy)
+        return notOpened(QStringLiteral("curl_easy_init failed"));
+    CURL *h = easy.get();
+    const QByteArray userBytes = user.toUtf8();
+    const QByteArray passwordBytes = password.toUtf8();
+    setFtpOptions(h, userBytes, passwordBytes);
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    Sink sink;
+    sink.file = &file;
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeSink);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    Transfer t = finish(h, curl_easy_perform(h), errorBuffer);
+    if (t.ok) {
+        // curl checks the size that the server announced; a server that announced none is
+        // trusted for the bytes it sent before closing the data connection cleanly.
+        if (!file.commit()) {
+            t.ok = false;
+            t.failedAt = Transfer::Stage::Transfer;
+            t.error = file.errorString();
+        }
+    } else {
+        file.cancelWriting();
+    }
+    return t;
+}
+
+QString joinUrl(const QString &base, const QStringList &parts)
+{
+    QString url = base;
+    while (url.endsWith('/'))
+        url.chop(1);
+    for (const QString &part : parts) {
+        for (const QString &piece : part.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+            url += QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(piece));
+    }
+    return url;
+}
+
+} // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+// HTTP and FTP transfers (libcurl). Every call blocks until the transfer ends, giving the interface
+// a turn while it runs. A download is written to a temporary file beside its target and put in
+// place only when it arrived whole, so a failed download never leaves a partial or emptied file.
+namespace platform {
+
+struct Transfer
+{
+    enum class Stage { Open, Connect, Transfer };
+
+    bool ok = false;
+    Stage failedAt = Stage::Open; // meaningful only when !ok
+    int curlCode = 0;
+    long responseCode = 0; // the HTTP status or the last FTP reply
+    QString error;         // curl's description of what failed
+};
+
+// Called with the bytes moved so far and the total (0 when unknown).
+using TransferProgress = std::function<void(qint64 done, qint64 total)>;
+
+// GET with "Range: bytes=0-". The body counts only with status 200 or 206, a Content-Length
+// above 0, and exactly that many bytes received.
+Transfer httpGet(const QString &url, QByteArray &body);
+Transfer httpDownload(const QString &url, const QString &localFile);
+
+// FTP (ftp:// plain, ftps:// over TLS with the certificate checked), passive and binary. `url`
+// names the remote file; each folder of its path is entered with its own CWD.
+Transfer ftpUpload(const QString &url, const QString &user, const QString &password,
+                   const QString &localFile, const TransferProgress &progress = {});
+Transfer ftpDownload(const QString &url, const QString &user, const QString &password,
+                     const QString &localFile);
+
+// Joins a base address and path parts with single slashes, each part percent-encoded.
+QString joinUrl(const QString &base, const QStringList &parts);
+
+} // namespace platform

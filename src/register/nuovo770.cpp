@@ -1,0 +1,82 @@
+#include "register/nuovo770.h"
+
+#include "platform/ui.h"
+#include "register/lookups.h"
+#include "shell/common/columns.h"
+#include "shell/common/db.h"
+#include "shell/common/values.h"
+#include "shell/database.h"
+#include "shell/riparazione.h"
+
+#include <QDateTime>
+
+namespace registro {
+
+bool controllaCampi(int tipo, const QString &codice, const QString &cognomeDenominazione)
+{
+    if (codice.isEmpty() || cognomeDenominazione.isEmpty()) {
+        platform::msgBox(QStringLiteral("Immetti i dati significativi!"), platform::vbExclamation);
+        return false;
+    }
+    switch (tipo) {
+    case PersonaFisica:
+        return codice.size() == 16;
+    case Ditta:
+        return codice.size() == 11 && values::Val(codice) > 0;
+    default:
+        return false;
+    }
+}
+
+qint32 nuovo770(int tipo, const QString &codFisc, const QString &cognomeDenominazione,
+                const QString &nome)
+{
+    if (esisteCodFisc(codFisc)) {
+        platform::msgBox(QStringLiteral("Per il codice fiscale (") + codFisc +
+                             QStringLiteral(") risulta già inserito un 770 in archivio.\n"
+                                            "Impossibile continuare!"),
+                         platform::vbInformation);
+        return 0;
+    }
+    qint32 key = 0;
+    try {
+        QStringList colonne{"Key770",          "NumInvio",     "CodFiscDichiarante",
+                            "ProgrModulo",     "SpazioUtente", "SpazioUtenteIdentDichia",
+                            "CodFiscSoftware", "Conferma",     "DichiarCorrett",
+                            "DichiarIntegr",   "EventiEccez"};
+        const QString blank = QStringLiteral(" ");
+        QVariantList valori{0, 0, codFisc, 1, blank, blank, blank, 1, 0, 0, 0};
+        if (tipo == PersonaFisica || tipo == Ditta) {
+            colonne += {"Tipodit", "Denominazione", "Cognome", "Nome"};
+            if (tipo == PersonaFisica)
+                valori << "P" << blank << cognomeDenominazione << nome;
+            else
+                valori << "S" << cognomeDenominazione << blank << blank;
+        }
+        colonne += {"Creaz", "dataVariaz"};
+        valori << "M" << values::storedDateTime(QDateTime::currentDateTime());
+
+        db::Transaction transaction(shell::cnArchivio());
+        // In the transaction, so that the key read is the key written.
+        key = prossimaChiave770();
+        valori[0] = key;
+        QStringList segnaposti;
+        for (qsizetype i = 0; i < colonne.size(); ++i)
+            segnaposti << QStringLiteral("?");
+        db::exec(shell::cnArchivio(),
+                 QStringLiteral("INSERT INTO [%1] ([%2]) VALUES (%3)")
+                     .arg(columns::Testa, colonne.join(QStringLiteral("], [")),
+                          segnaposti.join(QStringLiteral(", "))),
+                 valori);
+        transaction.commit();
+    } catch (const std::exception &error) {
+        errors::mostraErrore(error);
+        return 0;
+    }
+    shell::ripristinaDatabase(false);
+    platform::msgBox(QStringLiteral("Memorizzazione nuovo 770 effettuata!"),
+                     platform::vbInformation);
+    return key;
+}
+
+} // namespace registro

@@ -1,0 +1,248 @@
+#include "services/aggiornamento.h"
+
+#include "platform/firma.h"
+#include "platform/transfer.h"
+#include "platform/ui.h"
+#include "services/servizi.h"
+#include "services/sito.h"
+#include "shell/common/values.h"
+#include "shell/database.h"
+#include "shell/globals.h"
+#include "shell/mainwindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSaveFile>
+#include <QSettings>
+#include <QTextStream>
+
+namespace services {
+namespace {
+
+int &stato()
+{
+    static int value = 0;
+    return value;
+}
+
+// The public half of the company's update signing key. The private half never enters the
+// repository: packages are signed on the company's own machine.
+constexpr char kChiavePubblica[] = "a8b9d8c0444a4ac1411d7167224050ded4eb13a9133e7d2480f00ce511eb7d7f";
+
+const char *const kFileData = "Aggiorna17.txt";
+
+QString percorsoRemotoData()
+{
+    return QStringLiteral("\\770\\") + QString::fromLatin1(kFileData);
+}
+
+QString cartellaRemotaPacchetti()
+{
+    return QStringLiteral("Download/770/7702017");
+}
+
+bool scriviRighe(const QString &path, const QStringList &lines)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    QTextStream out(&file);
+    for (const QString &line : lines)
+        out << line << '\n';
+    out.flush();
+    return file.commit();
+}
+
+QString primaRiga(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QTextStream(&file).readLine();
+}
+
+} // namespace
+
+int statoSitoGet()
+{
+    return stato();
+}
+
+std::optional<QDate> dataAggiornamento(const QString &nome)
+{
+    if (nome.size() < 10 || !nomeSicuro(nome))
+        return std::nullopt;
+    bool okYear = false, okMonth = false, okDay = false;
+    const int year = nome.mid(4, 2).toInt(&okYear);
+    const int month = nome.mid(6, 2).toInt(&okMonth);
+    const int day = nome.mid(8, 2).toInt(&okDay);
+    const QDate date(2000 + year, month, day);
+    if (!okYear || !okMonth || !okDay || !date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+QByteArray chiavePubblicaAggiornamenti()
+{
+#ifdef TELVARO_TEST_HOOKS
+    // Builds for the tests only: the tests sign with a key pair of their own.
+    QSettings settings(shell::fileImpostazioni(), QSettings::IniFormat);
+    const QString other = settings.value(QStringLiteral("aggiornamento/chiavePubblica")).toString();
+    if (!other.isEmpty())
+        return QByteArray::fromHex(other.toLatin1());
+#endif
+    return QByteArray::fromHex(kChiavePubblica);
+}
+
+bool pacchettoFirmato(const QString &archivio)
+{
+    return platform::verificaFirma(archivio, archivio + QStringLiteral(".sig"),
+                                   chiavePubblicaAggiornamenti());
+}
+
+QString fileDatiunzip()
+{
+    return shell::fileProgramma(QStringLiteral("Datiunzip.txt"));
+}
+
+QString programmaDaAvviare()
+{
+    return QStringLiteral("telvaro770");
+}
+
+frmDownload::frmDownload(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmDownload"));
+    setWindowTitle(QStringLiteral("Scarica aggiornamento da Internet"));
+    auto *grid = new QGridLayout(this);
+    Labsca = new QLabel(QStringLiteral("Scarico aggiornamento"), this);
+    Labsca->setObjectName(QStringLiteral("Labsca"));
+    QFont big = Labsca->font();
+    big.setBold(true);
+    Labsca->setFont(big);
+    grid->addWidget(Labsca, 0, 0);
+    Label1 = new QLabel(QStringLiteral("Sono collegato al sito : ") + sito().web, this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    grid->addWidget(Label1, 1, 0);
+    url = new QLineEdit(this);
+    url->setObjectName(QStringLiteral("url"));
+    url->setReadOnly(true);
+    url->setMinimumWidth(460);
+    grid->addWidget(url, 2, 0);
+}
+
+void scaricaAggiorna()
+{
+    try {
+        const QString sitoTxt = shell::fileProgramma(QStringLiteral("Sito.txt"));
+        QFile::remove(sitoTxt);
+        if (!scriviRighe(sitoTxt, {percorsoRemotoData()}))
+            return;
+        const QString remoto = primaRiga(sitoTxt);
+        if (remoto.isEmpty())
+            return;
+        stato() = 0;
+        const QString sitoGet = shell::fileProgramma(QStringLiteral("SITOGET.TXT"));
+        QFile::remove(sitoGet);
+        const QString locale = shell::fileProgramma(QString::fromLatin1(kFileData));
+        if (!sito().web.isEmpty()) {
+            DownloadFile(platform::joinUrl(sito().web,
+                                           {QStringLiteral("Download"),
+                                            QString(remoto).replace('\\', '/')}),
+                         locale);
+            if (esitoSito() == 0)
+                stato() = 1;
+        }
+        if (AggiornaDaWeb())
+            platform::msgBox(QStringLiteral("Errore nella procedura di aggiornamento da WEB"), 48);
+        stato() += 2;
+        scriviRighe(sitoGet, {QString::number(stato())});
+    } catch (const std::exception &) {
+        // The start-up goes on without an update.
+    }
+}
+
+bool AggiornaDaWeb()
+{
+    try {
+        const QString locale = shell::fileProgramma(QString::fromLatin1(kFileData));
+        if (!shell::esisteFile(locale))
+            return false;
+        const QString nome = primaRiga(locale).section(QLatin1Char(','), 0, 0).trimmed();
+        const std::optional<QDate> data = dataAggiornamento(nome);
+        if (!data)
+            return true; // the file stays, as the error road leaves it
+        QFile::remove(locale);
+        if (*data <= shell::dataProgramma())
+            return false;
+        const QString domanda
+            = QStringLiteral("E' disponibile in Internet un aggiornamento del programma\r\n"
+                             "770 Semplificato/2017  del ")
+              + data->toString(QStringLiteral("dd/MM/yyyy"))
+              + QStringLiteral("\r\n(Attualmente possiedi la versione del ")
+              + values::shortDate(shell::dataProgramma())
+              + QStringLiteral(")\r\nVuoi procedere allo scarico?");
+        if (platform::msgBox(domanda, 36) != platform::vbYes)
+            return false;
+
+        const QString pacchetto = nome + QStringLiteral(".zip");
+        const QString remoto = cartellaRemotaPacchetti() + QLatin1Char('/') + pacchetto;
+        const QString archivio = shell::fileProgramma(QStringLiteral("Aggiorna/") + pacchetto);
+        QDir().mkpath(shell::fileProgramma(QStringLiteral("Aggiorna")));
+        QPointer<frmDownload> finestra = new frmDownload;
+        finestra->setAttribute(Qt::WA_DeleteOnClose);
+        finestra->url->setText(platform::joinUrl(sito().web, {remoto}));
+        finestra->Labsca->setText(QStringLiteral("Scarico l'aggiornamento del 770/2017 del ")
+                                  + values::shortDate(*data));
+        finestra->show();
+        platform::processEvents();
+        const QString host = sito().ftp;
+        QFile::remove(archivio + QStringLiteral(".sig"));
+        const bool scaricato = trasferisciFTP(host, utenteFTP(), passwordFTP(), archivio, remoto,
+                                              false, true);
+        // A package without its signature is refused below like one with a wrong signature.
+        if (scaricato)
+            platform::ftpDownload(platform::joinUrl(host, {sito().cartellaFtp, remoto})
+                                      + QStringLiteral(".sig"),
+                                  utenteFTP(), passwordFTP(), archivio + QStringLiteral(".sig"));
+        platform::processEvents();
+        if (finestra)
+            finestra->close();
+        platform::processEvents();
+
+        if (!scaricato) {
+            platform::msgBox(QStringLiteral("Non riesco a scaricare in automatico dal sito\r\n"
+                                            "Devi utilizzare la normale procedura di "
+                                            "aggiornamento"));
+            return false;
+        }
+        // Nothing downloaded is unpacked or started unless the company signed it.
+        if (!pacchettoFirmato(archivio)) {
+            QFile::remove(archivio);
+            QFile::remove(archivio + QStringLiteral(".sig"));
+            platform::msgBox(QStringLiteral("Il pacchetto di aggiornamento scaricato non porta "
+                                            "una firma valida: aggiornamento rifiutato!"),
+                             16);
+            return false;
+        }
+        if (!scriviRighe(fileDatiunzip(), {archivio, programmaDaAvviare()}))
+            return true;
+        const QString unpacker = shell::fileProgramma(QStringLiteral("Gonfia770RAR"));
+        if (shell::esisteFile(unpacker))
+            platform::ui().startProgram(unpacker, {shell::percorsoProgramma()});
+        else
+            platform::msgBox(QStringLiteral("Impossibile trovare il file ") + unpacker
+                                 + QStringLiteral("!!!\r\nAggiornamento non possibile!"),
+                             16);
+        shell::fineProgramma();
+    } catch (const std::exception &) {
+        return true;
+    }
+}
+
+} // namespace services

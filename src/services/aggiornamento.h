@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+
+// The program update: the site names the latest update package; a later one is offered,
+// fetched by FTP with its detached signature, checked against the public key built into the
+// program, and handed to the unpacker (Gonfia770RAR in the program folder).
+namespace services {
+
+// The outcome of the start-up fetch of the update's name, as written to SITOGET.TXT.
+int statoSitoGet();
+
+// The date carried by an update's name (characters 5-6 year in 2000, 7-8 month, 9-10 day); none
+// when the name is not made of letters, digits, "-" and "_" or carries no valid date.
+std::optional<QDate> dataAggiornamento(const QString &nome);
+
+// The key that update packages must be signed with.
+QByteArray chiavePubblicaAggiornamenti();
+// True when `archivio` carries a valid signature in `archivio`.sig.
+bool pacchettoFirmato(const QString &archivio);
+
+// The unpacker's instruction file and the program it starts once the files are in place.
+QString fileDatiunzip();
+QString programmaDaAvviare();
+
+// The download window "Scarica aggiornamento da Internet".
+class frmDownload : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit frmDownload(QWidget *parent = nullptr);
+
+    QLabel *Labsca = nullptr;
+    QLabel *Label1 = nullptr;
+    QLineEdit *url = nullptr;
+};
+
+} // namespace services

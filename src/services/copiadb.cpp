@@ -1,0 +1,210 @@
+#include "services/copiadb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace services {
+namespace {
+
+int numeroDa(int sqliteCode)
+{
+    switch (sqliteCode & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return DatabaseInUso;
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH: return errors::PermissionDenied;
+    case SQLITE_CANTOPEN: return errors::CouldNotFindFile;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return errors::UnrecognizedFormat;
+    default: return errors::DiskError;
+    }
+}
+
+int numeroDaErrno(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS: return errors::PermissionDenied;
+    case ENOENT: return errors::PathNotFound;
+    default: return errors::PathFileAccess;
+    }
+}
+
+[[noreturn]] void failFile(const QString &what, int error)
+{
+    throw errors::AppError(numeroDaErrno(error), what + QStringLiteral(": ")
+                                                     + QString::fromLocal8Bit(std::strerror(error)));
+}
+
+class Connessione
+{
+public:
+    Connessione(const QString &path, int flags)
+    {
+        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString why = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                                     : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            throw errors::AppError(numeroDa(rc), path + QStringLiteral(": ") + why);
+        }
+        sqlite3_busy_timeout(m_db, 2000);
+    }
+    ~Connessione() { sqlite3_close(m_db); }
+    Connessione(const Connessione &) = delete;
+    Connessione &operator=(const Connessione &) = delete;
+
+    sqlite3 *handle() const { return m_db; }
+
+    [[noreturn]] void fail(int rc) const
+    {
+        throw errors::AppError(numeroDa(rc), QString::fromUtf8(sqlite3_errmsg(m_db)));
+    }
+
+    // Runs one statement with text parameters; `row` sees every result row.
+    template<typename Row>
+    void exec(const QString &sql, const QStringList &parameters, Row row) const
+    {
+        sqlite3_stmt *statement = nullptr;
+        int rc = sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr);
+        if (rc != SQLITE_OK)
+            fail(rc);
+        for (int i = 0; i < parameters.size(); ++i) {
+            const QByteArray value = parameters.at(i).toUtf8();
+            sqlite3_bind_text(statement, i + 1, value.constData(), int(value.size()),
+                              SQLITE_TRANSIENT);
+        }
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            row(statement);
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_DONE)
+            fail(rc);
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// Opening for writing lets SQLite roll back a journal left by a crash before anything is read.
+constexpr int kApri = SQLITE_OPEN_READWRITE;
+
+} // namespace
+
+QString controllaIntegrita(const QString &path)
+{
+    Connessione db(path, kApri);
+    QStringList problems;
+    db.exec(QStringLiteral("PRAGMA integrity_check(20)"), {}, [&](sqlite3_stmt *s) {
+        problems << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+    });
+    return problems.join(QLatin1Char('\n'));
+}
+
+QMap<QString, qint64> contaRighe(const QString &path, const QStringList &tables)
+{
+    Connessione db(path, kApri);
+    QMap<QString, qint64> counts;
+    for (const QString &table : tables) {
+        // The names come from the program's own schema list.
+        db.exec(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(table), {},
+                [&](sqlite3_stmt *s) { counts[table] = sqlite3_column_int64(s, 0); });
+    }
+    return counts;
+}
+
+void compattaDatabase(const QString &source, const QString &target)
+{
+    Connessione db(source, kApri);
+    db.exec(QStringLiteral("VACUUM INTO ?"), {target}, [](sqlite3_stmt *) {});
+}
+
+void copiaDatabase(const QString &source, const QString &target)
+{
+    Connessione from(source, kApri);
+    Connessione to(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    sqlite3_backup *backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
+    if (!backup)
+        to.fail(sqlite3_errcode(to.handle()));
+    int rc = SQLITE_OK;
+    do {
+        rc = sqlite3_backup_step(backup, 256);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            sqlite3_sleep(50);
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        to.fail(rc);
+}
+
+QString preparaCopia(const QString &source, const QString &target)
+{
+    const QString temporary = target + QStringLiteral(".nuovo");
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(temporary);
+    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        failFile(source, errno);
+    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        failFile(temporary, error);
+    }
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    int error = 0;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            break;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer.constData() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                error = w < 0 ? errno : EIO;
+                break;
+            }
+            done += w;
+        }
+        if (error)
+            break;
+    }
+    if (!error && ::fsync(out) != 0)
+        error = errno;
+    ::close(in);
+    if (::close(out) != 0 && !error)
+        error = errno;
+    if (error) {
+        ::unlink(to.constData());
+        failFile(temporary, error);
+    }
+    // The copy takes the permissions of the file it replaces (an archive may be private).
+    if (QFileInfo::exists(target))
+        QFile::setPermissions(temporary, QFile::permissions(target));
+    return temporary;
+}
+
+void mettiAlPosto(const QString &from, const QString &to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        failFile(to, errno);
+}
+
+} // namespace services

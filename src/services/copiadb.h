@@ -1,0 +1,31 @@
+#pragma once
+
+#include "shell/common/errors.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// Whole-file work on SQLite archives through the SQLite C API, on connections of its own (the
+// program's connection may be closed meanwhile). Failures throw errors::AppError with the classic
+// numbers: 70 permission denied, 3196 archive in use, 3043 disk error, 3343 damaged file.
+namespace services {
+
+enum NumeroErrore { DatabaseInUso = 3196, DatabaseEsclusivo = 3356 };
+
+// "ok" when the archive passes SQLite's integrity check, else the first problems it lists.
+QString controllaIntegrita(const QString &path);
+// The row count of each of `tables`, by name.
+QMap<QString, qint64> contaRighe(const QString &path, const QStringList &tables);
+// A compacted copy of `source` as the new file `target` (VACUUM INTO).
+void compattaDatabase(const QString &source, const QString &target);
+// A page-by-page copy of `source` as `target`, taken with SQLite's online backup.
+void copiaDatabase(const QString &source, const QString &target);
+
+// Copies `source` to `target` + ".nuovo" and flushes it to the disk; returns that name. Nothing
+// is replaced until `mettiAlPosto` renames it.
+QString preparaCopia(const QString &source, const QString &target);
+// Renames `from` over `to` in one step: `to` is whole before and after, never in between.
+void mettiAlPosto(const QString &from, const QString &to);
+
+} // namespace services

@@ -1,0 +1,176 @@
+#include "services/invio.h"
+
+#include "platform/archivio_zip.h"
+#include "platform/ui.h"
+#include "services/copiadb.h"
+#include "services/servizi.h"
+#include "services/sito.h"
+#include "shell/common/errors.h"
+#include "shell/database.h"
+#include "shell/globals.h"
+#include "shell/interfaccia.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTime>
+#include <QVBoxLayout>
+
+namespace services {
+
+QString cartellaCopieRemote()
+{
+    return QStringLiteral("UPLOAD/BackupDB77017");
+}
+
+QString archivioInvio()
+{
+    return shell::fileProgramma(QStringLiteral("Aggiorna/CopiaDB770.zip"));
+}
+
+QString copiaInvio()
+{
+    return shell::fileProgramma(QStringLiteral("Aggiorna/CopiaDB770.mdb"));
+}
+
+InvioDB::InvioDB(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("InvioDB"));
+    setWindowTitle(QStringLiteral("Invio DB"));
+    auto *outer = new QVBoxLayout(this);
+    auto *fraAggiornamento = new QGroupBox(this);
+    fraAggiornamento->setObjectName(QStringLiteral("fraAggiornamento"));
+    outer->addWidget(fraAggiornamento);
+    auto *layout = new QVBoxLayout(fraAggiornamento);
+    txtLOG = new QPlainTextEdit(fraAggiornamento);
+    txtLOG->setObjectName(QStringLiteral("txtLOG"));
+    txtLOG->setReadOnly(true);
+    txtLOG->setMinimumSize(420, 160);
+    layout->addWidget(txtLOG);
+    indica = new QProgressBar(fraAggiornamento);
+    indica->setObjectName(QStringLiteral("indica"));
+    indica->setRange(0, 100);
+    QSizePolicy policy = indica->sizePolicy();
+    policy.setRetainSizeWhenHidden(true); // the window keeps its shape while the bar comes and goes
+    indica->setSizePolicy(policy);
+    indica->hide();
+    layout->addWidget(indica);
+    Command1 = new QPushButton(QStringLiteral("Riduci a icona"), fraAggiornamento);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    layout->addWidget(Command1, 0, Qt::AlignRight);
+    connect(Command1, &QPushButton::clicked, this, &QWidget::showMinimized);
+}
+
+QString InvioDB::log() const
+{
+    return txtLOG->toPlainText();
+}
+
+void InvioDB::scriviLog(const QString &passo)
+{
+    txtLOG->setPlainText(txtLOG->toPlainText() + QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))
+                         + passo + QLatin1Char('\n'));
+    platform::processEvents();
+}
+
+int InvioDB::inviadatabase()
+{
+    setInvioDBInCorso(true);
+    int esito = 1;
+    try {
+        platform::processEvents();
+        shell::primoPiano(this, true);
+        shell::primoPiano(this, false);
+        const QString cartella = shell::fileProgramma(QStringLiteral("Aggiorna"));
+        if (!QDir().mkpath(cartella))
+            throw errors::AppError(errors::PathNotFound,
+                                   QStringLiteral("Impossibile creare la cartella ") + cartella);
+
+        scriviLog(QStringLiteral(" - Inizio copia database in uso"));
+        const QString sorgente = shell::percorsoDatabase();
+        if (!shell::esisteFile(sorgente)) {
+            platform::msgBox(QLatin1Char('"') + sorgente + QLatin1Char('"')
+                             + QStringLiteral(" Non è possibile copiare il file."));
+            setInvioDBInCorso(false);
+            return 2;
+        }
+        QFile::remove(copiaInvio());
+        copiaDatabase(sorgente, copiaInvio());
+
+        scriviLog(QStringLiteral(" - Inizio compressione database in uso"));
+        // What leaves the machine is always encrypted.
+        const QString password = shell::passwordDatabase();
+        if (password.isEmpty())
+            throw errors::AppError(errors::Unspecified,
+                                   QStringLiteral("La password del database non è impostata: "
+                                                  "la copia non può essere cifrata."));
+        indica->setValue(0);
+        indica->show();
+        try {
+            platform::zipOneFile(archivioInvio(), copiaInvio(), QStringLiteral("CopiaDB770.mdb"),
+                                 password, [this](int percent) {
+                                     indica->setValue(percent);
+                                     platform::processEvents();
+                                 });
+        } catch (const platform::ZipError &error) {
+            throw errors::AppError(errors::PathFileAccess, QString::fromUtf8(error.what()));
+        }
+        indica->hide();
+
+        scriviLog(QStringLiteral(" - Inizio cancellazione database copiato"));
+        QFile::remove(copiaInvio());
+
+        scriviLog(QStringLiteral(" - Inizio invio database zippato al sito"));
+        indica->setValue(0);
+        indica->show();
+        scriviLog(QStringLiteral(" - Attendere..."));
+        esito = inviaFTP(archivioInvio(), sito().nomeCopia, cartellaCopieRemote(),
+                         [this](qint64 sent, qint64 total) {
+                             if (total > 0)
+                                 indica->setValue(int(sent * 100 / total));
+                         });
+        if (esito == 0)
+            indica->setValue(100);
+        else
+            indica->hide();
+        switch (esito) {
+        case 0:
+            platform::msgBox(QStringLiteral("File inviato correttamente"), 64);
+            indica->hide();
+            platform::processEvents();
+            platform::msgBox(QStringLiteral("Operazione di invio database completata"), 64);
+            break;
+        case 2: platform::msgBox(QStringLiteral("Il file da trasferire non esiste!"), 16); break;
+        default:
+            platform::msgBox(QStringLiteral("Non riesco a collegarmi al sito per il trasferimento "
+                                            "dati!"),
+                             16);
+            break;
+        }
+    } catch (const std::exception &error) {
+        // A failed step is said, never passed over.
+        QFile::remove(copiaInvio());
+        errors::mostraErrore(error, 16);
+        esito = 1;
+    }
+    setInvioDBInCorso(false);
+    return esito;
+}
+
+bool inviadatabase()
+{
+    QPointer<InvioDB> window = new InvioDB;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    const int esito = window->inviadatabase();
+    if (window)
+        window->close();
+    return esito == 0;
+}
+
+} // namespace services

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+// The upload of the database to the site: a copy taken with SQLite's online backup, zipped and
+// encrypted with the database password setting, sent by FTP to the site's backup folder.
+namespace services {
+
+class InvioDB : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit InvioDB(QWidget *parent = nullptr);
+
+    // The whole upload with its messages; the outcome: 0 sent, 1 failed, 2 nothing to send.
+    int inviadatabase();
+
+    QString log() const;
+
+private:
+    void scriviLog(const QString &passo);
+
+    QPlainTextEdit *txtLOG = nullptr;
+    QProgressBar *indica = nullptr;
+    QPushButton *Command1 = nullptr;
+};
+
+// The remote folder below the site's home folder, and the local files of an upload.
+QString cartellaCopieRemote();
+QString archivioInvio();
+QString copiaInvio();
+
+} // namespace services

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The circular message of the site: stored in MsgCircolari when its number is new, shown at
+// each load of the main window until it has been shown the number of times it asks for.
+namespace services {
+
+struct Messaggio
+{
+    bool presente = false;
+    int id = -1;
+    int nrVedi = -1;
+    int nrVisto = -1;
+    QString testo;
+};
+
+// The stored row (presente False when there is none or it cannot be read).
+Messaggio leggiMessaggio();
+// Writes the row: the whole new message, or (soloVisto) one more showing; True when written.
+bool salvaMessaggio(int id, int nrVedi, const QString &testo, bool soloVisto);
+
+// A message file: number, times to show, text. None when a line is missing or a number is not
+// a whole number from 0 to 32767.
+struct MessaggioSito
+{
+    int id = 0;
+    int nrVedi = 0;
+    QString testo;
+};
+std::optional<MessaggioSito> leggiFileMessaggio(const QString &path);
+
+} // namespace services

@@ -1,0 +1,263 @@
+#include "services/salvataggio.h"
+
+#include "platform/ui.h"
+#include "services/copiadb.h"
+#include "shell/database.h"
+#include "shell/globals.h"
+#include "shell/interfaccia.h"
+#include "shell/mainwindow.h"
+#include "shell/schema.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+
+namespace services {
+namespace {
+
+int &flagServizi()
+{
+    static int value = 0;
+    return value;
+}
+
+const char *const kPassi[] = {"",
+                              "Controllo validità tabelle",
+                              "Compattamento database",
+                              "Controllo perdita record ",
+                              "Salvataggio archivio",
+                              "Chiusura"};
+
+QString passo(int n)
+{
+    return QString::fromUtf8(kPassi[n]);
+}
+
+// Runs one step; what fails in it is reported with the step as its source.
+template<typename Work>
+void inPasso(int n, Work work)
+{
+    try {
+        work();
+    } catch (const ErroreSalvataggio &) {
+        throw;
+    } catch (const errors::AppError &error) {
+        throw ErroreSalvataggio(error, passo(n));
+    }
+}
+
+void rimuovi(const QString &path)
+{
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        throw errors::AppError(errors::PermissionDenied,
+                               QStringLiteral("Impossibile cancellare ") + path);
+}
+
+void richiediCartella(const QString &file)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        throw errors::AppError(errors::PathNotFound,
+                               QStringLiteral("Percorso non trovato: ") + folder);
+}
+
+struct OverrideCursor
+{
+    OverrideCursor()
+    {
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            active = false;
+    }
+    ~OverrideCursor() { restore(); }
+    void restore()
+    {
+        if (active)
+            QApplication::restoreOverrideCursor();
+        active = false;
+    }
+    bool active = true;
+};
+
+} // namespace
+
+FileSalvataggio fileSalvataggio()
+{
+    FileSalvataggio f;
+    f.database = shell::percorsoDatabase();
+    f.compatto = shell::fileProgramma(QStringLiteral("TelvaroDAT/Compatto.mdb"));
+    f.slotA = shell::fileProgramma(QStringLiteral("Salvo/TelvaroDB.mdb"));
+    f.slotB = shell::fileProgramma(QStringLiteral("Salvo/TelvaroDB1.mdb"));
+    f.slotC = shell::fileProgramma(QStringLiteral("Salvo/TelvaroDB2.mdb"));
+    return f;
+}
+
+void salvaFile(const FileSalvataggio &f, const std::function<void(int)> &marca)
+{
+    QMap<QString, qint64> righe;
+    marca(1);
+    inPasso(1, [&] {
+        const QString esito = controllaIntegrita(f.database);
+        if (esito != QLatin1String("ok"))
+            throw errors::AppError(errors::UnrecognizedFormat,
+                                   QStringLiteral("Archivio danneggiato: ") + esito);
+        righe = contaRighe(f.database, schema::mainTables());
+    });
+
+    marca(2);
+    inPasso(2, [&] {
+        richiediCartella(f.compatto);
+        richiediCartella(f.slotA);
+        // Left by an interrupted backup: never used, only replaced.
+        for (const QString &stale : {f.compatto + QStringLiteral(".nuovo"),
+                                     f.database + QStringLiteral(".nuovo"),
+                                     f.slotA + QStringLiteral(".nuovo"), f.compatto})
+            rimuovi(stale);
+        // The copy is written under a name of its own, so that a half-written file never
+        // carries the working copy's name.
+        const QString nuovo = f.compatto + QStringLiteral(".nuovo");
+        compattaDatabase(f.database, nuovo);
+        mettiAlPosto(nuovo, f.compatto);
+    });
+
+    marca(3);
+    inPasso(3, [&] {
+        const QString esito = controllaIntegrita(f.compatto);
+        if (esito != QLatin1String("ok"))
+            throw errors::AppError(errors::UnrecognizedFormat,
+                                   QStringLiteral("Copia compattata danneggiata: ") + esito);
+        const QMap<QString, qint64> copiate = contaRighe(f.compatto, schema::mainTables());
+        for (auto it = righe.cbegin(); it != righe.cend(); ++it)
+            if (copiate.value(it.key(), -1) != it.value())
+                throw errors::AppError(errors::DiskError,
+                                       QStringLiteral("La copia della tabella %1 ha %2 righe "
+                                                      "invece di %3")
+                                           .arg(it.key())
+                                           .arg(copiate.value(it.key(), -1))
+                                           .arg(it.value()));
+    });
+
+    marca(4);
+    inPasso(4, [&] {
+        // Both copies are written whole before anything is replaced.
+        const QString nuovaCopia = preparaCopia(f.compatto, f.slotA);
+        const QString nuovoArchivio = preparaCopia(f.compatto, f.database);
+        mettiAlPosto(nuovoArchivio, f.database);
+        ruotaCopie(f);
+        mettiAlPosto(nuovaCopia, f.slotA);
+    });
+}
+
+void ruotaCopie(const FileSalvataggio &f)
+{
+    auto esiste = [](const QString &path) { return QFileInfo(path).isFile(); };
+    if (!esiste(f.slotA))
+        return;
+    if (!esiste(f.slotB)) {
+        mettiAlPosto(f.slotA, f.slotB);
+        return;
+    }
+    if (!esiste(f.slotC)) {
+        mettiAlPosto(f.slotB, f.slotC);
+        mettiAlPosto(f.slotA, f.slotB);
+        return;
+    }
+    // A read-only mark must not stop the rotation.
+    for (const QString &slot : {f.slotB, f.slotC})
+        QFile::setPermissions(slot, QFile::permissions(slot) | QFile::WriteOwner);
+    const QDateTime tempoB = QFileInfo(f.slotB).lastModified();
+    const QDateTime tempoC = QFileInfo(f.slotC).lastModified();
+    // The older of B and C gives way; the rename replaces it in one step.
+    mettiAlPosto(f.slotA, tempoB <= tempoC ? f.slotB : f.slotC);
+}
+
+int salvataggioDaServizi()
+{
+    return flagServizi();
+}
+
+void setSalvataggioDaServizi(int valore)
+{
+    flagServizi() = valore;
+}
+
+SerSaveDB::SerSaveDB(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("SerSaveDB"));
+    setWindowTitle(QStringLiteral("Salvataggio database"));
+    auto *grid = new QGridLayout(this);
+    grid->setHorizontalSpacing(12);
+    for (int i = 1; i <= 5; ++i) {
+        sma[i] = new QLabel(QStringLiteral("\u2714"), this);
+        sma[i]->setObjectName(QStringLiteral("sma(%1)").arg(i));
+        sma[i]->setFixedWidth(20);
+        sma[i]->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0); font-weight: bold;"));
+        // The mark's place is kept while it is hidden, so the labels do not move.
+        QSizePolicy policy = sma[i]->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        sma[i]->setSizePolicy(policy);
+        sma[i]->hide();
+        dici[i] = new QLabel(passo(i), this);
+        dici[i]->setObjectName(QStringLiteral("dici(%1)").arg(i));
+        grid->addWidget(sma[i], i - 1, 0);
+        grid->addWidget(dici[i], i - 1, 1);
+    }
+    grid->setColumnStretch(1, 1);
+    setMinimumWidth(320);
+}
+
+void SerSaveDB::marca(int n)
+{
+    sma[n]->show();
+    dici[n]->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+    platform::processEvents();
+}
+
+void SerSaveDB::salvaDatabase()
+{
+    OverrideCursor cursor;
+    const FileSalvataggio f = fileSalvataggio();
+    try {
+        salvaFile(f, [this](int n) {
+            marca(n);
+            if (n == 2)
+                shell::chiudiDatabase();
+        });
+        setSalvataggioDaServizi(0);
+        shell::apriDatabase();
+        cursor.restore();
+        marca(5);
+    } catch (const ErroreSalvataggio &error) {
+        cursor.restore();
+        const int numero = error.number();
+        if (numero == errors::PermissionDenied || numero == DatabaseInUso
+            || numero == DatabaseEsclusivo) {
+            platform::msgBox(
+                QStringLiteral("Il Database in uso: ") + shell::percorsoArchivi()
+                    + QStringLiteral("  risulta essere aperto.\r\n"
+                                     "Se ci sono altri utenti probabilmente stanno lavorando in "
+                                     "questo momento.\r\n"
+                                     "Se non sono previsti altri utenti o se si è sicuri che non "
+                                     "stiano lavorando e continua questa segnalazione allora "
+                                     "contattare assistenza tecnica.\r\n\r\n"
+                                     "Impossibile salvare!\r\n")
+                    + error.description(),
+                16);
+            shell::chiudiDatabase();
+            platform::endProgram(1);
+        }
+        platform::msgBox(QStringLiteral("Errore: ") + error.description()
+                             + QStringLiteral("\r\ngenerato da: ") + error.passo
+                             + QStringLiteral("  (n. ") + QString::number(numero)
+                             + QStringLiteral(")"),
+                         16, QStringLiteral("Savedb"));
+        shell::fineProgramma();
+    }
+}
+
+} // namespace services

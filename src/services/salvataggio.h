@@ -1,0 +1,66 @@
+#pragma once
+
+#include "shell/common/errors.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+
+// The local backup: the archive is checked, compacted into a working copy, the copy is checked
+// against the archive, then put in place of the archive and saved as the newest of three copies
+// in Salvo/. Every file is replaced by a rename, so an interrupted backup leaves each file either
+// as it was or as it should become.
+namespace services {
+
+struct FileSalvataggio
+{
+    QString database; // the archive of the data folder
+    QString compatto; // the working copy in TelvaroDAT/ of the program folder
+    QString slotA;    // Salvo/: the newest copy, then the two before it
+    QString slotB;
+    QString slotC;
+};
+
+// The files of the program folder and data folder in force.
+FileSalvataggio fileSalvataggio();
+
+// The backup's work on files alone; `marca` is told each step (1..4) as it begins, and step 2
+// is where the caller closes its connection. Throws errors::AppError; the source of the failure
+// is the text of the step that failed.
+struct ErroreSalvataggio : errors::AppError
+{
+    ErroreSalvataggio(const errors::AppError &error, const QString &step)
+        : errors::AppError(error)
+        , passo(step)
+    {}
+    QString passo;
+};
+void salvaFile(const FileSalvataggio &file, const std::function<void(int)> &marca);
+
+// Frees slot A: see the implementation for which earlier copy is replaced.
+void ruotaCopie(const FileSalvataggio &file);
+
+int salvataggioDaServizi();
+void setSalvataggioDaServizi(int valore);
+
+// The backup window "Salvataggio database": showing it runs the whole backup.
+class SerSaveDB : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SerSaveDB(QWidget *parent = nullptr);
+
+    // The backup of the design: closes the archive, backs it up, reopens it; a failure shows its
+    // box and ends the program.
+    void salvaDatabase();
+    void marca(int passo);
+
+private:
+    QLabel *dici[6] = {};
+    QLabel *sma[6] = {};
+};
+
+} // namespace services

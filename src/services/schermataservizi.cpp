@@ -1,0 +1,277 @@
+#include "services/schermataservizi.h"
+
+#include "platform/ui.h"
+#include "services/salvataggio.h"
+#include "services/servizi.h"
+#include "shell/common/db.h"
+#include "shell/database.h"
+#include "shell/globals.h"
+#include "shell/interfaccia.h"
+#include "shell/mainwindow.h"
+#include "shell/riparazione.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace services {
+namespace {
+
+QPushButton *pulsante(QWidget *parent, const QString &name, const QString &caption,
+                      const QString &tooltip)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setToolTip(tooltip);
+    button->setMinimumSize(120, 36);
+    return button;
+}
+
+QGroupBox *gruppo(QWidget *parent, const QString &caption, QPushButton *a, QPushButton *b = nullptr)
+{
+    auto *box = new QGroupBox(caption, parent);
+    auto *layout = new QHBoxLayout(box);
+    a->setParent(box);
+    layout->addWidget(a);
+    if (b) {
+        b->setParent(box);
+        layout->addWidget(b);
+    }
+    return box;
+}
+
+void cursoreAttesa(bool on)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+} // namespace
+
+QString programmaAggiornamento()
+{
+    return shell::fileProgramma(QStringLiteral("Agg770"));
+}
+
+QString programmaAssistenza()
+{
+    return shell::fileProgramma(QStringLiteral("Teleassistenza"));
+}
+
+Servizi::Servizi(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Servizi"));
+    setWindowTitle(QStringLiteral("770 - Servizi"));
+    buildControls();
+}
+
+void Servizi::buildControls()
+{
+    auto *central = new QWidget(this);
+    auto *grid = new QGridLayout(central);
+    const QString pannello = QStringLiteral("Funzioni di aggiornamento della versione del "
+                                            "programma Orvane");
+    c.cmdAgg770 = pulsante(central, QStringLiteral("cmdAgg770"), QStringLiteral("Agg. 770"),
+                           QStringLiteral("Aggiorna la versione del programma 770"));
+    c.cmdAssistenza = pulsante(central, QStringLiteral("cmdAssistenza"),
+                               QStringLiteral("Tele Assistenza"),
+                               QStringLiteral("Lancia esecuzioen del programma di teleAssistenza"));
+    QGroupBox *aggiornamenti = gruppo(central, QStringLiteral("Aggiornamenti"), c.cmdAgg770);
+    aggiornamenti->setToolTip(pannello);
+    QGroupBox *assistenza = gruppo(central, QStringLiteral("Assistenza"), c.cmdAssistenza);
+    assistenza->setToolTip(pannello);
+    grid->addWidget(aggiornamenti, 0, 0);
+    grid->addWidget(assistenza, 0, 1);
+
+    auto *archivi = new QGroupBox(QStringLiteral("Gestione Archivi"), central);
+    auto *archiviLayout = new QHBoxLayout(archivi);
+    c.cmdSalvadb = pulsante(archivi, QStringLiteral("cmdSalvadb"), QStringLiteral("Salva DB"),
+                            QStringLiteral("Salva gli archivi su disco fisso"));
+    QGroupBox *locale = gruppo(archivi, QStringLiteral("Dbase salvataggio in locale"), c.cmdSalvadb);
+    locale->setToolTip(QStringLiteral("Analisi del contenuto dell'ultimo database salvato"));
+    c.cmdInviaDBSito = pulsante(archivi, QStringLiteral("cmdInviaDBSito"),
+                                QStringLiteral("Invia DB Sito"),
+                                QStringLiteral("Copia compattata degli archivi sul CLOUD"));
+    QGroupBox *cloud = gruppo(archivi, QStringLiteral("Salva archivi compattati sul CLOUD"),
+                              c.cmdInviaDBSito);
+    cloud->setToolTip(QStringLiteral("Salva archivi su "));
+    archiviLayout->addWidget(locale);
+    archiviLayout->addWidget(cloud);
+    grid->addWidget(archivi, 1, 0, 1, 2);
+
+    c.cmdNull = pulsante(central, QStringLiteral("cmdNull"), QStringLiteral("Elimin. Null"),
+                         QStringLiteral("Rimuove dall'archivio eventuali valori Null"));
+    c.cmdSvuota = pulsante(central, QStringLiteral("cmdSvuota"), QStringLiteral("Svuota DB"),
+                           QStringLiteral("ATTENZIONE: Cancella completamente l'archivio 770!!"));
+    grid->addWidget(gruppo(central, QStringLiteral("Utility"), c.cmdNull, c.cmdSvuota), 2, 0, 1, 2);
+    setCentralWidget(central);
+
+    c.mnuEsci = menuBar()->addAction(QStringLiteral("&Esci"));
+    c.mnuEsci->setObjectName(QStringLiteral("mnuEsci"));
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&?"));
+    c.mnuHelp = help->menuAction();
+    c.mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+
+    connect(c.cmdAgg770, &QPushButton::clicked, this, &Servizi::cmdAgg770_Click);
+    connect(c.cmdAssistenza, &QPushButton::clicked, this, &Servizi::cmdAssistenza_Click);
+    connect(c.cmdInviaDBSito, &QPushButton::clicked, this, &Servizi::cmdInviaDBSito_Click);
+    connect(c.cmdNull, &QPushButton::clicked, this, &Servizi::cmdNull_Click);
+    connect(c.cmdSvuota, &QPushButton::clicked, this, &Servizi::cmdSvuota_Click);
+    connect(c.cmdSalvadb, &QPushButton::clicked, this, &Servizi::cmdSalvadb_Click);
+    connect(c.mnuEsci, &QAction::triggered, this, &Servizi::mnuEsci_Click);
+}
+
+bool Servizi::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
+        shell::titoloFinestra(QStringLiteral("Servizi"), this);
+    return QMainWindow::event(e);
+}
+
+void Servizi::cmdAgg770_Click()
+{
+    const QString programma = programmaAggiornamento();
+    if (!shell::esisteFile(programma)) {
+        platform::msgBox(QStringLiteral("Programma di aggiornamento inesistente!\r\n"
+                                        "Aggiornamento impossibile!!"),
+                         48);
+        return;
+    }
+    if (!platform::ui().startProgram(programma, {})) {
+        platform::msgBox(QStringLiteral("Codice Errore: ") + QString::number(errors::PermissionDenied)
+                         + QStringLiteral("\r\nImpossibile avviare ") + programma);
+        return;
+    }
+    shell::fineProgramma();
+}
+
+void Servizi::cmdAssistenza_Click()
+{
+    const QString programma = programmaAssistenza();
+    if (shell::esisteFile(programma))
+        platform::ui().startProgram(programma, {});
+    else
+        platform::msgBox(QStringLiteral("Programma di teleassistenza inesistente"), 48);
+}
+
+void Servizi::cmdInviaDBSito_Click()
+{
+    if (platform::msgBox(QStringLiteral("Vuoi avviare la procedura di invio database?\r\n"
+                                        "L'operazione potrebbe durare alcuni minuti."),
+                         260)
+        != platform::vbYes)
+        return;
+    hide();
+    inviadatabase(); // it says its outcome itself
+    show();
+}
+
+void Servizi::cmdNull_Click()
+{
+    shell::ripristinaDatabase(true);
+}
+
+void Servizi::cmdSvuota_Click()
+{
+    platform::beep();
+    if (platform::msgBox(QStringLiteral("ATTENZIONE! Questo comando cancella tutti i 770 esistenti "
+                                        "in archivio!\r\n\r\n"
+                                        "Utilizzarlo solo se si vuole ripetere l'importazione dati "
+                                        "per il 770!!\r\n\r\n"
+                                        "Confermi la cancellazione?"),
+                         308)
+        != platform::vbYes) {
+        platform::msgBox(QStringLiteral("Comando annullato!!"), 48);
+        return;
+    }
+    cursoreAttesa(true);
+    try {
+        const bool fornitori = platform::msgBox(QStringLiteral("Vuoi cancellare anche i fornitori "
+                                                               "inseriti nel dbase!"),
+                                                292)
+                               == platform::vbYes;
+        svuotaArchivio(fornitori);
+    } catch (const std::exception &error) {
+        cursoreAttesa(false);
+        errors::mostraErrore(error, 16);
+        return;
+    }
+    cursoreAttesa(false);
+    platform::beep();
+    platform::beep();
+    platform::msgBox(QStringLiteral("Svuotamento archivio eseguito!"), 48);
+}
+
+void svuotaArchivio(bool ancheFornitori)
+{
+    QSqlDatabase connection = shell::cnArchivio();
+    db::Transaction transaction(connection);
+    if (ancheFornitori)
+        db::exec(connection, QStringLiteral("DELETE FROM [770Forn]"));
+    for (const char *table : {"770STerario", "770STregioni", "770SVcomuni", "770SX", "770SY",
+                              "770Testa", "TelematicoDettaglio", "TelematicoTestata"})
+        db::exec(connection, QStringLiteral("DELETE FROM [%1]").arg(QLatin1String(table)));
+    transaction.commit();
+}
+
+void Servizi::cmdSalvadb_Click()
+{
+    if (platform::msgBox(QStringLiteral("Vuoi salvare il Dbase ?  \r\n"
+                                        "Durante il salvataggio sarà controllata l' integrità "
+                                        "degli archivi!\r\n"
+                                        "In caso di ripetute segnalazioni di errore contattare "
+                                        "l'assistenza tecnica \r\n"
+                                        "o ripristinare l'ultimo database salvato"),
+                         36)
+        != platform::vbYes) {
+        platform::msgBox(QStringLiteral("Salvataggio archivi annullato!"), 48);
+        return;
+    }
+    setSalvataggioDaServizi(1);
+    hide();
+    {
+        SerSaveDB finestra;
+        finestra.show();
+        finestra.salvaDatabase();
+        if (salvataggioDaServizi() == 0)
+            platform::msgBox(QStringLiteral("Hai salvato i tuoi dati in ")
+                                 + fileSalvataggio().slotA,
+                             48);
+    }
+    show();
+}
+
+void Servizi::mnuEsci_Click()
+{
+    shell::mostraMenuGenerale();
+    close();
+}
+
+bool mostraServizi()
+{
+    auto *screen = new Servizi;
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    screen->show();
+    return true;
+}
+
+bool mostraSerSaveDB()
+{
+    SerSaveDB finestra;
+    finestra.show();
+    finestra.salvaDatabase();
+    return true;
+}
+
+} // namespace services

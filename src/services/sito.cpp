@@ -1,0 +1,354 @@
+#include "services/sito.h"
+
+#include "platform/transfer.h"
+#include "platform/ui.h"
+#include "shell/database.h"
+#include "shell/globals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSettings>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+namespace services {
+namespace {
+
+struct State
+{
+    QString utente;
+    QString password;
+    int esito = 1;
+    bool controllato = false;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+// Loading the site form of the design: the connection check, once per run.
+void caricaMySitoX()
+{
+    if (state().controllato || sito().web.isEmpty())
+        return;
+    state().controllato = true;
+    if (!connessoInternet())
+        platform::msgBox(statoConnessione());
+}
+
+QString indirizzoFtp(const QString &host, const QString &remotePath)
+{
+    return platform::joinUrl(host, {sito().cartellaFtp, remotePath});
+}
+
+// The classic error numbers of the transfer routine, from what libcurl reports.
+int codiceInternet(const platform::Transfer &t)
+{
+    switch (t.curlCode) {
+    case CURLE_FAILED_INIT: return 12004;
+    case CURLE_URL_MALFORMAT: return 12005;
+    case CURLE_UNSUPPORTED_PROTOCOL: return 12006;
+    case CURLE_COULDNT_RESOLVE_HOST: return 12007;
+    case CURLE_OPERATION_TIMEDOUT: return 12002;
+    case CURLE_LOGIN_DENIED: return 12014;
+    case CURLE_COULDNT_CONNECT: return 12029;
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_QUOTE_ERROR: return 12003;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING: return 12030;
+    case CURLE_SEND_ERROR: return 12031;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_USE_SSL_FAILED: return 12015;
+    case CURLE_WRITE_ERROR:
+    case CURLE_READ_ERROR: return 12016;
+    default: return 12003;
+    }
+}
+
+bool indirizzoLocale(const QString &address)
+{
+    const QString host = QUrl(address).host();
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    return host.startsWith(QLatin1String("127.")) || host == QLatin1String("::1");
+}
+
+} // namespace
+
+Sito sito()
+{
+    QSettings settings(shell::fileImpostazioni(), QSettings::IniFormat);
+    Sito s;
+    s.web = settings.value(QStringLiteral("sito/web")).toString().trimmed();
+    s.ftp = settings.value(QStringLiteral("sito/ftp")).toString().trimmed();
+    s.cartellaFtp = settings.value(QStringLiteral("sito/cartella")).toString().trimmed();
+    s.nomeCopia = settings.value(QStringLiteral("sito/copia"), QStringLiteral("CopiaDB770.zip"))
+                      .toString()
+                      .trimmed();
+    return s;
+}
+
+QString utenteFTP()
+{
+    return state().utente;
+}
+
+QString passwordFTP()
+{
+    return state().password;
+}
+
+bool scaricaHTTP(const QString &url, const QString &localFile)
+{
+    platform::processEvents();
+    return platform::httpDownload(url, localFile).ok;
+}
+
+void DownloadFile(const QString &url, const QString &localFile)
+{
+    caricaMySitoX();
+    state().esito = scaricaHTTP(url, localFile) ? 0 : 1;
+}
+
+int esitoSito()
+{
+    return state().esito;
+}
+
+int inviaFTP(const QString &localFile, const QString &remoteName, const QString &remoteFolder,
+             const ProgressoInvio &progress)
+{
+    if (!shell::esisteFile(localFile))
+        return 2;
+    caricaMySitoX();
+    const QString url = platform::joinUrl(sito().ftp, {sito().cartellaFtp, remoteFolder,
+                                                       remoteName});
+    const platform::Transfer t = platform::ftpUpload(url, utenteFTP(), passwordFTP(), localFile,
+                                                     progress);
+    return t.ok ? 0 : 1;
+}
+
+int FTPUpload(const QString &localFile, const QString &remoteName, const QString &remoteFolder)
+{
+    return inviaFTP(localFile, remoteName, remoteFolder);
+}
+
+bool trasferisciFTP(const QString &host, const QString &user, const QString &password,
+                    const QString &localFile, const QString &remoteFile, bool upload, bool verbose)
+{
+    caricaMySitoX();
+    const QString url = indirizzoFtp(host, remoteFile);
+    const platform::Transfer t = upload ? platform::ftpUpload(url, user, password, localFile)
+                                        : platform::ftpDownload(url, user, password, localFile);
+    if (t.ok) {
+        if (verbose)
+            platform::msgBox(upload ? QStringLiteral("File transfered!")
+                                    : QStringLiteral("File received!"),
+                             64);
+        return true;
+    }
+    const int code = codiceInternet(t);
+    QString step;
+    switch (t.failedAt) {
+    case platform::Transfer::Stage::Open: step = QStringLiteral(" - Error in InternetOpen"); break;
+    case platform::Transfer::Stage::Connect:
+        step = QStringLiteral(" - Error in InternetConnect");
+        break;
+    case platform::Transfer::Stage::Transfer:
+        step = upload ? QStringLiteral(" - Error in FtpPutFile")
+                      : QStringLiteral(" - Error in FtpGetFile");
+        break;
+    }
+    if (verbose)
+        platform::msgBox(QString::number(code) + step);
+    // A failed upload says no more; the other failures always name what went wrong.
+    if (!upload || t.failedAt != platform::Transfer::Stage::Transfer) {
+        platform::msgBox(testoErroreInternet(code));
+        platform::msgBox(QStringLiteral("remoteFile = ") + remoteFile);
+        platform::msgBox(QStringLiteral("localFile = ") + localFile);
+    }
+    return false;
+}
+
+QString testoErroreInternet(int code)
+{
+    // clang-format off
+    static const QHash<int, const char *> texts{
+        {12001, "No more handles could be generated at this time"},
+        {12002, "The request has timed out."},
+        {12003, "An extended error was returned from the server."},
+        {12004, "An internal error has occurred."},
+        {12005, "The URL is invalid."},
+        {12006, "The URL scheme could not be recognized, or is not supported."},
+        {12007, "The server name could not be resolved."},
+        {12008, "The requested protocol could not be located."},
+        {12009, "A request to InternetQueryOption or InternetSetOption specified an invalid option value."},
+        {12010, "The length of an option supplied to InternetQueryOption or InternetSetOption is incorrect for the type of option specified."},
+        {12011, "The request option can not be set, only queried. "},
+        {12012, "The Win32 Internet support is being shutdown or unloaded."},
+        {12013, "The request to connect and login to an FTP server could not be completed because the supplied user name is incorrect."},
+        {12014, "The request to connect and login to an FTP server could not be completed because the supplied password is incorrect. "},
+        {12015, "The request to connect to and login to an FTP server failed."},
+        {12016, "The requested operation is invalid."},
+        {12017, "The operation was canceled, usually because the handle on which the request was operating was closed before the operation completed."},
+        {12018, "The type of handle supplied is incorrect for this operation."},
+        {12019, "The requested operation can not be carried out because the handle supplied is not in the correct state."},
+        {12020, "The request can not be made via a proxy."},
+        {12021, "A required registry value could not be located. "},
+        {12022, "A required registry value was located but is an incorrect type or has an invalid value."},
+        {12023, "Direct network access cannot be made at this time. "},
+        {12024, "An asynchronous request could not be made because a zero context value was supplied."},
+        {12025, "An asynchronous request could not be made because a callback function has not been set."},
+        {12026, "The required operation could not be completed because one or more requests are pending."},
+        {12027, "The format of the request is invalid."},
+        {12028, "The requested item could not be located."},
+        {12029, "The attempt to connect to the server failed."},
+        {12030, "The connection with the server has been terminated."},
+        {12031, "The connection with the server has been reset."},
+        {12036, "The request failed because the handle already exists."},
+    };
+    // clang-format on
+    const auto it = texts.find(code);
+    return it == texts.end() ? QStringLiteral("Error details not available.")
+                             : QString::fromUtf8(it.value());
+}
+
+namespace {
+
+struct Interfacce
+{
+    bool lan = false;
+    bool modem = false;
+};
+
+// The network interfaces that are up, other than the loopback.
+Interfacce interfacceAttive()
+{
+    Interfacce found;
+    const QDir net(QStringLiteral("/sys/class/net"));
+    for (const QString &name : net.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (name == QLatin1String("lo"))
+            continue;
+        QFile state(net.filePath(name + QStringLiteral("/operstate")));
+        if (!state.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray value = state.readAll().trimmed();
+        if (value != "up" && value != "unknown")
+            continue;
+        if (name.startsWith(QLatin1String("ppp")) || name.startsWith(QLatin1String("wwan")))
+            found.modem = true;
+        else
+            found.lan = true;
+    }
+    return found;
+}
+
+bool proxyConfigurato()
+{
+    for (const char *name : {"https_proxy", "http_proxy", "all_proxy", "HTTPS_PROXY", "HTTP_PROXY",
+                             "ALL_PROXY"})
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool connessoInternet()
+{
+    // A site on this machine is reached without any network.
+    const Sito s = sito();
+    if (indirizzoLocale(s.web) && (s.ftp.isEmpty() || indirizzoLocale(s.ftp)))
+        return true;
+    const Interfacce found = interfacceAttive();
+    return found.lan || found.modem;
+}
+
+QString statoConnessione()
+{
+    if (!connessoInternet())
+        return QStringLiteral("Attenzione! Non sei connesso a Internet!");
+    const Interfacce found = interfacceAttive();
+    QString text = QStringLiteral("Connessione Internet configurata correttamente.\r\n");
+    if (found.lan)
+        text += QStringLiteral("Connessione Internet configurata via LAN");
+    text += proxyConfigurato() ? QStringLiteral(", attraverso un proxy.") : QStringLiteral(".");
+    if (found.modem)
+        text += QStringLiteral("Connessione Internet configurata via Modem");
+    return text;
+}
+
+namespace {
+
+// The account file holds the user name on its first line and the password on its second.
+bool leggiAccount(const QByteArray &content)
+{
+    QList<QByteArray> lines = content.split('\n');
+    if (lines.size() < 2)
+        return false;
+    const QString user = QString::fromUtf8(lines.at(0)).trimmed();
+    const QString password = QString::fromUtf8(lines.at(1)).trimmed();
+    if (user.isEmpty())
+        return false;
+    state().utente = user;
+    state().password = password;
+    return true;
+}
+
+QString indirizzoAccount()
+{
+    return platform::joinUrl(sito().web, {QStringLiteral("Download"), QStringLiteral("fra.txt")});
+}
+
+bool scaricaAccount()
+{
+    // A copy left on disk by an earlier version would hold the account in the clear.
+    QFile::remove(shell::fileProgramma(QStringLiteral("fra.txt")));
+    QByteArray content;
+    return platform::httpGet(indirizzoAccount(), content).ok && leggiAccount(content);
+}
+
+} // namespace
+
+void leggiDatiFTP()
+{
+    // An installation without a site (no address in the settings) works offline, silently.
+    if (sito().web.isEmpty())
+        return;
+    if (!scaricaAccount()) {
+        const QString address = indirizzoAccount();
+        platform::msgBox(QStringLiteral("Impossibile scaricare ") + address
+                             + QStringLiteral(" da ") + address,
+                         16);
+    }
+}
+
+void caricaDatiFTP()
+{
+    caricaMySitoX();
+    scaricaAccount();
+}
+
+bool nomeSicuro(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+                        || c == '-' || c == '_';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace services

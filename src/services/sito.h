@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// The exchanges with the company's site: HTTP downloads of small files, FTP uploads and
+// downloads, the FTP account fetched at start-up (kept in memory only), the connection check.
+// The site's addresses come from the settings file ([sito] in impostazioni.ini).
+namespace services {
+
+struct Sito
+{
+    QString web;        // e.g. https://www.example.com (its folders Download/ and UPLOAD/)
+    QString ftp;        // ftp://host or ftps://host (TLS with the certificate checked)
+    QString cartellaFtp; // the site's home folder on the FTP server
+    QString nomeCopia;  // the name of the uploaded archive in the backup folder
+};
+Sito sito();
+
+// The account of the FTP site, filled by leggiDatiFTP; never written to a file.
+QString utenteFTP();
+QString passwordFTP();
+
+// HTTP download into a local file: True only when the whole file was stored.
+bool scaricaHTTP(const QString &url, const QString &localFile);
+// The same, with the outcome in esitoSito(): 0 stored, 1 not.
+void DownloadFile(const QString &url, const QString &localFile);
+int esitoSito();
+
+// FTP upload to the remote folder below the site's home folder: 0 sent, 1 failed, 2 local file
+// missing (the site is then not contacted). `progress` sees the bytes sent and the total.
+using ProgressoInvio = std::function<void(qint64 sent, qint64 total)>;
+int inviaFTP(const QString &localFile, const QString &remoteName, const QString &remoteFolder,
+             const ProgressoInvio &progress = {});
+int FTPUpload(const QString &localFile, const QString &remoteName, const QString &remoteFolder);
+
+// FTP get or put of one file below the site's home folder; True on success. Reports in message
+// boxes as the design's transfer did (English texts, numbered like the Windows Internet errors).
+bool trasferisciFTP(const QString &host, const QString &user, const QString &password,
+                    const QString &localFile, const QString &remoteFile, bool upload,
+                    bool verbose);
+QString testoErroreInternet(int code);
+
+bool connessoInternet();
+QString statoConnessione();
+
+// Fetches the FTP account from the site into memory.
+void leggiDatiFTP();
+void caricaDatiFTP();
+
+// A name read from the site that becomes part of a local file name: letters, digits, "-", "_".
+bool nomeSicuro(const QString &name);
+
+} // namespace services

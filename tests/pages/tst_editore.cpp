@@ -1,0 +1,454 @@
+#include "lib/editore_prova.h"
+#include "lib/fixture_archive.h"
+#include "lib/programfolder.h"
+#include "pages/common/apripagina.h"
+#include "pages/common/caselle.h"
+#include "pages/common/routinepagina.h"
+#include "pages/common/salvataggio.h"
+#include "platform/scripted_ui.h"
+#include "register/frmscelta770.h"
+#include "register/registro.h"
+#include "shell/common/db.h"
+#include "shell/common/values.h"
+#include "shell/database.h"
+#include "shell/globals.h"
+#include "shell/mainwindow.h"
+#include "support/testregistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace testing::fixture;
+using pagine::PageEditor;
+using testing::EditoreProva;
+
+namespace {
+
+const QString titolo = QStringLiteral("Quadro di prova Ditta: ALFA COSTRUZIONI SRL (01234567890)");
+const QString domanda1 = QStringLiteral("Stai memorizzando un 770 importato automaticamente o "
+                                        "generato manualmente.\r\nVuoi confermare la sua modifica?");
+const QString primaVolta = QStringLiteral("Stai memorizzando su di un 770 calcolato automaticamente "
+                                          "per la prima volta in data non disponibile\r\n"
+                                          "Vuoi continuare?");
+
+QVariant cella(const QString &column, qint32 key, int modulo)
+{
+    return db::scalar(shell::cnArchivio(),
+                      QStringLiteral("SELECT [%1] FROM [770STerario] WHERE [Key770] = ? AND "
+                                     "[Modulo] = ?")
+                          .arg(column),
+                      {key, modulo});
+}
+
+} // namespace
+
+// The editor frame through apriPagina, on the test editor and the fixture archive.
+class TestEditore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_ui = std::make_unique<platform::ScriptedUi>();
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        testing::creaArchivioDiProva();
+        // The fixture's ST Erario modules get data, so that leaving an editor purges nothing.
+        testing::riempiModuloProva(AlfaPrimoInvio, 1);
+        testing::riempiModuloProva(AlfaPrimoInvio, 3);
+        testing::inserisciModuli(QStringLiteral("770STerario"), AlfaSecondoInvio, {2, 4});
+        testing::riempiModuloProva(AlfaSecondoInvio, 2);
+        testing::riempiModuloProva(AlfaSecondoInvio, 4);
+        shell::setSchermoPiccolo(false);
+        m_moduli = std::make_unique<QComboBox>();
+        m_moduli->addItem(QStringLiteral("Modulo nr. 1 di 2"), 2);
+        m_moduli->addItem(QStringLiteral("Modulo nr. 2 di 2"), 4);
+    }
+    void cleanup()
+    {
+        delete registro::scelta770();
+        shell::scaricaMenuGenerale();
+        m_moduli.reset();
+        m_folder.reset();
+        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
+        m_ui.reset();
+    }
+
+    void apriPaginaOpensNothing_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<bool>("nessunModulo");
+        QTest::addColumn<int>("count");
+        QTest::newRow("no declaration selected") << 0 << 0 << false << 2;
+        QTest::newRow("no entry selected") << int(AlfaSecondoInvio) << -1 << false << 2;
+        QTest::newRow("no module stored") << int(AlfaSecondoInvio) << 0 << true << 1;
+        QTest::newRow("a count of 0") << int(AlfaSecondoInvio) << 0 << false << 0;
+    }
+    void apriPaginaOpensNothing()
+    {
+        QFETCH(int, key);
+        QFETCH(int, selected);
+        QFETCH(bool, nessunModulo);
+        QFETCH(int, count);
+        if (nessunModulo) {
+            m_moduli->clear();
+            m_moduli->addItem(QStringLiteral("Nessun Modulo memorizzato!"), 0);
+        }
+        m_moduli->setCurrentIndex(selected);
+        EditoreProva editor; // no modal form is expected: the stand-in fails on one
+        pagine::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, key, editor, "Quadro di prova",
+                           m_moduli.get(), count);
+        QCOMPARE(editor.windowTitle(), titolo);
+        QCOMPARE(editor.tag(), titolo);
+        QCOMPARE(editor.campo("c770"), QString::number(key));
+        QVERIFY(!editor.isVisible());
+    }
+
+    void opensTheChosenModuleWithItsCaption()
+    {
+        apri(AlfaSecondoInvio, 1, [](PageEditor *form) {
+            QVERIFY(form->isVisible());
+            const QString caption = titolo + QStringLiteral(" Modulo 2 di 2");
+            QCOMPARE(form->windowTitle(), caption);
+            QCOMPARE(form->findChild<QLabel *>("lbInfo")->text(), caption);
+            QCOMPARE(form->tag(), titolo);
+            QCOMPARE(form->campo("c770"), QString::number(AlfaSecondoInvio));
+            QCOMPARE(form->campo("indexModuli"), QStringLiteral("1"));
+            QCOMPARE(form->campo("contModulo"), QStringLiteral("2"));
+            QCOMPARE(form->campo("cModMAX"), QStringLiteral("2"));
+            QCOMPARE(pagine::moduliPagina(), QList<int>({2, 4}));
+            QCOMPARE(form->moduloCorrente(), 4);
+            QCOMPARE(text(form, "mskInputErarioST2(1)"), QStringLiteral("05|2016"));
+            QCOMPARE(text(form, "txtInputErarioST2(2)"), QStringLiteral("1.234,50"));
+            QVERIFY(pagine::confrontaTag(form, false));
+        });
+        QCOMPARE(m_moduli->currentIndex(), 1); // the register's selection is left as it was
+    }
+
+    void aSaveAsksTwiceWritesStampsAndCloses()
+    {
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        m_ui->expectMessage(domanda1, platform::vbYes);
+        m_ui->expectMessage(primaVolta, platform::vbYes);
+        m_ui->expectMessage(QStringLiteral("Memorizzazione completata!"));
+        apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
+            setText(form, "txtInputErarioST2(6)", "10,00");
+            QVERIFY(!pagine::confrontaTag(form, false));
+            click(form, "SSC_Memorizza");
+            QVERIFY(!form->isVisible());
+        });
+        QCOMPARE(m_ui->messages.size(), 3);
+        QCOMPARE(m_ui->messages.at(0).style, 292);
+        QCOMPARE(m_ui->messages.at(1).style, 292);
+        QCOMPARE(m_ui->messages.at(2).style, 64);
+        QCOMPARE(cella("ST002006", AlfaSecondoInvio, 2).toDouble(), 10.0);
+        QCOMPARE(cella("Creaz", AlfaSecondoInvio, 2).toString(), QStringLiteral("M"));
+        const auto stamp = values::dateTimeFromStored(cella("dataVariaz", AlfaSecondoInvio, 2));
+        QVERIFY(stamp && *stamp >= before && *stamp <= QDateTime::currentDateTime());
+        QVERIFY(cella("Creaz", AlfaSecondoInvio, 4).isNull()); // only the saved module
+    }
+
+    void theSecondQuestionTellsHowTheRowWasMade_data()
+    {
+        QTest::addColumn<QVariant>("creaz");
+        QTest::addColumn<QVariant>("dataVariaz");
+        QTest::addColumn<QString>("domanda");
+        QTest::newRow("added in the register, never saved")
+            << QVariant() << QVariant() << primaVolta;
+        QTest::newRow("saved by hand")
+            << QVariant("M") << QVariant("2017-03-01 10:20:30")
+            << "Stai memorizzando su di un 770 modificato manualmente in data 01/03/2017 "
+               "10:20:30\r\nVuoi continuare?";
+        QTest::newRow("blank Creaz counts as automatic, a midnight stamp shows no time")
+            << QVariant(" ") << QVariant("2017-03-01 00:00:00")
+            << "Stai memorizzando su di un 770 calcolato automaticamente in data 01/03/2017"
+               "\r\nVuoi continuare?";
+    }
+    void theSecondQuestionTellsHowTheRowWasMade()
+    {
+        QFETCH(QVariant, creaz);
+        QFETCH(QVariant, dataVariaz);
+        QFETCH(QString, domanda);
+        db::exec(shell::cnArchivio(),
+                 "UPDATE [770STerario] SET [Creaz] = ?, [dataVariaz] = ? WHERE [Key770] = ? AND "
+                 "[Modulo] = 2",
+                 {creaz, dataVariaz, AlfaSecondoInvio});
+        m_ui->expectMessage(domanda1, platform::vbYes);
+        m_ui->expectMessage(domanda, platform::vbNo);
+        QVERIFY(!pagine::confermaModifica(AlfaSecondoInvio, 2, "770STERARIO"));
+        QCOMPARE(m_ui->messages.at(1).text, domanda);
+        // No to the first question ends there.
+        m_ui->expectMessage(domanda1, platform::vbNo);
+        QVERIFY(!pagine::confermaModifica(AlfaSecondoInvio, 2, "770STERARIO"));
+    }
+
+    void theStampOfModuleZeroIsRefusedWithItsMessage()
+    {
+        m_ui->expectMessage(QStringLiteral("Attenzione! Trovato Modulo = 0! Aggiornamento manuale "
+                                           "non possibile."));
+        QVERIFY(!pagine::segnaModificaManuale(AlfaSecondoInvio, "770SX", 0));
+        QCOMPARE(m_ui->messages.at(0).style, 64);
+        QVERIFY(pagine::segnaModificaManuale(AlfaSecondoInvio, "770STERARIO", 9)); // no row
+        QVERIFY(pagine::segnaModificaManuale(AlfaSecondoInvio, "770TESTA", 0));
+        QCOMPARE(db::scalar(shell::cnArchivio(), "SELECT COUNT(*) FROM [770STerario] WHERE "
+                                                 "[Creaz] = 'M'")
+                     .toInt(),
+                 0);
+        QVERIFY(db::scalar(shell::cnArchivio(),
+                           "SELECT [dataVariaz] FROM [770Testa] WHERE [Key770] = ?",
+                           {AlfaSecondoInvio})
+                    .isValid());
+    }
+
+    void aDeclinedConfirmationWritesNothingAndCloses()
+    {
+        m_ui->expectMessage(domanda1, platform::vbNo);
+        m_ui->expectMessage(QStringLiteral("Memorizzazione annullata!"));
+        apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
+            setText(form, "txtInputErarioST2(6)", "10,00");
+            click(form, "SSC_Memorizza");
+            QVERIFY(!form->isVisible());
+        });
+        QCOMPARE(m_ui->messages.at(1).style, 48);
+        QCOMPARE(cella("ST002006", AlfaSecondoInvio, 2).toDouble(), 0.0);
+    }
+
+    void aRefusedSaveWritesNothingAndStaysOpen_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("fault"); // what else goes wrong
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("the data check fails")
+            << "txtInputErarioST3(7)" << "100,00" << ""
+            << QStringList{"Trovato un importo versato senza data di versamento nel rigo ST3!",
+                           "Dati non coerenti!"};
+        QTest::newRow("an amount does not convert")
+            << "txtInputErarioST2(6)" << "1,2,3" << ""
+            << QStringList{"Valore non valido nel campo ST002006: \"1,2,3\""};
+        QTest::newRow("the row is gone") << "txtInputErarioST2(6)" << "10,00" << "row"
+                                         << QStringList{domanda1, primaVolta,
+                                                        "Impossibile memorizzare: i dati della "
+                                                        "pagina non sono più presenti in archivio!"};
+        QTest::newRow("the audit stamp fails")
+            << "txtInputErarioST2(6)" << "10,00" << "stamp"
+            << QStringList{domanda1, primaVolta, "Errore nr. "};
+    }
+    void aRefusedSaveWritesNothingAndStaysOpen()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, fault);
+        QFETCH(QStringList, messages);
+        for (const QString &message : messages)
+            m_ui->expectMessage(message, message.startsWith("Stai") ? platform::vbYes : platform::vbOK);
+        if (fault == "stamp")
+            db::exec(shell::cnArchivio(),
+                     "CREATE TRIGGER [bloccaTimbro] BEFORE UPDATE OF [Creaz] ON [770STerario] "
+                     "BEGIN SELECT RAISE(ABORT, 'timbro rifiutato'); END");
+        apri(AlfaSecondoInvio, 0, [&](PageEditor *form) {
+            if (fault == "row")
+                db::exec(shell::cnArchivio(),
+                         "DELETE FROM [770STerario] WHERE [Key770] = ? AND [Modulo] = 2",
+                         {AlfaSecondoInvio});
+            setText(form, box, typed);
+            click(form, "SSC_Memorizza");
+            QVERIFY(form->isVisible());
+            QCOMPARE(text(form, box), typed);
+        });
+        // The refusal is an error message; a failed write shows its number ("Errore nr. ").
+        QCOMPARE(m_ui->messages.last().style, fault == "stamp" ? 0 : 16);
+        if (fault != "row") {
+            QCOMPARE(cella("ST002006", AlfaSecondoInvio, 2).toDouble(), 0.0);
+            QCOMPARE(cella("ST003007", AlfaSecondoInvio, 2).toDouble(), 0.0);
+            QVERIFY(cella("Creaz", AlfaSecondoInvio, 2).isNull());
+        }
+    }
+
+    void anUnchangedSaveIsSilentAndCloses()
+    {
+        apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
+            click(form, "SSC_Memorizza");
+            QVERIFY(!form->isVisible());
+            QCOMPARE(static_cast<EditoreProva *>(form)->usciteNormali, 1);
+        });
+        QVERIFY(m_ui->messages.isEmpty());
+    }
+
+    void aProcessedDeclarationIsRefusedAndCloses()
+    {
+        m_moduli->setItemData(0, 1);
+        m_moduli->setItemData(1, 3);
+        m_ui->expectMessage(QStringLiteral("Impossibile modificare un 770 già elaborato!"));
+        apri(AlfaPrimoInvio, 0, [](PageEditor *form) {
+            setText(form, "txtInputErarioST2(6)", "10,00");
+            click(form, "SSC_Memorizza");
+            QVERIFY(!form->isVisible());
+        });
+        QCOMPARE(cella("ST002006", AlfaPrimoInvio, 1).toDouble(), 0.0);
+    }
+
+    void theBoxBeingLeftIsCheckedBeforeTheButtonActs()
+    {
+        m_ui->expectMessage(QStringLiteral("La data inserita (12|2015) per il periodo"));
+        apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
+            form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(form));
+            auto *period = form->findChild<pagine::PeriodBox *>("mskInputErarioST2(1)");
+            period->setFocus(Qt::TabFocusReason);
+            period->setValore("12|2015");
+            // A click from the program takes no focus: the frame runs the check itself.
+            form->findChild<QPushButton *>("SSC_Memorizza")->click();
+            QCOMPARE(period->valore(), QStringLiteral("05|2016"));
+            QVERIFY(!form->isVisible()); // back to the loaded value: nothing to save
+        });
+    }
+
+    void movesBetweenModules()
+    {
+        const QString limite = QStringLiteral("Raggiunto il limite massimo dei moduli memorizzati "
+                                              "in archivio (2).");
+        m_ui->expectMessage(limite);
+        m_ui->expectMessage(limite);
+        m_ui->expectMessage(QStringLiteral("Sono state fatte modifiche ai dati della maschera. "
+                                           "Vuoi memorizzare?"),
+                            platform::vbNo);
+        apri(AlfaSecondoInvio, 1, [](PageEditor *form) {
+            click(form, "cmdFdw");
+            QCOMPARE(form->campo("indexModuli"), QStringLiteral("1"));
+            click(form, "cmdRwd");
+            QCOMPARE(form->windowTitle(), titolo + QStringLiteral(" Modulo 1 di 2"));
+            QCOMPARE(form->findChild<QLabel *>("lbInfo")->text(), form->windowTitle());
+            QCOMPARE(form->campo("indexModuli"), QStringLiteral("0"));
+            QCOMPARE(form->campo("contModulo"), QStringLiteral("1"));
+            QCOMPARE(form->moduloCorrente(), 2);
+            click(form, "cmdRwdPiccolo");
+            setText(form, "txtInputErarioST2(6)", "10,00");
+            click(form, "cmdFwdPiccolo"); // No: the change is dropped
+            QCOMPARE(form->moduloCorrente(), 4);
+            QCOMPARE(text(form, "txtInputErarioST2(6)"), QStringLiteral("0,00"));
+            QVERIFY(pagine::confrontaTag(form, false));
+        });
+        QCOMPARE(m_ui->messages.at(0).style, 64);
+        QCOMPARE(m_ui->messages.at(2).style, 36);
+    }
+
+    void aMoveWhoseSaveIsRefusedStays()
+    {
+        m_ui->expectMessage(QStringLiteral("Sono state fatte modifiche"), platform::vbYes);
+        m_ui->expectMessage(QStringLiteral("Trovato un importo versato senza data"));
+        m_ui->expectMessage(QStringLiteral("Dati non coerenti!"));
+        apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
+            setText(form, "txtInputErarioST3(7)", "100,00");
+            click(form, "cmdFdw");
+            QCOMPARE(form->moduloCorrente(), 2);
+            QCOMPARE(text(form, "txtInputErarioST3(7)"), QStringLiteral("100,00"));
+            setText(form, "txtInputErarioST3(7)", "0,00"); // back as loaded: nothing to save
+        });
+    }
+
+    void theDeleteBoxDeletesTheModuleAndTheRegisterListFollows()
+    {
+        QVERIFY(registro::mostraScelta770());
+        registro::frmScelta770 *registro = registro::scelta770();
+        registro->riempiCombo(AlfaSecondoInvio);
+        QComboBox *lista = registro->listaModuli(0);
+        QCOMPARE(lista->count(), 2);
+        m_ui->expectMessage(QStringLiteral("Vuoi veramente cancellare il modulo 2 del quadro ST "
+                                           "Erario?"),
+                            platform::vbYes);
+        m_ui->expectMessage(QStringLiteral("Vuoi VERAMENTE proseguire con la cancellazione?"),
+                            platform::vbYes);
+        m_ui->expectMessage(QStringLiteral("Operazione completata"));
+        m_ui->expectModal([](QWidget *widget) {
+            auto *form = static_cast<PageEditor *>(widget);
+            auto *cancella = form->findChild<QCheckBox *>("chkCancella");
+            auto *memorizza = form->findChild<QPushButton *>("SSC_Memorizza");
+            QCOMPARE(memorizza->text(), QStringLiteral("Rientra"));
+            cancella->setChecked(true);
+            QCOMPARE(memorizza->text(), QStringLiteral("Cancella"));
+            QCOMPARE(form->findChild<QPushButton *>("SSC_MemorizzaPiccolo")->text(),
+                     QStringLiteral("Cancella"));
+            cancella->setChecked(false);
+            QCOMPARE(memorizza->text(), QStringLiteral("Memorizza"));
+            cancella->setChecked(true);
+            click(form, "SSC_Memorizza");
+            QVERIFY(!form->isVisible());
+        });
+        EditoreProva editor;
+        pagine::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
+                           "Quadro di prova", lista, lista->count());
+        QVERIFY(cella("Modulo", AlfaSecondoInvio, 2).isNull());
+        QCOMPARE(lista->count(), 1);
+        QCOMPARE(lista->itemData(0).toInt(), 4);
+    }
+
+    void leavingPurgesEmptyModules()
+    {
+        testing::inserisciModuli(QStringLiteral("770STerario"), Bianchi, {7});
+        m_ui->expectMessage(QStringLiteral("Per il quadro ST Erario sono stati trovati del record "
+                                           "nulli! Probabilmente hai creato un nuovo modulo ma "
+                                           "non hai immesso nessun dato significativo. Questi "
+                                           "saranno eliminati."));
+        apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
+            click(form, "SSC_ExitPiccolo");
+            QVERIFY(!form->isVisible());
+            QCOMPARE(static_cast<EditoreProva *>(form)->usciteCompatte, 1);
+        });
+        QVERIFY(cella("Modulo", Bianchi, 7).isNull());
+    }
+
+    void theLayoutFollowsTheScreen_data()
+    {
+        QTest::addColumn<bool>("piccolo");
+        QTest::addColumn<int>("width");
+        QTest::newRow("normal") << false << 16905 / 15;
+        QTest::newRow("compact") << true << 15525 / 15;
+    }
+    void theLayoutFollowsTheScreen()
+    {
+        QFETCH(bool, piccolo);
+        QFETCH(int, width);
+        shell::setSchermoPiccolo(piccolo);
+        EditoreProva editor;
+        QCOMPARE(editor.width(), width);
+        QCOMPARE(!editor.findChild<QWidget *>("fraPiccolo")->isHidden(), piccolo);
+        QCOMPARE(!editor.findChild<QWidget *>("SSC_Memorizza")->isHidden(), !piccolo);
+        QCOMPARE(!editor.findChild<QWidget *>("chkCancella")->isHidden(), !piccolo);
+        shell::setSchermoPiccolo(false);
+    }
+
+private:
+    template <typename User> void apri(qint32 key, int index, User user)
+    {
+        m_moduli->setCurrentIndex(index);
+        m_ui->expectModal([user](QWidget *form) { user(static_cast<PageEditor *>(form)); });
+        EditoreProva editor;
+        pagine::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, key, editor, "Quadro di prova",
+                           m_moduli.get(), m_moduli->count());
+    }
+    static QString text(PageEditor *form, const QString &name)
+    {
+        return pagine::valoreControllo(form->controllo(name)).value_or(QString());
+    }
+    static void setText(PageEditor *form, const QString &name, const QString &value)
+    {
+        pagine::impostaValoreControllo(form->controllo(name), value);
+    }
+    static void click(PageEditor *form, const QString &name)
+    {
+        form->findChild<QPushButton *>(name)->click();
+    }
+
+    std::unique_ptr<platform::ScriptedUi> m_ui;
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<QComboBox> m_moduli;
+};
+
+TELVARO_TEST(TestEditore)
+#include "tst_editore.moc"

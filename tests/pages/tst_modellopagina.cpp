@@ -1,0 +1,125 @@
+#include "lib/editore_prova.h"
+#include "lib/fixture_archive.h"
+#include "lib/programfolder.h"
+#include "pages/common/modellopagina.h"
+#include "platform/scripted_ui.h"
+#include "shell/common/db.h"
+#include "shell/database.h"
+#include "support/testregistry.h"
+
+#include <QTest>
+
+using namespace pagine;
+using testing::fixture::AlfaSecondoInvio;
+
+// The page description and the page model, without a screen.
+class TestModelloPagina : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_ui = std::make_unique<platform::ScriptedUi>();
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        testing::creaArchivioDiProva();
+        testing::inserisciModuli(QStringLiteral("770STerario"), AlfaSecondoInvio, {2});
+        testing::riempiModuloProva(AlfaSecondoInvio, 2);
+    }
+    void cleanup()
+    {
+        m_folder.reset();
+        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
+        m_ui.reset();
+    }
+
+    void theTestPageIsSound()
+    {
+        QCOMPARE(problemiDescrizione({testing::EditoreProva::pagina()}), QStringList());
+    }
+
+    void faultsOfADescriptionAreReported()
+    {
+        PageDescription page;
+        page.boxes << PageBox{.array = "txtA", .index = 1, .rect = {100, 100, 500, 315}, .tab = 1}
+                   << PageBox{.array = "txtA", .index = 1, .rect = {100, 500, 500, 315}, .tab = 2}
+                   << PageBox{.array = "txtB", .rect = {14800, 100, 500, 315}, .tab = 2}
+                   << PageBox{.array = "txtC", .rect = {100, 900, 0, 315}, .tab = 3};
+        QCOMPARE(problemiDescrizione({page}),
+                 QStringList({"txtA(1): name used twice", "txtB: tab position 2 used twice",
+                              "txtB: outside the page", "txtC: empty rectangle"}));
+    }
+
+    void aRowBecomesTheTextsOfThePage()
+    {
+        PageModel page(testing::EditoreProva::pagina().boxes);
+        QVERIFY(page.load(shell::cnArchivio(), "770STerario", AlfaSecondoInvio, 2));
+        QCOMPARE(page.text("txtInputErarioST1(1)"), QStringLiteral("RSSMRA80A01H501U"));
+        QCOMPARE(page.text("mskInputErarioST2(1)"), QStringLiteral("05|2016"));
+        QCOMPARE(page.text("mskInputErarioST3(1)"), QStringLiteral("06|2016")); // stored "62016"
+        QCOMPARE(page.text("txtInputErarioST2(2)"), QStringLiteral("1.234,50"));
+        QCOMPARE(page.text("txtInputErarioST3(8)"), QStringLiteral("0,00")); // Null
+        QCOMPARE(page.text("chkInputErarioRavvedimentoST2(9)"), QStringLiteral("1"));
+        QCOMPARE(page.text("chkInputErarioRavvedimentoST3(9)"), QStringLiteral("0"));
+        QCOMPARE(page.text("dtpDataST2(14)"), QStringLiteral("16/06/2016"));
+        QCOMPARE(page.text("dtpDataST3(14)"), QString()); // no date
+        QVERIFY(!page.load(shell::cnArchivio(), "770STerario", AlfaSecondoInvio, 9));
+    }
+
+    void theTextsBecomeARowAgain()
+    {
+        PageModel page(testing::EditoreProva::pagina().boxes);
+        QVERIFY(page.load(shell::cnArchivio(), "770STerario", AlfaSecondoInvio, 2));
+        page.setText("txtInputErarioST3(7)", "2.000,10");
+        page.setText("mskInputErarioST3(1)", "00|0000");
+        page.setText("dtpDataST3(14)", "01/07/2016");
+        page.setText("chkInputErarioRavvedimentoST2(9)", "0");
+        const QVariantMap row = page.toRow();
+        QCOMPARE(row.value("ST002001").toString(), QStringLiteral("052016"));
+        QCOMPARE(row.value("ST003001").toString(), QStringLiteral("000000"));
+        QCOMPARE(row.value("ST003007").toDouble(), 2000.10);
+        QCOMPARE(row.value("ST003014").toString(), QStringLiteral("01072016"));
+        QCOMPARE(row.value("ST002009").toString(), QString());
+        QVERIFY(scriviRiga(shell::cnArchivio(), "770STerario", AlfaSecondoInvio, 2, row));
+        PageModel again(testing::EditoreProva::pagina().boxes);
+        QVERIFY(again.load(shell::cnArchivio(), "770STerario", AlfaSecondoInvio, 2));
+        for (const PageBox &box : again.boxes())
+            QCOMPARE(again.text(box.name()), page.text(box.name()));
+    }
+
+    void aTextThatDoesNotConvertNamesItsCell()
+    {
+        PageModel page(testing::EditoreProva::pagina().boxes);
+        page.setText("txtInputErarioST2(6)", "1,2,3");
+        try {
+            page.toRow();
+            QFAIL("no error");
+        } catch (const errors::AppError &error) {
+            QCOMPARE(error.number(), 13);
+            QCOMPARE(error.description(),
+                     QStringLiteral("Valore non valido nel campo ST002006: \"1,2,3\""));
+        }
+    }
+
+    void aWriteNeedsItsRowAndItsModule()
+    {
+        const QVariantMap row{{"ST002002", 5.0}};
+        QVERIFY(!scriviRiga(shell::cnArchivio(), "770STerario", AlfaSecondoInvio, 7, row));
+        // Without a module a write would reach every module of the declaration: refused.
+        QVERIFY_THROWS_EXCEPTION(errors::AppError,
+                                 scriviRiga(shell::cnArchivio(), "770STerario", AlfaSecondoInvio, 0, row));
+        QCOMPARE(db::scalar(shell::cnArchivio(),
+                            "SELECT [ST002002] FROM [770STerario] WHERE [Key770] = ?",
+                            {AlfaSecondoInvio})
+                     .toDouble(),
+                 1234.5);
+    }
+
+private:
+    std::unique_ptr<platform::ScriptedUi> m_ui;
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+};
+
+TELVARO_TEST(TestModelloPagina)
+#include "tst_modellopagina.moc"

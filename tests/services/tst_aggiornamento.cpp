@@ -1,0 +1,293 @@
+#include "sitoprova.h"
+
+#include "lib/programfolder.h"
+#include "platform/archivio_zip.h"
+#include "platform/firma.h"
+#include "platform/scripted_ui.h"
+#include "services/aggiornamento.h"
+#include "services/servizi.h"
+#include "services/sito.h"
+#include "support/testregistry.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+using platform::ScriptedUi;
+
+namespace {
+
+QByteArray contenuto(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void scrivi(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+const char *const kNome = "Agg_170601"; // an update of 1 June 2017
+
+} // namespace
+
+class tst_aggiornamento : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SitoDiProva> m_sito;
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+    QByteArray m_public;
+    QByteArray m_secret;
+
+    QString remoto(const QString &suffix = ".zip") const
+    {
+        return m_sito->fileFtp(QStringLiteral("Download/770/7702017/") + kNome + suffix);
+    }
+
+    // A package of one file, `entry`, holding `data`; signed with `secret` unless it is empty.
+    void pacchetto(const QString &path, const QString &entry, const QByteArray &data,
+                   const QByteArray &secret)
+    {
+        const QString source = m_folder->file("contenuto.tmp");
+        scrivi(source, data);
+        QDir().mkpath(QFileInfo(path).path());
+        platform::zipOneFile(path, source, entry, {});
+        QFile::remove(path + ".sig");
+        if (!secret.isEmpty())
+            QVERIFY(platform::firmaFile(path, path + ".sig", secret));
+    }
+
+    // One byte more after the signature was made.
+    static void altera(const QString &path)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("!");
+    }
+
+    void offerta(const QByteArray &nameLine) { scrivi(m_folder->file("Aggiorna17.txt"), nameLine); }
+
+    QString domanda(const QString &date) const
+    {
+        return "E' disponibile in Internet un aggiornamento del programma\r\n770 Semplificato/2017  "
+               "del "
+               + date + "\r\n(Attualmente possiedi la versione del 22/05/2017)\r\nVuoi procedere "
+                        "allo scarico?";
+    }
+
+private slots:
+    void initTestCase()
+    {
+        platform::creaChiavi(m_public, m_secret);
+        m_sito = std::make_unique<SitoDiProva>();
+        QVERIFY(m_sito->running());
+        m_sito->pubblicaAccount(SitoDiProva::kUtente, SitoDiProva::kPassword);
+    }
+
+    void cleanupTestCase() { m_sito.reset(); }
+
+    void init()
+    {
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_sito->configura(*m_folder);
+        m_folder->setSetting("aggiornamento/chiavePubblica", QString::fromLatin1(m_public.toHex()));
+        m_folder->open();
+        services::leggiDatiFTP();
+        QFile::remove(m_sito->fileWeb("Download/770/Aggiorna17.txt"));
+    }
+
+    void cleanup() { m_folder.reset(); }
+
+    void datesOfUpdateNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("free prefix, then yymmdd") << "Agg_170601" << QDate(2017, 6, 1);
+        QTest::newRow("longer name") << "7700170522-bis" << QDate(2017, 5, 22);
+        QTest::newRow("month 13") << "Agg_171301" << QDate();
+        QTest::newRow("too short") << "Agg_17060" << QDate();
+        QTest::newRow("path separator") << "../_170601" << QDate();
+        QTest::newRow("trailing blank") << "Agg_170601 " << QDate();
+        QTest::newRow("dot") << "Agg_170601.x" << QDate();
+    }
+    void datesOfUpdateNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QDate, date);
+        QCOMPARE(services::dataAggiornamento(name).value_or(QDate()), date);
+    }
+
+    void offerOfTheUpdate_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("same date as the program") << QByteArray("Agg_170522,altro\r\n") << false
+                                                  << false;
+        QTest::newRow("earlier date") << QByteArray("Agg_170101\r\n") << false << false;
+        QTest::newRow("later date, answered No") << QByteArray("Agg_170601,x\r\n") << true << false;
+        QTest::newRow("name that is not a date") << QByteArray("Aggiornamento\r\n") << false << true;
+        QTest::newRow("name with a path") << QByteArray("../../170601\r\n") << false << true;
+    }
+    void offerOfTheUpdate()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, asked);
+        QFETCH(bool, error);
+        offerta(file);
+        ScriptedUi ui;
+        if (asked)
+            ui.expectMessage(domanda("01/06/2017"), platform::vbNo);
+        QCOMPARE(services::AggiornaDaWeb(), error);
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        if (asked)
+            QCOMPARE(ui.messages.last().style, 36);
+        // Read once: only the error road leaves the file for another look.
+        QCOMPARE(QFile::exists(m_folder->file("Aggiorna17.txt")), error);
+        QVERIFY(!QFile::exists(services::fileDatiunzip()));
+        // A later load of the main window finds nothing to offer.
+        if (!error)
+            QVERIFY(!services::AggiornaDaWeb());
+    }
+
+    void statusOfTheStartUpFetch()
+    {
+        ScriptedUi ui;
+        services::scaricaAggiorna();
+        QCOMPARE(contenuto(m_folder->file("SITOGET.TXT")).trimmed(), QByteArray("2"));
+        QCOMPARE(contenuto(m_folder->file("Sito.txt")).trimmed(), QByteArray("\\770\\Aggiorna17.txt"));
+        m_sito->pubblica(m_sito->fileWeb("Download/770/Aggiorna17.txt"), "Agg_170301,\r\n");
+        services::scaricaAggiorna();
+        QCOMPARE(contenuto(m_folder->file("SITOGET.TXT")).trimmed(), QByteArray("3"));
+        QCOMPARE(services::statoSitoGet(), 3);
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void signedUpdateGoesToTheUnpacker()
+    {
+        pacchetto(remoto(), "LEGGIMI.txt", "nuova versione", m_secret);
+        const QString unpacker = m_folder->file("Gonfia770RAR");
+        scrivi(unpacker, "#!/bin/sh\n");
+        offerta(QByteArray(kNome) + "\r\n");
+        ScriptedUi ui;
+        ui.expectMessage(domanda("01/06/2017"), platform::vbYes);
+        ui.expectMessage("File received!");
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, services::AggiornaDaWeb());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        const QString archivio = m_folder->file(QStringLiteral("Aggiorna/") + kNome + ".zip");
+        QCOMPARE(contenuto(archivio), contenuto(remoto()));
+        QCOMPARE(contenuto(services::fileDatiunzip()), (archivio + "\ntelvaro770\n").toUtf8());
+        QCOMPARE(ui.startedPrograms, QStringList{unpacker + " " + m_folder->path()});
+    }
+
+    void missingUnpackerIsSaidAndTheProgramEnds()
+    {
+        pacchetto(remoto(), "LEGGIMI.txt", "nuova versione", m_secret);
+        offerta(QByteArray(kNome) + "\r\n");
+        ScriptedUi ui;
+        ui.expectMessage(domanda("01/06/2017"), platform::vbYes);
+        ui.expectMessage("File received!");
+        ui.expectMessage("Impossibile trovare il file " + m_folder->file("Gonfia770RAR")
+                         + "!!!\r\nAggiornamento non possibile!");
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, services::AggiornaDaWeb());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.last().style, 16);
+    }
+
+    void packageWithoutAValidSignatureIsRefused_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("no signature") << "unsigned";
+        QTest::newRow("signed with another key") << "other key";
+        QTest::newRow("altered after signing") << "tampered";
+    }
+    void packageWithoutAValidSignatureIsRefused()
+    {
+        QFETCH(QString, fault);
+        QByteArray otherPublic, otherSecret;
+        platform::creaChiavi(otherPublic, otherSecret);
+        pacchetto(remoto(), "LEGGIMI.txt", "nuova versione",
+                  fault == "unsigned" ? QByteArray() : fault == "other key" ? otherSecret : m_secret);
+        if (fault == "tampered")
+            altera(remoto());
+        scrivi(m_folder->file("Gonfia770RAR"), "#!/bin/sh\n");
+        offerta(QByteArray(kNome) + "\r\n");
+        ScriptedUi ui;
+        ui.expectMessage(domanda("01/06/2017"), platform::vbYes);
+        ui.expectMessage("File received!");
+        ui.expectMessage("Il pacchetto di aggiornamento scaricato non porta una firma valida: "
+                         "aggiornamento rifiutato!");
+        QVERIFY(!services::AggiornaDaWeb());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.last().style, 16);
+        QVERIFY(ui.startedPrograms.isEmpty());
+        QVERIFY(!QFile::exists(services::fileDatiunzip()));
+        QVERIFY(!QFile::exists(m_folder->file(QStringLiteral("Aggiorna/") + kNome + ".zip")));
+    }
+
+    void failedDownloadLetsTheProgramGoOn()
+    {
+        offerta(QByteArray("Agg_170701") + "\r\n"); // no such package on the site
+        ScriptedUi ui;
+        ui.expectMessage(domanda("01/07/2017"), platform::vbYes);
+        ui.expectMessage("12003 - Error in FtpGetFile");
+        ui.expectMessage(services::testoErroreInternet(12003));
+        ui.expectMessage("remoteFile = Download/770/7702017/Agg_170701.zip");
+        ui.expectMessage("localFile = ");
+        ui.expectMessage("Non riesco a scaricare in automatico dal sito\r\nDevi utilizzare la "
+                         "normale procedura di aggiornamento");
+        QVERIFY(!services::AggiornaDaWeb());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void unpacker_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("signed package") << "" << 0;
+        QTest::newRow("altered package") << "tampered" << 3;
+        QTest::newRow("entry outside the folder") << "escape" << 4;
+        QTest::newRow("package outside Aggiorna/") << "elsewhere" << 2;
+        QTest::newRow("program name with a path") << "program" << 2;
+    }
+    void unpacker()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, exitCode);
+        const QString folder = m_folder->path();
+        QString archivio = m_folder->file("Aggiorna/Agg_170601.zip");
+        if (fault == "elsewhere")
+            archivio = m_folder->file("Agg_170601.zip");
+        pacchetto(archivio, fault == "escape" ? "../fuori.txt" : "REPORT/nuovo.txt",
+                  "versione nuova", m_secret);
+        if (fault == "tampered")
+            altera(archivio);
+        // The program that the unpacker starts leaves a mark, so the test sees that it ran.
+        scrivi(m_folder->file("avvio"), "#!/bin/sh\ntouch avviato\n");
+        QFile::setPermissions(m_folder->file("avvio"), QFile::ReadOwner | QFile::ExeOwner);
+        scrivi(services::fileDatiunzip(),
+               (archivio + "\n" + (fault == "program" ? "../avvio" : "avvio") + "\n").toUtf8());
+
+        QProcess process;
+        process.start(QCoreApplication::applicationDirPath() + "/../Gonfia770RAR", {folder});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), exitCode);
+        QCOMPARE(QFile::exists(m_folder->file("REPORT/nuovo.txt")), exitCode == 0);
+        QVERIFY(!QFile::exists(QDir(folder).filePath("../fuori.txt")));
+        if (exitCode == 0) {
+            QCOMPARE(contenuto(m_folder->file("REPORT/nuovo.txt")), QByteArray("versione nuova"));
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_folder->file("avviato")), 20000);
+        } else {
+            QVERIFY(!QFile::exists(m_folder->file("avviato")));
+        }
+    }
+};
+
+TELVARO_TEST(tst_aggiornamento)
+#include "tst_aggiornamento.moc"

@@ -1,0 +1,157 @@
+#include "sitoprova.h"
+
+#include "lib/programfolder.h"
+#include "platform/scripted_ui.h"
+#include "services/messaggio.h"
+#include "services/servizi.h"
+#include "shell/common/db.h"
+#include "shell/database.h"
+#include "shell/mainwindow.h"
+#include "support/testregistry.h"
+
+#include <QFile>
+#include <QTest>
+
+using platform::ScriptedUi;
+
+class tst_messaggio : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+
+    void fileLocale(const QByteArray &content)
+    {
+        QFile file(m_folder->file("MESSAGGIO.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    void memorizzato(const QVariant &id, const QVariant &nrVedi, const QVariant &nrVisto,
+                     const QVariant &testo)
+    {
+        db::exec(shell::cnArchivio(),
+                 "UPDATE [MsgCircolari] SET [idMsg] = ?, [nrVedi] = ?, [nrVisto] = ?, [Testo] = ? "
+                 "WHERE [myKey] = 1",
+                 {id, nrVedi, nrVisto, testo});
+    }
+
+    QString riga()
+    {
+        const services::Messaggio m = services::leggiMessaggio();
+        return QStringLiteral("%1|%2|%3|%4").arg(m.id).arg(m.nrVedi).arg(m.nrVisto).arg(m.testo);
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+    }
+
+    void cleanup()
+    {
+        shell::scaricaMenuGenerale();
+        m_folder.reset();
+    }
+
+    void newMessageFromTheSiteIsShownAsOftenAsAsked()
+    {
+        SitoDiProva sito;
+        QVERIFY(sito.running());
+        sito.configura(*m_folder);
+        sito.pubblica(sito.fileWeb("UPLOAD/770_MC/MESSAGGIO.txt"),
+                      "12\r\n3\r\n  Scadenza invio 31 ottobre  \r\nriga in più\r\n");
+        services::scaricaMessaggio();
+        QCOMPARE(riga(), QStringLiteral("12|3|0|Scadenza invio 31 ottobre"));
+        ScriptedUi ui;
+        for (int load = 1; load <= 4; ++load) {
+            if (load <= 3)
+                ui.expectMessage("Scadenza invio 31 ottobre");
+            services::scaricaMessaggio(); // the same number again changes nothing
+            services::mostraMessaggio();
+        }
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.size(), 3);
+        QCOMPARE(ui.messages.first().style, 64);
+        QCOMPARE(riga(), QStringLiteral("12|3|3|Scadenza invio 31 ottobre"));
+    }
+
+    void messageFiles_data()
+    {
+        // Stored before: message 5, to be shown twice, not shown yet.
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("stored");
+        const QString unchanged = "5|2|0|vecchio";
+        QTest::newRow("same number, other text") << QByteArray("5\n9\nnuovo\n") << unchanged;
+        QTest::newRow("smaller number") << QByteArray("4\n1\nnuovo\n") << unchanged;
+        QTest::newRow("greater number") << QByteArray("6\n1\nnuovo\n") << "6|1|0|nuovo";
+        QTest::newRow("to be shown 0 times") << QByteArray("6\n0\nnuovo\n") << "6|0|0|nuovo";
+        QTest::newRow("number out of range") << QByteArray("40000\n1\nnuovo\n") << unchanged;
+        QTest::newRow("times out of range") << QByteArray("6\n99999\nnuovo\n") << unchanged;
+        QTest::newRow("negative times") << QByteArray("6\n-1\nnuovo\n") << unchanged;
+        QTest::newRow("text line missing") << QByteArray("6\n1\n") << unchanged;
+        QTest::newRow("empty file") << QByteArray() << unchanged;
+        QTest::newRow("not a number") << QByteArray("sei\n1\nnuovo\n") << unchanged;
+    }
+    void messageFiles()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, stored);
+        memorizzato(5, 2, 0, "vecchio");
+        fileLocale(file);
+        services::scaricaMessaggio(); // no site: the local file is read
+        QCOMPARE(riga(), stored);
+    }
+
+    void showings_data()
+    {
+        QTest::addColumn<QVariant>("nrVedi");
+        QTest::addColumn<QVariant>("nrVisto");
+        QTest::addColumn<QVariant>("testo");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("due") << QVariant(2) << QVariant(1) << QVariant("avviso") << true;
+        QTest::newRow("shown enough") << QVariant(2) << QVariant(2) << QVariant("avviso") << false;
+        QTest::newRow("0 times") << QVariant(0) << QVariant(0) << QVariant("avviso") << false;
+        QTest::newRow("text Null: an empty box") << QVariant(1) << QVariant(0) << QVariant() << true;
+    }
+    void showings()
+    {
+        QFETCH(QVariant, nrVedi);
+        QFETCH(QVariant, nrVisto);
+        QFETCH(QVariant, testo);
+        QFETCH(bool, shown);
+        memorizzato(3, nrVedi, nrVisto, testo);
+        ScriptedUi ui;
+        if (shown)
+            ui.expectMessage(testo.toString());
+        services::mostraMessaggio();
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.size(), shown ? 1 : 0);
+        if (shown)
+            QCOMPARE(ui.messages.first().text, testo.toString());
+    }
+
+    void missingRowShowsAndStoresNothing()
+    {
+        db::exec(shell::cnArchivio(), "DELETE FROM [MsgCircolari]");
+        fileLocale("9\n1\nnuovo\n");
+        ScriptedUi ui;
+        services::scaricaMessaggio();
+        services::mostraMessaggio();
+        QVERIFY(!services::leggiMessaggio().presente);
+        QVERIFY(ui.messages.isEmpty());
+    }
+
+    void badFileDoesNotBreakTheMainWindow()
+    {
+        fileLocale("70000\n");
+        ScriptedUi ui;
+        QVERIFY(shell::mostraMenuGenerale());
+        QVERIFY(shell::menuGenerale()->isVisible());
+        QVERIFY(ui.messages.isEmpty());
+    }
+};
+
+TELVARO_TEST(tst_messaggio)
+#include "tst_messaggio.moc"

@@ -1,0 +1,267 @@
+#include "lib/fixture_archive.h"
+#include "lib/programfolder.h"
+#include "lib/synthetic_archive.h"
+#include "platform/scripted_ui.h"
+#include "services/copiadb.h"
+#include "services/salvataggio.h"
+#include "shell/common/db.h"
+#include "shell/database.h"
+#include "support/testregistry.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using platform::ScriptedUi;
+
+namespace {
+
+QByteArray contenuto(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void scrivi(const QString &path, const QByteArray &data, const QDateTime &time = {})
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+    file.flush(); // a later flush would set the time again
+    if (time.isValid())
+        file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
+// True when the file is a whole archive holding `declarations` declarations.
+bool archivioIntegro(const QString &path, qint64 declarations)
+{
+    try {
+        return services::controllaIntegrita(path) == QLatin1String("ok")
+               && services::contaRighe(path, {"770Testa"}).value("770Testa") == declarations;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+services::FileSalvataggio fileIn(const QString &folder)
+{
+    QDir dir(folder);
+    dir.mkpath("TelvaroDAT");
+    dir.mkpath("Salvo");
+    return {dir.filePath("TelvaroDAT/TelvaroDB.mdb"), dir.filePath("TelvaroDAT/Compatto.mdb"),
+            dir.filePath("Salvo/TelvaroDB.mdb"), dir.filePath("Salvo/TelvaroDB1.mdb"),
+            dir.filePath("Salvo/TelvaroDB2.mdb")};
+}
+
+// Runs the backup's file work in a child process; kills it after `delayUs` (never when < 0).
+// Returns the child's wait status.
+int salvaInFiglio(const services::FileSalvataggio &f, qint64 delayUs)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        try {
+            services::salvaFile(f, [](int) {});
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    if (delayUs >= 0) {
+        usleep(useconds_t(delayUs));
+        kill(child, SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+} // namespace
+
+class tst_salvataggio : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+
+    qint64 dichiarazioni()
+    {
+        return db::scalar(shell::cnArchivio(), "SELECT COUNT(*) FROM [770Testa]").toLongLong();
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        testing::creaArchivioDiProva();
+        services::setSalvataggioDaServizi(0);
+    }
+
+    void cleanup() { m_folder.reset(); }
+
+    void rotation_data()
+    {
+        // Slots present before ("ABC" = all three), the older of B and C, and what each slot
+        // holds afterwards ("-" = no file).
+        QTest::addColumn<QString>("present");
+        QTest::addColumn<int>("olderOfBC"); // -1 B, 0 equal, 1 C
+        QTest::addColumn<bool>("readOnlyB");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("first backup: nothing to rotate") << "" << 0 << false << "---";
+        QTest::newRow("second: A becomes B") << "A" << 0 << false << "-A-";
+        QTest::newRow("third: B becomes C, A becomes B") << "AB" << 0 << false << "-AB";
+        QTest::newRow("fourth, B older: A replaces B") << "ABC" << -1 << false << "-AC";
+        QTest::newRow("fourth, C older: A replaces C") << "ABC" << 1 << false << "-BA";
+        QTest::newRow("fourth, equal times: A replaces B") << "ABC" << 0 << false << "-AC";
+        QTest::newRow("read-only B is replaced all the same") << "ABC" << -1 << true << "-AC";
+    }
+    void rotation()
+    {
+        QFETCH(QString, present);
+        QFETCH(int, olderOfBC);
+        QFETCH(bool, readOnlyB);
+        QFETCH(QString, after);
+        QTemporaryDir dir;
+        const services::FileSalvataggio f = fileIn(dir.path());
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString slotFiles[] = {f.slotA, f.slotB, f.slotC};
+        const QDateTime times[] = {now, olderOfBC < 0 ? now.addDays(-2) : now.addDays(-1),
+                                   olderOfBC > 0 ? now.addDays(-2) : now.addDays(-1)};
+        for (int i = 0; i < 3; ++i)
+            if (present.contains(QChar('A' + i)))
+                scrivi(slotFiles[i], QByteArray(1, char('A' + i)), times[i]);
+        if (readOnlyB && QFile::exists(f.slotB))
+            QFile::setPermissions(f.slotB, QFile::ReadOwner);
+        services::ruotaCopie(f);
+        QString found;
+        for (const QString &slot : slotFiles)
+            found += QFile::exists(slot) ? QString::fromLatin1(contenuto(slot)) : QStringLiteral("-");
+        QCOMPARE(found, after);
+    }
+
+    void backupSavesAndReopens()
+    {
+        const qint64 count = dichiarazioni();
+        QVERIFY(count > 0);
+        const services::FileSalvataggio f = services::fileSalvataggio();
+        scrivi(f.compatto, "resto di un salvataggio interrotto");
+        scrivi(f.slotA, "copia precedente");
+        services::setSalvataggioDaServizi(1);
+        ScriptedUi ui;
+        services::SerSaveDB window;
+        window.show();
+        window.salvaDatabase();
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(services::salvataggioDaServizi(), 0);
+        QVERIFY(shell::cnArchivio().isOpen());
+        QCOMPARE(dichiarazioni(), count);
+        for (const QString &file : {f.database, f.compatto, f.slotA})
+            QVERIFY2(archivioIntegro(file, count), qPrintable(file));
+        QCOMPARE(contenuto(f.slotB), QByteArray("copia precedente"));
+        for (int i = 1; i <= 5; ++i) {
+            auto *mark = window.findChild<QLabel *>(QStringLiteral("sma(%1)").arg(i));
+            QVERIFY(mark && mark->isVisible());
+        }
+        QCOMPARE(window.findChild<QLabel *>("dici(3)")->text(), QStringLiteral("Controllo perdita record "));
+    }
+
+    void failureLeavesEverythingAsItWas_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("missing Salvo folder") << "salvo" << "Compattamento database";
+        QTest::newRow("damaged archive") << "damaged" << "Controllo validità tabelle";
+    }
+    void failureLeavesEverythingAsItWas()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, step);
+        const services::FileSalvataggio f = services::fileSalvataggio();
+        if (fault == "salvo") {
+            QDir(m_folder->file("Salvo")).removeRecursively();
+        } else {
+            scrivi(f.slotA, "copia precedente");
+            shell::chiudiDatabase();
+            QFile file(f.database);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            // Garbage over the middle of the file: the pages of the tables.
+            file.seek(file.size() / 2);
+            file.write(QByteArray(8192, '\x5a'));
+            file.close();
+            m_folder->open();
+        }
+        const QByteArray archivio = contenuto(f.database);
+        ScriptedUi ui;
+        ui.expectMessage("Errore: ");
+        services::SerSaveDB window;
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, window.salvaDatabase());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.last().title, QStringLiteral("Savedb"));
+        QCOMPARE(ui.messages.last().style, 16);
+        QVERIFY2(ui.messages.last().text.contains("\r\ngenerato da: " + step + "  (n. "),
+                 qPrintable(ui.messages.last().text));
+        QVERIFY(contenuto(f.database) == archivio);
+        if (fault == "damaged") {
+            QCOMPARE(contenuto(f.slotA), QByteArray("copia precedente"));
+            QVERIFY(!QFile::exists(f.slotB));
+        }
+    }
+
+    void archiveInUseEndsWithItsMessage()
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "altroUtente");
+        other.setDatabaseName(m_folder->databasePath());
+        QVERIFY(other.open());
+        db::exec(other, "BEGIN EXCLUSIVE");
+        ScriptedUi ui;
+        ui.expectMessage("Il Database in uso: " + m_folder->dataFolder() + "  risulta essere aperto.\r\n");
+        services::SerSaveDB window;
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, window.salvaDatabase());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.last().style, 16);
+        QVERIFY(ui.messages.last().text.contains("\r\n\r\nImpossibile salvare!\r\n"));
+        db::exec(other, "ROLLBACK");
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("altroUtente");
+        QVERIFY(!QFile::exists(services::fileSalvataggio().slotA));
+    }
+
+    void killedBackupNeverLeavesADamagedFile()
+    {
+        // A backup killed at any moment leaves the archive whole, and every copy in place whole.
+        m_folder->close();
+        QTemporaryDir dir;
+        const services::FileSalvataggio f = fileIn(dir.path());
+        const int declarations = 400;
+        synthetic::generaArchivio(f.database, declarations, 19);
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(salvaInFiglio(f, -1), 0); // a whole run: how long the backup lasts here
+        const qint64 lastsUs = qMax<qint64>(timer.nsecsElapsed() / 1000, 1000);
+        QRandomGenerator random(20161231);
+        for (int run = 0; run < 20; ++run) {
+            salvaInFiglio(f, random.bounded(lastsUs + lastsUs / 5));
+            for (const QString &file : {f.database, f.compatto, f.slotA, f.slotB, f.slotC}) {
+                if (file == f.database || QFile::exists(file))
+                    QVERIFY2(archivioIntegro(file, declarations),
+                             qPrintable(QStringLiteral("run %1: %2").arg(run).arg(file)));
+            }
+        }
+        QCOMPARE(salvaInFiglio(f, -1), 0);
+        QCOMPARE(salvaInFiglio(f, -1), 0);
+        for (const QString &file : {f.database, f.slotA, f.slotB, f.slotC})
+            QVERIFY2(archivioIntegro(file, declarations), qPrintable(file));
+    }
+};
+
+TELVARO_TEST(tst_salvataggio)
+#include "tst_salvataggio.moc"

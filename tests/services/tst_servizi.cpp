@@ -1,0 +1,238 @@
+#include "lib/fixture_archive.h"
+#include "lib/programfolder.h"
+#include "platform/scripted_ui.h"
+#include "services/salvataggio.h"
+#include "services/schermataservizi.h"
+#include "shell/common/db.h"
+#include "shell/database.h"
+#include "shell/interfaccia.h"
+#include "shell/mainwindow.h"
+#include "support/testregistry.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+using platform::ScriptedUi;
+
+namespace {
+
+const QStringList kSvuotate{"770STerario", "770STregioni", "770SVcomuni", "770SX", "770SY",
+                            "770Testa", "TelematicoDettaglio", "TelematicoTestata"};
+const QString kSvuota = "ATTENZIONE! Questo comando cancella tutti i 770 esistenti in archivio!\r\n\r\n"
+                        "Utilizzarlo solo se si vuole ripetere l'importazione dati per il 770!!\r\n\r\n"
+                        "Confermi la cancellazione?";
+
+qint64 righe(const QString &table)
+{
+    return db::scalar(shell::cnArchivio(), QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(table))
+        .toLongLong();
+}
+
+} // namespace
+
+class tst_servizi : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<services::Servizi> m_screen;
+
+    void click(const char *button) { m_screen->findChild<QPushButton *>(button)->click(); }
+
+    void fornitore()
+    {
+        db::exec(shell::cnArchivio(),
+                 "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato]) VALUES (1, "
+                 "'P', 'RSSMRA80A01H501U')");
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        testing::creaArchivioDiProva();
+        m_screen = std::make_unique<services::Servizi>();
+        m_screen->show();
+    }
+
+    void cleanup()
+    {
+        m_screen.reset();
+        shell::scaricaMenuGenerale();
+        m_folder.reset();
+    }
+
+    void captionAndControls()
+    {
+        QCOMPARE(m_screen->windowTitle(), shell::testoTitolo("Servizi"));
+        const QList<std::pair<const char *, const char *>> buttons{
+            {"cmdAgg770", "Agg. 770"},        {"cmdAssistenza", "Tele Assistenza"},
+            {"cmdSalvadb", "Salva DB"},       {"cmdInviaDBSito", "Invia DB Sito"},
+            {"cmdNull", "Elimin. Null"},      {"cmdSvuota", "Svuota DB"}};
+        for (const auto &[name, caption] : buttons) {
+            auto *button = m_screen->findChild<QPushButton *>(name);
+            QVERIFY2(button && button->isVisible(), name);
+            QCOMPARE(button->text(), QString::fromUtf8(caption));
+        }
+        QVERIFY(m_screen->findChild<QAction *>("mnuEsci"));
+    }
+
+    void emptyingTheArchive_data()
+    {
+        QTest::addColumn<int>("confirm");
+        QTest::addColumn<int>("intermediaries");
+        QTest::newRow("refused") << int(platform::vbNo) << 0;
+        QTest::newRow("confirmed, intermediaries kept") << int(platform::vbYes) << int(platform::vbNo);
+        QTest::newRow("confirmed, intermediaries too") << int(platform::vbYes) << int(platform::vbYes);
+    }
+    void emptyingTheArchive()
+    {
+        QFETCH(int, confirm);
+        QFETCH(int, intermediaries);
+        fornitore();
+        const qint64 comuni = righe("comuni");
+        const qint64 dichiarazioni = righe("770Testa");
+        ScriptedUi ui;
+        ui.expectMessage(kSvuota, confirm);
+        if (confirm == platform::vbYes) {
+            ui.expectMessage("Vuoi cancellare anche i fornitori inseriti nel dbase!", intermediaries);
+            ui.expectMessage("Svuotamento archivio eseguito!");
+        } else {
+            ui.expectMessage("Comando annullato!!");
+        }
+        click("cmdSvuota");
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.first().style, 308);
+        QCOMPARE(ui.messages.last().style, 48);
+        if (confirm == platform::vbYes) {
+            QCOMPARE(ui.messages.at(1).style, 292);
+            QCOMPARE(ui.beeps, 3);
+            for (const QString &table : kSvuotate)
+                QCOMPARE(righe(table), 0);
+        } else {
+            QCOMPARE(righe("770Testa"), dichiarazioni);
+        }
+        QCOMPARE(righe("770forn"), intermediaries == platform::vbYes ? 0 : 1);
+        QCOMPARE(righe("comuni"), comuni);
+        QCOMPARE(righe("MyParametri"), 1);
+        QCOMPARE(righe("MsgCircolari"), 1);
+    }
+
+    void failedEmptyingChangesNothingAndSaysSo()
+    {
+        fornitore();
+        // A table that cannot be emptied: every statement before it is undone.
+        db::exec(shell::cnArchivio(), "CREATE TRIGGER [blocca] BEFORE DELETE ON [TelematicoTestata] "
+                                      "BEGIN SELECT RAISE(ABORT, 'tabella bloccata'); END");
+        const qint64 dichiarazioni = righe("770Testa");
+        QVERIFY(righe("TelematicoTestata") > 0);
+        ScriptedUi ui;
+        ui.expectMessage(kSvuota, platform::vbYes);
+        ui.expectMessage("Vuoi cancellare anche i fornitori", platform::vbYes);
+        ui.expectMessage("Errore nr. ");
+        click("cmdSvuota");
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QVERIFY(ui.messages.last().text.contains("tabella bloccata"));
+        QCOMPARE(righe("770Testa"), dichiarazioni);
+        QCOMPARE(righe("770forn"), 1);
+    }
+
+    void nullRepairFromTheScreen()
+    {
+        db::exec(shell::cnArchivio(), "UPDATE [770Testa] SET [Cognome] = NULL");
+        ScriptedUi ui;
+        ui.expectMessage("ATTENZIONE!! Utilizzare questa utility solo quando ");
+        ui.expectMessage("Confermi il ripristino del DataBase?", platform::vbNo);
+        click("cmdNull");
+        QCOMPARE(db::scalar(shell::cnArchivio(),
+                            "SELECT COUNT(*) FROM [770Testa] WHERE [Cognome] IS NULL")
+                     .toLongLong(),
+                 righe("770Testa"));
+        ui.expectMessage("ATTENZIONE!! Utilizzare questa utility solo quando ");
+        ui.expectMessage("Confermi il ripristino del DataBase?", platform::vbYes);
+        ui.expectMessage("Ripristino DataBase terminato!!");
+        click("cmdNull");
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(db::scalar(shell::cnArchivio(),
+                            "SELECT COUNT(*) FROM [770Testa] WHERE [Cognome] IS NULL")
+                     .toLongLong(),
+                 0);
+    }
+
+    void missingProgramsAreSaid()
+    {
+        ScriptedUi ui;
+        ui.expectMessage("Programma di aggiornamento inesistente!\r\nAggiornamento impossibile!!");
+        click("cmdAgg770");
+        ui.expectMessage("Programma di teleassistenza inesistente");
+        click("cmdAssistenza");
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.at(0).style, 48);
+        QCOMPARE(ui.messages.at(1).style, 48);
+        QVERIFY(ui.startedPrograms.isEmpty());
+        QVERIFY(m_screen->isVisible());
+    }
+
+    void presentProgramsAreStarted()
+    {
+        for (const char *name : {"Agg770", "Teleassistenza"}) {
+            QFile program(m_folder->file(name));
+            QVERIFY(program.open(QIODevice::WriteOnly));
+        }
+        ScriptedUi ui;
+        click("cmdAssistenza");
+        QCOMPARE(ui.startedPrograms, QStringList{m_folder->file("Teleassistenza")});
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, m_screen->cmdAgg770_Click());
+        QCOMPARE(ui.startedPrograms.last(), m_folder->file("Agg770"));
+        QVERIFY(ui.messages.isEmpty());
+    }
+
+    void backupFromTheScreen()
+    {
+        const QString question = "Vuoi salvare il Dbase ?  \r\nDurante il salvataggio sarà "
+                                 "controllata l' integrità degli archivi!\r\n";
+        ScriptedUi ui;
+        services::setSalvataggioDaServizi(7);
+        ui.expectMessage(question, platform::vbNo);
+        ui.expectMessage("Salvataggio archivi annullato!");
+        click("cmdSalvadb");
+        QCOMPARE(services::salvataggioDaServizi(), 7);
+        QVERIFY(!QFile::exists(m_folder->file("Salvo/TelvaroDB.mdb")));
+
+        ui.expectMessage(question, platform::vbYes);
+        ui.expectMessage("Hai salvato i tuoi dati in " + m_folder->file("Salvo/TelvaroDB.mdb"));
+        click("cmdSalvadb");
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.first().style, 36);
+        QCOMPARE(ui.messages.last().style, 48);
+        QVERIFY(QFile::exists(m_folder->file("Salvo/TelvaroDB.mdb")));
+        QVERIFY(shell::cnArchivio().isOpen());
+        QVERIFY(m_screen->isVisible());
+    }
+
+    void uploadRefusedAtTheQuestion()
+    {
+        ScriptedUi ui;
+        ui.expectMessage("Vuoi avviare la procedura di invio database?\r\nL'operazione potrebbe "
+                         "durare alcuni minuti.",
+                         platform::vbNo);
+        click("cmdInviaDBSito");
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.first().style, 260);
+        QVERIFY(!QFile::exists(m_folder->file("Aggiorna/CopiaDB770.zip")));
+    }
+
+    void exitBringsBackTheMainWindow()
+    {
+        ScriptedUi ui;
+        m_screen->findChild<QAction *>("mnuEsci")->trigger();
+        QVERIFY(shell::menuGenerale() && shell::menuGenerale()->isVisible());
+        QVERIFY(!m_screen->isVisible());
+    }
+};
+
+TELVARO_TEST(tst_servizi)
+#include "tst_servizi.moc"

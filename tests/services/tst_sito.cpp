@@ -1,0 +1,212 @@
+#include "sitoprova.h"
+
+#include "lib/programfolder.h"
+#include "platform/scripted_ui.h"
+#include "services/sito.h"
+#include "support/testregistry.h"
+
+#include <QFile>
+#include <QTest>
+
+using platform::ScriptedUi;
+
+namespace {
+
+QByteArray contenuto(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class tst_sito : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SitoDiProva> m_sito;
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+
+private slots:
+    void initTestCase()
+    {
+        m_sito = std::make_unique<SitoDiProva>();
+        QVERIFY(m_sito->running());
+        m_sito->pubblica(m_sito->fileWeb("Download/dati.txt"), "contenuto nuovo\n");
+        m_sito->pubblicaAccount(SitoDiProva::kUtente, SitoDiProva::kPassword);
+    }
+
+    void cleanupTestCase() { m_sito.reset(); }
+
+    void init()
+    {
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_sito->configura(*m_folder);
+        m_folder->open();
+    }
+
+    void cleanup() { m_folder.reset(); }
+
+    void downloadReplacesTheWholeFile()
+    {
+        const QString local = m_folder->file("dati.txt");
+        QFile old(local);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(500, 'x'));
+        old.close();
+        services::DownloadFile(m_sito->web() + "/Download/dati.txt", local);
+        QCOMPARE(services::esitoSito(), 0);
+        QCOMPARE(contenuto(local), QByteArray("contenuto nuovo\n"));
+    }
+
+    void incompleteDownloadsStoreNothing_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("no Content-Length") << "/senza-lunghezza/Download/dati.txt";
+        QTest::newRow("body shorter than announced") << "/troncato/Download/dati.txt";
+        QTest::newRow("not found (404)") << "/Download/manca.txt";
+        QTest::newRow("nothing listening") << "";
+    }
+    void incompleteDownloadsStoreNothing()
+    {
+        QFETCH(QString, path);
+        const QString url = path.isEmpty() ? QStringLiteral("http://127.0.0.1:9/x")
+                                           : m_sito->web() + path;
+        const QString fresh = m_folder->file("nuovo.txt");
+        services::DownloadFile(url, fresh);
+        QCOMPARE(services::esitoSito(), 1);
+        QVERIFY(!QFile::exists(fresh));
+        // An earlier copy is left as it was.
+        const QString existing = m_folder->file("vecchio.txt");
+        QFile old(existing);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("vecchio");
+        old.close();
+        QVERIFY(!services::scaricaHTTP(url, existing));
+        QCOMPARE(contenuto(existing), QByteArray("vecchio"));
+        QCOMPARE(QDir(m_folder->path()).entryList({"*.txt*"}, QDir::Files).size(), 1);
+    }
+
+    void accountStaysInMemory()
+    {
+        ScriptedUi ui;
+        QFile stale(m_folder->file("fra.txt"));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("vecchio\nvecchia\n");
+        stale.close();
+        services::leggiDatiFTP();
+        QCOMPARE(services::utenteFTP(), QString::fromLatin1(SitoDiProva::kUtente));
+        QCOMPARE(services::passwordFTP(), QString::fromLatin1(SitoDiProva::kPassword));
+        QVERIFY(!QFile::exists(m_folder->file("fra.txt")));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void missingAccountFileIsReported()
+    {
+        m_folder->setSetting("sito/web", m_sito->web() + "/altrove");
+        ScriptedUi ui;
+        const QString address = m_sito->web() + "/altrove/Download/fra.txt";
+        ui.expectMessage("Impossibile scaricare " + address + " da " + address);
+        services::leggiDatiFTP();
+        QCOMPARE(ui.messages.last().style, 16);
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void uploadOfMissingFileDoesNotConnect()
+    {
+        const int before = m_sito->connessioniFtp();
+        QCOMPARE(services::inviaFTP(m_folder->file("manca.zip"), "x.zip", "UPLOAD"), 2);
+        QCOMPARE(services::FTPUpload(m_folder->file("manca.zip"), "x.zip", "UPLOAD"), 2);
+        QCOMPARE(m_sito->connessioniFtp(), before);
+    }
+
+    void ftpRoundTrip()
+    {
+        services::leggiDatiFTP();
+        QDir().mkpath(m_sito->fileFtp("UPLOAD/prova"));
+        const QString local = m_folder->file("in.bin");
+        QByteArray data;
+        for (int i = 0; i < 70000; ++i)
+            data.append(char(i * 7));
+        QFile out(local);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(data);
+        out.close();
+        QCOMPARE(services::inviaFTP(local, "su.bin", "UPLOAD/prova"), 0);
+        QCOMPARE(contenuto(m_sito->fileFtp("UPLOAD/prova/su.bin")), data);
+
+        ScriptedUi ui;
+        ui.expectMessage("File received!");
+        QVERIFY(services::trasferisciFTP(m_sito->ftp(), services::utenteFTP(),
+                                         services::passwordFTP(), m_folder->file("giu.bin"),
+                                         "UPLOAD/prova/su.bin", false, true));
+        QCOMPARE(ui.messages.last().style, 64);
+        QCOMPARE(contenuto(m_folder->file("giu.bin")), data);
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void refusedLoginGivesItsMessage()
+    {
+        ScriptedUi ui;
+        const QString local = m_folder->file("giu.bin");
+        ui.expectMessage(services::testoErroreInternet(12014));
+        ui.expectMessage("remoteFile = UPLOAD/qualcosa.bin");
+        ui.expectMessage("localFile = " + local);
+        QVERIFY(!services::trasferisciFTP(m_sito->ftp(), SitoDiProva::kUtente, "sbagliata", local,
+                                          "UPLOAD/qualcosa.bin", false, false));
+        QCOMPARE(ui.messages.first().text,
+                 QStringLiteral("The request to connect and login to an FTP server could not be "
+                                "completed because the supplied password is incorrect. "));
+        QVERIFY(!QFile::exists(local));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+
+        // Verbose, the failed step is named first.
+        ui.expectMessage("12014 - Error in InternetConnect");
+        ui.expectMessage(services::testoErroreInternet(12014));
+        ui.expectMessage("remoteFile = ");
+        ui.expectMessage("localFile = ");
+        QVERIFY(!services::trasferisciFTP(m_sito->ftp(), SitoDiProva::kUtente, "sbagliata", local,
+                                          "UPLOAD/qualcosa.bin", false, true));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void errorTexts_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("12002") << 12002 << "The request has timed out.";
+        QTest::newRow("12011 keeps its blank") << 12011
+                                              << "The request option can not be set, only queried. ";
+        QTest::newRow("12036") << 12036 << "The request failed because the handle already exists.";
+        QTest::newRow("12032 is not listed") << 12032 << "Error details not available.";
+        QTest::newRow("0") << 0 << "Error details not available.";
+    }
+    void errorTexts()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QCOMPARE(services::testoErroreInternet(code), text);
+    }
+
+    void namesFromTheSite_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("letters, digits, - and _") << "Agg_17-0522" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("separator") << "a/b" << false;
+        QTest::newRow("parent folder") << ".." << false;
+        QTest::newRow("trailing blank") << "abc " << false;
+        QTest::newRow("control character") << "ab\tc" << false;
+        QTest::newRow("accented letter") << "aggiornò" << false;
+    }
+    void namesFromTheSite()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, safe);
+        QCOMPARE(services::nomeSicuro(name), safe);
+    }
+};
+
+TELVARO_TEST(tst_sito)
+#include "tst_sito.moc"

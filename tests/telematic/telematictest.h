@@ -1,0 +1,55 @@
+#pragma once
+
+#include "lib/fixture_archive.h"
+#include "lib/programfolder.h"
+#include "platform/cp1252.h"
+#include "shell/common/db.h"
+#include "shell/database.h"
+#include "telematic/fornitura.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// What the tests of the telematic records share: cells of a module, records of a file.
+namespace telematictest {
+
+inline void cella(const QString &tabella, qint32 key, int modulo, const QString &nome,
+                  const QVariant &valore)
+{
+    db::exec(shell::cnArchivio(),
+             "UPDATE [" + tabella + "] SET [" + nome + "] = ? WHERE [Key770] = ? AND [Modulo] = ?",
+             {valore, key, modulo});
+}
+
+inline void fornitore(qint32 ide, const QString &tipo, const QString &codFisc, const QString &firma,
+                      const QString &iscrizione)
+{
+    db::exec(shell::cnArchivio(),
+             "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
+             "[FirmaIncaricato], [Numiscrizcaf]) VALUES (?, ?, ?, ?, ?)",
+             {ide, tipo, codFisc, firma, iscrizione});
+}
+
+inline QVariant testa(qint32 key, const QString &colonna)
+{
+    return db::scalar(shell::cnArchivio(),
+                      "SELECT [" + colonna + "] FROM [770Testa] WHERE [Key770] = ?", {key});
+}
+
+// The 1900-byte records of a file's bytes, as text.
+inline QStringList records(const QByteArray &bytes)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < bytes.size(); i += telematic::LunghezzaRecord)
+        out << platform::cp1252::decode(bytes.mid(i, telematic::LunghezzaRecord));
+    return out;
+}
+
+// A slot as the file holds it: code and value of 16.
+inline QString slot(const QString &codice, const QString &valore, bool destra = true)
+{
+    return codice + (destra ? valore.rightJustified(16) : valore.leftJustified(16));
+}
+
+} // namespace telematictest

@@ -1,0 +1,306 @@
+#include "platform/cp1252.h"
+#include "platform/scripted_ui.h"
+#include "support/testregistry.h"
+#include "telematic/campi.h"
+
+#include <QDate>
+#include <QTest>
+
+using namespace telematic;
+
+namespace {
+
+// A record of `tipo` filled with '#' so that a test sees which bytes a write touched.
+QByteArray recordSegnato(char tipo)
+{
+    QByteArray record(LunghezzaRecord, '#');
+    record[0] = tipo;
+    return record;
+}
+
+QString errore(const QString &tipo, const QString &nome, const QVariant &valore)
+{
+    QByteArray record = recordVuoto(tipo.at(0).toLatin1());
+    try {
+        ScriviCampo770AA(tipo, nome, valore, record, QStringLiteral("Dichiarazione 7"));
+    } catch (const ErroreTelematico &e) {
+        return e.description();
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestCampi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void formattaCampo770_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("valore");
+        QTest::addColumn<int>("lunghezza");
+        QTest::addColumn<QString>("atteso");
+        QTest::newRow("AN pads") << "AN"
+                                 << "AB" << 5 << "AB   ";
+        QTest::newRow("AN keeps a longer value whole") << "AN"
+                                                       << "ABCDE" << 2 << "ABCDE";
+        QTest::newRow("AN keeps leading blanks") << "AN"
+                                                 << " A" << 3 << " A ";
+        QTest::newRow("VU unchanged") << "VU"
+                                      << " x" << 5 << " x";
+        QTest::newRow("CF unchanged") << "CF"
+                                      << "RSSMRA80A01" << 16 << "RSSMRA80A01";
+        QTest::newRow("CF empty is a blank") << "CF"
+                                             << "" << 16 << " ";
+        QTest::newRow("NU zero-fills") << "NU"
+                                       << "3" << 9 << "000000003";
+        QTest::newRow("NU rounds halves away from zero") << "NU"
+                                                         << "2,5" << 2 << "03";
+        QTest::newRow("NU negative") << "NU"
+                                     << "-5" << 3 << "-005";
+        QTest::newRow("NU empty") << "NU"
+                                  << "" << 4 << "";
+        QTest::newRow("NU reads blanks around the number") << "NU"
+                                                           << " 7 " << 2 << "07";
+        QTest::newRow("NU keeps a text") << "NU"
+                                         << "X" << 1 << "X";
+        QTest::newRow("NU point is no decimal separator") << "NU"
+                                                          << "1.5" << 2 << "1.5";
+        QTest::newRow("N1 one digit whatever the length") << "N1"
+                                                          << "1" << 4 << "1";
+        QTest::newRow("CN eleven digits") << "CN"
+                                          << "1234567890" << 11 << "01234567890";
+        QTest::newRow("CB") << "CB"
+                            << "1" << 1 << "1";
+        QTest::newRow("DT slashes") << "DT"
+                                    << "15/03/1960" << 8 << "15031960";
+        QTest::newRow("DT eight digits are no date") << "DT"
+                                                     << "15031960" << 8 << "00000000";
+        QTest::newRow("DT empty") << "DT"
+                                  << "" << 8 << "00000000";
+        QTest::newRow("DT rebuilt empty date") << "DT"
+                                               << "//" << 8 << "00000000";
+        QTest::newRow("DT impossible date") << "DT"
+                                            << "31/02/2016" << 8 << "00000000";
+        QTest::newRow("PN right-aligns") << "PN"
+                                         << "R" << 2 << " R";
+        QTest::newRow("PR right-aligns") << "PR"
+                                         << "AB" << 4 << "  AB";
+        QTest::newRow("PI always blank") << "PI"
+                                         << "ABC" << 3 << "";
+        QTest::newRow("DA month and year") << "DA"
+                                           << "15/03/1960" << 6 << "031960";
+    }
+    void formattaCampo770()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, valore);
+        QFETCH(int, lunghezza);
+        QFETCH(QString, atteso);
+        QCOMPARE(telematic::formattaCampo770(tipo, valore, lunghezza), atteso);
+    }
+
+    void testoNumero_data()
+    {
+        QTest::addColumn<double>("valore");
+        QTest::addColumn<QString>("atteso");
+        QTest::newRow("decimal comma") << 1234.5 << "1234,5";
+        QTest::newRow("whole amount") << 100.0 << "100";
+        QTest::newRow("small fraction") << 0.07 << "0,07";
+        QTest::newRow("negative") << -3.25 << "-3,25";
+        QTest::newRow("binary noise of a sum") << 0.1 + 0.2 << "0,3";
+        QTest::newRow("no thousands separator") << 1234567.89 << "1234567,89";
+        QTest::newRow("fifteen significant digits") << 123456789012345.6 << "123456789012346";
+        QTest::newRow("minus zero") << -0.0 << "0";
+    }
+    void testoNumero()
+    {
+        QFETCH(double, valore);
+        QFETCH(QString, atteso);
+        QCOMPARE(telematic::testoNumero(valore), atteso);
+        QCOMPARE(formattaAllineato(atteso, QString(16, '@')), atteso.rightJustified(16));
+    }
+
+    void marca_data()
+    {
+        QTest::addColumn<QVariant>("valore");
+        QTest::addColumn<double>("atteso");
+        QTest::newRow("X") << QVariant("X") << 1.0;
+        QTest::newRow("x with blanks") << QVariant(" x ") << 1.0;
+        QTest::newRow("1") << QVariant("1") << 1.0;
+        QTest::newRow("0") << QVariant("0") << 0.0;
+        QTest::newRow("2 by its number") << QVariant("2") << 2.0;
+        QTest::newRow("empty") << QVariant("") << 0.0;
+        QTest::newRow("blank") << QVariant(" ") << 0.0;
+        QTest::newRow("Null") << QVariant() << 0.0;
+        QTest::newRow("number") << QVariant(1) << 1.0;
+        QTest::newRow("other text") << QVariant("SI") << 0.0;
+    }
+    void marca()
+    {
+        QFETCH(QVariant, valore);
+        QFETCH(double, atteso);
+        QCOMPARE(telematic::marca(valore), atteso);
+    }
+
+    // Where a write puts its bytes, and what it leaves as it was.
+    void scriviCampo_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QVariant>("valore");
+        QTest::addColumn<int>("da");
+        QTest::addColumn<QByteArray>("atteso"); // the bytes from `da` on
+        QTest::newRow("supply code")
+            << "A"
+            << "CodFornitura" << QVariant("77017") << 16 << QByteArray("77017#");
+        QTest::newRow("NU 9 with 3") << "Z"
+                                     << "NurecB" << QVariant(3) << 16 << QByteArray("000000003#");
+        QTest::newRow("NU 9 empty: one blank, the rest kept")
+            << "Z"
+            << "NurecB" << QVariant("") << 16 << QByteArray(" ########");
+        QTest::newRow("CB 1") << "B"
+                              << "Conferma" << QVariant("1") << 90 << QByteArray("1#");
+        QTest::newRow("DT slashes")
+            << "B"
+            << "DataNasc" << QVariant("15/03/1960") << 241 << QByteArray("15031960#");
+        QTest::newRow("DT of a date value")
+            << "B"
+            << "DataNasc" << QVariant(QDate(1960, 3, 15)) << 241 << QByteArray("15031960#");
+        QTest::newRow("DT eight digits")
+            << "B"
+            << "DataNasc" << QVariant("15031960") << 241 << QByteArray("00000000#");
+        QTest::newRow("AN 3 with A CR LF")
+            << "A"
+            << "FillerFinale" << QVariant("A\r\n") << 1898 << QByteArray("A\r\n");
+        QTest::newRow("AN blanks beyond the field go")
+            << "B"
+            << "Sesso" << QVariant("M   ") << 249 << QByteArray("M#");
+        QTest::newRow("PN 2 with one letter")
+            << "B"
+            << "ProvNasc" << QVariant("R") << 239 << QByteArray(" R#");
+        QTest::newRow("CF 12 of 16: the last four kept")
+            << "B"
+            << "rapLegaCodFisc" << QVariant("ABCDEFGHIJKL") << 797
+            << QByteArray("ABCDEFGHIJKL####");
+        QTest::newRow("N1") << "B"
+                            << "TipoSostituto" << QVariant("1") << 91 << QByteArray("1#");
+        QTest::newRow("a whole double")
+            << "B"
+            << "numIscralbo" << QVariant(123.0) << 1731 << QByteArray("00123#");
+        QTest::newRow("a fraction rounds")
+            << "B"
+            << "EventiEccez" << QVariant(2.5) << 260 << QByteArray("03#");
+    }
+    void scriviCampo()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, nome);
+        QFETCH(QVariant, valore);
+        QFETCH(int, da);
+        QFETCH(QByteArray, atteso);
+        QByteArray record = recordSegnato(tipo.at(0).toLatin1());
+        const QByteArray prima = record;
+        ScriviCampo770AA(tipo, nome, valore, record, QStringLiteral("prova"));
+        QCOMPARE(record.size(), LunghezzaRecord);
+        QCOMPARE(record.mid(da - 1, atteso.size()), atteso);
+        // Nothing outside the field changed.
+        QCOMPARE(record.left(da - 1), prima.left(da - 1));
+    }
+
+    void windows1252Bytes()
+    {
+        QByteArray record = recordVuoto('B');
+        ScriviCampo770AA("B", "Cognome", QStringLiteral("CAFFÈ€"), record, "prova");
+        QCOMPARE(record.mid(94, 7), QByteArray("CAFF\xC8\x80 "));
+        QByteArray out;
+        QCOMPARE(platform::cp1252::encode(QStringLiteral("ŠŒŸàÿ"), out), qsizetype(-1));
+        QCOMPARE(out, QByteArray("\x8A\x8C\x9F\xE0\xFF"));
+        QCOMPARE(platform::cp1252::decode(out), QStringLiteral("ŠŒŸàÿ"));
+        QCOMPARE(platform::cp1252::encode(QStringLiteral("AŁ"), out), qsizetype(1));
+    }
+
+    // Nothing is cut or changed silently: the error names the declaration and the field.
+    void valuesThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QVariant>("valore");
+        QTest::addColumn<QString>("parte");
+        QTest::newRow("AN too long") << "B"
+                                     << "Sesso" << QVariant("MF") << "supera i 1 caratteri";
+        QTest::newRow("NU too long") << "B"
+                                     << "numIscralbo" << QVariant(123456) << "supera i 5 caratteri";
+        QTest::newRow("negative number in a short field")
+            << "B"
+            << "EventiEccez" << QVariant(-5) << "supera i 2 caratteri";
+        QTest::newRow("mark X in a numeric box")
+            << "B"
+            << "Conferma" << QVariant("X") << "non è un numero";
+        QTest::newRow("text in a number") << "Z"
+                                          << "NurecD" << QVariant("12A") << "non è un numero";
+        QTest::newRow("letter Windows-1252 lacks")
+            << "B"
+            << "Cognome" << QVariant(QStringLiteral("ŁUKASZ")) << "il carattere \"Ł\"";
+        QTest::newRow("unknown field") << "B"
+                                       << "Nessuno" << QVariant("1") << "non ha il campo Nessuno";
+        QTest::newRow("lower-case record type")
+            << "a"
+            << "CodFornitura" << QVariant("77017") << "tipo record non permesso";
+        QTest::newRow("I is written through the D layout")
+            << "I"
+            << "Tiporecord" << QVariant("I") << "tipo record non permesso";
+    }
+    void valuesThatCannotBeWritten()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, nome);
+        QFETCH(QVariant, valore);
+        QFETCH(QString, parte);
+        const QString testo = errore(tipo, nome, valore);
+        QVERIFY2(testo.contains(parte), qPrintable(testo));
+        QVERIFY2(testo.startsWith(QLatin1String("Dichiarazione 7")), qPrintable(testo));
+        if (tracciatoDi(tipo) && cercaCampo(*tracciatoDi(tipo), nome))
+            QVERIFY2(testo.contains(nome), qPrintable(testo));
+    }
+
+    void reader()
+    {
+        platform::ScriptedUi ui;
+        QByteArray record = recordVuoto('A');
+        ScriviCampo770AA("A", "CodFornitura", "77017", record, "prova");
+        const QString riga = platform::cp1252::decode(record);
+        QCOMPARE(leggiCampo770("A", "CodFornitura", riga), QStringLiteral("77017"));
+        QCOMPARE(leggiCampo770("A", "CodFiscFornitore", riga), QStringLiteral(" "));
+        QCOMPARE(leggiCampo770("A", "CodFornitura", QStringLiteral("A123456789")),
+                 QStringLiteral(" "));
+        QCOMPARE(leggiCampo770(" B ", "Tiporecord", QStringLiteral("B")), QStringLiteral("B"));
+
+        ui.expectMessage(QStringLiteral("Tipo record non permesso!"));
+        QCOMPARE(leggiCampo770("Z", "NurecB", riga), QString());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.first().style, 16);
+        try {
+            leggiCampo770("B", "Nessuno", riga);
+            QFAIL("a name that the layout lacks must not read as a field");
+        } catch (const errors::AppError &e) {
+            QCOMPARE(e.number(), int(errors::ItemNotFound));
+        }
+    }
+
+    void slotsOfALine()
+    {
+        QString riga = QString(LunghezzaTestataD, ' ') + "ST002001" + QString(10, ' ') + "052016" +
+                       "ST002002" + "          1234,5";
+        riga = riga.leftJustified(LunghezzaRecord - 3) + "A\r\n";
+        const QList<Slot> letti = leggiSlot(riga);
+        QCOMPARE(letti.size(), 2);
+        QCOMPARE(letti.at(1).codice, QStringLiteral("ST002002"));
+        QCOMPARE(letti.at(1).valore, QStringLiteral("          1234,5"));
+    }
+};
+
+TELVARO_TEST(TestCampi)
+#include "tst_campi.moc"

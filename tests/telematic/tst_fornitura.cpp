@@ -1,0 +1,267 @@
+#include "shell/globals.h"
+#include "support/testregistry.h"
+#include "telematictest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QSettings>
+#include <QTest>
+
+#include <clocale>
+#include <memory>
+
+using namespace telematic;
+using namespace telematictest;
+
+namespace {
+
+const QString CfAlfa = QStringLiteral("01234567890");
+const QString CfRossi = QStringLiteral("RSSMRA80A01H501U");
+const QString CfCaf = QStringLiteral("CAFCAF60A01F205Z");
+const QString Software = QStringLiteral("09876543210");
+
+QByteArray leggi(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A value written into every field of a layout, by the field's type, and what the reader gives
+// back for it.
+std::pair<QVariant, QString> valorePerTipo(const Campo &campo)
+{
+    const QString &tipo = campo.tipoCampo;
+    if (tipo == QLatin1String("NU") || tipo == QLatin1String("CN"))
+        return {7, QString("7").rightJustified(campo.lunghezzaCampo, '0')};
+    if (tipo == QLatin1String("CB") || tipo == QLatin1String("N1"))
+        return {1, "1"};
+    if (tipo == QLatin1String("DT"))
+        return {"15/03/1960", "15031960"};
+    if (tipo == QLatin1String("CF"))
+        return {CfRossi, CfRossi};
+    const QString testo =
+        QStringLiteral("È%1").arg(campo.posizioneCampo).left(campo.lunghezzaCampo);
+    return {testo, testo};
+}
+
+} // namespace
+
+class TestFornitura : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        m_path = m_folder->file("770S17.text");
+        testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA SRL");
+        testing::impostaTesta(1, "rapLegaCodFisc", "RPPLGL70A01H501X");
+        testing::impostaTesta(1, "ProgrModulo", 1);
+        testing::inserisciDichiarazione(2, 0, CfRossi, "P", " ", "ROSSI", "MARIO");
+        testing::impostaTesta(2, "DataNasc", "01011980");
+        db::exec(shell::cnArchivio(),
+                 "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
+                 "[FirmaIncaricato], [Numiscrizcaf]) VALUES (1, 'C', ?, 'CAF NORD', '123')",
+                 {CfCaf});
+        // Declaration 1: two SX modules and one ST Erario module; declaration 2: one SY module.
+        testing::inserisciModuli("770SX", 1, {1, 3});
+        cella("770SX", 1, 1, "SX004006", 1500.5);
+        cella("770SX", 1, 3, "SX033001", -12.25);
+        cella("770SX", 1, 3, "SX031001", "NOTA");
+        testing::inserisciModuli("770STerario", 1, {2});
+        cella("770STerario", 1, 2, "ST001002", 1);
+        cella("770STerario", 1, 2, "ST002001", "012016");
+        cella("770STerario", 1, 2, "ST002002", 1234.5);
+        cella("770STerario", 1, 2, "ST002011", "1001");
+        cella("770STerario", 1, 2, "ST002014", "16022016");
+        testing::inserisciModuli("770SY", 2, {1});
+        cella("770SY", 2, 1, "SY016001", "VRDLGU70A01H501Y");
+        cella("770SY", 2, 1, "SY016010", 250.0);
+    }
+    void cleanup() { m_folder.reset(); }
+
+    void supplyOfTwoDeclarations()
+    {
+        const StatoFornitura stato =
+            scriviFileTelematico(m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
+        QCOMPARE(stato.numRecordB, 2);
+        QCOMPARE(stato.numRecordD, 3);
+        QCOMPARE(stato.numRecordI, 1);
+        const QByteArray bytes = leggi(m_path);
+        QCOMPARE(bytes.size(), 8 * LunghezzaRecord);
+        const QStringList file = records(bytes);
+        QString tipi;
+        for (const QString &r : file) {
+            tipi += r.at(0);
+            QVERIFY(r.endsWith("A\r\n"));
+        }
+        QCOMPARE(tipi, QStringLiteral("ABDDDBIZ"));
+        // The D records of one declaration count their modules in one run, SX first.
+        QCOMPARE(file.at(2).mid(17, 8), QStringLiteral("00000001"));
+        QCOMPARE(file.at(3).mid(17, 8), QStringLiteral("00000002"));
+        QCOMPARE(file.at(4).mid(17, 8), QStringLiteral("00000003"));
+        QCOMPARE(file.at(6).mid(17, 8), QStringLiteral("00000001"));
+        QCOMPARE(file.at(2).mid(1, 16), CfAlfa.leftJustified(16));
+        QCOMPARE(file.at(6).mid(1, 16), CfRossi);
+        QCOMPARE(file.at(7).left(60), "Z" + QString(14, ' ') +
+                                          "000000002000000003000000000"
+                                          "000000001000000000");
+        QCOMPARE(leggiCampo770("A", "TipoFornitore", file.at(0)), QStringLiteral("10"));
+        QCOMPARE(leggiCampo770("A", "CodFiscFornitore", file.at(0)), CfCaf);
+        QCOMPARE(leggiCampo770("B", "CodFiscSoftware", file.at(1)), Software);
+        QCOMPARE(leggiCampo770("D", "IdSoftware", file.at(2)), Software);
+        QCOMPARE(leggiCampo770("B", "codFiscInca", file.at(5)), CfCaf);
+        QCOMPARE(leggiCampo770("B", "CasellaProspettoSY", file.at(5)), QStringLiteral("1"));
+        QCOMPARE(testa(1, "CasellaProspettoST").toString(), QStringLiteral("1")); // kept
+    }
+
+    // What the writer puts into any field of records A, B and D, the reader gives back.
+    void everyFieldReadsBack_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::newRow("A") << "A";
+        QTest::newRow("B") << "B";
+        QTest::newRow("D") << "D";
+    }
+    void everyFieldReadsBack()
+    {
+        QFETCH(QString, tipo);
+        const Tracciato &tracciato = *tracciatoDi(tipo);
+        QByteArray record = recordVuoto(tipo.at(0).toLatin1());
+        for (const Campo &campo : tracciato)
+            if (campo.nomeCampo != QLatin1String("FillerFinale") &&
+                campo.nomeCampo != QLatin1String("Tiporecord"))
+                ScriviCampo770AA(tipo, campo.nomeCampo, valorePerTipo(campo).first, record,
+                                 "prova");
+        QCOMPARE(record.size(), LunghezzaRecord);
+        const QString riga = platform::cp1252::decode(record);
+        for (const Campo &campo : tracciato) {
+            if (campo.nomeCampo == QLatin1String("FillerFinale") ||
+                campo.nomeCampo == QLatin1String("Tiporecord"))
+                continue;
+            QCOMPARE(leggiCampo770(tipo, campo.nomeCampo, riga), valorePerTipo(campo).second);
+        }
+    }
+
+    // Every slot of the file gives back the cell it came from.
+    void slotsReadBack()
+    {
+        scriviFileTelematico(m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
+        const QStringList file = records(leggi(m_path));
+        QHash<QString, QString> letti;
+        for (const QString &r : file)
+            if (r.at(0) == 'D' || r.at(0) == 'I')
+                for (const Slot &s : leggiSlot(r))
+                    letti.insert(r.mid(1, 16).trimmed() + "/" + s.codice, s.valore.trimmed());
+        QCOMPARE(letti.value(CfAlfa + "/SX004006"), QStringLiteral("1500,5"));
+        QCOMPARE(letti.value(CfAlfa + "/SX033001"), QStringLiteral("-12,25"));
+        QCOMPARE(letti.value(CfAlfa + "/SX031001"), QStringLiteral("NOTA"));
+        QCOMPARE(letti.value(CfAlfa + "/ST001002"), QStringLiteral("01"));
+        QCOMPARE(letti.value(CfAlfa + "/ST002001"), QStringLiteral("012016"));
+        QCOMPARE(letti.value(CfAlfa + "/ST002002"), QStringLiteral("1234,5"));
+        QCOMPARE(letti.value(CfAlfa + "/ST002011"), QStringLiteral("1001"));
+        QCOMPARE(letti.value(CfAlfa + "/ST002014"), QStringLiteral("16022016"));
+        QCOMPARE(letti.value(CfRossi + "/SY016001"), QStringLiteral("VRDLGU70A01H501Y"));
+        QCOMPARE(letti.value(CfRossi + "/SY016010"), QStringLiteral("250"));
+        QCOMPARE(letti.size(), 10);
+    }
+
+    // The bytes of the file are the same under any locale of the machine.
+    void localeDoesNotChangeTheBytes()
+    {
+        const Mittente mittente{"10", 0, CfCaf, QDate(2017, 6, 30)};
+        scriviFileTelematico(m_path, {1, 2}, mittente, Software);
+        const QByteArray inC = leggi(m_path);
+
+        const QLocale before;
+        const QByteArray cBefore = std::setlocale(LC_ALL, nullptr);
+        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+        const bool systemLocale = std::setlocale(LC_ALL, "it_IT.UTF-8") != nullptr ||
+                                  std::setlocale(LC_ALL, "it_IT") != nullptr;
+        scriviFileTelematico(m_path, {1, 2}, mittente, Software);
+        const QByteArray inItalian = leggi(m_path);
+        std::setlocale(LC_ALL, cBefore.constData());
+        QLocale::setDefault(before);
+
+        QCOMPARE(inItalian, inC);
+        if (!systemLocale)
+            QSKIP("it_IT is not installed: only Qt's default locale was Italian");
+    }
+
+    void noFileAfterAnError()
+    {
+        QFile old(m_path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("previous supply");
+        old.close();
+        cella("770SY", 2, 1, "SY016002", "LOMBARDI ALESSANDRO"); // 19 characters
+        testing::impostaTesta(1, "CasellaProspettoSV", "X");
+        try {
+            scriviFileTelematico(m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
+            QFAIL("the supply was written");
+        } catch (const ErroreTelematico &e) {
+            QVERIFY2(e.description().contains("Dichiarazione 2 (" + CfRossi + ")"),
+                     qPrintable(e.description()));
+            QVERIFY2(e.description().contains("SY016002"), qPrintable(e.description()));
+        }
+        QCOMPARE(leggi(m_path), QByteArray("previous supply"));
+        QCOMPARE(QDir(m_folder->path()).entryList({"770S17.text*"}, QDir::Files).size(), 1);
+        // The front pages are as they were before the run.
+        QCOMPARE(testa(1, "CasellaProspettoSV").toString(), QStringLiteral("X"));
+        QCOMPARE(testa(1, "codFiscInca").toString(), QString());
+    }
+
+    void refusedRuns_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QList<qint32>>("keys");
+        QTest::addColumn<QString>("software");
+        QTest::newRow("01 is for one declaration") << "01" << QList<qint32>{1, 2} << Software;
+        QTest::newRow("no declaration") << "10" << QList<qint32>{} << Software;
+        QTest::newRow("software code of 17 characters")
+            << "10" << QList<qint32>{1} << "01234567890123456";
+        QTest::newRow("missing declaration") << "10" << QList<qint32>{1, 99} << Software;
+    }
+    void refusedRuns()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QList<qint32>, keys);
+        QFETCH(QString, software);
+        QVERIFY_THROWS_EXCEPTION(
+            ErroreTelematico, scriviFileTelematico(m_path, keys, {tipo, 0, CfCaf, {}}, software));
+        QVERIFY(!QFile::exists(m_path));
+    }
+
+    void selfSendingFirm()
+    {
+        scriviFileTelematico(m_path, {2}, {"01", 0, {}, {}}, Software);
+        const QStringList file = records(leggi(m_path));
+        QCOMPARE(leggiCampo770("A", "TipoFornitore", file.first()), QStringLiteral("01"));
+        QCOMPARE(leggiCampo770("A", "CodFiscFornitore", file.first()), CfRossi);
+    }
+
+    void softwareCodeSetting()
+    {
+        QCOMPARE(codFiscSoftware(), QString(16, ' '));
+        {
+            QSettings settings(shell::fileImpostazioni(), QSettings::IniFormat);
+            settings.setValue("telematico/CodFiscSoftware", Software);
+        }
+        QCOMPARE(codFiscSoftware(), Software.leftJustified(16));
+        {
+            QSettings settings(shell::fileImpostazioni(), QSettings::IniFormat);
+            settings.setValue("telematico/CodFiscSoftware", "01234567890123456");
+        }
+        QVERIFY_THROWS_EXCEPTION(ErroreTelematico, codFiscSoftware());
+    }
+
+private:
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+    QString m_path;
+};
+
+TELVARO_TEST(TestFornitura)
+#include "tst_fornitura.moc"

@@ -1,0 +1,364 @@
+#include "shell/common/columns.h"
+#include "support/testregistry.h"
+#include "telematictest.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace telematic;
+using namespace telematictest;
+
+namespace {
+
+const QString Cf = QStringLiteral("01234567890");
+const QString Software = QStringLiteral("09876543210     ");
+
+// The header of a D or I record.
+QString testata(char tipo, int progrModulo)
+{
+    return QString(QLatin1Char(tipo)) + Cf.leftJustified(16) +
+           QString::number(progrModulo).rightJustified(8, '0') + QString(48, ' ') + Software;
+}
+
+// A whole record from its header and its quanti.
+QString record(char tipo, int progrModulo, const QString &corpo)
+{
+    return (testata(tipo, progrModulo) + corpo).leftJustified(LunghezzaRecord - 3) + "A\r\n";
+}
+
+using Builder = QByteArray (*)(qint32, StatoFornitura &);
+
+struct Famiglia
+{
+    const char *tabella;
+    const char *lettere;
+    int primoRigo;
+    QList<int> colonne;
+    Builder builder;
+};
+
+Famiglia famiglia(const QString &nome)
+{
+    if (nome == QLatin1String("erario"))
+        return {"770STerario", "ST", 2, {1, 2, 6, 7, 8, 9, 10, 11, 14}, recordDErario};
+    if (nome == QLatin1String("regioni"))
+        return {"770STregioni", "ST", 14, {1, 2, 3, 6, 7, 8, 9, 10, 11, 13, 14}, recordDRegioni};
+    return {"770SVcomuni", "SV", 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14}, recordDComuni};
+}
+
+// Fills module 1 of the family with exactly `quanti` line quanti, line after line.
+void riempi(const Famiglia &f, qint32 key, int quanti)
+{
+    db::Transaction transaction(shell::cnArchivio());
+    for (int rigo = f.primoRigo; quanti > 0; ++rigo) {
+        for (int colonna : f.colonne) {
+            if (quanti-- == 0)
+                break;
+            QVariant valore = 1.0;
+            switch (colonna) {
+            case 1:
+                valore = "012016";
+                break;
+            case 9:
+                valore = "X";
+                break;
+            case 10:
+                valore = "N";
+                break;
+            case 11:
+                valore = "1001";
+                break;
+            case 13:
+                valore = 5;
+                break;
+            case 14:
+                valore = "16022016";
+                break;
+            default:
+                break;
+            }
+            cella(f.tabella, key, 1, columns::cell(f.lettere, rigo, colonna), valore);
+        }
+    }
+    transaction.commit();
+}
+
+} // namespace
+
+class TestRecordD : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        testing::inserisciDichiarazione(1, 0, Cf, "S", "ALFA SRL");
+        m_stato = StatoFornitura();
+        m_stato.codFiscDitta = Cf;
+        m_stato.idSoftware = Software;
+    }
+    void cleanup()
+    {
+        m_stato = StatoFornitura();
+        m_folder.reset();
+    }
+
+    void noModulesNoRecords()
+    {
+        m_stato.progrModulo = 2;
+        m_stato.numRecordD = 5;
+        for (Builder builder : {recordDCompensazione, recordDErario, recordDRegioni, recordDComuni,
+                                recordIPignoramento})
+            QVERIFY(builder(1, m_stato).isEmpty());
+        QCOMPARE(m_stato.progrModulo, 2);
+        QCOMPARE(m_stato.numRecordD, 5);
+        QCOMPARE(m_stato.numRecordI, 0);
+    }
+
+    void erarioSlots()
+    {
+        testing::inserisciModuli("770STerario", 1, {4});
+        const QList<std::pair<const char *, QVariant>> celle{
+            {"ST001002", 1},          {"ST002001", "52016"},  {"ST002002", 1234.5},
+            {"ST002006", 0.0},        {"ST002007", -3.0},     {"ST002008", 10.0},
+            {"ST002009", "X"},        {"ST002010", "AB"},     {"ST002011", "1001"},
+            {"ST002014", "16062016"}, {"ST003001", "062016"}, {"ST003002", 0.07},
+            {"ST003014", "00000000"}, {"ST004001", " "},      {"ST004002", 99.0},
+            {"ST005001", "082016"},   {"ST005002", 5.0},
+        };
+        for (const auto &[nome, valore] : celle)
+            cella("770STerario", 1, 4, nome, valore);
+        m_stato.progrModulo = 3; // the SX records of the declaration came first
+        const QByteArray bytes = recordDErario(1, m_stato);
+        const QString corpo = slot("ST001002", "01") + slot("ST002001", "052016") +
+                              slot("ST002002", "1234,5") + slot("ST002008", "10") +
+                              slot("ST002009", "1") + slot("ST002010", "AB", false) +
+                              slot("ST002011", "1001", false) + slot("ST002014", "16062016") +
+                              slot("ST003001", "062016") + slot("ST003002", "0,07");
+        QCOMPARE(records(bytes), QStringList{record('D', 4, corpo)});
+        QCOMPARE(m_stato.progrModulo, 4);
+        QCOMPARE(m_stato.numRecordD, 1);
+    }
+
+    void regioniAndSvSlots()
+    {
+        testing::inserisciModuli("770STregioni", 1, {1});
+        testing::inserisciModuli("770SVcomuni", 1, {1});
+        const QList<std::pair<const char *, QVariant>> regioni{
+            {"ST014001", "012016"}, {"ST014003", 2.0}, {"ST014013", 0},
+            {"ST015001", "022016"}, {"ST015013", 22},  {"ST016001", "032016"},
+            {"ST016013", " "},      {"ST016012", "X"},
+        };
+        for (const auto &[nome, valore] : regioni)
+            cella("770STregioni", 1, 1, nome, valore);
+        const QList<std::pair<const char *, QVariant>> sv{
+            {"SV001002", 0},
+            {"SV002001", "122016"},
+            {"SV002004", 4.5},
+            {"SV002005", 5.0},
+        };
+        for (const auto &[nome, valore] : sv)
+            cella("770SVcomuni", 1, 1, nome, valore);
+        QCOMPARE(records(recordDRegioni(1, m_stato)),
+                 QStringList{record('D', 1,
+                                    slot("ST014001", "012016") + slot("ST014003", "2") +
+                                        slot("ST014013", "00") + slot("ST015001", "022016") +
+                                        slot("ST016001", "032016"))});
+        QCOMPARE(records(recordDComuni(1, m_stato)),
+                 QStringList{record('D', 2,
+                                    slot("SV002001", "122016") + slot("SV002004", "4,5") +
+                                        slot("SV002005", "5"))});
+        QCOMPARE(m_stato.numRecordD, 2);
+    }
+
+    // A record takes 58 quanti, the module's header-cell slot included; a further slot goes into a
+    // continuation record with the same ProgrModulo, never an empty one.
+    void continuation_data()
+    {
+        QTest::addColumn<QString>("membro");
+        QTest::addColumn<int>("testataModulo");
+        QTest::addColumn<int>("quanti");
+        QTest::addColumn<QList<int>>("perRecord"); // line quanti in each record
+        QTest::newRow("regioni 58") << "regioni" << 0 << 58 << QList<int>{58};
+        QTest::newRow("regioni 59") << "regioni" << 0 << 59 << QList<int>{58, 1};
+        QTest::newRow("regioni 116") << "regioni" << 0 << 116 << QList<int>{58, 58};
+        QTest::newRow("regioni 117") << "regioni" << 0 << 117 << QList<int>{58, 58, 1};
+        QTest::newRow("regioni all 132") << "regioni" << 0 << 132 << QList<int>{58, 58, 16};
+        QTest::newRow("erario 57 with header cell") << "erario" << 1 << 57 << QList<int>{57};
+        QTest::newRow("erario 58 with header cell") << "erario" << 1 << 58 << QList<int>{57, 1};
+        QTest::newRow("erario 58 without header cell") << "erario" << 0 << 58 << QList<int>{58};
+        QTest::newRow("erario all 108") << "erario" << 2 << 108 << QList<int>{57, 51};
+        QTest::newRow("sv 114 with header cell") << "sv" << 3 << 114 << QList<int>{57, 57};
+        QTest::newRow("sv all 144") << "sv" << 3 << 144 << QList<int>{57, 57, 30};
+    }
+    void continuation()
+    {
+        QFETCH(QString, membro);
+        QFETCH(int, testataModulo);
+        QFETCH(int, quanti);
+        QFETCH(QList<int>, perRecord);
+        const Famiglia f = famiglia(membro);
+        testing::inserisciModuli(f.tabella, 1, {1});
+        if (testataModulo)
+            cella(f.tabella, 1, 1, columns::cell(f.lettere, 1, 2), testataModulo);
+        riempi(f, 1, quanti);
+        const QStringList scritti = records(f.builder(1, m_stato));
+        QCOMPARE(scritti.size(), perRecord.size());
+        QCOMPARE(m_stato.numRecordD, perRecord.size());
+        QCOMPARE(m_stato.progrModulo, 1);
+        const QString slotTestata =
+            slot(columns::cell(f.lettere, 1, 2),
+                 QStringLiteral("%1").arg(testataModulo, 2, 10, QLatin1Char('0')));
+        for (int r = 0; r < scritti.size(); ++r) {
+            const QString &scritto = scritti.at(r);
+            QCOMPARE(scritto.size(), LunghezzaRecord);
+            QCOMPARE(scritto.left(LunghezzaTestataD), testata('D', 1));
+            QVERIFY(scritto.endsWith("A\r\n"));
+            QCOMPARE(scritto.mid(1481, 416).trimmed(), QString()); // 1482-1897 always blank
+            const QList<Slot> letti = leggiSlot(scritto);
+            QCOMPARE(letti.size(), perRecord.at(r) + (testataModulo ? 1 : 0));
+            if (testataModulo)
+                QCOMPARE(letti.first().codice + letti.first().valore, slotTestata);
+        }
+    }
+
+    void blankPeriodEndsTheLines()
+    {
+        testing::inserisciModuli("770STerario", 1, {1, 2});
+        cella("770STerario", 1, 1, "ST002001", "012016");
+        cella("770STerario", 1, 1, "ST003001", "   ");
+        cella("770STerario", 1, 1, "ST004001", "032016");
+        cella("770STerario", 1, 2, "ST001002", 7); // a module whose first period is blank
+        const QStringList scritti = records(recordDErario(1, m_stato));
+        QCOMPARE(scritti, (QStringList{record('D', 1, slot("ST002001", "012016")),
+                                       record('D', 2, slot("ST001002", "07"))}));
+    }
+
+    void valuesThatCannotBeFiled_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QVariant>("valore");
+        QTest::addColumn<QString>("parte");
+        QTest::newRow("period not of digits")
+            << "ST002001" << QVariant("1A2016") << "il periodo \"1A2016\"";
+        QTest::newRow("period of seven digits")
+            << "ST002001" << QVariant("0120160") << "non è di sei cifre";
+        QTest::newRow("note of 17 characters")
+            << "ST002010" << QVariant("ABCDEFGHIJKLMNOPQ") << "supera i 16";
+        QTest::newRow("letter Windows-1252 lacks")
+            << "ST002011" << QVariant(QStringLiteral("Ł01")) << "il carattere";
+    }
+    void valuesThatCannotBeFiled()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QVariant, valore);
+        QFETCH(QString, parte);
+        testing::inserisciModuli("770STerario", 1, {3});
+        cella("770STerario", 1, 3, "ST002001", "012016");
+        cella("770STerario", 1, 3, nome, valore);
+        try {
+            recordDErario(1, m_stato);
+            QFAIL("the module was filed");
+        } catch (const ErroreTelematico &e) {
+            QVERIFY2(e.description().startsWith("Dichiarazione 1 (" + Cf +
+                                                "), prospetto ST Erario, modulo 3, campo " + nome),
+                     qPrintable(e.description()));
+            QVERIFY2(e.description().contains(parte), qPrintable(e.description()));
+        }
+    }
+
+    void sx()
+    {
+        testing::inserisciModuli("770SX", 1, {1, 3});
+        const QList<std::pair<const char *, QVariant>> celle{
+            {"SX001001", 0.0},   {"SX004006", 1500.5}, {"SX004007", 0.0}, {"SX031002", "AB"},
+            {"SX031003", "   "}, {"SX033001", -12.25}, {"SX037005", 9.0}, {"SX047005", 9.0},
+            {"SX047004", 1.0},   {"SX001006", 8.0},
+        };
+        for (const auto &[nome, valore] : celle)
+            cella("770SX", 1, 1, nome, valore);
+        const QStringList scritti = records(recordDCompensazione(1, m_stato));
+        QCOMPARE(scritti, (QStringList{
+                              record('D', 1,
+                                     slot("SX004006", "1500,5") + slot("SX031002", "AB", false) +
+                                         slot("SX033001", "-12,25") + slot("SX047004", "1")),
+                              record('D', 2, QString()), // every amount 0: the header alone
+                          }));
+        QCOMPARE(m_stato.numRecordD, 2);
+        QCOMPARE(m_stato.progrModulo, 2);
+
+        // A negative amount of 15 digits does not fit its 16 characters.
+        cella("770SX", 1, 3, "SX033001", -1234567890123.45);
+        QVERIFY_THROWS_EXCEPTION(ErroreTelematico, recordDCompensazione(1, m_stato));
+    }
+
+    void sy()
+    {
+        testing::inserisciModuli("770SY", 1, {1});
+        const QList<std::pair<const char *, QVariant>> celle{
+            {"SY001001", Cf},  {"SY001002", " 3 "}, {"SY002002", -10.0},      {"SY002003", "12"},
+            {"SY002005", "0"}, {"SY002007", "  "},  {"SY016004", "01021990"}, {"SY016003", "M"},
+            {"SY016008", 3},   {"SY016010", 100.5},
+        };
+        for (const auto &[nome, valore] : celle)
+            cella("770SY", 1, 1, nome, valore);
+        m_stato.progrModulo = 4;
+        QCOMPARE(records(recordIPignoramento(1, m_stato)),
+                 QStringList{record('I', 5,
+                                    slot("SY001001", Cf, false) + slot("SY001002", "3") +
+                                        slot("SY002003", "12") + slot("SY016003", "M", false) +
+                                        slot("SY016004", "01021990", false) +
+                                        slot("SY016008", "3") + slot("SY016010", "100,5"))});
+        QCOMPARE(m_stato.numRecordI, 1);
+        QCOMPARE(m_stato.numRecordD, 0);
+        QCOMPARE(m_stato.progrModulo, 5);
+    }
+
+    void syHeaderCodeZeroIsNotFiled()
+    {
+        testing::inserisciModuli("770SY", 1, {1});
+        cella("770SY", 1, 1, "SY001002", "0");
+        QCOMPARE(records(recordIPignoramento(1, m_stato)), QStringList{record('I', 1, QString())});
+    }
+
+    // The quanti of an I record end by position 1897; a module that needs more continues in a
+    // further I record with the same ProgrModulo.
+    void syContinuation_data()
+    {
+        QTest::addColumn<int>("quanti");
+        QTest::addColumn<QList<int>>("perRecord");
+        QTest::newRow("75 fill the body") << 75 << QList<int>{75};
+        QTest::newRow("76 continue") << 76 << QList<int>{75, 1};
+        QTest::newRow("all 159") << 159 << QList<int>{75, 75, 9};
+    }
+    void syContinuation()
+    {
+        QFETCH(int, quanti);
+        QFETCH(QList<int>, perRecord);
+        testing::inserisciModuli("770SY", 1, {1});
+        // "7" is filed from every cell, text or number (the slots follow the cells' order).
+        db::Transaction transaction(shell::cnArchivio());
+        for (int i = 0; i < quanti; ++i)
+            cella("770SY", 1, 1, columns::syCells().at(i), "7");
+        transaction.commit();
+        const QStringList scritti = records(recordIPignoramento(1, m_stato));
+        QCOMPARE(scritti.size(), perRecord.size());
+        QCOMPARE(m_stato.numRecordI, perRecord.size());
+        for (int r = 0; r < scritti.size(); ++r) {
+            QCOMPARE(scritti.at(r).size(), LunghezzaRecord);
+            QCOMPARE(scritti.at(r).left(LunghezzaTestataD), testata('I', 1));
+            QCOMPARE(leggiSlot(scritti.at(r)).size(), perRecord.at(r));
+            QCOMPARE(scritti.at(r).mid(1889, 8), QString(8, ' '));
+        }
+    }
+
+private:
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+    StatoFornitura m_stato;
+};
+
+TELVARO_TEST(TestRecordD)
+#include "tst_recordd.moc"

@@ -1,0 +1,35 @@
+#include "screenshots/screens.h"
+
+#include "register/frmnuovo770.h"
+#include "shell/inputbox.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+
+#include <memory>
+
+TELVARO_SCREEN(frmNuovo770)
+{
+    registro::frmNuovo770 form;
+    form.show();
+    form.findChild<QLineEdit *>("txtCFiscale")->setText("RSSMRA80A01H501U");
+    form.findChild<QLineEdit *>("txtCognomeDenominazione")->setText("ROSSI");
+    form.findChild<QLineEdit *>("txtNome")->setText("MARIO");
+    screenshots::save(&form, QStringLiteral("frmNuovo770"));
+
+    // A company: the first name is hidden and keeps its room.
+    auto *tipo = form.findChild<QComboBox *>("cbTipo");
+    tipo->setCurrentIndex(1);
+    emit tipo->activated(1);
+    form.findChild<QLineEdit *>("txtCFiscale")->setText("01234567890");
+    form.findChild<QLineEdit *>("txtCognomeDenominazione")->setText("ALFA COSTRUZIONI SRL");
+    screenshots::save(&form, QStringLiteral("frmNuovo770-ditta"));
+}
+
+TELVARO_SCREEN(inputBoxPassword)
+{
+    std::unique_ptr<QDialog> box(platform::createInputBox(shell::opzioniPassword()));
+    box->show();
+    screenshots::save(box.get(), QStringLiteral("inputBoxPassword"));
+}

@@ -1,0 +1,12 @@
+#include "screenshots/screens.h"
+
+#include "services/salvataggio.h"
+
+TELVARO_SCREEN(SerSaveDB)
+{
+    // The window as the backup leaves it: every step marked.
+    services::SerSaveDB window;
+    window.show();
+    window.salvaDatabase();
+    screenshots::save(&window, QStringLiteral("SerSaveDB"));
+}
