@@ -7,7 +7,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
           libgl-dev libsqlite3-dev sqlite3 xvfb xauth locales
           libcurl4-openssl-dev libzip-dev libsodium-dev python3-pyftpdlib
-          qt6-pdf-dev poppler-utils)
+          qt6-pdf-dev poppler-utils qt6-translations-l10n)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -37,6 +37,7 @@ build() {
 lay_out_program_folder() {
     local build="$1" folder="$2"
     mkdir -p "$folder"/{TelvaroDAT,REPORT,770S17,770_PDF,Salvo,Aggiorna}
+    chmod 700 "$folder/TelvaroDAT" # the archive holds personal data: its owner's only
     if [ ! -s "$folder/config.dat" ]; then
         printf '  %s\r\n' "$folder/TelvaroDAT" > "$folder/config.dat"
     fi
@@ -58,7 +59,7 @@ lay_out_program_folder() {
             command -v npm >/dev/null 2>&1 || as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq npm >/dev/null
             local json
             json="$("$ROOT/scripts/fetch-comuni")"
-            comuni=(--comuni "$json")
+            comuni=(--comuni "$json" --comuni-sha256 "$("$ROOT/scripts/fetch-comuni" --sha256)")
         fi
         "$build/creadb" main "$folder/TelvaroDAT/TelvaroDB.mdb" "${comuni[@]}"
     fi

@@ -5,6 +5,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    shell::caricaTraduzioni(); // without it Qt's own texts stay English: no reason to stop
     shell::Main(); // ends the process itself where a step ends the program
     return QApplication::exec();
 }

@@ -23,11 +23,28 @@ int meseDaLettera(QChar lettera)
     return posizione < 0 ? 0 : static_cast<int>(posizione) + 1;
 }
 
+// The code of a homonym replaces some digits by the letters L M N P Q R S T U V (0 to 9);
+// `posizioni` are the places, counted from 0 in `testo`, that hold digits in any code.
+QString cifreOmocodia(QString testo, std::initializer_list<int> posizioni)
+{
+    static const QString lettere = QStringLiteral("LMNPQRSTUV");
+    for (int posizione : posizioni) {
+        if (posizione >= testo.size())
+            continue;
+        const qsizetype cifra = lettere.indexOf(testo.at(posizione), 0, Qt::CaseSensitive);
+        if (cifra >= 0)
+            testo[posizione] = QChar(char16_t(u'0' + cifra));
+    }
+    return testo;
+}
+
 } // namespace
 
-DataSesso decodificaDataSesso(const QString &caratteri)
+DataSesso decodificaDataSesso(const QString &caratteri7_11)
 {
     DataSesso risultato{QStringLiteral("--"), QStringLiteral("--"), false};
+    // Year and day digits; the month letter in between is never replaced.
+    const QString caratteri = cifreOmocodia(caratteri7_11, {0, 1, 3, 4});
     const QString cifreAnno = caratteri.left(2);
     if (!dueCifre(cifreAnno))
         return risultato;
@@ -52,8 +69,10 @@ DataSesso decodificaDataSesso(const QString &caratteri)
     return risultato;
 }
 
-std::optional<QString> luogoDaCodice(const QString &caratteri)
+std::optional<QString> luogoDaCodice(const QString &caratteri12_15)
 {
+    // The letter of the place code stays; its three digits may stand as letters.
+    const QString caratteri = cifreOmocodia(caratteri12_15, {1, 2, 3});
     QSqlQuery righe = db::exec(shell::cnArchivio(),
                                QStringLiteral("SELECT [descomu], [codprov] FROM [%1] "
                                               "WHERE upper([codcomx]) = upper(?) "

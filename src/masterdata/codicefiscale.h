@@ -5,7 +5,8 @@
 #include <optional>
 
 // Decoding of two pieces of a person's fiscal code: characters 7-11 (year, month, day of birth
-// and sex) and 12-15 (the place code of the municipality of birth).
+// and sex) and 12-15 (the place code of the municipality of birth). The code of a homonym, whose
+// digits stand as the letters L M N P Q R S T U V (0 to 9), decodes like the code it stands for.
 namespace masterdata {
 
 struct DataSesso

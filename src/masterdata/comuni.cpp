@@ -67,6 +67,7 @@ void Comuni::buildControls()
     c.Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     c.Grid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     c.Grid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    c.Grid1->horizontalHeader()->setStretchLastSection(true); // no empty room on the right
 
     c.Frame2 = new QGroupBox(QStringLiteral("Tipo ricerca"), this);
     c.Frame2->setObjectName(QStringLiteral("Frame2"));
@@ -155,7 +156,13 @@ void Comuni::buildControls()
     auto *principale = new QHBoxLayout(this);
     principale->addWidget(c.Grid1, 1);
     principale->addLayout(destra);
-    resize(1100, 560);
+    resize(1000, 600); // a 1024-pixel screen
+    // The search controls step aside in "Inserimento" without the others moving into their room.
+    for (QWidget *ricerca : std::initializer_list<QWidget *>{c.listanom, c.Frame2, c.ric}) {
+        QSizePolicy politica = ricerca->sizePolicy();
+        politica.setRetainSizeWhenHidden(true);
+        ricerca->setSizePolicy(politica);
+    }
 
     for (int i = 1; i <= 3; ++i)
         shell::quandoScelta(c.inmod[i], [this] { inmod_Click(); });
@@ -220,6 +227,7 @@ void Comuni::gri1()
         c.Grid1->setColumnWidth(i, colonne[i].twips / 15);
     }
     c.Grid1->setHorizontalHeaderLabels(headers);
+    shell::adattaColonne(c.Grid1);
 }
 
 void Comuni::pulisciCampiComune()
@@ -305,6 +313,7 @@ bool Comuni::mostraRisultato(const std::function<QList<masterdata::Comune>()> &c
             c.Grid1->setItem(riga, colonna, new QTableWidgetItem(celle[colonna]));
         ++riga;
     }
+    shell::adattaColonne(c.Grid1);
     c.Grid1->setUpdatesEnabled(true);
     c.Grid1->scrollToTop();
     c.Grid1->setCurrentCell(0, 0);

@@ -4,6 +4,7 @@
 #include "shell/common/db.h"
 #include "shell/common/errors.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,17 +81,23 @@ Voce leggiVoce(const QString &path, const QJsonValue &valore, qsizetype indice)
     return v;
 }
 
-QList<Voce> leggiFile(const QString &path)
+QList<Voce> leggiFile(const QString &path, const QByteArray &sha256)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw errors::AppError(
-            file.error() == QFileDevice::OpenError && !file.exists()
-                ? errors::FileNotFound
-                : errors::numberOf(file.error()),
-            QStringLiteral("Impossibile leggere %1: %2").arg(path, file.errorString()));
+        throw errors::fileError(file, QStringLiteral("Impossibile leggere %1").arg(path));
+    const QByteArray contenuto = file.readAll();
+    // Checked on the very bytes that are loaded: a cached copy changed since it was fetched
+    // is refused.
+    if (!sha256.isEmpty() &&
+        QCryptographicHash::hash(contenuto, QCryptographicHash::Sha256).toHex() !=
+            sha256.trimmed().toLower())
+        throw errors::AppError(errors::UnrecognizedFormat,
+                               QStringLiteral("%1: il contenuto non corrisponde all'impronta "
+                                              "SHA-256 attesa")
+                                   .arg(path));
     QJsonParseError errore;
-    const QJsonDocument documento = QJsonDocument::fromJson(file.readAll(), &errore);
+    const QJsonDocument documento = QJsonDocument::fromJson(contenuto, &errore);
     if (errore.error != QJsonParseError::NoError)
         formatoErrato(path, errore.errorString());
     if (!documento.isArray())
@@ -144,9 +151,10 @@ QString capUnico(const QStringList &cap)
     return prefisso + QStringLiteral("00");
 }
 
-int caricaComuniDaJson(const QSqlDatabase &database, const QString &jsonPath)
+int caricaComuniDaJson(const QSqlDatabase &database, const QString &jsonPath,
+                       const QByteArray &sha256)
 {
-    QList<Voce> voci = leggiFile(jsonPath);
+    QList<Voce> voci = leggiFile(jsonPath, sha256);
     std::stable_sort(voci.begin(), voci.end(), [](const Voce &a, const Voce &b) {
         return a.descomu != b.descomu ? a.descomu < b.descomu : a.codista < b.codista;
     });

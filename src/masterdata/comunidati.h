@@ -12,9 +12,11 @@ namespace masterdata {
 // Replaces every row of comuni of `database` by the municipalities of `jsonPath`, in one
 // transaction: the table is either fully loaded or left as it was. Codes are "0001", "0002", ...
 // in order of the stored name. Returns the number of municipalities. Throws errors::AppError
-// when the file is missing, unreadable or not of the expected shape (the message names the entry),
+// when the file is missing, unreadable or not of the expected shape (the message names the entry)
+// or, when `sha256` (hexadecimal) is given, when its content has another SHA-256;
 // errors::DbError when the database fails.
-int caricaComuniDaJson(const QSqlDatabase &database, const QString &jsonPath);
+int caricaComuniDaJson(const QSqlDatabase &database, const QString &jsonPath,
+                       const QByteArray &sha256 = {});
 
 // The name as the official upper-case lists write it: capitals, an accented vowel at the end of a
 // word as the plain vowel and an apostrophe ("Forlì" -> "FORLI'"), other accents dropped

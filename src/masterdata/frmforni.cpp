@@ -95,6 +95,7 @@ void Frmforni::buildControls()
     c.gridFornitori->setEditTriggers(QAbstractItemView::NoEditTriggers);
     c.gridFornitori->setSelectionBehavior(QAbstractItemView::SelectRows);
     c.gridFornitori->setSelectionMode(QAbstractItemView::SingleSelection);
+    c.gridFornitori->horizontalHeader()->setStretchLastSection(true); // no empty room on the right
 
     auto *dati = new QFormLayout;
     dati->addRow(QStringLiteral("Tipo forn."), c.Tipforn);
@@ -173,6 +174,7 @@ void Frmforni::gri1()
     c.gridFornitori->setHorizontalHeaderLabels(headers);
     // One twip wide: the key column is there for the program, not for the eye.
     c.gridFornitori->setColumnHidden(4, true);
+    shell::adattaColonne(c.gridFornitori);
 }
 
 void Frmforni::pulisciCampiFornitore()
@@ -205,6 +207,7 @@ void Frmforni::elencoFornitori()
             c.gridFornitori->setItem(riga, colonna, new QTableWidgetItem(celle.at(colonna)));
         ++riga;
     }
+    shell::adattaColonne(c.gridFornitori);
 }
 
 void Frmforni::caricaFornitore()

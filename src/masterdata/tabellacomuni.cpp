@@ -1,5 +1,7 @@
 #include "masterdata/tabellacomuni.h"
 
+#include "masterdata/comunidati.h"
+
 #include "shell/common/columns.h"
 #include "shell/common/db.h"
 #include "shell/common/errors.h"
@@ -39,8 +41,13 @@ QList<Comune> cerca(const QString &condizione, const QVariantList &valori)
 
 QList<Comune> perIniziali(const QString &iniziali)
 {
-    return cerca(QStringLiteral("upper(substr([descomu], 1, ?)) = upper(?)"),
-                 {static_cast<int>(iniziali.size()), iniziali});
+    // The list writes a final accent as an apostrophe ("FORLI'"): a name typed with its accent
+    // ("FORLÌ") is also looked for the way the list writes it.
+    const QString ufficiale = nomeUfficiale(iniziali);
+    return cerca(QStringLiteral("upper(substr([descomu], 1, ?)) = upper(?) "
+                                "OR upper(substr([descomu], 1, ?)) = upper(?)"),
+                 {static_cast<int>(iniziali.size()), iniziali,
+                  static_cast<int>(ufficiale.size()), ufficiale});
 }
 
 QList<Comune> perProvincia(const QString &sigla)

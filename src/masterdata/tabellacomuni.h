@@ -20,7 +20,8 @@ struct Comune
 
 namespace tabellaComuni {
 
-// The municipalities whose name begins with `iniziali`, in order of name.
+// The municipalities whose name begins with `iniziali`, as typed or as the official list writes
+// it ("FORLÌ" finds "FORLI'"), in order of name.
 QList<Comune> perIniziali(const QString &iniziali);
 // The municipalities of one province abbreviation, in order of name.
 QList<Comune> perProvincia(const QString &sigla);

@@ -101,45 +101,59 @@ private:
     QEventLoop *m_loop;
 };
 
+} // namespace
+
+MessageBox creaMessageBox(const QString &text, int style, const QString &title, QWidget *parent)
+{
+    MessageBox message;
+    message.box = std::make_unique<QMessageBox>(parent);
+    QMessageBox &box = *message.box;
+    box.setText(text);
+    box.setWindowTitle(title.isEmpty() ? kProgramTitle : title);
+    switch (style & 0x70) {
+    case vbCritical: box.setIcon(QMessageBox::Critical); break;
+    case vbQuestion: box.setIcon(QMessageBox::Question); break;
+    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct Button
+    {
+        QString caption;
+        int answer;
+    };
+    QList<Button> buttons;
+    switch (style & 0x7) {
+    case 1: buttons = {{"OK", vbOK}, {"Annulla", vbCancel}}; break;
+    case 2: buttons = {{"Interrompi", vbAbort}, {"Riprova", vbRetry}, {"Ignora", vbIgnore}}; break;
+    case 3: buttons = {{"Sì", vbYes}, {"No", vbNo}, {"Annulla", vbCancel}}; break;
+    case 4: buttons = {{"Sì", vbYes}, {"No", vbNo}}; break;
+    case 5: buttons = {{"Riprova", vbRetry}, {"Annulla", vbCancel}}; break;
+    default: buttons = {{"OK", vbOK}}; break;
+    }
+    for (const Button &b : buttons) {
+        message.buttons << box.addButton(b.caption, QMessageBox::AcceptRole);
+        message.answers << b.answer;
+    }
+    const int defaultIndex = qMin<int>((style & 0x300) >> 8, int(buttons.size()) - 1);
+    box.setDefaultButton(message.buttons.at(defaultIndex));
+    return message;
+}
+
+namespace {
+
 class QtUserInterface : public UserInterface
 {
 public:
     int msgBox(const QString &text, int style, const QString &title) override
     {
-        QMessageBox box(QApplication::activeWindow());
-        box.setText(text);
-        box.setWindowTitle(title.isEmpty() ? kProgramTitle : title);
-        switch (style & 0x70) {
-        case vbCritical: box.setIcon(QMessageBox::Critical); break;
-        case vbQuestion: box.setIcon(QMessageBox::Question); break;
-        case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-        case vbInformation: box.setIcon(QMessageBox::Information); break;
-        default: break;
-        }
-        struct Button
-        {
-            QString caption;
-            int answer;
-        };
-        QList<Button> buttons;
-        switch (style & 0x7) {
-        case 1: buttons = {{"OK", vbOK}, {"Annulla", vbCancel}}; break;
-        case 2: buttons = {{"Interrompi", vbAbort}, {"Riprova", vbRetry}, {"Ignora", vbIgnore}}; break;
-        case 3: buttons = {{"Sì", vbYes}, {"No", vbNo}, {"Annulla", vbCancel}}; break;
-        case 4: buttons = {{"Sì", vbYes}, {"No", vbNo}}; break;
-        case 5: buttons = {{"Riprova", vbRetry}, {"Annulla", vbCancel}}; break;
-        default: buttons = {{"OK", vbOK}}; break;
-        }
-        const int defaultIndex = qMin<int>((style & 0x300) >> 8, buttons.size() - 1);
-        QList<QPushButton *> created;
-        for (const Button &b : buttons)
-            created << box.addButton(b.caption, QMessageBox::AcceptRole);
-        box.setDefaultButton(created.at(defaultIndex));
-        box.exec();
-        const int clicked = created.indexOf(qobject_cast<QPushButton *>(box.clickedButton()));
+        MessageBox message = creaMessageBox(text, style, title, QApplication::activeWindow());
+        message.box->exec();
+        const qsizetype clicked = message.buttons.indexOf(
+            qobject_cast<QPushButton *>(message.box->clickedButton()));
         if (clicked < 0) // closed with Esc or the title bar: the cancel-like answer
-            return buttons.size() == 1 ? vbOK : buttons.last().answer;
-        return buttons.at(clicked).answer;
+            return message.answers.size() == 1 ? vbOK : message.answers.last();
+        return message.answers.at(clicked);
     }
 
     InputBoxResult inputBox(const InputBoxOptions &options) override

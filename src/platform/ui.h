@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QList>
 #include <QColor>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 
+class QMessageBox;
+class QPushButton;
 class QDialog;
 class QWidget;
 
@@ -117,6 +121,17 @@ inline void beep() { ui().beep(); }
     ui().endProgram(exitCode);
     std::abort(); // not reached: every interface ends or throws
 }
+
+// The box that msgBox shows for `text` and `style` (the program's name as title when `title` is
+// empty), not yet shown: its buttons in order, and the answer of each.
+struct MessageBox
+{
+    std::unique_ptr<QMessageBox> box;
+    QList<QPushButton *> buttons;
+    QList<int> answers;
+};
+MessageBox creaMessageBox(const QString &text, int style, const QString &title,
+                          QWidget *parent = nullptr);
 
 // Lets the interface process pending events (the design's "give the interface a turn").
 void processEvents();

@@ -5,7 +5,6 @@
 #include "shell/common/values.h"
 #include "shell/database.h"
 
-#include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
@@ -31,10 +30,9 @@ void ucase(sqlite3_context *context, int, sqlite3_value **argv)
 // search, and registering again is harmless.
 void registraUcase(const QSqlDatabase &connection)
 {
-    const QVariant handle = connection.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+    sqlite3 *sqlite = db::sqliteHandle(connection);
+    if (!sqlite)
         throw errors::DbError(errors::Unspecified, QStringLiteral("Database non aperto"));
-    sqlite3 *sqlite = *static_cast<sqlite3 *const *>(handle.constData());
     if (sqlite3_create_function_v2(sqlite, "UCASE", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    &ucase, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw errors::DbError(errors::Unspecified, QString::fromUtf8(sqlite3_errmsg(sqlite)));
@@ -50,7 +48,7 @@ QString contiene(const QString &ricerca)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
-std::vector<Dichiarazione> leggi(const QString &where, const QVariantList &valori)
+void leggi(const QString &where, const QVariantList &valori, std::vector<Dichiarazione> &righe)
 {
     QSqlQuery query = db::exec(shell::cnArchivio(),
                                QStringLiteral("SELECT [Key770], [NumInvio], [CodFiscDichiarante], "
@@ -59,7 +57,7 @@ std::vector<Dichiarazione> leggi(const QString &where, const QVariantList &valor
                                        .arg(columns::Testa) +
                                    where + QStringLiteral(" ORDER BY [Key770]"),
                                valori);
-    std::vector<Dichiarazione> righe;
+    righe.reserve(righe.size() + 1024);
     while (query.next()) {
         Dichiarazione d;
         d.key = values::cLng(db::number(query.value(0)));
@@ -71,25 +69,24 @@ std::vector<Dichiarazione> leggi(const QString &where, const QVariantList &valor
         d.tipodit = db::text(query.value(6));
         righe.push_back(std::move(d));
     }
-    return righe;
 }
 
 } // namespace
 
-std::vector<Dichiarazione> dichiarazioniPerRicerca(const QString &ricerca)
+void dichiarazioniPerRicerca(const QString &ricerca, std::vector<Dichiarazione> &righe)
 {
+    righe.clear();
     registraUcase(shell::cnArchivio());
     const QString modello = contiene(ricerca);
-    std::vector<Dichiarazione> righe =
-        ricerca.isEmpty()
-            ? leggi(QStringLiteral("[Key770] > 0"), {})
-            : leggi(QStringLiteral("UCASE([Denominazione]) LIKE ? ESCAPE '\\'"), {modello});
+    if (ricerca.isEmpty())
+        leggi(QStringLiteral("[Key770] > 0"), {}, righe);
+    else
+        leggi(QStringLiteral("UCASE([Denominazione]) LIKE ? ESCAPE '\\'"), {modello}, righe);
     // Company names first; persons' surnames and first names only when no company matches.
     if (righe.empty())
-        righe = leggi(QStringLiteral("UCASE([Cognome]) LIKE ? ESCAPE '\\' "
-                                     "OR UCASE([Nome]) LIKE ? ESCAPE '\\'"),
-                      {modello, modello});
-    return righe;
+        leggi(QStringLiteral("UCASE([Cognome]) LIKE ? ESCAPE '\\' "
+                             "OR UCASE([Nome]) LIKE ? ESCAPE '\\'"),
+              {modello, modello}, righe);
 }
 
 QString nomeElenco(const Dichiarazione &dichiarazione)

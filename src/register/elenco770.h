@@ -21,8 +21,9 @@ struct Dichiarazione
 // Empty text: every declaration with a key above 0. Otherwise the declarations whose
 // Denominazione contains the text, any letter case; only when none does, those whose Cognome or
 // Nome contains it. What the user typed is matched literally ('%', '_', quotes included).
-// In key order. Database errors reach the caller.
-std::vector<Dichiarazione> dichiarazioniPerRicerca(const QString &ricerca);
+// In key order, into `righe`. Database errors reach the caller, with the rows read before the
+// failing one left in `righe`.
+void dichiarazioniPerRicerca(const QString &ricerca, std::vector<Dichiarazione> &righe);
 
 // The name the list shows: Denominazione as stored, or Cognome, a blank and Nome when
 // Denominazione is blank.

@@ -17,6 +17,7 @@
 #include "shell/common/values.h"
 #include "shell/database.h"
 #include "shell/globals.h"
+#include "shell/inputtrattenuto.h"
 #include "shell/interfaccia.h"
 #include "shell/mainwindow.h"
 #include "shell/riparazione.h"
@@ -25,6 +26,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,7 +39,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 #include <tuple>
 
 namespace registro {
@@ -287,15 +291,19 @@ void frmScelta770::buildControls()
     basso->addStretch(1);
     layout->addLayout(basso);
 
-    resize(1200, 760);
+    resize(1010, 700); // a 1024-pixel screen
 }
 
 void frmScelta770::connectControls()
 {
-    connect(c.cmdSearch, &QPushButton::clicked, this,
-            [this] { comando([this] { ricerca770(c.txtSearch->text().trimmed()); }); });
-    connect(c.cmdTutti, &QPushButton::clicked, this,
-            [this] { comando([this] { ricerca770(QString()); }); });
+    connect(c.cmdSearch, &QPushButton::clicked, this, [this] {
+        if (!m_scartaRicerche)
+            comando([this] { ricerca770(c.txtSearch->text().trimmed()); });
+    });
+    connect(c.cmdTutti, &QPushButton::clicked, this, [this] {
+        if (!m_scartaRicerche)
+            comando([this] { ricerca770(QString()); });
+    });
     connect(c.cmdUnder, &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(c.grid770, &QTableWidget::cellClicked, this,
             [this](int row, int) { comando([this, row] { grid770_Click(row); }); });
@@ -434,6 +442,24 @@ void frmScelta770::impostaGriglia()
         else
             grid->setColumnWidth(col, colonne[col].larghezza / twipsPerPixel);
     }
+    // Headings and the widest values whole: a person's fiscal code (nine letters and seven
+    // digits) of the widest of each, a date, a count. The name takes the room that is left.
+    auto piuLargo = [grid](const QString &caratteri) {
+        QChar largo = caratteri.front();
+        for (QChar c : caratteri)
+            if (grid->fontMetrics().horizontalAdvance(c) >
+                grid->fontMetrics().horizontalAdvance(largo))
+                largo = c;
+        return QString(largo);
+    };
+    QStringList esempi(NumeroColonne);
+    esempi[ColNr] = QStringLiteral("00000");
+    esempi[ColVers] = QStringLiteral("000");
+    esempi[ColCodFisc] = piuLargo(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")).repeated(9) +
+                         piuLargo(QStringLiteral("0123456789")).repeated(7);
+    esempi[ColDataElab] = esempi[ColDataInvio] = QStringLiteral("00/00/0000");
+    shell::adattaColonne(grid, esempi, false);
+    grid->horizontalHeader()->setSectionResizeMode(ColDenomin, QHeaderView::Stretch);
 }
 
 void frmScelta770::pulisciScelta()
@@ -454,6 +480,8 @@ void frmScelta770::ricerca770(const QString &ricerca)
         return;
     m_riempimento = true;
     QTableWidget *grid = c.grid770;
+    std::exception_ptr errore;
+    shell::InputTrattenuto input; // the user's input waits for the complete list
     try {
         pulisciScelta();
         // The selection goes with the list, so that no command acts on a declaration that is no
@@ -461,30 +489,120 @@ void frmScelta770::ricerca770(const QString &ricerca)
         c.k770->clear();
         statoBloccato() = false;
 
-        const std::vector<Dichiarazione> righe = dichiarazioniPerRicerca(ricerca);
+        // One read transaction for the whole fill: the rows and every row's status.
+        StatiTelematici stati;
+        std::vector<Dichiarazione> righe;
+        try {
+            dichiarazioniPerRicerca(ricerca, righe);
+        } catch (const std::exception &) {
+            errore = std::current_exception(); // the rows read before the failure are listed
+        }
+        try {
+            riempiGriglia(righe, stati);
+        } catch (const std::exception &) {
+            errore = std::current_exception(); // the rows filled so far stay
+        }
+    } catch (const std::exception &) {
+        errore = std::current_exception();
+    } catch (...) {
+        grid->setUpdatesEnabled(true);
+        m_riempimento = false;
+        throw; // the end of the program
+    }
+    grid->setUpdatesEnabled(true);
+    m_riempimento = false;
+    // The user's input held back during the fill is handled now; but a click on "Tutti" or
+    // "Ricerca" made while the list filled asked for the list that is now shown, not for another.
+    input.rilascia([this](QObject *destinatario) {
+        return destinatario == c.cmdTutti || destinatario == c.cmdSearch;
+    });
+    const bool scartavo = m_scartaRicerche;
+    m_scartaRicerche = true;
+    QCoreApplication::processEvents();
+    m_scartaRicerche = scartavo;
+    if (errore) {
+        try {
+            std::rethrow_exception(errore);
+        } catch (const std::exception &error) {
+            // The user learns that the list is not complete.
+            errors::mostraErrore(error);
+        }
+    }
+}
+
+void frmScelta770::riempiGriglia(const std::vector<Dichiarazione> &righe, StatiTelematici &stati)
+{
+    // In order of name from the start, as the list sorts its name column: the rows are numbered
+    // as they are listed, and no cell has to move afterwards. Equal names keep the key order.
+    std::vector<shell::ChiaveCella> chiavi;
+    chiavi.reserve(righe.size());
+    for (const Dichiarazione &d : righe)
+        chiavi.push_back(shell::chiaveCella(nomeElenco(d), shell::GenericoCrescente));
+    std::vector<qsizetype> ordine(righe.size());
+    std::iota(ordine.begin(), ordine.end(), 0);
+    std::stable_sort(ordine.begin(), ordine.end(), [&chiavi](qsizetype a, qsizetype b) {
+        return shell::confrontaCelle(chiavi[a], chiavi[b]) < 0;
+    });
+
+    QTableWidget *grid = c.grid770;
+    grid->setUpdatesEnabled(false);
+    qint32 n = 0;
+    auto conta = [this, &n] {
+        c.lbCont->setText(QStringLiteral("Trovate ") + QString::number(n) +
+                          QStringLiteral(" dichiarazioni"));
+    };
+    // The list and its counter grow in sight, and the interface gets its turn, every 50 ms:
+    // drawing after every row made a long list many times slower to fill.
+    QElapsedTimer turno;
+    turno.start();
+    auto daiTurno = [&] {
+        grid->setRowCount(qMax(n, 1));
+        conta();
+        grid->setUpdatesEnabled(true);
+        c.lbCont->repaint();
+        grid->viewport()->repaint();
+        // A turn for the interface, but the user's input waits for the complete list.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         grid->setUpdatesEnabled(false);
-        auto cella = [grid](int row, int col, const QString &text) {
-            auto *item = new QTableWidgetItem(text);
-            grid->setItem(row, col, item);
-            return item;
-        };
-        qint32 n = 0;
-        for (const Dichiarazione &d : righe) {
-            // A turn for the interface, but the user's input waits for the complete list.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        turno.restart();
+    };
+    // Rows are added in batches and their cells set without telling the view cell by cell:
+    // the view reads the cells when it draws.
+    auto cella = [grid](int row, int col, const QString &text) {
+        // Left and centred in height, the grid's default: one height for the whole row.
+        auto *item = new QTableWidgetItem(text);
+        grid->setItem(row, col, item);
+        return item;
+    };
+    auto finisci = [&] {
+        grid->setRowCount(qMax(n, 1));
+        if (n > 0)
+            conta();
+        grid->setCurrentCell(-1, -1);
+        grid->clearSelection();
+        grid->scrollToTop();
+        grid->viewport()->update();
+    };
+    try {
+        for (const qsizetype indice : ordine) {
+            const Dichiarazione &d = righe[indice];
+            if (turno.elapsed() >= 50)
+                daiTurno();
             QStringList stato;
-            const bool inFornitura = statoTelematico(d.key, stato);
+            const bool inFornitura = stati.stato(d.key, stato);
             if (c.chkSoloNonElab->isChecked() && inFornitura)
                 continue;
+            const QString versioneTesto = QString::number(values::cInt(d.numInvio));
             ++n;
-            grid->setRowCount(n);
+            if (n > grid->rowCount())
+                grid->setRowCount(int(qMin<qint64>(qint64(ordine.size()), qint64(n) + 1023)));
+            const QSignalBlocker silenzio(grid->model());
             const int row = n - 1;
             cella(row, ColNr, QString::number(n));
             cella(row, ColKey770, QString::number(d.key));
-            QTableWidgetItem *versione =
-                cella(row, ColVers, QString::number(values::cInt(d.numInvio)));
-            versione->setTextAlignment(Qt::AlignRight | Qt::AlignTop);
-            cella(row, ColCodFisc, d.codFisc)->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+            QTableWidgetItem *versione = cella(row, ColVers, versioneTesto);
+            versione->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            cella(row, ColCodFisc, d.codFisc);
             QTableWidgetItem *nome = cella(row, ColDenomin, nomeElenco(d));
             cella(row, ColTipo, d.tipodit);
             if (d.numInvio > 0) {
@@ -501,28 +619,12 @@ void frmScelta770::ricerca770(const QString &ricerca)
                     descrizione->setBackground(rosso);
                 }
             }
-            c.lbCont->setText(QStringLiteral("Trovate ") + QString::number(n) +
-                              QStringLiteral(" dichiarazioni"));
-            c.lbCont->repaint();
         }
-        if (n > 0)
-            shell::ordinaGriglia(grid, ColDenomin, shell::GenericoCrescente);
-        grid->setCurrentCell(-1, -1);
-        grid->clearSelection();
-        grid->scrollToTop();
-    } catch (const platform::ProgramEnded &) {
-        grid->setUpdatesEnabled(true);
-        m_riempimento = false;
+    } catch (...) {
+        finisci();
         throw;
-    } catch (const std::exception &error) {
-        // The rows filled so far stay; the user learns that the list is not complete.
-        grid->setUpdatesEnabled(true);
-        m_riempimento = false;
-        errors::mostraErrore(error);
-        return;
     }
-    grid->setUpdatesEnabled(true);
-    m_riempimento = false;
+    finisci();
 }
 
 void frmScelta770::grid770_Click(int row)
@@ -561,6 +663,9 @@ void frmScelta770::riempiCombo(qint32 key)
 
 void frmScelta770::myComboFill(QComboBox *combo, const QString &tabella, qint32 key)
 {
+    // Emptied before the read: a list that fails holds only this declaration's modules read
+    // before the failure, never another declaration's, whose numbers a page would then open.
+    combo->clear();
     try {
         const QString nome = tabellaProspetto(tabella);
         if (nome.isEmpty())
@@ -571,16 +676,16 @@ void frmScelta770::myComboFill(QComboBox *combo, const QString &tabella, qint32 
                                    QStringLiteral("SELECT [Modulo] FROM [") + nome +
                                        QStringLiteral("] WHERE [Key770] = ? ORDER BY [Modulo]"),
                                    {key});
-        QList<int> moduli;
+        QVariantList moduli;
         while (query.next())
-            moduli << values::cInt(db::number(query.value(0)));
-        combo->clear();
+            moduli << query.value(0);
         const auto n = moduli.size();
         if (n > 0) {
             shell::coloraSfondo(combo, bianco);
-            for (qsizetype i = 0; i < n; ++i)
-                combo->addItem(QStringLiteral("Modulo nr. %1 di %2").arg(i + 1).arg(n),
-                               moduli.at(i));
+            for (qsizetype i = 0; i < n; ++i) {
+                const int modulo = values::cInt(db::number(moduli.at(i)));
+                combo->addItem(QStringLiteral("Modulo nr. %1 di %2").arg(i + 1).arg(n), modulo);
+            }
         } else {
             shell::coloraSfondo(combo, grigio);
             combo->addItem(QStringLiteral("Nessun Modulo memorizzato!"), 0);

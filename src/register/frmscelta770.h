@@ -1,7 +1,11 @@
 #pragma once
 
+#include "register/elenco770.h"
+#include "register/lookups.h"
+
 #include <QWidget>
 
+#include <vector>
 #include <functional>
 
 class QCheckBox;
@@ -116,8 +120,12 @@ private:
     template <typename Command> void comando(Command command);
     void eseguiComando(const std::function<void()> &command);
 
+    // Fills the list with `righe`, each with its status; the rows filled stay when it throws.
+    void riempiGriglia(const std::vector<Dichiarazione> &righe, StatiTelematici &stati);
+
     Controls c;
-    bool m_riempimento = false; // the list is being filled
+    bool m_riempimento = false;    // the list is being filled
+    bool m_scartaRicerche = false; // the input held back by a fill is being handled
 };
 
 // The register shown now, or nullptr (the page editors refill its module lists).

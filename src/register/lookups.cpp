@@ -8,8 +8,10 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlRecord>
 
+#include <cmath>
 #include <limits>
 
 namespace registro {
@@ -70,7 +72,7 @@ QString denominazioneDaCodFisc(const QString &codFisc)
 {
     QSqlQuery query = db::exec(shell::cnArchivio(),
                                QStringLiteral("SELECT [Denominazione], [Cognome], [Nome] "
-                                              "FROM [%1] WHERE TRIM([CodFiscDichiarante]) = ? "
+                                              "FROM [%1] WHERE TRIM([CodFiscDichiarante]) = ? COLLATE NOCASE "
                                               "ORDER BY [Key770]")
                                    .arg(columns::Testa),
                                {codFisc});
@@ -87,7 +89,8 @@ qint32 chiaveDaCodFisc(const QString &codFisc)
     const QVariant key =
         db::scalar(shell::cnArchivio(),
                    QStringLiteral("SELECT [Key770] FROM [%1] "
-                                  "WHERE [CodFiscDichiarante] = ? ORDER BY [Key770]")
+                                  "WHERE [CodFiscDichiarante] = ? COLLATE NOCASE "
+                                  "ORDER BY [Key770]")
                        .arg(columns::Testa),
                    {codFisc});
     return key.isValid() ? values::cLng(db::number(key)) : 0;
@@ -97,7 +100,8 @@ bool esisteCodFisc(const QString &codFisc)
 {
     return silently(false, [&] {
         return db::scalar(shell::cnArchivio(),
-                          QStringLiteral("SELECT 1 FROM [%1] WHERE [CodFiscDichiarante] = ?")
+                          QStringLiteral("SELECT 1 FROM [%1] "
+                                         "WHERE [CodFiscDichiarante] = ? COLLATE NOCASE")
                               .arg(columns::Testa),
                           {codFisc})
             .isValid();
@@ -110,7 +114,7 @@ bool ultimoInvio(const QString &codFisc, std::array<qint32, 2> &ultimo)
     return silently(false, [&] {
         QSqlQuery query = db::exec(shell::cnArchivio(),
                                    QStringLiteral("SELECT [NumInvio], [Key770] FROM [%1] "
-                                                  "WHERE [CodFiscDichiarante] = ? "
+                                                  "WHERE [CodFiscDichiarante] = ? COLLATE NOCASE "
                                                   "ORDER BY [NumInvio] DESC, [Key770] DESC")
                                        .arg(columns::Testa),
                                    {codFisc});
@@ -246,34 +250,94 @@ bool inTelematico(qint32 key)
     });
 }
 
+namespace {
+
+// The supply's header row, prepared once for as many supplies as asked.
+QSqlQuery testataPreparata()
+{
+    QSqlQuery query(shell::cnArchivio());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT [keyTestata], [Descrizione], [dataelaborazione], "
+                                 "[dataInvio] FROM [%1] WHERE [keyTestata] = ?")
+                      .arg(columns::TelematicoTestata));
+    return query;
+}
+
+// The four texts of a supply: number, description, processing and sending dates; empty texts
+// when its header row is missing.
+QStringList testataFornitura(QSqlQuery &query, qint32 fornitura)
+{
+    QStringList testata(4);
+    query.addBindValue(fornitura);
+    if (!query.exec())
+        throw errors::DbError(query.lastError());
+    if (query.next()) {
+        testata[0] = db::text(query.value(0));
+        testata[1] = db::text(query.value(1));
+        testata[2] = testoData(query.value(2));
+        testata[3] = testoData(query.value(3));
+    }
+    query.finish();
+    return testata;
+}
+
+} // namespace
+
 bool statoTelematico(qint32 key, QStringList &stato)
 {
     return silently(false, [&] {
-        // By key alone: a declaration stays in its supply whatever is later changed on its
-        // front page, its fiscal code included.
+        // By key alone: a declaration stays in its supply whatever is later changed on its front
+        // page, its fiscal code included. The lowest supply number of a key counts.
         const QVariant numero = db::scalar(shell::cnArchivio(),
                                            QStringLiteral("SELECT [keyTestata] FROM "
                                                           "[%1] WHERE [Key770] = ? "
-                                                          "ORDER BY [keyTestata]")
+                                                          "ORDER BY [keyTestata] LIMIT 1")
                                                .arg(columns::TelematicoDettaglio),
                                            {key});
-        const int fornitura = numero.isValid() ? values::cInt(db::number(numero)) : 0;
+        const qint32 fornitura = numero.isValid() ? values::cLng(db::number(numero)) : 0;
         if (fornitura == 0)
             return false;
-        QStringList letto(4);
-        QSqlQuery query = db::exec(shell::cnArchivio(),
-                                   QStringLiteral("SELECT [keyTestata], [Descrizione], "
-                                                  "[dataelaborazione], [dataInvio] "
-                                                  "FROM [%1] WHERE [keyTestata] = ?")
-                                       .arg(columns::TelematicoTestata),
-                                   {fornitura});
-        if (query.next()) {
-            letto[0] = db::text(query.value(0));
-            letto[1] = db::text(query.value(1));
-            letto[2] = testoData(query.value(2));
-            letto[3] = testoData(query.value(3));
+        QSqlQuery testata = testataPreparata();
+        stato = testataFornitura(testata, fornitura);
+        return true;
+    });
+}
+
+StatiTelematici::StatiTelematici()
+    : m_lettura(shell::cnArchivio())
+    , m_testata(testataPreparata())
+{
+    try {
+        // The supply numbers of all keys at once, as statoTelematico finds each.
+        QSqlQuery dettagli = db::exec(shell::cnArchivio(),
+                                      QStringLiteral("SELECT [Key770], [keyTestata] FROM [%1] "
+                                                     "ORDER BY [Key770], [keyTestata]")
+                                          .arg(columns::TelematicoDettaglio));
+        while (dettagli.next()) {
+            const double key = db::number(dettagli.value(0));
+            if (key >= std::numeric_limits<qint32>::min() &&
+                key <= std::numeric_limits<qint32>::max() && key == std::floor(key))
+                m_forniture.try_emplace(qint32(key), dettagli.value(1));
         }
-        stato = letto;
+    } catch (const std::exception &) {
+        m_letturaFallita = true; // every status then reads as "in no supply", as one lookup would
+    }
+}
+
+bool StatiTelematici::stato(qint32 key, QStringList &stato)
+{
+    if (m_letturaFallita)
+        return false;
+    return silently(false, [&] {
+        const auto numero = m_forniture.find(key);
+        const qint32 fornitura =
+            numero == m_forniture.end() ? 0 : values::cLng(db::number(numero->second));
+        if (fornitura == 0)
+            return false;
+        auto letta = m_testate.constFind(fornitura);
+        if (letta == m_testate.constEnd())
+            letta = m_testate.insert(fornitura, testataFornitura(m_testata, fornitura));
+        stato = *letta;
         return true;
     });
 }

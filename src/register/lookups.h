@@ -1,10 +1,15 @@
 #pragma once
 
+#include "shell/common/db.h"
+
+#include <QHash>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <array>
+#include <unordered_map>
 
 // Small read-only questions about the declarations of the main database (cnArchivio).
 //
@@ -14,13 +19,14 @@
 namespace registro {
 
 // --- By fiscal code ---------------------------------------------------------------------------
+// Fiscal codes compare without regard to letter case, as the archive always compared them.
 
 // Name of the first declaration (by key) whose fiscal code, trimmed, equals `codFisc`: the
 // trimmed Denominazione, else the trimmed Cognome, a blank and the trimmed Nome; "" when none.
 QString denominazioneDaCodFisc(const QString &codFisc);
 // Key of the first declaration (by key) whose fiscal code equals `codFisc` as stored; 0 when none.
 qint32 chiaveDaCodFisc(const QString &codFisc);
-// True when a declaration carries `codFisc` exactly as stored. Never throws.
+// True when a declaration carries `codFisc` as stored (blanks count). Never throws.
 bool esisteCodFisc(const QString &codFisc);
 // The latest sending of a fiscal code: {highest NumInvio, its Key770}, {0, 0} when no row.
 // True, also when no row; False when the read fails. Never throws.
@@ -76,6 +82,23 @@ bool inTelematico(qint32 key);
 // True; the texts stay empty when the supply's header row is missing. Otherwise False and
 // `stato` is left as passed. Never throws.
 bool statoTelematico(qint32 key, QStringList &stato);
+
+// The status of many declarations one after the other, each as statoTelematico answers it,
+// under one read transaction, with the supplies' rows read once: what one fill of the register
+// asks. Lives only while that fill runs (it holds the file's read lock).
+class StatiTelematici
+{
+public:
+    StatiTelematici();
+    bool stato(qint32 key, QStringList &stato);
+
+private:
+    db::ReadTransaction m_lettura;
+    QSqlQuery m_testata;
+    std::unordered_map<qint32, QVariant> m_forniture; // supply number by key
+    QHash<qint32, QStringList> m_testate;             // the supply's four texts by its number
+    bool m_letturaFallita = false;
+};
 
 // --- Formatting -------------------------------------------------------------------------------
 

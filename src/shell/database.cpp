@@ -6,12 +6,16 @@
 #include "shell/globals.h"
 #include "shell/schema.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 #include <QTextStream>
 #include <QUrl>
+
+#include <sqlite3.h>
 
 namespace shell {
 namespace {
@@ -26,14 +30,30 @@ QSqlDatabase connection(const QString &name)
     return QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
 }
 
+// The archive is written from the first command on: one that cannot be written is said so now,
+// not at the first save. SQLite opens a file it may not write read-only without a word, and a
+// folder it may not write fails only when a change needs its journal.
+void verificaScrittura(const QSqlDatabase &archivio, const QString &percorso)
+{
+    sqlite3 *sqlite = db::sqliteHandle(archivio);
+    if (sqlite && sqlite3_db_readonly(sqlite, "main") == 1)
+        throw errors::AppError(errors::PermissionDenied,
+                               QStringLiteral("Archivio in sola lettura: ") + percorso);
+    const QString cartella = QFileInfo(percorso).absolutePath();
+    QTemporaryFile prova(QDir(cartella).filePath(QStringLiteral(".prova-scrittura-XXXXXX")));
+    if (!prova.open())
+        throw errors::AppError(errors::PermissionDenied,
+                               QStringLiteral("Archivio in sola lettura: la cartella ") + cartella +
+                                   QStringLiteral(" non permette di scrivere"));
+}
+
 } // namespace
 
 void leggiConfigurazione()
 {
     QFile file(fileProgramma(QStringLiteral("config.dat")));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw errors::AppError(errors::numberOf(file.error()),
-                               QStringLiteral("Impossibile leggere %1").arg(file.fileName()));
+        throw errors::fileError(file, QStringLiteral("Impossibile leggere %1").arg(file.fileName()));
     QTextStream in(&file);
     setConfigurazione(in.readLine());
 }
@@ -128,7 +148,9 @@ void apriDatabase()
                              48);
             mostraPercgene();
         }
-        openExisting(kArchivio, percorsoDatabase(), schema::mainTables());
+        const QSqlDatabase archivio = openExisting(kArchivio, percorsoDatabase(),
+                                                   schema::mainTables());
+        verificaScrittura(archivio, percorsoDatabase());
     } catch (const std::exception &error) {
         // Ending without a word would leave the user guessing: say why first.
         chiudiDatabase();
@@ -168,11 +190,11 @@ void copiaRapporti(const QString &source, const QString &target)
 {
     QString failure;
     if (QFile::exists(target) && !QFile::remove(target))
-        failure = QStringLiteral("Permesso negato");
+        failure = errors::descrizione(errors::PermissionDenied);
     else if (!QFile::exists(source))
-        failure = QStringLiteral("Impossibile trovare il file");
+        failure = errors::descrizione(errors::FileNotFound);
     else if (QFile file(source); !file.copy(target))
-        failure = file.errorString();
+        failure = errors::descriptionOf(errors::fileError(file, target));
     else // a read-only shipped file must still give a writable copy
         QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner
                                           | QFile::ReadOwner);

@@ -64,7 +64,7 @@ private:
         c.SSPanel1->setAlignment(Qt::AlignCenter);
         c.Label3 = new QLabel(QStringLiteral("Percorso attuale"), this);
         c.Label3->setObjectName(QStringLiteral("Label3"));
-        c.LabPath = new QLabel(this);
+        c.LabPath = new EtichettaAccorciata(this); // a long path must not widen the form
         c.LabPath->setObjectName(QStringLiteral("LabPath"));
         c.inmod1 = new QRadioButton(QStringLiteral("Standard"), this);
         c.inmod1->setObjectName(QStringLiteral("inmod(1)"));
@@ -82,6 +82,8 @@ private:
         for (int colonna = 1; colonna < m_cartelle->columnCount(); ++colonna)
             c.Dir1->hideColumn(colonna);
         c.Dir1->header()->hide();
+        c.Dir1->setSortingEnabled(true); // folders in order of name
+        c.Dir1->sortByColumn(0, Qt::AscendingOrder);
         c.File1 = new QListWidget(this);
         c.File1->setObjectName(QStringLiteral("File1"));
         c.File1->setSelectionMode(QAbstractItemView::NoSelection);
@@ -115,9 +117,20 @@ private:
         principale->addLayout(liste, 1);
         principale->addLayout(pulsanti);
         resize(720, 480);
+        // "Standard" hides the folder lists: the buttons stay where they are.
+        for (QWidget *lista : std::initializer_list<QWidget *>{c.Labca, c.Dir1, c.File1}) {
+            QSizePolicy politica = lista->sizePolicy();
+            politica.setRetainSizeWhenHidden(true);
+            lista->setSizePolicy(politica);
+        }
 
         quandoScelta(c.inmod1, [this] { inmod_Click(); });
         quandoScelta(c.inmod2, [this] { inmod_Click(); });
+        connect(m_cartelle, &QFileSystemModel::directoryLoaded, this, [this](const QString &letta) {
+            if (!m_daMostrare.isEmpty() &&
+                (m_daMostrare == letta || m_daMostrare.startsWith(QDir(letta).absolutePath())))
+                mostraCartella(m_daMostrare);
+        });
         connect(c.Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this](const QModelIndex &current) { Dir1_Change(m_cartelle->filePath(current)); });
         connect(c.SSC_MemorizzaPath, &QPushButton::clicked, this,
@@ -134,11 +147,16 @@ private:
             errors::mostraErrore(error);
         }
         c.LabPath->setText(cartellaArchivi());
-        // A folder that no longer exists leaves the tree where the program starts from.
-        if (!scegliCartella(cartellaArchivi()))
-            scegliCartella(percorsoProgramma());
+        // A stored folder that no longer exists stays the choice until the user makes another:
+        // the tree only opens where the folder was, and "Mem. percorso" then says it is missing
+        // rather than store a folder nobody chose.
+        if (!scegliCartella(cartellaArchivi())) {
+            m_cartella = cartellaArchivi().trimmed();
+            mostraCartella(cartellaEsistente(m_cartella));
+        }
         m_cartellaIniziale = c.LabPath->text();
         titoloFinestra(QStringLiteral("Configurazione path dbase"), this);
+        tieniNelloSchermo(this);
 
         coloraTesto(c.inmod2, QColor(255, 0, 0));
         // Opening on the folder that is stored: "Mem. percorso" pressed at once keeps it.
@@ -157,9 +175,28 @@ private:
         if (!indice.isValid())
             return false;
         c.Dir1->setCurrentIndex(indice);
-        c.Dir1->scrollTo(indice);
+        mostraCartella(m_cartelle->filePath(indice));
         Dir1_Change(m_cartelle->filePath(indice));
         return true;
+    }
+
+    // Scrolls the tree to `cartella` (without choosing it), now and again as the folders above
+    // it load: the model reads folders in the background, and each one read moves the rows.
+    void mostraCartella(const QString &cartella)
+    {
+        m_daMostrare = QDir::cleanPath(cartella);
+        const QModelIndex indice = m_cartelle->index(m_daMostrare);
+        if (indice.isValid())
+            c.Dir1->scrollTo(indice, QAbstractItemView::PositionAtCenter);
+    }
+
+    // The nearest folder that exists at or above `cartella`.
+    static QString cartellaEsistente(const QString &cartella)
+    {
+        QDir dir(QDir::cleanPath(cartella.isEmpty() ? QDir::rootPath() : cartella));
+        while (!dir.exists() && !dir.isRoot() && dir.cdUp())
+            ;
+        return dir.exists() ? dir.absolutePath() : QDir::rootPath();
     }
 
     void Dir1_Change(const QString &cartella)
@@ -207,9 +244,8 @@ private:
         QSaveFile file(fileProgramma(QStringLiteral("config.dat")));
         if (!file.open(QIODevice::WriteOnly) ||
             file.write((riga + QStringLiteral("\r\n")).toUtf8()) < 0 || !file.commit())
-            throw errors::AppError(errors::numberOf(file.error()),
-                                   QStringLiteral("Impossibile scrivere ") + file.fileName() +
-                                       QStringLiteral(": ") + file.errorString());
+            throw errors::fileError(file, QStringLiteral("Impossibile scrivere ") +
+                                              file.fileName());
         setConfigurazione(riga);
         c.LabPath->setText(cartellaArchivi());
 
@@ -231,6 +267,7 @@ private:
     Controls c;
     QFileSystemModel *m_cartelle = nullptr;
     QString m_cartella;         // the folder chosen in the tree
+    QString m_daMostrare;       // the folder the tree is scrolled to
     QString m_cartellaIniziale; // the stored folder when the form opened
 };
 

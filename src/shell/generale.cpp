@@ -15,8 +15,11 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QScreen>
+#include <QTranslator>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -106,6 +109,27 @@ bool schermoPiccoloTest(int &width, int &height)
     return schermoPiccoloTest(width, height, static_cast<long long>(screen->geometry().width()) * 15);
 }
 
+bool caricaTraduzioni()
+{
+    static QTranslator traduzione;
+    if (!traduzione.isEmpty())
+        return true;
+    if (!traduzione.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"),
+                         QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(&traduzione);
+}
+
+void passoFacoltativo(const std::function<void()> &passo)
+{
+    try {
+        passo();
+    } catch (const std::exception &error) {
+        errors::mostraErrore(error);
+    }
+}
+
 void Main()
 {
     if (!acquisisciIstanza()
@@ -141,24 +165,17 @@ void Main()
 
     QPointer<frmSplash> splash = new frmSplash;
     splash->show();
-    try {
-        aggiornaStruttura();
-        services::leggiParametri();
-        services::scaricaAggiorna();
-    } catch (const std::exception &error) {
-        errors::mostraErrore(error);
-    }
+    // Each of these steps may fail without keeping the next from running.
+    passoFacoltativo(aggiornaStruttura);
+    passoFacoltativo(services::leggiParametri);
+    passoFacoltativo(services::scaricaAggiorna);
     int width = 1024;
     int height = 768;
     setSchermoPiccolo(schermoPiccoloTest(width, height));
     if (splash)
         splash->close();
 
-    try {
-        masterdata::caricaMesiProvince();
-    } catch (const std::exception &error) {
-        errors::mostraErrore(error);
-    }
+    passoFacoltativo(masterdata::caricaMesiProvince);
     mostraMenuGenerale();
 }
 

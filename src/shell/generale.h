@@ -2,12 +2,22 @@
 
 #include <QString>
 
+#include <functional>
+
 // The start-up sequence.
 namespace shell {
 
 // Runs the start-up steps and shows the main window; the program then lives in the event loop.
 // Where a step ends the program, platform::endProgram is called.
 void Main();
+
+// Installs Qt's Italian translation of its own texts (context menus, dialog buttons); False
+// when it is not installed on the machine, and Qt's texts stay English.
+bool caricaTraduzioni();
+
+// Runs a step of the start-up whose failure does not end it: what fails is shown, and the
+// caller goes on with the next step.
+void passoFacoltativo(const std::function<void()> &passo);
 
 // Reads the database version from Accesso; False on any error.
 bool leggiAccesso();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QLabel>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -22,6 +24,29 @@ void pulisciGriglia(QTableWidget *grid);
 void numeraRighe(QTableWidget *grid);
 // Makes a window topmost (or not) and moves it to the screen's top-left corner.
 void primoPiano(QWidget *window, bool sopra);
+
+// Widens each shown column of a list grid, never narrowing one, so that its heading, the texts
+// in its cells (when `celle`) and its entry of `esempi` (the widest text the column may hold, by
+// column index; empty for none) show whole; rows are as high as one line of text needs.
+void adattaColonne(QTableWidget *grid, const QStringList &esempi = {}, bool celle = true);
+
+// Keeps a window within the screen: no larger than the screen's free area, and inside it.
+void tieniNelloSchermo(QWidget *window);
+
+// A label for a text that may be longer than the room it has (e.g. a path): it asks for no
+// more room than a short text, shows the middle of a long text elided, and the whole text as
+// its tool tip. text() stays the whole text.
+class EtichettaAccorciata : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+};
 
 // The colour of a control's text (the design's ForeColor) and of its background (BackColor).
 void coloraTesto(QWidget *widget, const QColor &colore);

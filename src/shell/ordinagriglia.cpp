@@ -15,6 +15,11 @@ namespace {
 
 std::optional<double> numero(const QString &text)
 {
+    // Most cells are words: no need to parse what cannot begin a number.
+    const auto inizio = std::find_if(text.begin(), text.end(), [](QChar c) { return !c.isSpace(); });
+    if (inizio == text.end() || !(inizio->isDigit() || *inizio == u'+' || *inizio == u'-' ||
+                                  *inizio == u'.'))
+        return std::nullopt;
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     // The parser also reads "nan" and "inf": those are words here, and a NaN would make the
@@ -22,55 +27,59 @@ std::optional<double> numero(const QString &text)
     return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
-// Negative, zero or positive, as a generic sort compares two cells.
-int confrontoGenerico(const QString &a, const QString &b)
-{
-    const auto na = numero(a);
-    const auto nb = numero(b);
-    if (na && nb)
-        return *na < *nb ? -1 : (*na > *nb ? 1 : 0);
-    if (na || nb)
-        return na ? -1 : 1;
-    // Names are typed in capitals as a rule; one typed otherwise still sorts where users look.
-    const int folded = a.compare(b, Qt::CaseInsensitive);
-    return folded != 0 ? folded : a.compare(b);
-}
-
-int confrontoNumerico(const QString &a, const QString &b)
-{
-    const double na = values::Val(a);
-    const double nb = values::Val(b);
-    return na < nb ? -1 : (na > nb ? 1 : 0);
-}
-
 } // namespace
+
+ChiaveCella chiaveCella(const QString &testo, int modo)
+{
+    if (modo == NumericoCrescente || modo == NumericoDecrescente)
+        return {values::Val(testo), QString(), QString()};
+    return {numero(testo), testo.toCaseFolded(), testo};
+}
+
+int confrontaCelle(const ChiaveCella &a, const ChiaveCella &b)
+{
+    if (a.numero && b.numero)
+        return *a.numero < *b.numero ? -1 : (*a.numero > *b.numero ? 1 : 0);
+    if (a.numero || b.numero)
+        return a.numero ? -1 : 1;
+    const int piegato = a.piegato.compare(b.piegato);
+    return piegato != 0 ? piegato : a.testo.compare(b.testo);
+}
 
 void ordinaGriglia(QTableWidget *griglia, int colonna, int modo)
 {
     const int righe = griglia->rowCount();
     const int colonne = griglia->columnCount();
-    std::vector<std::vector<QTableWidgetItem *>> celle(righe);
-    for (int r = 0; r < righe; ++r) {
-        celle[r].resize(colonne);
-        for (int c = 0; c < colonne; ++c)
-            celle[r][c] = griglia->takeItem(r, c);
-    }
-    const bool numerico = modo == NumericoCrescente || modo == NumericoDecrescente;
     const bool decrescente = modo == GenericoDecrescente || modo == NumericoDecrescente;
-    auto testo = [colonna](const std::vector<QTableWidgetItem *> &riga) {
-        return riga[colonna] ? riga[colonna]->text() : QString();
+    struct Riga
+    {
+        ChiaveCella chiave;
+        std::vector<QTableWidgetItem *> celle;
     };
-    std::stable_sort(celle.begin(), celle.end(), [&](const auto &a, const auto &b) {
-        const int esito = numerico ? confrontoNumerico(testo(a), testo(b))
-                                   : confrontoGenerico(testo(a), testo(b));
-        return decrescente ? esito > 0 : esito < 0;
-    });
-    for (int r = 0; r < righe; ++r) {
-        for (int c = 0; c < colonne; ++c) {
-            if (celle[r][c])
-                griglia->setItem(r, c, celle[r][c]);
+    std::vector<Riga> ordine(righe);
+    {
+        // The cells move between rows: the views learn of it once, at the end.
+        const QSignalBlocker silenzio(griglia->model());
+        for (int r = 0; r < righe; ++r) {
+            Riga &riga = ordine[r];
+            riga.celle.resize(colonne);
+            for (int c = 0; c < colonne; ++c)
+                riga.celle[c] = griglia->takeItem(r, c);
+            const QTableWidgetItem *cella = riga.celle[colonna];
+            riga.chiave = chiaveCella(cella ? cella->text() : QString(), modo);
+        }
+        std::stable_sort(ordine.begin(), ordine.end(), [decrescente](const Riga &a, const Riga &b) {
+            const int esito = confrontaCelle(a.chiave, b.chiave);
+            return decrescente ? esito > 0 : esito < 0;
+        });
+        for (int r = 0; r < righe; ++r) {
+            for (int c = 0; c < colonne; ++c) {
+                if (ordine[r].celle[c])
+                    griglia->setItem(r, c, ordine[r].celle[c]);
+            }
         }
     }
+    griglia->viewport()->update();
     numeraRighe(griglia);
 }
 

@@ -9,6 +9,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace schema {
 namespace {
 
@@ -62,6 +68,17 @@ QStringList readStatements(const QString &resource)
     return result;
 }
 
+// Flushes a file or a folder to the disk, so that a rename never names a file whose content
+// is still only in memory. Failures are ignored: the data were written whole all the same.
+void sincronizza(const QByteArray &percorso)
+{
+    const int descrittore = ::open(percorso.constData(), O_RDONLY | O_CLOEXEC);
+    if (descrittore < 0)
+        return;
+    ::fsync(descrittore);
+    ::close(descrittore);
+}
+
 } // namespace
 
 const QStringList &mainTables()
@@ -93,7 +110,8 @@ QStringList statements(Database kind)
     return report.isEmpty() ? QStringList() : result + report;
 }
 
-void createEmptyDatabase(const QString &path, Database kind)
+void createEmptyDatabase(const QString &path, Database kind,
+                         const std::function<void(QSqlDatabase &)> &fill)
 {
     if (QFileInfo::exists(path))
         throw errors::AppError(
@@ -102,15 +120,48 @@ void createEmptyDatabase(const QString &path, Database kind)
     const QStringList sql = statements(kind);
     if (sql.isEmpty())
         throw errors::AppError(errors::FileNotFound, QStringLiteral("Schema mancante"));
+
+    const QFileInfo target(path);
+    QByteArray temporaneo =
+        QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()) +
+        ".XXXXXX";
+    const int descrittore = ::mkstemp(temporaneo.data()); // created 0600: personal data
+    if (descrittore < 0)
+        throw errors::AppError(errors::numberOfErrno(errno),
+                               QStringLiteral("Impossibile creare un file in %1: %2")
+                                   .arg(target.absolutePath(), errors::descrizioneErrno(errno)));
+    ::close(descrittore);
+    const QString file = QFile::decodeName(temporaneo);
     try {
-        db::withFile(path, [&sql](QSqlDatabase &connection) {
-            db::Transaction transaction(connection);
-            for (const QString &statement : sql)
-                db::exec(connection, statement);
-            transaction.commit();
+        db::withFile(file, [&](QSqlDatabase &connection) {
+            {
+                db::Transaction transaction(connection);
+                for (const QString &statement : sql)
+                    db::exec(connection, statement);
+                transaction.commit();
+            }
+            if (fill)
+                fill(connection);
         });
+        sincronizza(temporaneo);
+        // Into place only now, and never over a file that appeared in the meantime.
+        if (::renameat2(AT_FDCWD, temporaneo.constData(), AT_FDCWD,
+                        QFile::encodeName(target.absoluteFilePath()).constData(),
+                        RENAME_NOREPLACE) != 0) {
+            const int errore = errno;
+            throw errors::AppError(errore == EEXIST ? errors::PathFileAccess
+                                                    : errors::numberOfErrno(errore),
+                                   errore == EEXIST
+                                       ? QStringLiteral("Il file %1 esiste già: non lo "
+                                                        "sovrascrivo")
+                                             .arg(path)
+                                       : QStringLiteral("Impossibile creare %1: %2")
+                                             .arg(path, errors::descrizioneErrno(errore)));
+        }
+        sincronizza(QFile::encodeName(target.absolutePath()));
     } catch (...) {
-        QFile::remove(path); // no half-made database is left behind
+        QFile::remove(file); // no half-made database is left behind
+        QFile::remove(file + QStringLiteral("-journal"));
         throw;
     }
 }

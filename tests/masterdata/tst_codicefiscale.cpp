@@ -80,6 +80,16 @@ private slots:
         QTest::newRow("blank in the year") << " 8A01"
                                            << "--"
                                            << "--" << false;
+        // A homonym's code: L M N P Q R S T U V stand for the digits 0 to 9.
+        QTest::newRow("homonym: every digit a letter") << "ULALM"
+                                                       << "01/Gennaio/1980"
+                                                       << "Maschile" << true;
+        QTest::newRow("homonym: woman's day") << "TRMQR"
+                                              << "5/Agosto/1975"
+                                              << "Femminile" << true;
+        QTest::newRow("homonym: a letter that is no digit") << "8AA01"
+                                                            << "--"
+                                                            << "--" << false;
         QTest::newRow("too short") << "80A"
                                    << "--"
                                    << "--" << false;
@@ -111,6 +121,10 @@ private slots:
             << "62C52"
             << "A345" << QStringList()
             << "Nato a: L'AQUILA (AQ)\n\nIl: 12/Marzo/1962\n\nSesso: Femminile\n";
+        QTest::newRow("homonym of ROMA, 1 January 1980")
+            << "ULALM"
+            << "H5LM" << QStringList()
+            << "Nato a: ROMA (RM)\n\nIl: 01/Gennaio/1980\n\nSesso: Maschile\n";
         QTest::newRow("the boxes as loaded")
             << ""
             << ""

@@ -4,8 +4,10 @@
 #include "shell/common/db.h"
 #include "shell/database.h"
 #include "lib/programfolder.h"
+#include "support/griglie.h"
 #include "support/testregistry.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -113,6 +115,10 @@ private slots:
                                                  << "" << QStringList{"ABANO TERME", "AVEZZANO"};
         QTest::newRow("an apostrophe is only text") << 1 << "L'A"
                                                     << "" << QStringList{"L'AQUILA"};
+        QTest::newRow("a final accent as the list writes it, an apostrophe")
+            << 1 << QStringLiteral("FORLÌ") << "" << QStringList{"FORLI'"};
+        QTest::newRow("a final accent typed in lower case")
+            << 1 << QStringLiteral("forlì") << "" << QStringList{"FORLI'"};
         QTest::newRow("initials that begin no name")
             << 1 << "XYZ"
             << "Non esistono comuni con questa iniziale" << QStringList{""};
@@ -282,6 +288,28 @@ private slots:
         form.findChild<QRadioButton *>("dinom(2)")->setChecked(true);
         QVERIFY(form.listanom()->isVisible());
         QCOMPARE(form.listanom()->text(), QStringLiteral("RO"));
+    }
+
+    void wholeColumnsAndControlsThatStayPut()
+    {
+        ScriptedUi ui;
+        masterdata::Comuni form;
+        form.show();
+        QCOMPARE(testing::testiTagliati(grid(form)), QStringList());
+        cerca(form, 2, "BG");
+        QCOMPARE(testing::testiTagliati(grid(form)), QStringList());
+        QVERIFY(form.width() <= 1024);
+
+        QList<QRect> prima;
+        const char *fissi[] = {"modifi", "SSCommand2", "Comune", "Codcomux", "SSCommand1"};
+        for (const char *name : fissi)
+            prima << form.findChild<QWidget *>(name)->geometry();
+        form.findChild<QRadioButton *>("dinom(1)")->setChecked(true);
+        QApplication::processEvents(); // the layout follows the hidden controls
+        QList<QRect> dopo;
+        for (const char *name : fissi)
+            dopo << form.findChild<QWidget *>(name)->geometry();
+        QCOMPARE(dopo, prima);
     }
 
     void insertThenModifyTheSameRow()

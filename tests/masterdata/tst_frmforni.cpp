@@ -5,6 +5,7 @@
 #include "shell/database.h"
 #include "shell/mainwindow.h"
 #include "lib/programfolder.h"
+#include "support/griglie.h"
 #include "support/testregistry.h"
 
 #include <QComboBox>
@@ -190,6 +191,15 @@ private slots:
         QCOMPARE(lista()->item(0, 3)->text(), QStringLiteral("BIANCHI"));
         QCOMPARE(lista()->item(1, 3)->text(), QStringLiteral("de Luca Anna"));
         QCOMPARE(lista()->item(2, 3)->text(), QStringLiteral("ROSSI MARIO"));
+    }
+
+    void listShowsWholeColumnsOnASmallScreen()
+    {
+        aggiungi(1, "P", "ROSSI MARIO DI PROVA CON UN NOME LUNGO", "RSSMRA80A01H501U");
+        aggiungi(2, "C", "CAAF", "MMMWWW80A01H501W");
+        masterdata::mostraFrmforni();
+        QCOMPARE(testing::testiTagliati(lista()), QStringList());
+        QVERIFY(masterdata::frmforniAperto()->width() <= 1024);
     }
 
     void deleteAsksFirst()

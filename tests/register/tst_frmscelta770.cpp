@@ -6,6 +6,7 @@
 #include "shell/mainwindow.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "support/griglie.h"
 #include "support/testregistry.h"
 
 #include <QAction>
@@ -71,7 +72,9 @@ private slots:
             QCOMPARE(m_grid->horizontalHeaderItem(col)->text(), titoli.at(col));
             QCOMPARE(m_grid->isColumnHidden(col), col == 1 || col == 6);
         }
-        QCOMPARE(m_grid->columnWidth(4), 5500 / 15);
+        // The name takes the room the other columns leave, so that all fit a small screen.
+        QCOMPARE(m_grid->horizontalHeader()->sectionResizeMode(4), QHeaderView::Stretch);
+        QVERIFY(m_grid->columnWidth(4) >= 300);
         QCOMPARE(label("lbCont"), QStringLiteral("Trovate 12 dichiarazioni"));
         // A leading blank (a person whose Denominazione is one blank) sorts first; letter case
         // does not decide the order; equal names keep key order.
@@ -103,6 +106,16 @@ private slots:
         QVERIFY(!control<QLineEdit>("k770")->isVisible());
     }
 
+    void wholeColumnsOnASmallScreen()
+    {
+        QCOMPARE(testing::testiTagliati(m_grid), QStringList());
+        // Whatever letters a 16-character fiscal code holds.
+        const QFontMetrics metriche(m_grid->font());
+        QVERIFY(m_grid->columnWidth(3) > metriche.horizontalAdvance("MMMWWW80M41W501W"));
+        QVERIFY(m_form->width() <= 1024);
+        QVERIFY(m_form->height() <= 768);
+    }
+
     void rowsShowSendingAndSupplyStatus()
     {
         const int primo = rigaDi(AlfaPrimoInvio);
@@ -111,8 +124,15 @@ private slots:
                               "FORNITURA APRILE", "10/04/2017", "20/04/2017", "*"}));
         QCOMPARE(sfondo(primo, 7), rosso);
         QCOMPARE(sfondo(primo, 4), QColor());
-        QCOMPARE(m_grid->item(primo, 2)->textAlignment(), int(Qt::AlignRight | Qt::AlignTop));
-        QCOMPARE(m_grid->item(primo, 3)->textAlignment(), int(Qt::AlignLeft | Qt::AlignTop));
+        // The version on the right; every cell of a row at one height.
+        QCOMPARE(m_grid->item(primo, 2)->textAlignment() & Qt::AlignHorizontal_Mask,
+                 int(Qt::AlignRight));
+        for (int col = 0; col < m_grid->columnCount(); ++col) {
+            if (const QTableWidgetItem *item = m_grid->item(primo, col)) {
+                const int verticale = item->textAlignment() & Qt::AlignVertical_Mask;
+                QVERIFY2(verticale == 0 || verticale == Qt::AlignVCenter, qPrintable(item->text()));
+            }
+        }
 
         const int secondo = rigaDi(AlfaSecondoInvio);
         QCOMPARE(riga(secondo).mid(2, 4),
@@ -275,6 +295,17 @@ private slots:
         QCOMPARE(moduli("cbModuli_SY"), QStringList{"Modulo nr. 1 di 1|1|white"});
     }
 
+    void failedModuleListHoldsNoOtherDeclarationsModules()
+    {
+        clickRow(rigaDi(AlfaPrimoInvio));
+        QCOMPARE(moduli("cbModuli_SX").size(), 3);
+        testing::inserisciModuli("770SX", Rossi, {1, 70000}); // 70000: out of a module's range
+        m_ui->expectMessage("Error 6 (Overflow) in myComboFill()");
+        clickRow(rigaDi(Rossi));
+        QCOMPARE(moduli("cbModuli_SX"), QStringList{"Modulo nr. 1 di 2|1|white"});
+        QCOMPARE(moduli("cbModuli_STRegioni"), QStringList{"Modulo nr. 1 di 1|1|white"});
+    }
+
     void rientraShowsTheMainWindowAndUnloads()
     {
         QTest::mouseClick(control<QPushButton>("SSC_Exit"), Qt::LeftButton);
@@ -327,11 +358,36 @@ private slots:
         QCOMPARE(moduli("cbModuli_SX"), QStringList{"Nessun Modulo memorizzato!|0|grey"});
     }
 
-    void inputWaitsWhileTheListFills()
+    void tuttiListsEveryDeclaration()
     {
+        cerca("gamma");
+        QCOMPARE(m_grid->rowCount(), 1);
+        QTest::mouseClick(control<QPushButton>("cmdTutti"), Qt::LeftButton);
+        QCOMPARE(m_grid->rowCount(), 12);
+        QCOMPARE(label("lbCont"), QStringLiteral("Trovate 12 dichiarazioni"));
+    }
+
+    void keyOutOfRangeKeepsTheRowsReadBefore()
+    {
+        // Keys are read in order: the bad one comes last.
+        testing::inserisciDichiarazione(0, 0, "09999999999", "S", "FUORI SCALA SRL");
+        db::exec(shell::cnArchivio(),
+                 "UPDATE [770Testa] SET [Key770] = 3000000000 WHERE [Key770] = 0");
+        m_ui->expectMessage("Errore nr. 6 ");
+        QTest::mouseClick(control<QPushButton>("cmdTutti"), Qt::LeftButton);
+        QCOMPARE(m_grid->rowCount(), 12);
+        QCOMPARE(label("lbCont"), QStringLiteral("Trovate 12 dichiarazioni"));
+        QCOMPARE(colonna(0).last(), QStringLiteral("12"));
+    }
+
+    // Input that arrives while a long list fills is held back, then handled, not dropped; but
+    // "Tutti" clicked meanwhile asks for no second fill.
+    void inputHeldBackWhileTheListFills()
+    {
+        const int molte = aggiungiDichiarazioni(4000);
         cerca("nessuno");
-        // Halfway through the fill, the user clicks "Tutti" and a row.
         int righeAlClic = -1;
+        bool trattenuto = false;
         QTimer timer;
         timer.setInterval(0);
         connect(&timer, &QTimer::timeout, this, [&] {
@@ -339,20 +395,29 @@ private slots:
                 return;
             timer.stop();
             righeAlClic = m_grid->rowCount();
-            QTest::mouseClick(control<QPushButton>("cmdTutti"), Qt::LeftButton);
+            QTest::keyClicks(control<QLineEdit>("txtSearch"), "X");
+            QTest::mouseClick(control<QCheckBox>("chkSoloNonElab"), Qt::LeftButton);
             clickRow(0);
+            QTest::mouseClick(control<QPushButton>("cmdTutti"), Qt::LeftButton);
+            trattenuto = control<QLineEdit>("txtSearch")->text() == "nessuno" &&
+                         !control<QCheckBox>("chkSoloNonElab")->isChecked();
+            // A second fill would list this one too.
+            testing::inserisciDichiarazione(99999, 0, "01111111111", "S", "ULTIMA SRL");
         });
         timer.start();
         m_form->ricerca770(QString());
-        QVERIFY(righeAlClic >= 3 && righeAlClic < 12);
-        QCOMPARE(m_grid->rowCount(), 12);
-        QCOMPARE(colonna(0).last(), QStringLiteral("12"));
-        QCOMPARE(label("lbCont"), QStringLiteral("Trovate 12 dichiarazioni"));
-        QCOMPARE(control<QLineEdit>("k770")->text(), QString());
+        QVERIFY(righeAlClic >= 3 && righeAlClic < 12 + molte);
+        QVERIFY(trattenuto);
+        QCOMPARE(control<QLineEdit>("txtSearch")->text(), QStringLiteral("nessunoX"));
+        QVERIFY(control<QCheckBox>("chkSoloNonElab")->isChecked());
+        QCOMPARE(control<QLineEdit>("k770")->text(), testo(0, 1)); // the row clicked, selected
+        QCOMPARE(m_grid->rowCount(), 12 + molte);
+        QCOMPARE(label("lbCont"), QStringLiteral("Trovate %1 dichiarazioni").arg(12 + molte));
     }
 
     void closingWaitsWhileTheListFills()
     {
+        const int molte = aggiungiDichiarazioni(4000);
         cerca("nessuno");
         // Halfway through the fill, the user closes the window from its title bar.
         bool chiuso = true;
@@ -371,7 +436,7 @@ private slots:
         QCOMPARE(registro::scelta770(), m_form);
         QVERIFY(m_form->isVisible());
         QVERIFY(!shell::menuGenerale());
-        QCOMPARE(label("lbCont"), QStringLiteral("Trovate 12 dichiarazioni"));
+        QCOMPARE(label("lbCont"), QStringLiteral("Trovate %1 dichiarazioni").arg(12 + molte));
     }
 
 private:
@@ -384,6 +449,18 @@ private:
     }
 
     QString label(const char *name) const { return control<QLabel>(name)->text(); }
+
+    // Companies "DITTA n" with keys from 100: a list long enough to fill in several turns.
+    static int aggiungiDichiarazioni(int numero)
+    {
+        db::exec(shell::cnArchivio(),
+                 "INSERT INTO [770Testa] ([Key770], [NumInvio], [CodFiscDichiarante], [Tipodit], "
+                 "[Denominazione], [Cognome], [Nome], [Creaz]) "
+                 "WITH RECURSIVE k(x) AS (SELECT 100 UNION ALL SELECT x + 1 FROM k WHERE x < ?) "
+                 "SELECT x, 0, printf('%011d', x), 'S', 'DITTA ' || x, '', '', 'M' FROM k",
+                 {100 + numero - 1});
+        return numero;
+    }
 
     void cerca(const QString &testo)
     {

@@ -69,6 +69,9 @@ private slots:
             << qint32(AlfaSecondoInvio);
         QTest::newRow("person: surname and name trimmed apart")
             << CodFiscRossi << "ROSSI MARIO" << qint32(Rossi) << true << 0 << qint32(Rossi);
+        QTest::newRow("letter case does not count")
+            << CodFiscRossi.toLower() << "ROSSI MARIO" << qint32(Rossi) << true << 0
+            << qint32(Rossi);
         QTest::newRow("stored with trailing blanks: only the name is found")
             << CodFiscBianchi << "BIANCHI ANNA" << 0 << false << 0 << 0;
         QTest::newRow("unknown code") << "ZZZZZZ00Z00Z000Z"
@@ -221,6 +224,16 @@ private slots:
         QStringList letto{"untouched"};
         QCOMPARE(statoTelematico(key, letto), inFornitura);
         QCOMPARE(letto, stato);
+    }
+
+    void supplyNumberedAbove32767StillBlocks()
+    {
+        testing::inserisciFornitura(40000, "FORNITURA ESTIVA", "2017-06-01 00:00:00",
+                                    "2017-06-02 00:00:00");
+        testing::inserisciDettaglio(40000, AlfaSecondoInvio, CodFiscAlfa);
+        QStringList stato;
+        QVERIFY(statoTelematico(AlfaSecondoInvio, stato));
+        QCOMPARE(stato, (QStringList{"40000", "FORNITURA ESTIVA", "01/06/2017", "02/06/2017"}));
     }
 
     void supplyWithoutHeaderOrNumber()

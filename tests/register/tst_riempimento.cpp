@@ -8,7 +8,6 @@
 #include "support/testregistry.h"
 #include "lib/synthetic_archive.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QTableWidget>
@@ -20,7 +19,8 @@ class TestRiempimento : public QObject
     Q_OBJECT
 
 private slots:
-    void fillsAGeneratedArchiveWithoutAStall()
+    // How fast it fills is measured by bench/bench_riempimento, not here.
+    void fillsAGeneratedArchive()
     {
         platform::ScriptedUi ui;
         testing::ProgramFolder folder;
@@ -28,28 +28,14 @@ private slots:
         const int dichiarazioni = 3000;
         synthetic::generaArchivio(folder.databasePath(), dichiarazioni, 2017);
         folder.open();
-        // Every third declaration in a supply, half of those sent: each row costs its status.
-        {
-            db::Transaction transaction(shell::cnArchivio());
-            testing::inserisciFornitura(1, "INVIATA", "2017-04-10 00:00:00", "2017-04-20 00:00:00");
-            testing::inserisciFornitura(2, "ELABORATA", "2017-05-02 00:00:00", QVariant());
-            for (qint32 key = 1; key <= dichiarazioni; key += 3)
-                testing::inserisciDettaglio(key % 2 ? 1 : 2, key, QString());
-            transaction.commit();
-        }
+        testing::fornitureOgniTreDichiarazioni(dichiarazioni);
 
-        QElapsedTimer timer;
-        timer.start();
         QVERIFY(registro::mostraScelta770()); // the form fills its list while it loads
-        const qint64 millisecondi = timer.elapsed();
         registro::frmScelta770 *form = registro::scelta770();
         const int righe = form->findChild<QTableWidget *>("grid770")->rowCount();
-        qInfo("%d declarations listed in %lld ms", righe, millisecondi);
         QVERIFY(righe >= dichiarazioni); // a few firms send twice
         QCOMPARE(form->findChild<QLabel *>("lbCont")->text(),
                  QStringLiteral("Trovate %1 dichiarazioni").arg(righe));
-        // Generous for the sanitizer build; a plain build fills in a fraction of it.
-        QVERIFY2(millisecondi < 15000, qPrintable(QString::number(millisecondi)));
         delete form;
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }

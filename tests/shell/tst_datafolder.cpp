@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -183,6 +184,70 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, shell::mostraPercgene());
         QCOMPARE(leggi(folder.file("config.dat")),
                  ("  " + shell::cartellaStandard() + "\r\n").toUtf8());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    // A stored folder that is missing is never replaced by one the user did not choose.
+    void missingStoredFolderIsNotReplaced()
+    {
+        testing::ProgramFolder folder;
+        folder.open();
+        const QString manca = folder.file("non-esiste");
+        const QByteArray prima = ("  " + manca + "\r\n").toUtf8();
+        scrivi(folder.file("config.dat"), prima);
+        ScriptedUi ui;
+        ui.expectModal([&](QWidget *form) {
+            QCOMPARE(control<QLabel>(form, "LabPath")->text(), manca);
+            QVERIFY(!control<QTreeView>(form, "Dir1")->currentIndex().isValid());
+            ui.expectMessage("Errore nr. 76 Impossibile trovare il percorso " + manca);
+            control<QPushButton>(form, "SSC_MemorizzaPath")->click();
+            QVERIFY(form->isVisible());
+        });
+        shell::mostraPercgene();
+        QCOMPARE(leggi(folder.file("config.dat")), prima);
+        QVERIFY(shell::cnArchivio().isOpen());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void treeShowsTheStoredFolderOnceLoaded()
+    {
+        testing::ProgramFolder folder;
+        folder.open();
+        // Many folders before it: once they are read, its row lies far below where it first was.
+        for (int i = 0; i < 80; ++i)
+            QVERIFY(QDir(folder.path()).mkdir(QString("a%1").arg(i, 2, 10, QChar('0'))));
+        ScriptedUi ui;
+        ui.expectModal([&](QWidget *form) {
+            auto *tree = control<QTreeView>(form, "Dir1");
+            const auto *model = static_cast<QFileSystemModel *>(tree->model());
+            QCOMPARE(model->filePath(tree->currentIndex()), folder.dataFolder());
+            QTRY_COMPARE(model->rowCount(tree->currentIndex().parent()),
+                         int(QDir(folder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()));
+            QTRY_VERIFY(tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex())));
+        });
+        shell::mostraPercgene();
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    // A long stored path neither widens the form off the screen nor pushes its buttons away.
+    void longPathKeepsTheFormOnTheScreen()
+    {
+        testing::ProgramFolder folder;
+        folder.open();
+        const QString lungo = folder.file(QString("cartella-dal-nome-lungo/").repeated(60) + "x");
+        scrivi(folder.file("config.dat"), ("  " + lungo + "\r\n").toUtf8());
+        ScriptedUi ui;
+        ui.expectModal([&](QWidget *form) {
+            const QRect schermo = form->screen()->availableGeometry();
+            QVERIFY2(form->width() <= schermo.width(), qPrintable(QString::number(form->width())));
+            QVERIFY(form->minimumSizeHint().width() <= 1024);
+            for (const char *name : {"SSC_MemorizzaPath", "SSC_Rientra"}) {
+                auto *button = control<QPushButton>(form, name);
+                QVERIFY(form->rect().contains(button->geometry()));
+            }
+            QCOMPARE(control<QLabel>(form, "LabPath")->text(), lungo);
+        });
+        shell::mostraPercgene();
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 };

@@ -14,6 +14,8 @@
 #include <QAction>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSqlQuery>
@@ -83,6 +85,28 @@ bool runMain(const QString &folder)
     QDir::setCurrent(previous);
     return shown;
 }
+
+// Runs as another user while it lives when the tests run as root, who may write anything:
+// so that permissions on files and folders are what they are for an office's user.
+class ComeAltroUtente
+{
+public:
+    ComeAltroUtente()
+    {
+        if (::geteuid() == 0)
+            m_cambiato = ::seteuid(65534) == 0; // nobody
+    }
+    ~ComeAltroUtente()
+    {
+        if (m_cambiato)
+            (void)::seteuid(0);
+    }
+    ComeAltroUtente(const ComeAltroUtente &) = delete;
+    ComeAltroUtente &operator=(const ComeAltroUtente &) = delete;
+
+private:
+    bool m_cambiato = false;
+};
 
 } // namespace
 
@@ -248,6 +272,50 @@ private slots:
         QCOMPARE(snapshot(folder.dataFolder()), before);
     }
 
+    // An archive that cannot be written is said so at once, and the program ends as for an
+    // archive that cannot be opened.
+    void readOnlyArchiveOrFolder_data()
+    {
+        QTest::addColumn<bool>("cartellaScrivibile");
+        QTest::addColumn<QString>("messaggio");
+        QTest::newRow("read-only archive") << true << "Errore nr. 70 Archivio in sola lettura: ";
+        QTest::newRow("read-only data folder")
+            << false << "Errore nr. 70 Archivio in sola lettura: la cartella ";
+    }
+    void readOnlyArchiveOrFolder()
+    {
+        QFETCH(bool, cartellaScrivibile);
+        QFETCH(QString, messaggio);
+        testing::ProgramFolder folder;
+        const QString dati = folder.dataFolder();
+        // Everyone may read; only the part under test refuses writes.
+        QVERIFY(QFile::setPermissions(folder.path(), QFileDevice::Permissions(0x7755)));
+        const bool root = ::geteuid() == 0;
+        const uid_t altro = root ? 65534 : ::geteuid();
+        if (cartellaScrivibile) {
+            QVERIFY(::chown(QFile::encodeName(dati).constData(), altro, gid_t(-1)) == 0);
+            QVERIFY(QFile::setPermissions(dati, QFileDevice::Permissions(0x7755)));
+            QVERIFY(QFile::setPermissions(folder.databasePath(), QFileDevice::Permissions(0x4444)));
+        } else {
+            QVERIFY(::chown(QFile::encodeName(folder.databasePath()).constData(), altro,
+                            gid_t(-1)) == 0);
+            QVERIFY(QFile::setPermissions(folder.databasePath(), QFileDevice::Permissions(0x6644)));
+            QVERIFY(QFile::setPermissions(dati, QFileDevice::Permissions(0x5555)));
+        }
+        ScriptedUi ui;
+        ui.expectMessage(messaggio);
+        {
+            ComeAltroUtente utente;
+            shell::setPercorsoProgramma(folder.path());
+            QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, shell::apriDatabase());
+        }
+        QCOMPARE(ui.messages.first().style, 16);
+        QVERIFY(ui.messages.first().text.contains(cartellaScrivibile ? folder.databasePath() : dati));
+        QVERIFY(!shell::cnArchivio().isOpen());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QFile::setPermissions(dati, QFileDevice::Permissions(0x7700));
+    }
+
     void databaseWithoutItsTables()
     {
         testing::ProgramFolder folder;
@@ -358,6 +426,59 @@ private slots:
     {
         shell::chiudiDatabase();
         QVERIFY(!shell::leggiAccesso());
+    }
+
+    void unreadableAccessoClosesBothDatabasesAndEnds()
+    {
+        testing::ProgramFolder folder;
+        folder.open();
+        db::exec(shell::cnArchivio(), "ALTER TABLE [Accesso] RENAME COLUMN [versione] TO [altro]");
+        folder.close();
+        ScriptedUi ui;
+        ui.expectMessage("Impossibile leggere correttamente i dati nella tabella Accesso. "
+                         "Impossibile proseguire!");
+        QVERIFY(!runMain(folder.path()));
+        QCOMPARE(ui.messages.first().style, 16);
+        QVERIFY(!shell::cnArchivio().isOpen());
+        QVERIFY(!shell::cnStampe().isOpen());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void startUpMeasuresTheScreen()
+    {
+        const bool piccolo = QGuiApplication::primaryScreen()->geometry().width() <= 1024;
+        shell::setSchermoPiccolo(!piccolo);
+        testing::ProgramFolder folder;
+        ScriptedUi ui;
+        QVERIFY(runMain(folder.path()));
+        QCOMPARE(shell::schermoPiccolo(), piccolo);
+    }
+
+    // A failed step of the upgrade and parameter reading is shown; the start goes on.
+    void failedStepDoesNotEndTheStart()
+    {
+        testing::ProgramFolder folder;
+        folder.open();
+        db::exec(shell::cnArchivio(),
+                 "ALTER TABLE [MyParametri] RENAME COLUMN [DataInvioDB] TO [altro]");
+        folder.close();
+        ScriptedUi ui;
+        ui.expectMessage("Errore nr. 3265");
+        QVERIFY(runMain(folder.path()));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+
+        QStringList passi;
+        ui.expectMessage("Errore nr. 53 perso");
+        shell::passoFacoltativo([&] {
+            passi << "primo";
+            throw errors::AppError(errors::FileNotFound, "perso");
+        });
+        shell::passoFacoltativo([&] { passi << "secondo"; });
+        QCOMPARE(passi, (QStringList{"primo", "secondo"}));
+        // The end of the program is no failure of a step: it passes through.
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded,
+                                 shell::passoFacoltativo([] { platform::endProgram(1); }));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
     void smallScreen_data()

@@ -81,20 +81,25 @@ private slots:
         QTest::addColumn<QVariant>("lastUpload");
         QTest::addColumn<bool>("reminded");
         QTest::addColumn<bool>("overdue");
+        // Only the road of a valid date closes the report database before the end.
+        QTest::addColumn<bool>("reportClosed");
         const QDate today = QDate::currentDate();
-        QTest::newRow("never uploaded (Null)") << QVariant() << true << false;
-        QTest::newRow("one blank") << QVariant(" ") << true << false;
-        QTest::newRow("not a date") << QVariant("mai") << true << false;
-        QTest::newRow("yesterday") << QVariant(values::shortDate(today.addDays(-1))) << true << true;
-        QTest::newRow("today") << QVariant(values::shortDate(today)) << false << false;
+        QTest::newRow("never uploaded (Null)") << QVariant() << true << false << false;
+        QTest::newRow("one blank") << QVariant(" ") << true << false << false;
+        QTest::newRow("not a date") << QVariant("mai") << true << false << false;
+        QTest::newRow("yesterday") << QVariant(values::shortDate(today.addDays(-1))) << true << true
+                                   << true;
+        QTest::newRow("today") << QVariant(values::shortDate(today)) << false << false << true;
         QTest::newRow("in the future") << QVariant(values::shortDate(today.addDays(3))) << false
-                                       << false;
+                                       << false << true;
     }
     void uploadReminder()
     {
         QFETCH(QVariant, lastUpload);
         QFETCH(bool, reminded);
         QFETCH(bool, overdue);
+        QFETCH(bool, reportClosed);
+        QVERIFY(shell::cnStampe().isOpen());
         setLastUpload(lastUpload);
         ScriptedUi ui;
         shell::MainWindow *window = shell::mostraMenuGenerale();
@@ -119,6 +124,7 @@ private slots:
             QVERIFY(reminder.text.endsWith("Vuoi inviare il db adesso?"));
         }
         QVERIFY(!shell::cnArchivio().isOpen());
+        QCOMPARE(!shell::cnStampe().isOpen(), reportClosed);
     }
 
     void backupOnExit()

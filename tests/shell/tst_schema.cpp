@@ -4,12 +4,16 @@
 #include "shell/schema.h"
 #include "support/testregistry.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <filesystem>
 
 namespace {
 
@@ -359,6 +363,30 @@ private slots:
                                  schema::createEmptyDatabase(path, schema::Database(kind)));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), content);
+    }
+
+    // A new archive appears whole or not at all, and only its owner reads it.
+    void createdWholeAndPrivate()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("TelvaroDB.mdb");
+        QVERIFY_THROWS_EXCEPTION(
+            errors::AppError,
+            schema::createEmptyDatabase(path, schema::Database::Main, [](QSqlDatabase &) {
+                throw errors::AppError(errors::DiskFull, "pieno");
+            }));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+        bool riempito = false;
+        schema::createEmptyDatabase(path, schema::Database::Main, [&](QSqlDatabase &db) {
+            QVERIFY(!QFileInfo::exists(path)); // still under its temporary name
+            riempito = db::scalar(db, "SELECT COUNT(*) FROM [Accesso]").toInt() == 1;
+        });
+        QVERIFY(riempito);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"TelvaroDB.mdb"});
+        QCOMPARE(std::filesystem::status(path.toStdString()).permissions(),
+                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
 };
 

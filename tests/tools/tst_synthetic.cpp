@@ -160,6 +160,45 @@ private slots:
         QVERIFY(lines > 300);
     }
 
+    // Generated archives are archives the program itself could have stored.
+    void everyValueFitsItsColumn_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<uint>("seed");
+        QTest::newRow("300 declarations, seed 7") << 300 << 7u;
+        QTest::newRow("300 declarations, seed 1") << 300 << 1u;
+    }
+    void everyValueFitsItsColumn()
+    {
+        QFETCH(int, count);
+        QFETCH(uint, seed);
+        QTemporaryDir dir;
+        synthetic::generaArchivio(dir.filePath("a.mdb"), count, seed);
+        const Archive a(dir.filePath("a.mdb"));
+        static const QRegularExpression textSize("^TEXT\\((\\d+)\\)$");
+        QStringList tooLong;
+        for (const QString &table : columns::declarationTables()) {
+            QSqlQuery info = db::exec(a.db(), "PRAGMA table_info([" + table + "])");
+            while (info.next()) {
+                const QString column = info.value(1).toString();
+                const QString type = info.value(2).toString();
+                const QString cell = "[" + table + "].[" + column + "]";
+                if (const auto match = textSize.match(type); match.hasMatch()) {
+                    const int longest = a.count("SELECT MAX(LENGTH([" + column + "])) FROM [" +
+                                                table + "]");
+                    if (longest > match.captured(1).toInt())
+                        tooLong << cell + " " + QString::number(longest);
+                } else if (type == "SMALLINT") {
+                    const int outside = a.count("SELECT COUNT(*) FROM [" + table + "] WHERE [" +
+                                                column + "] NOT BETWEEN -32768 AND 32767");
+                    if (outside > 0)
+                        tooLong << cell + " out of range";
+                }
+            }
+        }
+        QCOMPARE(tooLong, QStringList());
+    }
+
     void neverOverwritesAFile()
     {
         QTemporaryDir dir;

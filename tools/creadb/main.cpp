@@ -2,16 +2,19 @@
 //   creadb main <path>     the archive TelvaroDB.mdb
 //   creadb report <path>   the report database Rap770.mdb
 //   --comuni <file.json>   (main only) fills comuni from the municipalities' JSON list
-// An existing file is never overwritten.
+//   --comuni-sha256 <hex>  refuses a list whose content has another SHA-256
+// An existing file is never overwritten. The file appears only complete (a kill at any moment
+// leaves no file or a whole one), readable by its owner only; a data folder that creadb makes
+// for it is too.
 
 #include "masterdata/comunidati.h"
-#include "shell/common/columns.h"
 #include "shell/common/errors.h"
-#include "shell/database.h"
 #include "shell/schema.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -24,6 +27,7 @@ struct Options
     schema::Database kind = schema::Database::Main;
     QString path;
     QString comuni; // the municipalities' JSON file, when given
+    QByteArray comuniSha256;
 };
 
 void printLine(FILE *stream, const QString &text)
@@ -33,7 +37,8 @@ void printLine(FILE *stream, const QString &text)
 
 QString usage()
 {
-    return QStringLiteral("usage: creadb main|report <path> [--comuni <file.json>]");
+    return QStringLiteral(
+        "usage: creadb main|report <path> [--comuni <file.json> [--comuni-sha256 <hex>]]");
 }
 
 // Reads the command line; further options are parsed here, beside the two arguments.
@@ -41,10 +46,14 @@ std::optional<Options> parse(const QStringList &arguments)
 {
     QStringList positional;
     QString comuni;
+    QString sha256;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == QLatin1String("--comuni") && i + 1 < arguments.size() && comuni.isEmpty())
             comuni = arguments.at(++i);
+        else if (argument == QLatin1String("--comuni-sha256") && i + 1 < arguments.size() &&
+                 sha256.isEmpty())
+            sha256 = arguments.at(++i);
         else if (argument.startsWith(QLatin1String("--")))
             return std::nullopt;
         else
@@ -61,37 +70,41 @@ std::optional<Options> parse(const QStringList &arguments)
         return std::nullopt;
     options.path = positional.at(1);
     options.comuni = comuni;
+    options.comuniSha256 = sha256.toLatin1();
     if (!comuni.isEmpty() && options.kind != schema::Database::Main)
+        return std::nullopt;
+    if (!sha256.isEmpty() && comuni.isEmpty())
         return std::nullopt;
     return options;
 }
 
-// Loads the municipalities into the new archive; a failure removes the archive again, so that
-// the set-up never leaves one with a half-filled or empty comuni behind.
-void caricaComuni(const Options &options)
+// A data folder that does not exist yet is made for the archive alone: owner only.
+void preparaCartella(const QString &path)
 {
-    const QString connessione = QStringLiteral("creadb");
-    try {
-        const QSqlDatabase archivio =
-            shell::openExisting(connessione, options.path, {columns::Comuni});
-        const int numero = masterdata::caricaComuniDaJson(archivio, options.comuni);
-        shell::closeConnection(connessione);
+    const QString cartella = QFileInfo(path).absolutePath();
+    if (QFileInfo::exists(cartella))
+        return;
+    if (!QDir().mkpath(cartella) ||
+        !QFile::setPermissions(cartella, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        throw errors::AppError(errors::PathNotFound,
+                               QStringLiteral("Impossibile creare la cartella %1").arg(cartella));
+}
+
+// Creates the file, with the municipalities when asked; see the top of this file.
+void run(const Options &options)
+{
+    preparaCartella(options.path);
+    int numero = 0;
+    std::function<void(QSqlDatabase &)> riempi;
+    if (!options.comuni.isEmpty())
+        riempi = [&](QSqlDatabase &archivio) {
+            numero = masterdata::caricaComuniDaJson(archivio, options.comuni, options.comuniSha256);
+        };
+    schema::createEmptyDatabase(options.path, options.kind, riempi);
+    if (!options.comuni.isEmpty())
         printLine(stdout, QStringLiteral("creadb: loaded %1 municipalities from %2")
                               .arg(numero)
                               .arg(options.comuni));
-    } catch (...) {
-        shell::closeConnection(connessione);
-        QFile::remove(options.path);
-        throw;
-    }
-}
-
-// Creates the file, then runs the steps that fill it.
-void run(const Options &options)
-{
-    schema::createEmptyDatabase(options.path, options.kind);
-    if (!options.comuni.isEmpty())
-        caricaComuni(options);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "lib/fixture_archive.h"
 
+#include "masterdata/tabellafornitori.h"
 #include "shell/common/db.h"
 #include "shell/database.h"
 
@@ -126,6 +127,25 @@ void creaArchivioDiProva()
     inserisciDettaglio(FornituraElaborata, Rossi, CodFiscRossi);
     inserisciDettaglio(FornituraElaborata, Gamma, CodFiscGammaInFornitura);
     transaction.commit();
+}
+
+void fornitureOgniTreDichiarazioni(qint32 numero)
+{
+    db::Transaction transaction(shell::cnArchivio());
+    inserisciFornitura(1, "INVIATA", "2017-04-10 00:00:00", "2017-04-20 00:00:00");
+    inserisciFornitura(2, "ELABORATA", "2017-05-02 00:00:00", QVariant());
+    for (qint32 key = 1; key <= numero; key += 3)
+        inserisciDettaglio(key % 2 ? 1 : 2, key, QString());
+    transaction.commit();
+}
+
+void creaFornitoriDiProva()
+{
+    masterdata::tabellaFornitori::inserisci({1, "C", "CAAF IMPRESE DEL NORD", "01234567897",
+                                             "0457", "VRDGPP55M12F205K", "01234567897",
+                                             "VERDI GIUSEPPE"});
+    masterdata::tabellaFornitori::inserisci(
+        {2, "P", "BIANCHI LUIGI", "BNCLGU70A01F205X", "0000", "", "", ""});
 }
 
 } // namespace testing

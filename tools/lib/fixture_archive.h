@@ -40,6 +40,13 @@ constexpr int FornituraElaborata = 2; // processed 02/05/2017, not sent
 // Writes the fixture: twelve declarations, their modules (numbered with gaps), two supplies.
 void creaArchivioDiProva();
 
+// On an archive of declarations keyed 1..numero: every third declaration in one of two supplies,
+// one sent and one processed only, so that each row of a list costs its status.
+void fornitureOgniTreDichiarazioni(qint32 numero);
+
+// Two intermediaries (a CAF and a person), for the screens that list them.
+void creaFornitoriDiProva();
+
 // Building blocks, also for the edge cases of single tests.
 void inserisciDichiarazione(qint32 key, int numInvio, const QString &codFisc,
                             const QString &tipodit, const QVariant &denominazione,

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -152,13 +153,17 @@ class RowWriter
 public:
     RowWriter(const QSqlDatabase &connection, const QString &table)
         : m_query(connection)
+        , m_table(table)
     {
         QSqlQuery info = db::exec(connection, "PRAGMA table_info([" + table + "])");
         QStringList names, marks;
+        static const QRegularExpression textSize(QStringLiteral("^TEXT\\((\\d+)\\)$"));
         while (info.next()) {
             const QString name = info.value(1).toString();
             const QString type = info.value(2).toString();
             m_index.insert(name, int(m_defaults.size()));
+            m_types << type;
+            m_textSizes << int(textSize.match(type).captured(1).toInt());
             if (type.startsWith("TEXT"))
                 m_defaults << QStringLiteral(" ");
             else if (type == "DATETIME" || type == "MEMO")
@@ -175,10 +180,23 @@ public:
             m_query.bindValue(i, m_defaults.at(i));
     }
 
+    // Refuses a value that the program could not have stored in the column: a text longer than
+    // the column, a number out of a SMALLINT's range.
     void set(const QString &column, const QVariant &value)
     {
         const int i = m_index.value(column, -1);
         Q_ASSERT(i >= 0);
+        const int size = m_textSizes.at(i);
+        if (size > 0 && value.toString().size() > size)
+            throw errors::AppError(errors::Overflow,
+                                   QStringLiteral("%1.%2: \"%3\" is longer than %4 characters")
+                                       .arg(m_table, column, value.toString())
+                                       .arg(size));
+        if (m_types.at(i) == QLatin1String("SMALLINT") &&
+            (value.toInt() < -32768 || value.toInt() > 32767))
+            throw errors::AppError(errors::Overflow,
+                                   QStringLiteral("%1.%2: %3 is out of range")
+                                       .arg(m_table, column, value.toString()));
         m_query.bindValue(i, value);
         m_touched << i;
     }
@@ -193,7 +211,10 @@ public:
 
 private:
     QSqlQuery m_query;
+    QString m_table;
     QHash<QString, int> m_index;
+    QStringList m_types;
+    QList<int> m_textSizes; // 0: no declared size
     QVariantList m_defaults;
     QList<int> m_touched;
 };
@@ -314,7 +335,9 @@ void writeSy(Random &random, RowWriter &writer, int key, const QString &fiscalCo
     writer.set("SY001001", fiscalCode);
     const Person debtor = makePerson(random);
     writer.set("SY016001", debtor.fiscalCode);
-    writer.set("SY016002", debtor.surname + " " + debtor.name);
+    // A 16-character box: surname and name when they fit, else the surname alone.
+    const QString fullName = debtor.surname + " " + debtor.name;
+    writer.set("SY016002", fullName.size() <= 16 ? fullName : debtor.surname);
     writer.set("SY016003", debtor.sex);
     writer.set("SY016004", debtor.birthDate);
     writer.set("SY016005", debtor.place);
@@ -433,34 +456,28 @@ void generaArchivio(const QString &path, int count, quint32 seed)
         throw errors::AppError(
             errors::Overflow,
             QStringLiteral("Numero di dichiarazioni fuori intervallo: %1").arg(count));
-    schema::createEmptyDatabase(path, schema::Database::Main);
-    try {
-        db::withFile(path, [&](QSqlDatabase &connection) {
-            db::Transaction transaction(connection);
-            Writers writers{{connection, columns::Testa},     {connection, columns::STErario},
-                            {connection, columns::STRegioni}, {connection, columns::SVComuni},
-                            {connection, columns::SX},        {connection, columns::SY}};
-            Random random(seed);
-            QSet<QString> usedCodes;
-            QList<Declarant> firstSendings;
-            for (int key = 1; key <= count; ++key) {
-                // A few firms send again: same fiscal code, a new key, the next NumInvio.
-                if (key > 10 && !firstSendings.isEmpty() && random.chance(3)) {
-                    const Declarant again =
-                        firstSendings.takeAt(random.between(0, int(firstSendings.size()) - 1));
-                    writeDeclaration(random, writers, key, 1, again);
-                    continue;
-                }
-                const Declarant declarant = makeDeclarant(random, usedCodes);
-                firstSendings << declarant;
-                writeDeclaration(random, writers, key, 0, declarant);
+    schema::createEmptyDatabase(path, schema::Database::Main, [&](QSqlDatabase &connection) {
+        db::Transaction transaction(connection);
+        Writers writers{{connection, columns::Testa},     {connection, columns::STErario},
+                        {connection, columns::STRegioni}, {connection, columns::SVComuni},
+                        {connection, columns::SX},        {connection, columns::SY}};
+        Random random(seed);
+        QSet<QString> usedCodes;
+        QList<Declarant> firstSendings;
+        for (int key = 1; key <= count; ++key) {
+            // A few firms send again: same fiscal code, a new key, the next NumInvio.
+            if (key > 10 && !firstSendings.isEmpty() && random.chance(3)) {
+                const Declarant again =
+                    firstSendings.takeAt(random.between(0, int(firstSendings.size()) - 1));
+                writeDeclaration(random, writers, key, 1, again);
+                continue;
             }
-            transaction.commit();
-        });
-    } catch (...) {
-        QFile::remove(path); // the file is ours: created above, never an existing archive
-        throw;
-    }
+            const Declarant declarant = makeDeclarant(random, usedCodes);
+            firstSendings << declarant;
+            writeDeclaration(random, writers, key, 0, declarant);
+        }
+        transaction.commit();
+    });
 }
 
 } // namespace synthetic

@@ -2,6 +2,7 @@
 
 #include "shell/common/values.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
 
@@ -67,6 +68,14 @@ void withFile(const QString &path, const std::function<void(QSqlDatabase &)> &wo
         std::rethrow_exception(failure);
 }
 
+sqlite3 *sqliteHandle(const QSqlDatabase &connection)
+{
+    const QVariant handle = connection.driver() ? connection.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
 Transaction::Transaction(QSqlDatabase connection)
     : m_connection(std::move(connection))
 {
@@ -86,6 +95,19 @@ void Transaction::commit()
     if (!m_connection.commit())
         throw DbError(m_connection.lastError());
     m_open = false;
+}
+
+ReadTransaction::ReadTransaction(QSqlDatabase connection)
+    : m_connection(std::move(connection))
+{
+    // SQLite refuses a nested BEGIN: then the reads already run inside the caller's transaction.
+    m_open = m_connection.isOpen() && m_connection.transaction();
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    if (m_open && !m_connection.commit())
+        m_connection.rollback(); // releases the lock; this transaction wrote nothing itself
 }
 
 Savepoint::Savepoint(QSqlDatabase connection, const QString &name)

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+struct sqlite3;
+
 // Bound, checked SQL. Every value travels as a parameter; table and column names come only
 // from the program's own lists.
 namespace db {
@@ -29,6 +31,10 @@ QVariant scalar(const QSqlDatabase &connection, const QString &sql,
 // then closes and removes the connection whatever happens; what `work` throws is passed on.
 void withFile(const QString &path, const std::function<void(QSqlDatabase &)> &work);
 
+// The SQLite handle under a connection, for what Qt SQL has no call for; nullptr when the
+// connection is not an open SQLite one.
+sqlite3 *sqliteHandle(const QSqlDatabase &connection);
+
 // A write that must happen all together: rolls back unless committed.
 class Transaction
 {
@@ -38,6 +44,22 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
     void commit();
+
+private:
+    QSqlDatabase m_connection;
+    bool m_open = false;
+};
+
+// Many reads that belong together (e.g. one fill of a list) under one read transaction, so
+// that the file lock is taken once. Ends with a commit, never a rollback: a write that runs on
+// the same connection meanwhile is kept. Within a transaction already open it does nothing.
+class ReadTransaction
+{
+public:
+    explicit ReadTransaction(QSqlDatabase connection);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
 
 private:
     QSqlDatabase m_connection;

@@ -15,6 +15,8 @@ enum Number {
     Overflow = 6,
     FileNotFound = 53,
     FileAlreadyOpen = 55,
+    FileAlreadyExists = 58,
+    DiskFull = 61,
     PermissionDenied = 70,
     PathFileAccess = 75,
     PathNotFound = 76,
@@ -59,9 +61,16 @@ public:
     {}
 };
 
-// The one place where SQLite and file errors become the classic numbers.
+// The one place where SQLite and file errors become the classic numbers, with an Italian
+// description for the user.
 int numberOf(const QSqlError &error);
 int numberOf(QFileDevice::FileError error);
+int numberOfErrno(int errnoValue);
+// The Italian description of a classic number ("Permesso negato" for 70).
+QString descrizione(int number);
+QString descrizioneErrno(int errnoValue);
+// A file that failed: its number and "<what>: <Italian description>".
+AppError fileError(const QFileDevice &file, const QString &what);
 
 // Number and description of whatever was thrown (a foreign exception gets Unspecified).
 int numberOf(const std::exception &error);
