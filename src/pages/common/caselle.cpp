@@ -236,6 +236,12 @@ DatePicker::DatePicker(const PageBox &voce, QWidget *parent)
     connect(qApp, &QApplication::focusChanged, this, &DatePicker::focusCambiato);
 }
 
+DatePicker::~DatePicker()
+{
+    // The focus moves while the window's widgets are destroyed: this picker no longer listens.
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
 std::optional<QDate> DatePicker::data() const
 {
     if (!m_spunta->isChecked())

@@ -129,6 +129,7 @@ class DatePicker : public QWidget
     Q_OBJECT
 public:
     DatePicker(const PageBox &voce, QWidget *parent);
+    ~DatePicker() override;
 
     const PageBox &voce() const { return m_voce; }
     std::optional<QDate> data() const;

@@ -67,7 +67,11 @@ PageEditor::PageEditor(const EditorSetup &setup, QWidget *parent)
     layoutCompatto();
 }
 
-PageEditor::~PageEditor() = default;
+PageEditor::~PageEditor()
+{
+    // The focus moves while the window's widgets are destroyed: this editor no longer listens.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 QPushButton *PageEditor::pulsante(QWidget *parent, const QString &name, const QString &caption,
                                   const TwipsRect &rect)
@@ -339,10 +343,15 @@ void PageEditor::completaRiga(QVariantMap &) const {}
 
 void PageEditor::caricadati()
 {
-    pulisciMaschera(this);
+    // The row is read before the page is touched: a row that does not load leaves the page as
+    // it was, so that nothing on screen can be saved over the wrong module.
     PageModel page = modello();
-    if (!page.load(shell::cnArchivio(), tabella(), chiave(), moduloCorrente()))
+    page.clear();
+    const bool trovato = page.load(shell::cnArchivio(), tabella(), chiave(), moduloCorrente());
+    pulisciMaschera(this);
+    if (!trovato)
         return; // the page stays cleared; caption and snapshot stay as they were
+    completaPagina(page);
     mostraModello(page);
     setDidascalia(tag() + didascaliaCaricata());
     formattaImporti(this);
@@ -366,16 +375,16 @@ EsitoSalvataggio PageEditor::memorizzaDati()
     if (!m_setup.saveUnchanged && confrontaTag(this, false))
         return EsitoSalvataggio::NessunaModifica;
     const PageModel page = modello();
+    if (!controllaDati(page)) {
+        platform::msgBox(QStringLiteral("Dati non coerenti!"), 16);
+        return EsitoSalvataggio::Rifiutato;
+    }
     QVariantMap row;
     try {
         row = page.toRow();
         completaRiga(row);
     } catch (const errors::AppError &error) {
         platform::msgBox(error.description(), 16);
-        return EsitoSalvataggio::Rifiutato;
-    }
-    if (!controllaDati(page)) {
-        platform::msgBox(QStringLiteral("Dati non coerenti!"), 16);
         return EsitoSalvataggio::Rifiutato;
     }
     if (!confermaModifica(key, modulo, nomeTabelleDB())) {

@@ -1,6 +1,8 @@
 #include "pages/common/editori.h"
 
 #include "pages/common/editorepagina.h"
+#include "pages/st_erario/frmpagsterario.h"
+#include "pages/st_regioni/frmpagstregioni.h"
 #include "shell/common/columns.h"
 
 namespace pagine {
@@ -10,9 +12,9 @@ std::unique_ptr<PageEditor> creaEditore(int prospetto)
     // Placeholders: each editor replaces its own line when it is built.
     switch (prospetto) {
     case columns::ProspettoSTErario:
-        return nullptr;
+        return std::make_unique<PaymentLinesEditor>(descrizioneSTErario());
     case columns::ProspettoSTRegioni:
-        return nullptr;
+        return std::make_unique<PaymentLinesEditor>(descrizioneSTRegioni());
     case columns::ProspettoSV:
         return nullptr;
     case columns::ProspettoSX:
