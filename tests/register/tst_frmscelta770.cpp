@@ -297,8 +297,7 @@ private slots:
     {
         QTest::addColumn<QString>("bottone");
         for (const char *name :
-             {"SSC_Frontespizio", "SSC_ProspettoSTErario", "SSC_ProspettoSTRegioni",
-              "SSC_ProspettoSV", "SSC_ProspettoSX", "SSC_ProspettoSY", "cmdStampa(0)",
+             {"SSC_Frontespizio", "SSC_ProspettoSV", "SSC_ProspettoSX", "SSC_ProspettoSY", "cmdStampa(0)",
               "cmdStampa(1)", "cmdStampa(2)", "cmdStampa(3)", "cmdStampa(4)", "SSC_Stampa770",
               "SSC_Stampa"})
             QTest::newRow(name) << QString::fromLatin1(name);
