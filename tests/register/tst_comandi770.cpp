@@ -222,6 +222,8 @@ private slots:
                      "UPDATE [770STregioni] SET [ST014001] = '012016' WHERE [Key770] = ?", {Rossi});
             m_ui->expectModal([&](QWidget *form) {
                 QVERIFY(form->windowTitle().startsWith(titolo + " Ditta: "));
+                // Rossi is in a processed supply: the save button refuses, then leaves.
+                m_ui->expectMessage("Impossibile modificare un 770 già elaborato!");
                 form->findChild<QPushButton *>("SSC_Memorizza")->click();
             });
         } else {
