@@ -209,8 +209,21 @@ private slots:
         seleziona(Rossi);
         m_ui->expectMessage("Vuoi veramente inserire un nuovo modulo per il 770 selezionato?",
                             risposta);
-        // Then the editor of the prospetto, which is not built yet, under the title of "Ins.".
-        m_ui->expectMessage('"' + titolo + '"');
+        // Then the editor of the prospetto under the title of "Ins." (a message while the
+        // editor is not built yet).
+        if (lista == QLatin1String("cbModuli_STRegioni")) {
+            // A line in the module, so that leaving the editor purges nothing.
+            db::exec(shell::cnArchivio(),
+                     "UPDATE [770STregioni] SET [ST014001] = '012016' WHERE [Key770] = ?", {Rossi});
+            m_ui->expectModal([&](QWidget *form) {
+                QVERIFY(form->windowTitle().startsWith(titolo + " Ditta: "));
+                // Rossi is in a processed supply: the save button refuses, then leaves.
+                m_ui->expectMessage("Impossibile modificare un 770 già elaborato!");
+                form->findChild<QPushButton *>("SSC_Memorizza")->click();
+            });
+        } else {
+            m_ui->expectMessage('"' + titolo + '"');
+        }
         click(bottone);
         QCOMPARE(m_ui->messages.first().style, 260);
         auto *combo = control<QComboBox>(m_form, lista);

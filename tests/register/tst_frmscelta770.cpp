@@ -328,8 +328,7 @@ private slots:
     {
         QTest::addColumn<QString>("bottone");
         for (const char *name :
-             {"SSC_ProspettoSTErario", "SSC_ProspettoSTRegioni", "SSC_ProspettoSV",
-              "SSC_ProspettoSY"})
+             {"SSC_ProspettoSV", "SSC_ProspettoSY"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void buttonsNotYetBuiltSaySo()

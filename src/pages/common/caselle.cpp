@@ -239,7 +239,8 @@ DatePicker::DatePicker(const PageBox &voce, QWidget *parent)
 
 DatePicker::~DatePicker()
 {
-    disconnect(qApp, nullptr, this, nullptr); // no focus news while the window is destroyed
+    // The focus moves while the window's widgets are destroyed: this picker no longer listens.
+    disconnect(qApp, nullptr, this, nullptr);
 }
 
 std::optional<QDate> DatePicker::data() const

@@ -106,8 +106,10 @@ void ModuleEditor::sposta(int passo)
                                             "Vuoi memorizzare?"),
                              36)
             == platform::vbYes) {
-            // A refused save keeps the module on screen, with what was typed.
-            if (memorizzaDati() == EsitoSalvataggio::Rifiutato)
+            // A save that did not complete (refused, failed, declined, blocked) keeps the module
+            // on screen, with what was typed.
+            const EsitoSalvataggio esito = memorizzaDati();
+            if (esito != EsitoSalvataggio::Salvato && esito != EsitoSalvataggio::NessunaModifica)
                 return;
         }
     }
@@ -121,10 +123,21 @@ void ModuleEditor::sposta(int passo)
                          64);
         return;
     }
-    m.contModulo->setText(QString::number(int(values::Val(m.contModulo->text())) + passo));
+    const QString indice = m.indexModuli->text();
+    const QString contatore = m.contModulo->text();
+    const QString didascalia = windowTitle();
+    m.contModulo->setText(QString::number(int(values::Val(contatore)) + passo));
     setDidascalia(tag() + didascaliaCaricata());
     m.indexModuli->setText(QString::number(nuovo));
-    caricadati();
+    try {
+        caricadati();
+    } catch (...) {
+        // A module that does not load leaves the page on the module it shows.
+        m.indexModuli->setText(indice);
+        m.contModulo->setText(contatore);
+        setDidascalia(didascalia);
+        throw;
+    }
 }
 
 void ModuleEditor::memorizzaClick()

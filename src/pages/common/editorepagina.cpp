@@ -70,7 +70,7 @@ PageEditor::PageEditor(const EditorSetup &setup, QWidget *parent)
 
 PageEditor::~PageEditor()
 {
-    // The focus moves while the children are destroyed: the page must not hear of it any more.
+    // The focus moves while the window's widgets are destroyed: this editor no longer listens.
     disconnect(qApp, nullptr, this, nullptr);
 }
 
@@ -356,10 +356,15 @@ QString PageEditor::descrizioneColonna(const QString &column) const
 
 void PageEditor::caricadati()
 {
-    pulisciMaschera(this);
+    // The row is read before the page is touched: a row that does not load leaves the page as
+    // it was, so that nothing on screen can be saved over the wrong module.
     PageModel page = modello();
-    if (!page.load(shell::cnArchivio(), tabella(), chiave(), moduloCorrente()))
+    page.clear();
+    const bool trovato = page.load(shell::cnArchivio(), tabella(), chiave(), moduloCorrente());
+    pulisciMaschera(this);
+    if (!trovato)
         return; // the page stays cleared; caption and snapshot stay as they were
+    completaPagina(page);
     mostraModello(page);
     setDidascalia(tag() + didascaliaCaricata());
     formattaImporti(this);
@@ -382,37 +387,31 @@ EsitoSalvataggio PageEditor::memorizzaDati()
     }
     if (!m_setup.saveUnchanged && confrontaTag(this, false))
         return EsitoSalvataggio::NessunaModifica;
-    QVariantMap row;
-    const auto leggiRiga = [&](const PageModel &page) {
-        try {
-            row = page.toRow();
-            completaRiga(row);
-        } catch (const errors::AppError &error) {
-            platform::msgBox(error.description(), 16);
-            return false;
-        }
-        // Every text is measured against its column before the questions, so that a save that
-        // cannot be written is refused at once and nothing is written.
-        if (const auto lungo = testoTroppoLungo(shell::cnArchivio(), tabella(), row)) {
-            platform::msgBox(descrizioneColonna(lungo->column) + QStringLiteral(": il testo \"")
-                                 + row.value(lungo->column).toString()
-                                 + QStringLiteral("\" supera i %1 caratteri previsti. Nessun dato "
-                                                  "è stato memorizzato.")
-                                       .arg(lungo->width),
-                             16);
-            return false;
-        }
-        return true;
-    };
-    if (!leggiRiga(modello()))
-        return EsitoSalvataggio::Rifiutato;
+    // The data check runs on the texts first (it may also recompute boxes, as SX does); what is
+    // converted and written is what the boxes hold after it.
     if (!controllaDati(modello())) {
         platform::msgBox(QStringLiteral("Dati non coerenti!"), 16);
         return EsitoSalvataggio::Rifiutato;
     }
-    // A check may recompute boxes (SX does): what is written is what the boxes hold now.
-    if (!leggiRiga(modello()))
+    QVariantMap row;
+    try {
+        row = modello().toRow();
+        completaRiga(row);
+    } catch (const errors::AppError &error) {
+        platform::msgBox(error.description(), 16);
         return EsitoSalvataggio::Rifiutato;
+    }
+    // Every text is measured against its column before the questions, so that a save that
+    // cannot be written is refused at once and nothing is written.
+    if (const auto lungo = testoTroppoLungo(shell::cnArchivio(), tabella(), row)) {
+        platform::msgBox(descrizioneColonna(lungo->column) + QStringLiteral(": il testo \"")
+                             + row.value(lungo->column).toString()
+                             + QStringLiteral("\" supera i %1 caratteri previsti. Nessun dato "
+                                              "è stato memorizzato.")
+                                   .arg(lungo->width),
+                         16);
+        return EsitoSalvataggio::Rifiutato;
+    }
     if (!confermaModifica(key, modulo, nomeTabelleDB())) {
         platform::msgBox(QStringLiteral("Memorizzazione annullata!"), 48);
         return EsitoSalvataggio::Annullato;

@@ -96,6 +96,8 @@ protected:
     virtual void completaRiga(QVariantMap &row) const;
     // How a message names the box that feeds a column (the column name by default).
     virtual QString descrizioneColonna(const QString &column) const;
+    // Adds to or changes the texts a load found, before they are shown (boxes without a column).
+    virtual void completaPagina(PageModel &) const {}
     // After a save was written and stamped (ST: the SX recomputation).
     virtual void dopoSalvataggio() {}
     // The exit hook: what the editor does on leaving, before the window closes.

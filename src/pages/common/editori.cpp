@@ -3,6 +3,8 @@
 #include "pages/common/editorepagina.h"
 #include "pages/frontespizio/frmpagfrontespizio.h"
 #include "pages/sx/frmpagsx.h"
+#include "pages/st_erario/frmpagsterario.h"
+#include "pages/st_regioni/frmpagstregioni.h"
 #include "shell/common/columns.h"
 
 namespace pagine {
@@ -12,9 +14,9 @@ std::unique_ptr<PageEditor> creaEditore(int prospetto)
     // Placeholders: each editor replaces its own line when it is built.
     switch (prospetto) {
     case columns::ProspettoSTErario:
-        return nullptr;
+        return std::make_unique<PaymentLinesEditor>(descrizioneSTErario());
     case columns::ProspettoSTRegioni:
-        return nullptr;
+        return std::make_unique<PaymentLinesEditor>(descrizioneSTRegioni());
     case columns::ProspettoSV:
         return nullptr;
     case columns::ProspettoSX:

@@ -119,8 +119,17 @@ QString testoDaValore(const PageBox &box, const QVariant &value)
         return shown.left(2) + '|' + shown.mid(2);
     }
     case BoxKind::Date: {
-        const std::optional<QDate> date = values::dateFromDdmmyyyy(db::text(value));
-        return date ? values::shortDate(*date) : QString();
+        // A stored date that is not "ddmmyyyy" stops the load: cleared on screen, the next save
+        // would lose it without anyone noticing.
+        const QString stored = db::text(value);
+        if (stored.trimmed().isEmpty())
+            return QString();
+        const std::optional<QDate> date = values::dateFromDdmmyyyy(stored);
+        if (!date)
+            throw errors::AppError(errors::TypeMismatch,
+                                   QStringLiteral("Data non valida nel campo %1: \"%2\"")
+                                       .arg(box.column, stored));
+        return values::shortDate(*date);
     }
     case BoxKind::Mark:
         return db::text(value).trimmed().isEmpty() ? QStringLiteral("0") : QStringLiteral("1");
@@ -151,11 +160,19 @@ QVariant valoreDaTesto(const PageBox &box, const QString &text)
         return *value;
     }
     case BoxKind::Period: {
-        if (text == QLatin1String("__|____"))
-            return QStringLiteral("000000");
+        // The digits typed, six of them with zeros on the left ("5_|2016" -> "052016");
+        // nothing typed stores the empty text, "00|0000" the empty period "000000".
         QString digits = text;
         digits.remove('|');
-        return digits;
+        digits.remove('_');
+        digits = digits.trimmed();
+        if (digits.isEmpty())
+            return QString();
+        bool ok = false;
+        const qlonglong number = digits.toLongLong(&ok);
+        if (!ok)
+            nonConverte(box, text);
+        return QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0'));
     }
     case BoxKind::Date: {
         if (text.trimmed().isEmpty())

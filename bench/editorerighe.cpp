@@ -1,0 +1,128 @@
+// The load and the save of one module of the payment-line editors (ST Erario, ST Regioni) on a
+// generated archive, each against its floor measured in the same run: a raw read of the same row
+// and a raw update of the same cells. The save is timed from the click to its last message, the
+// confirmations answered Yes.
+//   editorerighe [N declarations, default 3000] [--seed S]
+
+#include "lib/bench.h"
+#include "pages/common/apripagina.h"
+#include "pages/common/routinepagina.h"
+#include "pages/st_erario/frmpagsterario.h"
+#include "pages/st_regioni/frmpagstregioni.h"
+#include "shell/common/columns.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <cstdio>
+
+using testing::milliseconds;
+
+namespace {
+
+class YesUi : public testing::SilentUi
+{
+public:
+    int msgBox(const QString &text, int style, const QString &title) override
+    {
+        SilentUi::msgBox(text, style, title);
+        return platform::vbYes;
+    }
+};
+
+double median(QList<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
+void misura(const pagine::PaymentLinesDescription &d)
+{
+    const QString table = columns::declarationTable(d.prospetto);
+    QSqlQuery first = db::exec(shell::cnArchivio(),
+                               "SELECT [Key770], [Modulo] FROM [" + table
+                                   + "] ORDER BY [Key770], [Modulo] LIMIT 1 OFFSET 100");
+    if (!first.next())
+        throw std::runtime_error("no module to edit");
+    const qint32 key = first.value(0).toInt();
+    const int modulo = first.value(1).toInt();
+    first.finish();
+
+    pagine::PaymentLinesEditor editor(d);
+    pagine::setModuliPagina({modulo});
+    editor.setTag("Bench");
+    editor.setCampo("c770", QString::number(key));
+    editor.setCampo("indexModuli", "0");
+    editor.setCampo("contModulo", "1");
+    editor.setCampo("cModMAX", "1");
+    const QStringList cells = pagine::PageModel(pagine::paginaRighe(d).boxes).columns();
+
+    QList<double> reads, loads, writes, saves;
+    for (int i = 0; i < 21; ++i) {
+        reads << milliseconds([&] {
+            QSqlQuery row = db::exec(shell::cnArchivio(),
+                                     "SELECT * FROM [" + table
+                                         + "] WHERE [Key770] = ? AND [Modulo] = ?",
+                                     {key, modulo});
+            row.next();
+            for (int c = 0; c < row.record().count(); ++c)
+                row.value(c);
+        });
+        loads << milliseconds([&] { editor.caricadati(); });
+
+        QStringList sets;
+        QVariantList values;
+        QSqlQuery row = db::exec(shell::cnArchivio(),
+                                 "SELECT * FROM [" + table + "] WHERE [Key770] = ? AND [Modulo] = ?",
+                                 {key, modulo});
+        row.next();
+        for (const QString &cell : cells) {
+            sets << "[" + cell + "] = ?";
+            values << row.value(cell);
+        }
+        row.finish();
+        values << key << modulo;
+        writes << milliseconds([&] {
+            db::Transaction transaction(shell::cnArchivio());
+            db::exec(shell::cnArchivio(),
+                     "UPDATE [" + table + "] SET " + sets.join(", ")
+                         + " WHERE [Key770] = ? AND [Modulo] = ?",
+                     values);
+            transaction.commit();
+        });
+        // A change on the page, so that the save writes.
+        const QString box = d.arrays.text.arg(d.lines.first().line) + "(8)";
+        pagine::impostaValoreControllo(editor.controllo(box), QString::number(i) + ",00");
+        saves << milliseconds([&] { editor.memorizzaDati(); });
+    }
+    std::printf("%s, module %d of declaration %d (median of 21):\n", qPrintable(d.formName),
+                modulo, key);
+    std::printf("  floor, raw read of the row:     %6.2f ms\n", median(reads));
+    std::printf("  caricadati:                     %6.2f ms\n", median(loads));
+    std::printf("  floor, raw update of %d cells: %6.2f ms\n", int(cells.size()), median(writes));
+    std::printf("  memorizzaDati:                  %6.2f ms\n", median(saves));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const testing::BenchArguments arguments = testing::benchArguments(app.arguments().mid(1));
+    YesUi ui;
+    platform::setUserInterface(&ui);
+    try {
+        testing::ProgramFolder folder;
+        testing::apriArchivioGenerato(folder, arguments);
+        std::printf("archive: %d declarations (seed %u)\n", arguments.count, arguments.seed);
+        misura(pagine::descrizioneSTErario());
+        misura(pagine::descrizioneSTRegioni());
+        std::printf("messages shown: %d\n", ui.messages);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "editorerighe: %s\n", error.what());
+        return 1;
+    }
+    platform::setUserInterface(nullptr);
+    return 0;
+}
