@@ -11,9 +11,4 @@ bool mostraTelema770()
     return false;
 }
 
-void mostraImportazione()
-{
-    shell::schermataNonDisponibile(QStringLiteral("Importa"));
-}
-
 } // namespace telematic
