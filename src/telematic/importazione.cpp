@@ -112,13 +112,7 @@ LettoreImportazione::LettoreImportazione(Avvisi avvisi)
 {
 }
 
-LettoreImportazione::~LettoreImportazione()
-{
-    if (m_dittaAperta) {
-        QSqlDatabase connessione = shell::cnArchivio();
-        connessione.rollback();
-    }
-}
+LettoreImportazione::~LettoreImportazione() = default; // an open firm's savepoint is undone
 
 void LettoreImportazione::avviso(const QString &testo, int stile, bool beep)
 {
@@ -185,29 +179,21 @@ void LettoreImportazione::finisci()
 
 void LettoreImportazione::chiudiDitta()
 {
-    if (!m_dittaAperta)
+    if (!m_ditta)
         return;
-    QSqlDatabase connessione = shell::cnArchivio();
-    if (!connessione.commit()) {
-        connessione.rollback();
-        m_dittaAperta = false;
-        ++m_esito.ditteRifiutate;
-        avviso(QStringLiteral("LeggiRecB - Errore = %1\r\n%2")
-                   .arg(errors::numberOf(connessione.lastError()))
-                   .arg(connessione.lastError().text()),
-               64);
-        return;
+    try {
+        m_ditta->release();
+        m_ditta.reset();
+        ++m_esito.ditteImportate;
+    } catch (const std::exception &error) {
+        annullaDitta(QStringLiteral("LeggiRecB"), error);
     }
-    m_dittaAperta = false;
-    ++m_esito.ditteImportate;
 }
 
 void LettoreImportazione::annullaDitta(const QString &lettore, const std::exception &error)
 {
-    if (m_dittaAperta) {
-        QSqlDatabase connessione = shell::cnArchivio();
-        connessione.rollback();
-        m_dittaAperta = false;
+    if (m_ditta) {
+        m_ditta.reset(); // rolls the firm back
         ++m_esito.ditteRifiutate;
     }
     // The firm's later records must not land anywhere: its declaration is as it was.
@@ -254,9 +240,7 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
             return;
         }
 
-        if (!cn.transaction())
-            throw errors::DbError(cn.lastError());
-        m_dittaAperta = true;
+        m_ditta = std::make_unique<db::Savepoint>(cn, QStringLiteral("ditta_importata"));
 
         // Only a declaration that was there before this import is replaced: two sendings of
         // one firm in the same file are both kept.
@@ -372,7 +356,7 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
                48, true);
         return;
     }
-    if (m_cfScartato == cf || !m_dittaAperta) {
+    if (m_cfScartato == cf || !m_ditta) {
         // The firm was refused or undone: its records belong to no declaration of this import.
         ++m_esito.recordScartati;
         avviso(QStringLiteral("Record num: %1 della ditta %2 non importata: verrà ignorato!!")
@@ -491,25 +475,36 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
     QFile file(percorso);
     if (!file.open(QIODevice::ReadOnly))
         throw errors::AppError(errors::numberOf(file.error()), file.errorString());
+    // The firms go to the file together (one wait for the disk, not one per firm); each is
+    // still whole or absent, and a stop keeps what was read before it.
+    db::Transaction insieme(shell::cnArchivio());
     LettoreImportazione lettore(avvisi);
+    auto conserva = [&] {
+        lettore.finisci();
+        insieme.commit();
+    };
     while (!file.atEnd()) {
         if (progresso)
             progresso(lettore.stato().numRecordImport);
         QByteArray riga = file.readLine();
-        if (riga.isEmpty() && file.error() != QFileDevice::NoError)
-            throw errors::AppError(errors::numberOf(file.error()), file.errorString());
+        if (riga.isEmpty() && file.error() != QFileDevice::NoError) {
+            const errors::AppError error(errors::numberOf(file.error()), file.errorString());
+            conserva();
+            throw error;
+        }
         // A record ends with CR LF; the line is the record without them.
         if (riga.endsWith('\n'))
             riga.chop(1);
         if (riga.endsWith('\r'))
             riga.chop(1);
         if (!lettore.leggiRiga(platform::cp1252::decode(riga))) {
+            conserva();
             EsitoImportazione esito = lettore.esito();
             esito.fermatoAlRecordA = true;
             return esito;
         }
     }
-    lettore.finisci();
+    conserva();
     if (progresso)
         progresso(lettore.stato().numRecordImport);
     return lettore.esito();

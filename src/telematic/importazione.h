@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "shell/common/db.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,7 +45,7 @@ struct EsitoImportazione
 };
 
 // Reads the lines of one file in order. Each firm (its record B and the D and I records that
-// follow it) is written in one transaction, committed at the next record B, A or Z or at
+// follow it) is written in one savepoint (a transaction of its own when no caller opened one), committed at the next record B, A or Z or at
 // finisci(): a failure undoes the firm, leaving its old declaration as it was, and its remaining
 // records are skipped. Destroying the reader without finisci() undoes the open firm.
 class LettoreImportazione
@@ -84,8 +86,8 @@ private:
     Avvisi m_avvisi;
     StatoImportazione m_stato;
     EsitoImportazione m_esito;
-    // The firm being written: its transaction is open while it is true.
-    bool m_dittaAperta = false;
+    // The firm being written: its savepoint is open while it is set.
+    std::unique_ptr<db::Savepoint> m_ditta;
     // The records of this fiscal code are skipped: its record B was refused or its firm undone.
     std::optional<QString> m_cfScartato;
     QHash<QString, QHash<QString, bool>> m_colonne;

@@ -2,6 +2,8 @@
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
 #include "platform/scripted_ui.h"
+#include "shell/common/db.h"
+#include "shell/database.h"
 #include "support/testregistry.h"
 #include "telematic/importazione.h"
 
@@ -45,6 +47,9 @@ private slots:
         synthetic::generaArchivio(origine->databasePath(), 300, 7);
         testing::preparaFornitura(origine->databasePath());
         origine->open();
+        // One field that the import sets to 0 whatever the file holds.
+        db::exec(shell::cnArchivio(),
+                 "UPDATE [770Testa] SET [situazioniParticolari] = 5 WHERE [Key770] = 1");
         primo = testing::scriviFornituraCompleta(file);
         origine->close();
         QVERIFY(primo.size() > 300 * LunghezzaRecord);
@@ -79,6 +84,7 @@ private slots:
                                                     .arg(a.at(0))));
             trovati += campiDiversi(a, b);
         }
+        QVERIFY(trovati.contains("situazioniParticolari"));
         QVERIFY2((trovati - ammessi).isEmpty(),
                  qPrintable(QStringList((trovati - ammessi).values()).join(' ')));
     }
