@@ -152,12 +152,26 @@ private slots:
         // A menu whose screen does not exist yet says so once and keeps the main window.
         ScriptedUi ui;
         shell::MainWindow *window = shell::mostraMenuGenerale();
-        for (const char *name : {"mnu770File", "mnusalvaDB", "mnuImpo770"}) {
+        for (const char *name : {"mnu770File", "mnusalvaDB"}) {
             ui.expectMessage("non è ancora disponibile");
             window->findChild<QAction *>(name)->trigger();
             QCOMPARE(shell::menuGenerale(), window);
             QVERIFY(window->isVisible());
         }
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void importaOpensItsScreenModally()
+    {
+        // The main window waits hidden while the import screen is shown, and comes back after.
+        ScriptedUi ui;
+        shell::MainWindow *window = shell::mostraMenuGenerale();
+        ui.expectModal([window](QWidget *form) {
+            QCOMPARE(form->objectName(), "frmImporta770");
+            QVERIFY(!window->isVisible());
+        });
+        window->findChild<QAction *>("mnuImpo770")->trigger();
+        QVERIFY(window->isVisible());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 };
