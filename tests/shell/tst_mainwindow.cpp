@@ -159,20 +159,6 @@ private slots:
                     .isNull());
     }
 
-    void menusOfScreensNotYetBuilt()
-    {
-        // A menu whose screen does not exist yet says so once and keeps the main window.
-        ScriptedUi ui;
-        shell::MainWindow *window = shell::mostraMenuGenerale();
-        for (const char *name : {"mnuImpo770"}) {
-            ui.expectMessage("non è ancora disponibile");
-            window->findChild<QAction *>(name)->trigger();
-            QCOMPARE(shell::menuGenerale(), window);
-            QVERIFY(window->isVisible());
-        }
-        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-    }
-
     void menuTelematicoShowsTheTelematicScreen()
     {
         // An empty archive: the screen says that it lists nothing and has no intermediary.
@@ -184,6 +170,20 @@ private slots:
         QVERIFY(telematic::telema770Aperto() && telematic::telema770Aperto()->isVisible());
         QVERIFY(!shell::menuGenerale() || !shell::menuGenerale()->isVisible());
         delete telematic::telema770Aperto();
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void importaOpensItsScreenModally()
+    {
+        // The main window waits hidden while the import screen is shown, and comes back after.
+        ScriptedUi ui;
+        shell::MainWindow *window = shell::mostraMenuGenerale();
+        ui.expectModal([window](QWidget *form) {
+            QCOMPARE(form->objectName(), "frmImporta770");
+            QVERIFY(!window->isVisible());
+        });
+        window->findChild<QAction *>("mnuImpo770")->trigger();
+        QVERIFY(window->isVisible());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 };

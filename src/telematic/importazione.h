@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include "shell/common/db.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The import of a telematic supply file into the main archive (cnArchivio), without a screen:
+// the readers of records A, B, D and I and the loop over the lines of a file. The file is outside
+// input: every value reaches SQL as a bound parameter, and a cell code names a column only when
+// it has its prospetto's form and the target table has that column.
+namespace telematic {
+
+// A message for the user: its text, its message-box style, and whether a beep comes first.
+struct AvvisoImportazione
+{
+    QString testo;
+    int stile = 0;
+    bool beep = false;
+};
+using Avvisi = std::function<void(const AvvisoImportazione &)>;
+
+// The state that the readers share while one file is read.
+struct StatoImportazione
+{
+    qint32 numRecordImport = 0;                // records taken: accepted A, every B, stored D and I, Z
+    QString codFiscImport = QStringLiteral(" "); // the fiscal code of the last record B
+    qint32 chiaveImport = 0;                   // the key that the last accepted record B created
+};
+
+// What one import did, for the screen's progress and the tool's summary.
+struct EsitoImportazione
+{
+    bool fermatoAlRecordA = false; // a wrong record A stopped the loop
+    qint32 ditteImportate = 0;     // firms whose records were all written
+    qint32 ditteRifiutate = 0;     // firms refused at record B or undone after a failure
+    qint32 recordScartati = 0;     // records not stored (out of sequence, of a refused firm, unknown)
+    qint32 slotScartati = 0;       // slots whose cell code or value could not be stored
+};
+
+// Reads the lines of one file in order. Each firm (its record B and the D and I records that
+// follow it) is written in one savepoint (a transaction of its own when no caller opened one), committed at the next record B, A or Z or at
+// finisci(): a failure undoes the firm, leaving its old declaration as it was, and its remaining
+// records are skipped. Destroying the reader without finisci() undoes the open firm.
+class LettoreImportazione
+{
+public:
+    explicit LettoreImportazione(Avvisi avvisi);
+    ~LettoreImportazione();
+    LettoreImportazione(const LettoreImportazione &) = delete;
+    LettoreImportazione &operator=(const LettoreImportazione &) = delete;
+
+    // One record without its line break (decoded text). False when a wrong record A stops the
+    // import: the firm before it is kept, nothing after it is read.
+    bool leggiRiga(const QString &riga);
+    // Writes the last firm.
+    void finisci();
+
+    const StatoImportazione &stato() const { return m_stato; }
+    const EsitoImportazione &esito() const { return m_esito; }
+
+    // The readers, also on their own.
+    qint16 controllaRecordA(const QString &riga);
+    void LeggiRecB(const QString &riga);
+    void LeggiRecDCOCO(const QString &riga);
+    void LeggiRecDER(const QString &riga);
+    void LeggiRecDCm(const QString &riga);
+    void LeggiRecISY(const QString &riga);
+    void contaRecord() { ++m_stato.numRecordImport; }
+
+private:
+    struct Prospetto;
+    void leggiModulo(const QString &riga, const Prospetto &prospetto, const QString &lettore);
+    void chiudiDitta();
+    void annullaDitta(const QString &lettore, const std::exception &error);
+    void avviso(const QString &testo, int stile, bool beep = false);
+    // The table's columns (upper case), each with whether it holds numbers.
+    const QHash<QString, bool> &colonne(const QString &tabella);
+
+    Avvisi m_avvisi;
+    StatoImportazione m_stato;
+    EsitoImportazione m_esito;
+    // The firm being written: its savepoint is open while it is set.
+    std::unique_ptr<db::Savepoint> m_ditta;
+    // The records of this fiscal code are skipped: its record B was refused or its firm undone.
+    std::optional<QString> m_cfScartato;
+    QHash<QString, QHash<QString, bool>> m_colonne;
+    // The declarations that this import created (an undone firm's key may stay: it is gone).
+    QSet<qint32> m_chiaviImportate;
+};
+
+// The records of a file of `dimensione` bytes: the size over 1900, or nothing when the size is
+// not a multiple of 1900 or the count does not fit in 32 bits.
+std::optional<qint32> numeroRecordImportazione(qint64 dimensione);
+
+// Reads every line of the file at `percorso` (checked by the caller) through a reader.
+// `progresso` is called before each line with the records taken so far. Throws errors::AppError
+// when the file cannot be opened or read; the firm being written is then undone.
+EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
+                              const std::function<void(qint32 fatti)> &progresso = {});
+
+// Tidies the archive after an import: the silent Null repair, the purge of empty modules of
+// every prospetto, the SX computation of every declaration, the rebuild of the payment lines and
+// the Null repair again. Throws what the services below it do not trap.
+void riordinaDopoImportazione();
+
+} // namespace telematic

@@ -1,0 +1,216 @@
+#include "telematic/precedente.h"
+
+#include "masterdata/tabellafornitori.h"
+#include "platform/ui.h"
+#include "register/lookups.h"
+#include "shell/common/columns.h"
+#include "shell/common/db.h"
+#include "shell/common/values.h"
+#include "shell/database.h"
+#include "shell/globals.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include <array>
+
+namespace telematic {
+namespace {
+
+const QString kConnessione = QStringLiteral("cnImportaPrecedente");
+
+// The previous archive, open read-only for as long as the object lives.
+class ArchivioSolaLettura
+{
+public:
+    explicit ArchivioSolaLettura(const QString &percorso)
+    {
+        if (!shell::esisteFile(percorso))
+            throw errors::DbError(errors::CouldNotFindFile,
+                                  QStringLiteral("Impossibile trovare il file '%1'.").arg(percorso));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnessione);
+        const QUrl url = QUrl::fromLocalFile(QFileInfo(percorso).absoluteFilePath());
+        db.setDatabaseName(url.toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            const errors::DbError error(db.lastError());
+            chiudi();
+            throw error;
+        }
+    }
+    ~ArchivioSolaLettura() { chiudi(); }
+    ArchivioSolaLettura(const ArchivioSolaLettura &) = delete;
+    ArchivioSolaLettura &operator=(const ArchivioSolaLettura &) = delete;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(kConnessione, false); }
+
+private:
+    static void chiudi()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(kConnessione, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(kConnessione);
+    }
+};
+
+// Commits what a routine wrote, also when it stops early: the rows written before a failure stay.
+class ScritturaParziale
+{
+public:
+    ScritturaParziale()
+        : m_cn(shell::cnArchivio())
+        , m_aperta(m_cn.transaction())
+    {}
+    ~ScritturaParziale()
+    {
+        if (m_aperta && !m_cn.commit())
+            m_cn.rollback();
+    }
+    ScritturaParziale(const ScritturaParziale &) = delete;
+    ScritturaParziale &operator=(const ScritturaParziale &) = delete;
+
+private:
+    QSqlDatabase m_cn;
+    bool m_aperta;
+};
+
+double centesimiPari(double valore)
+{
+    return double(values::roundHalfEven(valore * 100.0)) / 100.0;
+}
+
+} // namespace
+
+bool esistePercorso(const QString &percorso)
+{
+    const QString p = percorso.trimmed();
+    return !p.isEmpty() && QFileInfo::exists(p);
+}
+
+bool importaFornitoriPrecedenti(const QString &percorso)
+{
+    if (!esistePercorso(percorso)) {
+        platform::msgBox(QStringLiteral("Percorso archivio anno precedente (") + percorso +
+                             QStringLiteral(") non valido! Impossibile Continuare!"),
+                         48);
+        return false;
+    }
+    try {
+        ArchivioSolaLettura archivio(percorso.trimmed());
+        QSqlQuery precedenti = db::exec(
+            archivio.db(),
+            QStringLiteral("SELECT [CodFisc], [NomeFor], [CognFor] FROM [%1] WHERE [IdeForn] > 0 "
+                           "ORDER BY [IdeForn]")
+                .arg(columns::Forn));
+        QSqlDatabase cn = shell::cnArchivio();
+        ScritturaParziale scrittura;
+        while (precedenti.next()) {
+            platform::processEvents();
+            const QVariant codFisc = precedenti.value(0);
+            const QString cf = db::text(codFisc).trimmed();
+            // Without a fiscal code there is nothing to match it by.
+            if (cf.isEmpty())
+                continue;
+            QVariant firma;
+            if (!precedenti.value(1).isNull() && !precedenti.value(2).isNull())
+                firma = db::text(precedenti.value(1)) + QLatin1Char(' ') +
+                        db::text(precedenti.value(2));
+            const QVariant esistente = db::scalar(
+                cn,
+                QStringLiteral("SELECT [IdeForn] FROM [%1] WHERE trim([CodFiscIncaricato]) = ? "
+                               "ORDER BY [IdeForn] LIMIT 1")
+                    .arg(columns::Forn),
+                {cf});
+            if (esistente.isValid()) {
+                // A tax-assistance centre stays one.
+                db::exec(cn,
+                         QStringLiteral("UPDATE [%1] SET [TipForn] = CASE WHEN upper(trim("
+                                        "[TipForn])) = 'C' THEN [TipForn] ELSE 'P' END, "
+                                        "[FirmaIncaricato] = coalesce(?, [FirmaIncaricato]) "
+                                        "WHERE [IdeForn] = ?")
+                             .arg(columns::Forn),
+                         {firma, esistente});
+            } else {
+                db::exec(cn,
+                         QStringLiteral("INSERT INTO [%1] ([IdeForn], [TipForn], "
+                                        "[CodFiscIncaricato], [FirmaIncaricato]) "
+                                        "VALUES (?, 'P', ?, ?)")
+                             .arg(columns::Forn),
+                         {masterdata::tabellaFornitori::nuovoIdeForn(), cf, firma});
+            }
+        }
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
+
+bool importaCreditoSX(const QString &percorso)
+{
+    static const std::array<const char *, 7> importi{"SX004006", "SX005006", "SX006006",
+                                                     "SX007006", "SX008006", "SX009006",
+                                                     "SX010006"};
+    try {
+        ArchivioSolaLettura archivio(percorso.trimmed());
+        QStringList colonne;
+        for (const char *c : importi)
+            colonne << QStringLiteral("[%1]").arg(QLatin1String(c));
+        const QString sqlSX = QStringLiteral("SELECT %1 FROM [%2] WHERE [Key770] = ? ORDER BY "
+                                             "[Modulo] LIMIT 1")
+                                  .arg(colonne.join(QStringLiteral(", ")), columns::SX);
+        QSqlQuery testate = db::exec(archivio.db(),
+                                     QStringLiteral("SELECT [Key770], [CodFiscDichiarante] FROM "
+                                                    "[%1] WHERE [Key770] > 0 ORDER BY [Key770]")
+                                         .arg(columns::Testa));
+        QSqlDatabase cn = shell::cnArchivio();
+        ScritturaParziale scrittura;
+        while (testate.next()) {
+            platform::processEvents();
+            const qint32 chiave = registro::chiaveDaCodFisc(db::text(testate.value(1)));
+            if (chiave == 0)
+                continue;
+            QSqlQuery sx = db::exec(archivio.db(), sqlSX, {testate.value(0)});
+            if (!sx.next())
+                continue;
+            double somma = 0;
+            for (int i = 0; i < int(importi.size()); ++i) {
+                if (sx.value(i).isNull())
+                    throw errors::AppError(errors::InvalidUseOfNull,
+                                           QStringLiteral("Uso non valido di Null"));
+                somma += centesimiPari(sx.value(i).toDouble());
+            }
+            if (somma == 0)
+                continue;
+            const double credito = centesimiPari(sx.value(0).toDouble());
+            const QVariant modulo = db::scalar(
+                cn,
+                QStringLiteral("SELECT [Modulo] FROM [%1] WHERE [Key770] = ? ORDER BY [Modulo] "
+                               "LIMIT 1")
+                    .arg(columns::SX),
+                {chiave});
+            if (modulo.isValid())
+                db::exec(cn,
+                         QStringLiteral("UPDATE [%1] SET [SX004002] = ? WHERE [Key770] = ? AND "
+                                        "[Modulo] = ?")
+                             .arg(columns::SX),
+                         {credito, chiave, modulo});
+            else
+                db::exec(cn,
+                         QStringLiteral("INSERT INTO [%1] ([Key770], [Modulo], [SX004002]) "
+                                        "VALUES (?, 1, ?)")
+                             .arg(columns::SX),
+                         {chiave, credito});
+        }
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace telematic

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/cp1252.h"
+#include "telematic/campi.h"
+#include "telematic/importazione.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// Records of an import file, built field by field as the writer lays them out.
+namespace importatest {
+
+// A record's line as the import reads it: the record without CR LF.
+inline QString riga(const QByteArray &record)
+{
+    return platform::cp1252::decode(record.left(telematic::LunghezzaRecord - 2));
+}
+
+inline QByteArray recordA(const QString &codFornitura = QStringLiteral("77017"))
+{
+    QByteArray r = telematic::recordVuoto('A');
+    telematic::ScriviCampo770AA("A", "CodFornitura", codFornitura, r, "A");
+    return r;
+}
+
+// Record B with the given fields (name, value) besides the fiscal code.
+inline QByteArray recordB(const QString &cf, const QList<QPair<QString, QString>> &campi = {})
+{
+    QByteArray r = telematic::recordVuoto('B');
+    telematic::ScriviCampo770AA("B", "CodFiscDichiarante", cf, r, "B");
+    for (const auto &[nome, valore] : campi)
+        telematic::ScriviCampo770AA("B", nome, valore, r, "B");
+    return r;
+}
+
+// A D (or I) record: header, then slots "code" + value right-aligned in 16.
+inline QByteArray recordD(const QString &cf, const QString &progrModulo,
+                          const QList<QPair<QString, QString>> &slot, char tipo = 'D')
+{
+    QByteArray r = telematic::recordVuoto(tipo);
+    QString corpo;
+    for (const auto &[codice, valore] : slot)
+        corpo += codice.leftJustified(8) + valore.rightJustified(16);
+    const QByteArray testa = (cf.leftJustified(16) + progrModulo.rightJustified(8)).toLatin1();
+    r.replace(1, testa.size(), testa);
+    QByteArray bytes;
+    platform::cp1252::encode(corpo, bytes);
+    r.replace(telematic::LunghezzaTestataD, bytes.size(), bytes);
+    return r;
+}
+
+inline QByteArray recordZ()
+{
+    return telematic::recordVuoto('Z');
+}
+
+// Runs the lines through one reader; the messages' texts.
+inline QStringList importa(const QList<QByteArray> &records,
+                           telematic::EsitoImportazione *esito = nullptr)
+{
+    QStringList messaggi;
+    telematic::LettoreImportazione lettore(
+        [&](const telematic::AvvisoImportazione &a) { messaggi << a.testo; });
+    for (const QByteArray &r : records)
+        if (!lettore.leggiRiga(riga(r)))
+            break;
+    lettore.finisci();
+    if (esito)
+        *esito = lettore.esito();
+    return messaggi;
+}
+
+inline void scrivi(const QString &path, const QList<QByteArray> &records)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        for (const QByteArray &r : records)
+            file.write(r);
+}
+
+} // namespace importatest

@@ -1,0 +1,167 @@
+#include "importatest.h"
+#include "lib/programfolder.h"
+#include "platform/scripted_ui.h"
+#include "shell/common/db.h"
+#include "shell/database.h"
+#include "support/testregistry.h"
+#include "telematic/frmimporta770.h"
+#include "telematic/telematico.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace telematic;
+using namespace importatest;
+
+namespace {
+
+const QString CfAlfa = QStringLiteral("01234567890");
+const QString Conferma = QStringLiteral("Con questa elaborazione saranno importati");
+const QString Terminata = QStringLiteral("Importazione dati terminata !!");
+
+int dichiarazioni()
+{
+    return db::scalar(shell::cnArchivio(), "SELECT count(*) FROM [770Testa]").toInt();
+}
+
+} // namespace
+
+class TestFrmImporta770 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_ui = std::make_unique<platform::ScriptedUi>();
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        m_form = std::make_unique<frmImporta770>();
+        m_path = m_folder->file("770s2017.txt");
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        m_folder.reset();
+        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
+        m_ui.reset();
+    }
+
+    // A whole file: the count of records, the readers, the tidying and the closing message.
+    void importaFileCompleto()
+    {
+        scrivi(m_path, {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}),
+                        recordD(CfAlfa, "00000001", {{"SX004006", "100,5"}}),
+                        recordD(CfAlfa, "00000002", {{"SY002001", "X"}}, 'I'), recordZ()});
+        box("txtPath770")->setText(m_path);
+        m_ui->expectMessage(Conferma, platform::vbYes);
+        m_ui->expectMessage(Terminata);
+        m_form->cmdElabora_Click();
+        QCOMPARE(m_ui->messages.at(0).style, 4 + 64 + 256);
+        QCOMPARE(label("lblTutte"), "5");
+        // Every record is taken, the I record of SY too.
+        QCOMPARE(label("lblCorrente"), "5");
+        QCOMPARE(label("lblperc"), "100%");
+        QCOMPARE(dichiarazioni(), 1);
+        QCOMPARE(db::scalar(shell::cnArchivio(), "SELECT [SY002001] FROM [770SY]").toString(), "X");
+        QVERIFY(m_form->findChild<QPushButton *>("cmdElabora")->isEnabled());
+    }
+
+    // Refusals and a No leave the archive untouched.
+    void rifiuti_data()
+    {
+        QTest::addColumn<QByteArray>("contenuto");
+        QTest::addColumn<QString>("percorso");
+        QTest::addColumn<QStringList>("messaggi");
+        QTest::addColumn<int>("risposta");
+        const QByteArray buono = recordA() + recordB(CfAlfa) + recordZ();
+        QTest::newRow("blank path") << buono << " "
+                                    << QStringList{"Fornire un percorso archivio telematico 770!"}
+                                    << 0;
+        QTest::newRow("missing file") << buono << "manca.txt"
+                                      << QStringList{"Percorso archivio errato o inesistente!!"}
+                                      << 0;
+        QTest::newRow("No to the confirmation") << buono << "" << QStringList{Conferma}
+                                                << int(platform::vbNo);
+        QTest::newRow("1899 bytes") << buono.left(1899) << ""
+                                    << QStringList{Conferma, "La dimensione in byte non è un "
+                                                             "multiplo esatto di 1900!!"}
+                                    << int(platform::vbYes);
+    }
+    void rifiuti()
+    {
+        QFETCH(QByteArray, contenuto);
+        QFETCH(QString, percorso);
+        QFETCH(QStringList, messaggi);
+        QFETCH(int, risposta);
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contenuto);
+        file.close();
+        box("txtPath770")->setText(percorso.isEmpty() ? m_path
+                                   : percorso.trimmed().isEmpty() ? percorso
+                                                                  : m_folder->file(percorso));
+        for (const QString &m : messaggi)
+            m_ui->expectMessage(m, m == Conferma ? risposta : platform::vbOK);
+        m_form->cmdElabora_Click();
+        QCOMPARE(dichiarazioni(), 0);
+        QVERIFY(m_form->findChild<QWidget *>("fraElab")->isHidden());
+    }
+
+    // An empty file passes; "Fornitore" with an invalid path is reported, and the tidying runs.
+    void fileVuotoEFornitoriMancanti()
+    {
+        scrivi(m_path, {});
+        box("txtPath770")->setText(m_path);
+        box("txtPath770Prec")->setText(m_folder->file("nessuno.mdb"));
+        m_form->findChild<QCheckBox *>("Chk770(0)")->setChecked(true);
+        m_ui->expectMessage(Conferma, platform::vbYes);
+        m_ui->expectMessage("Hai flaggato l'importazione dell'anagrafica fornitori anno precedente.",
+                            platform::vbYes);
+        m_ui->expectMessage("Percorso archivio anno precedente (" + m_folder->file("nessuno.mdb") +
+                            ") non valido! Impossibile Continuare!");
+        m_ui->expectMessage("Attenzione! Non è stato possibile caricare tutti i fornitori");
+        m_ui->expectMessage(Terminata);
+        m_form->cmdElabora_Click();
+        QCOMPARE(label("lblTutte"), "0");
+    }
+
+    void sfoglia()
+    {
+        m_ui->expectOpenFile("/tmp/scelto.txt");
+        m_form->findChild<QPushButton *>("cmdPathFile")->click();
+        QCOMPARE(box("txtPath770")->text(), "/tmp/scelto.txt");
+        m_ui->expectOpenFile(QString()); // cancelled
+        m_form->findChild<QPushButton *>("cmdPathFile")->click();
+        QCOMPARE(box("txtPath770")->text(), "/tmp/scelto.txt");
+    }
+
+    // The default paths of a new screen.
+    void percorsiIniziali()
+    {
+        QVERIFY(box("txtPath770")->text().endsWith("Ketrelwin/770s2017.txt"));
+        m_ui->expectModal([](QWidget *form) {
+            QCOMPARE(form->objectName(), "frmImporta770");
+            form->findChild<QAction *>("mnuEsci")->trigger();
+        });
+        mostraImportazione();
+    }
+
+private:
+    QLineEdit *box(const char *name) { return m_form->findChild<QLineEdit *>(name); }
+    QString label(const char *name) { return m_form->findChild<QLabel *>(name)->text(); }
+
+    std::unique_ptr<platform::ScriptedUi> m_ui;
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<frmImporta770> m_form;
+    QString m_path;
+};
+
+TELVARO_TEST(TestFrmImporta770)
+#include "tst_frmimporta770.moc"

@@ -1,0 +1,322 @@
+#include "importatest.h"
+#include "lib/fixture_archive.h"
+#include "lib/programfolder.h"
+#include "platform/scripted_ui.h"
+#include "shell/common/db.h"
+#include "shell/database.h"
+#include "support/testregistry.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+using namespace telematic;
+using namespace importatest;
+
+namespace {
+
+using Campi = QList<QPair<QString, QString>>;
+
+const QString CfAlfa = QStringLiteral("01234567890");
+const QString CfRossi = QStringLiteral("RSSMRA80A01H501U");
+
+QVariant valore(const QString &sql, const QVariantList &valori = {})
+{
+    return db::scalar(shell::cnArchivio(), sql, valori);
+}
+
+int righe(const QString &tabella, qint32 key)
+{
+    return valore("SELECT count(*) FROM [" + tabella + "] WHERE [Key770] = ?", {key}).toInt();
+}
+
+QList<qint32> chiavi(const QString &cf)
+{
+    QList<qint32> out;
+    QSqlQuery q = db::exec(shell::cnArchivio(),
+                           "SELECT [Key770] FROM [770Testa] WHERE [CodFiscDichiarante] = ? "
+                           "ORDER BY [Key770]",
+                           {cf});
+    while (q.next())
+        out << q.value(0).toInt();
+    return out;
+}
+
+} // namespace
+
+class TestImportazione : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_ui = std::make_unique<platform::ScriptedUi>();
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+    }
+    void cleanup()
+    {
+        m_folder.reset();
+        m_ui.reset();
+    }
+
+    // Fields of record B that are stored with their default, replaced, or derived.
+    void campiRecordB_data()
+    {
+        QTest::addColumn<Campi>("campi");
+        QTest::addColumn<QString>("colonna");
+        QTest::addColumn<QString>("atteso");
+        QTest::newRow("person: Tipodit P") << Campi{{"Cognome", "ROSSI"}} << "Tipodit" << "P";
+        QTest::newRow("company: Tipodit S")
+            << Campi{{"Denominazione", "ALFA SRL"}} << "Tipodit" << "S";
+        QTest::newRow("blank signature is 1") << Campi{} << "firmaDichiarante" << "1";
+        QTest::newRow("blank date") << Campi{} << "DataNasc" << "00000000";
+        QTest::newRow("blank CAF code") << Campi{} << "codFiscCAF" << "00000000000";
+        QTest::newRow("blank Conferma is one blank") << Campi{} << "Conferma" << " ";
+        QTest::newRow("particular situation 05 is 0")
+            << Campi{{"situazioniParticolari", "5"}} << "situazioniParticolari" << "0";
+        QTest::newRow("other withholdings are 0")
+            << Campi{{"casellaAltreRitenute", "1"}} << "AltreRitenute" << "0";
+        QTest::newRow("a field as read") << Campi{{"Email", "A@B.IT"}} << "Email" << "A@B.IT";
+    }
+    void campiRecordB()
+    {
+        QFETCH(Campi, campi);
+        QFETCH(QString, colonna);
+        QFETCH(QString, atteso);
+        const QStringList messaggi = importa({recordA(), recordB(CfAlfa, campi), recordZ()});
+        QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
+        QCOMPARE(chiavi(CfAlfa), QList<qint32>{1});
+        QCOMPARE(valore("SELECT [" + colonna + "] FROM [770Testa] WHERE [Key770] = 1").toString(),
+                 atteso);
+        QCOMPARE(valore("SELECT [ProgrModulo] FROM [770Testa] WHERE [Key770] = 1").toInt(), 1);
+    }
+
+    // One declaration with the code is replaced (its modules too); two are both kept.
+    void sostituzione()
+    {
+        testing::inserisciDichiarazione(1, 0, CfRossi, "P", " ", "ROSSI", "MARIO");
+        testing::inserisciDichiarazione(2, 0, CfAlfa, "S", "ALFA SRL");
+        testing::inserisciModulo("770SX", 2, 1, {{"SX004006", 10.0}});
+        importa({recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA NUOVA SRL"}}), recordZ()});
+        // The replaced declaration held the highest key: the new one takes it again.
+        QCOMPARE(chiavi(CfAlfa), QList<qint32>{2});
+        QCOMPARE(valore("SELECT [Denominazione] FROM [770Testa] WHERE [Key770] = 2").toString(),
+                 "ALFA NUOVA SRL");
+        QCOMPARE(righe("770SX", 2), 0);
+        QCOMPARE(chiavi(CfRossi), QList<qint32>{1});
+
+        testing::inserisciDichiarazione(3, 1, CfAlfa, "S", "ALFA SRL");
+        importa({recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA TERZA"}}), recordZ()});
+        QCOMPARE(chiavi(CfAlfa), (QList<qint32>{2, 3, 4}));
+    }
+
+    // Two sendings of one firm in one file are both kept; only the older declaration goes.
+    void dueInviiNelloStessoFile()
+    {
+        testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA VECCHIA");
+        importa({recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA PRIMO"}}),
+                 recordB(CfAlfa, {{"Denominazione", "ALFA SECONDO"}}), recordZ()});
+        QCOMPARE(chiavi(CfAlfa), (QList<qint32>{1, 2}));
+        QCOMPARE(valore("SELECT [Denominazione] FROM [770Testa] WHERE [Key770] = 1").toString(),
+                 "ALFA PRIMO");
+    }
+
+    // A firm in a supply is refused; its D records land nowhere, not in the firm before it.
+    void dittaInFornitura()
+    {
+        testing::inserisciDichiarazione(1, 0, CfRossi, "P", " ", "ROSSI", "MARIO");
+        testing::inserisciFornitura(1, "F1", "2017-05-02 00:00:00", QVariant());
+        testing::inserisciDettaglio(1, 1, CfRossi);
+        EsitoImportazione esito;
+        const QStringList messaggi = importa(
+            {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}),
+             recordB(CfRossi, {{"Cognome", "ROSSI"}, {"Nome", "MARIO"}}),
+             recordD(CfRossi, "00000001", {{"SX004006", "100,5"}}), recordZ()},
+            &esito);
+        QCOMPARE(messaggi.size(), 2);
+        QCOMPARE(messaggi.at(0), "Ditta ROSSI MARIO ha telematico già preparato: lo devi\r\n"
+                                 "cancellare. Elaborazione fallita!");
+        QVERIFY(messaggi.at(1).contains(CfRossi));
+        QCOMPARE(chiavi(CfRossi), QList<qint32>{1});
+        QCOMPARE(valore("SELECT count(*) FROM [770SX]").toInt(), 0);
+        QCOMPARE(esito.ditteImportate, 1);
+        QCOMPARE(esito.ditteRifiutate, 1);
+        QCOMPARE(esito.recordScartati, 1);
+    }
+
+    // Which table and module a D or I record fills.
+    void tabelleRecordD_data()
+    {
+        QTest::addColumn<char>("tipo");
+        QTest::addColumn<QString>("progr");
+        QTest::addColumn<QString>("codice");
+        QTest::addColumn<QString>("dato");
+        QTest::addColumn<QString>("tabella");
+        QTest::addColumn<int>("modulo");
+        QTest::newRow("ST line 14 goes to ST Regioni")
+            << 'D' << "00000000" << "ST014001" << "012016" << "770STregioni" << 1;
+        QTest::newRow("ST line 13 goes to ST Erario")
+            << 'D' << "00000002" << "ST013014" << "16022016" << "770STerario" << 2;
+        QTest::newRow("SV") << 'D' << "       3" << "SV002003" << "12,5" << "770SVcomuni" << 3;
+        QTest::newRow("SX") << 'D' << "00000001" << "SX004006" << "1500,5" << "770SX" << 1;
+        QTest::newRow("SX with a blank first slot") << 'D' << "00000001" << "" << "" << "770SX" << 1;
+        QTest::newRow("SY in an I record") << 'I' << "00000004" << "SY002001" << "X" << "770SY" << 4;
+    }
+    void tabelleRecordD()
+    {
+        QFETCH(char, tipo);
+        QFETCH(QString, progr);
+        QFETCH(QString, codice);
+        QFETCH(QString, dato);
+        QFETCH(QString, tabella);
+        QFETCH(int, modulo);
+        Campi slot;
+        if (!codice.isEmpty())
+            slot << QPair<QString, QString>{codice, dato};
+        const QStringList messaggi = importa(
+            {recordA(), recordB(CfAlfa), importatest::recordD(CfAlfa, progr, slot, tipo),
+             recordZ()});
+        QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
+        QCOMPARE(valore("SELECT count(*) FROM [" + tabella + "]").toInt(), 1);
+        QCOMPARE(valore("SELECT [Modulo] FROM [" + tabella + "] WHERE [Key770] = 1").toInt(), modulo);
+        if (!codice.isEmpty()) {
+            const QVariant letto = valore("SELECT [" + codice + "] FROM [" + tabella + "]");
+            const auto numero = numeroDaTesto(dato);
+            if (dato.contains(','))
+                QCOMPARE(letto.toDouble(), *numero);
+            else
+                QCOMPARE(letto.toString(), dato);
+        } else {
+            QVERIFY(valore("SELECT [SX004006] FROM [770SX]").isNull());
+        }
+        if (tabella.startsWith("770ST") || tabella == "770SVcomuni")
+            QCOMPARE(valore("SELECT [" + QString(tabella == "770SVcomuni" ? "SV" : "ST") +
+                            "001001] FROM [" + tabella + "]")
+                         .toString(),
+                     CfAlfa);
+    }
+
+    // Continuations of one module fill one row; SX is found by its number like the others.
+    void moduliRitrovati()
+    {
+        importa({recordA(), recordB(CfAlfa),
+                 importatest::recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}}),
+                 importatest::recordD(CfAlfa, "00000001", {{"SX004007", "2,5"}, {"SX004006", "3"}}),
+                 importatest::recordD(CfAlfa, "00000002", {{"SV002001", "012016"}}),
+                 importatest::recordD(CfAlfa, "00000002", {{"SV003001", "022016"}}), recordZ()});
+        QCOMPARE(righe("770SX", 1), 1);
+        QCOMPARE(valore("SELECT [SX004006] FROM [770SX]").toDouble(), 3.0);
+        QCOMPARE(valore("SELECT [SX004007] FROM [770SX]").toDouble(), 2.5);
+        QCOMPARE(righe("770SVcomuni", 1), 1);
+        QCOMPARE(valore("SELECT [SV003001] FROM [770SVcomuni]").toString(), "022016");
+    }
+
+    // D records that belong to no accepted record B.
+    void fuoriSequenza()
+    {
+        EsitoImportazione esito;
+        const QStringList messaggi = importa(
+            {recordA(), importatest::recordD(CfAlfa, "00000001", {{"SV002001", "012016"}}),
+             importatest::recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}}), recordB(CfRossi),
+             importatest::recordD(CfAlfa, "00000001", {{"ST002001", "012016"}}), recordZ()},
+            &esito);
+        QCOMPARE(messaggi, (QStringList{
+                               "Record Versamento ('D') num: 1 fuori sequenza: verrà ignorato!!",
+                               "Record Compensazione  num: 1 fuori sequenza: verrà ignorato!!",
+                               "Record Versamento ('D') num: 2 fuori sequenza: verrà ignorato!!"}));
+        QCOMPARE(esito.recordScartati, 3);
+        for (const char *t : {"770SVcomuni", "770SX", "770STerario"})
+            QCOMPARE(valore(QString("SELECT count(*) FROM [%1]").arg(t)).toInt(), 0);
+    }
+
+    // Cell codes and values from the file never shape the SQL: a bad one is reported and skipped.
+    void slotNonValidi()
+    {
+        EsitoImportazione esito;
+        const QStringList messaggi = importa(
+            {recordA(), recordB(CfAlfa),
+             importatest::recordD(CfAlfa, "00000001",
+                                  {{"SX004006", "1234,56"},
+                                   {"SX999999", "1"},
+                                   {"SX0]=1;-", "1"},
+                                   {"SX004007", "1,2,3"},
+                                   {"SX032001", "ABC"},
+                                   {"SX031001", "NOTA"},
+                                   {"SX004003", "7"}}),
+             importatest::recordD(CfAlfa, "99999999", {{"SX004006", "1"}}), recordZ()},
+            &esito);
+        QCOMPARE(messaggi.size(), 5);
+        QVERIFY(messaggi.at(0).contains("SX999999"));
+        QVERIFY(messaggi.at(1).contains("SX0]=1;-"));
+        QVERIFY(messaggi.at(4).contains("99999999"));
+        QCOMPARE(esito.slotScartati, 4);
+        QCOMPARE(esito.recordScartati, 1);
+        QCOMPARE(valore("SELECT [SX004006] FROM [770SX]").toDouble(), 1234.56);
+        QVERIFY(valore("SELECT [SX004007] FROM [770SX]").isNull());
+        QCOMPARE(valore("SELECT [SX031001] FROM [770SX]").toString(), "NOTA");
+        QCOMPARE(valore("SELECT [SX004003] FROM [770SX]").toDouble(), 7.0);
+        QCOMPARE(righe("770SX", 1), 1);
+    }
+
+    // A failure inside a firm undoes the whole firm: the old declaration stays as it was.
+    void dittaAnnullata()
+    {
+        testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA VECCHIA");
+        testing::inserisciModulo("770SX", 1, 1, {{"SX004006", 10.0}});
+        db::exec(shell::cnArchivio(),
+                 "CREATE TRIGGER guasto BEFORE UPDATE ON [770SX] WHEN NEW.[SX004006] = 999 "
+                 "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
+        EsitoImportazione esito;
+        const QStringList messaggi = importa(
+            {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA NUOVA"}}),
+             importatest::recordD(CfAlfa, "00000001", {{"SX004006", "999,00"}}),
+             importatest::recordD(CfAlfa, "00000002", {{"SV002001", "012016"}}),
+             recordB(CfRossi), importatest::recordD(CfRossi, "00000001", {{"SX004006", "5,5"}}),
+             recordZ()},
+            &esito);
+        QCOMPARE(messaggi.size(), 2);
+        QVERIFY(messaggi.at(0).startsWith("LeggiRecDCm - Errore = "));
+        QVERIFY(messaggi.at(0).contains("disco pieno"));
+        QCOMPARE(chiavi(CfAlfa), QList<qint32>{1});
+        QCOMPARE(valore("SELECT [Denominazione] FROM [770Testa] WHERE [Key770] = 1").toString(),
+                 "ALFA VECCHIA");
+        QCOMPARE(valore("SELECT [SX004006] FROM [770SX] WHERE [Key770] = 1").toDouble(), 10.0);
+        QCOMPARE(righe("770SVcomuni", 1), 0);
+        QCOMPARE(chiavi(CfRossi), QList<qint32>{2});
+        QCOMPARE(valore("SELECT [SX004006] FROM [770SX] WHERE [Key770] = 2").toDouble(), 5.5);
+        QCOMPARE(esito.ditteImportate, 1);
+        QCOMPARE(esito.ditteRifiutate, 1);
+    }
+
+    // A wrong record A stops the loop; what came before it stays.
+    void recordAErrato()
+    {
+        const QString path = m_folder->file("a.txt");
+        scrivi(path, {recordA(), recordB(CfAlfa), recordA("77016"), recordB(CfRossi), recordZ()});
+        QStringList messaggi;
+        const EsitoImportazione esito =
+            importaFile(path, [&](const AvvisoImportazione &a) { messaggi << a.testo; });
+        QVERIFY(esito.fermatoAlRecordA);
+        QCOMPARE(messaggi, QStringList{"Anno fornitura 770 errato"});
+        QCOMPARE(chiavi(CfAlfa), QList<qint32>{1});
+        QCOMPARE(chiavi(CfRossi), QList<qint32>{});
+    }
+
+    void numeroRecord()
+    {
+        QCOMPARE(numeroRecordImportazione(0), std::optional<qint32>(0));
+        QCOMPARE(numeroRecordImportazione(1900 * 3), std::optional<qint32>(3));
+        QCOMPARE(numeroRecordImportazione(1899), std::nullopt);
+        QCOMPARE(numeroRecordImportazione(qint64(1900) * (qint64(1) << 31)), std::nullopt);
+    }
+
+private:
+    std::unique_ptr<platform::ScriptedUi> m_ui;
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+};
+
+TELVARO_TEST(TestImportazione)
+#include "tst_importazione.moc"

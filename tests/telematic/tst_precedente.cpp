@@ -1,0 +1,165 @@
+#include "lib/fixture_archive.h"
+#include "lib/programfolder.h"
+#include "platform/scripted_ui.h"
+#include "shell/common/db.h"
+#include "shell/database.h"
+#include "shell/schema.h"
+#include "support/testregistry.h"
+#include "telematic/precedente.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+using namespace telematic;
+
+namespace {
+
+QVariant valore(const QString &sql, const QVariantList &valori = {})
+{
+    return db::scalar(shell::cnArchivio(), sql, valori);
+}
+
+QByteArray impronta(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly)
+               ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+               : QByteArray();
+}
+
+} // namespace
+
+class TestPrecedente : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_ui = std::make_unique<platform::ScriptedUi>();
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        m_precedente = m_folder->file("precedente.mdb");
+        // Last year's archive: its declarations and SX, and its own table of intermediaries.
+        db::withFile(m_precedente, [](QSqlDatabase &db) {
+            db::exec(db, "CREATE TABLE [770Testa] ([Key770] INTEGER, [CodFiscDichiarante] TEXT)");
+            db::exec(db, "CREATE TABLE [770SX] ([Key770] INTEGER, [Modulo] SMALLINT, "
+                         "[SX004006] DOUBLE, [SX005006] DOUBLE, [SX006006] DOUBLE, [SX007006] "
+                         "DOUBLE, [SX008006] DOUBLE, [SX009006] DOUBLE, [SX010006] DOUBLE)");
+            db::exec(db, "CREATE TABLE [770forn] ([IdeForn] INTEGER, [CodFisc] TEXT, "
+                         "[NomeFor] TEXT, [CognFor] TEXT)");
+        });
+    }
+    void cleanup()
+    {
+        m_folder.reset();
+        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
+        m_ui.reset();
+    }
+
+    // Matched by fiscal code; a CAF stays a CAF; new ones get the next key.
+    void fornitori()
+    {
+        testing::inserisciDichiarazione(1, 0, "01234567890", "S", "ALFA");
+        db::exec(shell::cnArchivio(),
+                 "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
+                 "[FirmaIncaricato], [Numiscrizcaf]) VALUES (1, 'C', 'CAFCAF60A01F205Z', "
+                 "'CAF NORD', '123'), (7, 'X', 'VRDLGU70A01H501Z', 'VECCHIA', '9')");
+        db::withFile(m_precedente, [](QSqlDatabase &db) {
+            db::exec(db, "INSERT INTO [770forn] VALUES (3, 'CAFCAF60A01F205Z', 'MARIO', 'BIANCHI'), "
+                         "(4, 'VRDLGU70A01H501Z', 'LUIGI', NULL), (5, 'NUOVO000A01H501Z', "
+                         "'ANNA', 'NERI'), (0, 'ZERO0000A01H501Z', 'NO', 'NO')");
+        });
+        const QByteArray prima = impronta(m_precedente);
+        QVERIFY(importaFornitoriPrecedenti(m_precedente));
+        QCOMPARE(impronta(m_precedente), prima);
+        auto riga = [](int ide) {
+            QSqlQuery q = db::exec(shell::cnArchivio(),
+                                   "SELECT [TipForn], [CodFiscIncaricato], [FirmaIncaricato], "
+                                   "[Numiscrizcaf] FROM [770forn] WHERE [IdeForn] = ?",
+                                   {ide});
+            QStringList out;
+            if (q.next())
+                for (int i = 0; i < 4; ++i)
+                    out << db::text(q.value(i));
+            return out;
+        };
+        QCOMPARE(riga(1), (QStringList{"C", "CAFCAF60A01F205Z", "MARIO BIANCHI", "123"}));
+        QCOMPARE(riga(7), (QStringList{"P", "VRDLGU70A01H501Z", "VECCHIA", "9"}));
+        QCOMPARE(riga(8), (QStringList{"P", "NUOVO000A01H501Z", "ANNA NERI", ""}));
+        QCOMPARE(valore("SELECT count(*) FROM [770forn]").toInt(), 3);
+    }
+
+    void credito_data()
+    {
+        QTest::addColumn<QVariantList>("importi");
+        QTest::addColumn<QVariant>("atteso");
+        auto sette = [](double a, double b = 0, double d = 0) {
+            return QVariantList{a, b, 0.0, d, 0.0, 0.0, 0.0};
+        };
+        QTest::newRow("all zero leaves it") << sette(0) << QVariant();
+        QTest::newRow("0 and SX5 5 stores 0") << sette(0, 5) << QVariant(0.0);
+        QTest::newRow("120.50 with SX7 30") << sette(120.5, 0, 30) << QVariant(120.5);
+        QTest::newRow("0.125 to 0.12") << sette(0.125) << QVariant(0.12);
+        QTest::newRow("0.375 to 0.38") << sette(0.375) << QVariant(0.38);
+    }
+    void credito()
+    {
+        QFETCH(QVariantList, importi);
+        QFETCH(QVariant, atteso);
+        testing::inserisciDichiarazione(1, 0, "01234567890", "S", "ALFA");
+        testing::inserisciModulo("770SX", 1, 2, {{"SX004006", 1.0}});
+        db::withFile(m_precedente, [&](QSqlDatabase &db) {
+            db::exec(db, "INSERT INTO [770Testa] VALUES (9, '01234567890'), (10, 'NESSUNO')");
+            db::exec(db, "INSERT INTO [770SX] VALUES (9, 1, ?, ?, ?, ?, ?, ?, ?), "
+                         "(10, 1, 5, 0, 0, 0, 0, 0, 0)",
+                     importi);
+        });
+        QVERIFY(importaCreditoSX(m_precedente));
+        const QVariant letto = valore("SELECT [SX004002] FROM [770SX] WHERE [Key770] = 1");
+        if (atteso.isNull())
+            QVERIFY(letto.isNull());
+        else
+            QCOMPARE(letto.toDouble(), atteso.toDouble());
+        QCOMPARE(valore("SELECT count(*) FROM [770SX]").toInt(), 1);
+    }
+
+    // A declaration without SX gets module 1 with the credit alone; a Null amount is a failure.
+    void creditoNuovoModuloENull()
+    {
+        testing::inserisciDichiarazione(1, 0, "01234567890", "S", "ALFA");
+        testing::inserisciDichiarazione(2, 0, "RSSMRA80A01H501U", "P", " ", "ROSSI", "MARIO");
+        db::withFile(m_precedente, [&](QSqlDatabase &db) {
+            db::exec(db, "INSERT INTO [770Testa] VALUES (1, '01234567890'), "
+                         "(2, 'RSSMRA80A01H501U')");
+            db::exec(db, "INSERT INTO [770SX] VALUES (1, 1, 44.5, 0, 0, 0, 0, 0, 0), "
+                         "(2, 1, 1, NULL, 0, 0, 0, 0, 0)");
+        });
+        QVERIFY(!importaCreditoSX(m_precedente));
+        QCOMPARE(valore("SELECT [Modulo] FROM [770SX] WHERE [Key770] = 1").toInt(), 1);
+        QCOMPARE(valore("SELECT [SX004002] FROM [770SX] WHERE [Key770] = 1").toDouble(), 44.5);
+        QVERIFY(valore("SELECT [SX004006] FROM [770SX] WHERE [Key770] = 1").isNull());
+        QCOMPARE(valore("SELECT count(*) FROM [770SX] WHERE [Key770] = 2").toInt(), 0);
+        QVERIFY(!importaCreditoSX(m_folder->file("manca.mdb")));
+    }
+
+    void percorso()
+    {
+        QVERIFY(esistePercorso(m_folder->path()));
+        QVERIFY(esistePercorso(" " + m_precedente + " "));
+        QVERIFY(!esistePercorso("  "));
+        QVERIFY(!esistePercorso(m_folder->file("manca.mdb")));
+    }
+
+private:
+    std::unique_ptr<platform::ScriptedUi> m_ui;
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+    QString m_precedente;
+};
+
+TELVARO_TEST(TestPrecedente)
+#include "tst_precedente.moc"

@@ -1,0 +1,103 @@
+// importa: imports a telematic supply file into an archive, for tests, benchmarks and support.
+//   importa ARCHIVE FILE
+// It runs what "Elabora" of the import screen runs, without the previous-year options: the size
+// check, the records of the file, then the tidying of the archive. Messages go to stderr, every
+// question is answered with its default. It prints what it imported, refused and skipped and
+// the time it took, and exits non-zero when the file is refused.
+
+#include "lib/bench.h"
+#include "shell/common/errors.h"
+#include "shell/database.h"
+#include "shell/globals.h"
+#include "telematic/importazione.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+// Shows every message on stderr and answers it like a user who presses Enter.
+class ConsoleUi : public testing::SilentUi
+{
+public:
+    int msgBox(const QString &text, int style, const QString &title) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(QString(text).replace("\r\n", " ")));
+        const int answer = testing::SilentUi::msgBox(text, style, title);
+        return (style & 7) == platform::vbYesNo ? platform::vbNo : answer;
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments().mid(1);
+    if (arguments.size() != 2) {
+        std::fprintf(stderr, "usage: importa ARCHIVE FILE\n");
+        return 2;
+    }
+    const QFileInfo archive(arguments.at(0));
+    const QString path = arguments.at(1);
+    ConsoleUi ui;
+    platform::setUserInterface(&ui);
+
+    // The program's routines find the archive through the program folder's config.dat: a
+    // folder of our own points at the archive under the program's name for it.
+    QTemporaryDir folder;
+    if (!folder.isValid() || !archive.isFile() ||
+        !QDir(folder.path()).mkpath(QStringLiteral("TelvaroDAT")) ||
+        !QFile::link(archive.absoluteFilePath(),
+                     folder.filePath(QStringLiteral("TelvaroDAT/TelvaroDB.mdb")))) {
+        std::fprintf(stderr, "importa: cannot use the archive %s\n", qPrintable(arguments.at(0)));
+        return 1;
+    }
+    QFile config(folder.filePath(QStringLiteral("config.dat")));
+    if (!config.open(QIODevice::WriteOnly) ||
+        config.write((folder.filePath(QStringLiteral("TelvaroDAT")) + "\r\n").toUtf8()) < 0) {
+        std::fprintf(stderr, "importa: cannot write %s\n", qPrintable(config.fileName()));
+        return 1;
+    }
+    config.close();
+    shell::setPercorsoProgramma(folder.path());
+
+    const QFileInfo file(path);
+    const std::optional<qint32> records =
+        file.isFile() ? telematic::numeroRecordImportazione(file.size()) : std::nullopt;
+    if (!records) {
+        std::fprintf(stderr, "importa: %s is no telematic file (missing, or its size is not a "
+                             "multiple of 1900)\n",
+                     qPrintable(path));
+        return 1;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    telematic::EsitoImportazione esito;
+    try {
+        shell::apriDatabase();
+        esito = telematic::importaFile(path, [](const telematic::AvvisoImportazione &a) {
+            platform::msgBox(a.testo, a.stile);
+        });
+        if (!esito.fermatoAlRecordA)
+            telematic::riordinaDopoImportazione();
+    } catch (const std::exception &error) {
+        shell::chiudiDatabase();
+        std::fprintf(stderr, "importa: %s\n", qPrintable(errors::testoErrore(error)));
+        return 1;
+    }
+    shell::chiudiDatabase();
+    std::printf("importa: %d records in %s; %d firms imported, %d refused; %d records and %d "
+                "cells skipped%s; %lld ms\n",
+                *records, qPrintable(path), esito.ditteImportate, esito.ditteRifiutate,
+                esito.recordScartati, esito.slotScartati,
+                esito.fermatoAlRecordA ? "; stopped at a wrong record A" : "",
+                static_cast<long long>(timer.elapsed()));
+    return esito.fermatoAlRecordA ? 1 : 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "telematic/fornitura.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Supply files of generated archives: the input of the import's round trip, its benchmark and
+// its fuzzing corpus.
+namespace testing {
+
+// The sender of these supplies: an intermediary whose row prepareFornitura adds.
+telematic::Mittente mittenteGenerato();
+
+// Makes the archive at `path` (closed) fit for a supply: the sender's intermediary row, and SY
+// values cut to the 16 characters of a slot (the generator may still write longer ones).
+void preparaFornitura(const QString &path);
+
+// Writes the supply of every declaration of the open archive (cnArchivio), in key order, to
+// `out`; returns its bytes.
+QByteArray scriviFornituraCompleta(const QString &out);
+
+} // namespace testing
