@@ -337,6 +337,13 @@ QString PageEditor::didascaliaCaricata() const
 
 void PageEditor::completaRiga(QVariantMap &) const {}
 
+void PageEditor::avvisaRigaMancante() const
+{
+    platform::msgBox(QStringLiteral("Impossibile memorizzare: i dati della pagina non sono più "
+                                    "presenti in archivio!"),
+                     16);
+}
+
 void PageEditor::caricadati()
 {
     pulisciMaschera(this);
@@ -372,7 +379,8 @@ EsitoSalvataggio PageEditor::memorizzaDati()
             completaRiga(row);
             return true;
         } catch (const errors::AppError &error) {
-            platform::msgBox(error.description(), 16);
+            // A box that does not convert is named; the user mends it and saves again.
+            platform::msgBox(error.description(), 48);
             return false;
         }
     };
@@ -393,9 +401,7 @@ EsitoSalvataggio PageEditor::memorizzaDati()
         // The row and its stamp are written together, or neither is.
         db::Transaction transaction(shell::cnArchivio());
         if (!scriviRiga(shell::cnArchivio(), tabella(), key, modulo, row)) {
-            platform::msgBox(QStringLiteral("Impossibile memorizzare: i dati della pagina non "
-                                            "sono più presenti in archivio!"),
-                             16);
+            avvisaRigaMancante();
             return EsitoSalvataggio::Rifiutato;
         }
         segnaModifica(key, nomeTabelleDB(), modulo);

@@ -94,6 +94,8 @@ protected:
     virtual QString didascaliaCaricata() const;
     // Adds to or changes the values written by a save (e.g. a column the page does not show).
     virtual void completaRiga(QVariantMap &row) const;
+    // The message of a save that found no row to write.
+    virtual void avvisaRigaMancante() const;
     // After a save was written and stamped (ST: the SX recomputation).
     virtual void dopoSalvataggio() {}
     // The exit hook: what the editor does on leaving, before the window closes.

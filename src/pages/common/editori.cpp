@@ -2,6 +2,7 @@
 
 #include "pages/common/editorepagina.h"
 #include "pages/sx/frmpagsx.h"
+#include "pages/sy/frmpagsy.h"
 #include "shell/common/columns.h"
 
 namespace pagine {
@@ -19,7 +20,7 @@ std::unique_ptr<PageEditor> creaEditore(int prospetto)
     case columns::ProspettoSX:
         return std::make_unique<sx::frmPagSX>();
     case columns::ProspettoSY:
-        return nullptr;
+        return std::make_unique<frmPagSY>();
     case columns::Frontespizio:
         return nullptr;
     default:
