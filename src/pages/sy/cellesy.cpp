@@ -199,7 +199,7 @@ PageDescription pagina2()
         const int top = topSY16[i][0];
         etichetta(d, line, top);
         if (i > 0)
-            d.hline(450, 14550, top - 420);
+            d.hline(450, 14550, top - 290);
         for (const Colonna &c : colonneSY16) {
             PageBox box = casella(line, c, topSY16[i][c.row], false);
             if (c.column == 8) {
