@@ -230,7 +230,7 @@ private slots:
                            "Dati non coerenti!"};
         QTest::newRow("an amount does not convert")
             << "txtInputErarioST2(6)" << "1,2,3" << ""
-            << QStringList{"Valore non valido nel campo ST002006: \"1,2,3\""};
+            << QStringList{"Importo non valido nel rigo ST2 colonna 6!"};
         QTest::newRow("the row is gone") << "txtInputErarioST2(6)" << "10,00" << "row"
                                          << QStringList{domanda1, primaVolta,
                                                         "Impossibile memorizzare: i dati della "
@@ -261,8 +261,10 @@ private slots:
             QVERIFY(form->isVisible());
             QCOMPARE(text(form, box), typed);
         });
-        // The refusal is an error message; a failed write shows its number ("Errore nr. ").
-        QCOMPARE(m_ui->messages.last().style, fault == "stamp" ? 0 : 16);
+        // The refusal is an error message, a box that does not convert a warning; a failed write
+        // shows its number ("Errore nr. ").
+        const bool avviso = messages.last().startsWith("Importo");
+        QCOMPARE(m_ui->messages.last().style, fault == "stamp" ? 0 : avviso ? 48 : 16);
         if (fault != "row") {
             QCOMPARE(cella("ST002006", AlfaSecondoInvio, 2).toDouble(), 0.0);
             QCOMPARE(cella("ST003007", AlfaSecondoInvio, 2).toDouble(), 0.0);

@@ -118,6 +118,9 @@ private slots:
         }
         // The cells left Null become what the program keeps there, as after every rebuild.
         shell::ripristinaDatabase(false);
+        // Without SX a save asks nothing more; the SX recomputation has a test of its own.
+        db::exec(shell::cnArchivio(), QStringLiteral("DELETE FROM [770SX] WHERE [Key770] = ?"),
+                 {AlfaSecondoInvio});
     }
     void cleanup()
     {
@@ -225,6 +228,22 @@ private slots:
         QCOMPARE(cella(p, cell(1, 2), AlfaSecondoInvio, 1).toString(), QStringLiteral("E"));
         QCOMPARE(cella(p, cell(line, 3), AlfaSecondoInvio, 1).toDouble(), 7.0);
         QCOMPARE(cella(p, "Creaz", AlfaSecondoInvio, 1).toString(), QStringLiteral("M"));
+    }
+
+    void aSaveRecomputesSxWhenTheDeclarationHasIt()
+    {
+        const Prospetto p = prospetto("erario");
+        testing::inserisciModulo(QStringLiteral("770SX"), AlfaSecondoInvio, 1, {});
+        shell::ripristinaDatabase(false);
+        PaymentLinesEditor editor(p.d);
+        carica(editor, 0);
+        setText(&editor, p.txt.arg(p.first) + QStringLiteral("(10)"), QStringLiteral("ACCONTO"));
+        ui().expectMessage(domanda1, platform::vbYes);
+        ui().expectMessage(primaVolta, platform::vbYes);
+        // The paid amounts exceed the withheld ones: SX asks whether to force its total.
+        ui().expectMessage("è stata trovata una differenza", platform::vbNo);
+        ui().expectMessage("Memorizzazione completata!");
+        QCOMPARE(editor.memorizzaDati(), pagine::EsitoSalvataggio::Salvato);
     }
 
     void aStoredDateThatIsNoDateStopsTheLoad()

@@ -98,7 +98,7 @@ private slots:
         } catch (const errors::AppError &error) {
             QCOMPARE(error.number(), 13);
             QCOMPARE(error.description(),
-                     QStringLiteral("Valore non valido nel campo ST002006: \"1,2,3\""));
+                     QStringLiteral("Importo non valido nel rigo ST2 colonna 6!"));
         }
     }
 

@@ -195,7 +195,7 @@ private slots:
             << "cmdInserisciSTRegioni" << "cbModuli_STRegioni" << "Quadro ST Regioni" << int(vbNo)
             << "Modulo nr. 1 di 1";
         QTest::newRow("No on an empty prospetto")
-            << "cmdInserisciSY" << "cbModuli_SY" << "Quadro SY" << int(vbNo)
+            << "cmdInserisciSV" << "cbModuli_SV" << "Quadro SV Comuni" << int(vbNo)
             << "Nessun Modulo memorizzato!";
     }
     void insAddsAModuleAndOpensTheEditor()

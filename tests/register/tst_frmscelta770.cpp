@@ -5,6 +5,7 @@
 #include "shell/database.h"
 #include "shell/mainwindow.h"
 #include "lib/fixture_archive.h"
+#include "lib/modulo_sy.h"
 #include "lib/programfolder.h"
 #include "support/griglie.h"
 #include "support/testregistry.h"
@@ -328,7 +329,7 @@ private slots:
     {
         QTest::addColumn<QString>("bottone");
         for (const char *name :
-             {"SSC_ProspettoSV", "SSC_ProspettoSY"})
+             {"SSC_ProspettoSV"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void buttonsNotYetBuiltSaySo()
@@ -339,6 +340,22 @@ private slots:
         QCOMPARE(m_ui->messages.size(), 1);
         QCOMPARE(m_ui->messages.first().style, 0);
         QVERIFY(m_form->isVisible());
+    }
+
+    void syButtonOpensTheSyEditorOnTheChosenModule()
+    {
+        testing::inserisciModuloSY(AlfaSecondoInvio, 3);
+        clickRow(rigaDi(AlfaSecondoInvio));
+        QString titolo;
+        m_ui->expectModal([&](QWidget *editor) {
+            QCOMPARE(editor->objectName(), QStringLiteral("frmPagSY"));
+            titolo = editor->windowTitle();
+        });
+        QTest::mouseClick(control<QPushButton>("SSC_ProspettoSY"), Qt::LeftButton);
+        QCOMPARE(titolo, QStringLiteral("Prospetto SY Ditta: ALFA COSTRUZIONI SRL (") + CodFiscAlfa
+                             + QStringLiteral(") Modulo 1 di 1"));
+        // SY modules are never purged on leaving.
+        QCOMPARE(moduli("cbModuli_SY"), QStringList{"Modulo nr. 1 di 1|3|white"});
     }
 
     void sxButtonOpensTheSxEditorOnTheChosenModule()

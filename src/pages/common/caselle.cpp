@@ -129,7 +129,9 @@ bool AmountBox::tasto(QKeyEvent *event)
 
 void AmountBox::controlloUscita()
 {
-    setText(testoImporto(text()));
+    // Boxes without the focus rules keep what was typed until the next load.
+    if (voce().focusRules)
+        setText(testoImporto(text()));
 }
 
 bool TextBox::tasto(QKeyEvent *event)

@@ -30,6 +30,7 @@ enum class CellEncoding {
     ByKind,  // Amount: double; Period: "mmyyyy"; Date: "ddmmyyyy"; Mark: "X"/""; others: text
     Text,    // the text as it stands
     Integer, // a whole number (empty: 0)
+    SmallInteger, // a 16-bit whole number (empty: 0; a half goes to the even neighbour)
 };
 
 struct PageBox

@@ -354,6 +354,13 @@ QString PageEditor::descrizioneColonna(const QString &column) const
     return column;
 }
 
+void PageEditor::avvisaRigaMancante() const
+{
+    platform::msgBox(QStringLiteral("Impossibile memorizzare: i dati della pagina non sono più "
+                                    "presenti in archivio!"),
+                     16);
+}
+
 void PageEditor::caricadati()
 {
     // The row is read before the page is touched: a row that does not load leaves the page as
@@ -398,7 +405,8 @@ EsitoSalvataggio PageEditor::memorizzaDati()
         row = modello().toRow();
         completaRiga(row);
     } catch (const errors::AppError &error) {
-        platform::msgBox(error.description(), 16);
+        // A box that does not convert is named; the user mends it and saves again.
+        platform::msgBox(error.description(), 48);
         return EsitoSalvataggio::Rifiutato;
     }
     // Every text is measured against its column before the questions, so that a save that
@@ -420,9 +428,7 @@ EsitoSalvataggio PageEditor::memorizzaDati()
         // The row and its stamp are written together, or neither is.
         db::Transaction transaction(shell::cnArchivio());
         if (!scriviRiga(shell::cnArchivio(), tabella(), key, modulo, row)) {
-            platform::msgBox(QStringLiteral("Impossibile memorizzare: i dati della pagina non "
-                                            "sono più presenti in archivio!"),
-                             16);
+            avvisaRigaMancante();
             return EsitoSalvataggio::Rifiutato;
         }
         segnaModifica(key, nomeTabelleDB(), modulo);

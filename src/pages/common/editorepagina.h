@@ -98,6 +98,8 @@ protected:
     virtual QString descrizioneColonna(const QString &column) const;
     // Adds to or changes the texts a load found, before they are shown (boxes without a column).
     virtual void completaPagina(PageModel &) const {}
+    // The message of a save that found no row to write.
+    virtual void avvisaRigaMancante() const;
     // After a save was written and stamped (ST: the SX recomputation).
     virtual void dopoSalvataggio() {}
     // The exit hook: what the editor does on leaving, before the window closes.

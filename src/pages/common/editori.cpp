@@ -5,6 +5,7 @@
 #include "pages/sx/frmpagsx.h"
 #include "pages/st_erario/frmpagsterario.h"
 #include "pages/st_regioni/frmpagstregioni.h"
+#include "pages/sy/frmpagsy.h"
 #include "shell/common/columns.h"
 
 namespace pagine {
@@ -22,7 +23,7 @@ std::unique_ptr<PageEditor> creaEditore(int prospetto)
     case columns::ProspettoSX:
         return std::make_unique<sx::frmPagSX>();
     case columns::ProspettoSY:
-        return nullptr;
+        return std::make_unique<frmPagSY>();
     case columns::Frontespizio:
         return std::make_unique<frontespizio::frmPagFrontespizio>();
     default:

@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cmath>
+
 namespace pagine {
 namespace {
 
@@ -31,6 +33,21 @@ QVariantList keyValues(qint32 key, int modulo)
 
 [[noreturn]] void nonConverte(const PageBox &box, const QString &text)
 {
+    // A prospetto cell ("SY005004") is named as the user finds it on the page: line and column.
+    static const QRegularExpression cella(QStringLiteral("^([A-Z]{2})(\\d{3})(\\d{3})$"));
+    const QRegularExpressionMatch m = cella.match(box.column);
+    if (m.hasMatch() && box.kind == BoxKind::Amount && box.encoding == CellEncoding::ByKind)
+        throw errors::AppError(errors::TypeMismatch,
+                               QStringLiteral("Importo non valido nel rigo %1%2 colonna %3!")
+                                   .arg(m.captured(1))
+                                   .arg(m.captured(2).toInt())
+                                   .arg(m.captured(3).toInt()));
+    if (m.hasMatch())
+        throw errors::AppError(errors::TypeMismatch,
+                               QStringLiteral("Valore non valido nel rigo %1%2 colonna %3!")
+                                   .arg(m.captured(1))
+                                   .arg(m.captured(2).toInt())
+                                   .arg(m.captured(3).toInt()));
     const QString where = box.column.isEmpty() ? box.name() : box.column;
     throw errors::AppError(errors::TypeMismatch,
                            QStringLiteral("Valore non valido nel campo %1: \"%2\"")
@@ -104,7 +121,7 @@ QStringList PageModel::columns() const
 
 QString testoDaValore(const PageBox &box, const QVariant &value)
 {
-    if (box.encoding == CellEncoding::Integer)
+    if (box.encoding == CellEncoding::Integer || box.encoding == CellEncoding::SmallInteger)
         return value.isNull() ? QString() : QString::number(values::roundHalfEven(db::number(value)));
     if (box.encoding == CellEncoding::Text)
         return db::text(value);
@@ -147,6 +164,17 @@ QVariant valoreDaTesto(const PageBox &box, const QString &text)
         if (!value)
             nonConverte(box, text);
         return values::cLng(*value);
+    }
+    if (box.encoding == CellEncoding::SmallInteger) {
+        if (text.trimmed().isEmpty())
+            return 0;
+        const std::optional<double> value = numeroDaTesto(text);
+        if (!value || std::fabs(*value) > 32768)
+            nonConverte(box, text);
+        const qint64 whole = values::roundHalfEven(*value);
+        if (whole < -32768 || whole > 32767)
+            nonConverte(box, text);
+        return int(whole);
     }
     if (box.encoding == CellEncoding::Text)
         return text;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "pages/common/editoremodulo.h"
+
+// The editor of one module of prospetto SY, on two tabbed pages ("P1": lines SY1 to SY15, "P2":
+// lines SY16 to SY20). Its boxes take any text; only the boxes of lines SY1 to SY10 turn green
+// with the focus, and only their amounts are formatted on leaving.
+namespace pagine {
+
+class frmPagSY : public ModuleEditor
+{
+    Q_OBJECT
+public:
+    explicit frmPagSY(QWidget *parent = nullptr);
+
+    // Reads the row before it touches the page. On the road between modules a load that fails
+    // is shown ("n - description") and the editor leaves; on the opening road it reaches apriPagina.
+    void caricadati() override;
+
+protected:
+    void completaRiga(QVariantMap &row) const override;
+    void avvisaRigaMancante() const override;
+};
+
+} // namespace pagine

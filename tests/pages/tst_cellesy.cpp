@@ -1,0 +1,324 @@
+#include "lib/fixture_archive.h"
+#include "lib/modulo_sy.h"
+#include "lib/programfolder.h"
+#include "pages/common/modellopagina.h"
+#include "pages/sy/cellesy.h"
+#include "platform/scripted_ui.h"
+#include "shell/common/columns.h"
+#include "shell/common/db.h"
+#include "shell/common/errors.h"
+#include "shell/database.h"
+#include "support/testregistry.h"
+
+#include <QTest>
+
+using namespace pagine;
+using testing::fixture::AlfaSecondoInvio;
+using testing::fixture::CodFiscAlfa;
+
+namespace {
+
+QList<PageBox> caselleSY()
+{
+    QList<PageBox> boxes;
+    for (const PageDescription &page : sy::pagineSY())
+        boxes << page.boxes;
+    return boxes;
+}
+
+} // namespace
+
+// The cell map of prospetto SY both ways, without a screen.
+class TestCelleSY : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_ui = std::make_unique<platform::ScriptedUi>();
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        testing::creaArchivioDiProva();
+        testing::inserisciModuloSY(AlfaSecondoInvio, 2);
+    }
+    void cleanup()
+    {
+        m_folder.reset();
+        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
+        m_ui.reset();
+    }
+
+    void thePagesAreSoundAndMapEveryCell()
+    {
+        QCOMPARE(problemiDescrizione(sy::pagineSY()), QStringList());
+        PageModel page(caselleSY());
+        QStringList mapped = page.columns();
+        for (int line = 16; line <= 20; ++line)
+            mapped << columns::cell("SY", line, 3); // the sex, made from two boxes
+        QStringList expected = columns::moduleCells(columns::ProspettoSY);
+        mapped.sort();
+        expected.sort();
+        QCOMPARE(mapped, expected);
+        QCOMPARE(expected.size(), 159);
+        // Only the amounts are right-aligned: the load formats exactly those.
+        for (const PageBox &box : page.boxes())
+            QCOMPARE(box.alignment().testFlag(Qt::AlignRight), box.kind == BoxKind::Amount);
+    }
+
+    // Stored value -> text of the box -> value written back, for every kind of cell.
+    void aCellGoesToItsBoxAndBack_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QVariant>("saved");
+        QTest::newRow("exceptional events, trimmed")
+            << "SY001002" << QVariant(" 3 ") << "txtInputSY1(2)" << "3" << QVariant("3");
+        QTest::newRow("creditor's code on SY2, trimmed")
+            << "SY002001" << QVariant(" AB ") << "txtInputSY2(1)" << "AB" << QVariant("AB");
+        QTest::newRow("creditor's code on SY3, as stored")
+            << "SY003001" << QVariant(" AB ") << "txtInputSY3(1)" << " AB " << QVariant(" AB ");
+        QTest::newRow("a type, as stored")
+            << "SY002005" << QVariant(" x ") << "txtInputSY2(5)" << " x " << QVariant(" x ");
+        QTest::newRow("a typology, trimmed")
+            << "SY003011" << QVariant(" T ") << "txtInputSY3(11)" << "T" << QVariant("T");
+        QTest::newRow("an amount") << "SY002002" << QVariant(1234.5) << "txtInputSY2(2)"
+                                   << "1.234,50" << QVariant(1234.5);
+        QTest::newRow("an amount of section III") << "SY015003" << QVariant(-3.0)
+                                                  << "txtInputSY15(3)" << "-3,00" << QVariant(-3.0);
+        QTest::newRow("a foreign state code") << "SY016008" << QVariant(12) << "txtInputSY16(8)"
+                                              << "12" << QVariant(12);
+        QTest::newRow("a reason code, as stored")
+            << "SY020009" << QVariant(" b") << "txtInputSY20(9)" << " b" << QVariant(" b");
+        QTest::newRow("a date of birth") << "SY016004" << QVariant(" 05031970 ")
+                                         << "dtpDataST16(4)" << "05/03/1970" << QVariant("05031970");
+        QTest::newRow("no date of birth") << "SY017004" << QVariant("  ") << "dtpDataST17(4)"
+                                          << "" << QVariant("");
+        QTest::newRow("SY008001 Null shows empty")
+            << "SY008001" << QVariant() << "txtInputSY8(1)" << "" << QVariant("");
+    }
+    void aCellGoesToItsBoxAndBack()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, box);
+        QFETCH(QString, shown);
+        QFETCH(QVariant, saved);
+        QVariantMap row = testing::rigaSY();
+        row.insert(column, stored);
+        PageModel page(caselleSY());
+        page.clear();
+        sy::riempiPagina(page, row, CodFiscAlfa);
+        QCOMPARE(page.text(box), shown);
+        const QVariantMap back = sy::rigaDaPagina(shell::cnArchivio(), AlfaSecondoInvio, 2, page);
+        QCOMPARE(back.value(column).toString(), saved.toString());
+        QCOMPARE(back.size(), 159);
+    }
+
+    void theSexIsAnXBesideMOrF_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("m");
+        QTest::addColumn<QString>("f");
+        QTest::newRow("M") << "M" << "X" << "";
+        QTest::newRow("F") << "F" << "" << "X";
+        QTest::newRow("lower-case m marks neither") << "m" << "" << "";
+        QTest::newRow("a blank before M marks neither") << " M" << "" << "";
+        QTest::newRow("empty") << "" << "" << "";
+    }
+    void theSexIsAnXBesideMOrF()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, m);
+        QFETCH(QString, f);
+        QVariantMap row = testing::rigaSY();
+        row.insert("SY018003", stored);
+        PageModel page(caselleSY());
+        sy::riempiPagina(page, row, CodFiscAlfa);
+        QCOMPARE(page.text(sy::casellaMaschio(18)), m);
+        QCOMPARE(page.text(sy::casellaFemmina(18)), f);
+    }
+
+    void theSaveMakesTheSexFromBothBoxes_data()
+    {
+        QTest::addColumn<QString>("m");
+        QTest::addColumn<QString>("f");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("M box") << "X" << "" << "M";
+        QTest::newRow("F box") << "" << "X" << "F";
+        QTest::newRow("both: F wins") << "X" << "X" << "F";
+        QTest::newRow("a lower-case x does not count") << "x" << "" << "";
+        QTest::newRow("neither") << "" << "" << "";
+    }
+    void theSaveMakesTheSexFromBothBoxes()
+    {
+        QFETCH(QString, m);
+        QFETCH(QString, f);
+        QFETCH(QString, saved);
+        PageModel page(caselleSY());
+        sy::riempiPagina(page, testing::rigaSY(), CodFiscAlfa);
+        page.setText(sy::casellaMaschio(17), m);
+        page.setText(sy::casellaFemmina(17), f);
+        const QVariantMap row = sy::rigaDaPagina(shell::cnArchivio(), AlfaSecondoInvio, 2, page);
+        QCOMPARE(row.value("SY017003").toString(), saved);
+    }
+
+    void typedTextsBecomeValues_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("saved");
+        QTest::newRow("a formatted amount") << "txtInputSY4(6)" << "1.234,56" << "SY004006"
+                                            << QVariant(1234.56);
+        QTest::newRow("an empty amount counts as 0")
+            << "txtInputSY13(2)" << "" << "SY013002" << QVariant(0.0);
+        QTest::newRow("a state code 2,5 goes to the even 2")
+            << "txtInputSY16(8)" << "2,5" << "SY016008" << QVariant(2);
+        QTest::newRow("a state code 3,5 goes to the even 4")
+            << "txtInputSY16(8)" << "3,5" << "SY016008" << QVariant(4);
+        QTest::newRow("an empty state code counts as 0")
+            << "txtInputSY19(8)" << "" << "SY019008" << QVariant(0);
+        QTest::newRow("a text keeps its blanks and case")
+            << "txtInputSY7(2)" << " ab " << "SY007002" << QVariant(" ab ");
+        QTest::newRow("a date") << "dtpDataST20(4)" << "05/03/2016" << "SY020004"
+                                << QVariant("05032016");
+    }
+    void typedTextsBecomeValues()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, column);
+        QFETCH(QVariant, saved);
+        PageModel page(caselleSY());
+        sy::riempiPagina(page, testing::rigaSY(), CodFiscAlfa);
+        page.setText(box, typed);
+        const QVariantMap row = sy::rigaDaPagina(shell::cnArchivio(), AlfaSecondoInvio, 2, page);
+        QCOMPARE(row.value(column), saved);
+    }
+
+    void aBoxThatDoesNotConvertIsNamed_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("letters in an amount")
+            << "txtInputSY5(4)" << "abc" << "Importo non valido nel rigo SY5 colonna 4!";
+        QTest::newRow("two commas in an amount of SY12")
+            << "txtInputSY12(2)" << "1,2,3" << "Importo non valido nel rigo SY12 colonna 2!";
+        QTest::newRow("a state code beyond 16 bits")
+            << "txtInputSY16(8)" << "40000" << "Valore non valido nel rigo SY16 colonna 8!";
+        QTest::newRow("a state code of -32769")
+            << "txtInputSY17(8)" << "-32769" << "Valore non valido nel rigo SY17 colonna 8!";
+        QTest::newRow("letters in a state code")
+            << "txtInputSY20(8)" << "IT" << "Valore non valido nel rigo SY20 colonna 8!";
+    }
+    void aBoxThatDoesNotConvertIsNamed()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        PageModel page(caselleSY());
+        sy::riempiPagina(page, testing::rigaSY(), CodFiscAlfa);
+        page.setText(box, typed);
+        try {
+            sy::rigaDaPagina(shell::cnArchivio(), AlfaSecondoInvio, 2, page);
+            QFAIL("no error");
+        } catch (const errors::AppError &error) {
+            QCOMPARE(error.number(), 13);
+            QCOMPARE(error.description(), message);
+        }
+    }
+
+    // SY001001: the declarant's own code is not shown, and an empty box keeps it.
+    void theWithholdingAgentsCodeBox_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("the declarant's code is hidden and kept")
+            << CodFiscAlfa << "" << "" << CodFiscAlfa;
+        QTest::newRow("the declarant's code, replaced")
+            << CodFiscAlfa << "" << "99999999999" << "99999999999";
+        QTest::newRow("another code is shown") << "12345678901" << "12345678901" << "12345678901"
+                                               << "12345678901";
+        QTest::newRow("another code, cleared") << "12345678901" << "12345678901" << "" << "";
+    }
+    void theWithholdingAgentsCodeBox()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        db::exec(shell::cnArchivio(),
+                 "UPDATE [770SY] SET [SY001001] = ? WHERE [Key770] = ? AND [Modulo] = 2",
+                 {stored, AlfaSecondoInvio});
+        PageModel page(caselleSY());
+        QVERIFY(sy::leggiModulo(shell::cnArchivio(), AlfaSecondoInvio, 2, page));
+        QCOMPARE(page.text("txtInputSY1(1)"), shown);
+        page.setText("txtInputSY1(1)", typed);
+        QVariantMap row = sy::rigaDaPagina(shell::cnArchivio(), AlfaSecondoInvio, 2, page);
+        QVERIFY(scriviRiga(shell::cnArchivio(), "770SY", AlfaSecondoInvio, 2, row));
+        QCOMPARE(db::scalar(shell::cnArchivio(),
+                            "SELECT [SY001001] FROM [770SY] WHERE [Key770] = ? AND [Modulo] = 2",
+                            {AlfaSecondoInvio})
+                     .toString(),
+                 saved);
+    }
+
+    void aCellThatCannotBeShownStopsTheLoad_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Null in SY008002") << "SY008002" << QVariant() << 94
+                                          << "Uso non valido di Null (campo SY008002)";
+        QTest::newRow("Null in an amount") << "SY002002" << QVariant() << 94
+                                           << "Uso non valido di Null (campo SY002002)";
+        QTest::newRow("Null in SY001001") << "SY001001" << QVariant() << 94
+                                          << "Uso non valido di Null (campo SY001001)";
+        QTest::newRow("a date of birth that is no date")
+            << "SY019004" << QVariant("31021970") << 13
+            << "Data non valida nel campo SY019004: \"31021970\"";
+    }
+    void aCellThatCannotBeShownStopsTheLoad()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, stored);
+        QFETCH(int, number);
+        QFETCH(QString, message);
+        db::exec(shell::cnArchivio(),
+                 QStringLiteral("UPDATE [770SY] SET [%1] = ? WHERE [Key770] = ? AND [Modulo] = 2")
+                     .arg(column),
+                 {stored, AlfaSecondoInvio});
+        PageModel page(caselleSY());
+        page.setText("txtInputSY3(1)", "AS IT WAS");
+        try {
+            sy::leggiModulo(shell::cnArchivio(), AlfaSecondoInvio, 2, page);
+            QFAIL("no error");
+        } catch (const errors::AppError &error) {
+            QCOMPARE(error.number(), number);
+            QCOMPARE(error.description(), message);
+        }
+        QCOMPARE(page.text("txtInputSY3(1)"), QStringLiteral("AS IT WAS"));
+    }
+
+    void aMissingRowLeavesThePage()
+    {
+        PageModel page(caselleSY());
+        page.setText("txtInputSY3(1)", "AS IT WAS");
+        QVERIFY(!sy::leggiModulo(shell::cnArchivio(), AlfaSecondoInvio, 9, page));
+        QCOMPARE(page.text("txtInputSY3(1)"), QStringLiteral("AS IT WAS"));
+    }
+
+private:
+    std::unique_ptr<platform::ScriptedUi> m_ui;
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+};
+
+TELVARO_TEST(TestCelleSY)
+#include "tst_cellesy.moc"

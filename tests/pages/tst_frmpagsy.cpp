@@ -1,0 +1,430 @@
+#include "lib/fixture_archive.h"
+#include "lib/modulo_sy.h"
+#include "lib/programfolder.h"
+#include "pages/common/apripagina.h"
+#include "pages/common/caselle.h"
+#include "pages/common/routinepagina.h"
+#include "pages/common/twips.h"
+#include "pages/sy/frmpagsy.h"
+#include "platform/scripted_ui.h"
+#include "register/frmscelta770.h"
+#include "register/registro.h"
+#include "shell/common/columns.h"
+#include "shell/common/db.h"
+#include "shell/common/values.h"
+#include "shell/database.h"
+#include "shell/globals.h"
+#include "shell/mainwindow.h"
+#include "support/testregistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace testing::fixture;
+using pagine::frmPagSY;
+using pagine::PageEditor;
+
+namespace {
+
+const QString titolo = QStringLiteral("Prospetto SY Ditta: ALFA COSTRUZIONI SRL (01234567890)");
+const QString domanda1 = QStringLiteral("Stai memorizzando un 770 importato automaticamente o "
+                                        "generato manualmente.\r\nVuoi confermare la sua modifica?");
+const QString domanda2 = QStringLiteral("Stai memorizzando su di un 770 calcolato automaticamente");
+const QString modifiche = QStringLiteral("Sono state fatte modifiche ai dati della maschera. "
+                                         "Vuoi memorizzare?");
+
+QVariant cella(const QString &column, qint32 key, int modulo)
+{
+    return db::scalar(shell::cnArchivio(),
+                      QStringLiteral("SELECT [%1] FROM [770SY] WHERE [Key770] = ? AND [Modulo] = ?")
+                          .arg(column),
+                      {key, modulo});
+}
+
+QString text(PageEditor *form, const QString &name)
+{
+    return pagine::valoreControllo(form->controllo(name)).value_or(QString());
+}
+
+void setText(PageEditor *form, const QString &name, const QString &value)
+{
+    pagine::impostaValoreControllo(form->controllo(name), value);
+}
+
+void click(PageEditor *form, const QString &name)
+{
+    form->findChild<QPushButton *>(name)->click();
+}
+
+} // namespace
+
+// The SY editor through apriPagina on the fixture archive: load, save gates, moves, deletion,
+// exit, typing.
+class TestFrmPagSY : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_ui = std::make_unique<platform::ScriptedUi>();
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        testing::creaArchivioDiProva();
+        testing::inserisciModuloSY(AlfaSecondoInvio, 2, testing::moduloSYCompilato());
+        testing::inserisciModuloSY(AlfaSecondoInvio, 5, {{"SY001001", CodFiscAlfa}});
+        testing::inserisciModuloSY(AlfaSecondoInvio, 7, {{"SY002002", 9.0}});
+        shell::setSchermoPiccolo(false);
+        m_moduli = std::make_unique<QComboBox>();
+        m_moduli->addItem(QStringLiteral("Modulo nr. 1 di 3"), 2);
+        m_moduli->addItem(QStringLiteral("Modulo nr. 2 di 3"), 5);
+        m_moduli->addItem(QStringLiteral("Modulo nr. 3 di 3"), 7);
+    }
+    void cleanup()
+    {
+        delete registro::scelta770();
+        shell::scaricaMenuGenerale();
+        m_moduli.reset();
+        m_folder.reset();
+        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
+        m_ui.reset();
+    }
+
+    void opensOnTheFirstTabWithTheModuleOnBothPages()
+    {
+        apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
+            const QString caption = titolo + QStringLiteral(" Modulo 1 di 3");
+            QCOMPARE(form->windowTitle(), caption);
+            QCOMPARE(form->findChild<QLabel *>("lbInfoP1")->text(), caption);
+            QCOMPARE(form->findChild<QLabel *>("lbInfoP2")->text(), caption);
+            auto *tabs = form->findChild<QTabWidget *>("SSTab1");
+            QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("P1"));
+            QCOMPARE(text(form, "txtInputSY2(1)"), QStringLiteral("RSSMRA80A01H501U"));
+            QCOMPARE(text(form, "txtInputSY2(2)"), QStringLiteral("1.500,00"));
+            QCOMPARE(text(form, "txtInputSY13(2)"), QStringLiteral("0,00"));
+            QCOMPARE(text(form, "txtInputSY16(8)"), QStringLiteral("94"));
+            QCOMPARE(text(form, "txtInputSY16M(3)"), QStringLiteral("X"));
+            QCOMPARE(text(form, "txtInputSY17F(3)"), QStringLiteral("X"));
+            QCOMPARE(text(form, "dtpDataST17(4)"), QStringLiteral("21/11/1982"));
+            QCOMPARE(text(form, "dtpDataST18(4)"), QStringLiteral("0")); // no date
+            QVERIFY(form->findChild<QWidget *>("txtInputSY16(1)")->isVisibleTo(tabs->widget(1)));
+            QVERIFY(pagine::confrontaTag(form, false));
+            QVERIFY(!form->findChild<QWidget *>("SSC_Exit")->isVisible());
+            QCOMPARE(form->findChild<QPushButton *>("SSC_Memorizza")->text(),
+                     QStringLiteral("Rientra"));
+        });
+    }
+
+    void aSaveAsksTwiceWritesBothPagesStampsAndCloses()
+    {
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        m_ui->expectMessage(domanda1, platform::vbYes);
+        m_ui->expectMessage(domanda2, platform::vbYes);
+        m_ui->expectMessage(QStringLiteral("Memorizzazione completata!"));
+        apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
+            setText(form, "txtInputSY3(4)", "1.234,56");
+            setText(form, "txtInputSY20(15)", "7,5");
+            setText(form, "txtInputSY19F(3)", "X");
+            setText(form, "dtpDataST19(4)", "05/03/2016");
+            setText(form, "txtInputSY18(8)", "3,5");
+            click(form, "SSC_Memorizza");
+            QVERIFY(!form->isVisible());
+        });
+        QCOMPARE(m_ui->messages.at(2).style, 64);
+        QCOMPARE(cella("SY003004", AlfaSecondoInvio, 2).toDouble(), 1234.56);
+        QCOMPARE(cella("SY020015", AlfaSecondoInvio, 2).toDouble(), 7.5);
+        QCOMPARE(cella("SY019003", AlfaSecondoInvio, 2).toString(), QStringLiteral("F"));
+        QCOMPARE(cella("SY019004", AlfaSecondoInvio, 2).toString(), QStringLiteral("05032016"));
+        QCOMPARE(cella("SY018008", AlfaSecondoInvio, 2).toInt(), 4);
+        QCOMPARE(cella("SY016004", AlfaSecondoInvio, 2).toString(), QStringLiteral("05031970"));
+        QCOMPARE(cella("Creaz", AlfaSecondoInvio, 2).toString(), QStringLiteral("M"));
+        const auto stamp = values::dateTimeFromStored(cella("dataVariaz", AlfaSecondoInvio, 2));
+        QVERIFY(stamp && *stamp >= before && *stamp <= QDateTime::currentDateTime());
+        QVERIFY(cella("Creaz", AlfaSecondoInvio, 5).isNull());
+    }
+
+    // Each gate with its exact messages; whether the editor closes; nothing is written.
+    void theSaveGates_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QList<int>>("styles");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("nothing changed") << "unchanged" << QStringList{} << QList<int>{} << true;
+        QTest::newRow("declaration in a processed supply")
+            << "processed" << QStringList{"Impossibile modificare un 770 già elaborato!"}
+            << QList<int>{48} << true;
+        QTest::newRow("first question declined")
+            << "no1" << QStringList{domanda1, "Memorizzazione annullata!"} << QList<int>{292, 48}
+            << true;
+        QTest::newRow("second question declined")
+            << "no2" << QStringList{domanda1, domanda2, "Memorizzazione annullata!"}
+            << QList<int>{292, 292, 48} << true;
+        QTest::newRow("an amount that is no number")
+            << "amount" << QStringList{"Importo non valido nel rigo SY14 colonna 3!"}
+            << QList<int>{48} << false;
+        QTest::newRow("the row is gone")
+            << "row"
+            << QStringList{domanda1, domanda2,
+                           "Modulo non trovato in archivio: nessun dato memorizzato!"}
+            << QList<int>{292, 292, 48} << false;
+    }
+    void theSaveGates()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QStringList, messages);
+        QFETCH(QList<int>, styles);
+        QFETCH(bool, closes);
+        qint32 key = AlfaSecondoInvio;
+        if (fault == "processed") {
+            key = AlfaPrimoInvio; // in a supply with a processing date
+            testing::inserisciModuloSY(key, 2);
+        }
+        for (int i = 0; i < messages.size(); ++i) {
+            const bool no = (fault == "no1" && i == 0) || (fault == "no2" && i == 1);
+            m_ui->expectMessage(messages.at(i), messages.at(i).startsWith("Stai")
+                                                    ? (no ? platform::vbNo : platform::vbYes)
+                                                    : platform::vbOK);
+        }
+        apri(key, 0, [&](PageEditor *form) {
+            if (fault == "row")
+                db::exec(shell::cnArchivio(), "DELETE FROM [770SY] WHERE [Key770] = ? AND "
+                                              "[Modulo] = 2",
+                         {key});
+            if (fault != "unchanged")
+                setText(form, "txtInputSY14(2)", "5,00");
+            if (fault == "amount")
+                setText(form, "txtInputSY14(3)", "12a");
+            click(form, "SSC_MemorizzaPiccolo"); // the compact button does the same
+            QCOMPARE(!form->isVisible(), closes);
+            if (!closes)
+                QCOMPARE(text(form, "txtInputSY14(2)"), QStringLiteral("5,00"));
+        });
+        QCOMPARE(m_ui->messages.size(), messages.size());
+        for (int i = 0; i < styles.size(); ++i)
+            QCOMPARE(m_ui->messages.at(i).style, styles.at(i));
+        if (fault != "row") {
+            QCOMPARE(cella("SY014002", key, 2).toDouble(), 0.0);
+            QVERIFY(cella("Creaz", key, 2).isNull());
+        }
+    }
+
+    void movesBetweenModules()
+    {
+        m_ui->expectMessage(QStringLiteral("Raggiunto il limite massimo dei moduli memorizzati in "
+                                           "archivio (3)."));
+        m_ui->expectMessage(modifiche, platform::vbNo);
+        m_ui->expectMessage(QStringLiteral("Raggiunto il limite massimo dei moduli memorizzati in "
+                                           "archivio (3)."));
+        apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
+            auto *tabs = form->findChild<QTabWidget *>("SSTab1");
+            tabs->setCurrentIndex(1);
+            click(form, "cmdRwd"); // the first module: the limit
+            click(form, "cmdFdw");
+            const QString caption = titolo + QStringLiteral(" Modulo 2 di 3");
+            QCOMPARE(form->windowTitle(), caption);
+            QCOMPARE(form->findChild<QLabel *>("lbInfoP1")->text(), caption);
+            QCOMPARE(form->findChild<QLabel *>("lbInfoP2")->text(), caption);
+            QCOMPARE(tabs->currentIndex(), 1); // the page shown stays
+            QCOMPARE(form->moduloCorrente(), 5);
+            QCOMPARE(text(form, "txtInputSY1(1)"), QString()); // the declarant's code
+            QCOMPARE(text(form, "txtInputSY16M(3)"), QString());
+            QCOMPARE(text(form, "dtpDataST16(4)"), QStringLiteral("0"));
+            click(form, "cmdFwdPiccolo");
+            QCOMPARE(form->campo("contModulo"), QStringLiteral("3"));
+            QCOMPARE(text(form, "txtInputSY2(2)"), QStringLiteral("9,00"));
+            // On the last module with a change: the question, then the limit.
+            setText(form, "txtInputSY2(2)", "1,00");
+            form->findChild<QCheckBox *>("chkCancella")->setChecked(true);
+            click(form, "cmdFdw");
+            QCOMPARE(form->campo("indexModuli"), QStringLiteral("2"));
+        });
+        QCOMPARE(m_ui->messages.at(0).style, 64);
+        QCOMPARE(m_ui->messages.at(1).style, 36);
+    }
+
+    void aMoveAfterTheDeleteBoxClearsIt()
+    {
+        m_ui->expectMessage(modifiche, platform::vbNo);
+        apri(AlfaSecondoInvio, 1, [](PageEditor *form) {
+            form->findChild<QCheckBox *>("chkCancella")->setChecked(true);
+            click(form, "cmdRwdPiccolo");
+            QCOMPARE(form->moduloCorrente(), 2);
+            QVERIFY(!form->findChild<QCheckBox *>("chkCancella")->isChecked());
+            QCOMPARE(form->findChild<QPushButton *>("SSC_Memorizza")->text(),
+                     QStringLiteral("Memorizza"));
+            QCOMPARE(form->findChild<QPushButton *>("SSC_MemorizzaPiccolo")->text(),
+                     QStringLiteral("Memorizza"));
+        });
+    }
+
+    void aModuleThatFailsToLoadOnAMoveIsShownAndTheEditorLeaves()
+    {
+        db::exec(shell::cnArchivio(),
+                 "UPDATE [770SY] SET [SY008002] = NULL WHERE [Key770] = ? AND [Modulo] = 5",
+                 {AlfaSecondoInvio});
+        m_ui->expectMessage(QStringLiteral("94 - Uso non valido di Null (campo SY008002)"));
+        apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
+            click(form, "cmdFdw");
+            QVERIFY(!form->isVisible());
+        });
+        QCOMPARE(m_ui->messages.at(0).style, 0);
+        // On the opening road apriPagina shows it, and the editor is not shown.
+        m_ui->expectMessage(QStringLiteral("94 - Uso non valido di Null (campo SY008002)"));
+        m_moduli->setCurrentIndex(1);
+        frmPagSY editor;
+        pagine::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
+                           "Prospetto SY", m_moduli.get(), 3);
+    }
+
+    void theDeleteBoxDeletesAndTheEditorLeaves_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("confirmed") << int(platform::vbYes);
+        QTest::newRow("declined") << int(platform::vbNo);
+    }
+    void theDeleteBoxDeletesAndTheEditorLeaves()
+    {
+        QFETCH(int, answer);
+        QVERIFY(registro::mostraScelta770());
+        registro::frmScelta770 *registro = registro::scelta770();
+        registro->riempiCombo(AlfaSecondoInvio);
+        QComboBox *lista = registro->listaModuli(columns::ProspettoSY);
+        QCOMPARE(lista->count(), 3);
+        lista->setCurrentIndex(1);
+        m_ui->expectMessage(QStringLiteral("Vuoi veramente cancellare il modulo 5 del quadro SY?"),
+                            platform::vbYes);
+        m_ui->expectMessage(QStringLiteral("Vuoi VERAMENTE proseguire con la cancellazione?"),
+                            answer);
+        if (answer == platform::vbYes)
+            m_ui->expectMessage(QStringLiteral("Operazione completata"));
+        m_ui->expectModal([](QWidget *widget) {
+            auto *form = static_cast<PageEditor *>(widget);
+            form->findChild<QCheckBox *>("chkCancella")->setChecked(true);
+            QCOMPARE(form->findChild<QPushButton *>("SSC_Memorizza")->text(),
+                     QStringLiteral("Cancella"));
+            click(form, "SSC_Memorizza");
+            QVERIFY(!form->isVisible());
+        });
+        frmPagSY editor;
+        pagine::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
+                           "Prospetto SY", lista, lista->count());
+        QCOMPARE(cella("Modulo", AlfaSecondoInvio, 5).isNull(), answer == platform::vbYes);
+        QCOMPARE(lista->count(), answer == platform::vbYes ? 2 : 3);
+    }
+
+    void anEmptyModuleStaysAfterTheExit()
+    {
+        testing::inserisciModuli("770SY", Rossi, {4}); // added in the register, never saved
+        apri(AlfaSecondoInvio, 2, [](PageEditor *form) {
+            click(form, "SSC_Memorizza");
+            QVERIFY(!form->isVisible());
+        });
+        QVERIFY(m_ui->messages.isEmpty());
+        QCOMPARE(cella("Modulo", Rossi, 4).toInt(), 4);
+    }
+
+    // What typing does: no key rules on SY; focus colour and amount formatting on SY1 to SY10 only.
+    void typing_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("left");  // the text after Tab
+        QTest::addColumn<bool>("green");    // while focused
+        QTest::newRow("an amount of SY2 is formatted") << "txtInputSY2(2)" << "1234,5" << "1.234,50"
+                                                       << true;
+        QTest::newRow("an emptied amount of SY10 shows 0,00") << "txtInputSY10(3)" << "" << "0,00"
+                                                              << true;
+        QTest::newRow("letters in an amount stay") << "txtInputSY4(8)" << "abc" << "abc" << true;
+        QTest::newRow("a typed point stays a point") << "txtInputSY6(10)" << "12.5" << "125,00"
+                                                     << true;
+        QTest::newRow("a code keeps its case") << "txtInputSY2(1)" << "rss" << "rss" << true;
+        QTest::newRow("an amount of SY11 stays as typed") << "txtInputSY11(3)" << "1234,5"
+                                                          << "1234,5" << false;
+        QTest::newRow("an amount of SY16 stays as typed") << "txtInputSY16(10)" << "7"
+                                                          << "7" << false;
+        QTest::newRow("a sex box takes any text") << "txtInputSY20M(3)" << "mx" << "mx" << false;
+    }
+    void typing()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, left);
+        QFETCH(bool, green);
+        apri(AlfaSecondoInvio, 2, [&](PageEditor *form) {
+            form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(form));
+            auto *input = form->findChild<pagine::InputBox *>(box);
+            auto *tabs = form->findChild<QTabWidget *>("SSTab1");
+            tabs->setCurrentIndex(box.contains(QRegularExpression("SY(1[6-9]|20)")) ? 1 : 0);
+            input->setFocus(Qt::TabFocusReason);
+            if (green)
+                QCOMPARE(input->selectedText(), input->text()); // whole text selected
+            QCOMPARE(input->palette().color(QPalette::Base) == QColor(0, 255, 0), green);
+            QTest::keyClick(input, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), input); // Enter does not move on
+            QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(input, Qt::Key_Delete);
+            QTest::keyClicks(input, typed);
+            QTest::keyClick(input, Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != input);
+            QCOMPARE(input->text(), left);
+            QCOMPARE(input->palette().color(QPalette::Base), QColor(255, 255, 255));
+            setText(form, box, pagine::tagControllo(input)); // nothing to save on leaving
+        });
+    }
+
+    void theLayoutAndTheScrolling_data()
+    {
+        QTest::addColumn<bool>("piccolo");
+        QTest::newRow("normal") << false;
+        QTest::newRow("compact") << true;
+    }
+    void theLayoutAndTheScrolling()
+    {
+        QFETCH(bool, piccolo);
+        shell::setSchermoPiccolo(piccolo);
+        frmPagSY editor;
+        QCOMPARE(editor.width(), (piccolo ? 15525 : 17370) / 15);
+        QCOMPARE(!editor.findChild<QWidget *>("fraPiccolo")->isHidden(), piccolo);
+        QCOMPARE(!editor.findChild<QWidget *>("SSC_Memorizza")->isHidden(), !piccolo);
+        QVERIFY(editor.findChild<QWidget *>("SSC_ExitPiccolo")->isHidden());
+        QCOMPARE(editor.findChild<QWidget *>("fraPiccolo")->parentWidget()->objectName(),
+                 QStringLiteral("PicturePag1"));
+        for (const char *page : {"Pag1", "Pag2"}) {
+            const QString n = QString(page).right(1);
+            auto *bar = editor.findChild<QScrollBar *>("VScrollPag" + n);
+            auto *frame = editor.findChild<QFrame *>("FramePag" + n);
+            const int tops[] = {15, -4285, -6435, -8585, -10735, -12885};
+            for (int v = 1; v <= 6; ++v) {
+                bar->setValue(v);
+                QCOMPARE(frame->y(), pagine::pixels(tops[v - 1]));
+            }
+        }
+        shell::setSchermoPiccolo(false);
+    }
+
+private:
+    template <typename User> void apri(qint32 key, int index, User user)
+    {
+        m_moduli->setCurrentIndex(index);
+        m_ui->expectModal([user](QWidget *form) { user(static_cast<PageEditor *>(form)); });
+        frmPagSY editor;
+        pagine::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, key, editor, "Prospetto SY",
+                           m_moduli.get(), m_moduli->count());
+    }
+
+    std::unique_ptr<platform::ScriptedUi> m_ui;
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<QComboBox> m_moduli;
+};
+
+TELVARO_TEST(TestFrmPagSY)
+#include "tst_frmpagsy.moc"

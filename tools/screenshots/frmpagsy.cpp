@@ -1,0 +1,35 @@
+#include "screenshots/screens.h"
+
+#include "lib/fixture_archive.h"
+#include "lib/modulo_sy.h"
+#include "pages/common/apripagina.h"
+#include "pages/sy/frmpagsy.h"
+#include "shell/common/db.h"
+#include "shell/database.h"
+#include "shell/globals.h"
+
+#include <QComboBox>
+#include <QTabWidget>
+
+// The SY editor on the second of two modules of a fixture declaration, on both of its pages.
+TELVARO_SCREEN(frmPagSY)
+{
+    using namespace testing::fixture;
+    const bool prima = shell::schermoPiccolo();
+    shell::setSchermoPiccolo(false);
+    db::exec(shell::cnArchivio(), QStringLiteral("DELETE FROM [770SY] WHERE [Key770] = ?"),
+             {AlfaSecondoInvio});
+    testing::inserisciModuloSY(AlfaSecondoInvio, 1, {{"SY001001", CodFiscAlfa}});
+    testing::inserisciModuloSY(AlfaSecondoInvio, 2, testing::moduloSYCompilato());
+    QComboBox moduli;
+    moduli.addItem(QStringLiteral("Modulo nr. 1 di 2"), 1);
+    moduli.addItem(QStringLiteral("Modulo nr. 2 di 2"), 2);
+    moduli.setCurrentIndex(1);
+    pagine::frmPagSY editor;
+    pagine::apriPagina(QStringLiteral("ALFA COSTRUZIONI SRL"), CodFiscAlfa, AlfaSecondoInvio,
+                       editor, QStringLiteral("Prospetto SY"), &moduli, 2);
+    screenshots::save(&editor, QStringLiteral("frmPagSY"));
+    editor.findChild<QTabWidget *>(QStringLiteral("SSTab1"))->setCurrentIndex(1);
+    screenshots::save(&editor, QStringLiteral("frmPagSY-2"));
+    shell::setSchermoPiccolo(prima);
+}
