@@ -52,7 +52,7 @@ QVariantMap moduloSYCompilato()
             {"SY016004", "05031970"},
             {"SY016005", "DE123456789"},
             {"SY016006", "MUENCHEN"},
-            {"SY016007", "LEOPOLDSTRASSE 12"},
+            {"SY016007", "LEOPOLDSTR. 12"},
             {"SY016008", 94},
             {"SY016009", "A"},
             {"SY016010", 25000.0},
