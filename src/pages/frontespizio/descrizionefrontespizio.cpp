@@ -207,13 +207,13 @@ void disegna(PageDescription &page)
     for (const Etichetta &e : etichette) {
         TwipsRect box;
         if (e.selettore) {
-            for (const PageBox &spec : page.boxes)
-                if (spec.name() == *e.selettore)
-                    box = spec.rect;
+            for (const PageBox &voce : page.boxes)
+                if (voce.name() == *e.selettore)
+                    box = voce.rect;
         } else {
-            for (const PageBox &spec : page.boxes)
-                if (spec.index == e.box)
-                    box = spec.rect;
+            for (const PageBox &voce : page.boxes)
+                if (voce.index == e.box)
+                    box = voce.rect;
         }
         const int larghezza = e.larghezza > 0 ? e.larghezza : box.width;
         if (e.dove == Dove::Sopra)
@@ -222,8 +222,8 @@ void disegna(PageDescription &page)
             d.text({box.left - larghezza - 60, box.top, larghezza, box.height},
                    QString::fromUtf8(e.testo), 6, false, Qt::AlignRight | Qt::AlignVCenter);
     }
-    for (const PageBox &spec : page.boxes)
-        d.field(spec.rect);
+    for (const PageBox &voce : page.boxes)
+        d.field(voce.rect);
 }
 
 PageDescription costruisci()
@@ -231,26 +231,26 @@ PageDescription costruisci()
     PageDescription page;
     page.title = QStringLiteral("Frontespizio");
     for (const Posto &p : posti) {
-        PageBox spec;
-        spec.array = Array;
-        spec.index = p.box;
-        spec.rect = {p.left, p.top, p.width, (p.box == 59 || p.box == 60) ? 300 : 315};
-        spec.kind = tipo(p.box);
+        PageBox voce;
+        voce.array = Array;
+        voce.index = p.box;
+        voce.rect = {p.left, p.top, p.width, (p.box == 59 || p.box == 60) ? 300 : 315};
+        voce.kind = tipo(p.box);
         // Boxes 66 to 68 come last in the tab order, although they lie higher on the page.
-        spec.tab = p.box * 10;
-        spec.align = centrate.contains(p.box) ? Qt::AlignHCenter : Qt::AlignLeft;
-        spec.maxLength = lunghezza(p.box);
+        voce.tab = p.box * 10;
+        voce.align = centrate.contains(p.box) ? Qt::AlignHCenter : Qt::AlignLeft;
+        voce.maxLength = lunghezza(p.box);
         // The municipality of birth has rules of its own (the lookup button), set by the editor.
-        spec.keyRules = p.box != CasellaComune;
-        page.boxes << spec;
+        voce.keyRules = p.box != CasellaComune;
+        page.boxes << voce;
     }
     for (const Selettore &s : selettori) {
-        PageBox spec;
-        spec.array = s.name;
-        spec.rect = {s.left, s.top, 1605, 300};
-        spec.kind = BoxKind::Date;
-        spec.tab = s.tab;
-        page.boxes << spec;
+        PageBox voce;
+        voce.array = s.name;
+        voce.rect = {s.left, s.top, 1605, 300};
+        voce.kind = BoxKind::Date;
+        voce.tab = s.tab;
+        page.boxes << voce;
     }
     disegna(page);
     return page;

@@ -44,9 +44,9 @@ frmPagFrontespizio::frmPagFrontespizio(QWidget *parent)
     setTabOrder(m_cmdRicCom, m_comune);
     m_comune->installEventFilter(this);
     // A yes/no box of an exclusive pair, left ticked, empties the other one.
-    for (const pagine::PageBox &spec : descrizione().boxes) {
-        const int altra = spec.index >= 0 && spec.array == Array ? partner(spec.index) : -1;
-        auto *box = qobject_cast<pagine::InputBox *>(controllo(spec.name()));
+    for (const pagine::PageBox &voce : descrizione().boxes) {
+        const int altra = voce.index >= 0 && voce.array == Array ? partner(voce.index) : -1;
+        auto *box = qobject_cast<pagine::InputBox *>(controllo(voce.name()));
         if (altra < 0 || !box)
             continue;
         connect(box, &pagine::InputBox::lasciata, this, [this, box, altra] {
