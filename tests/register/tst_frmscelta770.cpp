@@ -400,7 +400,7 @@ private slots:
     // "Tutti" clicked meanwhile asks for no second fill.
     void inputHeldBackWhileTheListFills()
     {
-        const int molte = aggiungiDichiarazioni(4000);
+        const int molte = aggiungiDichiarazioni(20000);
         cerca("nessuno");
         int righeAlClic = -1;
         bool trattenuto = false;
