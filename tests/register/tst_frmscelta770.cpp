@@ -433,7 +433,7 @@ private slots:
 
     void closingWaitsWhileTheListFills()
     {
-        const int molte = aggiungiDichiarazioni(4000);
+        const int molte = aggiungiDichiarazioni(20000);
         cerca("nessuno");
         // Halfway through the fill, the user closes the window from its title bar.
         bool chiuso = true;
