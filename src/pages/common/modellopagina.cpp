@@ -155,7 +155,9 @@ QString testoDaValore(const PageBox &box, const QVariant &value)
     }
 }
 
-QVariant valoreDaTesto(const PageBox &box, const QString &text)
+namespace {
+
+QVariant valoreConvertito(const PageBox &box, const QString &text)
 {
     if (box.encoding == CellEncoding::Integer) {
         if (text.trimmed().isEmpty())
@@ -215,6 +217,18 @@ QVariant valoreDaTesto(const PageBox &box, const QString &text)
     default:
         return text;
     }
+}
+
+} // namespace
+
+QVariant valoreDaTesto(const PageBox &box, const QString &text)
+{
+    // An empty box is an empty text, never Null: the database would store a null string as Null,
+    // which the rebuild of the payment lines refuses.
+    const QVariant value = valoreConvertito(box, text);
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QStringLiteral("");
+    return value;
 }
 
 void PageModel::fromRow(const QVariantMap &row)
