@@ -5,7 +5,9 @@
 #include "pages/common/routinepagina.h"
 #include "platform/ui.h"
 #include "register/frmscelta770.h"
+#include "shell/common/errors.h"
 #include "shell/common/values.h"
+#include "shell/database.h"
 #include "shell/globals.h"
 
 #include <QCheckBox>
@@ -67,6 +69,20 @@ int ModuleEditor::moduloCorrente() const
 {
     const int index = int(values::Val(m.indexModuli->text()));
     return moduliPagina().value(index, 0);
+}
+
+int ModuleEditor::moduloDaCaricare() const
+{
+    const int index = int(values::Val(m.indexModuli->text()));
+    if (index < 0 || index >= moduliPagina().size())
+        throw errors::AppError(errors::SubscriptOutOfRange,
+                               QStringLiteral("Indice non compreso nell'intervallo"));
+    return moduliPagina().at(index);
+}
+
+bool ModuleEditor::leggiPagina(PageModel &page)
+{
+    return page.load(shell::cnArchivio(), tabella(), chiave(), moduloDaCaricare());
 }
 
 QString ModuleEditor::didascaliaCaricata() const
@@ -131,12 +147,17 @@ void ModuleEditor::sposta(int passo)
     m.indexModuli->setText(QString::number(nuovo));
     try {
         caricadati();
-    } catch (...) {
+    } catch (const std::exception &error) {
         // A module that does not load leaves the page on the module it shows.
         m.indexModuli->setText(indice);
         m.contModulo->setText(contatore);
         setDidascalia(didascalia);
-        throw;
+        if (!setup().leaveOnFailedMove)
+            throw;
+        platform::msgBox(QString::number(errors::numberOf(error)) + QStringLiteral(" - ")
+                         + errors::descriptionOf(error));
+        m_caricamentoFallito = true;
+        esci(true);
     }
 }
 

@@ -30,6 +30,11 @@ protected:
     void allUscita(bool pulsanteNormale) override;
     // The limit message of "Avanti" (the ST editors spell it "Raggiunta").
     virtual QString limiteAvanti() const;
+    // moduliPagina at indexModuli; a position outside the list is error 9.
+    int moduloDaCaricare() const;
+    bool leggiPagina(PageModel &page) override;
+    // The editor is leaving because a module did not load while moving (leaveOnFailedMove).
+    bool caricamentoFallito() const { return m_caricamentoFallito; }
 
     struct ModuleControls
     {
@@ -48,6 +53,8 @@ protected:
 private:
     void sposta(int passo);
     void chkCancella_Click();
+
+    bool m_caricamentoFallito = false;
 };
 
 } // namespace pagine

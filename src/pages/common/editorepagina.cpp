@@ -356,6 +356,10 @@ QString PageEditor::descrizioneColonna(const QString &column) const
 
 void PageEditor::avvisaRigaMancante() const
 {
+    if (!m_setup.missingRowWarning.isEmpty()) {
+        platform::msgBox(m_setup.missingRowWarning, 48);
+        return;
+    }
     platform::msgBox(QStringLiteral("Impossibile memorizzare: i dati della pagina non sono più "
                                     "presenti in archivio!"),
                      16);
@@ -367,7 +371,7 @@ void PageEditor::caricadati()
     // it was, so that nothing on screen can be saved over the wrong module.
     PageModel page = modello();
     page.clear();
-    const bool trovato = page.load(shell::cnArchivio(), tabella(), chiave(), moduloCorrente());
+    const bool trovato = leggiPagina(page);
     pulisciMaschera(this);
     if (!trovato)
         return; // the page stays cleared; caption and snapshot stay as they were
@@ -377,6 +381,11 @@ void PageEditor::caricadati()
     formattaImporti(this);
     if (editoreModuli())
         confrontaTag(this, true);
+}
+
+bool PageEditor::leggiPagina(PageModel &page)
+{
+    return page.load(shell::cnArchivio(), tabella(), chiave(), moduloCorrente());
 }
 
 bool PageEditor::controllaDati(const PageModel &)

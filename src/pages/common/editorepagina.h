@@ -41,6 +41,11 @@ struct EditorSetup
     int compactWidth = 15525;        // and compact layout
     bool exitButtons = true;         // the exit buttons are shown (module pages of ST and SV: no)
     bool saveUnchanged = false;      // the save runs also when nothing changed (SX)
+    // A module that fails to load while moving between modules: its error is shown and the
+    // editor leaves (SV, SY). Otherwise the page stays on the module it showed.
+    bool leaveOnFailedMove = false;
+    // The warning (48) of a save that finds no row; empty: the frame's own error message.
+    QString missingRowWarning{};
 };
 
 class PageEditor : public QWidget
@@ -92,6 +97,8 @@ public:
 protected:
     // The caption suffix a load adds to the Tag (" Frontespizio" on the front page).
     virtual QString didascaliaCaricata() const;
+    // Reads the row into the page; False, with the page untouched, when there is no row.
+    virtual bool leggiPagina(PageModel &page);
     // Adds to or changes the values written by a save (e.g. a column the page does not show).
     virtual void completaRiga(QVariantMap &row) const;
     // How a message names the box that feeds a column (the column name by default).

@@ -1,5 +1,6 @@
 #include "pages/sy/cellesy.h"
 
+#include "pages/common/codicedichiarante.h"
 #include "pages/common/testipagina.h"
 #include "shell/common/columns.h"
 #include "shell/common/db.h"
@@ -248,15 +249,6 @@ bool letturaSpuntata(const QString &column)
     return false;
 }
 
-QString codiceDichiarante(const QSqlDatabase &db, qint32 key)
-{
-    return db::text(db::scalar(db,
-                               QStringLiteral("SELECT [CodFiscDichiarante] FROM [770Testa] WHERE "
-                                              "[Key770] = ?"),
-                               {key}))
-        .trimmed();
-}
-
 } // namespace
 
 QList<PageDescription> pagineSY()
@@ -295,9 +287,8 @@ void riempiPagina(PageModel &page, const QVariantMap &row, const QString &dichia
                                        .arg(box.column, db::text(value)));
         if (letturaSpuntata(box.column))
             testo = testo.trimmed();
-        if (box.column == QLatin1String("SY001001") && !dichiarante.isEmpty()
-            && testo.trimmed() == dichiarante)
-            testo.clear();
+        if (box.column == QLatin1String("SY001001"))
+            testo = codiceMostrato(testo, dichiarante);
         testi.insert(box.name(), testo);
     }
     for (int line = 16; line <= 20; ++line) {
@@ -341,19 +332,7 @@ QVariantMap rigaDaPagina(const QSqlDatabase &db, qint32 key, int modulo, const P
             sesso = QStringLiteral("F");
         row.insert(columns::cell(QStringLiteral("SY"), line, 3), sesso);
     }
-    // The register writes the declarant's code into a new module; the page shows it empty, and an
-    // empty box keeps it.
-    if (row.value(QStringLiteral("SY001001")).toString().isEmpty()) {
-        const QString stored = db::text(db::scalar(db,
-                                                   QStringLiteral("SELECT [SY001001] FROM [770SY] "
-                                                                  "WHERE [Key770] = ? AND "
-                                                                  "[Modulo] = ?"),
-                                                   {key, modulo}))
-                                   .trimmed();
-        const QString dichiarante = codiceDichiarante(db, key);
-        if (!stored.isEmpty() && stored == dichiarante)
-            row.remove(QStringLiteral("SY001001"));
-    }
+    conservaCodiceDichiarante(db, columns::SY, QStringLiteral("SY001001"), key, modulo, row);
     return row;
 }
 

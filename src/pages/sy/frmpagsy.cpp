@@ -1,15 +1,8 @@
 #include "pages/sy/frmpagsy.h"
 
-#include "pages/common/apripagina.h"
-#include "pages/common/routinepagina.h"
 #include "pages/sy/cellesy.h"
-#include "platform/ui.h"
 #include "shell/common/columns.h"
-#include "shell/common/errors.h"
-#include "shell/common/values.h"
 #include "shell/database.h"
-
-#include <QLineEdit>
 
 namespace pagine {
 
@@ -20,47 +13,21 @@ frmPagSY::frmPagSY(QWidget *parent)
                     .prospetto = columns::ProspettoSY,
                     .pictureInFrame = {30, 120, 0, 0},
                     .normalWidth = 17370,
-                    .exitButtons = false},
+                    .exitButtons = false,
+                    .leaveOnFailedMove = true,
+                    .missingRowWarning = QStringLiteral("Modulo non trovato in archivio: nessun "
+                                                        "dato memorizzato!")},
                    parent)
 {}
 
-void frmPagSY::caricadati()
+bool frmPagSY::leggiPagina(PageModel &page)
 {
-    PageModel page = modello();
-    page.clear();
-    bool trovato = false;
-    try {
-        const int posizione = int(values::Val(m.indexModuli->text()));
-        if (posizione < 0 || posizione >= moduliPagina().size())
-            throw errors::AppError(9, QStringLiteral("Indice non compreso nell'intervallo"));
-        trovato = sy::leggiModulo(shell::cnArchivio(), chiave(), moduliPagina().at(posizione), page);
-    } catch (const std::exception &error) {
-        if (!isVisible())
-            throw; // apriPagina reports it and does not show the editor
-        // The page on screen belongs to the module it came from: it must not stay open under
-        // another module's number.
-        platform::msgBox(QString::number(errors::numberOf(error)) + QStringLiteral(" - ")
-                         + errors::descriptionOf(error));
-        esci(true);
-        return;
-    }
-    pulisciMaschera(this);
-    if (!trovato)
-        return; // the page stays cleared; caption and snapshot stay as they were
-    mostraModello(page);
-    setDidascalia(tag() + didascaliaCaricata());
-    formattaImporti(this);
-    confrontaTag(this, true);
+    return sy::leggiModulo(shell::cnArchivio(), chiave(), moduloDaCaricare(), page);
 }
 
 void frmPagSY::completaRiga(QVariantMap &row) const
 {
     row = sy::rigaDaPagina(shell::cnArchivio(), chiave(), moduloCorrente(), modello());
-}
-
-void frmPagSY::avvisaRigaMancante() const
-{
-    platform::msgBox(QStringLiteral("Modulo non trovato in archivio: nessun dato memorizzato!"), 48);
 }
 
 } // namespace pagine

@@ -13,13 +13,9 @@ class frmPagSY : public ModuleEditor
 public:
     explicit frmPagSY(QWidget *parent = nullptr);
 
-    // Reads the row before it touches the page. On the road between modules a load that fails
-    // is shown ("n - description") and the editor leaves; on the opening road it reaches apriPagina.
-    void caricadati() override;
-
 protected:
+    bool leggiPagina(PageModel &page) override;
     void completaRiga(QVariantMap &row) const override;
-    void avvisaRigaMancante() const override;
 };
 
 } // namespace pagine

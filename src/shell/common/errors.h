@@ -13,6 +13,7 @@ namespace errors {
 enum Number {
     TypeMismatch = 13,
     Overflow = 6,
+    SubscriptOutOfRange = 9,
     FileNotFound = 53,
     FileAlreadyOpen = 55,
     FileAlreadyExists = 58,
