@@ -1,4 +1,4 @@
-// The load and the save of one module of the payment-line editors (ST Erario, ST Regioni) on a
+// The load and the save of one module of the payment-line editors (ST Erario, ST Regioni, SV) on a
 // generated archive, each against its floor measured in the same run: a raw read of the same row
 // and a raw update of the same cells. The save is timed from the click to its last message, the
 // confirmations answered Yes.
@@ -9,6 +9,7 @@
 #include "pages/common/routinepagina.h"
 #include "pages/st_erario/frmpagsterario.h"
 #include "pages/st_regioni/frmpagstregioni.h"
+#include "pages/sv/frmpagsv.h"
 #include "shell/common/columns.h"
 
 #include <QApplication>
@@ -118,6 +119,7 @@ int main(int argc, char **argv)
         std::printf("archive: %d declarations (seed %u)\n", arguments.count, arguments.seed);
         misura(pagine::descrizioneSTErario());
         misura(pagine::descrizioneSTRegioni());
+        misura(pagine::descrizioneSV());
         std::printf("messages shown: %d\n", ui.messages);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "editorerighe: %s\n", error.what());

@@ -5,6 +5,7 @@
 #include "pages/common/routinepagina.h"
 #include "pages/st_erario/frmpagsterario.h"
 #include "pages/st_regioni/frmpagstregioni.h"
+#include "pages/sv/frmpagsv.h"
 #include "platform/scripted_ui.h"
 #include "shell/common/columns.h"
 #include "shell/common/db.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -44,22 +46,26 @@ struct Prospetto
     QString txt;     // the line's text array, "%1" the line
     QString msk;
     QString chk;
+    QString dtp;
     int first = 0;   // its first line
+
+    QString cell(int line, int column) const { return columns::cell(d.cellPrefix, line, column); }
+    QString rigo(int line) const { return d.cellPrefix + QString::number(line); }
 };
 
 Prospetto prospetto(const QString &name)
 {
     if (name == QLatin1String("erario"))
         return {pagine::descrizioneSTErario(), "770STerario", "txtInputErarioST%1",
-                "mskInputErarioST%1", "chkInputErarioRavvedimentoST%1", 2};
+                "mskInputErarioST%1", "chkInputErarioRavvedimentoST%1", "dtpDataST%1", 2};
+    if (name == QLatin1String("sv"))
+        return {pagine::descrizioneSV(), "770SVcomuni", "txtInputSV%1", "mskInputSV%1",
+                "chkInputRavvedimentoSV%1", "dtpDataSV%1", 2};
     return {pagine::descrizioneSTRegioni(), "770STregioni", "txtInputRegioniST%1",
-            "mskInputRegioniST%1", "chkInputRegioniRavvedimentoST%1", 14};
+            "mskInputRegioniST%1", "chkInputRegioniRavvedimentoST%1", "dtpDataST%1", 14};
 }
 
-QString cell(int line, int column)
-{
-    return columns::cell(QStringLiteral("ST"), line, column);
-}
+const char *const tutti[] = {"erario", "regioni", "sv"};
 
 QVariant cella(const Prospetto &p, const QString &column, qint32 key, int modulo)
 {
@@ -69,10 +75,11 @@ QVariant cella(const Prospetto &p, const QString &column, qint32 key, int modulo
                       {key, modulo});
 }
 
-// Two lines of a module: a period, an amount paid and its date.
-QVariantMap linea(int line, const QString &periodo, double versato, const QString &data)
+// A line of a module: a period, an amount paid and its date.
+QVariantMap linea(const Prospetto &p, int line, const QString &periodo, double versato,
+                  const QString &data)
 {
-    return {{cell(line, 1), periodo}, {cell(line, 7), versato}, {cell(line, 14), data}};
+    return {{p.cell(line, 1), periodo}, {p.cell(line, 7), versato}, {p.cell(line, 14), data}};
 }
 
 QString text(PageEditor *form, const QString &name)
@@ -92,7 +99,8 @@ void click(PageEditor *form, const QString &name)
 
 } // namespace
 
-// The payment-line editor on its two descriptions, ST Erario and ST Regioni, over the fixture.
+// The payment-line editor on its three descriptions, ST Erario, ST Regioni and SV, over the
+// fixture.
 class TestEditoreRighe : public QObject
 {
     Q_OBJECT
@@ -102,18 +110,19 @@ private slots:
     {
         m_archivio = std::make_unique<testing::ArchivioDiProva>();
         shell::setSchermoPiccolo(false);
-        for (const char *name : {"erario", "regioni"}) {
+        for (const char *name : tutti) {
             const Prospetto p = prospetto(name);
-            QVariantMap primo = linea(p.first, "052016", 100, "16062016");
-            primo.insert(linea(p.first + 1, "012016", 50, "16022016"));
+            QVariantMap primo = linea(p, p.first, "052016", 100, "16062016");
+            primo.insert(linea(p, p.first + 1, "012016", 50, "16022016"));
             testing::inserisciModulo(p.table, AlfaSecondoInvio, 1, primo);
             testing::inserisciModulo(p.table, AlfaSecondoInvio, 2,
-                                     linea(p.first, "032016", 10, "18042016"));
+                                     linea(p, p.first, "032016", 10, "18042016"));
             // The fixture's other modules get a line, so that leaving purges nothing.
             db::exec(shell::cnArchivio(),
                      QStringLiteral("UPDATE [%1] SET [%2] = '022016', [%3] = 1, [%4] = '16032016' "
                                     "WHERE [Key770] <> ?")
-                         .arg(p.table, cell(p.first, 1), cell(p.first, 7), cell(p.first, 14)),
+                         .arg(p.table, p.cell(p.first, 1), p.cell(p.first, 7),
+                              p.cell(p.first, 14)),
                      {AlfaSecondoInvio});
         }
         // The cells left Null become what the program keeps there, as after every rebuild.
@@ -138,6 +147,8 @@ private slots:
                                 << QList<int>{2, 6, 7, 1, 8, 10, 11, 14, 9};
         QTest::newRow("regioni") << "regioni" << 12 * 10 << 23
                                  << QList<int>{1, 2, 6, 7, 14, 8, 10, 11, 13, 9};
+        QTest::newRow("sv") << "sv" << 2 + 12 * 12 << 13
+                            << QList<int>{1, 2, 4, 5, 6, 7, 8, 14, 10, 11, 12, 9};
     }
     void theDescriptionsAreSound()
     {
@@ -148,9 +159,10 @@ private slots:
         const pagine::PageDescription page = pagine::paginaRighe(prospetto(name).d);
         QCOMPARE(pagine::problemiDescrizione({page}), QStringList());
         QCOMPARE(page.boxes.size(), boxes);
+        const QRegularExpression ofTheLine(QStringLiteral("\\D%1$").arg(oddLine));
         QList<pagine::PageBox> line;
         for (const pagine::PageBox &box : page.boxes)
-            if (box.column.startsWith(cell(oddLine, 0).left(5)))
+            if (ofTheLine.match(box.array).hasMatch())
                 line << box;
         std::sort(line.begin(), line.end(), [](auto &a, auto &b) { return a.tab < b.tab; });
         QList<int> columns;
@@ -168,7 +180,7 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QVariant>("saved");
-        for (const char *name : {"erario", "regioni"}) {
+        for (const char *name : tutti) {
             auto row = [&](const char *what) {
                 return &(QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(name, what)))
                           << QString(name));
@@ -189,6 +201,12 @@ private slots:
                                               << QVariant(12);
         QTest::newRow("regioni: region code cleared") << "regioni" << 13 << QVariant(0) << "0"
                                                       << "" << QVariant(0);
+        QTest::newRow("sv: amount used to offset") << "sv" << 4 << QVariant(-3.0) << "-3,00"
+                                                   << "0,01" << QVariant(0.01);
+        QTest::newRow("sv: excess payments, emptied") << "sv" << 5 << QVariant(7.0) << "7,00"
+                                                      << "" << QVariant(0.0);
+        QTest::newRow("sv: empty period") << "sv" << 1 << QVariant("000000") << "00|0000"
+                                          << "12|2016" << QVariant("122016");
     }
     void loadAndSaveRoundTrip()
     {
@@ -200,16 +218,18 @@ private slots:
         QFETCH(QVariant, saved);
         const Prospetto p = prospetto(name);
         const int line = p.first;
+        const bool sv = name == QLatin1String("sv");
         db::exec(shell::cnArchivio(),
-                 QStringLiteral("UPDATE [%1] SET [%2] = ?, [%3] = 'VECCHIO', [%4] = 'E', "
+                 QStringLiteral("UPDATE [%1] SET [%2] = ?, [%3] = 'VECCHIO', [%4] = ?, "
                                 "[%5] = 7 WHERE [Key770] = ? AND [Modulo] = 1")
-                     .arg(p.table, cell(line, column), cell(1, 1), cell(1, 2), cell(line, 3)),
-                 {stored, AlfaSecondoInvio});
+                     .arg(p.table, p.cell(line, column), p.cell(1, 1), p.cell(1, 2),
+                          p.cell(line, 3)),
+                 {stored, sv ? QVariant(4) : QVariant("E"), AlfaSecondoInvio});
         PaymentLinesEditor editor(p.d);
         carica(editor, 0);
         const QString box = column == 1    ? p.msk.arg(line) + "(1)"
                             : column == 9  ? p.chk.arg(line) + "(9)"
-                            : column == 14 ? QStringLiteral("dtpDataST%1(14)").arg(line)
+                            : column == 14 ? p.dtp.arg(line) + "(14)"
                                            : p.txt.arg(line) + QStringLiteral("(%1)").arg(column);
         QCOMPARE(text(&editor, box), shown);
         QVERIFY(pagine::confrontaTag(&editor, false));
@@ -223,16 +243,27 @@ private slots:
         ui().expectMessage(primaVolta, platform::vbYes);
         ui().expectMessage("Memorizzazione completata!");
         QCOMPARE(editor.memorizzaDati(), pagine::EsitoSalvataggio::Salvato);
-        QCOMPARE(cella(p, cell(line, column), AlfaSecondoInvio, 1).toString(), saved.toString());
-        QCOMPARE(cella(p, cell(1, 1), AlfaSecondoInvio, 1).toString(), CodFiscAlfa);
-        QCOMPARE(cella(p, cell(1, 2), AlfaSecondoInvio, 1).toString(), QStringLiteral("E"));
-        QCOMPARE(cella(p, cell(line, 3), AlfaSecondoInvio, 1).toDouble(), 7.0);
+        QCOMPARE(cella(p, p.cell(line, column), AlfaSecondoInvio, 1).toString(),
+                 saved.toString());
+        // ST writes the declarant's code at every save; SV keeps what its box holds.
+        QCOMPARE(cella(p, p.cell(1, 1), AlfaSecondoInvio, 1).toString(),
+                 sv ? QStringLiteral("VECCHIO") : CodFiscAlfa);
+        QCOMPARE(cella(p, p.cell(1, 2), AlfaSecondoInvio, 1).toString(),
+                 sv ? QStringLiteral("4") : QStringLiteral("E"));
+        QCOMPARE(cella(p, p.cell(line, 3), AlfaSecondoInvio, 1).toDouble(), 7.0);
         QCOMPARE(cella(p, "Creaz", AlfaSecondoInvio, 1).toString(), QStringLiteral("M"));
     }
 
-    void aSaveRecomputesSxWhenTheDeclarationHasIt()
+    void aSaveRecomputesSxOnStOnly_data()
     {
-        const Prospetto p = prospetto("erario");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("erario") << "erario";
+        QTest::newRow("sv") << "sv";
+    }
+    void aSaveRecomputesSxOnStOnly()
+    {
+        QFETCH(QString, name);
+        const Prospetto p = prospetto(name);
         testing::inserisciModulo(QStringLiteral("770SX"), AlfaSecondoInvio, 1, {});
         shell::ripristinaDatabase(false);
         PaymentLinesEditor editor(p.d);
@@ -241,28 +272,127 @@ private slots:
         ui().expectMessage(domanda1, platform::vbYes);
         ui().expectMessage(primaVolta, platform::vbYes);
         // The paid amounts exceed the withheld ones: SX asks whether to force its total.
-        ui().expectMessage("è stata trovata una differenza", platform::vbNo);
+        if (name == QLatin1String("erario"))
+            ui().expectMessage("è stata trovata una differenza", platform::vbNo);
         ui().expectMessage("Memorizzazione completata!");
         QCOMPARE(editor.memorizzaDati(), pagine::EsitoSalvataggio::Salvato);
     }
 
+    // A module that does not load while moving: ST stays on the module it showed; SV names
+    // the error and leaves without rebuilding the lines.
+    void aStoredDateThatIsNoDateStopsTheLoad_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("regioni") << "regioni";
+        QTest::newRow("sv") << "sv";
+    }
     void aStoredDateThatIsNoDateStopsTheLoad()
     {
-        const Prospetto p = prospetto("regioni");
+        QFETCH(QString, name);
+        const Prospetto p = prospetto(name);
+        const bool sv = name == QLatin1String("sv");
+        const QString ultima = p.cell(p.first + 11, 14);
         db::exec(shell::cnArchivio(),
-                 QStringLiteral("UPDATE [770STregioni] SET [ST025014] = '31022016' WHERE "
-                                "[Key770] = ? AND [Modulo] = 2"),
+                 QStringLiteral("UPDATE [%1] SET [%2] = '31022016' WHERE [Key770] = ? AND "
+                                "[Modulo] = 2")
+                     .arg(p.table, ultima),
+                 {AlfaSecondoInvio});
+        const QString errore = "Data non valida nel campo " + ultima + ": \"31022016\"";
+        if (!sv) {
+            PaymentLinesEditor editor(p.d);
+            carica(editor, 0);
+            ui().expectMessage(errore);
+            click(&editor, "cmdFdw");
+            QCOMPARE(editor.campo("indexModuli"), QStringLiteral("0"));
+            QCOMPARE(editor.moduloCorrente(), 1);
+            QCOMPARE(text(&editor, p.msk.arg(p.first) + "(1)"), QStringLiteral("05|2016"));
+            QVERIFY(pagine::confrontaTag(&editor, false));
+        } else {
+            // Module 1's lines are out of order: a rebuild would swap them.
+            ui().expectMessage("Sono state fatte modifiche ai dati della maschera. Vuoi "
+                               "memorizzare?",
+                               platform::vbNo);
+            ui().expectMessage("13 - " + errore);
+            // The exit still checks the dates: the broken one has no amount.
+            ui().expectMessage("Nel quadro SV COMUNI, per il 770 del sostituto d'imposta ");
+            apri(p, 0, [&](PageEditor *form) {
+                setText(form, p.txt.arg(p.first) + "(10)", "NON SALVATO");
+                click(form, "cmdFdw");
+                QVERIFY(!form->isVisible());
+            });
+            QCOMPARE(ui().messages.size(), 3);
+            QCOMPARE(cella(p, p.cell(p.first, 1), AlfaSecondoInvio, 1).toString(),
+                     QStringLiteral("052016"));
+            QCOMPARE(cella(p, p.cell(p.first, 10), AlfaSecondoInvio, 1).toString().trimmed(),
+                     QString());
+        }
+        QCOMPARE(cella(p, ultima, AlfaSecondoInvio, 2).toString(), QStringLiteral("31022016"));
+    }
+
+    // The header line of SV: the declarant's own code is shown empty and kept by an empty box;
+    // any other code is shown and saved as typed; the code of exceptional events is a 16-bit
+    // whole number.
+    void theSvHeader_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("declarant's code, kept") << CodFiscAlfa << "" << "" << CodFiscAlfa;
+        QTest::newRow("declarant's code with blanks")
+            << CodFiscAlfa + "  " << "" << "" << CodFiscAlfa + "  ";
+        QTest::newRow("declarant's code, replaced")
+            << CodFiscAlfa << "" << "09876543210" << "09876543210";
+        QTest::newRow("another code, cleared") << "09876543210" << "09876543210" << "" << "";
+    }
+    void theSvHeader()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        const Prospetto p = prospetto("sv");
+        db::exec(shell::cnArchivio(),
+                 "UPDATE [770SVcomuni] SET [SV001001] = ?, [SV001002] = -1 WHERE [Key770] = ? "
+                 "AND [Modulo] = 1",
+                 {stored, AlfaSecondoInvio});
+        PaymentLinesEditor editor(p.d);
+        carica(editor, 0);
+        QCOMPARE(text(&editor, "txtInputSV1(1)"), shown);
+        QCOMPARE(text(&editor, "txtInputSV1(2)"), QStringLiteral("-1"));
+        setText(&editor, "txtInputSV1(1)", typed);
+        setText(&editor, "txtInputSV1(2)", "3");
+        ui().expectMessage(domanda1, platform::vbYes);
+        ui().expectMessage(primaVolta, platform::vbYes);
+        ui().expectMessage("Memorizzazione completata!");
+        QCOMPARE(editor.memorizzaDati(), pagine::EsitoSalvataggio::Salvato);
+        QCOMPARE(cella(p, "SV001001", AlfaSecondoInvio, 1).toString(), saved);
+        QCOMPARE(cella(p, "SV001002", AlfaSecondoInvio, 1).toInt(), 3);
+    }
+
+    // The Tesoreria box of SV is cleared by every load and never stored, yet ticking it is a
+    // change.
+    void theSvTesoreriaBoxIsNeverKept()
+    {
+        const Prospetto p = prospetto("sv");
+        db::exec(shell::cnArchivio(),
+                 "UPDATE [770SVcomuni] SET [SV003012] = 'X' WHERE [Key770] = ? AND [Modulo] = 1",
                  {AlfaSecondoInvio});
         PaymentLinesEditor editor(p.d);
         carica(editor, 0);
-        // Moving to it fails with the cell named, and the page stays on the module it showed.
-        ui().expectMessage("Data non valida nel campo ST025014: \"31022016\"");
-        click(&editor, "cmdFdw");
-        QCOMPARE(editor.campo("indexModuli"), QStringLiteral("0"));
-        QCOMPARE(editor.moduloCorrente(), 1);
-        QCOMPARE(text(&editor, "mskInputRegioniST14(1)"), QStringLiteral("05|2016"));
-        QVERIFY(pagine::confrontaTag(&editor, false));
-        QCOMPARE(cella(p, "ST025014", AlfaSecondoInvio, 2).toString(), QStringLiteral("31022016"));
+        auto *tesoreria = editor.findChild<QCheckBox *>("chkInputTesoreriaSV3(12)");
+        QVERIFY(tesoreria);
+        QVERIFY(!tesoreria->isChecked());
+        tesoreria->setChecked(true);
+        QVERIFY(!pagine::confrontaTag(&editor, false));
+        ui().expectMessage(domanda1, platform::vbYes);
+        ui().expectMessage(primaVolta, platform::vbYes);
+        ui().expectMessage("Memorizzazione completata!");
+        QCOMPARE(editor.memorizzaDati(), pagine::EsitoSalvataggio::Salvato);
+        QCOMPARE(cella(p, "SV003012", AlfaSecondoInvio, 1).toString(), QStringLiteral("X"));
+        QCOMPARE(cella(p, "SV002012", AlfaSecondoInvio, 1).toString(), QStringLiteral(" "));
+        carica(editor, 0);
+        QVERIFY(!tesoreria->isChecked());
     }
 
     // The gates of the save, each with its messages; none of them writes.
@@ -275,9 +405,9 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<int>("esito");
         const int refused = int(pagine::EsitoSalvataggio::Rifiutato);
-        for (const char *name : {"erario", "regioni"}) {
+        for (const char *name : tutti) {
             const Prospetto p = prospetto(name);
-            const QString prossimo = QStringLiteral("ST%1").arg(p.first + 2);
+            const QString prossimo = p.rigo(p.first + 2);
             auto row = [&](const char *what) {
                 return &(QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(name, what)))
                           << QString(name));
@@ -310,10 +440,20 @@ private slots:
             *row("the row is gone")
                 << p.txt.arg(p.first) + "(2)" << "9,00" << "row"
                 << QStringList{domanda1, primaVolta,
-                               "Impossibile memorizzare: i dati della pagina non sono più "
-                               "presenti in archivio!"}
+                               p.d.missingRowWarning.isEmpty()
+                                   ? "Impossibile memorizzare: i dati della pagina non sono più "
+                                     "presenti in archivio!"
+                                   : p.d.missingRowWarning}
                 << refused;
         }
+        // A box that does not convert is named; nothing is asked.
+        QTest::newRow("sv: an amount that is no number")
+            << "sv" << "txtInputSV5(7)" << "1,,2" << ""
+            << QStringList{"Importo non valido nel rigo SV5 colonna 7!"} << refused;
+        for (const char *code : {"AB", "40000", "-32769"})
+            QTest::newRow(qPrintable(QStringLiteral("sv: exceptional events %1").arg(code)))
+                << "sv" << "txtInputSV1(2)" << code << ""
+                << QStringList{"Valore non valido nel rigo SV1 colonna 2!"} << refused;
         for (const char *code : {"AB", "12,5", "-3", "40000", "1 2"})
             QTest::newRow(qPrintable(QStringLiteral("regioni: region code %1").arg(code)))
                 << "regioni" << "txtInputRegioniST15(13)" << code << ""
@@ -361,6 +501,7 @@ private slots:
         QTest::addColumn<QString>("avanti");
         QTest::newRow("erario") << "erario" << "Raggiunta";
         QTest::newRow("regioni") << "regioni" << "Raggiunto";
+        QTest::newRow("sv") << "sv" << "Raggiunto";
     }
     void navigationStopsAtBothEnds()
     {
@@ -412,6 +553,7 @@ private slots:
         QTest::addColumn<QString>("quadro");
         QTest::newRow("erario") << "erario" << "ST Erario";
         QTest::newRow("regioni") << "regioni" << "ST Regioni";
+        QTest::newRow("sv") << "sv" << "SV Comuni";
     }
     void deletingAModule()
     {
@@ -431,9 +573,9 @@ private slots:
         });
         // Module 2 is gone; the rebuild put module 1's two lines in order of period.
         QVERIFY(!cella(p, "Modulo", AlfaSecondoInvio, 2).isValid());
-        QCOMPARE(cella(p, cell(p.first, 1), AlfaSecondoInvio, 1).toString(),
+        QCOMPARE(cella(p, p.cell(p.first, 1), AlfaSecondoInvio, 1).toString(),
                  QStringLiteral("012016"));
-        QCOMPARE(cella(p, cell(p.first + 1, 1), AlfaSecondoInvio, 1).toString(),
+        QCOMPARE(cella(p, p.cell(p.first + 1, 1), AlfaSecondoInvio, 1).toString(),
                  QStringLiteral("052016"));
     }
 
@@ -442,48 +584,56 @@ private slots:
     void theExit_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("changed");
+        QTest::addColumn<QString>("change"); // "", "declined" or "saved"
         QTest::addColumn<bool>("inSupply");
         QTest::addColumn<QString>("firstPeriod"); // of module 1 after the exit
-        for (const char *name : {"erario", "regioni"}) {
+        for (const char *name : tutti) {
             auto row = [&](const char *what) {
                 return &(QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(name, what)))
                           << QString(name));
             };
-            *row("unchanged: no rebuild") << false << false << "052016";
-            *row("changed: rebuilt") << true << false << "012016";
-            *row("changed, in a supply: no rebuild") << true << true << "052016";
+            *row("unchanged: no rebuild") << "" << false << "052016";
+            *row("save declined: rebuilt") << "declined" << false << "012016";
+            *row("saved: rebuilt") << "saved" << false << "012016";
+            *row("changed, in a supply: no rebuild") << "declined" << true << "052016";
         }
     }
     void theExit()
     {
         QFETCH(QString, name);
-        QFETCH(bool, changed);
+        QFETCH(QString, change);
         QFETCH(bool, inSupply);
         QFETCH(QString, firstPeriod);
         const Prospetto p = prospetto(name);
-        const QString quadro = name == "erario" ? "ST Erario" : "ST Regioni";
+        const QString quadro = name == "erario" ? "ST Erario" : name == "sv" ? "SV" : "ST Regioni";
+        const QString dateQuadro = name == "sv" ? "SV COMUNI" : quadro.toUpper();
         // An empty module of another declaration, and a date with a zero amount in a third.
         testing::inserisciModulo(p.table, Bianchi, 1, {});
-        testing::inserisciModulo(p.table, Alba, 1, linea(p.first, "022016", 0, "16032016"));
+        testing::inserisciModulo(p.table, Alba, 1, linea(p, p.first, "022016", 0, "16032016"));
         if (inSupply)
             testing::inserisciDettaglio(FornituraElaborata, AlfaSecondoInvio, CodFiscAlfa);
-        if (changed)
-            ui().expectMessage(inSupply ? "Impossibile modificare un 770 già elaborato!"
-                                        : domanda1,
-                               platform::vbNo);
-        if (changed && !inSupply)
+        if (inSupply) {
+            ui().expectMessage("Impossibile modificare un 770 già elaborato!");
+        } else if (change == "declined") {
+            ui().expectMessage(domanda1, platform::vbNo);
             ui().expectMessage("Memorizzazione annullata!");
+        } else if (change == "saved") {
+            ui().expectMessage(domanda1, platform::vbYes);
+            ui().expectMessage(primaVolta, platform::vbYes);
+            ui().expectMessage("Memorizzazione completata!");
+        }
         ui().expectMessage("Per il quadro " + quadro + " sono stati trovati del record nulli!");
-        ui().expectMessage("Nel quadro " + quadro.toUpper() + ", per il 770 del sostituto "
-                                                              "d'imposta ");
+        ui().expectMessage("Nel quadro " + dateQuadro + ", per il 770 del sostituto d'imposta ");
         apri(p, 0, [&](PageEditor *form) {
-            if (changed)
+            if (!change.isEmpty())
                 setText(form, p.txt.arg(p.first) + "(2)", "9,00");
             click(form, "SSC_Memorizza");
         });
         QVERIFY(!cella(p, "Modulo", Bianchi, 1).isValid());
-        QCOMPARE(cella(p, cell(p.first, 1), AlfaSecondoInvio, 1).toString(), firstPeriod);
+        QCOMPARE(cella(p, p.cell(p.first, 1), AlfaSecondoInvio, 1).toString(), firstPeriod);
+        // The saved line (May) came after January and module 2's March, with what was typed.
+        if (change == "saved")
+            QCOMPARE(cella(p, p.cell(p.first + 2, 2), AlfaSecondoInvio, 1).toDouble(), 9.0);
     }
 
     // The input rules as typed.
@@ -522,6 +672,42 @@ private slots:
             ui().expectMessage("Memorizzazione annullata!");
             click(form, "SSC_Memorizza");
         });
+    }
+
+    void theSvBoxesAsTyped()
+    {
+        const Prospetto p = prospetto("sv");
+        apri(p, 0, [&](PageEditor *form) {
+            // Header box 2 is a text box: letters turn to capitals, and the save refuses them.
+            auto *eventi = form->findChild<pagine::InputBox *>("txtInputSV1(2)");
+            entra(eventi);
+            QTest::keyClicks(eventi, "ab");
+            QCOMPARE(eventi->text(), QStringLiteral("AB"));
+            QTest::keyClick(eventi, Qt::Key_Backspace);
+            QTest::keyClick(eventi, Qt::Key_Backspace);
+            auto *scomputo = form->findChild<pagine::InputBox *>("txtInputSV3(4)");
+            entra(scomputo);
+            QTest::keyClicks(scomputo, "-1234.5x");
+            QCOMPARE(scomputo->text(), QStringLiteral("1234,5"));
+            QTest::keyClick(scomputo, Qt::Key_Return);
+            QApplication::processEvents();
+            QCOMPARE(scomputo->text(), QStringLiteral("1.234,50"));
+            QVERIFY(form->findChild<QWidget *>("txtInputSV3(5)")->hasFocus());
+            // The lower row runs to the Tesoreria box, then the ravvedimento box.
+            auto *tributo = form->findChild<pagine::InputBox *>("txtInputSV3(11)");
+            entra(tributo);
+            QTest::keyClick(tributo, Qt::Key_Tab);
+            QVERIFY(form->findChild<QWidget *>("chkInputTesoreriaSV3(12)")->hasFocus());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(form->findChild<QWidget *>("chkInputRavvedimentoSV3(9)")->hasFocus());
+            ui().expectMessage(domanda1, platform::vbYes);
+            ui().expectMessage(primaVolta, platform::vbYes);
+            ui().expectMessage("Memorizzazione completata!");
+            click(form, "SSC_Memorizza");
+        });
+        // January's line came first in the rebuild.
+        QCOMPARE(cella(p, "SV002004", AlfaSecondoInvio, 1).toDouble(), 1234.5);
+        QCOMPARE(cella(p, "SV001002", AlfaSecondoInvio, 1).toInt(), 0);
     }
 
 private:

@@ -190,7 +190,7 @@ private slots:
         QTest::addColumn<QString>("primaVoce");
         QTest::newRow("SV, titled as its table")
             << "cmdInserisciSV" << "cbModuli_SV" << "Quadro SV Comuni" << int(vbYes)
-            << "Modulo nr. 1 di 1";
+            << "Nessun Modulo memorizzato!";
         QTest::newRow("No: the existing modules stay")
             << "cmdInserisciSTRegioni" << "cbModuli_STRegioni" << "Quadro ST Regioni" << int(vbNo)
             << "Modulo nr. 1 di 1";
@@ -209,20 +209,23 @@ private slots:
         seleziona(Rossi);
         m_ui->expectMessage("Vuoi veramente inserire un nuovo modulo per il 770 selezionato?",
                             risposta);
-        // Then the editor of the prospetto under the title of "Ins." (a message while the
-        // editor is not built yet).
-        if (lista == QLatin1String("cbModuli_STRegioni")) {
+        const bool regioni = lista == QLatin1String("cbModuli_STRegioni");
+        // Then the editor of the prospetto under the title of "Ins.", on its first module; an
+        // empty list opens nothing.
+        if (regioni)
             // A line in the module, so that leaving the editor purges nothing.
             db::exec(shell::cnArchivio(),
                      "UPDATE [770STregioni] SET [ST014001] = '012016' WHERE [Key770] = ?", {Rossi});
+        if (regioni || risposta == vbYes) {
             m_ui->expectModal([&](QWidget *form) {
                 QVERIFY(form->windowTitle().startsWith(titolo + " Ditta: "));
                 // Rossi is in a processed supply: the save button refuses, then leaves.
                 m_ui->expectMessage("Impossibile modificare un 770 già elaborato!");
+                // The new SV module holds no period: leaving the editor purges it.
+                if (!regioni)
+                    m_ui->expectMessage("Per il quadro SV sono stati trovati del record nulli!");
                 form->findChild<QPushButton *>("SSC_Memorizza")->click();
             });
-        } else {
-            m_ui->expectMessage('"' + titolo + '"');
         }
         click(bottone);
         QCOMPARE(m_ui->messages.first().style, 260);

@@ -325,21 +325,22 @@ private slots:
         QTRY_VERIFY(!shell::menuGenerale());
     }
 
-    void buttonsNotYetBuiltSaySo_data()
+    void svButtonOpensTheSvEditorOnTheChosenModule()
     {
-        QTest::addColumn<QString>("bottone");
-        for (const char *name :
-             {"SSC_ProspettoSV"})
-            QTest::newRow(name) << QString::fromLatin1(name);
-    }
-    void buttonsNotYetBuiltSaySo()
-    {
-        QFETCH(QString, bottone);
-        m_ui->expectMessage("non è ancora disponibile");
-        QTest::mouseClick(control<QPushButton>(qPrintable(bottone)), Qt::LeftButton);
-        QCOMPARE(m_ui->messages.size(), 1);
-        QCOMPARE(m_ui->messages.first().style, 0);
-        QVERIFY(m_form->isVisible());
+        testing::inserisciModulo(QStringLiteral("770SVcomuni"), AlfaSecondoInvio, 4,
+                                 {{"SV002001", "052016"}});
+        clickRow(rigaDi(AlfaSecondoInvio));
+        QString titolo;
+        m_ui->expectModal([&](QWidget *editor) {
+            QCOMPARE(editor->objectName(), QStringLiteral("frmPagSV"));
+            titolo = editor->windowTitle();
+        });
+        // Leaving purges the fixture's SV modules that hold no period.
+        m_ui->expectMessage("Per il quadro SV sono stati trovati del record nulli!");
+        QTest::mouseClick(control<QPushButton>("SSC_ProspettoSV"), Qt::LeftButton);
+        QCOMPARE(titolo, QStringLiteral("Quadro SV Ditta: ALFA COSTRUZIONI SRL (") + CodFiscAlfa
+                             + QStringLiteral(") Modulo 1 di 1"));
+        QCOMPARE(moduli("cbModuli_SV"), QStringList{"Modulo nr. 1 di 1|4|white"});
     }
 
     void syButtonOpensTheSyEditorOnTheChosenModule()

@@ -4,6 +4,7 @@
 #include "pages/common/apripagina.h"
 #include "pages/st_erario/frmpagsterario.h"
 #include "pages/st_regioni/frmpagstregioni.h"
+#include "pages/sv/frmpagsv.h"
 #include "shell/common/columns.h"
 #include "shell/common/db.h"
 #include "shell/database.h"
@@ -24,7 +25,7 @@ void editoreRighe(const pagine::PaymentLinesDescription &d, const QString &tabel
     const char *tributi[] = {"1001", "1004", "1012", "1040", "1038", "1001", "3802", "1001"};
     for (int i = 0; i < 8; ++i) {
         const int line = d.lines.at(i).line;
-        auto cell = [&](int column) { return columns::cell(QStringLiteral("ST"), line, column); };
+        auto cell = [&](int column) { return columns::cell(d.cellPrefix, line, column); };
         db::exec(shell::cnArchivio(),
                  QStringLiteral("UPDATE [%1] SET [%2] = ?, [%3] = ?, [%4] = 0, [%5] = ?, [%6] = ?, "
                                 "[%7] = ?, [%8] = ?, [%9] = ?, [%10] = ? WHERE [Key770] = ? AND "
@@ -64,4 +65,15 @@ TELVARO_SCREEN(frmPagSTRegioni)
 {
     editoreRighe(pagine::descrizioneSTRegioni(), QStringLiteral("770STregioni"),
                  QStringLiteral("Quadro ST Regioni"));
+}
+
+TELVARO_SCREEN(frmPagSV)
+{
+    using namespace testing::fixture;
+    // The header as the register writes it: the declarant's own code, shown empty.
+    db::exec(shell::cnArchivio(),
+             QStringLiteral("INSERT OR IGNORE INTO [770SVcomuni] ([Key770], [Modulo], [SV001001], "
+                            "[SV001002]) VALUES (?, 7, ?, 0)"),
+             {AlfaSecondoInvio, CodFiscAlfa});
+    editoreRighe(pagine::descrizioneSV(), QStringLiteral("770SVcomuni"), QStringLiteral("Quadro SV"));
 }

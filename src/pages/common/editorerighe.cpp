@@ -2,13 +2,14 @@
 
 #include "checks/controlloperiodi.h"
 #include "checks/statodichiarazione.h"
+#include "pages/common/codicedichiarante.h"
 #include "pages/common/routinepagina.h"
 #include "pages/common/testipagina.h"
 #include "pages/sx/calcolosx.h"
 #include "platform/ui.h"
-#include "register/lookups.h"
 #include "shell/common/errors.h"
 #include "shell/common/columns.h"
+#include "shell/database.h"
 
 #include <QColor>
 #include <QRegularExpression>
@@ -21,9 +22,11 @@ constexpr int margineDestro = 14550;
 constexpr int primoTab = 10; // the header boxes come before the lines
 constexpr int passoTab = 20; // tab positions a line may use
 
-QString nomeArray(const PaymentLinesDescription &d, BoxKind kind, int line)
+QString nomeArray(const PaymentLinesDescription &d, const PaymentColumn &c, int line)
 {
-    switch (kind) {
+    if (!c.array.isEmpty())
+        return c.array.arg(line);
+    switch (c.kind) {
     case BoxKind::Period:
         return d.arrays.period.arg(line);
     case BoxKind::Mark:
@@ -39,7 +42,7 @@ QString nomeCasella(const PaymentLinesDescription &d, int line, int column)
 {
     for (const PaymentColumn &c : d.columns)
         if (c.column == column)
-            return nomeArray(d, c.kind, line) + '(' + QString::number(column) + ')';
+            return nomeArray(d, c, line) + '(' + QString::number(column) + ')';
     return QString();
 }
 
@@ -95,12 +98,13 @@ PageDescription paginaRighe(const PaymentLinesDescription &d)
             for (const PaymentColumn &c : d.columns)
                 ordine << c.column;
         for (const PaymentColumn &c : d.columns) {
-            PageBox box{.array = nomeArray(d, c.kind, l.line),
+            PageBox box{.array = nomeArray(d, c, l.line),
                         .index = c.column,
                         .rect = {c.left, c.rowB ? l.topB : l.topA, c.width,
                                  c.kind == BoxKind::Date ? 300 : 315},
                         .kind = c.kind,
-                        .column = columns::cell(d.cellPrefix, l.line, c.column),
+                        .column = c.stored ? columns::cell(d.cellPrefix, l.line, c.column)
+                                           : QString(),
                         .tab = primoTab + passoTab * i + int(ordine.indexOf(c.column)),
                         .align = c.align,
                         .encoding = c.encoding,
@@ -132,6 +136,8 @@ bool controllaRighe(const PaymentLinesDescription &d, const PageModel &page)
     for (const PaymentLine &l : d.lines) {
         bool pieno = false;
         for (const PaymentColumn &c : d.columns) {
+            if (!c.stored)
+                continue; // the rebuild drops nothing of it
             const QString text = page.text(nomeCasella(d, l.line, c.column));
             if (c.kind == BoxKind::Amount)
                 pieno = pieno || numeroDaTesto(text).value_or(0) != 0;
@@ -168,14 +174,20 @@ bool controllaRighe(const PaymentLinesDescription &d, const PageModel &page)
     return true;
 }
 
+EditorSetup PaymentLinesDescription::setup() const
+{
+    return {.formName = formName,
+            .pages = {paginaRighe(*this)},
+            .prospetto = prospetto,
+            .pictureInFrame = pictureInFrame,
+            .exitButtons = false,
+            .leaveOnFailedMove = leaveOnFailedMove,
+            .missingRowWarning = missingRowWarning};
+}
+
 PaymentLinesEditor::PaymentLinesEditor(const PaymentLinesDescription &description,
                                        QWidget *parent)
-    : ModuleEditor({.formName = description.formName,
-                    .pages = {paginaRighe(description)},
-                    .prospetto = description.prospetto,
-                    .pictureInFrame = description.pictureInFrame,
-                    .exitButtons = false},
-                   parent)
+    : ModuleEditor(description.setup(), parent)
     , m_descrizione(description)
 {}
 
@@ -188,17 +200,25 @@ void PaymentLinesEditor::completaPagina(PageModel &page) const
 {
     for (const auto &[name, text] : m_descrizione.loadedTexts)
         page.setText(name, text);
+    for (const PageBox &box : page.boxes())
+        if (!box.column.isEmpty() && box.column == m_descrizione.declarantCodeCell)
+            page.setText(box.name(), codiceMostrato(page.text(box.name()),
+                                                    codiceDichiarante(shell::cnArchivio(),
+                                                                      chiave())));
 }
 
 void PaymentLinesEditor::completaRiga(QVariantMap &row) const
 {
     if (!m_descrizione.fiscalCodeCell.isEmpty())
-        row.insert(m_descrizione.fiscalCodeCell, registro::codFisc770(chiave()));
+        row.insert(m_descrizione.fiscalCodeCell, codiceDichiarante(shell::cnArchivio(), chiave()));
+    if (!m_descrizione.declarantCodeCell.isEmpty())
+        conservaCodiceDichiarante(shell::cnArchivio(), tabella(), m_descrizione.declarantCodeCell,
+                                  chiave(), moduloCorrente(), row);
 }
 
 void PaymentLinesEditor::dopoSalvataggio()
 {
-    if (checks::esisteSX(chiave()))
+    if (m_descrizione.recomputeSX && checks::esisteSX(chiave()))
         sx::calcolaSX(chiave());
 }
 
@@ -208,7 +228,8 @@ void PaymentLinesEditor::allUscita(bool pulsanteNormale)
     checks::controllaDateVersamenti();
     const qint32 key = chiave();
     // The lines of a declaration in a supply stay as they were filed.
-    if (pulsanteNormale && m_descrizione.rebuild && !confrontaTag(this, false)
+    if (pulsanteNormale && m_descrizione.rebuild && !caricamentoFallito()
+        && !confrontaTag(this, false)
         && checks::nonElaborato(key) && !checks::giaInTelematico(key))
         m_descrizione.rebuild(key, true);
 }

@@ -8,8 +8,7 @@
 #include <functional>
 
 // The editor of a prospetto of payment lines (ST Erario, ST Regioni, SV): twelve lines of a
-// period, amounts, a ravvedimento mark, texts and a payment date, module by module, described by
-// data. A description says which table, which lines and where they lie, which columns a line
+// period, amounts, marks, texts and a payment date, module by module, described by data. A description says which table, which lines and where they lie, which columns a line
 // shows and in which tab order, the names of the control arrays, the header boxes, and which
 // rebuild runs at exit; the editor does the rest.
 namespace pagine {
@@ -25,6 +24,8 @@ struct PaymentColumn
     QString heading{}; // printed once over the column
     CellEncoding encoding = CellEncoding::ByKind; // Integer: a whole number from 0 to 32767
     Qt::Alignment align = {};
+    QString array{};   // its own control array ("chkInputTesoreriaSV%1"); empty: by its kind
+    bool stored = true; // false: shown and cleared, never loaded or saved (SV Tesoreria)
 };
 
 // One payment line on the page.
@@ -60,6 +61,12 @@ struct PaymentLinesDescription
     PageDrawing headerDrawing{};
     QList<QPair<QString, QString>> loadedTexts{}; // what a load shows in the header boxes
     QString fiscalCodeCell{}; // receives the declarant's fiscal code at every save ("ST001001")
+    // A header box that shows its cell unless it holds the declarant's own code, which a box
+    // left empty keeps ("SV001001").
+    QString declarantCodeCell{};
+    bool recomputeSX = true; // a save recomputes SX when the declaration has it (ST, not SV)
+    bool leaveOnFailedMove = false; // EditorSetup
+    QString missingRowWarning{};    // EditorSetup
     int periodColumn = 1;
     int amountPaidColumn = 7;
     int dateColumn = 14;
@@ -67,6 +74,7 @@ struct PaymentLinesDescription
     QString limiteAvanti = QStringLiteral("Raggiunto"); // "Raggiunta" on ST Erario
     // The rebuild of the declaration's lines in order of period, run at exit (compattaST770).
     std::function<bool(qint32 key, bool compatta)> rebuild{};
+    EditorSetup setup() const;
 };
 
 // The page of a description: the drawing and every box, with its column and tab position.
@@ -91,10 +99,11 @@ public:
 protected:
     void completaPagina(PageModel &page) const override;
     void completaRiga(QVariantMap &row) const override;
-    // The SX recomputation, when the declaration has an SX module.
+    // The SX recomputation, when the description asks for it and the declaration has SX.
     void dopoSalvataggio() override;
     // Purge the empty modules, report payment dates with a zero amount, and rebuild the lines
-    // of the declaration when the module on screen changed (never for one already in a supply).
+    // of the declaration when the module on screen changed (never for one already in a supply,
+    // nor when the editor leaves because a module did not load).
     void allUscita(bool pulsanteNormale) override;
     QString limiteAvanti() const override;
 

@@ -5,6 +5,7 @@
 #include "pages/sx/frmpagsx.h"
 #include "pages/st_erario/frmpagsterario.h"
 #include "pages/st_regioni/frmpagstregioni.h"
+#include "pages/sv/frmpagsv.h"
 #include "pages/sy/frmpagsy.h"
 #include "shell/common/columns.h"
 
@@ -12,14 +13,13 @@ namespace pagine {
 
 std::unique_ptr<PageEditor> creaEditore(int prospetto)
 {
-    // Placeholders: each editor replaces its own line when it is built.
     switch (prospetto) {
     case columns::ProspettoSTErario:
         return std::make_unique<PaymentLinesEditor>(descrizioneSTErario());
     case columns::ProspettoSTRegioni:
         return std::make_unique<PaymentLinesEditor>(descrizioneSTRegioni());
     case columns::ProspettoSV:
-        return nullptr;
+        return std::make_unique<PaymentLinesEditor>(descrizioneSV());
     case columns::ProspettoSX:
         return std::make_unique<sx::frmPagSX>();
     case columns::ProspettoSY:

@@ -10,7 +10,7 @@ namespace pagine {
 
 class PageEditor;
 
-// A new editor of the page; nullptr while that editor is not built.
+// A new editor of the page; nullptr for an index that names no page.
 std::unique_ptr<PageEditor> creaEditore(int prospetto);
 // The title the register's page button gives the editor ("Quadro ST Erario", ...).
 QString titoloPagina(int prospetto);
