@@ -325,38 +325,42 @@ private slots:
         QTRY_VERIFY(!shell::menuGenerale());
     }
 
-    void svButtonOpensTheSvEditorOnTheChosenModule()
+    // SX has a test of its own below: its fixture modules are purged on leaving.
+    void pageButtonOpensItsEditorOnTheChosenModule_data()
     {
-        testing::inserisciModulo(QStringLiteral("770SVcomuni"), AlfaSecondoInvio, 4,
-                                 {{"SV002001", "052016"}});
-        clickRow(rigaDi(AlfaSecondoInvio));
-        QString titolo;
-        m_ui->expectModal([&](QWidget *editor) {
-            QCOMPARE(editor->objectName(), QStringLiteral("frmPagSV"));
-            titolo = editor->windowTitle();
-        });
-        // Leaving purges the fixture's SV modules that hold no period.
-        m_ui->expectMessage("Per il quadro SV sono stati trovati del record nulli!");
-        QTest::mouseClick(control<QPushButton>("SSC_ProspettoSV"), Qt::LeftButton);
-        QCOMPARE(titolo, QStringLiteral("Quadro SV Ditta: ALFA COSTRUZIONI SRL (") + CodFiscAlfa
-                             + QStringLiteral(") Modulo 1 di 1"));
-        QCOMPARE(moduli("cbModuli_SV"), QStringList{"Modulo nr. 1 di 1|4|white"});
-    }
-
-    void syButtonOpensTheSyEditorOnTheChosenModule()
-    {
-        testing::inserisciModuloSY(AlfaSecondoInvio, 3);
-        clickRow(rigaDi(AlfaSecondoInvio));
-        QString titolo;
-        m_ui->expectModal([&](QWidget *editor) {
-            QCOMPARE(editor->objectName(), QStringLiteral("frmPagSY"));
-            titolo = editor->windowTitle();
-        });
-        QTest::mouseClick(control<QPushButton>("SSC_ProspettoSY"), Qt::LeftButton);
-        QCOMPARE(titolo, QStringLiteral("Prospetto SY Ditta: ALFA COSTRUZIONI SRL (") + CodFiscAlfa
-                             + QStringLiteral(") Modulo 1 di 1"));
+        QTest::addColumn<QString>("prospetto");
+        QTest::addColumn<QString>("titolo");
+        QTest::addColumn<QString>("purge"); // the message of the exit's purge, if any
+        QTest::newRow("SV") << "SV" << "Quadro SV"
+                            << "Per il quadro SV sono stati trovati del record nulli!";
         // SY modules are never purged on leaving.
-        QCOMPARE(moduli("cbModuli_SY"), QStringList{"Modulo nr. 1 di 1|3|white"});
+        QTest::newRow("SY") << "SY" << "Prospetto SY" << "";
+    }
+    void pageButtonOpensItsEditorOnTheChosenModule()
+    {
+        QFETCH(QString, prospetto);
+        QFETCH(QString, titolo);
+        QFETCH(QString, purge);
+        if (prospetto == QLatin1String("SY"))
+            testing::inserisciModuloSY(AlfaSecondoInvio, 4);
+        else
+            testing::inserisciModulo(QStringLiteral("770SVcomuni"), AlfaSecondoInvio, 4,
+                                     {{"SV002001", "052016"}});
+        clickRow(rigaDi(AlfaSecondoInvio));
+        QString caption;
+        m_ui->expectModal([&](QWidget *editor) {
+            QCOMPARE(editor->objectName(), "frmPag" + prospetto);
+            caption = editor->windowTitle();
+        });
+        // Leaving purges the fixture's modules that hold no period.
+        if (!purge.isEmpty())
+            m_ui->expectMessage(purge);
+        QTest::mouseClick(control<QPushButton>(qPrintable("SSC_Prospetto" + prospetto)),
+                          Qt::LeftButton);
+        QCOMPARE(caption, titolo + QStringLiteral(" Ditta: ALFA COSTRUZIONI SRL (") + CodFiscAlfa
+                              + QStringLiteral(") Modulo 1 di 1"));
+        QCOMPARE(moduli(qPrintable("cbModuli_" + prospetto)),
+                 QStringList{"Modulo nr. 1 di 1|4|white"});
     }
 
     void sxButtonOpensTheSxEditorOnTheChosenModule()

@@ -58,6 +58,16 @@ void avviso(const QString &text)
 
 } // namespace
 
+void disegnaTestata(PageDrawing &drawing, const QString &rigo)
+{
+    drawing.text({600, 3555, 1000, 315}, rigo, 10, true);
+    drawing.text({1500, 3480, 6100, 465},
+                 QStringLiteral("Codice fiscale del sostituto (operazioni straordinarie e "
+                                "successioni)"),
+                 7);
+    drawing.text({11200, 3555, 2150, 315}, QStringLiteral("Eventi eccezionali"), 7);
+}
+
 PageDescription paginaRighe(const PaymentLinesDescription &d)
 {
     PageDescription page;

@@ -77,6 +77,10 @@ struct PaymentLinesDescription
     EditorSetup setup() const;
 };
 
+// The printed labels of a header line ("ST1", "SV1"): the fiscal code of the withholding agent
+// for extraordinary operations and successions, and the exceptional events.
+void disegnaTestata(PageDrawing &drawing, const QString &rigo);
+
 // The page of a description: the drawing and every box, with its column and tab position.
 PageDescription paginaRighe(const PaymentLinesDescription &d);
 

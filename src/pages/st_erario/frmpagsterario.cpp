@@ -52,12 +52,7 @@ PaymentLinesDescription descrizioneSTErario()
          .rect = {13470, 3555, 555, 315}, .kind = BoxKind::Text, .tab = 2,
          .align = Qt::AlignHCenter},
     };
-    d.headerDrawing.text({600, 3555, 1000, 315}, QStringLiteral("ST1"), 10, true);
-    d.headerDrawing.text({1500, 3480, 6100, 465},
-                         QStringLiteral("Codice fiscale del sostituto (operazioni straordinarie "
-                                        "e successioni)"),
-                         7);
-    d.headerDrawing.text({11200, 3555, 2150, 315}, QStringLiteral("Eventi eccezionali"), 7);
+    disegnaTestata(d.headerDrawing, QStringLiteral("ST1"));
     d.loadedTexts = {{QStringLiteral("txtInputErarioST1(1)"), QString()},
                      {QStringLiteral("txtInputErarioST1(2)"), QStringLiteral("0")}};
     d.fiscalCodeCell = columns::cell(QStringLiteral("ST"), 1, 1);

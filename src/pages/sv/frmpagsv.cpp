@@ -58,12 +58,7 @@ PaymentLinesDescription descrizioneSV()
          .kind = BoxKind::Text, .column = columns::cell(QStringLiteral("SV"), 1, 2), .tab = 2,
          .align = Qt::AlignLeft, .encoding = CellEncoding::SmallInteger},
     };
-    d.headerDrawing.text({600, 3555, 1000, 315}, QStringLiteral("SV1"), 10, true);
-    d.headerDrawing.text({1500, 3480, 6100, 465},
-                         QStringLiteral("Codice fiscale del sostituto (operazioni straordinarie "
-                                        "e successioni)"),
-                         7);
-    d.headerDrawing.text({11200, 3555, 2150, 315}, QStringLiteral("Eventi eccezionali"), 7);
+    disegnaTestata(d.headerDrawing, QStringLiteral("SV1"));
     d.declarantCodeCell = columns::cell(QStringLiteral("SV"), 1, 1);
     d.recomputeSX = false;
     d.pictureInFrame = {30, 150, 0, 0};
