@@ -146,6 +146,9 @@ void Telema770::buildControls()
     nomina(c.labfo, "labfo");
     c.cbFornitori = new QComboBox(c.Fradescri);
     nomina(c.cbFornitori, "cbFornitori");
+    // The intermediary is told by name as well as code: the entry is shown whole.
+    c.cbFornitori->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c.cbFornitori->setMinimumContentsLength(34);
     c.lblAzienda1 = new QLabel(QStringLiteral("Compilatore telematico"), c.Fradescri);
     nomina(c.lblAzienda1, "lblAzienda(1)");
     c.cbCompilatore = new QComboBox(c.Fradescri);
@@ -270,8 +273,8 @@ void Telema770::buildControls()
     destra->addLayout(pulsanti);
     auto *basso = new QHBoxLayout;
     basso->addWidget(c.Fradescri, 4);
-    basso->addLayout(centro, 4);
-    basso->addLayout(destra, 3);
+    basso->addLayout(centro, 3);
+    basso->addLayout(destra, 4);
     auto *principale = new QVBoxLayout(this);
     principale->addLayout(alto);
     principale->addWidget(c.chkCancellaInviato);
