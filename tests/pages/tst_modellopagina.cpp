@@ -75,6 +75,7 @@ private slots:
         page.setText("mskInputErarioST3(1)", "00|0000");
         page.setText("dtpDataST3(14)", "01/07/2016");
         page.setText("chkInputErarioRavvedimentoST2(9)", "0");
+        page.setText("dtpDataST2(14)", "");
         const QVariantMap row = page.toRow();
         QCOMPARE(row.value("ST002001").toString(), QStringLiteral("052016"));
         QCOMPARE(row.value("ST003001").toString(), QStringLiteral("000000"));
@@ -82,6 +83,15 @@ private slots:
         QCOMPARE(row.value("ST003014").toString(), QStringLiteral("01072016"));
         QCOMPARE(row.value("ST002009").toString(), QString());
         QVERIFY(scriviRiga(shell::cnArchivio(), "770STerario", AlfaSecondoInvio, 2, row));
+        // An empty box is stored as an empty text: the rebuild of the lines refuses Null.
+        for (const char *cella : {"ST002009", "ST002014"})
+            QCOMPARE(db::scalar(shell::cnArchivio(),
+                                QStringLiteral("SELECT [%1] IS NULL FROM [770STerario] WHERE "
+                                               "[Key770] = ? AND [Modulo] = 2")
+                                    .arg(cella),
+                                {AlfaSecondoInvio})
+                         .toInt(),
+                     0);
         PageModel again(testing::EditoreProva::pagina().boxes);
         QVERIFY(again.load(shell::cnArchivio(), "770STerario", AlfaSecondoInvio, 2));
         for (const PageBox &box : again.boxes())
