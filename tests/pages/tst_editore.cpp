@@ -13,6 +13,7 @@
 #include "shell/database.h"
 #include "shell/globals.h"
 #include "shell/mainwindow.h"
+#include "support/archivioprova.h"
 #include "support/testregistry.h"
 
 #include <QCheckBox>
@@ -53,10 +54,7 @@ class TestEditore : public QObject
 private slots:
     void init()
     {
-        m_ui = std::make_unique<platform::ScriptedUi>();
-        m_folder = std::make_unique<testing::ProgramFolder>();
-        m_folder->open();
-        testing::creaArchivioDiProva();
+        m_archivio = std::make_unique<testing::ArchivioDiProva>();
         // The fixture's ST Erario modules get data, so that leaving an editor purges nothing.
         testing::riempiModuloProva(AlfaPrimoInvio, 1);
         testing::riempiModuloProva(AlfaPrimoInvio, 3);
@@ -73,9 +71,8 @@ private slots:
         delete registro::scelta770();
         shell::scaricaMenuGenerale();
         m_moduli.reset();
-        m_folder.reset();
-        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
-        m_ui.reset();
+        QVERIFY2(ui().allConsumed(), qPrintable(ui().pendingDescription()));
+        m_archivio.reset();
     }
 
     void apriPaginaOpensNothing_data()
@@ -133,19 +130,19 @@ private slots:
     void aSaveAsksTwiceWritesStampsAndCloses()
     {
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-        m_ui->expectMessage(domanda1, platform::vbYes);
-        m_ui->expectMessage(primaVolta, platform::vbYes);
-        m_ui->expectMessage(QStringLiteral("Memorizzazione completata!"));
+        ui().expectMessage(domanda1, platform::vbYes);
+        ui().expectMessage(primaVolta, platform::vbYes);
+        ui().expectMessage(QStringLiteral("Memorizzazione completata!"));
         apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
             setText(form, "txtInputErarioST2(6)", "10,00");
             QVERIFY(!pagine::confrontaTag(form, false));
             click(form, "SSC_Memorizza");
             QVERIFY(!form->isVisible());
         });
-        QCOMPARE(m_ui->messages.size(), 3);
-        QCOMPARE(m_ui->messages.at(0).style, 292);
-        QCOMPARE(m_ui->messages.at(1).style, 292);
-        QCOMPARE(m_ui->messages.at(2).style, 64);
+        QCOMPARE(ui().messages.size(), 3);
+        QCOMPARE(ui().messages.at(0).style, 292);
+        QCOMPARE(ui().messages.at(1).style, 292);
+        QCOMPARE(ui().messages.at(2).style, 64);
         QCOMPARE(cella("ST002006", AlfaSecondoInvio, 2).toDouble(), 10.0);
         QCOMPARE(cella("Creaz", AlfaSecondoInvio, 2).toString(), QStringLiteral("M"));
         const auto stamp = values::dateTimeFromStored(cella("dataVariaz", AlfaSecondoInvio, 2));
@@ -178,21 +175,21 @@ private slots:
                  "UPDATE [770STerario] SET [Creaz] = ?, [dataVariaz] = ? WHERE [Key770] = ? AND "
                  "[Modulo] = 2",
                  {creaz, dataVariaz, AlfaSecondoInvio});
-        m_ui->expectMessage(domanda1, platform::vbYes);
-        m_ui->expectMessage(domanda, platform::vbNo);
+        ui().expectMessage(domanda1, platform::vbYes);
+        ui().expectMessage(domanda, platform::vbNo);
         QVERIFY(!pagine::confermaModifica(AlfaSecondoInvio, 2, "770STERARIO"));
-        QCOMPARE(m_ui->messages.at(1).text, domanda);
+        QCOMPARE(ui().messages.at(1).text, domanda);
         // No to the first question ends there.
-        m_ui->expectMessage(domanda1, platform::vbNo);
+        ui().expectMessage(domanda1, platform::vbNo);
         QVERIFY(!pagine::confermaModifica(AlfaSecondoInvio, 2, "770STERARIO"));
     }
 
     void theStampOfModuleZeroIsRefusedWithItsMessage()
     {
-        m_ui->expectMessage(QStringLiteral("Attenzione! Trovato Modulo = 0! Aggiornamento manuale "
+        ui().expectMessage(QStringLiteral("Attenzione! Trovato Modulo = 0! Aggiornamento manuale "
                                            "non possibile."));
         QVERIFY(!pagine::segnaModificaManuale(AlfaSecondoInvio, "770SX", 0));
-        QCOMPARE(m_ui->messages.at(0).style, 64);
+        QCOMPARE(ui().messages.at(0).style, 64);
         QVERIFY(pagine::segnaModificaManuale(AlfaSecondoInvio, "770STERARIO", 9)); // no row
         QVERIFY(pagine::segnaModificaManuale(AlfaSecondoInvio, "770TESTA", 0));
         QCOMPARE(db::scalar(shell::cnArchivio(), "SELECT COUNT(*) FROM [770STerario] WHERE "
@@ -207,14 +204,14 @@ private slots:
 
     void aDeclinedConfirmationWritesNothingAndCloses()
     {
-        m_ui->expectMessage(domanda1, platform::vbNo);
-        m_ui->expectMessage(QStringLiteral("Memorizzazione annullata!"));
+        ui().expectMessage(domanda1, platform::vbNo);
+        ui().expectMessage(QStringLiteral("Memorizzazione annullata!"));
         apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
             setText(form, "txtInputErarioST2(6)", "10,00");
             click(form, "SSC_Memorizza");
             QVERIFY(!form->isVisible());
         });
-        QCOMPARE(m_ui->messages.at(1).style, 48);
+        QCOMPARE(ui().messages.at(1).style, 48);
         QCOMPARE(cella("ST002006", AlfaSecondoInvio, 2).toDouble(), 0.0);
     }
 
@@ -246,7 +243,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QStringList, messages);
         for (const QString &message : messages)
-            m_ui->expectMessage(message, message.startsWith("Stai") ? platform::vbYes : platform::vbOK);
+            ui().expectMessage(message, message.startsWith("Stai") ? platform::vbYes : platform::vbOK);
         if (fault == "stamp")
             db::exec(shell::cnArchivio(),
                      "CREATE TRIGGER [bloccaTimbro] BEFORE UPDATE OF [Creaz] ON [770STerario] "
@@ -264,7 +261,7 @@ private slots:
         // The refusal is an error message, a box that does not convert a warning; a failed write
         // shows its number ("Errore nr. ").
         const bool avviso = messages.last().startsWith("Importo");
-        QCOMPARE(m_ui->messages.last().style, fault == "stamp" ? 0 : avviso ? 48 : 16);
+        QCOMPARE(ui().messages.last().style, fault == "stamp" ? 0 : avviso ? 48 : 16);
         if (fault != "row") {
             QCOMPARE(cella("ST002006", AlfaSecondoInvio, 2).toDouble(), 0.0);
             QCOMPARE(cella("ST003007", AlfaSecondoInvio, 2).toDouble(), 0.0);
@@ -279,14 +276,14 @@ private slots:
             QVERIFY(!form->isVisible());
             QCOMPARE(static_cast<EditoreProva *>(form)->usciteNormali, 1);
         });
-        QVERIFY(m_ui->messages.isEmpty());
+        QVERIFY(ui().messages.isEmpty());
     }
 
     void aProcessedDeclarationIsRefusedAndCloses()
     {
         m_moduli->setItemData(0, 1);
         m_moduli->setItemData(1, 3);
-        m_ui->expectMessage(QStringLiteral("Impossibile modificare un 770 già elaborato!"));
+        ui().expectMessage(QStringLiteral("Impossibile modificare un 770 già elaborato!"));
         apri(AlfaPrimoInvio, 0, [](PageEditor *form) {
             setText(form, "txtInputErarioST2(6)", "10,00");
             click(form, "SSC_Memorizza");
@@ -297,7 +294,7 @@ private slots:
 
     void theBoxBeingLeftIsCheckedBeforeTheButtonActs()
     {
-        m_ui->expectMessage(QStringLiteral("La data inserita (12|2015) per il periodo"));
+        ui().expectMessage(QStringLiteral("La data inserita (12|2015) per il periodo"));
         apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
             form->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(form));
@@ -315,9 +312,9 @@ private slots:
     {
         const QString limite = QStringLiteral("Raggiunto il limite massimo dei moduli memorizzati "
                                               "in archivio (2).");
-        m_ui->expectMessage(limite);
-        m_ui->expectMessage(limite);
-        m_ui->expectMessage(QStringLiteral("Sono state fatte modifiche ai dati della maschera. "
+        ui().expectMessage(limite);
+        ui().expectMessage(limite);
+        ui().expectMessage(QStringLiteral("Sono state fatte modifiche ai dati della maschera. "
                                            "Vuoi memorizzare?"),
                             platform::vbNo);
         apri(AlfaSecondoInvio, 1, [](PageEditor *form) {
@@ -336,15 +333,15 @@ private slots:
             QCOMPARE(text(form, "txtInputErarioST2(6)"), QStringLiteral("0,00"));
             QVERIFY(pagine::confrontaTag(form, false));
         });
-        QCOMPARE(m_ui->messages.at(0).style, 64);
-        QCOMPARE(m_ui->messages.at(2).style, 36);
+        QCOMPARE(ui().messages.at(0).style, 64);
+        QCOMPARE(ui().messages.at(2).style, 36);
     }
 
     void aMoveWhoseSaveIsRefusedStays()
     {
-        m_ui->expectMessage(QStringLiteral("Sono state fatte modifiche"), platform::vbYes);
-        m_ui->expectMessage(QStringLiteral("Trovato un importo versato senza data"));
-        m_ui->expectMessage(QStringLiteral("Dati non coerenti!"));
+        ui().expectMessage(QStringLiteral("Sono state fatte modifiche"), platform::vbYes);
+        ui().expectMessage(QStringLiteral("Trovato un importo versato senza data"));
+        ui().expectMessage(QStringLiteral("Dati non coerenti!"));
         apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
             setText(form, "txtInputErarioST3(7)", "100,00");
             click(form, "cmdFdw");
@@ -361,13 +358,13 @@ private slots:
         registro->riempiCombo(AlfaSecondoInvio);
         QComboBox *lista = registro->listaModuli(0);
         QCOMPARE(lista->count(), 2);
-        m_ui->expectMessage(QStringLiteral("Vuoi veramente cancellare il modulo 2 del quadro ST "
+        ui().expectMessage(QStringLiteral("Vuoi veramente cancellare il modulo 2 del quadro ST "
                                            "Erario?"),
                             platform::vbYes);
-        m_ui->expectMessage(QStringLiteral("Vuoi VERAMENTE proseguire con la cancellazione?"),
+        ui().expectMessage(QStringLiteral("Vuoi VERAMENTE proseguire con la cancellazione?"),
                             platform::vbYes);
-        m_ui->expectMessage(QStringLiteral("Operazione completata"));
-        m_ui->expectModal([](QWidget *widget) {
+        ui().expectMessage(QStringLiteral("Operazione completata"));
+        ui().expectModal([](QWidget *widget) {
             auto *form = static_cast<PageEditor *>(widget);
             auto *cancella = form->findChild<QCheckBox *>("chkCancella");
             auto *memorizza = form->findChild<QPushButton *>("SSC_Memorizza");
@@ -393,7 +390,7 @@ private slots:
     void leavingPurgesEmptyModules()
     {
         testing::inserisciModuli(QStringLiteral("770STerario"), Bianchi, {7});
-        m_ui->expectMessage(QStringLiteral("Per il quadro ST Erario sono stati trovati del record "
+        ui().expectMessage(QStringLiteral("Per il quadro ST Erario sono stati trovati del record "
                                            "nulli! Probabilmente hai creato un nuovo modulo ma "
                                            "non hai immesso nessun dato significativo. Questi "
                                            "saranno eliminati."));
@@ -429,7 +426,7 @@ private:
     template <typename User> void apri(qint32 key, int index, User user)
     {
         m_moduli->setCurrentIndex(index);
-        m_ui->expectModal([user](QWidget *form) { user(static_cast<PageEditor *>(form)); });
+        ui().expectModal([user](QWidget *form) { user(static_cast<PageEditor *>(form)); });
         EditoreProva editor;
         pagine::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, key, editor, "Quadro di prova",
                            m_moduli.get(), m_moduli->count());
@@ -447,8 +444,9 @@ private:
         form->findChild<QPushButton *>(name)->click();
     }
 
-    std::unique_ptr<platform::ScriptedUi> m_ui;
-    std::unique_ptr<testing::ProgramFolder> m_folder;
+    platform::ScriptedUi &ui() { return m_archivio->ui(); }
+
+    std::unique_ptr<testing::ArchivioDiProva> m_archivio;
     std::unique_ptr<QComboBox> m_moduli;
 };
 

@@ -15,6 +15,7 @@
 #include "shell/database.h"
 #include "shell/globals.h"
 #include "shell/mainwindow.h"
+#include "support/archivioprova.h"
 #include "support/testregistry.h"
 
 #include <QCheckBox>
@@ -74,10 +75,7 @@ class TestFrmPagSY : public QObject
 private slots:
     void init()
     {
-        m_ui = std::make_unique<platform::ScriptedUi>();
-        m_folder = std::make_unique<testing::ProgramFolder>();
-        m_folder->open();
-        testing::creaArchivioDiProva();
+        m_archivio = std::make_unique<testing::ArchivioDiProva>();
         testing::inserisciModuloSY(AlfaSecondoInvio, 2, testing::moduloSYCompilato());
         testing::inserisciModuloSY(AlfaSecondoInvio, 5, {{"SY001001", CodFiscAlfa}});
         testing::inserisciModuloSY(AlfaSecondoInvio, 7, {{"SY002002", 9.0}});
@@ -92,9 +90,8 @@ private slots:
         delete registro::scelta770();
         shell::scaricaMenuGenerale();
         m_moduli.reset();
-        m_folder.reset();
-        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
-        m_ui.reset();
+        QVERIFY2(ui().allConsumed(), qPrintable(ui().pendingDescription()));
+        m_archivio.reset();
     }
 
     void opensOnTheFirstTabWithTheModuleOnBothPages()
@@ -125,9 +122,9 @@ private slots:
     void aSaveAsksTwiceWritesBothPagesStampsAndCloses()
     {
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-        m_ui->expectMessage(domanda1, platform::vbYes);
-        m_ui->expectMessage(domanda2, platform::vbYes);
-        m_ui->expectMessage(QStringLiteral("Memorizzazione completata!"));
+        ui().expectMessage(domanda1, platform::vbYes);
+        ui().expectMessage(domanda2, platform::vbYes);
+        ui().expectMessage(QStringLiteral("Memorizzazione completata!"));
         apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
             setText(form, "txtInputSY3(4)", "1.234,56");
             setText(form, "txtInputSY20(15)", "7,5");
@@ -137,7 +134,7 @@ private slots:
             click(form, "SSC_Memorizza");
             QVERIFY(!form->isVisible());
         });
-        QCOMPARE(m_ui->messages.at(2).style, 64);
+        QCOMPARE(ui().messages.at(2).style, 64);
         QCOMPARE(cella("SY003004", AlfaSecondoInvio, 2).toDouble(), 1234.56);
         QCOMPARE(cella("SY020015", AlfaSecondoInvio, 2).toDouble(), 7.5);
         QCOMPARE(cella("SY019003", AlfaSecondoInvio, 2).toString(), QStringLiteral("F"));
@@ -189,7 +186,7 @@ private slots:
         }
         for (int i = 0; i < messages.size(); ++i) {
             const bool no = (fault == "no1" && i == 0) || (fault == "no2" && i == 1);
-            m_ui->expectMessage(messages.at(i), messages.at(i).startsWith("Stai")
+            ui().expectMessage(messages.at(i), messages.at(i).startsWith("Stai")
                                                     ? (no ? platform::vbNo : platform::vbYes)
                                                     : platform::vbOK);
         }
@@ -207,9 +204,9 @@ private slots:
             if (!closes)
                 QCOMPARE(text(form, "txtInputSY14(2)"), QStringLiteral("5,00"));
         });
-        QCOMPARE(m_ui->messages.size(), messages.size());
+        QCOMPARE(ui().messages.size(), messages.size());
         for (int i = 0; i < styles.size(); ++i)
-            QCOMPARE(m_ui->messages.at(i).style, styles.at(i));
+            QCOMPARE(ui().messages.at(i).style, styles.at(i));
         if (fault != "row") {
             QCOMPARE(cella("SY014002", key, 2).toDouble(), 0.0);
             QVERIFY(cella("Creaz", key, 2).isNull());
@@ -218,10 +215,10 @@ private slots:
 
     void movesBetweenModules()
     {
-        m_ui->expectMessage(QStringLiteral("Raggiunto il limite massimo dei moduli memorizzati in "
+        ui().expectMessage(QStringLiteral("Raggiunto il limite massimo dei moduli memorizzati in "
                                            "archivio (3)."));
-        m_ui->expectMessage(modifiche, platform::vbNo);
-        m_ui->expectMessage(QStringLiteral("Raggiunto il limite massimo dei moduli memorizzati in "
+        ui().expectMessage(modifiche, platform::vbNo);
+        ui().expectMessage(QStringLiteral("Raggiunto il limite massimo dei moduli memorizzati in "
                                            "archivio (3)."));
         apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
             auto *tabs = form->findChild<QTabWidget *>("SSTab1");
@@ -246,13 +243,13 @@ private slots:
             click(form, "cmdFdw");
             QCOMPARE(form->campo("indexModuli"), QStringLiteral("2"));
         });
-        QCOMPARE(m_ui->messages.at(0).style, 64);
-        QCOMPARE(m_ui->messages.at(1).style, 36);
+        QCOMPARE(ui().messages.at(0).style, 64);
+        QCOMPARE(ui().messages.at(1).style, 36);
     }
 
     void aMoveAfterTheDeleteBoxClearsIt()
     {
-        m_ui->expectMessage(modifiche, platform::vbNo);
+        ui().expectMessage(modifiche, platform::vbNo);
         apri(AlfaSecondoInvio, 1, [](PageEditor *form) {
             form->findChild<QCheckBox *>("chkCancella")->setChecked(true);
             click(form, "cmdRwdPiccolo");
@@ -270,14 +267,14 @@ private slots:
         db::exec(shell::cnArchivio(),
                  "UPDATE [770SY] SET [SY008002] = NULL WHERE [Key770] = ? AND [Modulo] = 5",
                  {AlfaSecondoInvio});
-        m_ui->expectMessage(QStringLiteral("94 - Uso non valido di Null (campo SY008002)"));
+        ui().expectMessage(QStringLiteral("94 - Uso non valido di Null (campo SY008002)"));
         apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
             click(form, "cmdFdw");
             QVERIFY(!form->isVisible());
         });
-        QCOMPARE(m_ui->messages.at(0).style, 0);
+        QCOMPARE(ui().messages.at(0).style, 0);
         // On the opening road apriPagina shows it, and the editor is not shown.
-        m_ui->expectMessage(QStringLiteral("94 - Uso non valido di Null (campo SY008002)"));
+        ui().expectMessage(QStringLiteral("94 - Uso non valido di Null (campo SY008002)"));
         m_moduli->setCurrentIndex(1);
         frmPagSY editor;
         pagine::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
@@ -299,13 +296,13 @@ private slots:
         QComboBox *lista = registro->listaModuli(columns::ProspettoSY);
         QCOMPARE(lista->count(), 3);
         lista->setCurrentIndex(1);
-        m_ui->expectMessage(QStringLiteral("Vuoi veramente cancellare il modulo 5 del quadro SY?"),
+        ui().expectMessage(QStringLiteral("Vuoi veramente cancellare il modulo 5 del quadro SY?"),
                             platform::vbYes);
-        m_ui->expectMessage(QStringLiteral("Vuoi VERAMENTE proseguire con la cancellazione?"),
+        ui().expectMessage(QStringLiteral("Vuoi VERAMENTE proseguire con la cancellazione?"),
                             answer);
         if (answer == platform::vbYes)
-            m_ui->expectMessage(QStringLiteral("Operazione completata"));
-        m_ui->expectModal([](QWidget *widget) {
+            ui().expectMessage(QStringLiteral("Operazione completata"));
+        ui().expectModal([](QWidget *widget) {
             auto *form = static_cast<PageEditor *>(widget);
             form->findChild<QCheckBox *>("chkCancella")->setChecked(true);
             QCOMPARE(form->findChild<QPushButton *>("SSC_Memorizza")->text(),
@@ -327,7 +324,7 @@ private slots:
             click(form, "SSC_Memorizza");
             QVERIFY(!form->isVisible());
         });
-        QVERIFY(m_ui->messages.isEmpty());
+        QVERIFY(ui().messages.isEmpty());
         QCOMPARE(cella("Modulo", Rossi, 4).toInt(), 4);
     }
 
@@ -415,14 +412,15 @@ private:
     template <typename User> void apri(qint32 key, int index, User user)
     {
         m_moduli->setCurrentIndex(index);
-        m_ui->expectModal([user](QWidget *form) { user(static_cast<PageEditor *>(form)); });
+        ui().expectModal([user](QWidget *form) { user(static_cast<PageEditor *>(form)); });
         frmPagSY editor;
         pagine::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, key, editor, "Prospetto SY",
                            m_moduli.get(), m_moduli->count());
     }
 
-    std::unique_ptr<platform::ScriptedUi> m_ui;
-    std::unique_ptr<testing::ProgramFolder> m_folder;
+    platform::ScriptedUi &ui() { return m_archivio->ui(); }
+
+    std::unique_ptr<testing::ArchivioDiProva> m_archivio;
     std::unique_ptr<QComboBox> m_moduli;
 };
 
