@@ -8,9 +8,10 @@
 #include <functional>
 
 // The editor of a prospetto of payment lines (ST Erario, ST Regioni, SV): twelve lines of a
-// period, amounts, marks, texts and a payment date, module by module, described by data. A description says which table, which lines and where they lie, which columns a line
-// shows and in which tab order, the names of the control arrays, the header boxes, and which
-// rebuild runs at exit; the editor does the rest.
+// period, amounts, marks, texts and a payment date, module by module, described by data. A
+// description says which table, which lines and where they lie, which columns a line shows and
+// in which tab order, the names of the control arrays, the header boxes, and which rebuild runs
+// at exit; the editor does the rest.
 namespace pagine {
 
 // One column of a payment line.
