@@ -63,8 +63,7 @@ private slots:
         testing::riempiModuloProva(AlfaSecondoInvio, 4);
         shell::setSchermoPiccolo(false);
         m_moduli = std::make_unique<QComboBox>();
-        m_moduli->addItem(QStringLiteral("Modulo nr. 1 di 2"), 2);
-        m_moduli->addItem(QStringLiteral("Modulo nr. 2 di 2"), 4);
+        testing::riempiListaModuli(*m_moduli, {2, 4});
     }
     void cleanup()
     {

@@ -733,8 +733,7 @@ private:
     template <typename User> void apri(const Prospetto &p, int index, User user)
     {
         QComboBox moduli;
-        moduli.addItem(QStringLiteral("Modulo nr. 1 di 2"), 1);
-        moduli.addItem(QStringLiteral("Modulo nr. 2 di 2"), 2);
+        testing::riempiListaModuli(moduli, {1, 2});
         moduli.setCurrentIndex(index);
         ui().expectModal([user](QWidget *form) { user(static_cast<PageEditor *>(form)); });
         PaymentLinesEditor editor(p.d);

@@ -81,9 +81,7 @@ private slots:
         testing::inserisciModuloSY(AlfaSecondoInvio, 7, {{"SY002002", 9.0}});
         shell::setSchermoPiccolo(false);
         m_moduli = std::make_unique<QComboBox>();
-        m_moduli->addItem(QStringLiteral("Modulo nr. 1 di 3"), 2);
-        m_moduli->addItem(QStringLiteral("Modulo nr. 2 di 3"), 5);
-        m_moduli->addItem(QStringLiteral("Modulo nr. 3 di 3"), 7);
+        testing::riempiListaModuli(*m_moduli, {2, 5, 7});
     }
     void cleanup()
     {

@@ -4,6 +4,7 @@
 #include "shell/common/db.h"
 #include "shell/database.h"
 
+#include <QComboBox>
 #include <QSqlQuery>
 
 namespace testing {
@@ -146,6 +147,13 @@ void creaFornitoriDiProva()
                                              "VERDI GIUSEPPE"});
     masterdata::tabellaFornitori::inserisci(
         {2, "P", "BIANCHI LUIGI", "BNCLGU70A01F205X", "0000", "", "", ""});
+}
+
+void riempiListaModuli(QComboBox &lista, const QList<int> &moduli)
+{
+    for (int i = 0; i < moduli.size(); ++i)
+        lista.addItem(QStringLiteral("Modulo nr. %1 di %2").arg(i + 1).arg(moduli.size()),
+                      moduli.at(i));
 }
 
 } // namespace testing

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
 // A small archive of declarations written into the open main database (cnArchivio), with the
 // cases the register and the state tests must tell apart.
+class QComboBox;
+
 namespace testing {
 
 namespace fixture {
@@ -61,6 +64,8 @@ void inserisciModuloRiparato(const QString &tabella, qint32 key, int modulo,
 void inserisciFornitura(int keyTestata, const QString &descrizione,
                         const QVariant &dataElaborazione, const QVariant &dataInvio);
 void inserisciDettaglio(int keyTestata, qint32 key, const QString &codFisc);
+// A module list as the register fills it: "Modulo nr. i di n", each entry carrying its module.
+void riempiListaModuli(QComboBox &lista, const QList<int> &moduli);
 // One column of one declaration's 770Testa row.
 void impostaTesta(qint32 key, const QString &colonna, const QVariant &valore);
 

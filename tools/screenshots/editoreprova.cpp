@@ -23,8 +23,7 @@ void editoreProva(bool compatto, const QString &name)
              {AlfaSecondoInvio});
     testing::riempiModuloProva(AlfaSecondoInvio, 4);
     QComboBox moduli;
-    moduli.addItem(QStringLiteral("Modulo nr. 1 di 2"), 2);
-    moduli.addItem(QStringLiteral("Modulo nr. 2 di 2"), 4);
+    testing::riempiListaModuli(moduli, {2, 4});
     moduli.setCurrentIndex(1);
     testing::EditoreProva editor;
     pagine::apriPagina(QStringLiteral("ALFA COSTRUZIONI SRL"), CodFiscAlfa, AlfaSecondoInvio,

@@ -46,7 +46,7 @@ void editoreRighe(const pagine::PaymentLinesDescription &d, const QString &tabel
                      {i % 3 == 0 ? 5 : 12, AlfaSecondoInvio});
     }
     QComboBox moduli;
-    moduli.addItem(QStringLiteral("Modulo nr. 1 di 1"), 7);
+    testing::riempiListaModuli(moduli, {7});
     pagine::PaymentLinesEditor editor(d);
     pagine::apriPagina(QStringLiteral("ALFA COSTRUZIONI SRL"), CodFiscAlfa, AlfaSecondoInvio,
                        editor, titolo, &moduli, 1);

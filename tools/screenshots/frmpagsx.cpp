@@ -22,8 +22,7 @@ TELVARO_SCREEN(frmPagSX)
                             "WHERE [Key770] = ? AND [Modulo] = 2"),
              {qint32(AlfaPrimoInvio)});
     QComboBox moduli;
-    for (int modulo : {1, 2, 5})
-        moduli.addItem(QStringLiteral("Modulo nr. %1 di 3").arg(moduli.count() + 1), modulo);
+    testing::riempiListaModuli(moduli, {1, 2, 5});
     moduli.setCurrentIndex(1);
     sx::frmPagSX form;
     pagine::apriPagina(QStringLiteral("ALFA COSTRUZIONI SRL"), CodFiscAlfa, AlfaPrimoInvio, form,

@@ -22,8 +22,7 @@ TELVARO_SCREEN(frmPagSY)
     testing::inserisciModuloSY(AlfaSecondoInvio, 1, {{"SY001001", CodFiscAlfa}});
     testing::inserisciModuloSY(AlfaSecondoInvio, 2, testing::moduloSYCompilato());
     QComboBox moduli;
-    moduli.addItem(QStringLiteral("Modulo nr. 1 di 2"), 1);
-    moduli.addItem(QStringLiteral("Modulo nr. 2 di 2"), 2);
+    testing::riempiListaModuli(moduli, {1, 2});
     moduli.setCurrentIndex(1);
     pagine::frmPagSY editor;
     pagine::apriPagina(QStringLiteral("ALFA COSTRUZIONI SRL"), CodFiscAlfa, AlfaSecondoInvio,
