@@ -112,7 +112,7 @@ private slots:
         page.clear();
         sy::riempiPagina(page, row, CodFiscAlfa);
         QCOMPARE(page.text(box), shown);
-        const QVariantMap back = sy::rigaDaPagina(shell::cnArchivio(), AlfaSecondoInvio, 2, page);
+        const QVariantMap back = sy::rigaDaPagina(AlfaSecondoInvio, 2, page);
         QCOMPARE(back.value(column).toString(), saved.toString());
         QCOMPARE(back.size(), 159);
     }
@@ -161,7 +161,7 @@ private slots:
         sy::riempiPagina(page, testing::rigaSY(), CodFiscAlfa);
         page.setText(sy::casellaMaschio(17), m);
         page.setText(sy::casellaFemmina(17), f);
-        const QVariantMap row = sy::rigaDaPagina(shell::cnArchivio(), AlfaSecondoInvio, 2, page);
+        const QVariantMap row = sy::rigaDaPagina(AlfaSecondoInvio, 2, page);
         QCOMPARE(row.value("SY017003").toString(), saved);
     }
 
@@ -195,7 +195,7 @@ private slots:
         PageModel page(caselleSY());
         sy::riempiPagina(page, testing::rigaSY(), CodFiscAlfa);
         page.setText(box, typed);
-        const QVariantMap row = sy::rigaDaPagina(shell::cnArchivio(), AlfaSecondoInvio, 2, page);
+        const QVariantMap row = sy::rigaDaPagina(AlfaSecondoInvio, 2, page);
         QCOMPARE(row.value(column), saved);
     }
 
@@ -224,7 +224,7 @@ private slots:
         sy::riempiPagina(page, testing::rigaSY(), CodFiscAlfa);
         page.setText(box, typed);
         try {
-            sy::rigaDaPagina(shell::cnArchivio(), AlfaSecondoInvio, 2, page);
+            sy::rigaDaPagina(AlfaSecondoInvio, 2, page);
             QFAIL("no error");
         } catch (const errors::AppError &error) {
             QCOMPARE(error.number(), 13);
@@ -260,7 +260,7 @@ private slots:
         QVERIFY(sy::leggiModulo(shell::cnArchivio(), AlfaSecondoInvio, 2, page));
         QCOMPARE(page.text("txtInputSY1(1)"), shown);
         page.setText("txtInputSY1(1)", typed);
-        QVariantMap row = sy::rigaDaPagina(shell::cnArchivio(), AlfaSecondoInvio, 2, page);
+        QVariantMap row = sy::rigaDaPagina(AlfaSecondoInvio, 2, page);
         QVERIFY(scriviRiga(shell::cnArchivio(), "770SY", AlfaSecondoInvio, 2, row));
         QCOMPARE(db::scalar(shell::cnArchivio(),
                             "SELECT [SY001001] FROM [770SY] WHERE [Key770] = ? AND [Modulo] = 2",

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QVariantMap>
 
@@ -9,15 +8,12 @@
 // so the page shows it empty, and a box left empty keeps it.
 namespace pagine {
 
-// The declarant's fiscal code of a declaration, trimmed; empty when it has none.
-QString codiceDichiarante(const QSqlDatabase &db, qint32 key);
-
 // What the box shows for a stored code.
 QString codiceMostrato(const QString &stored, const QString &dichiarante);
 
 // Drops the cell from a row to be saved when its box is empty and the stored row holds the
 // declarant's code, so that the save keeps it.
-void conservaCodiceDichiarante(const QSqlDatabase &db, const QString &table, const QString &cell,
-                               qint32 key, int modulo, QVariantMap &row);
+void conservaCodiceDichiarante(const QString &table, const QString &cell, qint32 key, int modulo,
+                               QVariantMap &row);
 
 } // namespace pagine

@@ -7,6 +7,7 @@
 #include "pages/common/testipagina.h"
 #include "pages/sx/calcolosx.h"
 #include "platform/ui.h"
+#include "register/lookups.h"
 #include "shell/common/errors.h"
 #include "shell/common/columns.h"
 #include "shell/database.h"
@@ -192,7 +193,7 @@ EditorSetup PaymentLinesDescription::setup() const
             .pictureInFrame = pictureInFrame,
             .exitButtons = false,
             .leaveOnFailedMove = leaveOnFailedMove,
-            .missingRowWarning = missingRowWarning};
+            .warnMissingModule = warnMissingModule};
 }
 
 PaymentLinesEditor::PaymentLinesEditor(const PaymentLinesDescription &description,
@@ -212,18 +213,17 @@ void PaymentLinesEditor::completaPagina(PageModel &page) const
         page.setText(name, text);
     for (const PageBox &box : page.boxes())
         if (!box.column.isEmpty() && box.column == m_descrizione.declarantCodeCell)
-            page.setText(box.name(), codiceMostrato(page.text(box.name()),
-                                                    codiceDichiarante(shell::cnArchivio(),
-                                                                      chiave())));
+            page.setText(box.name(),
+                         codiceMostrato(page.text(box.name()), registro::codFisc770(chiave())));
 }
 
 void PaymentLinesEditor::completaRiga(QVariantMap &row) const
 {
     if (!m_descrizione.fiscalCodeCell.isEmpty())
-        row.insert(m_descrizione.fiscalCodeCell, codiceDichiarante(shell::cnArchivio(), chiave()));
+        row.insert(m_descrizione.fiscalCodeCell, registro::codFisc770(chiave()));
     if (!m_descrizione.declarantCodeCell.isEmpty())
-        conservaCodiceDichiarante(shell::cnArchivio(), tabella(), m_descrizione.declarantCodeCell,
-                                  chiave(), moduloCorrente(), row);
+        conservaCodiceDichiarante(tabella(), m_descrizione.declarantCodeCell, chiave(),
+                                  moduloCorrente(), row);
 }
 
 void PaymentLinesEditor::dopoSalvataggio()

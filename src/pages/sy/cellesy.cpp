@@ -2,12 +2,12 @@
 
 #include "pages/common/codicedichiarante.h"
 #include "pages/common/testipagina.h"
+#include "register/lookups.h"
 #include "shell/common/columns.h"
 #include "shell/common/db.h"
 #include "shell/common/errors.h"
 
 #include <QColor>
-#include <QSqlQuery>
 
 #include <tuple>
 
@@ -281,10 +281,6 @@ void riempiPagina(PageModel &page, const QVariantMap &row, const QString &dichia
                                    QStringLiteral("Uso non valido di Null (campo %1)")
                                        .arg(box.column));
         QString testo = testoDaValore(box, value);
-        if (box.kind == BoxKind::Date && !db::text(value).trimmed().isEmpty() && testo.isEmpty())
-            throw errors::AppError(errors::TypeMismatch,
-                                   QStringLiteral("Data non valida nel campo %1: \"%2\"")
-                                       .arg(box.column, db::text(value)));
         if (letturaSpuntata(box.column))
             testo = testo.trimmed();
         if (box.column == QLatin1String("SY001001"))
@@ -302,26 +298,15 @@ void riempiPagina(PageModel &page, const QVariantMap &row, const QString &dichia
 
 bool leggiModulo(const QSqlDatabase &db, qint32 key, int modulo, PageModel &page)
 {
-    const QStringList cells = columns::moduleCells(columns::ProspettoSY);
-    QStringList bracketed;
-    for (const QString &cell : cells)
-        bracketed << '[' + cell + ']';
-    QSqlQuery query = db::exec(db,
-                               QStringLiteral("SELECT ") + bracketed.join(QStringLiteral(", "))
-                                   + QStringLiteral(" FROM [770SY] WHERE [Key770] = ? AND "
-                                                    "[Modulo] = ?"),
-                               {key, modulo});
-    if (!query.next())
+    const std::optional<QVariantMap> row =
+        leggiRiga(db, columns::SY, columns::moduleCells(columns::ProspettoSY), key, modulo);
+    if (!row)
         return false;
-    QVariantMap row;
-    for (int i = 0; i < cells.size(); ++i)
-        row.insert(cells.at(i), query.value(i));
-    query.finish();
-    riempiPagina(page, row, codiceDichiarante(db, key));
+    riempiPagina(page, *row, registro::codFisc770(key));
     return true;
 }
 
-QVariantMap rigaDaPagina(const QSqlDatabase &db, qint32 key, int modulo, const PageModel &page)
+QVariantMap rigaDaPagina(qint32 key, int modulo, const PageModel &page)
 {
     QVariantMap row = page.toRow();
     for (int line = 16; line <= 20; ++line) {
@@ -332,7 +317,7 @@ QVariantMap rigaDaPagina(const QSqlDatabase &db, qint32 key, int modulo, const P
             sesso = QStringLiteral("F");
         row.insert(columns::cell(QStringLiteral("SY"), line, 3), sesso);
     }
-    conservaCodiceDichiarante(db, columns::SY, QStringLiteral("SY001001"), key, modulo, row);
+    conservaCodiceDichiarante(columns::SY, QStringLiteral("SY001001"), key, modulo, row);
     return row;
 }
 

@@ -30,6 +30,6 @@ bool leggiModulo(const QSqlDatabase &db, qint32 key, int modulo, PageModel &page
 // The values a save writes: those of the cell map, the sex of lines 16 to 20 ("F" wins when both
 // boxes hold "X"), and no SY001001 when the box is empty and the row holds the declarant's code.
 // Throws errors::AppError 13, naming line and column, for a box that does not convert.
-QVariantMap rigaDaPagina(const QSqlDatabase &db, qint32 key, int modulo, const PageModel &page);
+QVariantMap rigaDaPagina(qint32 key, int modulo, const PageModel &page);
 
 } // namespace pagine::sy
