@@ -109,24 +109,6 @@ void InputBox::passaAlSuccessivo()
 
 // --- The kinds --------------------------------------------------------------------------------
 
-bool AmountBox::tasto(QKeyEvent *event)
-{
-    if (invio(event)) {
-        passaAlSuccessivo();
-        return true;
-    }
-    const QString typed = event->text();
-    if (typed.isEmpty())
-        return false; // movement and Delete keys: no character
-    const QChar c = typed.at(0);
-    if (c == u'\b' || (c.isDigit() && c.unicode() < 128) || c == u',')
-        return false;
-    if (c == u'.' && (voce().maxLength <= 0 || text().size() - selectedText().size() < voce().maxLength))
-        insert(QStringLiteral(","));
-    // Every other character, the control codes of copy, cut, paste and undo among them, is dropped.
-    return true;
-}
-
 void AmountBox::controlloUscita()
 {
     // Boxes without the focus rules keep what was typed until the next load.
@@ -158,6 +140,7 @@ bool NumberBox::tasto(QKeyEvent *event)
         return false;
     if (c == u'.')
         insert(QStringLiteral(","));
+    // Every other character, the control codes of copy, cut, paste and undo among them, is dropped.
     return true;
 }
 

@@ -52,18 +52,6 @@ private:
     bool m_inVerifica = false;
 };
 
-// Digits, Backspace and the comma (a point becomes a comma); "###,##0.00" on leaving.
-class AmountBox : public InputBox
-{
-    Q_OBJECT
-public:
-    using InputBox::InputBox;
-
-protected:
-    bool tasto(QKeyEvent *event) override;
-    void controlloUscita() override;
-};
-
 // Letters are upper-cased as typed (accented ones too); every character passes.
 class TextBox : public InputBox
 {
@@ -84,6 +72,17 @@ public:
 
 protected:
     bool tasto(QKeyEvent *event) override;
+};
+
+// A number box that shows its amount as "###,##0.00" on leaving.
+class AmountBox : public NumberBox
+{
+    Q_OBJECT
+public:
+    using NumberBox::NumberBox;
+
+protected:
+    void controlloUscita() override;
 };
 
 // Any character typed becomes "X"; Delete still removes it.
