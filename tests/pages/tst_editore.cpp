@@ -187,10 +187,10 @@ private slots:
     {
         ui().expectMessage(QStringLiteral("Attenzione! Trovato Modulo = 0! Aggiornamento manuale "
                                            "non possibile."));
-        QVERIFY(!pagine::segnaModificaManuale(AlfaSecondoInvio, "770SX", 0));
+        QVERIFY(!pagine::segnaModifica(AlfaSecondoInvio, "770SX", 0));
         QCOMPARE(ui().messages.at(0).style, 64);
-        QVERIFY(pagine::segnaModificaManuale(AlfaSecondoInvio, "770STERARIO", 9)); // no row
-        QVERIFY(pagine::segnaModificaManuale(AlfaSecondoInvio, "770TESTA", 0));
+        QVERIFY(pagine::segnaModifica(AlfaSecondoInvio, "770STERARIO", 9)); // no row
+        QVERIFY(pagine::segnaModifica(AlfaSecondoInvio, "770TESTA", 0));
         QCOMPARE(db::scalar(shell::cnArchivio(), "SELECT COUNT(*) FROM [770STerario] WHERE "
                                                  "[Creaz] = 'M'")
                      .toInt(),

@@ -108,13 +108,4 @@ bool segnaModifica(qint32 chiave, const QString &tabella, int modulo)
     return true;
 }
 
-bool segnaModificaManuale(qint32 chiave, const QString &tabella, int modulo)
-{
-    try {
-        return segnaModifica(chiave, tabella, modulo);
-    } catch (const std::exception &) {
-        return false;
-    }
-}
-
 } // namespace pagine

@@ -19,10 +19,9 @@ bool confermaModifica(qint32 chiave, int modulo, const QString &tabella);
 // "dd/mm/yyyy hh:mm:ss" (the time left out at midnight), "" when Null or no row. Always True.
 bool leggiCreazione(std::array<QString, 2> &valori, const QString &tabella, qint32 chiave,
                     int modulo);
-// Stamps the row: True when stamped or when the row is missing; False, without a message, on a
-// database error; False after its information message for module 0 of a prospetto table.
-bool segnaModificaManuale(qint32 chiave, const QString &tabella, int modulo);
-// The same stamp, with database errors thrown (for a save that writes and stamps together).
+// Stamps the row: True when stamped or when the row is missing; False after its information
+// message for module 0 of a prospetto table. Database errors reach the caller, so that a save
+// writes and stamps together.
 bool segnaModifica(qint32 chiave, const QString &tabella, int modulo);
 
 } // namespace pagine
