@@ -440,10 +440,10 @@ private slots:
             *row("the row is gone")
                 << p.txt.arg(p.first) + "(2)" << "9,00" << "row"
                 << QStringList{domanda1, primaVolta,
-                               p.d.missingRowWarning.isEmpty()
-                                   ? "Impossibile memorizzare: i dati della pagina non sono più "
-                                     "presenti in archivio!"
-                                   : p.d.missingRowWarning}
+                               p.d.warnMissingModule
+                                   ? "Modulo non trovato in archivio: nessun dato memorizzato!"
+                                   : "Impossibile memorizzare: i dati della pagina non sono più "
+                                     "presenti in archivio!"}
                 << refused;
         }
         // A box that does not convert is named; nothing is asked.

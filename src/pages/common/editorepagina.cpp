@@ -313,11 +313,17 @@ QWidget *PageEditor::controllo(const QString &name) const
     return findChild<QWidget *>(name);
 }
 
-PageModel PageEditor::modello() const
+QList<PageBox> PageEditor::caselle() const
 {
     QList<PageBox> boxes;
     for (const PageDescription &page : m_setup.pages)
         boxes << page.boxes;
+    return boxes;
+}
+
+PageModel PageEditor::modello() const
+{
+    const QList<PageBox> boxes = caselle();
     PageModel page(boxes);
     for (const PageBox &voce : boxes) {
         QWidget *control = controllo(voce.name());
@@ -334,10 +340,7 @@ PageModel PageEditor::modello() const
 void PageEditor::mostraModello(const PageModel &page)
 {
     for (const PageBox &voce : page.boxes()) {
-        QWidget *control = controllo(voce.name());
-        if (auto *picker = qobject_cast<DatePicker *>(control))
-            picker->setData(values::dateFromText(page.text(voce.name())));
-        else if (control)
+        if (QWidget *control = controllo(voce.name()))
             impostaValoreControllo(control, page.text(voce.name()));
     }
 }
@@ -356,8 +359,9 @@ QString PageEditor::descrizioneColonna(const QString &column) const
 
 void PageEditor::avvisaRigaMancante() const
 {
-    if (!m_setup.missingRowWarning.isEmpty()) {
-        platform::msgBox(m_setup.missingRowWarning, 48);
+    if (m_setup.warnMissingModule) {
+        platform::msgBox(QStringLiteral("Modulo non trovato in archivio: nessun dato memorizzato!"),
+                         48);
         return;
     }
     platform::msgBox(QStringLiteral("Impossibile memorizzare: i dati della pagina non sono più "
@@ -369,8 +373,7 @@ void PageEditor::caricadati()
 {
     // The row is read before the page is touched: a row that does not load leaves the page as
     // it was, so that nothing on screen can be saved over the wrong module.
-    PageModel page = modello();
-    page.clear();
+    PageModel page(caselle()); // a new model is a cleared page
     const bool trovato = leggiPagina(page);
     pulisciMaschera(this);
     if (!trovato)

@@ -44,8 +44,9 @@ struct EditorSetup
     // A module that fails to load while moving between modules: its error is shown and the
     // editor leaves (SV, SY). Otherwise the page stays on the module it showed.
     bool leaveOnFailedMove = false;
-    // The warning (48) of a save that finds no row; empty: the frame's own error message.
-    QString missingRowWarning{};
+    // A save that finds no row warns that the module is not in the archive (SV, SY), instead
+    // of the frame's error.
+    bool warnMissingModule = false;
 };
 
 class PageEditor : public QWidget
@@ -144,6 +145,7 @@ protected:
 
 private:
     void costruisci();
+    QList<PageBox> caselle() const; // the boxes of every page
     void layoutCompatto();
     void scorri(int pagina, int valore);
     void assicuraVisibile(QWidget *now);

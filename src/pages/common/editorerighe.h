@@ -67,7 +67,7 @@ struct PaymentLinesDescription
     QString declarantCodeCell{};
     bool recomputeSX = true; // a save recomputes SX when the declaration has it (ST, not SV)
     bool leaveOnFailedMove = false; // EditorSetup
-    QString missingRowWarning{};    // EditorSetup
+    bool warnMissingModule = false; // EditorSetup
     int periodColumn = 1;
     int amountPaidColumn = 7;
     int dateColumn = 14;

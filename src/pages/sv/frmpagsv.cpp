@@ -63,8 +63,7 @@ PaymentLinesDescription descrizioneSV()
     d.recomputeSX = false;
     d.pictureInFrame = {30, 150, 0, 0};
     d.leaveOnFailedMove = true;
-    d.missingRowWarning = QStringLiteral("Modulo non trovato in archivio: nessun dato "
-                                         "memorizzato!");
+    d.warnMissingModule = true;
     d.rebuild = checks::compattaSV770;
     return d;
 }

@@ -15,8 +15,7 @@ frmPagSY::frmPagSY(QWidget *parent)
                     .normalWidth = 17370,
                     .exitButtons = false,
                     .leaveOnFailedMove = true,
-                    .missingRowWarning = QStringLiteral("Modulo non trovato in archivio: nessun "
-                                                        "dato memorizzato!")},
+                    .warnMissingModule = true},
                    parent)
 {}
 
@@ -27,7 +26,7 @@ bool frmPagSY::leggiPagina(PageModel &page)
 
 void frmPagSY::completaRiga(QVariantMap &row) const
 {
-    row = sy::rigaDaPagina(shell::cnArchivio(), chiave(), moduloCorrente(), modello());
+    row = sy::rigaDaPagina(chiave(), moduloCorrente(), modello());
 }
 
 } // namespace pagine
