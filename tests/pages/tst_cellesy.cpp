@@ -8,6 +8,7 @@
 #include "shell/common/db.h"
 #include "shell/common/errors.h"
 #include "shell/database.h"
+#include "support/archivioprova.h"
 #include "support/testregistry.h"
 
 #include <QTest>
@@ -36,17 +37,13 @@ class TestCelleSY : public QObject
 private slots:
     void init()
     {
-        m_ui = std::make_unique<platform::ScriptedUi>();
-        m_folder = std::make_unique<testing::ProgramFolder>();
-        m_folder->open();
-        testing::creaArchivioDiProva();
+        m_archivio = std::make_unique<testing::ArchivioDiProva>();
         testing::inserisciModuloSY(AlfaSecondoInvio, 2);
     }
     void cleanup()
     {
-        m_folder.reset();
-        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
-        m_ui.reset();
+        QVERIFY2(ui().allConsumed(), qPrintable(ui().pendingDescription()));
+        m_archivio.reset();
     }
 
     void thePagesAreSoundAndMapEveryCell()
@@ -316,8 +313,9 @@ private slots:
     }
 
 private:
-    std::unique_ptr<platform::ScriptedUi> m_ui;
-    std::unique_ptr<testing::ProgramFolder> m_folder;
+    platform::ScriptedUi &ui() { return m_archivio->ui(); }
+
+    std::unique_ptr<testing::ArchivioDiProva> m_archivio;
 };
 
 TELVARO_TEST(TestCelleSY)

@@ -14,6 +14,7 @@
 #include "shell/globals.h"
 #include "shell/mainwindow.h"
 #include "support/archivioprova.h"
+#include "support/paginaprova.h"
 #include "support/testregistry.h"
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace testing::pagina;
 using namespace testing::fixture;
 using pagine::PageEditor;
 using testing::EditoreProva;
@@ -430,19 +432,6 @@ private:
         pagine::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, key, editor, "Quadro di prova",
                            m_moduli.get(), m_moduli->count());
     }
-    static QString text(PageEditor *form, const QString &name)
-    {
-        return pagine::valoreControllo(form->controllo(name)).value_or(QString());
-    }
-    static void setText(PageEditor *form, const QString &name, const QString &value)
-    {
-        pagine::impostaValoreControllo(form->controllo(name), value);
-    }
-    static void click(PageEditor *form, const QString &name)
-    {
-        form->findChild<QPushButton *>(name)->click();
-    }
-
     platform::ScriptedUi &ui() { return m_archivio->ui(); }
 
     std::unique_ptr<testing::ArchivioDiProva> m_archivio;

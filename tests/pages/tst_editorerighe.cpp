@@ -13,6 +13,7 @@
 #include "shell/globals.h"
 #include "shell/riparazione.h"
 #include "support/archivioprova.h"
+#include "support/paginaprova.h"
 #include "support/testregistry.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 
+using namespace testing::pagina;
 using namespace testing::fixture;
 using pagine::PageEditor;
 using pagine::PaymentLinesDescription;
@@ -80,21 +82,6 @@ QVariantMap linea(const Prospetto &p, int line, const QString &periodo, double v
                   const QString &data)
 {
     return {{p.cell(line, 1), periodo}, {p.cell(line, 7), versato}, {p.cell(line, 14), data}};
-}
-
-QString text(PageEditor *form, const QString &name)
-{
-    return pagine::valoreControllo(form->controllo(name)).value_or(QString());
-}
-
-void setText(PageEditor *form, const QString &name, const QString &value)
-{
-    pagine::impostaValoreControllo(form->controllo(name), value);
-}
-
-void click(PageEditor *form, const QString &name)
-{
-    form->findChild<QPushButton *>(name)->click();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "shell/globals.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "support/archivioprova.h"
 #include "support/testregistry.h"
 
 #include <QApplication>
@@ -45,8 +46,9 @@ class tst_frmpagfrontespizio : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<platform::ScriptedUi> m_ui;
-    std::unique_ptr<testing::ProgramFolder> m_folder;
+    platform::ScriptedUi &ui() { return m_archivio->ui(); }
+
+    std::unique_ptr<testing::ArchivioDiProva> m_archivio;
     std::unique_ptr<frmPagFrontespizio> m_form;
 
     // Opens the page as apriPagina does, without showing it modally.
@@ -67,18 +69,15 @@ class tst_frmpagfrontespizio : public QObject
     void scrivi(int n, const QString &text) { box(n)->setText(text); }
     void siSi()
     {
-        m_ui->expectMessage("Vuoi confermare la sua modifica?", platform::vbYes);
-        m_ui->expectMessage("Vuoi continuare?", platform::vbYes);
+        ui().expectMessage("Vuoi confermare la sua modifica?", platform::vbYes);
+        ui().expectMessage("Vuoi continuare?", platform::vbYes);
     }
     void nessunaScrittura(qint32 key, const QVariantMap &prima) { QCOMPARE(riga(key), prima); }
 
 private slots:
     void init()
     {
-        m_ui = std::make_unique<platform::ScriptedUi>();
-        m_folder = std::make_unique<testing::ProgramFolder>();
-        m_folder->open();
-        testing::creaArchivioDiProva();
+        m_archivio = std::make_unique<testing::ArchivioDiProva>();
         testing::inserisciDichiarazione(Persona, 0, "VRDLCU70C05H501X", "P", "", "VERDI", "LUCA");
         testing::impostaTesta(Persona, "DataNasc", "05031970");
         testing::impostaTesta(Persona, "Sesso", "M");
@@ -94,9 +93,8 @@ private slots:
     void cleanup()
     {
         m_form.reset();
-        m_folder.reset();
-        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
-        m_ui.reset();
+        QVERIFY2(ui().allConsumed(), qPrintable(ui().pendingDescription()));
+        m_archivio.reset();
         shell::setSchermoPiccolo(false);
     }
 
@@ -126,7 +124,7 @@ private slots:
         QCOMPARE(box(3)->text(), QString());
         QCOMPARE(m_form->findChild<pagine::DatePicker *>(frontespizio::DataNascita)->data(),
                  std::optional<QDate>(QDate::currentDate()));
-        QVERIFY(m_ui->messages.isEmpty());
+        QVERIFY(ui().messages.isEmpty());
     }
 
     void saveWithoutChangesWritesNothing()
@@ -136,7 +134,7 @@ private slots:
         scrivi(59, "3"); // not even the check runs when nothing changed since loading
         scrivi(59, "");
         QCOMPARE(m_form->memorizzaDati(), pagine::EsitoSalvataggio::NessunaModifica);
-        QVERIFY(m_ui->messages.isEmpty());
+        QVERIFY(ui().messages.isEmpty());
         nessunaScrittura(Persona, prima);
     }
 
@@ -148,7 +146,7 @@ private slots:
         scrivi(59, "02");
         scrivi(35, "X");
         siSi();
-        m_ui->expectMessage("Memorizzazione completata!");
+        ui().expectMessage("Memorizzazione completata!");
         QCOMPARE(m_form->memorizzaDati(), pagine::EsitoSalvataggio::Salvato);
         const QVariantMap dopo = riga(Societa);
         QCOMPARE(dopo.value("Denominazione").toString(), QStringLiteral("GAMMA SRL"));
@@ -158,7 +156,7 @@ private slots:
         QVERIFY(dopo.value("DataNasc").isNull());
         QCOMPARE(dopo.value("Creaz").toString(), QStringLiteral("M"));
         QVERIFY(!dopo.value("dataVariaz").isNull());
-        QCOMPARE(m_ui->messages.last().style, 64);
+        QCOMPARE(ui().messages.last().style, 64);
     }
 
     void refusedAndDeclinedSavesWriteNothing_data()
@@ -202,13 +200,13 @@ private slots:
         if (risposte == 2) {
             siSi();
         } else if (risposte == -1) {
-            m_ui->expectMessage("Vuoi confermare la sua modifica?", platform::vbNo);
+            ui().expectMessage("Vuoi confermare la sua modifica?", platform::vbNo);
         } else if (risposte == -2) {
-            m_ui->expectMessage("Vuoi confermare la sua modifica?", platform::vbYes);
-            m_ui->expectMessage("Vuoi continuare?", platform::vbNo);
+            ui().expectMessage("Vuoi confermare la sua modifica?", platform::vbYes);
+            ui().expectMessage("Vuoi continuare?", platform::vbNo);
         }
         for (const QString &m : messaggi)
-            m_ui->expectMessage(m);
+            ui().expectMessage(m);
         QCOMPARE(int(m_form->memorizzaDati()), esito);
         nessunaScrittura(Societa, prima);
     }
@@ -219,9 +217,9 @@ private slots:
         scrivi(13, "1");
         db::exec(shell::cnArchivio(), "DELETE FROM [770Testa] WHERE [Key770] = ?", {Societa});
         siSi();
-        m_ui->expectMessage("Impossibile memorizzare");
+        ui().expectMessage("Impossibile memorizzare");
         QCOMPARE(m_form->memorizzaDati(), pagine::EsitoSalvataggio::Rifiutato);
-        QCOMPARE(m_ui->messages.last().style, 16);
+        QCOMPARE(ui().messages.last().style, 16);
         QVERIFY(riga(Societa).isEmpty());
     }
 
@@ -283,10 +281,10 @@ private slots:
     {
         apri(Persona);
         box(5)->setFocus();
-        m_ui->expectMessage("Campo non editabile! Clicca sul pulsante 'R'.");
+        ui().expectMessage("Campo non editabile! Clicca sul pulsante 'R'.");
         QTest::keyClick(box(5), Qt::Key_A);
         QCOMPARE(box(5)->text(), QStringLiteral("ROMA"));
-        QCOMPARE(m_ui->messages.first().style, 48);
+        QCOMPARE(ui().messages.first().style, 48);
     }
 
     void leavingATickedBoxEmptiesItsPartner()
@@ -314,7 +312,7 @@ private slots:
                                        QStringLiteral(TELVARO_FIXTURES "/comuni.json"));
         apri(Persona);
         QStringList elencati;
-        m_ui->expectModal([&](QWidget *picker) {
+        ui().expectModal([&](QWidget *picker) {
             auto *grid = picker->findChild<QTableWidget *>("Grid1");
             for (int r = 0; r < grid->rowCount(); ++r)
                 elencati << grid->item(r, 2)->text();
@@ -326,7 +324,7 @@ private slots:
         QCOMPARE(box(6)->text(), QStringLiteral("BG"));
         // Closing the picker without a pick leaves both boxes as they were.
         scrivi(5, "");
-        m_ui->expectModal([&](QWidget *picker) {
+        ui().expectModal([&](QWidget *picker) {
             QCOMPARE(picker->findChild<QLineEdit *>("listanom")->text(), QStringLiteral("A"));
         });
         m_form->cmdRicCom_Click();
@@ -337,9 +335,9 @@ private slots:
     void lookupIsOnlyForAPerson()
     {
         apri(Societa);
-        m_ui->expectMessage("Campo non editabile! Clicca sul pulsante 'R'.");
+        ui().expectMessage("Campo non editabile! Clicca sul pulsante 'R'.");
         QTest::mouseClick(m_form->findChild<QPushButton *>("cmdRicCom"), Qt::LeftButton);
-        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(ui().messages.size(), 1);
     }
 
     void bothLayoutsAndTheScroll_data()
@@ -370,7 +368,7 @@ private slots:
         auto editor = pagine::creaEditore(columns::Frontespizio);
         QVERIFY(editor);
         QCOMPARE(editor->objectName(), QStringLiteral("frmPagFrontespizio"));
-        m_ui->expectModal([](QWidget *form) {
+        ui().expectModal([](QWidget *form) {
             QCOMPARE(form->windowTitle(),
                      QStringLiteral("Frontespizio Ditta: BETA SRL (01234567890) Frontespizio"));
             QCOMPARE(form->findChild<QLineEdit *>(casella(3))->text(), QStringLiteral("BETA SRL"));

@@ -16,6 +16,7 @@
 #include "shell/globals.h"
 #include "shell/mainwindow.h"
 #include "support/archivioprova.h"
+#include "support/paginaprova.h"
 #include "support/testregistry.h"
 
 #include <QCheckBox>
@@ -28,6 +29,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+using namespace testing::pagina;
 using namespace testing::fixture;
 using pagine::frmPagSY;
 using pagine::PageEditor;
@@ -47,21 +49,6 @@ QVariant cella(const QString &column, qint32 key, int modulo)
                       QStringLiteral("SELECT [%1] FROM [770SY] WHERE [Key770] = ? AND [Modulo] = ?")
                           .arg(column),
                       {key, modulo});
-}
-
-QString text(PageEditor *form, const QString &name)
-{
-    return pagine::valoreControllo(form->controllo(name)).value_or(QString());
-}
-
-void setText(PageEditor *form, const QString &name, const QString &value)
-{
-    pagine::impostaValoreControllo(form->controllo(name), value);
-}
-
-void click(PageEditor *form, const QString &name)
-{
-    form->findChild<QPushButton *>(name)->click();
 }
 
 } // namespace
