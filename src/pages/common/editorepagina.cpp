@@ -50,11 +50,6 @@ QString nomePagina(const QString &singolo, const QString &prefisso, int pagina, 
 
 } // namespace
 
-void mostraErroreEditor(const std::exception &error)
-{
-    errors::mostraErrore(error);
-}
-
 PageEditor::PageEditor(const EditorSetup &setup, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_setup(setup)
@@ -446,7 +441,7 @@ EsitoSalvataggio PageEditor::memorizzaDati()
         segnaModifica(key, nomeTabelleDB(), modulo);
         transaction.commit();
     } catch (const std::exception &error) {
-        mostraErroreEditor(error);
+        errors::mostraErrore(error);
         return EsitoSalvataggio::Rifiutato;
     }
     comando([this] { dopoSalvataggio(); });

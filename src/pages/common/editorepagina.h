@@ -2,6 +2,7 @@
 
 #include "pages/common/descrizionepagina.h"
 #include "pages/common/modellopagina.h"
+#include "shell/common/errors.h"
 
 #include <QWidget>
 
@@ -154,15 +155,12 @@ private:
     bool m_uscita = false;
 };
 
-// Reports an error of a command started from an editor ("Errore nr. " and the description).
-void mostraErroreEditor(const std::exception &error);
-
 template <typename Command> void PageEditor::comando(Command command)
 {
     try {
         command();
     } catch (const std::exception &error) {
-        mostraErroreEditor(error);
+        errors::mostraErrore(error); // "Errore nr. " and the description
     }
 }
 
