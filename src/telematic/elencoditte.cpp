@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -137,6 +138,24 @@ void salvaContatto(qint32 key770, const QString &colonna, const QString &valore)
              {key770, valore});
 }
 
+// The mobile number and e-mail typed on this screen, shown in the contact view of each firm.
+void mostraContatti(QList<QStringList> &righe)
+{
+    QHash<QString, std::pair<QString, QString>> contatti;
+    QSqlQuery q = db::exec(shell::cnArchivio(),
+                           "SELECT [cditta], [Cellula], [email] FROM [" + columns::Ditte + "]");
+    while (q.next())
+        contatti.insert(QString::number(q.value(0).toLongLong()),
+                        {db::text(q.value(1)), db::text(q.value(2))});
+    for (QStringList &riga : righe) {
+        const auto it = contatti.constFind(riga.at(ColKey770));
+        if (it == contatti.constEnd())
+            continue;
+        riga[ColCellulare] = it->first;
+        riga[ColEmail] = it->second;
+    }
+}
+
 std::optional<QString> risposta(qint32 key770, const QString &titolo, const QString &cosa)
 {
     platform::InputBoxOptions opzioni;
@@ -156,9 +175,11 @@ std::optional<QString> risposta(qint32 key770, const QString &titolo, const QStr
 
 QList<QStringList> caricaditte(int filtro, const std::function<void(int)> &conteggio)
 {
-    if (filtro == DaElaborare)
-        return daElaborare(conteggio);
-    return inFornitura(filtro == Inviate ? 1 : 0, conteggio);
+    QList<QStringList> righe = filtro == DaElaborare
+                                   ? daElaborare(conteggio)
+                                   : inFornitura(filtro == Inviate ? 1 : 0, conteggio);
+    mostraContatti(righe);
+    return righe;
 }
 
 void ordinaPerNome(QList<QStringList> &righe)

@@ -44,7 +44,8 @@ enum ColonnaDitte {
 // The rows of a filter in reading order: filter 0 every declaration in no supply (by key),
 // filters 1 and 2 every detail row of a supply not sent or sent (by supply, then as added).
 // Column 20 is the declaration's own key, also for a detail row. Filter 0 on an empty archive
-// shows "Nessun 770 elaborato!". `conteggio` hears the number of rows after each row.
+// shows "Nessun 770 elaborato!". `conteggio` hears the number of rows after each row. The
+// contact columns show what the contact prompts stored.
 QList<QStringList> caricaditte(int filtro, const std::function<void(int)> &conteggio = {});
 
 // Sorts rows on the firm's name, letter case significant; equal names keep their order.

@@ -270,6 +270,8 @@ private slots:
                             {Alba})
                      .toString(),
                  QStringLiteral("3331234567"));
+        // The list is read again and shows what was stored.
+        QCOMPARE(cella(rigaDi(Alba), ColCellulare), QStringLiteral("3331234567"));
         vista->click();
         QVERIFY(!lista()->isColumnHidden(ColNumInvio));
     }
