@@ -11,9 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
 
 #include <array>
 
@@ -28,35 +26,13 @@ class ArchivioSolaLettura
 public:
     explicit ArchivioSolaLettura(const QString &percorso)
     {
-        if (!shell::esisteFile(percorso))
-            throw errors::DbError(errors::CouldNotFindFile,
-                                  QStringLiteral("Impossibile trovare il file '%1'.").arg(percorso));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnessione);
-        const QUrl url = QUrl::fromLocalFile(QFileInfo(percorso).absoluteFilePath());
-        db.setDatabaseName(url.toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
-        if (!db.open()) {
-            const errors::DbError error(db.lastError());
-            chiudi();
-            throw error;
-        }
+        shell::openExisting(kConnessione, percorso, {}, true);
     }
-    ~ArchivioSolaLettura() { chiudi(); }
+    ~ArchivioSolaLettura() { shell::closeConnection(kConnessione); }
     ArchivioSolaLettura(const ArchivioSolaLettura &) = delete;
     ArchivioSolaLettura &operator=(const ArchivioSolaLettura &) = delete;
 
     QSqlDatabase db() const { return QSqlDatabase::database(kConnessione, false); }
-
-private:
-    static void chiudi()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(kConnessione, false);
-            if (db.isOpen())
-                db.close();
-        }
-        QSqlDatabase::removeDatabase(kConnessione);
-    }
 };
 
 // Commits what a routine wrote, also when it stops early: the rows written before a failure stay.
