@@ -35,27 +35,6 @@ public:
     QSqlDatabase db() const { return QSqlDatabase::database(kConnessione, false); }
 };
 
-// Commits what a routine wrote, also when it stops early: the rows written before a failure stay.
-class ScritturaParziale
-{
-public:
-    ScritturaParziale()
-        : m_cn(shell::cnArchivio())
-        , m_aperta(m_cn.transaction())
-    {}
-    ~ScritturaParziale()
-    {
-        if (m_aperta && !m_cn.commit())
-            m_cn.rollback();
-    }
-    ScritturaParziale(const ScritturaParziale &) = delete;
-    ScritturaParziale &operator=(const ScritturaParziale &) = delete;
-
-private:
-    QSqlDatabase m_cn;
-    bool m_aperta;
-};
-
 double centesimiPari(double valore)
 {
     return double(values::roundHalfEven(valore * 100.0)) / 100.0;
@@ -85,7 +64,8 @@ bool importaFornitoriPrecedenti(const QString &percorso)
                            "ORDER BY [IdeForn]")
                 .arg(columns::Forn));
         QSqlDatabase cn = shell::cnArchivio();
-        ScritturaParziale scrittura;
+        // Committed also when the loop stops early: the rows written before a failure stay.
+        db::ReadTransaction scrittura(cn);
         while (precedenti.next()) {
             platform::processEvents();
             const QVariant codFisc = precedenti.value(0);
@@ -145,7 +125,7 @@ bool importaCreditoSX(const QString &percorso)
                                                     "[%1] WHERE [Key770] > 0 ORDER BY [Key770]")
                                          .arg(columns::Testa));
         QSqlDatabase cn = shell::cnArchivio();
-        ScritturaParziale scrittura;
+        db::ReadTransaction scrittura(cn);
         while (testate.next()) {
             platform::processEvents();
             const qint32 chiave = registro::chiaveDaCodFisc(db::text(testate.value(1)));
