@@ -34,7 +34,6 @@ struct LettoreImportazione::Prospetto
 namespace {
 
 constexpr int InizioCorpo = LunghezzaTestataD; // 0-based start of the slots
-constexpr int NumeroSlot = 75;
 
 // Rows of the record-B layout that the field loop takes, and what it stores for them.
 constexpr int PrimaRigaB = 6;
@@ -410,12 +409,11 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
         QStringList codici;
         QVariantList valori;
         const QHash<QString, bool> &presenti = colonne(prospetto.tabella);
-        for (int k = 0; k < NumeroSlot; ++k) {
-            const qsizetype inizio = InizioCorpo + qsizetype(k) * LunghezzaSlot;
-            const QString codice = riga.mid(inizio, LunghezzaCodice).trimmed();
+        for (const Slot &s : leggiSlot(riga)) {
+            const QString codice = s.codice.trimmed();
             if (!codice.startsWith(prospetto.prefisso))
                 break;
-            const QString valore = riga.mid(inizio + LunghezzaCodice, LunghezzaValore).trimmed();
+            const QString valore = s.valore.trimmed();
             QString motivo;
             QVariant dato = valore;
             const auto colonna = presenti.find(codice.toUpper());
