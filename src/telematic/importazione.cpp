@@ -299,16 +299,7 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
         nomi << QStringLiteral("Tipodit");
         valori << (denominazione.trimmed().isEmpty() ? QStringLiteral("P") : QStringLiteral("S"));
 
-        QStringList colonneSql, segnaposti;
-        for (const QString &n : std::as_const(nomi)) {
-            colonneSql << QLatin1Char('[') + n + QLatin1Char(']');
-            segnaposti << QStringLiteral("?");
-        }
-        db::exec(cn,
-                 QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
-                     .arg(columns::Testa, colonneSql.join(QStringLiteral(", ")),
-                          segnaposti.join(QStringLiteral(", "))),
-                 valori);
+        db::exec(cn, db::insertSql(columns::Testa, nomi), valori);
         m_chiaviImportate.insert(m_stato.chiaveImport);
     } catch (const std::exception &error) {
         annullaDitta(QStringLiteral("LeggiRecB"), error);
@@ -379,11 +370,11 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
     try {
         QString dove = QStringLiteral("[Key770] = ? AND [Modulo] = ?");
         QVariantList chiave{m_stato.chiaveImport, modulo};
-        QStringList inserite{QStringLiteral("[Key770]"), QStringLiteral("[Modulo]")};
+        QStringList inserite{QStringLiteral("Key770"), QStringLiteral("Modulo")};
         if (!prospetto.cellaTestata.isEmpty()) {
             dove += QStringLiteral(" AND [%1] = ?").arg(prospetto.cellaTestata);
             chiave << m_stato.codFiscImport;
-            inserite << QLatin1Char('[') + prospetto.cellaTestata + QLatin1Char(']');
+            inserite << prospetto.cellaTestata;
         }
         const QVariant rowid = db::scalar(
             cn,
@@ -394,14 +385,7 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
         if (rowid.isValid()) {
             id = rowid.toLongLong();
         } else {
-            QStringList segnaposti;
-            for (qsizetype i = 0; i < inserite.size(); ++i)
-                segnaposti << QStringLiteral("?");
-            QSqlQuery q = db::exec(cn,
-                                   QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
-                                       .arg(prospetto.tabella, inserite.join(QStringLiteral(", ")),
-                                            segnaposti.join(QStringLiteral(", "))),
-                                   chiave);
+            QSqlQuery q = db::exec(cn, db::insertSql(prospetto.tabella, inserite), chiave);
             id = q.lastInsertId().toLongLong();
         }
 
