@@ -253,10 +253,8 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
             if (!m_chiaviImportate.contains(q.value(0).toInt()))
                 chiavi << q.value(0).toInt();
         q.finish();
-        if (chiavi.size() == 1) {
-            m_stato.chiaveImport = chiavi.first();
-            registro::eliminaTabelle770(m_stato.chiaveImport);
-        }
+        if (chiavi.size() == 1)
+            registro::eliminaTabelle770(chiavi.first());
         m_stato.chiaveImport = registro::prossimaChiave770();
 
         QStringList nomi{QStringLiteral("Key770"), QStringLiteral("CodFiscDichiarante"),
