@@ -47,11 +47,7 @@ QString numeroConCifre(double valore, int minimo)
 
 QString testoNumero(double value)
 {
-    if (value == 0)
-        return QStringLiteral("0"); // also -0
-    // QString::number ignores the locale: the text is the same on every machine.
-    QString text = QString::number(value, 'g', 15);
-    text.replace(QLatin1Char('.'), QLatin1Char(','));
+    QString text = values::numberText(value);
     text.replace(QLatin1Char('e'), QLatin1Char('E'));
     return text;
 }

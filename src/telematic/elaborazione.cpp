@@ -235,7 +235,6 @@ StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &sce
         }
         Mittente mittente;
         mittente.tipoFornitore = codiceTipoFornitore(scelta.tipoFornitore);
-        mittente.key770 = scelta.ditte.last().key770;
         mittente.cfIntermediario = scelta.cfIntermediario;
         mittente.dataImpegno = scelta.dataImpegno;
         StatoFornitura stato =

@@ -34,7 +34,6 @@ struct LettoreImportazione::Prospetto
 namespace {
 
 constexpr int InizioCorpo = LunghezzaTestataD; // 0-based start of the slots
-constexpr int NumeroSlot = 75;
 
 // Rows of the record-B layout that the field loop takes, and what it stores for them.
 constexpr int PrimaRigaB = 6;
@@ -254,10 +253,8 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
             if (!m_chiaviImportate.contains(q.value(0).toInt()))
                 chiavi << q.value(0).toInt();
         q.finish();
-        if (chiavi.size() == 1) {
-            m_stato.chiaveImport = chiavi.first();
-            registro::eliminaTabelle770(m_stato.chiaveImport);
-        }
+        if (chiavi.size() == 1)
+            registro::eliminaTabelle770(chiavi.first());
         m_stato.chiaveImport = registro::prossimaChiave770();
 
         QStringList nomi{QStringLiteral("Key770"), QStringLiteral("CodFiscDichiarante"),
@@ -300,16 +297,7 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
         nomi << QStringLiteral("Tipodit");
         valori << (denominazione.trimmed().isEmpty() ? QStringLiteral("P") : QStringLiteral("S"));
 
-        QStringList colonneSql, segnaposti;
-        for (const QString &n : std::as_const(nomi)) {
-            colonneSql << QLatin1Char('[') + n + QLatin1Char(']');
-            segnaposti << QStringLiteral("?");
-        }
-        db::exec(cn,
-                 QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
-                     .arg(columns::Testa, colonneSql.join(QStringLiteral(", ")),
-                          segnaposti.join(QStringLiteral(", "))),
-                 valori);
+        db::exec(cn, db::insertSql(columns::Testa, nomi), valori);
         m_chiaviImportate.insert(m_stato.chiaveImport);
     } catch (const std::exception &error) {
         annullaDitta(QStringLiteral("LeggiRecB"), error);
@@ -380,11 +368,11 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
     try {
         QString dove = QStringLiteral("[Key770] = ? AND [Modulo] = ?");
         QVariantList chiave{m_stato.chiaveImport, modulo};
-        QStringList inserite{QStringLiteral("[Key770]"), QStringLiteral("[Modulo]")};
+        QStringList inserite{QStringLiteral("Key770"), QStringLiteral("Modulo")};
         if (!prospetto.cellaTestata.isEmpty()) {
             dove += QStringLiteral(" AND [%1] = ?").arg(prospetto.cellaTestata);
             chiave << m_stato.codFiscImport;
-            inserite << QLatin1Char('[') + prospetto.cellaTestata + QLatin1Char(']');
+            inserite << prospetto.cellaTestata;
         }
         const QVariant rowid = db::scalar(
             cn,
@@ -395,14 +383,7 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
         if (rowid.isValid()) {
             id = rowid.toLongLong();
         } else {
-            QStringList segnaposti;
-            for (qsizetype i = 0; i < inserite.size(); ++i)
-                segnaposti << QStringLiteral("?");
-            QSqlQuery q = db::exec(cn,
-                                   QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
-                                       .arg(prospetto.tabella, inserite.join(QStringLiteral(", ")),
-                                            segnaposti.join(QStringLiteral(", "))),
-                                   chiave);
+            QSqlQuery q = db::exec(cn, db::insertSql(prospetto.tabella, inserite), chiave);
             id = q.lastInsertId().toLongLong();
         }
 
@@ -410,12 +391,11 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
         QStringList codici;
         QVariantList valori;
         const QHash<QString, bool> &presenti = colonne(prospetto.tabella);
-        for (int k = 0; k < NumeroSlot; ++k) {
-            const qsizetype inizio = InizioCorpo + qsizetype(k) * LunghezzaSlot;
-            const QString codice = riga.mid(inizio, LunghezzaCodice).trimmed();
+        for (const Slot &s : leggiSlot(riga)) {
+            const QString codice = s.codice.trimmed();
             if (!codice.startsWith(prospetto.prefisso))
                 break;
-            const QString valore = riga.mid(inizio + LunghezzaCodice, LunghezzaValore).trimmed();
+            const QString valore = s.valore.trimmed();
             QString motivo;
             QVariant dato = valore;
             const auto colonna = presenti.find(codice.toUpper());

@@ -1,10 +1,10 @@
 #include "telematic/letture.h"
 
+#include "shell/common/db.h"
 #include "shell/common/errors.h"
 #include "shell/database.h"
 #include "telematic/fornitura.h"
 
-#include <QSqlDriver>
 #include <QSqlError>
 
 #include <sqlite3.h>
@@ -49,9 +49,7 @@ QVariant LettureFornitura::Righe::value(int i) const
 
 LettureFornitura::LettureFornitura()
 {
-    const QVariant handle = shell::cnArchivio().driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        m_db = *static_cast<sqlite3 *const *>(handle.data());
+    m_db = db::sqliteHandle(shell::cnArchivio());
     if (!m_db)
         throw errors::DbError(errors::Unspecified, QStringLiteral("L'archivio non è aperto."));
 }

@@ -11,9 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
 
 #include <array>
 
@@ -28,56 +26,13 @@ class ArchivioSolaLettura
 public:
     explicit ArchivioSolaLettura(const QString &percorso)
     {
-        if (!shell::esisteFile(percorso))
-            throw errors::DbError(errors::CouldNotFindFile,
-                                  QStringLiteral("Impossibile trovare il file '%1'.").arg(percorso));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnessione);
-        const QUrl url = QUrl::fromLocalFile(QFileInfo(percorso).absoluteFilePath());
-        db.setDatabaseName(url.toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
-        if (!db.open()) {
-            const errors::DbError error(db.lastError());
-            chiudi();
-            throw error;
-        }
+        shell::openExisting(kConnessione, percorso, {}, true);
     }
-    ~ArchivioSolaLettura() { chiudi(); }
+    ~ArchivioSolaLettura() { shell::closeConnection(kConnessione); }
     ArchivioSolaLettura(const ArchivioSolaLettura &) = delete;
     ArchivioSolaLettura &operator=(const ArchivioSolaLettura &) = delete;
 
     QSqlDatabase db() const { return QSqlDatabase::database(kConnessione, false); }
-
-private:
-    static void chiudi()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(kConnessione, false);
-            if (db.isOpen())
-                db.close();
-        }
-        QSqlDatabase::removeDatabase(kConnessione);
-    }
-};
-
-// Commits what a routine wrote, also when it stops early: the rows written before a failure stay.
-class ScritturaParziale
-{
-public:
-    ScritturaParziale()
-        : m_cn(shell::cnArchivio())
-        , m_aperta(m_cn.transaction())
-    {}
-    ~ScritturaParziale()
-    {
-        if (m_aperta && !m_cn.commit())
-            m_cn.rollback();
-    }
-    ScritturaParziale(const ScritturaParziale &) = delete;
-    ScritturaParziale &operator=(const ScritturaParziale &) = delete;
-
-private:
-    QSqlDatabase m_cn;
-    bool m_aperta;
 };
 
 double centesimiPari(double valore)
@@ -109,7 +64,8 @@ bool importaFornitoriPrecedenti(const QString &percorso)
                            "ORDER BY [IdeForn]")
                 .arg(columns::Forn));
         QSqlDatabase cn = shell::cnArchivio();
-        ScritturaParziale scrittura;
+        // Committed also when the loop stops early: the rows written before a failure stay.
+        db::ReadTransaction scrittura(cn);
         while (precedenti.next()) {
             platform::processEvents();
             const QVariant codFisc = precedenti.value(0);
@@ -169,7 +125,7 @@ bool importaCreditoSX(const QString &percorso)
                                                     "[%1] WHERE [Key770] > 0 ORDER BY [Key770]")
                                          .arg(columns::Testa));
         QSqlDatabase cn = shell::cnArchivio();
-        ScritturaParziale scrittura;
+        db::ReadTransaction scrittura(cn);
         while (testate.next()) {
             platform::processEvents();
             const qint32 chiave = registro::chiaveDaCodFisc(db::text(testate.value(1)));
