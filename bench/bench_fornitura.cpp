@@ -66,8 +66,6 @@ int main(int argc, char **argv)
             db::exec(connection, "INSERT INTO [770forn] ([IdeForn], [TipForn], [FirmaIncaricato], "
                                  "[CodFiscIncaricato], [Numiscrizcaf]) "
                                  "VALUES (1, 'C', 'CAF BENCH', 'RSSMRA80A01H501U', '123')");
-            db::exec(connection,
-                     "UPDATE [770SY] SET [SY016002] = substr([SY016002], 1, 16)"); // TEMP
         });
         shell::openExisting(shell::cnArchivio().connectionName(), archive, schema::mainTables());
         QList<qint32> keys;

@@ -30,7 +30,6 @@ void preparaFornitura(const QString &path)
                              "[CodFiscIncaricato], [Numiscrizcaf]) "
                              "VALUES (1, 'C', 'CAF PROVA', ?, '123')",
                  {Intermediario});
-        db::exec(connection, "UPDATE [770SY] SET [SY016002] = substr([SY016002], 1, 16)");
     });
 }
 

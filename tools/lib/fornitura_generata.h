@@ -12,8 +12,7 @@ namespace testing {
 // The sender of these supplies: an intermediary whose row prepareFornitura adds.
 telematic::Mittente mittenteGenerato();
 
-// Makes the archive at `path` (closed) fit for a supply: the sender's intermediary row, and SY
-// values cut to the 16 characters of a slot (the generator may still write longer ones).
+// Makes the archive at `path` (closed) fit for a supply: the sender's intermediary row.
 void preparaFornitura(const QString &path);
 
 // Writes the supply of every declaration of the open archive (cnArchivio), in key order, to
