@@ -33,15 +33,20 @@ void preparaFornitura(const QString &path)
     });
 }
 
-QByteArray scriviFornituraCompleta(const QString &out)
+QList<qint32> tutteLeChiavi()
 {
     QList<qint32> keys;
     QSqlQuery all = db::exec(shell::cnArchivio(),
                              "SELECT [Key770] FROM [" + columns::Testa + "] ORDER BY [Key770]");
     while (all.next())
         keys << all.value(0).toInt();
-    all.finish();
-    telematic::scriviFileTelematico(out, keys, mittenteGenerato(), QStringLiteral("01234567890"));
+    return keys;
+}
+
+QByteArray scriviFornituraCompleta(const QString &out)
+{
+    telematic::scriviFileTelematico(out, tutteLeChiavi(), mittenteGenerato(),
+                                    QStringLiteral("01234567890"));
     QFile file(out);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

@@ -3,6 +3,7 @@
 #include "telematic/fornitura.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Supply files of generated archives: the input of the import's round trip, its benchmark and
@@ -14,6 +15,9 @@ telematic::Mittente mittenteGenerato();
 
 // Makes the archive at `path` (closed) fit for a supply: the sender's intermediary row.
 void preparaFornitura(const QString &path);
+
+// The keys of every declaration of the open archive (cnArchivio), in order.
+QList<qint32> tutteLeChiavi();
 
 // Writes the supply of every declaration of the open archive (cnArchivio), in key order, to
 // `out`; returns its bytes.
