@@ -3,6 +3,7 @@
 #include "platform/ui.h"
 #include "services/salvataggio.h"
 #include "services/servizi.h"
+#include "shell/common/columns.h"
 #include "shell/common/db.h"
 #include "shell/database.h"
 #include "shell/globals.h"
@@ -217,11 +218,12 @@ void svuotaArchivio(bool ancheFornitori)
 {
     QSqlDatabase connection = shell::cnArchivio();
     db::Transaction transaction(connection);
+    QStringList tables = columns::declarationTables();
+    tables << columns::TelematicoDettaglio << columns::TelematicoTestata;
     if (ancheFornitori)
-        db::exec(connection, QStringLiteral("DELETE FROM [770Forn]"));
-    for (const char *table : {"770STerario", "770STregioni", "770SVcomuni", "770SX", "770SY",
-                              "770Testa", "TelematicoDettaglio", "TelematicoTestata"})
-        db::exec(connection, QStringLiteral("DELETE FROM [%1]").arg(QLatin1String(table)));
+        tables.prepend(columns::Forn);
+    for (const QString &table : tables)
+        db::exec(connection, "DELETE FROM [" + table + "]");
     transaction.commit();
 }
 
