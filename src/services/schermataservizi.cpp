@@ -12,7 +12,6 @@
 #include "shell/riparazione.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -45,16 +44,6 @@ QGroupBox *gruppo(QWidget *parent, const QString &caption, QPushButton *a, QPush
         layout->addWidget(b);
     }
     return box;
-}
-
-void cursoreAttesa(bool on)
-{
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return;
-    if (on)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
 }
 
 } // namespace
@@ -196,7 +185,7 @@ void Servizi::cmdSvuota_Click()
         platform::msgBox(QStringLiteral("Comando annullato!!"), 48);
         return;
     }
-    cursoreAttesa(true);
+    platform::OverrideCursor cursore;
     try {
         const bool fornitori = platform::msgBox(QStringLiteral("Vuoi cancellare anche i fornitori "
                                                                "inseriti nel dbase!"),
@@ -204,11 +193,11 @@ void Servizi::cmdSvuota_Click()
                                == platform::vbYes;
         svuotaArchivio(fornitori);
     } catch (const std::exception &error) {
-        cursoreAttesa(false);
+        cursore.restore();
         errors::mostraErrore(error, 16);
         return;
     }
-    cursoreAttesa(false);
+    cursore.restore();
     platform::beep();
     platform::beep();
     platform::msgBox(QStringLiteral("Svuotamento archivio eseguito!"), 48);
