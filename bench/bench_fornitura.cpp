@@ -3,9 +3,9 @@
 // of the front page and the five prospetto tables) plus one raw write of the same bytes.
 //   bench_fornitura [N] (default 3000)
 
+#include "lib/fornitura_generata.h"
 #include "lib/synthetic_archive.h"
 #include "shell/common/columns.h"
-#include "shell/common/db.h"
 #include "shell/database.h"
 #include "shell/globals.h"
 #include "shell/schema.h"
@@ -62,25 +62,10 @@ int main(int argc, char **argv)
     const QString archive = dir.filePath("TelvaroDB.mdb");
     try {
         synthetic::generaArchivio(archive, count, 1);
-        db::withFile(archive, [](QSqlDatabase &connection) {
-            db::exec(connection, "INSERT INTO [770forn] ([IdeForn], [TipForn], [FirmaIncaricato], "
-                                 "[CodFiscIncaricato], [Numiscrizcaf]) "
-                                 "VALUES (1, 'C', 'CAF BENCH', 'RSSMRA80A01H501U', '123')");
-            db::exec(connection,
-                     "UPDATE [770SY] SET [SY016002] = substr([SY016002], 1, 16)"); // TEMP
-        });
+        testing::preparaFornitura(archive);
         shell::openExisting(shell::cnArchivio().connectionName(), archive, schema::mainTables());
-        QList<qint32> keys;
-        QSqlQuery all =
-            db::exec(shell::cnArchivio(), "SELECT [Key770] FROM [770Testa] ORDER BY [Key770]");
-        while (all.next())
-            keys << all.value(0).toInt();
-        all.finish();
-
-        telematic::Mittente mittente;
-        mittente.tipoFornitore = "10";
-        mittente.cfIntermediario = "RSSMRA80A01H501U";
-        mittente.dataImpegno = QDate(2017, 6, 30);
+        const QList<qint32> keys = testing::tutteLeChiavi();
+        const telematic::Mittente mittente = testing::mittenteGenerato();
         const QString out = dir.filePath("fornitura.text");
         const QString raw = dir.filePath("grezzo.text");
 

@@ -5,6 +5,7 @@
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
 #include "platform/scripted_ui.h"
+#include "register/cancella770.h"
 #include "register/duplica770.h"
 #include "shell/common/columns.h"
 #include "shell/common/db.h"
@@ -92,8 +93,7 @@ void scrivi(const std::vector<Riga> &righe, qint32 key)
 void elimina(qint32 key)
 {
     db::Transaction transaction(shell::cnArchivio());
-    for (const QString &tabella : columns::declarationTables())
-        db::exec(shell::cnArchivio(), "DELETE FROM [" + tabella + "] WHERE [Key770] = ?", {key});
+    registro::eliminaTabelle770(key);
     transaction.commit();
 }
 

@@ -50,8 +50,6 @@ int main(int argc, char **argv)
                      "VALUES (1, 'C', 'CAF BENCH', 'RSSMRA80A01H501U', '123')");
         db::exec(cn, "UPDATE [770Testa] SET [impegnotrasm] = '1', [DichiarCorrett] = "
                      "CASE WHEN [NumInvio] > 0 THEN 1 ELSE 0 END, [DichiarIntegr] = 0");
-        // Until the generator keeps it within 16 characters.
-        db::exec(cn, "UPDATE [770SY] SET [SY016002] = substr([SY016002], 1, 16)");
 
         QList<QStringList> elenco;
         const double lista =

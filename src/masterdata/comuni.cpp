@@ -26,13 +26,7 @@ const QColor kRosso(255, 0, 0);
 const QColor kRossoChiaro(255, 128, 128);
 
 // The busy pointer while a search reads the table.
-struct PuntatoreOccupato
-{
-    PuntatoreOccupato() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~PuntatoreOccupato() { QApplication::restoreOverrideCursor(); }
-    PuntatoreOccupato(const PuntatoreOccupato &) = delete;
-    PuntatoreOccupato &operator=(const PuntatoreOccupato &) = delete;
-};
+using PuntatoreOccupato = platform::OverrideCursor;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "platform/ui.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -306,6 +307,26 @@ HiddenWhileWaiting::~HiddenWhileWaiting()
         return;
     m_form->show();
     m_form->setProperty(kWaitingHidden, false);
+}
+
+OverrideCursor::OverrideCursor(Qt::CursorShape shape)
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(QCursor(shape));
+        m_active = true;
+    }
+}
+
+OverrideCursor::~OverrideCursor()
+{
+    restore();
+}
+
+void OverrideCursor::restore()
+{
+    if (m_active)
+        QGuiApplication::restoreOverrideCursor();
+    m_active = false;
 }
 
 UserInterface &ui()

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <Qt>
 
 #include <cstdlib>
 #include <memory>
@@ -102,6 +103,21 @@ public:
 
 private:
     QPointer<QWidget> m_form;
+};
+
+// The given pointer (the wait pointer unless told) for as long as it lives, or until restore().
+// Without a GUI application, as in the command-line tools, it does nothing.
+class OverrideCursor
+{
+public:
+    explicit OverrideCursor(Qt::CursorShape shape = Qt::WaitCursor);
+    ~OverrideCursor();
+    OverrideCursor(const OverrideCursor &) = delete;
+    OverrideCursor &operator=(const OverrideCursor &) = delete;
+    void restore();
+
+private:
+    bool m_active = false;
 };
 
 // The interface in force; the Qt one unless a test installed another.

@@ -98,9 +98,9 @@ QHash<qint64, Heading> readHeadings(const QSqlDatabase &source)
 {
     QHash<qint64, Heading> headings;
     QSqlQuery query =
-        db::exec(source, QStringLiteral("SELECT [Key770], [CodFiscDichiarante], "
-                                        "[Denominazione], [Cognome], [Nome], [NumInvio] "
-                                        "FROM [770Testa] ORDER BY [Key770]"));
+        db::exec(source, "SELECT [Key770], [CodFiscDichiarante], [Denominazione], [Cognome], "
+                         "[Nome], [NumInvio] FROM [" +
+                             columns::Testa + "] ORDER BY [Key770]");
     while (query.next()) {
         Heading h;
         h.codFisc = db::text(query.value(1)).trimmed();

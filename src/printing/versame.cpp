@@ -55,7 +55,7 @@ bool rigeneraVersame(qint32 key)
 {
     const QSqlDatabase stampe = shell::cnStampe();
     try {
-        db::exec(stampe, QStringLiteral("DELETE FROM [Versame]"));
+        db::exec(stampe, "DELETE FROM [" + columns::Versame + "]");
     } catch (const std::exception &error) {
         erroreVersame(error);
         return false;
@@ -65,8 +65,8 @@ bool rigeneraVersame(qint32 key)
     bool trovata = false;
     try {
         QSqlQuery testa = db::exec(shell::cnArchivio(),
-                                   QStringLiteral("SELECT [Denominazione], [Cognome], [Nome] FROM "
-                                                  "[770Testa] WHERE [Key770] = ?"),
+                                   "SELECT [Denominazione], [Cognome], [Nome] FROM [" +
+                                       columns::Testa + "] WHERE [Key770] = ?",
                                    {key});
         if (testa.next()) {
             trovata = true;

@@ -7,7 +7,6 @@
 #include "shell/database.h"
 #include "shell/globals.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QImage>
@@ -24,15 +23,6 @@ namespace stampe {
 namespace {
 
 constexpr double zoomIniziale = 1.2;
-
-// The busy pointer while the report is drawn, restored however the load ends.
-struct CursoreOccupato
-{
-    CursoreOccupato() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~CursoreOccupato() { QApplication::restoreOverrideCursor(); }
-    CursoreOccupato(const CursoreOccupato &) = delete;
-    CursoreOccupato &operator=(const CursoreOccupato &) = delete;
-};
 
 // Pages go to the printer as pictures at the printer's resolution, up to this many dots an inch.
 constexpr int risoluzioneMassima = 300;
@@ -121,7 +111,8 @@ void Viewer::buildControls()
 
 void Viewer::load()
 {
-    const CursoreOccupato cursore;
+    // The busy pointer while the report is drawn, restored however the load ends.
+    const platform::OverrideCursor cursore(Qt::BusyCursor);
     const QString modello = modelloViewer(nomeReport());
     if (modello.isEmpty()) {
         platform::msgBox(QStringLiteral("Nessun report da visualizzare"), 16);

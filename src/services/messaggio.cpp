@@ -4,6 +4,7 @@
 #include "platform/ui.h"
 #include "services/servizi.h"
 #include "services/sito.h"
+#include "shell/common/columns.h"
 #include "shell/common/db.h"
 #include "shell/common/values.h"
 #include "shell/database.h"
@@ -35,8 +36,8 @@ Messaggio leggiMessaggio()
     Messaggio m;
     try {
         QSqlQuery row = db::exec(shell::cnArchivio(),
-                                 QStringLiteral("SELECT [idMsg], [nrVedi], [nrVisto], [Testo] FROM "
-                                                "[MsgCircolari] WHERE [myKey] = ?"),
+                                 "SELECT [idMsg], [nrVedi], [nrVisto], [Testo] FROM [" +
+                                     columns::MsgCircolari + "] WHERE [myKey] = ?",
                                  {1});
         if (row.next()) {
             m.id = int(db::number(row.value(0)));
@@ -54,15 +55,16 @@ Messaggio leggiMessaggio()
 bool salvaMessaggio(int id, int nrVedi, const QString &testo, bool soloVisto)
 {
     try {
-        QSqlQuery query = soloVisto
-                              ? db::exec(shell::cnArchivio(),
-                                         QStringLiteral("UPDATE [MsgCircolari] SET [nrVisto] = "
-                                                        "COALESCE([nrVisto], 0) + 1 WHERE [myKey] = 1"))
-                              : db::exec(shell::cnArchivio(),
-                                         QStringLiteral("UPDATE [MsgCircolari] SET [idMsg] = ?, "
-                                                        "[nrVedi] = ?, [nrVisto] = 0, [Testo] = ? "
-                                                        "WHERE [myKey] = 1"),
-                                         {id, nrVedi, testo});
+        QSqlQuery query =
+            soloVisto
+                ? db::exec(shell::cnArchivio(), "UPDATE [" + columns::MsgCircolari +
+                                                    "] SET [nrVisto] = COALESCE([nrVisto], 0) + 1 "
+                                                    "WHERE [myKey] = 1")
+                : db::exec(shell::cnArchivio(),
+                           "UPDATE [" + columns::MsgCircolari +
+                               "] SET [idMsg] = ?, [nrVedi] = ?, [nrVisto] = 0, "
+                               "[Testo] = ? WHERE [myKey] = 1",
+                           {id, nrVedi, testo});
         return query.numRowsAffected() > 0;
     } catch (const std::exception &) {
         return false;

@@ -8,7 +8,6 @@
 #include "shell/mainwindow.h"
 #include "shell/schema.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,25 +62,6 @@ void richiediCartella(const QString &file)
         throw errors::AppError(errors::PathNotFound,
                                QStringLiteral("Percorso non trovato: ") + folder);
 }
-
-struct OverrideCursor
-{
-    OverrideCursor()
-    {
-        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            active = false;
-    }
-    ~OverrideCursor() { restore(); }
-    void restore()
-    {
-        if (active)
-            QApplication::restoreOverrideCursor();
-        active = false;
-    }
-    bool active = true;
-};
 
 } // namespace
 
@@ -220,7 +200,7 @@ void SerSaveDB::marca(int n)
 
 void SerSaveDB::salvaDatabase()
 {
-    OverrideCursor cursor;
+    platform::OverrideCursor cursor;
     const FileSalvataggio f = fileSalvataggio();
     try {
         salvaFile(f, [this](int n) {

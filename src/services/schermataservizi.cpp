@@ -3,6 +3,7 @@
 #include "platform/ui.h"
 #include "services/salvataggio.h"
 #include "services/servizi.h"
+#include "shell/common/columns.h"
 #include "shell/common/db.h"
 #include "shell/database.h"
 #include "shell/globals.h"
@@ -11,7 +12,6 @@
 #include "shell/riparazione.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -44,16 +44,6 @@ QGroupBox *gruppo(QWidget *parent, const QString &caption, QPushButton *a, QPush
         layout->addWidget(b);
     }
     return box;
-}
-
-void cursoreAttesa(bool on)
-{
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return;
-    if (on)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
 }
 
 } // namespace
@@ -195,7 +185,7 @@ void Servizi::cmdSvuota_Click()
         platform::msgBox(QStringLiteral("Comando annullato!!"), 48);
         return;
     }
-    cursoreAttesa(true);
+    platform::OverrideCursor cursore;
     try {
         const bool fornitori = platform::msgBox(QStringLiteral("Vuoi cancellare anche i fornitori "
                                                                "inseriti nel dbase!"),
@@ -203,11 +193,11 @@ void Servizi::cmdSvuota_Click()
                                == platform::vbYes;
         svuotaArchivio(fornitori);
     } catch (const std::exception &error) {
-        cursoreAttesa(false);
+        cursore.restore();
         errors::mostraErrore(error, 16);
         return;
     }
-    cursoreAttesa(false);
+    cursore.restore();
     platform::beep();
     platform::beep();
     platform::msgBox(QStringLiteral("Svuotamento archivio eseguito!"), 48);
@@ -217,11 +207,12 @@ void svuotaArchivio(bool ancheFornitori)
 {
     QSqlDatabase connection = shell::cnArchivio();
     db::Transaction transaction(connection);
+    QStringList tables = columns::declarationTables();
+    tables << columns::TelematicoDettaglio << columns::TelematicoTestata;
     if (ancheFornitori)
-        db::exec(connection, QStringLiteral("DELETE FROM [770Forn]"));
-    for (const char *table : {"770STerario", "770STregioni", "770SVcomuni", "770SX", "770SY",
-                              "770Testa", "TelematicoDettaglio", "TelematicoTestata"})
-        db::exec(connection, QStringLiteral("DELETE FROM [%1]").arg(QLatin1String(table)));
+        tables.prepend(columns::Forn);
+    for (const QString &table : tables)
+        db::exec(connection, "DELETE FROM [" + table + "]");
     transaction.commit();
 }
 

@@ -332,12 +332,6 @@ void leggiDatiFTP()
     }
 }
 
-void caricaDatiFTP()
-{
-    caricaMySitoX();
-    scaricaAccount();
-}
-
 bool nomeSicuro(const QString &name)
 {
     if (name.isEmpty())

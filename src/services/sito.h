@@ -47,7 +47,6 @@ QString statoConnessione();
 
 // Fetches the FTP account from the site into memory.
 void leggiDatiFTP();
-void caricaDatiFTP();
 
 // A name read from the site that becomes part of a local file name: letters, digits, "-", "_".
 bool nomeSicuro(const QString &name);

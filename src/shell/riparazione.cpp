@@ -5,8 +5,6 @@
 #include "shell/database.h"
 #include "shell/globals.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -103,21 +101,6 @@ template <typename Work> void suFile(const QString &path, Work work)
     closeConnection(kRiparazione);
 }
 
-class CursoreAttesa
-{
-public:
-    CursoreAttesa()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~CursoreAttesa()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QGuiApplication::restoreOverrideCursor();
-    }
-};
-
 } // namespace
 
 void ripristinaDatabase(bool avvisa)
@@ -133,7 +116,7 @@ void ripristinaDatabase(bool avvisa)
     }
     chiudiDatabase();
     {
-        CursoreAttesa attesa;
+        platform::OverrideCursor attesa;
         try {
             suFile(percorsoDatabase(), [](QSqlDatabase &db) {
                 for (const QString &table : tabelle(db)) {

@@ -41,14 +41,7 @@ QString cartellaSfoglia()
 }
 
 // The busy pointer for as long as it lives.
-class PuntatoreOccupato
-{
-public:
-    PuntatoreOccupato() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~PuntatoreOccupato() { QGuiApplication::restoreOverrideCursor(); }
-    PuntatoreOccupato(const PuntatoreOccupato &) = delete;
-    PuntatoreOccupato &operator=(const PuntatoreOccupato &) = delete;
-};
+using PuntatoreOccupato = platform::OverrideCursor;
 
 bool conferma(const QString &testo)
 {

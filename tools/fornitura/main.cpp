@@ -5,8 +5,7 @@
 // and the record builders), for the given declarations or for all of them in key order. On an
 // error it prints the message and exits non-zero, leaving no OUT.
 
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
+#include "lib/fornitura_generata.h"
 #include "shell/common/errors.h"
 #include "shell/database.h"
 #include "shell/globals.h"
@@ -17,7 +16,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlQuery>
 #include <QStringList>
 
 #include <cstdio>
@@ -92,17 +90,6 @@ std::optional<Options> parse(const QStringList &arguments)
     return options;
 }
 
-QList<qint32> allKeys()
-{
-    QList<qint32> keys;
-    QSqlQuery query =
-        db::exec(shell::cnArchivio(),
-                 QStringLiteral("SELECT [Key770] FROM [%1] ORDER BY [Key770]").arg(columns::Testa));
-    while (query.next())
-        keys << query.value(0).toInt();
-    return keys;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -122,7 +109,8 @@ int main(int argc, char **argv)
                             schema::mainTables());
         QElapsedTimer timer;
         timer.start();
-        const QList<qint32> keys = options->keys.isEmpty() ? allKeys() : options->keys;
+        const QList<qint32> keys =
+            options->keys.isEmpty() ? testing::tutteLeChiavi() : options->keys;
         const QString software =
             options->software ? *options->software : telematic::codFiscSoftware();
         const telematic::StatoFornitura stato =

@@ -1,6 +1,7 @@
 #include "lib/dichiarazione_compilata.h"
 
 #include "lib/fixture_archive.h"
+#include "pages/common/modellopagina.h"
 #include "shell/common/columns.h"
 #include "shell/common/db.h"
 #include "shell/database.h"
@@ -17,21 +18,6 @@ const QStringList identita{"Key770",  "NumInvio",      "CodFiscDichiarante",
 
 const QStringList dateTesta{"DataNasc", "rapLegaDataCarica", "rapLegaDatNasc", "rapLegaDataFall",
                             "dataimpegno"};
-
-// The declared size of a text column of 770Testa ("TEXT(16)" -> 16), 0 for other types.
-int lunghezzaTesto(const QString &colonna)
-{
-    QSqlQuery info = db::exec(shell::cnArchivio(), QStringLiteral("PRAGMA table_info([770Testa])"));
-    while (info.next()) {
-        if (info.value(1).toString() != colonna)
-            continue;
-        const QString tipo = info.value(2).toString();
-        if (!tipo.startsWith(QLatin1String("TEXT(")))
-            return 0;
-        return tipo.mid(5, tipo.size() - 6).toInt();
-    }
-    return 0;
-}
 
 QStringList celleProspetto(int prospetto)
 {
@@ -77,13 +63,16 @@ QVariant valoreCella(const QString &cell, int modulo)
     return QStringLiteral("M%1L%2C%3").arg(modulo).arg(line).arg(column);
 }
 
-QVariant valoreTesta(const QString &colonna)
+namespace {
+
+// The front-page value of `colonna`, given the declared width of every text column of 770Testa.
+QVariant valoreTestaLarghezze(const QString &colonna, const QHash<QString, int> &larghezze)
 {
     const qsizetype indice = columns::testaRead().indexOf(colonna);
     if (dateTesta.contains(colonna))
         return QStringLiteral("%1").arg(indice % 28 + 1, 2, 10, QLatin1Char('0')) +
                QStringLiteral("052016");
-    const int lunghezza = lunghezzaTesto(colonna);
+    const int lunghezza = larghezze.value(colonna, 0);
     if (lunghezza == 0)
         return int(indice) + 1;
     if (lunghezza == 1)
@@ -95,16 +84,25 @@ QVariant valoreTesta(const QString &colonna)
     return testo.left(lunghezza);
 }
 
+} // namespace
+
+QVariant valoreTesta(const QString &colonna)
+{
+    return valoreTestaLarghezze(colonna,
+                                pagine::larghezzeTesto(shell::cnArchivio(), columns::Testa));
+}
+
 void compilaDichiarazione(qint32 key, int moduli)
 {
     const QSqlDatabase archivio = shell::cnArchivio();
     db::Transaction transazione(archivio);
+    const QHash<QString, int> larghezze = pagine::larghezzeTesto(archivio, columns::Testa);
     for (const QString &colonna : columns::testaRead())
         if (!identita.contains(colonna))
             db::exec(archivio,
                      QStringLiteral("UPDATE [770Testa] SET [") + colonna +
                          QStringLiteral("] = ? WHERE [Key770] = ?"),
-                     {valoreTesta(colonna), key});
+                     {valoreTestaLarghezze(colonna, larghezze), key});
     for (int prospetto = columns::ProspettoSTErario; prospetto <= columns::ProspettoSY;
          ++prospetto) {
         const QString tabella = columns::declarationTable(prospetto);

@@ -35,17 +35,9 @@ void inserisciModuli(const QString &tabella, qint32 key, const QList<int> &modul
 
 void inserisciModulo(const QString &tabella, qint32 key, int modulo, const QVariantMap &celle)
 {
-    QStringList nomi{QStringLiteral("[Key770]"), QStringLiteral("[Modulo]")};
-    QVariantList valori{key, modulo};
-    for (auto it = celle.cbegin(); it != celle.cend(); ++it) {
-        nomi << '[' + it.key() + ']';
-        valori << it.value();
-    }
-    db::exec(shell::cnArchivio(),
-             QStringLiteral("INSERT INTO [") + tabella + QStringLiteral("] (") + nomi.join(", ") +
-                 QStringLiteral(") VALUES (") +
-                 QStringList(nomi.size(), QStringLiteral("?")).join(", ") + ')',
-             valori);
+    const QStringList colonne = QStringList{"Key770", "Modulo"} + celle.keys();
+    const QVariantList valori = QVariantList{key, modulo} + celle.values();
+    db::exec(shell::cnArchivio(), db::insertSql(tabella, colonne), valori);
 }
 
 void inserisciModuloRiparato(const QString &tabella, qint32 key, int modulo,

@@ -30,19 +30,23 @@ void preparaFornitura(const QString &path)
                              "[CodFiscIncaricato], [Numiscrizcaf]) "
                              "VALUES (1, 'C', 'CAF PROVA', ?, '123')",
                  {Intermediario});
-        db::exec(connection, "UPDATE [770SY] SET [SY016002] = substr([SY016002], 1, 16)");
     });
 }
 
-QByteArray scriviFornituraCompleta(const QString &out)
+QList<qint32> tutteLeChiavi()
 {
     QList<qint32> keys;
     QSqlQuery all = db::exec(shell::cnArchivio(),
                              "SELECT [Key770] FROM [" + columns::Testa + "] ORDER BY [Key770]");
     while (all.next())
         keys << all.value(0).toInt();
-    all.finish();
-    telematic::scriviFileTelematico(out, keys, mittenteGenerato(), QStringLiteral("01234567890"));
+    return keys;
+}
+
+QByteArray scriviFornituraCompleta(const QString &out)
+{
+    telematic::scriviFileTelematico(out, tutteLeChiavi(), mittenteGenerato(),
+                                    QStringLiteral("01234567890"));
     QFile file(out);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

@@ -3,6 +3,7 @@
 #include "telematic/fornitura.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Supply files of generated archives: the input of the import's round trip, its benchmark and
@@ -12,9 +13,11 @@ namespace testing {
 // The sender of these supplies: an intermediary whose row prepareFornitura adds.
 telematic::Mittente mittenteGenerato();
 
-// Makes the archive at `path` (closed) fit for a supply: the sender's intermediary row, and SY
-// values cut to the 16 characters of a slot (the generator may still write longer ones).
+// Makes the archive at `path` (closed) fit for a supply: the sender's intermediary row.
 void preparaFornitura(const QString &path);
+
+// The keys of every declaration of the open archive (cnArchivio), in order.
+QList<qint32> tutteLeChiavi();
 
 // Writes the supply of every declaration of the open archive (cnArchivio), in key order, to
 // `out`; returns its bytes.

@@ -5,8 +5,8 @@
 #include "printing/stampa770.h"
 #include "printing/versame.h"
 #include "printing/viewer.h"
+#include "register/cancella770.h"
 #include "shell/common/columns.h"
-#include "shell/common/db.h"
 #include "shell/database.h"
 #include "shell/globals.h"
 
@@ -31,14 +31,7 @@ struct Dichiarazione
                                         QStringLiteral("BETA SERVIZI E TRASPORTI SRL"));
         testing::compilaDichiarazione(chiave, 2);
     }
-    ~Dichiarazione()
-    {
-        for (const QString &tabella : columns::declarationTables())
-            db::exec(shell::cnArchivio(),
-                     QStringLiteral("DELETE FROM [") + tabella +
-                         QStringLiteral("] WHERE [Key770] = ?"),
-                     {chiave});
-    }
+    ~Dichiarazione() { registro::eliminaTabelle770(chiave); }
 };
 
 // The first page of a PDF, drawn as the reader would see it.

@@ -1,7 +1,5 @@
 #include "screenshots/screens.h"
 
-#include "shell/common/db.h"
-#include "shell/database.h"
 #include "telematic/elencoditte.h"
 #include "telematic/telema770.h"
 #include "telematic/telematico.h"
@@ -12,12 +10,6 @@
 
 TELVARO_SCREEN(Telema770)
 {
-    // The screen lists the intermediaries; the fixture archive has none of its own.
-    if (db::scalar(shell::cnArchivio(), "SELECT COUNT(*) FROM [770forn]").toInt() == 0)
-        db::exec(shell::cnArchivio(),
-                 "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
-                 "[FirmaIncaricato], [Numiscrizcaf]) "
-                 "VALUES (1, 'C', 'CAFCAF60A01F205Z', 'CAF NORD', '123')");
     telematic::mostraTelema770();
     telematic::Telema770 *form = telematic::telema770Aperto();
     auto *lista = form->findChild<QTableWidget *>("gridDitte");
