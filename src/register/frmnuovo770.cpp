@@ -9,7 +9,6 @@
 #include "shell/common/columns.h"
 #include "shell/common/errors.h"
 #include "shell/interfaccia.h"
-#include "shell/mainwindow.h"
 #include "shell/maiuscole.h"
 
 #include <QComboBox>
@@ -197,11 +196,8 @@ void frmNuovo770::SSC_Inserisci_Click()
         platform::HiddenWhileWaiting nascosto(this);
         std::unique_ptr<pagine::PageEditor> frontespizio =
             pagine::creaEditore(columns::Frontespizio);
-        if (frontespizio)
-            pagine::apriPagina(cognomeDenominazione, codice, key, *frontespizio,
-                               QStringLiteral("Frontespizio"), nullptr, 0);
-        else
-            shell::schermataNonDisponibile(QStringLiteral("Frontespizio"));
+        pagine::apriPagina(cognomeDenominazione, codice, key, *frontespizio,
+                           QStringLiteral("Frontespizio"), nullptr, 0);
     }
     pulisciCampi();
 }
