@@ -20,7 +20,6 @@
 #include "shell/inputtrattenuto.h"
 #include "shell/interfaccia.h"
 #include "shell/mainwindow.h"
-#include "shell/riparazione.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -321,7 +320,6 @@ void frmScelta770::connectControls()
             [this, chiave] { comando([&] { stampe::stampa770(chiave()); }); });
     connect(c.SSC_Stampa, &QPushButton::clicked, this, [this, chiave] {
         comando([&] {
-            shell::abilitaStringheVuote(shell::percorsoDatabase());
             if (c.cbStampa->currentIndex() == 0)
                 stampe::StaVersame(chiave(), stampe::PerCodice);
             else if (c.cbStampa->currentIndex() == 1)
