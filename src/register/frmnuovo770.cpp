@@ -82,11 +82,8 @@ void frmNuovo770::buildControls()
     c.lbNome = etichetta(QStringLiteral("lbNome"));
     c.txtNome = casella(QStringLiteral("txtNome"));
     // Hidden for a company, the first name keeps its room: the form does not jump.
-    for (QWidget *widget : {static_cast<QWidget *>(c.lbNome), static_cast<QWidget *>(c.txtNome)}) {
-        QSizePolicy policy = widget->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        widget->setSizePolicy(policy);
-    }
+    shell::tieniPosto(c.lbNome);
+    shell::tieniPosto(c.txtNome);
     c.SSC_Inserisci = new QPushButton(QStringLiteral("Inserisci nuovo"), this);
     c.SSC_Inserisci->setObjectName(QStringLiteral("SSC_Inserisci"));
     c.SSC_ExitPiccolo = new QPushButton(QStringLiteral("Rientra"), this);
