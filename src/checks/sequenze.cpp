@@ -100,10 +100,7 @@ public:
                                QStringLiteral("] WHERE [Key770] = ? ORDER BY [Modulo]"));
         prepara(m_cancellazione, QStringLiteral("DELETE FROM [") + m_tabella +
                                      QStringLiteral("] WHERE [Key770] = ?"));
-        const QStringList segnaposti(elenco.size() + 1, QStringLiteral("?"));
-        prepara(m_scrittura, QStringLiteral("INSERT INTO [") + m_tabella +
-                                 QStringLiteral("] ([Key770], ") + elenco.join(", ") +
-                                 QStringLiteral(") VALUES (") + segnaposti.join(", ") + ')');
+        prepara(m_scrittura, db::insertSql(m_tabella, QStringList{"Key770"} + celle));
     }
 
     void ricostruisci(qint32 key)

@@ -152,11 +152,8 @@ void Comuni::buildControls()
     principale->addLayout(destra);
     resize(1000, 600); // a 1024-pixel screen
     // The search controls step aside in "Inserimento" without the others moving into their room.
-    for (QWidget *ricerca : std::initializer_list<QWidget *>{c.listanom, c.Frame2, c.ric}) {
-        QSizePolicy politica = ricerca->sizePolicy();
-        politica.setRetainSizeWhenHidden(true);
-        ricerca->setSizePolicy(politica);
-    }
+    for (QWidget *nascosto : std::initializer_list<QWidget *>{c.listanom, c.Frame2, c.ric})
+        shell::tieniPosto(nascosto);
 
     for (int i = 1; i <= 3; ++i)
         shell::quandoScelta(c.inmod[i], [this] { inmod_Click(); });

@@ -87,16 +87,6 @@ void zipOneFile(const QString &archivePath, const QString &file, const QString &
     guard.release(); // zip_close freed it
 }
 
-QStringList zipEntries(const QString &path)
-{
-    Archive archive = openForReading(path);
-    QStringList names;
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    for (zip_int64_t i = 0; i < count; ++i)
-        names << QString::fromUtf8(zip_get_name(archive.get(), zip_uint64_t(i), 0));
-    return names;
-}
-
 namespace {
 
 QByteArray readEntry(zip_t *archive, zip_uint64_t index, const QString &password)

@@ -20,8 +20,6 @@ struct ZipError : std::runtime_error
 void zipOneFile(const QString &archive, const QString &file, const QString &name,
                 const QString &password, const std::function<void(int)> &progress = {});
 
-// The names of the entries, in archive order.
-QStringList zipEntries(const QString &archive);
 // The content of one entry (decrypted with `password` when it is encrypted).
 QByteArray zipRead(const QString &archive, const QString &name, const QString &password = {});
 

@@ -32,17 +32,14 @@ void aggiungiModulo(qint32 key, const QString &tabella, const QString &codFisc, 
         const int modulo = maxModulo(key, nome) + 1;
         if (modulo > std::numeric_limits<qint16>::max())
             throw errors::AppError(errors::Overflow, QStringLiteral("Overflow"));
+        QStringList colonne{"Key770", "Modulo"};
+        QVariantList valori{key, modulo};
         // SX has no fiscal code: its first box is an amount.
-        if (prospetto == columns::ProspettoSX)
-            db::exec(
-                shell::cnArchivio(),
-                QStringLiteral("INSERT INTO [%1] ([Key770], [Modulo]) VALUES (?, ?)").arg(nome),
-                {key, modulo});
-        else
-            db::exec(shell::cnArchivio(),
-                     QStringLiteral("INSERT INTO [%1] ([Key770], [Modulo], [%2]) VALUES (?, ?, ?)")
-                         .arg(nome, columns::cell(columns::letters(prospetto), 1, 1)),
-                     {key, modulo, codFisc});
+        if (prospetto != columns::ProspettoSX) {
+            colonne << columns::cell(columns::letters(prospetto), 1, 1);
+            valori << codFisc;
+        }
+        db::exec(shell::cnArchivio(), db::insertSql(nome, colonne), valori);
         transaction.commit();
     }
     platform::processEvents();

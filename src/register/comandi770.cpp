@@ -15,7 +15,6 @@
 #include "shell/common/columns.h"
 #include "shell/common/values.h"
 #include "shell/inputbox.h"
-#include "shell/mainwindow.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -76,14 +75,9 @@ void frmScelta770::attendi(const std::function<void()> &work)
     work();
 }
 
-void frmScelta770::apriEditore(int prospetto, const QString &titolo, QComboBox *lista,
-                               const QString &nome)
+void frmScelta770::apriEditore(int prospetto, const QString &titolo, QComboBox *lista)
 {
     std::unique_ptr<pagine::PageEditor> editor = pagine::creaEditore(prospetto);
-    if (!editor) {
-        shell::schermataNonDisponibile(nome);
-        return;
-    }
     pagine::apriPagina(c.lb770->text(), c.lbCodFiscPI->text(), chiaveSelezionata(), *editor, titolo,
                        lista, lista ? lista->count() : 0);
 }
@@ -106,7 +100,7 @@ void frmScelta770::cmdInserisci_Click(int prospetto, const QString &titolo)
     {
         // The editor opens on the first module of the list; the register waits hidden.
         platform::HiddenWhileWaiting nascosto(this);
-        apriEditore(prospetto, titolo, lista, titolo);
+        apriEditore(prospetto, titolo, lista);
     }
     myComboFill(lista, tabella, key);
 }

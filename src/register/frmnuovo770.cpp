@@ -9,7 +9,6 @@
 #include "shell/common/columns.h"
 #include "shell/common/errors.h"
 #include "shell/interfaccia.h"
-#include "shell/mainwindow.h"
 #include "shell/maiuscole.h"
 
 #include <QComboBox>
@@ -83,11 +82,8 @@ void frmNuovo770::buildControls()
     c.lbNome = etichetta(QStringLiteral("lbNome"));
     c.txtNome = casella(QStringLiteral("txtNome"));
     // Hidden for a company, the first name keeps its room: the form does not jump.
-    for (QWidget *widget : {static_cast<QWidget *>(c.lbNome), static_cast<QWidget *>(c.txtNome)}) {
-        QSizePolicy policy = widget->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        widget->setSizePolicy(policy);
-    }
+    shell::tieniPosto(c.lbNome);
+    shell::tieniPosto(c.txtNome);
     c.SSC_Inserisci = new QPushButton(QStringLiteral("Inserisci nuovo"), this);
     c.SSC_Inserisci->setObjectName(QStringLiteral("SSC_Inserisci"));
     c.SSC_ExitPiccolo = new QPushButton(QStringLiteral("Rientra"), this);
@@ -197,11 +193,8 @@ void frmNuovo770::SSC_Inserisci_Click()
         platform::HiddenWhileWaiting nascosto(this);
         std::unique_ptr<pagine::PageEditor> frontespizio =
             pagine::creaEditore(columns::Frontespizio);
-        if (frontespizio)
-            pagine::apriPagina(cognomeDenominazione, codice, key, *frontespizio,
-                               QStringLiteral("Frontespizio"), nullptr, 0);
-        else
-            shell::schermataNonDisponibile(QStringLiteral("Frontespizio"));
+        pagine::apriPagina(cognomeDenominazione, codice, key, *frontespizio,
+                           QStringLiteral("Frontespizio"), nullptr, 0);
     }
     pulisciCampi();
 }

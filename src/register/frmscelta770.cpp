@@ -20,7 +20,6 @@
 #include "shell/inputtrattenuto.h"
 #include "shell/interfaccia.h"
 #include "shell/mainwindow.h"
-#include "shell/riparazione.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -42,7 +41,7 @@
 #include <algorithm>
 #include <memory>
 #include <numeric>
-#include <tuple>
+#include <utility>
 
 namespace registro {
 namespace {
@@ -321,7 +320,6 @@ void frmScelta770::connectControls()
             [this, chiave] { comando([&] { stampe::stampa770(chiave()); }); });
     connect(c.SSC_Stampa, &QPushButton::clicked, this, [this, chiave] {
         comando([&] {
-            shell::abilitaStringheVuote(shell::percorsoDatabase());
             if (c.cbStampa->currentIndex() == 0)
                 stampe::StaVersame(chiave(), stampe::PerCodice);
             else if (c.cbStampa->currentIndex() == 1)
@@ -329,18 +327,17 @@ void frmScelta770::connectControls()
         });
     });
 
-    const std::tuple<QPushButton *, int, QString> pagine[] = {
-        {c.SSC_Frontespizio, columns::Frontespizio, QStringLiteral("Frontespizio")},
-        {c.SSC_ProspettoSTErario, columns::ProspettoSTErario, QStringLiteral("Prospetto ST Erario")},
-        {c.SSC_ProspettoSTRegioni, columns::ProspettoSTRegioni,
-         QStringLiteral("Prospetto ST Regioni")},
-        {c.SSC_ProspettoSV, columns::ProspettoSV, QStringLiteral("Prospetto SV")},
-        {c.SSC_ProspettoSX, columns::ProspettoSX, QStringLiteral("Prospetto SX")},
-        {c.SSC_ProspettoSY, columns::ProspettoSY, QStringLiteral("Prospetto SY")},
+    const std::pair<QPushButton *, int> pagine[] = {
+        {c.SSC_Frontespizio, columns::Frontespizio},
+        {c.SSC_ProspettoSTErario, columns::ProspettoSTErario},
+        {c.SSC_ProspettoSTRegioni, columns::ProspettoSTRegioni},
+        {c.SSC_ProspettoSV, columns::ProspettoSV},
+        {c.SSC_ProspettoSX, columns::ProspettoSX},
+        {c.SSC_ProspettoSY, columns::ProspettoSY},
     };
-    for (const auto &[button, prospetto, nome] : pagine) {
-        connect(button, &QPushButton::clicked, this, [this, prospetto = prospetto, nome = nome] {
-            comando([&] { attendi([&] { apriProspetto(prospetto, nome); }); });
+    for (const auto &[button, prospetto] : pagine) {
+        connect(button, &QPushButton::clicked, this, [this, prospetto = prospetto] {
+            comando([&] { attendi([&] { apriProspetto(prospetto); }); });
         });
     }
 
@@ -405,11 +402,11 @@ void frmScelta770::SSC_Exit_Click()
     close();
 }
 
-void frmScelta770::apriProspetto(int prospetto, const QString &nome)
+void frmScelta770::apriProspetto(int prospetto)
 {
     if (prospetto == columns::Frontespizio)
         checks::aggiornaCaselleProspetti(chiaveSelezionata());
-    apriEditore(prospetto, pagine::titoloPagina(prospetto), listaModuli(prospetto), nome);
+    apriEditore(prospetto, pagine::titoloPagina(prospetto), listaModuli(prospetto));
 }
 
 QComboBox *frmScelta770::listaModuli(int prospetto) const

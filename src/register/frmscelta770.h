@@ -100,15 +100,14 @@ private:
     void grid770_Click(int row);
     void SSC_Exit_Click();
     // A page button: opens the page editor of the selected declaration.
-    void apriProspetto(int prospetto, const QString &nome);
+    void apriProspetto(int prospetto);
 
     // The commands on the selection (their own file).
     void connectCommands();
     qint32 chiaveSelezionata() const;
     void cmdInserisci_Click(int prospetto, const QString &titolo);
-    // Opens a page editor on the selected declaration (nome: the page, when its editor is not
-    // built yet).
-    void apriEditore(int prospetto, const QString &titolo, QComboBox *lista, const QString &nome);
+    // Opens a page editor on the selected declaration.
+    void apriEditore(int prospetto, const QString &titolo, QComboBox *lista);
     // Shows "Attendere prego..." while `work` runs.
     void attendi(const std::function<void()> &work);
     void SSC_InserisciNuovo770_Click();

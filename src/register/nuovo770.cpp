@@ -60,14 +60,7 @@ qint32 nuovo770(int tipo, const QString &codFisc, const QString &cognomeDenomina
         // In the transaction, so that the key read is the key written.
         key = prossimaChiave770();
         valori[0] = key;
-        QStringList segnaposti;
-        for (qsizetype i = 0; i < colonne.size(); ++i)
-            segnaposti << QStringLiteral("?");
-        db::exec(shell::cnArchivio(),
-                 QStringLiteral("INSERT INTO [%1] ([%2]) VALUES (%3)")
-                     .arg(columns::Testa, colonne.join(QStringLiteral("], [")),
-                          segnaposti.join(QStringLiteral(", "))),
-                 valori);
+        db::exec(shell::cnArchivio(), db::insertSql(columns::Testa, colonne), valori);
         transaction.commit();
     } catch (const std::exception &error) {
         errors::mostraErrore(error);

@@ -55,9 +55,7 @@ InvioDB::InvioDB(QWidget *parent)
     indica = new QProgressBar(fraAggiornamento);
     indica->setObjectName(QStringLiteral("indica"));
     indica->setRange(0, 100);
-    QSizePolicy policy = indica->sizePolicy();
-    policy.setRetainSizeWhenHidden(true); // the window keeps its shape while the bar comes and goes
-    indica->setSizePolicy(policy);
+    shell::tieniPosto(indica); // the window keeps its shape while the bar comes and goes
     indica->hide();
     layout->addWidget(indica);
     Command1 = new QPushButton(QStringLiteral("Riduci a icona"), fraAggiornamento);

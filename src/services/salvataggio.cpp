@@ -178,9 +178,7 @@ SerSaveDB::SerSaveDB(QWidget *parent)
         sma[i]->setFixedWidth(20);
         sma[i]->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0); font-weight: bold;"));
         // The mark's place is kept while it is hidden, so the labels do not move.
-        QSizePolicy policy = sma[i]->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        sma[i]->setSizePolicy(policy);
+        shell::tieniPosto(sma[i]);
         sma[i]->hide();
         dici[i] = new QLabel(passo(i), this);
         dici[i]->setObjectName(QStringLiteral("dici(%1)").arg(i));

@@ -118,11 +118,8 @@ private:
         principale->addLayout(pulsanti);
         resize(720, 480);
         // "Standard" hides the folder lists: the buttons stay where they are.
-        for (QWidget *lista : std::initializer_list<QWidget *>{c.Labca, c.Dir1, c.File1}) {
-            QSizePolicy politica = lista->sizePolicy();
-            politica.setRetainSizeWhenHidden(true);
-            lista->setSizePolicy(politica);
-        }
+        for (QWidget *lista : std::initializer_list<QWidget *>{c.Labca, c.Dir1, c.File1})
+            tieniPosto(lista);
 
         quandoScelta(c.inmod1, [this] { inmod_Click(); });
         quandoScelta(c.inmod2, [this] { inmod_Click(); });

@@ -163,6 +163,13 @@ void coloraSfondo(QWidget *widget, const QColor &colore)
     widget->setPalette(palette);
 }
 
+void tieniPosto(QWidget *widget)
+{
+    QSizePolicy politica = widget->sizePolicy();
+    politica.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(politica);
+}
+
 QColor coloreTestoPulsanti()
 {
     return QGuiApplication::palette().color(QPalette::ButtonText);

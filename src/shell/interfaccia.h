@@ -51,6 +51,8 @@ protected:
 // The colour of a control's text (the design's ForeColor) and of its background (BackColor).
 void coloraTesto(QWidget *widget, const QColor &colore);
 void coloraSfondo(QWidget *widget, const QColor &colore);
+// A control that keeps its place while hidden, so that nothing around it moves.
+void tieniPosto(QWidget *widget);
 // The system colour of button text.
 QColor coloreTestoPulsanti();
 // Runs `handler` whenever `option` becomes the chosen one, by a click or by the program, as the

@@ -219,10 +219,4 @@ void fineProgramma()
     platform::endProgram(0);
 }
 
-void schermataNonDisponibile(const QString &nome)
-{
-    platform::msgBox(QStringLiteral("La funzione \"") + nome
-                     + QStringLiteral("\" non è ancora disponibile in questa versione del programma."));
-}
-
 } // namespace shell

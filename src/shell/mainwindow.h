@@ -55,7 +55,4 @@ MainWindow *menuGenerale();
 // Orderly end of the program after start-up.
 [[noreturn]] void fineProgramma();
 
-// One plain message for a screen of the menus that the program does not have yet.
-void schermataNonDisponibile(const QString &nome);
-
 } // namespace shell

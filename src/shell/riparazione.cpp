@@ -153,9 +153,4 @@ void sostituisciNull(const QString &path)
     }
 }
 
-void abilitaStringheVuote(const QString &)
-{
-    // Nothing to do: every SQLite text column accepts a zero-length text.
-}
-
 } // namespace shell

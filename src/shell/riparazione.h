@@ -15,7 +15,4 @@ void ripristinaDatabase(bool avvisa);
 // many blanks as their declared size, memos "". Errors are skipped without a message.
 void sostituisciNull(const QString &path);
 
-// Allows zero-length texts in every text and memo column of the file at `path`.
-void abilitaStringheVuote(const QString &path);
-
 } // namespace shell

@@ -87,7 +87,6 @@ void aggiornaStruttura()
     aggiungiAudit(columns::SX);
     aggiungiAudit(columns::SY);
 
-    passo([] { abilitaStringheVuote(percorsoDatabase()); });
     passo([] { sostituisciNull(percorsoDatabase()); });
     for (int quadro = columns::ProspettoSTErario; quadro <= columns::ProspettoSY; ++quadro)
         passo([quadro] { checks::eliminaModuliVuoti(quadro, true); });

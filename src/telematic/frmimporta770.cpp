@@ -155,9 +155,7 @@ void frmImporta770::buildControls()
     cifre->addStretch(1);
     cifre->addWidget(c.lblperc);
     avanzamento->addLayout(cifre);
-    QSizePolicy trattieni = c.fraElab->sizePolicy();
-    trattieni.setRetainSizeWhenHidden(true);
-    c.fraElab->setSizePolicy(trattieni);
+    shell::tieniPosto(c.fraElab);
     c.fraElab->hide();
 
     auto *griglia = new QGridLayout(c.FraCUD);

@@ -69,14 +69,6 @@ void larghezza(QTableWidget *griglia, int colonna, int twips)
     griglia->setColumnWidth(colonna, std::max(twips / 15, intestazione));
 }
 
-// A group that keeps its place while hidden, so that nothing around it moves.
-void tieniPosto(QWidget *widget)
-{
-    QSizePolicy politica = widget->sizePolicy();
-    politica.setRetainSizeWhenHidden(true);
-    widget->setSizePolicy(politica);
-}
-
 } // namespace
 
 Telema770::Telema770(QWidget *parent)
@@ -122,7 +114,7 @@ void Telema770::buildControls()
         QStringLiteral("Eliminare informazione invio in griglia (Doppio clic su Des.Testata)"),
         this);
     nomina(c.chkCancellaInviato, "chkCancellaInviato");
-    tieniPosto(c.chkCancellaInviato);
+    shell::tieniPosto(c.chkCancellaInviato);
 
     c.gridDitte = new QTableWidget(this);
     nomina(c.gridDitte, "gridDitte");
@@ -135,7 +127,7 @@ void Telema770::buildControls()
     // Inputs of the processing.
     c.Fradescri = new QGroupBox(QStringLiteral("Descrizione telematico"), this);
     nomina(c.Fradescri, "Fradescri");
-    tieniPosto(c.Fradescri);
+    shell::tieniPosto(c.Fradescri);
     c.cbTipoFor = new QComboBox(c.Fradescri);
     nomina(c.cbTipoFor, "cbTipoFor");
     c.cbTipoFor->addItems({QStringLiteral("01 Soggetti che inviano le proprie dich.  "),
@@ -172,16 +164,16 @@ void Telema770::buildControls()
     for (QWidget *w :
          {static_cast<QWidget *>(c.labfo), static_cast<QWidget *>(c.cbFornitori),
           static_cast<QWidget *>(c.lblAzienda1), static_cast<QWidget *>(c.cbCompilatore)})
-        tieniPosto(w);
+        shell::tieniPosto(w);
 
     // Kind of sending and protocols.
     c.lblti = new QLabel(QStringLiteral("Tipo Dichiarazione"), this);
     nomina(c.lblti, "lblti");
-    tieniPosto(c.lblti);
+    shell::tieniPosto(c.lblti);
     c.Tipre = new QComboBox(this);
     nomina(c.Tipre, "Tipre");
     c.Tipre->addItems({QStringLiteral("Prima Presentazione"), QStringLiteral("Sostituzione")});
-    tieniPosto(c.Tipre);
+    shell::tieniPosto(c.Tipre);
     c.Frapro = new QGroupBox(QStringLiteral("Protocollo da annullare/sostituire"), this);
     nomina(c.Frapro, "Frapro");
     testo(c.Identif, "Identif", 17, QStringLiteral("0000"));
@@ -227,7 +219,7 @@ void Telema770::buildControls()
     nomina(c.SSC_Rientra, "SSC_Rientra");
     c.fraAttendi = new QGroupBox(this);
     nomina(c.fraAttendi, "fraAttendi");
-    tieniPosto(c.fraAttendi);
+    shell::tieniPosto(c.fraAttendi);
     auto *attesa = new QVBoxLayout(c.fraAttendi);
     auto *lbAttendi = new QLabel(QStringLiteral("Attendere prego..."), c.fraAttendi);
     nomina(lbAttendi, "lbAttendi");

@@ -140,7 +140,6 @@ private slots:
     void theStartUpPassesIgnoreWhatFails()
     {
         shell::sostituisciNull(m_folder->file("mancante.mdb"));
-        shell::abilitaStringheVuote(m_folder->databasePath());
         QVERIFY(!QFile::exists(m_folder->file("mancante.mdb")));
         // A zero-length text is stored as it is.
         db::exec(shell::cnArchivio(), "UPDATE [MsgCircolari] SET [Testo] = ''");

@@ -1,5 +1,0 @@
-// Placeholders for the parts of the shell that are not built yet.
-
-namespace shell {
-
-} // namespace shell
