@@ -25,9 +25,6 @@ namespace {
 const QColor kRosso(255, 0, 0);
 const QColor kRossoChiaro(255, 128, 128);
 
-// The busy pointer while a search reads the table.
-using PuntatoreOccupato = platform::OverrideCursor;
-
 } // namespace
 
 Comuni::Comuni(QWidget *parent)
@@ -284,7 +281,7 @@ void Comuni::cercaPerCodiceCF()
 
 bool Comuni::mostraRisultato(const std::function<QList<masterdata::Comune>()> &cerca)
 {
-    const PuntatoreOccupato occupato;
+    const platform::OverrideCursor occupato; // while the search reads the table
     const QList<masterdata::Comune> trovati = cerca();
     if (trovati.isEmpty())
         return false; // the grid keeps its one empty row

@@ -40,9 +40,6 @@ QString cartellaSfoglia()
     return QDir::home().filePath(QStringLiteral("Ketrelwin"));
 }
 
-// The busy pointer for as long as it lives.
-using PuntatoreOccupato = platform::OverrideCursor;
-
 bool conferma(const QString &testo)
 {
     return platform::msgBox(testo, platform::vbYesNo + platform::vbInformation +
@@ -288,7 +285,7 @@ void frmImporta770::cmdElabora_Click()
     }
 
     inCorso(true);
-    PuntatoreOccupato occupato;
+    platform::OverrideCursor occupato;
     c.fraElab->show();
     c.lblTutte->setText(QString::number(*totale));
     c.BarElab->setRange(0, *totale);
