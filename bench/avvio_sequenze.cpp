@@ -80,13 +80,7 @@ int main(int argc, char **argv)
         testing::ProgramFolder folder;
         const double generated = testing::apriArchivioGenerato(folder, arguments);
         const QStringList payments{columns::STErario, columns::STRegioni, columns::SVComuni};
-        const int rows = [&] {
-            int n = 0;
-            for (const QString &table : payments)
-                n +=
-                    db::scalar(shell::cnArchivio(), "SELECT COUNT(*) FROM [" + table + "]").toInt();
-            return n;
-        }();
+        const int rows = testing::righeDi(payments);
         std::printf("archive: %d declarations (seed %u), %d payment module rows, generated in "
                     "%.0f ms\n",
                     count, seed, rows, generated);

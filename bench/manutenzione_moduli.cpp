@@ -67,9 +67,7 @@ int main(int argc, char **argv)
         const int added = emptyModules(count);
         QStringList prospetti = columns::declarationTables();
         prospetti.removeAll(columns::Testa);
-        int rows = 0;
-        for (const QString &table : prospetti)
-            rows += db::scalar(shell::cnArchivio(), "SELECT COUNT(*) FROM [" + table + "]").toInt();
+        const int rows = testing::righeDi(prospetti);
         std::printf("archive: %d declarations (seed %u), %d module rows, %d of them empty\n", count,
                     seed, rows, added);
 

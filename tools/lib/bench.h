@@ -76,6 +76,15 @@ inline double apriArchivioGenerato(ProgramFolder &folder, const BenchArguments &
     return generated;
 }
 
+// The rows of the tables of the main database, for a benchmark's heading.
+inline int righeDi(const QStringList &tables)
+{
+    int rows = 0;
+    for (const QString &table : tables)
+        rows += db::scalar(shell::cnArchivio(), "SELECT COUNT(*) FROM [" + table + "]").toInt();
+    return rows;
+}
+
 // One raw read of every value of the tables of the main database: the floor of a pass over them.
 inline long long readEverything(const QStringList &tables)
 {
