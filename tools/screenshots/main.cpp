@@ -1,6 +1,7 @@
-// screenshots OUTDIR [--comuni FILE.json [--comuni-sha256 HEX]] [SCREEN ...]: renders the
-// program's screens, headless on a 1024 x 768 screen, on a fixture archive, as
-// OUTDIR/<form name>.png.
+// screenshots OUTDIR [--schermo WIDTHxHEIGHT] [--comuni FILE.json [--comuni-sha256 HEX]]
+// [SCREEN ...]: renders the program's screens, headless on a screen of the given size (1024 x 768
+// when none is given), on a fixture archive, as OUTDIR/<form name>.png: each window where the
+// screen shows it, with its title bar, cut where the screen ends.
 
 #include "screenshots/screens.h"
 
@@ -11,6 +12,7 @@
 #include "platform/ui.h"
 #include "shell/database.h"
 #include "shell/generale.h"
+#include "shell/globals.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +21,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
@@ -107,28 +110,48 @@ void settle()
     }
 }
 
-// The program's own message box as it appears on a screen: its window frame and title bar are
-// drawn here, since a headless platform draws none.
+// A window's content with the frame and title bar that a desktop draws around it (a headless
+// platform draws none).
+QPixmap framed(const QPixmap &content, const QString &title, const QFontMetrics &metrics)
+{
+    const int bar = metrics.height() + 10;
+    QPixmap picture(content.width() + 2, content.height() + bar + 1);
+    picture.fill(QColor(90, 90, 90));
+    QPainter painter(&picture);
+    painter.fillRect(QRect(1, 1, content.width(), bar - 1), QColor(0, 84, 153));
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(10, 1, content.width() - 40, bar - 1), Qt::AlignVCenter, title);
+    painter.drawText(QRect(content.width() - 24, 1, 20, bar - 1), Qt::AlignCenter,
+                     QStringLiteral("✕"));
+    painter.drawPixmap(1, bar, content);
+    return picture;
+}
+
+// The program's own message box as it appears on a screen.
 QPixmap messagePicture(const Message &message)
 {
     platform::MessageBox box = platform::creaMessageBox(message.text, message.style, message.title);
     box.box->show();
     box.box->adjustSize();
     QApplication::processEvents();
-    const QPixmap content = box.box->grab();
-    const int bar = box.box->fontMetrics().height() + 10;
-    QPixmap picture(content.width() + 2, content.height() + bar + 1);
-    picture.fill(QColor(90, 90, 90));
-    QPainter painter(&picture);
-    painter.fillRect(QRect(1, 1, content.width(), bar - 1), QColor(0, 84, 153));
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(10, 1, content.width() - 40, bar - 1), Qt::AlignVCenter,
-                     box.box->windowTitle());
-    painter.drawText(QRect(content.width() - 24, 1, 20, bar - 1), Qt::AlignCenter,
-                     QStringLiteral("✕"));
-    painter.drawPixmap(1, bar, content);
+    const QPixmap picture = framed(box.box->grab(), box.box->windowTitle(), box.box->fontMetrics());
     box.box->hide();
     return picture;
+}
+
+// Where a desktop puts a framed window of `size`: where the program moved it, or else centred
+// when it fits well inside the screen and at the screen's top left corner when it does not. A
+// window manager keeps the title bar on the screen.
+QPoint placeOnScreen(const QWidget *window, QSize size, const QRect &screen)
+{
+    QPoint at = window->pos();
+    if (!window->testAttribute(Qt::WA_Moved)) {
+        if (size.width() < screen.width() * 8 / 9 && size.height() < screen.height() * 8 / 9)
+            at = screen.center() - QPoint(size.width() / 2, size.height() / 2);
+        else
+            at = screen.topLeft();
+    }
+    return QPoint(qMax(at.x(), screen.left()), qMax(at.y(), screen.top()));
 }
 
 } // namespace
@@ -136,48 +159,81 @@ QPixmap messagePicture(const Message &message)
 void save(QWidget *window, const QString &name)
 {
     settle();
-    QPixmap picture = window->grab();
+    const QRect screen = window->screen()->availableGeometry();
+    QImage picture(window->screen()->geometry().size(), QImage::Format_RGB32);
+    picture.fill(QColor(46, 84, 112)); // the desktop
+    QPainter painter(&picture);
+    const QPixmap content = window->grab();
+    const QPixmap windowPicture = framed(content, window->windowTitle(), window->fontMetrics());
+    const QRect windowRect(placeOnScreen(window, windowPicture.size(), screen),
+                           windowPicture.size());
+    painter.drawPixmap(windowRect.topLeft(), windowPicture);
     QList<Message> &messages = pictureUi().pending;
     if (!messages.isEmpty()) {
-        QPainter painter(&picture);
         painter.fillRect(picture.rect(), QColor(0, 0, 0, 60)); // the form behind, inactive
-        // Each box a little lower and to the right of the one before, as they would stack.
+        // Centred on the part of the window that shows, each box a little lower and to the
+        // right of the one before, as they would stack.
+        const QRect over = windowRect.intersected(screen);
         QPoint offset(0, 0);
         for (const Message &message : std::as_const(messages)) {
             const QPixmap box = messagePicture(message);
-            const QPoint at = QPoint((picture.width() - box.width()) / 2,
-                                     (picture.height() - box.height()) / 2) +
-                              offset;
-            painter.fillRect(QRect(at + QPoint(4, 4), box.size()), QColor(0, 0, 0, 70));
-            painter.drawPixmap(at, box);
+            QRect at(over.center() - QPoint(box.width() / 2, box.height() / 2) + offset, box.size());
+            at.moveTo(qMax(screen.left(), qMin(at.left(), screen.right() - at.width() + 1)),
+                      qMax(screen.top(), qMin(at.top(), screen.bottom() - at.height() + 1)));
+            painter.fillRect(at.translated(4, 4), QColor(0, 0, 0, 70));
+            painter.drawPixmap(at.topLeft(), box);
             offset += QPoint(24, 24);
         }
         messages.clear();
     }
-    saveImage(picture.toImage(), name);
+    painter.end();
+    QString cut;
+    if (!screen.contains(windowRect))
+        cut = QStringLiteral("  (cut: the window is %1 x %2 with its frame, on a screen of %3 x %4)")
+                  .arg(windowRect.width())
+                  .arg(windowRect.height())
+                  .arg(screen.width())
+                  .arg(screen.height());
+    saveImage(picture, name, cut);
 }
 
-void saveImage(const QImage &image, const QString &name)
+void saveImage(const QImage &image, const QString &name, const QString &note)
 {
     const QString file = QDir(outputFolder()).filePath(name + QStringLiteral(".png"));
     if (!image.save(file))
         std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(file));
     else
-        std::printf("%s\n", qPrintable(file));
+        std::printf("%s%s\n", qPrintable(file), qPrintable(note));
 }
 
 } // namespace screenshots
 
 int main(int argc, char **argv)
 {
-    // Headless, on a screen of 1024 x 768: the smallest screen the forms are made for.
+    // Headless, on a screen of the size asked for: 1024 x 768, the smallest screen the forms are
+    // made for, unless told otherwise.
+    QSize schermo(1024, 768);
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "--schermo") != 0)
+            continue;
+        const QList<QByteArray> lati = QByteArray(argv[i + 1]).split('x');
+        schermo = lati.size() == 2 ? QSize(lati.at(0).toInt(), lati.at(1).toInt()) : QSize();
+        if (schermo.width() < 640 || schermo.height() < 480) {
+            std::fprintf(stderr, "screenshots: --schermo WIDTHxHEIGHT, at least 640x480\n");
+            return 2;
+        }
+    }
     QTemporaryDir platformDir;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         const QString config = platformDir.filePath(QStringLiteral("screen.json"));
         QFile file(config);
         if (file.open(QIODevice::WriteOnly))
-            file.write(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1024,
-                           "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+            file.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0,
+                           "width": %1, "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96,
+                           "dpr": 1}]})")
+                           .arg(schermo.width())
+                           .arg(schermo.height())
+                           .toUtf8());
         file.close();
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
     }
@@ -193,11 +249,12 @@ int main(int argc, char **argv)
         }
         return value;
     };
+    option(QStringLiteral("--schermo")); // read above, before the platform started
     const QString comuni = option(QStringLiteral("--comuni"));
     const QString comuniSha256 = option(QStringLiteral("--comuni-sha256"));
     if (arguments.isEmpty()) {
-        std::fprintf(stderr, "usage: screenshots OUTDIR [--comuni FILE.json [--comuni-sha256 HEX]] "
-                             "[SCREEN ...]\n");
+        std::fprintf(stderr, "usage: screenshots OUTDIR [--schermo WIDTHxHEIGHT] [--comuni FILE.json "
+                             "[--comuni-sha256 HEX]] [SCREEN ...]\n");
         return 2;
     }
     screenshots::outputFolder() = arguments.takeFirst();
@@ -211,7 +268,9 @@ int main(int argc, char **argv)
             masterdata::caricaComuniDaJson(shell::cnArchivio(), comuni, comuniSha256.toLatin1());
         testing::creaArchivioDiProva();
         testing::creaFornitoriDiProva();
-        shell::leggiAccesso(); // as the start-up does
+        shell::leggiAccesso(); // as the start-up does, with the screen measured as it does
+        int larghezza = 1024, altezza = 768;
+        shell::setSchermoPiccolo(shell::schermoPiccoloTest(larghezza, altezza));
         masterdata::caricaMesiProvince();
         QDir::setCurrent(folder.path());
         for (auto &[name, screen] : screenshots::screens()) {

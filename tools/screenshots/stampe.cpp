@@ -73,8 +73,6 @@ TELVARO_SCREEN(Viewer)
     stampe::rigeneraVersame(chiave);
     stampe::setNomeReport(QStringLiteral("ElencoxMese"));
     stampe::Viewer viewer;
-    // As it opens on a desktop, not shrunk to the small screen of the tool.
-    viewer.setMinimumSize(viewer.sizeHint());
     viewer.show();
     // The pages are drawn in the background: give them a moment.
     QEventLoop attesa;
