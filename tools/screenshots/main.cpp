@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
@@ -44,6 +45,13 @@ QString &outputFolder()
     return folder;
 }
 
+// The pictures saved so far in this run.
+QSet<QString> &savedNames()
+{
+    static QSet<QString> names;
+    return names;
+}
+
 struct Message
 {
     QString text;
@@ -52,7 +60,9 @@ struct Message
 };
 
 // Message boxes are not waited on: they are remembered and drawn over the next picture. A modal
-// form is a screen of its own: it is pictured under its object name while it is shown.
+// form is a screen of its own: it is pictured under its object name while it is shown, unless a
+// picture of that name is already there (a screen that shows the form in another layout names
+// its own pictures).
 class PictureUi : public platform::UserInterface
 {
 public:
@@ -70,7 +80,8 @@ public:
     void showModal(QWidget *form) override
     {
         form->show();
-        save(form, form->objectName());
+        if (!savedNames().contains(form->objectName()))
+            save(form, form->objectName());
     }
     QString openFileName(const QString &, const QString &, const QString &) override
     {
@@ -199,6 +210,7 @@ void save(QWidget *window, const QString &name)
 
 void saveImage(const QImage &image, const QString &name, const QString &note)
 {
+    savedNames().insert(name);
     const QString file = QDir(outputFolder()).filePath(name + QStringLiteral(".png"));
     if (!image.save(file))
         std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(file));
