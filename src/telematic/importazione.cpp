@@ -421,7 +421,7 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
             }
     }
     if (cf.isEmpty()) {
-        rifiutaDitta(QStringLiteral("B senza codice fiscale"));
+        rifiutaDitta(QStringLiteral("di tipo B senza codice fiscale"));
         return;
     }
     ++m_validi;

@@ -485,7 +485,7 @@ private slots:
             << "1 di lunghezza errata o senza CR LF finale (record num. 1)\r\n";
         QTest::newRow("record B without a fiscal code")
             << recordA() + recordB("") + recordD("", "00000001", {{"SX004006", "1,5"}}) + recordZ()
-            << "1 B senza codice fiscale (record num. 2)\r\n"
+            << "1 di tipo B senza codice fiscale (record num. 2)\r\n"
                "1 di ditte non importate (record num. 3)\r\n";
     }
     void senzaRecordValidi()
@@ -516,7 +516,7 @@ private slots:
         QTest::newRow("no fiscal code")
             << QList<QByteArray>{recordB("", {{"Denominazione", "ALFA SRL"}}),
                                  recordD("", "00000001", {{"SX004006", "1,5"}})}
-            << "1 B senza codice fiscale (record num. 2)\r\n"
+            << "1 di tipo B senza codice fiscale (record num. 2)\r\n"
                "1 di ditte non importate (record num. 3)";
         QTest::newRow("NUL in the name")
             << QList<QByteArray>{conByte(b, 142, '\0'), d}
