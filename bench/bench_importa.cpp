@@ -1,6 +1,7 @@
 // Imports the supply file of a generated archive of 3,000 declarations into an empty archive and
 // compares the time with its floor, measured in the same run: one prepared-statement insert of
-// the same rows (every row the import wrote, all its columns) into another empty archive.
+// the same rows (every row the import wrote, all its columns) into another empty archive. The
+// same file imported a second time, where every declaration is replaced, is measured too.
 //   bench_importa [N] [--seed S] (default 3000, seed 1)
 
 #include "lib/bench.h"
@@ -87,7 +88,7 @@ int main(int argc, char **argv)
         const QByteArray bytes = testing::scriviFornituraCompleta(file);
         origine.close();
 
-        double best = -1, bestFloor = -1, riordino = 0;
+        double best = -1, bestFloor = -1, bestAgain = -1, riordino = 0;
         telematic::EsitoImportazione esito;
         qsizetype righe = 0;
         for (int round = 0; round < Rounds; ++round) {
@@ -99,6 +100,9 @@ int main(int argc, char **argv)
                     testing::milliseconds([&] { esito = telematic::importaFile(file, {}); });
                 best = best < 0 ? ms : std::min(best, ms);
                 tabelle = leggiTutto();
+                const double again =
+                    testing::milliseconds([&] { esito = telematic::importaFile(file, {}); });
+                bestAgain = bestAgain < 0 ? again : std::min(bestAgain, again);
                 riordino = testing::milliseconds([] { telematic::riordinaDopoImportazione(); });
             }
             righe = 0;
@@ -116,6 +120,9 @@ int main(int argc, char **argv)
         std::printf("  floor             %8.1f ms (one prepared insert of the same rows)\n",
                     bestFloor);
         std::printf("  ratio             %8.2f\n", best / bestFloor);
+        std::printf("  imported again    %8.1f ms (best of %d; every declaration replaced), ratio "
+                    "%.2f\n",
+                    bestAgain, Rounds, bestAgain / bestFloor);
         std::printf("  tidying after it  %8.1f ms (Null repair, purge, SX, rebuild; not in the "
                     "ratio)\n",
                     riordino);

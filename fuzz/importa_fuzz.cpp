@@ -1,6 +1,6 @@
 // A libFuzzer target over the import of one file: the readers take any bytes as the lines of a
 // supply file. It must neither crash nor trip a sanitizer, and a file whose first record is a
-// refused record A must leave the archive untouched.
+// refused record A, or that is refused whole, must leave the archive untouched.
 
 #include "lib/bench.h"
 #include "lib/programfolder.h"
@@ -75,14 +75,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const qint64 prima = modifiche();
     const telematic::EsitoImportazione esito = telematic::importaFile(file, {});
-    // A file refused at its first record must leave the archive as it was.
+    // A file refused at its first record (a well-formed record A of another supply code), or
+    // refused whole, must leave the archive as it was.
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const qsizetype fine = bytes.indexOf('\n');
-    const QString primaRiga = platform::cp1252::decode(fine < 0 ? bytes : bytes.left(fine));
-    if (bytes.startsWith('A') &&
-        telematic::leggiCampo770(QStringLiteral("A"), QStringLiteral("CodFornitura"), primaRiga) !=
-            QLatin1String("77017") &&
-        (!esito.fermatoAlRecordA || modifiche() != prima))
+    const QByteArray primaRiga = fine < 0 ? bytes : bytes.left(fine + 1);
+    const bool recordARifiutato =
+        primaRiga.size() == telematic::LunghezzaRecord && primaRiga.startsWith('A') &&
+        primaRiga.endsWith("\r\n") &&
+        telematic::leggiCampo770(QStringLiteral("A"), QStringLiteral("CodFornitura"),
+                                 platform::cp1252::decode(primaRiga.left(
+                                     telematic::LunghezzaRecord - 2))) != QLatin1String("77017");
+    if (recordARifiutato && !esito.fermatoAlRecordA)
+        std::abort();
+    if ((recordARifiutato || esito.rifiutato) && modifiche() != prima)
         std::abort();
     return 0;
 }

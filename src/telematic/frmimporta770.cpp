@@ -305,7 +305,9 @@ void frmImporta770::cmdElabora_Click()
         inCorso(false);
         return;
     }
-    if (esito.fermatoAlRecordA) {
+    // A stop at a wrong record A, or a file refused whole, ends the run here: the reader has
+    // told why, and nothing is tidied.
+    if (esito.fermatoAlRecordA || esito.rifiutato) {
         inCorso(false);
         return;
     }

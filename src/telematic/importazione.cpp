@@ -19,6 +19,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <limits>
 
 namespace telematic {
@@ -31,9 +32,39 @@ struct LettoreImportazione::Prospetto
     QString cellaTestata; // the header cell that takes the fiscal code ("" when none)
 };
 
+// A table's columns as the archive has them, and the one INSERT of all of them.
+struct LettoreImportazione::Colonne
+{
+    QStringList nomi;
+    QHash<QString, int> indice; // upper-case name -> position
+    QList<bool> numerica;
+    QString insert;
+
+    int posizione(const QString &nome) const { return indice.value(nome.toUpper(), -1); }
+};
+
+// A module row of the firm being read: its values by column, Null where no slot filled one.
+struct LettoreImportazione::RigaModulo
+{
+    QString tabella;
+    QString lettore;
+    int modulo = 0;
+    QVariantList valori;
+};
+
+// Lines skipped for one reason: how many, and the numbers of the first few.
+struct LettoreImportazione::Scarto
+{
+    QString motivo;
+    qint32 quanti = 0;
+    QList<qint32> numeri;
+};
+
 namespace {
 
-constexpr int InizioCorpo = LunghezzaTestataD; // 0-based start of the slots
+constexpr int InizioCorpo = LunghezzaTestataD;     // 0-based start of the slots
+constexpr int LunghezzaRiga = LunghezzaRecord - 2; // a record without its CR LF
+constexpr int NumeriMostrati = 10;
 
 // Rows of the record-B layout that the field loop takes, and what it stores for them.
 constexpr int PrimaRigaB = 6;
@@ -104,6 +135,32 @@ bool codiceValido(const QString &codice, const QString &prefisso)
     return codice.startsWith(prefisso) && forma.match(codice).hasMatch();
 }
 
+// A control character (NUL, CR, LF, TAB ...): no field of a record may hold one.
+bool haControllo(QStringView testo)
+{
+    for (const QChar c : testo)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return true;
+    return false;
+}
+
+QString motivoControllo(const QString &campo)
+{
+    return QStringLiteral("con un carattere di controllo nel campo %1").arg(campo);
+}
+
+// The first value of a prepared query, read to its end so that nothing stays open.
+QVariant primoValore(LettureFornitura::Righe righe)
+{
+    QVariant valore;
+    if (righe.next()) {
+        valore = righe.value(0);
+        while (righe.next()) {
+        }
+    }
+    return valore;
+}
+
 } // namespace
 
 LettoreImportazione::LettoreImportazione(Avvisi avvisi)
@@ -111,7 +168,11 @@ LettoreImportazione::LettoreImportazione(Avvisi avvisi)
 {
 }
 
-LettoreImportazione::~LettoreImportazione() = default; // an open firm's savepoint is undone
+LettoreImportazione::~LettoreImportazione()
+{
+    // The open firm's savepoint is undone before the statements go.
+    m_ditta.reset();
+}
 
 void LettoreImportazione::avviso(const QString &testo, int stile, bool beep)
 {
@@ -119,30 +180,54 @@ void LettoreImportazione::avviso(const QString &testo, int stile, bool beep)
         m_avvisi({testo, stile, beep});
 }
 
-const QHash<QString, bool> &LettoreImportazione::colonne(const QString &tabella)
+LettureFornitura &LettoreImportazione::letture()
+{
+    if (!m_letture)
+        m_letture = std::make_unique<LettureFornitura>();
+    return *m_letture;
+}
+
+const LettoreImportazione::Colonne &LettoreImportazione::colonne(const QString &tabella)
 {
     auto trovata = m_colonne.find(tabella);
     if (trovata == m_colonne.end()) {
-        QHash<QString, bool> nomi;
+        Colonne c;
         QSqlQuery q = db::exec(shell::cnArchivio(),
                                QStringLiteral("SELECT name, type FROM pragma_table_info(?)"),
                                {tabella});
         static const QRegularExpression numerico(QStringLiteral("INT|DOUBLE|REAL|NUM|FLOAT"));
-        while (q.next())
-            nomi.insert(q.value(0).toString().toUpper(),
-                        numerico.match(q.value(1).toString().toUpper()).hasMatch());
-        trovata = m_colonne.insert(tabella, nomi);
+        while (q.next()) {
+            const QString nome = q.value(0).toString();
+            c.indice.insert(nome.toUpper(), int(c.nomi.size()));
+            c.nomi << nome;
+            c.numerica << numerico.match(q.value(1).toString().toUpper()).hasMatch();
+        }
+        c.insert = db::insertSql(tabella, c.nomi);
+        trovata = m_colonne.emplace(tabella, std::move(c)).first;
     }
-    return *trovata;
+    return trovata->second;
 }
 
-bool LettoreImportazione::leggiRiga(const QString &riga)
+bool LettoreImportazione::leggiRiga(const QByteArray &grezza)
 {
+    ++m_riga;
+    // Every record is 1898 characters and CR LF: a line cut, joined or broken elsewhere would
+    // put its fields where others belong.
+    if (grezza.size() != LunghezzaRecord || !grezza.endsWith("\r\n")) {
+        QByteArray inizio = grezza.left(LunghezzaRiga);
+        while (inizio.endsWith('\n') || inizio.endsWith('\r'))
+            inizio.chop(1);
+        rigaErrata(platform::cp1252::decode(inizio));
+        return true;
+    }
+    const QString riga = platform::cp1252::decode(grezza.left(LunghezzaRiga));
     const QString tipo = riga.left(1);
     if (tipo == QLatin1String("A")) {
         chiudiDitta();
-        if (controllaRecordA(riga) == 1)
+        if (controllaRecordA(riga) == 1) {
+            m_fermato = true;
             return false;
+        }
         ++m_stato.numRecordImport;
     } else if (tipo == QLatin1String("B")) {
         chiudiDitta();
@@ -163,40 +248,143 @@ bool LettoreImportazione::leggiRiga(const QString &riga)
         contaRecord();
     } else {
         ++m_esito.recordScartati;
-        avviso(QStringLiteral("Record num: %1 di tipo \"%2\" sconosciuto: verrà ignorato!!")
-                   .arg(m_stato.numRecordImport + 1)
-                   .arg(tipo),
-               48);
+        scarta(QStringLiteral("di tipo sconosciuto"));
     }
     return true;
+}
+
+void LettoreImportazione::rigaErrata(const QString &inizio)
+{
+    ++m_esito.recordScartati;
+    const QString motivo = QStringLiteral("di lunghezza errata o senza CR LF finale");
+    // A record B begins a firm, and a record A or Z comes after one: the firm before it is whole.
+    // Any other line is a piece of the firm being read.
+    if (inizio.startsWith(QLatin1Char('A')) || inizio.startsWith(QLatin1Char('Z'))) {
+        chiudiDitta();
+        scarta(motivo);
+        return;
+    }
+    if (inizio.startsWith(QLatin1Char('B'))) {
+        chiudiDitta();
+        m_stato.codFiscImport = inizio.mid(1, 16).trimmed();
+        m_stato.chiaveImport = 0;
+        if (!m_stato.codFiscImport.isEmpty())
+            ++m_invii[m_stato.codFiscImport];
+        rifiutaDitta(motivo);
+        return;
+    }
+    if (m_ditta)
+        rifiutaDitta(motivo);
+    else
+        scarta(motivo);
+}
+
+void LettoreImportazione::scarta(const QString &motivo)
+{
+    auto s = std::find_if(m_scarti.begin(), m_scarti.end(),
+                          [&](const Scarto &x) { return x.motivo == motivo; });
+    if (s == m_scarti.end())
+        s = m_scarti.insert(m_scarti.end(), Scarto{motivo, 0, {}});
+    ++s->quanti;
+    if (s->numeri.size() < NumeriMostrati)
+        s->numeri << m_riga;
+}
+
+void LettoreImportazione::rifiutaDitta(const QString &motivo)
+{
+    if (m_ditta) {
+        m_moduli.clear();
+        m_ditta.reset(); // rolls the firm back
+    }
+    ++m_esito.ditteRifiutate;
+    const QString cf = m_stato.codFiscImport.trimmed();
+    m_cfScartato = cf;
+    m_stato.chiaveImport = 0;
+    if (!cf.isEmpty() && !m_ditteNonImportate.contains(cf))
+        m_ditteNonImportate << cf;
+    scarta(motivo);
+}
+
+QString LettoreImportazione::riepilogo() const
+{
+    qint32 totale = 0;
+    QStringList righe;
+    for (const Scarto &s : m_scarti) {
+        totale += s.quanti;
+        QStringList numeri;
+        for (const qint32 n : s.numeri)
+            numeri << QString::number(n);
+        righe << QStringLiteral("%1 %2 (record num. %3%4)")
+                     .arg(s.quanti)
+                     .arg(s.motivo, numeri.join(QStringLiteral(", ")),
+                          s.quanti > s.numeri.size() ? QStringLiteral(" ...") : QString());
+    }
+    if (totale == 0 && m_ditteNonImportate.isEmpty())
+        return {};
+    QString testo;
+    if (totale > 0)
+        testo = (totale == 1 ? QStringLiteral("1 record non è stato importato:")
+                             : QStringLiteral("%1 record non sono stati importati:").arg(totale)) +
+                QStringLiteral("\r\n") + righe.join(QStringLiteral("\r\n"));
+    if (!m_ditteNonImportate.isEmpty()) {
+        if (!testo.isEmpty())
+            testo += QStringLiteral("\r\n");
+        testo += QStringLiteral("Ditte non importate: ") +
+                 m_ditteNonImportate.mid(0, NumeriMostrati).join(QStringLiteral(", ")) +
+                 (m_ditteNonImportate.size() > NumeriMostrati ? QStringLiteral(" ...") : QString());
+    }
+    return testo;
 }
 
 void LettoreImportazione::finisci()
 {
     chiudiDitta();
+    const QString testo = riepilogo();
+    if (!m_fermato && m_riga > 0 && m_validi == 0) {
+        m_esito.rifiutato = true;
+        avviso(QStringLiteral("File telematico errato!!\r\nNessun record valido dopo il record "
+                              "A.\r\n") +
+                   (testo.isEmpty() ? QString() : testo + QStringLiteral("\r\n")) +
+                   QStringLiteral("Elaborazione annullata"),
+               48, true);
+        return;
+    }
+    if (!testo.isEmpty())
+        avviso(QStringLiteral("Attenzione! ") + testo, 48);
 }
 
 void LettoreImportazione::chiudiDitta()
 {
     if (!m_ditta)
         return;
+    QString lettore = QStringLiteral("LeggiRecB");
     try {
+        for (const RigaModulo &riga : m_moduli) {
+            lettore = riga.lettore;
+            letture().esegui(colonne(riga.tabella).insert, riga.valori);
+        }
+        lettore = QStringLiteral("LeggiRecB");
+        m_moduli.clear();
         m_ditta->release();
         m_ditta.reset();
         ++m_esito.ditteImportate;
     } catch (const std::exception &error) {
-        annullaDitta(QStringLiteral("LeggiRecB"), error);
+        annullaDitta(lettore, error);
     }
 }
 
 void LettoreImportazione::annullaDitta(const QString &lettore, const std::exception &error)
 {
+    m_moduli.clear();
     if (m_ditta) {
         m_ditta.reset(); // rolls the firm back
         ++m_esito.ditteRifiutate;
+        const QString cf = m_stato.codFiscImport.trimmed();
+        if (!cf.isEmpty() && !m_ditteNonImportate.contains(cf))
+            m_ditteNonImportate << cf;
     }
     // The firm's later records must not land anywhere: its declaration is as it was.
-    m_cfScartato = m_stato.codFiscImport;
+    m_cfScartato = m_stato.codFiscImport.trimmed();
     m_stato.chiaveImport = 0;
     avviso(lettore + QStringLiteral(" - Errore = ") + QString::number(errors::numberOf(error)) +
                QStringLiteral("\r\n") + errors::descriptionOf(error),
@@ -217,7 +405,29 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
 {
     const QString B = QStringLiteral("B");
     m_stato.codFiscImport = leggiCampo770(B, QStringLiteral("CodFiscDichiarante"), riga);
+    m_stato.chiaveImport = 0;
     m_cfScartato.reset();
+    const QString cf = m_stato.codFiscImport.trimmed();
+
+    // The record itself: a firm needs its fiscal code, and no field may hold a control character.
+    const Tracciato &tracciato = TracciatoB();
+    if (haControllo(riga)) {
+        for (const Campo &campo : tracciato)
+            if (haControllo(QStringView(riga).mid(campo.posizioneCampo - 1, campo.lunghezzaCampo))) {
+                if (!cf.isEmpty())
+                    ++m_invii[cf];
+                rifiutaDitta(motivoControllo(campo.nomeCampo));
+                return;
+            }
+    }
+    if (cf.isEmpty()) {
+        rifiutaDitta(QStringLiteral("di tipo B senza codice fiscale"));
+        return;
+    }
+    ++m_validi;
+    const qint32 numInvio = m_invii.value(cf, 0);
+    m_invii[cf] = numInvio + 1;
+
     QString nome = leggiCampo770(B, QStringLiteral("Denominazione"), riga).trimmed();
     if (nome.isEmpty())
         nome = leggiCampo770(B, QStringLiteral("Cognome"), riga).trimmed() + QLatin1Char(' ') +
@@ -225,43 +435,53 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
 
     QSqlDatabase cn = shell::cnArchivio();
     try {
-        if (db::scalar(cn,
-                       QStringLiteral("SELECT 1 FROM [%1] WHERE [DA000000] = ? LIMIT 1")
-                           .arg(columns::TelematicoDettaglio),
-                       {m_stato.codFiscImport})
+        if (primoValore(letture().exec(QStringLiteral("SELECT 1 FROM [%1] WHERE [DA000000] = ? "
+                                                      "LIMIT 1")
+                                           .arg(columns::TelematicoDettaglio),
+                                       {m_stato.codFiscImport}))
                 .isValid()) {
             ++m_esito.ditteRifiutate;
-            m_cfScartato = m_stato.codFiscImport;
+            m_cfScartato = cf;
+            if (!m_ditteNonImportate.contains(cf))
+                m_ditteNonImportate << cf;
             avviso(QStringLiteral("Ditta ") + nome +
                        QStringLiteral(" ha telematico già preparato: lo devi\r\n"
                                       "cancellare. Elaborazione fallita!"),
                    48);
             return;
         }
+        if (numInvio > std::numeric_limits<qint16>::max())
+            throw errors::AppError(errors::Overflow, QStringLiteral("Overflow"));
 
         m_ditta = std::make_unique<db::Savepoint>(cn, QStringLiteral("ditta_importata"));
 
-        // Only a declaration that was there before this import is replaced: two sendings of
-        // one firm in the same file are both kept.
+        // The same firm and sending imported before is replaced; the other sendings stay, and
+        // so do the firm's declarations made by this import (their sendings come before).
         QList<qint32> chiavi;
-        QSqlQuery q = db::exec(cn,
-                               QStringLiteral("SELECT [Key770] FROM [%1] WHERE "
-                                              "[CodFiscDichiarante] = ? ORDER BY [Key770]")
-                                   .arg(columns::Testa),
-                               {m_stato.codFiscImport});
+        LettureFornitura::Righe q = letture().exec(
+            QStringLiteral("SELECT [Key770] FROM [%1] WHERE [CodFiscDichiarante] = ? AND "
+                           "coalesce([NumInvio], 0) = ? ORDER BY [Key770]")
+                .arg(columns::Testa),
+            {m_stato.codFiscImport, numInvio});
         while (q.next())
-            if (!m_chiaviImportate.contains(q.value(0).toInt()))
-                chiavi << q.value(0).toInt();
-        q.finish();
+            chiavi << q.value(0).toInt();
         if (chiavi.size() == 1)
             registro::eliminaTabelle770(chiavi.first());
         m_stato.chiaveImport = registro::prossimaChiave770();
 
-        QStringList nomi{QStringLiteral("Key770"), QStringLiteral("CodFiscDichiarante"),
-                         QStringLiteral("ProgrModulo")};
-        QVariantList valori{m_stato.chiaveImport, m_stato.codFiscImport, 1};
-        const QHash<QString, bool> &presenti = colonne(columns::Testa);
-        const Tracciato &tracciato = TracciatoB();
+        const Colonne &testa = colonne(columns::Testa);
+        QVariantList valori(testa.nomi.size());
+        auto metti = [&](const QString &colonna, const QVariant &valore) {
+            const int i = testa.posizione(colonna);
+            if (i < 0)
+                throw errors::AppError(errors::ItemNotFound,
+                                       QStringLiteral("Colonna %1 inesistente.").arg(colonna));
+            valori[i] = valore;
+        };
+        metti(QStringLiteral("Key770"), m_stato.chiaveImport);
+        metti(QStringLiteral("NumInvio"), numInvio);
+        metti(QStringLiteral("CodFiscDichiarante"), m_stato.codFiscImport);
+        metti(QStringLiteral("ProgrModulo"), 1);
         QString denominazione;
         for (int r = PrimaRigaB; r <= UltimaRigaB && r < tracciato.size(); ++r) {
             const QString &nomeCampo = tracciato.at(r).nomeCampo;
@@ -276,13 +496,14 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
             if (r == 12)
                 denominazione = valore;
             // A field that its column cannot take costs only itself.
-            const auto colonna = presenti.find(dest.colonna.toUpper());
+            const int colonna = testa.posizione(dest.colonna);
             QString motivo;
-            if (colonna == presenti.end())
+            if (colonna < 0)
                 motivo = QStringLiteral("%1\r\nColonna %2 inesistente.")
                              .arg(errors::ItemNotFound)
                              .arg(dest.colonna);
-            else if (*colonna && !valore.trimmed().isEmpty() && !numeroDaTesto(valore))
+            else if (testa.numerica.at(colonna) && !valore.trimmed().isEmpty() &&
+                     !numeroDaTesto(valore))
                 motivo = QStringLiteral("%1\r\nTipo non corrispondente: campo %2 = \"%3\".")
                              .arg(errors::TypeMismatch)
                              .arg(nomeCampo, valore);
@@ -291,14 +512,11 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
                 avviso(QStringLiteral("LeggiRecB - Errore = ") + motivo, 64);
                 continue;
             }
-            nomi << dest.colonna;
-            valori << valore;
+            valori[colonna] = valore;
         }
-        nomi << QStringLiteral("Tipodit");
-        valori << (denominazione.trimmed().isEmpty() ? QStringLiteral("P") : QStringLiteral("S"));
-
-        db::exec(cn, db::insertSql(columns::Testa, nomi), valori);
-        m_chiaviImportate.insert(m_stato.chiaveImport);
+        metti(QStringLiteral("Tipodit"),
+              denominazione.trimmed().isEmpty() ? QStringLiteral("P") : QStringLiteral("S"));
+        letture().esegui(testa.insert, valori);
     } catch (const std::exception &error) {
         annullaDitta(QStringLiteral("LeggiRecB"), error);
     }
@@ -335,6 +553,12 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
 {
     const qint32 numero = m_stato.numRecordImport;
     const QString cf = riga.mid(1, 16).trimmed();
+    if (m_cfScartato == cf) {
+        // The firm was refused or undone: its records belong to no declaration of this import.
+        ++m_esito.recordScartati;
+        scarta(QStringLiteral("di ditte non importate"));
+        return;
+    }
     if (cf != m_stato.codFiscImport) {
         ++m_esito.recordScartati;
         const QString inizio = prospetto.prefisso == QLatin1String("SX")
@@ -344,15 +568,25 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
                48, true);
         return;
     }
-    if (m_cfScartato == cf || !m_ditta) {
-        // The firm was refused or undone: its records belong to no declaration of this import.
+    if (!m_ditta) {
         ++m_esito.recordScartati;
-        avviso(QStringLiteral("Record num: %1 della ditta %2 non importata: verrà ignorato!!")
-                   .arg(numero)
-                   .arg(cf),
-               48);
+        scarta(QStringLiteral("di ditte non importate"));
         return;
     }
+    const QList<Slot> slot = leggiSlot(riga);
+    if (haControllo(riga)) {
+        for (const Slot &s : slot) {
+            if (!s.codice.trimmed().startsWith(prospetto.prefisso))
+                break;
+            if (haControllo(s.codice) || haControllo(s.valore)) {
+                ++m_esito.recordScartati;
+                rifiutaDitta(motivoControllo(haControllo(s.codice) ? QStringLiteral("del codice")
+                                                                   : s.codice.trimmed()));
+                return;
+            }
+        }
+    }
+    ++m_validi;
     const std::optional<int> letto = numeroModulo(riga.mid(17, 8));
     if (!letto) {
         ++m_esito.recordScartati;
@@ -364,42 +598,42 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
     }
     const int modulo = *letto == 0 ? 1 : *letto;
 
-    QSqlDatabase cn = shell::cnArchivio();
     try {
-        QString dove = QStringLiteral("[Key770] = ? AND [Modulo] = ?");
-        QVariantList chiave{m_stato.chiaveImport, modulo};
-        QStringList inserite{QStringLiteral("Key770"), QStringLiteral("Modulo")};
-        if (!prospetto.cellaTestata.isEmpty()) {
-            dove += QStringLiteral(" AND [%1] = ?").arg(prospetto.cellaTestata);
-            chiave << m_stato.codFiscImport;
-            inserite << prospetto.cellaTestata;
-        }
-        const QVariant rowid = db::scalar(
-            cn,
-            QStringLiteral("SELECT rowid FROM [%1] WHERE %2 ORDER BY rowid LIMIT 1")
-                .arg(prospetto.tabella, dove),
-            chiave);
-        qint64 id = 0;
-        if (rowid.isValid()) {
-            id = rowid.toLongLong();
-        } else {
-            QSqlQuery q = db::exec(cn, db::insertSql(prospetto.tabella, inserite), chiave);
-            id = q.lastInsertId().toLongLong();
+        const Colonne &tabella = colonne(prospetto.tabella);
+        // The several records of one long module fill one row.
+        auto trovata = std::find_if(m_moduli.begin(), m_moduli.end(), [&](const RigaModulo &r) {
+            return r.modulo == modulo && r.tabella == prospetto.tabella;
+        });
+        if (trovata == m_moduli.end()) {
+            RigaModulo nuova{prospetto.tabella, lettore, modulo, QVariantList(tabella.nomi.size())};
+            const int chiave = tabella.posizione(QStringLiteral("Key770"));
+            const int numeroModulo = tabella.posizione(QStringLiteral("Modulo"));
+            if (chiave < 0 || numeroModulo < 0)
+                throw errors::AppError(errors::ItemNotFound,
+                                       QStringLiteral("Colonna Key770 o Modulo inesistente in %1.")
+                                           .arg(prospetto.tabella));
+            nuova.valori[chiave] = m_stato.chiaveImport;
+            nuova.valori[numeroModulo] = modulo;
+            if (!prospetto.cellaTestata.isEmpty()) {
+                const int testata = tabella.posizione(prospetto.cellaTestata);
+                if (testata >= 0)
+                    nuova.valori[testata] = m_stato.codFiscImport;
+            }
+            trovata = m_moduli.insert(m_moduli.end(), std::move(nuova));
         }
 
         // Later slots with the same code overwrite earlier ones.
-        QStringList codici;
-        QVariantList valori;
-        const QHash<QString, bool> &presenti = colonne(prospetto.tabella);
-        for (const Slot &s : leggiSlot(riga)) {
+        for (const Slot &s : slot) {
             const QString codice = s.codice.trimmed();
             if (!codice.startsWith(prospetto.prefisso))
                 break;
             const QString valore = s.valore.trimmed();
             QString motivo;
             QVariant dato = valore;
-            const auto colonna = presenti.find(codice.toUpper());
-            if (!codiceValido(codice, prospetto.prefisso) || colonna == presenti.end()) {
+            const int colonna = codiceValido(codice, prospetto.prefisso)
+                                    ? tabella.posizione(codice)
+                                    : -1;
+            if (colonna < 0) {
                 motivo = QStringLiteral("casella %1 inesistente").arg(codice);
             } else if (valore.right(4).contains(QLatin1Char(',')) && numeroDaTesto(valore.right(4))) {
                 if (const auto n = numeroDaTesto(valore))
@@ -407,7 +641,7 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
                 else
                     motivo = QStringLiteral("casella %1: importo \"%2\" non valido")
                                  .arg(codice, valore);
-            } else if (*colonna && !valore.isEmpty() && !numeroDaTesto(valore)) {
+            } else if (tabella.numerica.at(colonna) && !valore.isEmpty() && !numeroDaTesto(valore)) {
                 motivo = QStringLiteral("casella %1: \"%2\" non è un numero").arg(codice, valore);
             }
             if (!motivo.isEmpty()) {
@@ -416,23 +650,7 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
                        48);
                 continue;
             }
-            const qsizetype gia = codici.indexOf(codice);
-            if (gia >= 0) {
-                valori[gia] = dato;
-            } else {
-                codici << codice;
-                valori << dato;
-            }
-        }
-        if (!codici.isEmpty()) {
-            QStringList assegnazioni;
-            for (const QString &c : std::as_const(codici))
-                assegnazioni << QLatin1Char('[') + c + QStringLiteral("] = ?");
-            valori << id;
-            db::exec(cn,
-                     QStringLiteral("UPDATE [%1] SET %2 WHERE rowid = ?")
-                         .arg(prospetto.tabella, assegnazioni.join(QStringLiteral(", "))),
-                     valori);
+            trovata->valori[colonna] = dato;
         }
         ++m_stato.numRecordImport;
     } catch (const std::exception &error) {
@@ -461,23 +679,29 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
     LettoreImportazione lettore(avvisi);
     auto conserva = [&] {
         lettore.finisci();
-        insieme.commit();
+        if (!lettore.esito().rifiutato)
+            insieme.commit();
     };
-    while (!file.atEnd()) {
-        if (progresso)
-            progresso(lettore.stato().numRecordImport);
-        QByteArray riga = file.readLine();
-        if (riga.isEmpty() && file.error() != QFileDevice::NoError) {
+    // At most `massimo` bytes (Qt keeps one more for a terminating zero).
+    auto leggi = [&](qint64 massimo) {
+        QByteArray pezzo = file.readLine(massimo + 1);
+        if (pezzo.isEmpty() && file.error() != QFileDevice::NoError) {
             const errors::AppError error(errors::numberOf(file.error()), file.errorString());
             conserva();
             throw error;
         }
-        // A record ends with CR LF; the line is the record without them.
-        if (riga.endsWith('\n'))
-            riga.chop(1);
-        if (riga.endsWith('\r'))
-            riga.chop(1);
-        if (!lettore.leggiRiga(platform::cp1252::decode(riga))) {
+        return pezzo;
+    };
+    while (!file.atEnd()) {
+        if (progresso)
+            progresso(lettore.stato().numRecordImport);
+        // A record and its CR LF at most: a longer line is wrong whatever follows, and is read
+        // on to its end without being kept.
+        const QByteArray riga = leggi(LunghezzaRecord);
+        if (!riga.endsWith('\n'))
+            while (!file.atEnd() && !leggi(1 << 16).endsWith('\n')) {
+            }
+        if (!lettore.leggiRiga(riga)) {
             conserva();
             EsitoImportazione esito = lettore.esito();
             esito.fermatoAlRecordA = true;

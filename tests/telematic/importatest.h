@@ -13,12 +13,6 @@
 // Records of an import file, built field by field as the writer lays them out.
 namespace importatest {
 
-// A record's line as the import reads it: the record without CR LF.
-inline QString riga(const QByteArray &record)
-{
-    return platform::cp1252::decode(record.left(telematic::LunghezzaRecord - 2));
-}
-
 inline QByteArray recordA(const QString &codFornitura = QStringLiteral("77017"))
 {
     QByteArray r = telematic::recordVuoto('A');
@@ -57,7 +51,7 @@ inline QByteArray recordZ()
     return telematic::recordVuoto('Z');
 }
 
-// Runs the lines through one reader; the messages' texts.
+// Runs the lines (each with its line break) through one reader; the messages' texts.
 inline QStringList importa(const QList<QByteArray> &records,
                            telematic::EsitoImportazione *esito = nullptr)
 {
@@ -65,7 +59,7 @@ inline QStringList importa(const QList<QByteArray> &records,
     telematic::LettoreImportazione lettore(
         [&](const telematic::AvvisoImportazione &a) { messaggi << a.testo; });
     for (const QByteArray &r : records)
-        if (!lettore.leggiRiga(riga(r)))
+        if (!lettore.leggiRiga(r))
             break;
     lettore.finisci();
     if (esito)

@@ -114,6 +114,43 @@ private slots:
         QVERIFY(m_form->findChild<QWidget *>("fraElab")->isHidden());
     }
 
+    // Lines of an unknown type give one message at the end, and the file's firm is imported;
+    // with no valid record after A the file is refused whole and nothing is tidied.
+    void recordSconosciuti_data()
+    {
+        QTest::addColumn<bool>("conDitta");
+        QTest::addColumn<QStringList>("messaggi");
+        QTest::newRow("a firm after them")
+            << true << QStringList{Conferma, "Attenzione! 1000 record non sono stati importati",
+                                   Terminata};
+        QTest::newRow("nothing else") << false
+                                      << QStringList{Conferma, "Nessun record valido dopo il "
+                                                               "record A"};
+    }
+    void recordSconosciuti()
+    {
+        QFETCH(bool, conDitta);
+        QFETCH(QStringList, messaggi);
+        QList<QByteArray> records{recordA()};
+        for (int i = 0; i < 1000; ++i)
+            records << telematic::recordVuoto('7');
+        if (conDitta)
+            records << recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}});
+        records << recordZ();
+        scrivi(m_path, records);
+        m_form->show();
+        QLineEdit *percorso = box("txtPath770");
+        QTest::mouseClick(percorso, Qt::LeftButton);
+        percorso->selectAll();
+        QTest::keyClick(percorso, Qt::Key_Delete);
+        QTest::keyClicks(percorso, m_path);
+        for (const QString &m : messaggi)
+            m_ui->expectMessage(m, m == Conferma ? platform::vbYes : platform::vbOK);
+        QTest::mouseClick(m_form->findChild<QPushButton *>("cmdElabora"), Qt::LeftButton);
+        QCOMPARE(m_ui->messages.size(), messaggi.size());
+        QCOMPARE(dichiarazioni(), conDitta ? 1 : 0);
+    }
+
     // An empty file passes; "Fornitore" with an invalid path is reported, and the tidying runs.
     void fileVuotoEFornitoriMancanti()
     {

@@ -2,11 +2,13 @@
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "platform/scripted_ui.h"
+#include "shell/common/columns.h"
 #include "shell/common/db.h"
 #include "shell/database.h"
 #include "support/testregistry.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 #include <memory>
@@ -41,6 +43,65 @@ QList<qint32> chiavi(const QString &cf)
     while (q.next())
         out << q.value(0).toInt();
     return out;
+}
+
+QList<int> invii(const QString &cf)
+{
+    QList<int> out;
+    QSqlQuery q = db::exec(shell::cnArchivio(),
+                           "SELECT [NumInvio] FROM [770Testa] WHERE [CodFiscDichiarante] = ? "
+                           "ORDER BY [NumInvio]",
+                           {cf});
+    while (q.next())
+        out << q.value(0).toInt();
+    return out;
+}
+
+// Every row of the declaration tables, its declaration named by fiscal code and sending in place
+// of its key (an import hands out keys anew).
+QStringList archivio()
+{
+    QStringList out;
+    for (const QString &tabella : columns::declarationTables()) {
+        QSqlQuery q = db::exec(shell::cnArchivio(),
+                               "SELECT k.[CodFiscDichiarante] || '/' || k.[NumInvio] AS chi, t.* "
+                               "FROM [" + tabella + "] t LEFT JOIN [770Testa] k "
+                               "ON k.[Key770] = t.[Key770]");
+        const QSqlRecord record = q.record();
+        while (q.next()) {
+            QStringList campi{tabella};
+            for (int i = 0; i < record.count(); ++i)
+                if (record.fieldName(i) != "Key770")
+                    campi << record.fieldName(i) + '=' +
+                                 (q.value(i).isNull() ? QString("Null") : q.value(i).toString());
+            out << campi.join('|');
+        }
+    }
+    out.sort();
+    return out;
+}
+
+// A file of these bytes, imported; the messages' texts.
+QStringList importaBytes(const QString &path, const QByteArray &contenuto,
+                         EsitoImportazione *esito = nullptr)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contenuto) != contenuto.size())
+        qFatal("cannot write %s", qPrintable(path));
+    file.close();
+    QStringList messaggi;
+    const EsitoImportazione e =
+        importaFile(path, [&](const AvvisoImportazione &a) { messaggi << a.testo; });
+    if (esito)
+        *esito = e;
+    return messaggi;
+}
+
+// A record with one byte put at a 1-based position (the writer would refuse to write it).
+QByteArray conByte(QByteArray record, int posizione, char byte)
+{
+    record[posizione - 1] = byte;
+    return record;
 }
 
 } // namespace
@@ -108,12 +169,27 @@ private slots:
         QCOMPARE(righe("770SX", 2), 0);
         QCOMPARE(chiavi(CfRossi), QList<qint32>{1});
 
-        testing::inserisciDichiarazione(3, 1, CfAlfa, "S", "ALFA SRL");
+        // Two declarations of one firm and sending: neither is deleted.
+        testing::inserisciDichiarazione(3, 0, CfAlfa, "S", "ALFA SRL");
         importa({recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA TERZA"}}), recordZ()});
         QCOMPARE(chiavi(CfAlfa), (QList<qint32>{2, 3, 4}));
     }
 
-    // Two sendings of one firm in one file are both kept; only the older declaration goes.
+    // The firm's other sendings are not the declaration that the file's first sending replaces.
+    void sostituzionePerInvio()
+    {
+        testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA ZERO");
+        testing::inserisciDichiarazione(2, 1, CfAlfa, "S", "ALFA UNO");
+        importa({recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA NUOVA"}}), recordZ()});
+        QCOMPARE(chiavi(CfAlfa), (QList<qint32>{2, 3}));
+        QCOMPARE(valore("SELECT [Denominazione] FROM [770Testa] WHERE [NumInvio] = 0").toString(),
+                 "ALFA NUOVA");
+        QCOMPARE(valore("SELECT [Denominazione] FROM [770Testa] WHERE [NumInvio] = 1").toString(),
+                 "ALFA UNO");
+    }
+
+    // Two sendings of one firm in one file are both kept, each with its sending number; only
+    // the older declaration goes.
     void dueInviiNelloStessoFile()
     {
         testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA VECCHIA");
@@ -122,6 +198,8 @@ private slots:
         QCOMPARE(chiavi(CfAlfa), (QList<qint32>{1, 2}));
         QCOMPARE(valore("SELECT [Denominazione] FROM [770Testa] WHERE [Key770] = 1").toString(),
                  "ALFA PRIMO");
+        QCOMPARE(valore("SELECT [NumInvio] FROM [770Testa] WHERE [Key770] = 1").toInt(), 0);
+        QCOMPARE(valore("SELECT [NumInvio] FROM [770Testa] WHERE [Key770] = 2").toInt(), 1);
     }
 
     // A firm in a supply is refused; its D records land nowhere, not in the firm before it.
@@ -267,7 +345,7 @@ private slots:
         testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA VECCHIA");
         testing::inserisciModulo("770SX", 1, 1, {{"SX004006", 10.0}});
         db::exec(shell::cnArchivio(),
-                 "CREATE TRIGGER guasto BEFORE UPDATE ON [770SX] WHEN NEW.[SX004006] = 999 "
+                 "CREATE TRIGGER guasto BEFORE INSERT ON [770SX] WHEN NEW.[SX004006] = 999 "
                  "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
         EsitoImportazione esito;
         const QStringList messaggi = importa(
@@ -287,6 +365,188 @@ private slots:
         QCOMPARE(righe("770SVcomuni", 1), 0);
         QCOMPARE(chiavi(CfRossi), QList<qint32>{2});
         QCOMPARE(valore("SELECT [SX004006] FROM [770SX] WHERE [Key770] = 2").toDouble(), 5.5);
+        QCOMPARE(esito.ditteImportate, 1);
+        QCOMPARE(esito.ditteRifiutate, 1);
+    }
+
+    // A file that holds a firm twice, imported into an empty archive and then three more times,
+    // leaves the archive as one import does: each firm and sending once, with its number.
+    void importareDiNuovo()
+    {
+        const QString path = m_folder->file("doppio.txt");
+        scrivi(path, {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}),
+                      recordD(CfAlfa, "00000001", {{"SX004006", "100,5"}}),
+                      recordD(CfAlfa, "00000002", {{"SV002001", "012016"}, {"SV002002", "12,5"}}),
+                      recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}, {"DichiarCorrett", "1"}}),
+                      recordD(CfAlfa, "00000003", {{"SX004006", "200,5"}}),
+                      recordB(CfRossi, {{"Cognome", "ROSSI"}, {"Nome", "MARIO"}}),
+                      recordD(CfRossi, "00000004", {{"SY002001", "X"}}, 'I'), recordZ()});
+        QStringList dopoUna;
+        for (int volta = 1; volta <= 4; ++volta) {
+            QStringList messaggi;
+            const EsitoImportazione esito =
+                importaFile(path, [&](const AvvisoImportazione &a) { messaggi << a.testo; });
+            riordinaDopoImportazione();
+            QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
+            QCOMPARE(esito.ditteImportate, 3);
+            QCOMPARE(invii(CfAlfa), (QList<int>{0, 1}));
+            QCOMPARE(invii(CfRossi), QList<int>{0});
+            if (volta == 1)
+                dopoUna = archivio();
+            else
+                QCOMPARE(archivio(), dopoUna);
+        }
+        QCOMPARE(valore("SELECT count(*) FROM [770Testa]").toInt(), 3);
+    }
+
+    // Every record is 1898 characters and CR LF: any other line is refused, naming its number,
+    // and the firm it belongs to is not written; the next firm is.
+    void righeErrate_data()
+    {
+        QTest::addColumn<QByteArray>("contenuto");
+        QTest::addColumn<QString>("atteso");
+        // The amount's last characters lie beyond character 253.
+        QList<QPair<QString, QString>> slot;
+        for (int i = 0; i < 6; ++i)
+            slot << QPair<QString, QString>{"SX031001", "NOTA"};
+        slot << QPair<QString, QString>{"SX004006", "19147,04"};
+        const QByteArray inizio = recordA() + recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}});
+        const QByteArray d = recordD(CfAlfa, "00000001", slot);
+        const QByteArray rossi = recordB(CfRossi, {{"Cognome", "ROSSI"}}) +
+                                 recordD(CfRossi, "00000001", {{"SX004006", "5,5"}}) + recordZ();
+        QByteArray tagliato = inizio + d.left(253) + "\r\n" + rossi;
+        tagliato += QByteArray(LunghezzaRecord - tagliato.size() % LunghezzaRecord, ' ');
+        QTest::newRow("a record cut after 253 characters, the file padded")
+            << tagliato
+            << "2 di lunghezza errata o senza CR LF finale (record num. 3, 7)\r\n"
+               "Ditte non importate: 01234567890";
+        QTest::newRow("a line break inside a record")
+            << inizio + QByteArray(d).replace(500, 2, "\r\n") + rossi
+            << "2 di lunghezza errata o senza CR LF finale (record num. 3, 4)\r\n"
+               "Ditte non importate: 01234567890";
+        QTest::newRow("a record B cut short")
+            << inizio.left(LunghezzaRecord) + inizio.mid(LunghezzaRecord, 300) + "\r\n" + d + rossi
+            << "1 di lunghezza errata o senza CR LF finale (record num. 2)\r\n"
+               "1 di ditte non importate (record num. 3)\r\n"
+               "Ditte non importate: 01234567890";
+        QTest::newRow("a line holding only B")
+            << recordA() + "B\r\n" + rossi
+            << "1 di lunghezza errata o senza CR LF finale (record num. 2)";
+        QTest::newRow("a record ending LF only")
+            << inizio + d.left(LunghezzaRecord - 2) + " \n" + rossi
+            << "1 di lunghezza errata o senza CR LF finale (record num. 3)\r\n"
+               "Ditte non importate: 01234567890";
+    }
+    void righeErrate()
+    {
+        QFETCH(QByteArray, contenuto);
+        QFETCH(QString, atteso);
+        EsitoImportazione esito;
+        const QStringList messaggi = importaBytes(m_folder->file("righe.txt"), contenuto, &esito);
+        QCOMPARE(messaggi.size(), 1);
+        QVERIFY2(messaggi.at(0).startsWith("Attenzione! "), qPrintable(messaggi.at(0)));
+        QVERIFY2(messaggi.at(0).endsWith(":\r\n" + atteso), qPrintable(messaggi.at(0)));
+        QCOMPARE(chiavi(CfAlfa), QList<qint32>{});
+        QCOMPARE(valore("SELECT count(*) FROM [770Testa]").toInt(), 1);
+        QCOMPARE(chiavi(CfRossi).size(), 1);
+        QCOMPARE(valore("SELECT [SX004006] FROM [770SX]").toDouble(), 5.5);
+        QCOMPARE(esito.ditteImportate, 1);
+    }
+
+    // Lines of an unknown type are skipped and told once, at the end.
+    void recordSconosciuti()
+    {
+        QByteArray contenuto = recordA();
+        for (int i = 0; i < 1000; ++i)
+            contenuto += telematic::recordVuoto('7');
+        contenuto += recordB(CfAlfa) + recordZ();
+        EsitoImportazione esito;
+        const QStringList messaggi = importaBytes(m_folder->file("ignoti.txt"), contenuto, &esito);
+        QCOMPARE(messaggi, QStringList{"Attenzione! 1000 record non sono stati importati:\r\n"
+                                       "1000 di tipo sconosciuto (record num. 2, 3, 4, 5, 6, 7, 8, "
+                                       "9, 10, 11 ...)"});
+        QCOMPARE(esito.recordScartati, 1000);
+        QCOMPARE(chiavi(CfAlfa), QList<qint32>{1});
+    }
+
+    // A file with no valid record after A is refused whole.
+    void senzaRecordValidi_data()
+    {
+        QTest::addColumn<QByteArray>("contenuto");
+        QTest::addColumn<QString>("motivo");
+        QByteArray ignoti = recordA();
+        for (int i = 0; i < 1000; ++i)
+            ignoti += telematic::recordVuoto('7');
+        QTest::newRow("unknown records only")
+            << ignoti + recordZ() << "1000 di tipo sconosciuto (record num. 2, 3, 4, 5, 6, 7, 8, "
+                                     "9, 10, 11 ...)\r\n";
+        QTest::newRow("CR CR in place of CR LF")
+            << QByteArray(recordA() + recordB(CfAlfa) + recordZ()).replace("\r\n", "\r\r")
+            << "1 di lunghezza errata o senza CR LF finale (record num. 1)\r\n";
+        QTest::newRow("record B without a fiscal code")
+            << recordA() + recordB("") + recordD("", "00000001", {{"SX004006", "1,5"}}) + recordZ()
+            << "1 di tipo B senza codice fiscale (record num. 2)\r\n"
+               "1 di ditte non importate (record num. 3)\r\n";
+    }
+    void senzaRecordValidi()
+    {
+        QFETCH(QByteArray, contenuto);
+        QFETCH(QString, motivo);
+        EsitoImportazione esito;
+        const QStringList messaggi = importaBytes(m_folder->file("vuoto.txt"), contenuto, &esito);
+        QVERIFY(esito.rifiutato);
+        QCOMPARE(messaggi.size(), 1);
+        QVERIFY2(messaggi.at(0).startsWith("File telematico errato!!\r\nNessun record valido dopo "
+                                           "il record A.\r\n"),
+                 qPrintable(messaggi.at(0)));
+        QVERIFY2(messaggi.at(0).endsWith(motivo + "Elaborazione annullata"),
+                 qPrintable(messaggi.at(0)));
+        QCOMPARE(valore("SELECT count(*) FROM [770Testa]").toInt(), 0);
+        QCOMPARE(valore("SELECT count(*) FROM [770SX]").toInt(), 0);
+    }
+
+    // A record B without a fiscal code, or with a control character in a field, is refused with
+    // its firm; so is a firm whose D record holds one. The next firm is imported.
+    void recordRifiutati_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("ditta");
+        QTest::addColumn<QString>("atteso");
+        const QByteArray b = recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}});
+        const QByteArray d = recordD(CfAlfa, "00000001", {{"SX031001", "NOTA"}, {"SX004006", "1,5"}});
+        QTest::newRow("no fiscal code")
+            << QList<QByteArray>{recordB("", {{"Denominazione", "ALFA SRL"}}),
+                                 recordD("", "00000001", {{"SX004006", "1,5"}})}
+            << "1 di tipo B senza codice fiscale (record num. 2)\r\n"
+               "1 di ditte non importate (record num. 3)";
+        QTest::newRow("NUL in the name")
+            << QList<QByteArray>{conByte(b, 142, '\0'), d}
+            << "1 con un carattere di controllo nel campo Denominazione (record num. 2)\r\n"
+               "1 di ditte non importate (record num. 3)\r\n"
+               "Ditte non importate: 01234567890";
+        QTest::newRow("TAB at the end of the surname")
+            << QList<QByteArray>{conByte(recordB(CfAlfa, {{"Cognome", "ALFA"}}), 118, '\t'), d}
+            << "1 con un carattere di controllo nel campo Cognome (record num. 2)\r\n"
+               "1 di ditte non importate (record num. 3)\r\n"
+               "Ditte non importate: 01234567890";
+        QTest::newRow("CR in a text cell")
+            << QList<QByteArray>{b, conByte(d, 90 + 8 + 14, '\r')}
+            << "1 con un carattere di controllo nel campo SX031001 (record num. 3)\r\n"
+               "Ditte non importate: 01234567890";
+    }
+    void recordRifiutati()
+    {
+        QFETCH(QList<QByteArray>, ditta);
+        QFETCH(QString, atteso);
+        EsitoImportazione esito;
+        const QStringList messaggi = importa(
+            QList<QByteArray>{recordA()} + ditta +
+                QList<QByteArray>{recordB(CfRossi, {{"Cognome", "ROSSI"}}), recordZ()},
+            &esito);
+        QCOMPARE(messaggi.size(), 1);
+        QVERIFY2(messaggi.at(0).endsWith(":\r\n" + atteso), qPrintable(messaggi.at(0)));
+        QCOMPARE(valore("SELECT count(*) FROM [770Testa]").toInt(), 1);
+        QCOMPARE(chiavi(CfRossi), QList<qint32>{1});
+        QCOMPARE(valore("SELECT count(*) FROM [770SX]").toInt(), 0);
         QCOMPARE(esito.ditteImportate, 1);
         QCOMPARE(esito.ditteRifiutate, 1);
     }

@@ -3,7 +3,7 @@
 // It runs what "Elabora" of the import screen runs, without the previous-year options: the size
 // check, the records of the file, then the tidying of the archive. Messages go to stderr, every
 // question is answered with its default. It prints what it imported, refused and skipped and
-// the time it took, and exits non-zero when the file is refused.
+// the time it took, and exits non-zero when the file is refused or stopped.
 
 #include "lib/bench.h"
 #include "shell/common/errors.h"
@@ -85,7 +85,7 @@ int main(int argc, char **argv)
         esito = telematic::importaFile(path, [](const telematic::AvvisoImportazione &a) {
             platform::msgBox(a.testo, a.stile);
         });
-        if (!esito.fermatoAlRecordA)
+        if (!esito.fermatoAlRecordA && !esito.rifiutato)
             telematic::riordinaDopoImportazione();
     } catch (const std::exception &error) {
         shell::chiudiDatabase();
@@ -97,7 +97,9 @@ int main(int argc, char **argv)
                 "cells skipped%s; %lld ms\n",
                 *records, qPrintable(path), esito.ditteImportate, esito.ditteRifiutate,
                 esito.recordScartati, esito.slotScartati,
-                esito.fermatoAlRecordA ? "; stopped at a wrong record A" : "",
+                esito.fermatoAlRecordA ? "; stopped at a wrong record A"
+                : esito.rifiutato      ? "; refused: no valid record after A"
+                                       : "",
                 static_cast<long long>(timer.elapsed()));
-    return esito.fermatoAlRecordA ? 1 : 0;
+    return esito.fermatoAlRecordA || esito.rifiutato ? 1 : 0;
 }
