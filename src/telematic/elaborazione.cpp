@@ -110,7 +110,9 @@ EsitoElaborazione ElaborazioneFornitura::cmelabo(const SceltaFornitura &scelta)
 
 bool ElaborazioneFornitura::controllaDitte(const SceltaFornitura &scelta)
 {
-    // The checks stop at the first declaration that fails, before anything is written.
+    // The checks stop at the first declaration that fails, before anything is written. Their
+    // reads share one file lock.
+    const db::ReadTransaction lettura(shell::cnArchivio());
     for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
         const auto rifiuta = [&ditta](const QString &prima, const QString &dopo) {
             platform::msgBox(prima + registro::denominazione770(ditta.key770, false) + dopo,
@@ -181,10 +183,11 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
     };
     try {
         catena.emplace(cn);
-        for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
-            if (checks::esisteSX(ditta.key770))
-                sx::calcolaSX(ditta.key770);
-        }
+        // Each declaration that has SX, in list order, with its questions.
+        QList<qint32> keys;
+        for (const SceltaFornitura::Ditta &ditta : scelta.ditte)
+            keys << ditta.key770;
+        sx::calcolaSX(keys);
         checks::correggiPeriodiSTErario();
         checks::correggiPeriodiSTRegioni();
         checks::correggiPeriodiSV();

@@ -46,6 +46,9 @@ QList<QStringList> daElaborare(const std::function<void(int)> &conteggio)
         platform::msgBox(QStringLiteral("Nessun 770 elaborato!"), 48);
         return righe;
     }
+    // The lookups of one fill share one read transaction: the file lock is taken once, not once
+    // for each of them.
+    const db::ReadTransaction lettura(cn);
     auto presente = [](const QString &tabella) {
         return "EXISTS (SELECT 1 FROM [" + tabella + "] p WHERE p.[Key770] = t.[Key770])";
     };
@@ -81,6 +84,7 @@ QList<QStringList> inFornitura(int flagInvio, const std::function<void(int)> &co
 {
     QList<QStringList> righe;
     QList<QVariantList> trovate;
+    const db::ReadTransaction lettura(shell::cnArchivio()); // one file lock for the whole fill
     {
         // A detail row whose supply header is missing belongs to no filter.
         QSqlQuery q = db::exec(
