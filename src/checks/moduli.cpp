@@ -92,7 +92,8 @@ bool eliminaModuliVuoti(int quadro, bool avvisa)
                                                   "hai immesso nessun dato significativo. Questi "
                                                   "saranno eliminati."),
                              48);
-        db::Transaction transaction(cn);
+        // A savepoint: the purge may run inside a caller's transaction (the supply's chain).
+        db::Savepoint transaction(cn, QStringLiteral("elimina_moduli_vuoti"));
         QSqlQuery elimina(cn);
         if (!elimina.prepare(QStringLiteral("DELETE FROM ") + tabella
                              + QStringLiteral(" WHERE [Key770] IS ? AND [Modulo] IS ?")))
@@ -105,7 +106,7 @@ bool eliminaModuliVuoti(int quadro, bool avvisa)
                 throw db::DbError(elimina.lastError());
         }
         elimina.finish();
-        transaction.commit();
+        transaction.release();
         return true;
     } catch (const std::exception &) {
         return false;

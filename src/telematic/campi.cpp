@@ -200,6 +200,16 @@ void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const
 
 QByteArray codifica(const QString &testo, const QString &chi, const QString &campo)
 {
+    // A carriage return or a line feed inside a value would end the record early for whoever
+    // reads the file by lines, and any control character is filed unseen.
+    for (const QChar ch : testo)
+        if (ch.category() == QChar::Other_Control)
+            throw ErroreTelematico(errors::TypeMismatch,
+                                   QStringLiteral("%1, campo %2: il valore contiene un carattere "
+                                                  "di controllo (codice %3), che non si può "
+                                                  "scrivere nel file telematico.")
+                                       .arg(chi, campo)
+                                       .arg(ch.unicode()));
     QByteArray bytes;
     const qsizetype wrong = platform::cp1252::encode(testo, bytes);
     if (wrong >= 0)

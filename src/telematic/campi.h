@@ -48,13 +48,14 @@ QString formattaAllineato(const QString &valore, const QString &maschera);
 // Writes one field of record type "A", "B", "D" or "Z" by its name into `record`, formatted by
 // its type. `chi` names the declaration or the record in an error. Throws ErroreTelematico for
 // a record type or field name that the layouts lack, for a value longer than its field (blanks
-// beyond the field excepted), for a non-numeric value in a numeric field, and for a character
-// that Windows-1252 lacks.
+// beyond the field excepted), for a non-numeric value in a numeric field, and for a control
+// character or a character that Windows-1252 lacks.
 void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const QVariant &valore,
                       QByteArray &record, const QString &chi);
 
 // The Windows-1252 bytes of a text bound for the field `campo`; throws ErroreTelematico, naming
-// `chi` and the field, for a character that the code page lacks.
+// `chi` and the field, for a control character (CR and LF included) or a character that the
+// code page lacks.
 QByteArray codifica(const QString &testo, const QString &chi, const QString &campo);
 
 // A blank record of `tipo` ending with "A", CR, LF.

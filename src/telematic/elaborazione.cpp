@@ -17,8 +17,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <array>
+#include <optional>
 
 namespace telematic {
 namespace {
@@ -107,7 +110,9 @@ EsitoElaborazione ElaborazioneFornitura::cmelabo(const SceltaFornitura &scelta)
 
 bool ElaborazioneFornitura::controllaDitte(const SceltaFornitura &scelta)
 {
-    // The checks stop at the first declaration that fails, before anything is written.
+    // The checks stop at the first declaration that fails, before anything is written. Their
+    // reads share one file lock.
+    const db::ReadTransaction lettura(shell::cnArchivio());
     for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
         const auto rifiuta = [&ditta](const QString &prima, const QString &dopo) {
             platform::msgBox(prima + registro::denominazione770(ditta.key770, false) + dopo,
@@ -151,19 +156,45 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
         platform::msgBox(QStringLiteral("Devi selezionare almeno una ditta!"), Avviso);
         return EsitoElaborazione::Rifiutata;
     }
+    const QSqlDatabase cn = shell::cnArchivio();
     try {
-        // The data of the declarations is brought in order before the supply is recorded; these
-        // repairs stand on their own and stay also when the supply does not complete.
-        for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
-            if (checks::esisteSX(ditta.key770))
-                sx::calcolaSX(ditta.key770);
+        // Two supplies must not share a file: cancelling one would delete the other's.
+        if (const auto altra = fornituraDelFile(nome)) {
+            platform::msgBox(fileDiAltraFornitura(nome, *altra), Avviso);
+            return EsitoElaborazione::Rifiutata;
         }
+    } catch (const std::exception &errore) {
+        errors::mostraErrore(errore, Errore);
+        return EsitoElaborazione::Rifiutata;
+    }
+
+    // The whole chain writes in one transaction, so that the disk waits once for it and not once
+    // for each declaration's SX. The repairs of the declarations stand on their own: they are
+    // kept also when the supply does not complete, whose own rows are undone.
+    std::optional<db::Transaction> catena;
+    const auto conservaRiparazioni = [&catena] {
+        try {
+            if (catena)
+                catena->commit();
+        } catch (const std::exception &) {
+            // Not kept: the archive stays as it was before the chain, which is whole too.
+        }
+        catena.reset();
+    };
+    try {
+        catena.emplace(cn);
+        // Each declaration that has SX, in list order, with its questions.
+        QList<qint32> keys;
+        for (const SceltaFornitura::Ditta &ditta : scelta.ditte)
+            keys << ditta.key770;
+        sx::calcolaSX(keys);
         checks::correggiPeriodiSTErario();
         checks::correggiPeriodiSTRegioni();
         checks::correggiPeriodiSV();
         for (int quadro = 0; quadro <= 4; ++quadro)
             checks::eliminaModuliVuoti(quadro, true);
     } catch (const std::exception &errore) {
+        conservaRiparazioni();
         errors::mostraErrore(errore, Errore);
         platform::msgBox(fornituraNonCompletata(), Avviso);
         return EsitoElaborazione::Incompleta;
@@ -175,6 +206,7 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
         if (platform::msgBox(QStringLiteral("Attenzione! Il file telematico esiste già in "
                                             "archivio!!\nLo vuoi cancellare e ricreare?"),
                              platform::vbYesNo + platform::vbQuestion) != platform::vbYes) {
+            conservaRiparazioni();
             platform::msgBox(QStringLiteral("Elaborazione annullata"));
             platform::msgBox(fornituraNonCompletata(), Avviso);
             return EsitoElaborazione::Incompleta;
@@ -182,15 +214,28 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
         // The file is replaced only once the new one is whole; a run that fails keeps it.
     }
     StatoFornitura stato;
+    qint32 chiave = 0;
     try {
-        stato = scriviFornitura(scelta, path);
+        stato = scriviFornitura(scelta, path, chiave);
     } catch (const FornituraFallita &fallita) {
+        conservaRiparazioni();
         errors::mostraErrore(fallita.errore, Errore);
         if (const QString testo = messaggioPasso(fallita.passo); !testo.isEmpty())
             platform::msgBox(testo, Errore);
         platform::msgBox(fornituraNonCompletata(), Avviso);
         return EsitoElaborazione::Incompleta;
     }
+    try {
+        catena->commit();
+        catena.reset();
+    } catch (const std::exception &errore) {
+        catena.reset();
+        QFile::remove(path); // a file whose supply was not recorded belongs to no supply
+        errors::mostraErrore(errore, Errore);
+        platform::msgBox(fornituraNonCompletata(), Avviso);
+        return EsitoElaborazione::Incompleta;
+    }
+    m_keyTestata = chiave;
     for (const QString &avviso : stato.avvisi)
         platform::msgBox(avviso, Avviso);
     platform::msgBox(QStringLiteral("Elaborazione Terminata!"), Avviso);
@@ -198,7 +243,7 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
 }
 
 StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &scelta,
-                                                      const QString &path)
+                                                      const QString &path, qint32 &chiave)
 {
     SeguitoFornitura seguito;
     const qsizetype totale = scelta.ditte.size();
@@ -208,8 +253,9 @@ StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &sce
     };
     try {
         const QSqlDatabase cn = shell::cnArchivio();
-        db::Transaction transazione(cn);
-        const qint32 chiave =
+        // The supply's rows and its file stand or fall together: undone unless the file is whole.
+        db::Savepoint fornitura(cn, QStringLiteral("registra_fornitura"));
+        chiave =
             db::scalar(cn, "SELECT MAX([keyTestata]) FROM [" + columns::TelematicoTestata + "]")
                 .toInt() +
             1;
@@ -226,12 +272,19 @@ StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &sce
                   sostituisce ? QVariant(scelta.progre) : QVariant(),
                   impegnoTelematico(scelta.compilatore)});
         QList<qint32> keys;
-        for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
-            db::exec(cn,
-                     "INSERT INTO [" + columns::TelematicoDettaglio +
-                         "] ([keyTestata], [DA000000], [Key770]) VALUES (?, ?, ?)",
-                     {chiave, ditta.codFisc, ditta.key770});
-            keys << ditta.key770;
+        {
+            QSqlQuery dettaglio(cn);
+            if (!dettaglio.prepare("INSERT INTO [" + columns::TelematicoDettaglio +
+                                   "] ([keyTestata], [DA000000], [Key770]) VALUES (?, ?, ?)"))
+                throw errors::DbError(dettaglio.lastError());
+            for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
+                dettaglio.addBindValue(chiave);
+                dettaglio.addBindValue(ditta.codFisc);
+                dettaglio.addBindValue(ditta.key770);
+                if (!dettaglio.exec())
+                    throw errors::DbError(dettaglio.lastError());
+                keys << ditta.key770;
+            }
         }
         Mittente mittente;
         mittente.tipoFornitore = codiceTipoFornitore(scelta.tipoFornitore);
@@ -240,16 +293,17 @@ StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &sce
         StatoFornitura stato =
             scriviFileTelematico(path, keys, mittente, codFiscSoftware(), &seguito);
         try {
-            transazione.commit();
+            fornitura.release();
         } catch (...) {
             QFile::remove(path); // a file whose supply was not recorded belongs to no supply
             throw;
         }
-        m_keyTestata = chiave;
         return stato;
     } catch (const errors::AppError &errore) {
+        chiave = 0;
         throw FornituraFallita{seguito.passo, errore};
     } catch (const std::exception &errore) {
+        chiave = 0;
         throw FornituraFallita{seguito.passo, errors::AppError(errors::numberOf(errore),
                                                                errors::descriptionOf(errore))};
     }

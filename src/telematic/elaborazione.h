@@ -54,10 +54,12 @@ public:
     // repair, then elabora().
     EsitoElaborazione cmelabo(const SceltaFornitura &scelta);
 
-    // Records the supply and writes its file: the SX recomputation of each declaration, the
-    // repair of the periods and the purge of empty modules, then, in one transaction, the supply
-    // header, one detail row per declaration and the file. Ends with "Elaborazione Terminata!"
-    // only when the file was written whole.
+    // Records the supply and writes its file, all in one transaction: the SX recomputation of
+    // each declaration, the repair of the periods and the purge of empty modules, then the
+    // supply header, one detail row per declaration and the file. A description whose file
+    // belongs to another supply not cancelled is refused first. When the supply does not
+    // complete, its rows and file are undone and the repairs are kept. Ends with "Elaborazione
+    // Terminata!" only when the file was written whole and the supply recorded.
     EsitoElaborazione elabora(const SceltaFornitura &scelta);
 
     // The key of the supply the last run recorded; 0 when none.
@@ -65,7 +67,10 @@ public:
 
 private:
     bool controllaDitte(const SceltaFornitura &scelta);
-    StatoFornitura scriviFornitura(const SceltaFornitura &scelta, const QString &path);
+    // Records the supply (its key into `chiave`) and writes its file, in a savepoint of the
+    // chain's transaction; throws FornituraFallita with both undone.
+    StatoFornitura scriviFornitura(const SceltaFornitura &scelta, const QString &path,
+                                   qint32 &chiave);
 
     qint32 m_keyTestata = 0;
 };

@@ -46,6 +46,9 @@ QList<QStringList> daElaborare(const std::function<void(int)> &conteggio)
         platform::msgBox(QStringLiteral("Nessun 770 elaborato!"), 48);
         return righe;
     }
+    // The lookups of one fill share one read transaction: the file lock is taken once, not once
+    // for each of them.
+    const db::ReadTransaction lettura(cn);
     auto presente = [](const QString &tabella) {
         return "EXISTS (SELECT 1 FROM [" + tabella + "] p WHERE p.[Key770] = t.[Key770])";
     };
@@ -81,6 +84,7 @@ QList<QStringList> inFornitura(int flagInvio, const std::function<void(int)> &co
 {
     QList<QStringList> righe;
     QList<QVariantList> trovate;
+    const db::ReadTransaction lettura(shell::cnArchivio()); // one file lock for the whole fill
     {
         // A detail row whose supply header is missing belongs to no filter.
         QSqlQuery q = db::exec(
@@ -208,6 +212,31 @@ QString descrizioneNonValida()
                           "questi caratteri: / \\ < > : \" | ? *");
 }
 
+std::optional<FornituraViva> fornituraDelFile(const QString &nomeFile, qint32 tranne)
+{
+    // The descriptions are few (one per supply) and the name is derived in code: read them all.
+    QSqlQuery q = db::exec(shell::cnArchivio(), "SELECT [keyTestata], [Descrizione] FROM [" +
+                                                    columns::TelematicoTestata +
+                                                    "] WHERE [keyTestata] <> ? ORDER BY "
+                                                    "[keyTestata]",
+                           {tranne});
+    while (q.next()) {
+        const QString descrizione = db::text(q.value(1));
+        if (nomeFileFornitura(descrizione) == nomeFile)
+            return FornituraViva{q.value(0).toInt(), descrizione};
+    }
+    return std::nullopt;
+}
+
+QString fileDiAltraFornitura(const QString &nomeFile, const FornituraViva &altra)
+{
+    return QStringLiteral("Il file %1 appartiene già alla fornitura n. %2 \"%3\", che non è "
+                          "stata annullata. Indicare un'altra descrizione dell'invio.")
+        .arg(nomeFile)
+        .arg(altra.keyTestata)
+        .arg(altra.descrizione);
+}
+
 bool Invioforni(qint32 keyTestata, const QString &descrizione, const QDate &dataInvio,
                 const QString &ideinvi, const QString &proinvi)
 {
@@ -252,6 +281,17 @@ bool Canceforni(qint32 keyTestata, const QString &descrizione, const QString &ca
     if (nome.isEmpty()) {
         platform::msgBox(QStringLiteral("Il file della fornitura non è stato cancellato. ") +
                              descrizioneNonValida(),
+                         48);
+        return true;
+    }
+    // Supplies recorded before descriptions were kept apart may still share a file: it stays
+    // with the one that remains.
+    if (const auto altra = fornituraDelFile(nome, keyTestata)) {
+        platform::msgBox(QStringLiteral("Il file %1 non è stato cancellato: appartiene anche alla "
+                                        "fornitura n. %2 \"%3\".")
+                             .arg(nome)
+                             .arg(altra->keyTestata)
+                             .arg(altra->descrizione),
                          48);
         return true;
     }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // The firms of the telematic screen and the bookkeeping of processed supplies, without widgets:
 // the list under each filter, marking a supply as sent, clearing its sending, cancelling it, and
@@ -58,12 +59,25 @@ QString nomeFileFornitura(const QString &descrizione);
 // The refusal of a description that cannot name a file.
 QString descrizioneNonValida();
 
+// A supply that is not cancelled (sent or not), as the file it owns names it.
+struct FornituraViva
+{
+    qint32 keyTestata = 0;
+    QString descrizione;
+};
+// The first supply, by key, other than `tranne` whose description gives the file name `nomeFile`
+// (as nomeFileFornitura gives it); nothing when none. Database errors reach the caller.
+std::optional<FornituraViva> fornituraDelFile(const QString &nomeFile, qint32 tranne = 0);
+// The refusal of a description whose file belongs to the supply `altra`.
+QString fileDiAltraFornitura(const QString &nomeFile, const FornituraViva &altra);
+
 // Marks the supply as sent with the protocol typed, after the user agrees. True when marked.
 bool Invioforni(qint32 keyTestata, const QString &descrizione, const QDate &dataInvio,
                 const QString &ideinvi, const QString &proinvi);
 // Cancels the supply after the user agrees: in one transaction its detail rows (clearing the
 // intermediary data and the prospetto boxes of each declaration, by its key) and then its header;
-// then the file in `cartella` named after the description. True when the rows were deleted.
+// then the file in `cartella` named after the description, unless another supply's description
+// names the same file. True when the rows were deleted.
 bool Canceforni(qint32 keyTestata, const QString &descrizione, const QString &cartella);
 // Puts a sent supply back among those processed but not sent, after the user agrees.
 bool azzeraInvio(qint32 keyTestata, const QString &descrizione);

@@ -1,6 +1,7 @@
 #include "telematic/precedente.h"
 
 #include "masterdata/tabellafornitori.h"
+#include "pages/sx/annoprecedente.h"
 #include "platform/ui.h"
 #include "register/lookups.h"
 #include "shell/common/columns.h"
@@ -40,6 +41,16 @@ double centesimiPari(double valore)
     return double(values::roundHalfEven(valore * 100.0)) / 100.0;
 }
 
+// Last year's data read from this year's archive would be this year's own: refused, with the
+// message.
+bool rifiutaArchivioInUso(const QString &percorso)
+{
+    if (!sx::archivioInUso(percorso))
+        return false;
+    platform::msgBox(sx::archivioPrecedenteInUso(percorso), 48);
+    return true;
+}
+
 } // namespace
 
 bool esistePercorso(const QString &percorso)
@@ -56,6 +67,8 @@ bool importaFornitoriPrecedenti(const QString &percorso)
                          48);
         return false;
     }
+    if (rifiutaArchivioInUso(percorso))
+        return false;
     try {
         ArchivioSolaLettura archivio(percorso.trimmed());
         QSqlQuery precedenti = db::exec(
@@ -112,6 +125,9 @@ bool importaCreditoSX(const QString &percorso)
     static const std::array<const char *, 7> importi{"SX004006", "SX005006", "SX006006",
                                                      "SX007006", "SX008006", "SX009006",
                                                      "SX010006"};
+    // Otherwise each declaration's own credit would come back into it, once more at every run.
+    if (rifiutaArchivioInUso(percorso))
+        return false;
     try {
         ArchivioSolaLettura archivio(percorso.trimmed());
         QStringList colonne;

@@ -66,7 +66,6 @@ QByteArray FormatVP(const Mittente &mittente)
     ScriviCampo770AA("A", "CodFiscFornitore", codFisc.trimmed(), record, chi);
     ScriviCampo770AA("A", "ProgrInvio", "0000", record, chi);
     ScriviCampo770AA("A", "NumTotInvii", "0000", record, chi);
-    ScriviCampo770AA("A", "FillerFinale", "A\r\n", record, chi);
     return record;
 }
 

@@ -207,7 +207,8 @@ void Telema770::buildControls()
 
     c.frasce = new QGroupBox(QStringLiteral("Percorso x documento"), this);
     nomina(c.frasce, "frasce");
-    testo(c.txtfile, "txtfile", 30);
+    // The description (30 characters at most) followed by ".text".
+    testo(c.txtfile, "txtfile", 30 + 5);
     testo(c.txtcarte, "txtcarte", 0);
     auto *percorso = new QFormLayout(c.frasce);
     percorso->addRow(QStringLiteral("File"), c.txtfile);
@@ -225,6 +226,8 @@ void Telema770::buildControls()
     nomina(lbAttendi, "lbAttendi");
     c.avanzamento = new QProgressBar(c.fraAttendi);
     nomina(c.avanzamento, "avanzamento");
+    // The bar comes and goes with a processing: its room stays, so that nothing moves.
+    shell::tieniPosto(c.avanzamento);
     attesa->addWidget(lbAttendi);
     attesa->addWidget(c.avanzamento);
     c.fraAttendi->hide();
@@ -410,8 +413,13 @@ void Telema770::caricaditte(bool ordina)
         c.gridDitte->resizeColumnToContents(col);
         c.gridDitte->setColumnWidth(col, std::max(minima, c.gridDitte->columnWidth(col)));
     }
-    if (ordina)
+    if (ordina) {
         shell::numeraRighe(c.gridDitte);
+        // The list opens at its first row. Numbering leaves the current cell on the last row,
+        // and a view that is not shown yet scrolls to its current cell when it appears.
+        c.gridDitte->clearSelection();
+        c.gridDitte->setCurrentCell(0, ColNumero, QItemSelectionModel::NoUpdate);
+    }
     c.gridDitte->scrollToTop();
     c.gridDitte->setUpdatesEnabled(true);
 }
@@ -570,16 +578,16 @@ void Telema770::cmelabo_Click()
     } catch (const std::exception &errore) {
         errors::mostraErrore(errore);
     }
-    if (esito != EsitoElaborazione::Rifiutata) {
+    if (esito == EsitoElaborazione::Terminata) {
+        c.txtDescrTelematico->clear();
+        c.txtfile->clear();
+        // Back to the firms to process, also when the list already shows them: the change of
+        // filter reloads the list and resets the ticks and the select-all button together.
+        c.cb770TelematiciFiltro->setCurrentIndex(DaElaborare);
+        cb770TelematiciFiltro_Click();
+    } else if (esito == EsitoElaborazione::Incompleta) {
         caricaditte();
-        if (esito == EsitoElaborazione::Terminata) {
-            c.txtDescrTelematico->clear();
-            c.txtfile->clear();
-            if (filtro() != DaElaborare) {
-                c.cb770TelematiciFiltro->setCurrentIndex(DaElaborare);
-                cb770TelematiciFiltro_Click();
-            }
-        }
+        c.seldesel->setText(SelezionaTuttoFiltro); // the reload took the ticks away
     }
     attendi(false);
     c.cmelabo->setEnabled(filtro() != ElaborateNonInviate);

@@ -322,6 +322,26 @@ private slots:
         QCOMPARE(cellaSulFile(m_folder->databasePath(), 2, "SX004007"), 20.0);
     }
 
+    // The declarations of a supply: in the order given, each once, a blocked or unknown one
+    // skipped.
+    void listOfDeclarationsInItsOrder()
+    {
+        inserisciDichiarazione(3, 0, "03333333333", "S", "GAMMA SRL");
+        for (qint32 key : {1, 2, 3})
+            inserisciModuloRiparato("770SX", key, 1, {{"SX001001", 10.0 * key}});
+        testing::inserisciFornitura(1, "FORNITURA", "2017-04-10 00:00:00", QVariant());
+        testing::inserisciDettaglio(1, 3, "03333333333");
+        platform::ScriptedUi ui;
+        ui.expectMessage("Per \"ROSSI MARIO\" è stato trovato un importo a credito", platform::vbYes);
+        ui.expectMessage("Per \"ALFA SRL\" è stato trovato un importo a credito", platform::vbNo);
+        QVERIFY(calcolaSX(QList<qint32>{2, 3, 99, 1, 2}));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(rigaSX(2, 1)["SX004007"].toDouble(), 20.0);
+        QCOMPARE(rigaSX(1, 1)["SX004006"].toDouble(), 10.0);
+        QCOMPARE(rigaSX(3, 1)["SX004003"].toDouble(), 0.0);
+        QVERIFY(calcolaSX(QList<qint32>{}));
+    }
+
     void failureKeepsWhatWasWritten()
     {
         inserisciModuloRiparato("770SX", 1, 1, {{"SX001001", 10.0}});

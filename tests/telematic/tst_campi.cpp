@@ -172,9 +172,6 @@ private slots:
         QTest::newRow("DT eight digits")
             << "B"
             << "DataNasc" << QVariant("15031960") << 241 << QByteArray("00000000#");
-        QTest::newRow("AN 3 with A CR LF")
-            << "A"
-            << "FillerFinale" << QVariant("A\r\n") << 1898 << QByteArray("A\r\n");
         QTest::newRow("AN blanks beyond the field go")
             << "B"
             << "Sesso" << QVariant("M   ") << 249 << QByteArray("M#");
@@ -244,6 +241,23 @@ private slots:
         QTest::newRow("letter Windows-1252 lacks")
             << "B"
             << "Cognome" << QVariant(QStringLiteral("ŁUKASZ")) << "il carattere \"Ł\"";
+        // A control character would be filed unseen; CR or LF would split the record.
+        QTest::newRow("CR LF in a name")
+            << "B"
+            << "Cognome" << QVariant("ROSSI\r\nMARIO") << "carattere di controllo (codice 13)";
+        QTest::newRow("NUL in a name")
+            << "B"
+            << "Denominazione" << QVariant(QString::fromUtf16(u"ALFA\0SRL", 9))
+            << "carattere di controllo (codice 0)";
+        QTest::newRow("tab in a name") << "B"
+                                       << "Nome" << QVariant("MARIO\tLUIGI")
+                                       << "carattere di controllo (codice 9)";
+        QTest::newRow("C1 control in a name")
+            << "B"
+            << "Cognome" << QVariant(QStringLiteral("ROSSI\u0085")) << "carattere di controllo";
+        QTest::newRow("the record's end as a value")
+            << "A"
+            << "FillerFinale" << QVariant("A\r\n") << "carattere di controllo";
         QTest::newRow("unknown field") << "B"
                                        << "Nessuno" << QVariant("1") << "non ha il campo Nessuno";
         QTest::newRow("lower-case record type")

@@ -235,15 +235,27 @@ private slots:
         QCOMPARE(righe("TelematicoTestata"), 3);
     }
 
-    // A record that cannot be written leaves neither supply rows nor a file.
+    // A record that cannot be written leaves neither supply rows nor a file, and says which
+    // declaration and field stopped it.
+    void recordImpossibileNonLasciaNulla_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("parte");
+        QTest::newRow("letter Windows-1252 lacks") << QStringLiteral("ΩMEGA SRL") << "\"Ω\"";
+        QTest::newRow("CR LF") << QStringLiteral("OMEGA\r\nSRL") << "controllo (codice 13)";
+        QTest::newRow("NUL") << QString::fromUtf16(u"OMEGA\0SRL", 10) << "controllo (codice 0)";
+    }
     void recordImpossibileNonLasciaNulla()
     {
+        QFETCH(QString, nome);
+        QFETCH(QString, parte);
         db::exec(shell::cnArchivio(),
                  "UPDATE [770Testa] SET [Denominazione] = ? WHERE [Key770] = ?",
-                 {QStringLiteral("ΩMEGA SRL"), Sconto1000});
+                 {nome, Sconto1000});
         ElaborazioneFornitura elaborazione;
         attendiModuliVuoti(*m_ui);
-        m_ui->expectMessage(QStringLiteral("Errore nr. "));
+        m_ui->expectMessage(QStringLiteral("Dichiarazione %1 (04444444444), campo Denominazione")
+                                .arg(Sconto1000));
         m_ui->expectMessage(QStringLiteral("File telematico non esportato correttamente (Rec B)! "
                                            "Non è possibile continuare."));
         m_ui->expectMessage(fornituraNonCompletata());
@@ -254,6 +266,76 @@ private slots:
         QCOMPARE(righe("TelematicoDettaglio"), 3);
         QVERIFY(QDir(m_cartella).isEmpty());
         QCOMPARE(telematictest::testa(Alba, "codFiscInca").toString().trimmed(), QString());
+        QVERIFY2(m_ui->messages.at(4).text.contains(parte), qPrintable(m_ui->messages.at(4).text));
+    }
+
+    // A description whose file belongs to a supply not cancelled (sent or not) is refused
+    // before anything is written: cancelling one supply must never delete another's file.
+    void fileDiUnaFornituraViva_data()
+    {
+        QTest::addColumn<QString>("descrizione");
+        QTest::addColumn<QString>("altra");
+        QTest::newRow("a supply not sent") << "FORNITURA MAGGIO"
+                                           << "n. 2 \"FORNITURA MAGGIO\"";
+        QTest::newRow("the same file once trimmed") << "  FORNITURA MAGGIO "
+                                                    << "n. 2 \"FORNITURA MAGGIO\"";
+        QTest::newRow("a sent supply") << "FORNITURA APRILE"
+                                       << "n. 1 \"FORNITURA APRILE\"";
+    }
+    void fileDiUnaFornituraViva()
+    {
+        QFETCH(QString, descrizione);
+        QFETCH(QString, altra);
+        ElaborazioneFornitura elaborazione;
+        m_ui->expectMessage(QStringLiteral("Il file %1.text appartiene già alla fornitura %2")
+                                .arg(descrizione.trimmed(), altra));
+        QCOMPARE(elaborazione.elabora(scelta({Alba}, descrizione)), EsitoElaborazione::Rifiutata);
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(righe("TelematicoTestata"), 2);
+        QCOMPARE(righe("TelematicoDettaglio"), 3);
+        QVERIFY(QDir(m_cartella).isEmpty());
+    }
+
+    void fornitureConLoStessoFile()
+    {
+        ElaborazioneFornitura elaborazione;
+        attendiModuliVuoti(*m_ui);
+        m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
+        QCOMPARE(elaborazione.elabora(scelta({Alba}, "GIUGNO")), EsitoElaborazione::Terminata);
+        const QString path = QDir(m_cartella).filePath("GIUGNO.text");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray prima = file.readAll();
+        file.close();
+
+        // A second supply of the same name is refused, so the file stays the first one's...
+        m_ui->expectMessage(
+            QStringLiteral("Il file GIUGNO.text appartiene già alla fornitura n. 3 \"GIUGNO\""));
+        QCOMPARE(elaborazione.elabora(scelta({Sconto1000}, "GIUGNO ")),
+                 EsitoElaborazione::Rifiutata);
+        QCOMPARE(righe("TelematicoTestata"), 3);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), prima);
+        file.close();
+        // ... and cancelling the first frees the name.
+        m_ui->expectMessage(QStringLiteral("Vuoi cancellare la fornitura GIUGNO?"), platform::vbYes);
+        QVERIFY(Canceforni(3, "GIUGNO", m_cartella));
+        QVERIFY(!QFile::exists(path));
+        m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
+        QCOMPARE(elaborazione.elabora(scelta({Sconto1000}, "GIUGNO ")),
+                 EsitoElaborazione::Terminata);
+        QVERIFY(QFile::exists(path));
+
+        // Two supplies recorded before the names were kept apart: cancelling one keeps the file
+        // the other one still names.
+        db::exec(shell::cnArchivio(), "INSERT INTO [TelematicoTestata] ([keyTestata], "
+                                      "[Descrizione], [flagInvio]) VALUES (9, ' GIUGNO', 0)");
+        m_ui->expectMessage(QStringLiteral("Vuoi cancellare la fornitura GIUGNO ?"),
+                            platform::vbYes);
+        m_ui->expectMessage(QStringLiteral("Il file GIUGNO.text non è stato cancellato: appartiene "
+                                           "anche alla fornitura n. 9 \" GIUGNO\"."));
+        QVERIFY(Canceforni(elaborazione.keyTestata(), "GIUGNO ", m_cartella));
+        QVERIFY(QFile::exists(path));
     }
 
     void elencoPerFiltro()

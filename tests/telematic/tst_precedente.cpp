@@ -8,7 +8,9 @@
 #include "telematic/precedente.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -145,6 +147,46 @@ private slots:
         QVERIFY(valore("SELECT [SX004006] FROM [770SX] WHERE [Key770] = 1").isNull());
         QCOMPARE(valore("SELECT count(*) FROM [770SX] WHERE [Key770] = 2").toInt(), 0);
         QVERIFY(!importaCreditoSX(m_folder->file("manca.mdb")));
+    }
+
+    // This year's archive given as last year's, however its path is written: nothing is read
+    // from it, and each declaration's credit stays where it is.
+    void archivioInUso_data()
+    {
+        QTest::addColumn<QString>("come");
+        QTest::newRow("as it stands") << "stesso";
+        QTest::newRow("relative") << "relativo";
+        QTest::newRow("through ..") << "punti";
+        QTest::newRow("through a link") << "collegamento";
+    }
+    void archivioInUso()
+    {
+        QFETCH(QString, come);
+        const QString archivio = m_folder->databasePath();
+        QString percorso = archivio;
+        if (come == "relativo")
+            percorso = QDir::current().relativeFilePath(archivio);
+        else if (come == "punti")
+            percorso = m_folder->dataFolder() + "/../" + QFileInfo(m_folder->dataFolder()).fileName() +
+                       "/./TelvaroDB.mdb";
+        else if (come == "collegamento")
+            percorso = m_folder->file("anno2016.mdb");
+        if (come == "collegamento")
+            QVERIFY(QFile::link(archivio, percorso));
+        if (come != "stesso")
+            QVERIFY(percorso != archivio && QFileInfo::exists(percorso));
+        testing::inserisciDichiarazione(1, 0, "01234567890", "S", "ALFA");
+        testing::inserisciModulo("770SX", 1, 1, {{"SX004006", 250.0}});
+        const QString rifiuto = QStringLiteral("Percorso archivio anno precedente (") + percorso +
+                                QStringLiteral(") non valido: è l'archivio in uso!");
+        m_ui->expectMessage(rifiuto);
+        QVERIFY(!importaCreditoSX(percorso));
+        QVERIFY(valore("SELECT [SX004002] FROM [770SX] WHERE [Key770] = 1").isNull());
+        m_ui->expectMessage(rifiuto);
+        QVERIFY(!importaFornitoriPrecedenti(percorso));
+        QCOMPARE(m_ui->messages.last().style, 48);
+        // Last year's own archive is read as before.
+        QVERIFY(importaCreditoSX(m_precedente));
     }
 
     void percorso()

@@ -250,6 +250,8 @@ private slots:
             << "ST002010" << QVariant("ABCDEFGHIJKLMNOPQ") << "supera i 16";
         QTest::newRow("letter Windows-1252 lacks")
             << "ST002011" << QVariant(QStringLiteral("Ł01")) << "il carattere";
+        QTest::newRow("line feed in a note")
+            << "ST002010" << QVariant("NOTA\nDUE") << "carattere di controllo (codice 10)";
     }
     void valuesThatCannotBeFiled()
     {

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -213,6 +214,67 @@ private slots:
         const QString path = m_folder->file("costruttori.text");
         scriviFileTelematico(path, {Alba, Sconto1000}, mittente, codFiscSoftware());
         QCOMPARE(schermo, leggi(path));
+    }
+
+    // A long list opens at its first row, and nothing on the screen moves when a supply is
+    // processed under filter 0; after it the list has no ticks, nor does the button say so.
+    void listaLungaEdElabora()
+    {
+        for (qint32 key = 100; key < 400; ++key)
+            testing::inserisciDichiarazione(key, 0, QString::number(key).rightJustified(11, '0'),
+                                            "S", QStringLiteral("DITTA %1").arg(key));
+        testing::impostaTesta(Alba, "impegnotrasm", "1");
+        delete telema770Aperto();
+        QVERIFY(mostraTelema770());
+        QVERIFY(QTest::qWaitForWindowExposed(telema770Aperto()));
+        QCOMPARE(lista()->rowCount(), 309);
+        QCOMPARE(lista()->rowAt(0), 0);
+        QCOMPARE(lista()->verticalScrollBar()->value(), 0);
+
+        auto posto = [](QWidget *w) {
+            return QRect(w->mapTo(telema770Aperto(), QPoint(0, 0)), w->size());
+        };
+        const QRect griglia = posto(lista());
+        const QRect elabora = posto(control<QPushButton>("cmelabo"));
+        const QRect rientro = posto(control<QPushButton>("SSC_Rientra"));
+
+        QPushButton *tutti = control<QPushButton>("seldesel");
+        tutti->click();
+        tutti->click();
+        tutti->click(); // every row ticked, the button offers to untick them
+        QCOMPARE(tutti->text(), QStringLiteral("Deseleziona Tutto"));
+        for (int r = 0; r < lista()->rowCount(); ++r)
+            if (cella(r, ColKey770) != QString::number(Alba))
+                emit lista()->cellClicked(r, ColSelezione); // unticked
+        QLineEdit *descrizione = control<QLineEdit>("txtDescrTelematico");
+        QTest::mouseClick(descrizione, Qt::LeftButton);
+        QTest::keyClicks(descrizione, QStringLiteral("FORNITURA DI LUGLIO 2017 CAF 1"));
+        QCOMPARE(descrizione->text().size(), 30);
+        QTest::keyClick(descrizione, Qt::Key_Tab);
+        // The file box shows the whole name.
+        QLineEdit *file = control<QLineEdit>("txtfile");
+        QCOMPARE(file->text(), QStringLiteral("FORNITURA DI LUGLIO 2017 CAF 1.text"));
+        QVERIFY2(file->width() >= file->fontMetrics().horizontalAdvance(file->text()) +
+                                      file->textMargins().left() + file->textMargins().right(),
+                 qPrintable(QString::number(file->width())));
+
+        m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
+        for (int i = 0; i < 4; ++i)
+            m_ui->expectMessage(QStringLiteral("sono stati trovati del record nulli!"));
+        m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
+        QTest::mouseClick(control<QPushButton>("cmelabo"), Qt::LeftButton);
+        QVERIFY(QFile::exists(m_folder->file("770S17/FORNITURA DI LUGLIO 2017 CAF 1.text")));
+        QCoreApplication::processEvents();
+        QCOMPARE(control<QComboBox>("cb770TelematiciFiltro")->currentIndex(), 0);
+        QCOMPARE(tutti->text(), QStringLiteral("Seleziona tutto"));
+        QCOMPARE(lista()->rowCount(), 308);
+        QCOMPARE(lista()->rowAt(0), 0);
+        QCOMPARE(posto(lista()), griglia);
+        QCOMPARE(posto(control<QPushButton>("cmelabo")), elabora);
+        QCOMPARE(posto(control<QPushButton>("SSC_Rientra")), rientro);
+        // The first click ticks every row again.
+        tutti->click();
+        QCOMPARE(cella(0, ColSelezione), QStringLiteral("X"));
     }
 
     void doppioClic()

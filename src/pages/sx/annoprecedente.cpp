@@ -9,7 +9,13 @@
 #include "shell/globals.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <system_error>
 
 namespace sx {
 namespace {
@@ -34,6 +40,32 @@ QString percorsoArchivioPrecedente()
     return percorsoArchivioPrecedente(shell::percorsoArchivi());
 }
 
+bool archivioInUso(const QString &percorso)
+{
+    const QString candidato = percorso.trimmed();
+    if (candidato.isEmpty())
+        return false;
+    // The file the connection has open, not the name it was opened by.
+    QString aperto;
+    if (sqlite3 *handle = db::sqliteHandle(shell::cnArchivio()))
+        if (const char *nome = sqlite3_db_filename(handle, "main"); nome && *nome)
+            aperto = QString::fromUtf8(nome);
+    if (aperto.isEmpty())
+        aperto = shell::percorsoDatabase();
+    // One file on disk, whatever names lead to it: the same device and inode.
+    std::error_code errore;
+    const bool stesso = std::filesystem::equivalent(QFile::encodeName(candidato).toStdString(),
+                                                    QFile::encodeName(aperto).toStdString(),
+                                                    errore);
+    return !errore && stesso;
+}
+
+QString archivioPrecedenteInUso(const QString &percorso)
+{
+    return QStringLiteral("Percorso archivio anno precedente (") + percorso +
+           QStringLiteral(") non valido: è l'archivio in uso! Impossibile Continuare!");
+}
+
 ArchivioPrecedente::ArchivioPrecedente(const QString &percorso)
     : m_percorso(percorso)
 {
@@ -54,6 +86,10 @@ bool ArchivioPrecedente::apriDB770_AnnoPrec()
     m_stato = Stato::NonDisponibile;
     if (!shell::esisteFile(m_percorso)) {
         platform::msgBox(QStringLiteral("Non esiste il database in ") + m_percorso, 48);
+        return false;
+    }
+    if (archivioInUso(m_percorso)) {
+        platform::msgBox(archivioPrecedenteInUso(m_percorso), 48);
         return false;
     }
     try {

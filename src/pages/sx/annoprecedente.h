@@ -15,6 +15,12 @@ QString percorsoArchivioPrecedente(const QString &cartellaArchivi);
 // The same for the data folder in use (config.dat).
 QString percorsoArchivioPrecedente();
 
+// True when `percorso` names the file of the archive in use (cnArchivio), however the path is
+// written: relative, with "..", through a link. Last year's data must never be read from it.
+bool archivioInUso(const QString &percorso);
+// The refusal of a previous-year archive that is the archive in use.
+QString archivioPrecedenteInUso(const QString &percorso);
+
 // One command's access to the previous-year archive. The archive is opened at the first need
 // and stays open until the command ends (the object is destroyed); when it cannot be opened,
 // the user is told once, and every later need of the same command answers False in silence.
@@ -30,8 +36,9 @@ public:
     QString percorso() const { return m_percorso; }
 
     // Opens the archive read-only. A missing file shows "Non esiste il database in " and the
-    // path (warning); a file that is no archive of ours shows "In apriDB770_AnnoPrec() ", the
-    // error number and description. No path: False without a message.
+    // path (warning); the archive in use shows archivioPrecedenteInUso (warning); a file that
+    // is no archive of ours shows "In apriDB770_AnnoPrec() ", the error number and description.
+    // No path: False without a message.
     bool apriDB770_AnnoPrec();
     void chiudiArchivioPrecedente();
     // The open connection (read-only); apriDB770_AnnoPrec() must have answered True.

@@ -174,12 +174,18 @@ void scriviRigaSX(qint32 key, const RigaSX &riga)
              valori);
 }
 
+// The question's subject: read only when a question is asked.
+QString soggetto(qint32 key)
+{
+    return QStringLiteral("Per \"") + registro::denominazione770(key, false) + QLatin1Char('"');
+}
+
 // The questions and the arithmetic of one declaration, on the row read.
-void calcolaRiga(const QString &soggetto, double totale, RigaSX &riga)
+void calcolaRiga(qint32 key, double totale, RigaSX &riga)
 {
     auto &c = riga.cella;
     if (c[SX001003] != totale &&
-        platform::msgBox(soggetto +
+        platform::msgBox(soggetto(key) +
                              QStringLiteral(" è stata trovata una differenza tra l'importi "
                                             "ritenuti e versati (Quadri ST "
                                             "Erario/Regioni)!\r\nVuoi forzare il quadro SX "
@@ -191,7 +197,7 @@ void calcolaRiga(const QString &soggetto, double totale, RigaSX &riga)
     const double credito = values::roundAmount((c[SX004002] + c[SX004003]) - c[SX004004]);
     bool rimborso = false;
     if (credito > 0)
-        rimborso = platform::msgBox(soggetto +
+        rimborso = platform::msgBox(soggetto(key) +
                                         QStringLiteral(" è stato trovato un importo a credito "
                                                        "in SX4 colonna 6 (") +
                                         values::formatAmount(credito) +
@@ -203,6 +209,60 @@ void calcolaRiga(const QString &soggetto, double totale, RigaSX &riga)
     c[SX004006] = ripartizione.sx004006;
     c[SX004007] = ripartizione.sx004007;
     c[SX032002] = ripartizione.sx032002;
+}
+
+// One run over the declarations `ordine`, in that order: `filtro` (bound with `valori`) narrows
+// every read to them, `filtroTotali` the read of the payment lines.
+bool calcola(const QList<qint32> &ordine, const QString &filtro, const QVariantList &valori,
+             const QString &filtroTotali)
+{
+    // Everything the run needs is read before the first question; each declaration is then
+    // written as soon as its questions are answered.
+    if (ordine.isEmpty())
+        return true;
+    // Supply membership by key: a declaration in a supply is never recomputed.
+    const QList<qint32> inFornitura =
+        chiavi(QStringLiteral("SELECT DISTINCT [Key770] FROM [") + columns::TelematicoDettaglio +
+                   QStringLiteral("] WHERE 1 = 1") + filtro,
+               valori);
+    const QSet<qint32> bloccate(inFornitura.cbegin(), inFornitura.cend());
+    QHash<qint32, RigaSX> righe = leggiRigheSX(filtro, valori);
+
+    QList<qint32> daCalcolare;
+    for (qint32 key : ordine) {
+        if (bloccate.contains(key) || !righe.contains(key))
+            continue;
+        daCalcolare << key;
+    }
+    if (daCalcolare.isEmpty())
+        return true;
+    const QHash<qint32, Letture> totali = leggiTotali(filtroTotali, valori);
+
+    // One savepoint around the writes: a commit per declaration would cost the disk a flush
+    // each. It is released also when the run fails, so that the declarations written before the
+    // failure stay written, as they would one by one; it nests in a caller's transaction.
+    db::Savepoint scritture(shell::cnArchivio(), QStringLiteral("calcolaSX"));
+    try {
+        for (qint32 key : std::as_const(daCalcolare)) {
+            RigaSX &riga = righe[key];
+            if (!riga.cellaNulla.isEmpty())
+                cellaNulla(riga.cellaNulla);
+            const Letture letture = totali.value(key);
+            if (!letture.cellaNulla.isEmpty())
+                cellaNulla(letture.cellaNulla);
+            calcolaRiga(key, totaleDifferenze(differenzeDa(letture.totali)), riga);
+            scriviRigaSX(key, riga);
+        }
+    } catch (...) {
+        try {
+            scritture.release();
+        } catch (const std::exception &) {
+            // the failure that ended the run is the one to report
+        }
+        throw;
+    }
+    scritture.release();
+    return true;
 }
 
 } // namespace
@@ -243,8 +303,6 @@ RipartizioneCredito ripartisciCredito(double credito, bool rimborso)
 
 bool calcolaSX(qint32 key770)
 {
-    // Everything the run needs is read before the first question; each declaration is then
-    // written as soon as its questions are answered.
     const bool tutte = key770 == 0;
     const QVariantList valori = tutte ? QVariantList() : QVariantList{key770};
     const QString filtro = tutte ? QString() : QStringLiteral(" AND [Key770] = ?");
@@ -254,57 +312,34 @@ bool calcolaSX(qint32 key770)
                           : QStringLiteral("] WHERE [Key770] = ?")) +
                    QStringLiteral(" ORDER BY [Key770]"),
                valori);
-    if (dichiarazioni.isEmpty())
-        return true;
-    // Supply membership by key: a declaration in a supply is never recomputed.
-    const QList<qint32> inFornitura =
-        chiavi(QStringLiteral("SELECT DISTINCT [Key770] FROM [") + columns::TelematicoDettaglio +
-                   QStringLiteral("] WHERE 1 = 1") + filtro,
-               valori);
-    const QSet<qint32> bloccate(inFornitura.cbegin(), inFornitura.cend());
-    QHash<qint32, RigaSX> righe = leggiRigheSX(filtro, valori);
-
-    QList<qint32> daCalcolare;
-    QHash<qint32, QString> soggetti;
-    for (qint32 key : dichiarazioni) {
-        if (bloccate.contains(key) || !righe.contains(key))
-            continue;
-        daCalcolare << key;
-        soggetti.insert(key, QStringLiteral("Per \"") + registro::denominazione770(key, false) +
-                                 QLatin1Char('"'));
-    }
-    if (daCalcolare.isEmpty())
-        return true;
-    const QHash<qint32, Letture> totali = leggiTotali(
+    return calcola(
+        dichiarazioni, filtro, valori,
         tutte ? QStringLiteral(" AND [Key770] IN (SELECT [Key770] FROM [%1])").arg(columns::SX)
-              : filtro,
-        valori);
+              : filtro);
+}
 
-    // One savepoint around the writes: a commit per declaration would cost the disk a flush
-    // each. It is released also when the run fails, so that the declarations written before the
-    // failure stay written, as they would one by one; it nests in a caller's transaction.
-    db::Savepoint scritture(shell::cnArchivio(), QStringLiteral("calcolaSX"));
-    try {
-        for (qint32 key : std::as_const(daCalcolare)) {
-            RigaSX &riga = righe[key];
-            if (!riga.cellaNulla.isEmpty())
-                cellaNulla(riga.cellaNulla);
-            const Letture letture = totali.value(key);
-            if (!letture.cellaNulla.isEmpty())
-                cellaNulla(letture.cellaNulla);
-            calcolaRiga(soggetti.value(key), totaleDifferenze(differenzeDa(letture.totali)), riga);
-            scriviRigaSX(key, riga);
+bool calcolaSX(const QList<qint32> &keys)
+{
+    // The keys travel as one bound JSON array: one read of each table for all of them.
+    QStringList elenco;
+    for (qint32 key : keys)
+        elenco << QString::number(key);
+    const QVariantList valori{QLatin1Char('[') + elenco.join(QLatin1Char(',')) +
+                              QLatin1Char(']')};
+    const QString filtro = QStringLiteral(" AND [Key770] IN (SELECT value FROM json_each(?))");
+    const QList<qint32> presenti = chiavi(
+        QStringLiteral("SELECT [Key770] FROM [") + columns::Testa + QStringLiteral("] WHERE 1 = 1") +
+            filtro,
+        valori);
+    const QSet<qint32> esistono(presenti.cbegin(), presenti.cend());
+    QList<qint32> ordine;
+    QSet<qint32> visti;
+    for (qint32 key : keys)
+        if (esistono.contains(key) && !visti.contains(key)) {
+            visti.insert(key);
+            ordine << key;
         }
-    } catch (...) {
-        try {
-            scritture.release();
-        } catch (const std::exception &) {
-            // the failure that ended the run is the one to report
-        }
-        throw;
-    }
-    scritture.release();
-    return true;
+    return calcola(ordine, filtro, valori, filtro);
 }
 
 } // namespace sx

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QtGlobal>
 
 #include <array>
@@ -37,5 +38,8 @@ RipartizioneCredito ripartisciCredito(double credito, bool rimborso);
 // fails. Its questions go through the message layer; a failure reaches the caller, and the
 // declarations written before it stay written. True when the run reached its end.
 bool calcolaSX(qint32 key770);
+// The same for the declarations `keys` (each once, in that order, its questions in turn), as one
+// run: what the telematic processing asks for the declarations of a supply.
+bool calcolaSX(const QList<qint32> &keys);
 
 } // namespace sx
