@@ -270,35 +270,45 @@ Fitted fitted(const QPaintDevice *device, double width, const QString &text, dou
 {
     Fitted f;
     f.font = font(size, bold);
-    f.lineHeight = QFontMetricsF(f.font, device).height();
-    if (text.isEmpty())
-        return f;
-    while (f.font.pointSizeF() > smallestSize &&
-           QFontMetricsF(f.font, device).horizontalAdvance(text) > width)
+    QFontMetricsF metrics(f.font, device);
+    double advance = text.isEmpty() ? 0 : metrics.horizontalAdvance(text);
+    while (advance > width && f.font.pointSizeF() > smallestSize) {
         f.font.setPointSizeF(std::max(smallestSize, f.font.pointSizeF() - 0.5));
-    const QFontMetricsF metrics(f.font, device);
+        metrics = QFontMetricsF(f.font, device);
+        advance = metrics.horizontalAdvance(text);
+    }
     f.lineHeight = metrics.height();
-    f.lines = metrics.horizontalAdvance(text) <= width ? QStringList{text}
-                                                       : wrapped(text, metrics, width);
+    if (!text.isEmpty())
+        f.lines = advance <= width ? QStringList{text} : wrapped(text, metrics, width);
     return f;
 }
 
-// The height a box of `width` needs for `text` (at least `least`).
+// The text of a box of `width`, fitted to it.
+Fitted fittedIn(QPainter &p, double width, const QString &text, double size, bool bold)
+{
+    return fitted(p.device(), width - 2 * boxPadding, text, size, bold);
+}
+
+// The height a box needs for its fitted text (at least `least`).
+double heightOf(const Fitted &f, double least)
+{
+    return f.lines.isEmpty() ? least : std::max(least, f.height() + boxPadding);
+}
+
 double heightFor(QPainter &p, double width, const QString &text, double size, bool bold,
                  double least)
 {
-    const Fitted f = fitted(p.device(), width - 2 * boxPadding, text, size, bold);
-    return std::max(least, f.height() + boxPadding);
+    if (text.isEmpty())
+        return least;
+    return heightOf(fittedIn(p, width, text, size, bold), least);
 }
 
-// Text in a box, its lines centred on the box's height.
-void drawFitted(QPainter &p, const QRectF &box, const QString &text, double size, bool bold,
-                Qt::Alignment align)
+// Fitted text in its box, its lines centred on the box's height.
+void drawFitted(QPainter &p, const QRectF &box, const Fitted &f, Qt::Alignment align)
 {
-    if (text.isEmpty())
+    if (f.lines.isEmpty())
         return;
     const QRectF inner = box.adjusted(boxPadding, 0, -boxPadding, 0);
-    const Fitted f = fitted(p.device(), inner.width(), text, size, bold);
     p.setFont(f.font);
     double y = inner.top() + (inner.height() - f.height()) / 2;
     for (const QString &line : f.lines) {
@@ -306,6 +316,14 @@ void drawFitted(QPainter &p, const QRectF &box, const QString &text, double size
                    align | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, line);
         y += f.lineHeight;
     }
+}
+
+void drawFitted(QPainter &p, const QRectF &box, const QString &text, double size, bool bold,
+                Qt::Alignment align)
+{
+    if (text.isEmpty())
+        return;
+    drawFitted(p, box, fittedIn(p, box.width(), text, size, bold), align);
 }
 
 void drawHeading(Pages &pages, const QString &title, const Heading &heading, const QString &right)
@@ -410,7 +428,7 @@ void drawGrid(Pages &pages, const Block &grid, const QSqlRecord &row, const Rows
     };
     struct Cell
     {
-        QString text;
+        Fitted text;
         Kind kind;
     };
     const double headHeight = captionHeight + numberHeight;
@@ -423,10 +441,10 @@ void drawGrid(Pages &pages, const Block &grid, const QSqlRecord &row, const Rows
         for (int c : line.columns) {
             const QString cell = columns::cell(grid.prefix, line.line, c);
             const Kind kind = kindOfCell(cell);
-            const QString text = shownValue(row.value(rows.column(cell)), kind);
-            cells[c] = {text, kind};
-            height = std::max(height, heightFor(p, columnBox(c, 0, 0).width(), text, 7.5, false,
-                                                rowHeight));
+            Fitted text = fittedIn(p, columnBox(c, 0, 0).width(),
+                                   shownValue(row.value(rows.column(cell)), kind), 7.5, false);
+            height = std::max(height, heightOf(text, rowHeight));
+            cells[c] = {std::move(text), kind};
         }
         if (pages.y() + height > area.bottom()) {
             continued();
@@ -447,7 +465,7 @@ void drawGrid(Pages &pages, const Block &grid, const QSqlRecord &row, const Rows
             }
             p.drawRect(box);
             const Kind kind = cell->second.kind;
-            drawFitted(p, box, cell->second.text, 7.5, false,
+            drawFitted(p, box, cell->second.text,
                        kind == Kind::Amount || kind == Kind::Number ? Qt::AlignRight
                                                                     : Qt::AlignHCenter);
         }
