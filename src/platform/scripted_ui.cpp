@@ -110,7 +110,7 @@ QString ScriptedUi::folderName(const QString &caption, const QString &)
 bool ScriptedUi::openFolder(const QString &path)
 {
     openedFolders << path;
-    return true;
+    return folderOpens;
 }
 
 bool ScriptedUi::startProgram(const QString &program, const QStringList &arguments)

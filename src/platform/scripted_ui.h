@@ -45,6 +45,7 @@ public:
     QStringList unexpected;           // what nobody scripted
     QStringList startedPrograms;
     QStringList openedFolders;
+    bool folderOpens = true; // what openFolder answers: False as where no file manager starts
     int beeps = 0;
 
     // True when every scripted answer was used and nothing unexpected happened.

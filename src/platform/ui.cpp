@@ -16,6 +16,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
 
@@ -201,7 +202,22 @@ public:
 
     bool openFolder(const QString &path) override
     {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        // The desktop's opener says whether a program took the folder (it fails where no file
+        // manager is set up); Qt's own call only says that the opener started.
+        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        if (opener.isEmpty())
+            return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        auto *process = new QProcess;
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        process->start(opener, {path});
+        if (!process->waitForStarted()) {
+            delete process;
+            return false;
+        }
+        // An opener still running holds the file manager it started in the foreground.
+        if (!process->waitForFinished(3000))
+            return true;
+        return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
     }
 
     bool startProgram(const QString &program, const QStringList &arguments) override

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <numeric>
 
 namespace report {
 namespace {
@@ -146,6 +147,13 @@ public:
 
     // The orientation of the pages started from now on.
     void setLandscape(bool landscape) { m_landscape = landscape; }
+    // The drawing area of the next page started, in its own orientation.
+    QRectF nextArea() const
+    {
+        QPageLayout layout = m_writer.pageLayout();
+        layout.setOrientation(m_landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        return areaOf(layout);
+    }
 
     QPainter &painter() { return m_painter; }
     const QRectF &area() const { return m_area; }
@@ -192,10 +200,15 @@ public:
     }
 
 private:
+    static QRectF areaOf(const QPageLayout &layout)
+    {
+        const QRectF page(QPointF(0, 0), layout.fullRect(QPageLayout::Point).size());
+        return page.adjusted(margin, margin, -margin, -margin - footerHeight);
+    }
+
     void measure()
     {
-        const QRectF page(QPointF(0, 0), m_writer.pageLayout().fullRect(QPageLayout::Point).size());
-        m_area = page.adjusted(margin, margin, -margin, -margin - footerHeight);
+        m_area = areaOf(m_writer.pageLayout());
         m_footer = QRectF(m_area.left(), m_area.bottom() + 4, m_area.width(), footerHeight - 4);
     }
 
@@ -209,19 +222,108 @@ private:
     std::function<void()> m_head;
 };
 
-// Text in a box: shrunk until it fits, never cut, so that every value stays readable in full.
+// Every value is printed whole: a text wider than its box is shrunk, but not below this size,
+// and then wrapped onto more lines; the box grows to hold them.
+constexpr double smallestSize = 6;
+constexpr double boxPadding = 2;
+
+struct Fitted
+{
+    QFont font;
+    QStringList lines;
+    double lineHeight = 0;
+    double height() const { return double(lines.size()) * lineHeight; }
+};
+
+// The lines of `text` within `width`: broken at blanks, and inside a word only where the word
+// alone is wider than a line.
+QStringList wrapped(const QString &text, const QFontMetricsF &metrics, double width)
+{
+    QStringList lines;
+    QString line;
+    for (const QString &word : text.split(' ', Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + ' ' + word;
+        if (metrics.horizontalAdvance(longer) <= width) {
+            line = longer;
+            continue;
+        }
+        if (!line.isEmpty())
+            lines << line;
+        line = word;
+        while (line.size() > 1 && metrics.horizontalAdvance(line) > width) {
+            qsizetype n = 1;
+            while (n + 1 < line.size() && metrics.horizontalAdvance(line.left(n + 1)) <= width)
+                ++n;
+            if (line.at(n - 1).isHighSurrogate())
+                n = n > 1 ? n - 1 : n + 1; // a character is never split
+            lines << line.left(n);
+            line = line.mid(n);
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
+}
+
+Fitted fitted(const QPaintDevice *device, double width, const QString &text, double size,
+              bool bold)
+{
+    Fitted f;
+    f.font = font(size, bold);
+    QFontMetricsF metrics(f.font, device);
+    double advance = text.isEmpty() ? 0 : metrics.horizontalAdvance(text);
+    while (advance > width && f.font.pointSizeF() > smallestSize) {
+        f.font.setPointSizeF(std::max(smallestSize, f.font.pointSizeF() - 0.5));
+        metrics = QFontMetricsF(f.font, device);
+        advance = metrics.horizontalAdvance(text);
+    }
+    f.lineHeight = metrics.height();
+    if (!text.isEmpty())
+        f.lines = advance <= width ? QStringList{text} : wrapped(text, metrics, width);
+    return f;
+}
+
+// The text of a box of `width`, fitted to it.
+Fitted fittedIn(QPainter &p, double width, const QString &text, double size, bool bold)
+{
+    return fitted(p.device(), width - 2 * boxPadding, text, size, bold);
+}
+
+// The height a box needs for its fitted text (at least `least`).
+double heightOf(const Fitted &f, double least)
+{
+    return f.lines.isEmpty() ? least : std::max(least, f.height() + boxPadding);
+}
+
+double heightFor(QPainter &p, double width, const QString &text, double size, bool bold,
+                 double least)
+{
+    if (text.isEmpty())
+        return least;
+    return heightOf(fittedIn(p, width, text, size, bold), least);
+}
+
+// Fitted text in its box, its lines centred on the box's height.
+void drawFitted(QPainter &p, const QRectF &box, const Fitted &f, Qt::Alignment align)
+{
+    if (f.lines.isEmpty())
+        return;
+    const QRectF inner = box.adjusted(boxPadding, 0, -boxPadding, 0);
+    p.setFont(f.font);
+    double y = inner.top() + (inner.height() - f.height()) / 2;
+    for (const QString &line : f.lines) {
+        p.drawText(QRectF(inner.left(), y, inner.width(), f.lineHeight),
+                   align | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, line);
+        y += f.lineHeight;
+    }
+}
+
 void drawFitted(QPainter &p, const QRectF &box, const QString &text, double size, bool bold,
                 Qt::Alignment align)
 {
     if (text.isEmpty())
         return;
-    const QRectF inner = box.adjusted(2, 0, -2, 0);
-    QFont f = font(size, bold);
-    while (f.pointSizeF() > 3.5 &&
-           QFontMetricsF(f, p.device()).horizontalAdvance(text) > inner.width())
-        f.setPointSizeF(f.pointSizeF() - 0.5);
-    p.setFont(f);
-    p.drawText(inner, align | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    drawFitted(p, box, fittedIn(p, box.width(), text, size, bold), align);
 }
 
 void drawHeading(Pages &pages, const QString &title, const Heading &heading, const QString &right)
@@ -236,109 +338,140 @@ void drawHeading(Pages &pages, const QString &title, const Heading &heading, con
     p.setFont(font(9, true));
     p.drawText(QRectF(area.left(), y, area.width(), 16), Qt::AlignRight | Qt::AlignVCenter, right);
     y += 20;
-    // Fiscal code, name and sending, each a labelled box.
+    // Fiscal code, name and sending, each a labelled box, as high as the longest value needs.
     struct Box
     {
         const char *label;
         QString value;
         double share;
+        double labelWidth = 0;
     };
-    const Box boxes[] = {{"Codice fiscale", heading.codFisc, 0.28},
-                         {"Denominazione", heading.nome, 0.60},
-                         {"Invio", heading.invio, 0.12}};
+    Box boxes[] = {{"Codice fiscale", heading.codFisc, 0.28},
+                   {"Denominazione", heading.nome, 0.60},
+                   {"Invio", heading.invio, 0.12}};
+    const QFont labelFont = font(6.5);
+    double height = 20;
+    for (Box &b : boxes) {
+        b.labelWidth = QFontMetricsF(labelFont, p.device())
+                           .horizontalAdvance(QString::fromUtf8(b.label)) +
+                       8;
+        height = std::max(height, heightFor(p, area.width() * b.share - b.labelWidth - 2, b.value,
+                                            9.5, true, 20) +
+                                      2);
+    }
     double x = area.left();
     for (const Box &b : boxes) {
-        const QRectF box(x, y, area.width() * b.share, 20);
+        const QRectF box(x, y, area.width() * b.share, height);
         p.fillRect(box, headShade);
         p.drawRect(box);
-        const QString label = QString::fromUtf8(b.label);
-        p.setFont(font(6.5));
-        const double labelWidth = QFontMetricsF(p.font(), p.device()).horizontalAdvance(label) + 8;
-        p.drawText(box.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, label);
-        drawFitted(p, box.adjusted(labelWidth, 0, -2, 0), b.value, 9.5, true, Qt::AlignLeft);
+        p.setFont(labelFont);
+        p.drawText(box.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromUtf8(b.label));
+        drawFitted(p, box.adjusted(b.labelWidth, 0, -2, 0), b.value, 9.5, true, Qt::AlignLeft);
         x += box.width();
     }
-    pages.advance(20 + 20 + 10);
+    pages.advance(20 + height + 10);
 }
 
 // --- Sections: one page or more per row ---------------------------------------------------------
-
-struct GridGeometry
-{
-    double labelWidth = 40;
-    double captionHeight = 0;
-    double numberHeight = 11;
-    double rowHeight = 15;
-};
 
 void drawGrid(Pages &pages, const Block &grid, const QSqlRecord &row, const Rows &rows,
               const std::function<void()> &continued)
 {
     QPainter &p = pages.painter();
     const QRectF &area = pages.area();
-    GridGeometry g;
-    const bool captions = std::any_of(grid.captions.begin(), grid.captions.end(),
-                                      [](const QString &c) { return !c.isEmpty(); });
-    if (captions)
-        g.captionHeight = 26;
+    constexpr double labelWidth = 40;
+    constexpr double numberHeight = 11;
+    constexpr double rowHeight = 14;
+    constexpr double captionSize = 5.5;
+    // A column of marks only, or of no cells at all, takes half the room of the others.
     const int count = grid.lastColumn - grid.firstColumn + 1;
-    const double width = (area.width() - g.labelWidth) / count;
-    auto columnX = [&](int column) {
-        return area.left() + g.labelWidth + (column - grid.firstColumn) * width;
+    std::vector<double> share(size_t(count), 0.5);
+    for (const GridLine &line : grid.lines)
+        for (int c : line.columns)
+            if (c >= grid.firstColumn && c <= grid.lastColumn &&
+                kindOfCell(columns::cell(grid.prefix, line.line, c)) != Kind::Mark)
+                share[size_t(c - grid.firstColumn)] = 1;
+    const double shares = std::accumulate(share.begin(), share.end(), 0.0);
+    std::vector<double> left(size_t(count) + 1, area.left() + labelWidth);
+    for (int i = 0; i < count; ++i)
+        left[size_t(i) + 1] =
+            left[size_t(i)] + (area.width() - labelWidth) * share[size_t(i)] / shares;
+    auto columnBox = [&](int column, double y, double height) {
+        const size_t i = size_t(column - grid.firstColumn);
+        return QRectF(left[i], y, left[i + 1] - left[i], height);
     };
+    double captionHeight = 0;
+    for (int c = grid.firstColumn; c <= grid.lastColumn; ++c)
+        if (const QString caption = grid.captions.value(c - grid.firstColumn); !caption.isEmpty())
+            captionHeight = std::max(captionHeight,
+                                     heightFor(p, columnBox(c, 0, 0).width(), caption,
+                                               captionSize, false, 0) +
+                                         2);
     auto drawHead = [&] {
         double y = pages.y();
         p.setPen(Qt::black);
-        if (captions) {
-            p.setFont(font(5.5));
-            for (int c = grid.firstColumn; c <= grid.lastColumn; ++c) {
-                const QRectF box(columnX(c), y, width, g.captionHeight);
-                p.drawText(box.adjusted(1, 1, -1, -1),
-                           Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap,
-                           grid.captions.at(c - grid.firstColumn));
-            }
-            y += g.captionHeight;
+        if (captionHeight > 0) {
+            for (int c = grid.firstColumn; c <= grid.lastColumn; ++c)
+                drawFitted(p, columnBox(c, y, captionHeight).adjusted(0, 0, 0, -1),
+                           grid.captions.value(c - grid.firstColumn), captionSize, false,
+                           Qt::AlignHCenter);
+            y += captionHeight;
         }
         for (int c = grid.firstColumn; c <= grid.lastColumn; ++c) {
-            const QRectF box(columnX(c), y, width, g.numberHeight);
+            const QRectF box = columnBox(c, y, numberHeight);
             p.fillRect(box, headShade);
             p.drawRect(box);
             drawFitted(p, box, QString::number(c), 7, true, Qt::AlignHCenter);
         }
-        pages.advance(g.captionHeight + g.numberHeight);
+        pages.advance(captionHeight + numberHeight);
     };
-    const double headHeight = g.captionHeight + g.numberHeight;
-    if (pages.y() + headHeight + g.rowHeight > area.bottom())
+    struct Cell
+    {
+        Fitted text;
+        Kind kind;
+    };
+    const double headHeight = captionHeight + numberHeight;
+    if (pages.y() + headHeight + rowHeight > area.bottom())
         continued();
     drawHead();
     for (const GridLine &line : grid.lines) {
-        if (pages.y() + g.rowHeight > area.bottom()) {
+        std::map<int, Cell> cells;
+        double height = rowHeight;
+        for (int c : line.columns) {
+            const QString cell = columns::cell(grid.prefix, line.line, c);
+            const Kind kind = kindOfCell(cell);
+            Fitted text = fittedIn(p, columnBox(c, 0, 0).width(),
+                                   shownValue(row.value(rows.column(cell)), kind), 7.5, false);
+            height = std::max(height, heightOf(text, rowHeight));
+            cells[c] = {std::move(text), kind};
+        }
+        if (pages.y() + height > area.bottom()) {
             continued();
             drawHead();
         }
         const double y = pages.y();
         p.setPen(Qt::black);
-        const QRectF label(area.left(), y, g.labelWidth, g.rowHeight);
+        const QRectF label(area.left(), y, labelWidth, height);
         p.drawRect(label);
         drawFitted(p, label, grid.prefix + QString::number(line.line), 7.5, true, Qt::AlignLeft);
         for (int c = grid.firstColumn; c <= grid.lastColumn; ++c) {
-            const QRectF box(columnX(c), y, width, g.rowHeight);
-            if (!line.columns.contains(c)) {
+            const QRectF box = columnBox(c, y, height);
+            const auto cell = cells.find(c);
+            if (cell == cells.end()) {
                 p.fillRect(box, shade);
                 p.drawRect(box);
                 continue;
             }
             p.drawRect(box);
-            const QString cell = columns::cell(grid.prefix, line.line, c);
-            const Kind kind = kindOfCell(cell);
-            const QString text = shownValue(row.value(rows.column(cell)), kind);
-            drawFitted(p, box, text, 7.5, false,
+            const Kind kind = cell->second.kind;
+            drawFitted(p, box, cell->second.text,
                        kind == Kind::Amount || kind == Kind::Number ? Qt::AlignRight
                                                                     : Qt::AlignHCenter);
         }
-        pages.advance(g.rowHeight);
+        pages.advance(height);
     }
-    pages.advance(8);
+    pages.advance(6);
 }
 
 void drawFields(Pages &pages, const Block &block, const QSqlRecord &row, const Rows &rows,
@@ -347,20 +480,43 @@ void drawFields(Pages &pages, const Block &block, const QSqlRecord &row, const R
     QPainter &p = pages.painter();
     const QRectF &area = pages.area();
     constexpr double rowHeight = 13;
-    constexpr double groupHeight = 16;
+    constexpr double groupHeight = 14;
     const double half = area.width() / 2;
-    int slot = 0; // 0 left, 1 right
-    auto room = [&](double height) {
+    const double labelWidth = half * 0.55;
+    const double valueWidth = half * 0.43;
+    // Two fields a line, the line as high as the longer of the two needs.
+    std::vector<const Field *> pair;
+    auto drawPair = [&] {
+        if (pair.empty())
+            return;
+        std::vector<QString> shown;
+        double height = rowHeight;
+        for (const Field *f : pair) {
+            shown.push_back(shownValue(row.value(rows.column(f->column)), f->kind));
+            height = std::max({height, heightFor(p, labelWidth, f->label, 6.5, false, rowHeight),
+                               heightFor(p, valueWidth, shown.back(), 7.5, true, rowHeight - 2) +
+                                   2});
+        }
         if (pages.y() + height > area.bottom())
             continued();
+        for (size_t slot = 0; slot < pair.size(); ++slot) {
+            const double x = area.left() + double(slot) * half;
+            const QRectF label(x, pages.y(), labelWidth, height);
+            const QRectF value(x + labelWidth, pages.y() + 1, valueWidth, height - 2);
+            p.setPen(Qt::black);
+            drawFitted(p, label, pair[slot]->label, 6.5, false, Qt::AlignLeft);
+            p.drawRect(value);
+            drawFitted(p, value, shown[slot], 7.5, true, Qt::AlignLeft);
+        }
+        pages.advance(height);
+        pair.clear();
     };
     for (const Field &f : block.fields) {
         if (f.column.isEmpty()) {
-            if (slot == 1) {
-                pages.advance(rowHeight);
-                slot = 0;
-            }
-            room(groupHeight + rowHeight);
+            drawPair();
+            // A group's title never ends a page: some of what it heads goes with it.
+            if (pages.y() + groupHeight + 4 * rowHeight > area.bottom())
+                continued();
             const QRectF box(area.left(), pages.y() + 3, area.width(), groupHeight - 4);
             p.fillRect(box, headShade);
             p.setPen(Qt::black);
@@ -368,22 +524,11 @@ void drawFields(Pages &pages, const Block &block, const QSqlRecord &row, const R
             pages.advance(groupHeight);
             continue;
         }
-        if (slot == 0)
-            room(rowHeight);
-        const double x = area.left() + slot * half;
-        const QRectF label(x, pages.y(), half * 0.55, rowHeight);
-        const QRectF value(x + half * 0.55, pages.y() + 1, half * 0.43, rowHeight - 2);
-        p.setPen(Qt::black);
-        drawFitted(p, label, f.label, 6.5, false, Qt::AlignLeft);
-        p.drawRect(value);
-        drawFitted(p, value, shownValue(row.value(rows.column(f.column)), f.kind), 7.5, true,
-                   Qt::AlignLeft);
-        if (slot == 1)
-            pages.advance(rowHeight);
-        slot = 1 - slot;
+        pair.push_back(&f);
+        if (pair.size() == 2)
+            drawPair();
     }
-    if (slot == 1)
-        pages.advance(rowHeight);
+    drawPair();
     pages.advance(8);
 }
 
@@ -473,29 +618,38 @@ void drawList(Pages &pages, const Section &section, const QSqlDatabase &source)
     double total = 0;
     for (const ListColumn &c : section.columns)
         total += c.width;
-    const double scale = total > area.width() ? area.width() / total : 1.0;
+    // The list's own pages, which may turn from the pages before them.
+    const double width = pages.nextArea().width();
+    const double scale = total > width ? width / total : 1.0;
     constexpr double rowHeight = 12;
 
     // A row of texts, one a column; a total's label (`label`) spans the columns before the sums.
     auto drawRow = [&](const QStringList &texts, bool bold, bool head, const QString &label = {},
                        double labelWidth = 0) {
+        const double size = head ? 6.5 : 7.5;
+        double height = heightFor(p, labelWidth, label, 7.5, true, rowHeight);
+        for (size_t i = 0; i < section.columns.size(); ++i)
+            height = std::max(height, heightFor(p, section.columns.at(i).width * scale,
+                                                texts.value(qsizetype(i)), size, bold || head,
+                                                rowHeight));
+        pages.need(height);
         double x = area.left();
         const double y = pages.y();
         if (head || bold)
-            p.fillRect(QRectF(area.left(), y, total * scale, rowHeight), headShade);
+            p.fillRect(QRectF(area.left(), y, total * scale, height), headShade);
         p.setPen(Qt::black);
-        drawFitted(p, QRectF(x, y, labelWidth, rowHeight), label, 7.5, true, Qt::AlignLeft);
+        drawFitted(p, QRectF(x, y, labelWidth, height), label, 7.5, true, Qt::AlignLeft);
         for (size_t i = 0; i < section.columns.size(); ++i) {
             const ListColumn &c = section.columns.at(i);
-            const QRectF box(x, y, c.width * scale, rowHeight);
+            const QRectF box(x, y, c.width * scale, height);
             p.setPen(Qt::black);
             p.drawLine(box.bottomLeft(), box.bottomRight());
             const bool right = !head && (c.kind == Kind::Amount || c.kind == Kind::Number);
-            drawFitted(p, box, texts.value(qsizetype(i)), head ? 6.5 : 7.5, bold || head,
+            drawFitted(p, box, texts.value(qsizetype(i)), size, bold || head,
                        right ? Qt::AlignRight : Qt::AlignLeft);
             x += box.width();
         }
-        pages.advance(rowHeight);
+        pages.advance(height);
     };
     QStringList captions;
     for (const ListColumn &c : section.columns)
@@ -512,11 +666,11 @@ void drawList(Pages &pages, const Section &section, const QSqlDatabase &source)
                          Qt::AlignLeft | Qt::AlignVCenter, section.title);
         pages.advance(18);
         if (subtitle >= 0) {
-            painter.setFont(font(8.5));
-            painter.drawText(QRectF(area.left(), pages.y(), area.width(), 13),
-                             Qt::AlignLeft | Qt::AlignVCenter,
-                             section.subtitleLabel + QStringLiteral(": ") + heading.nome);
-            pages.advance(16);
+            const QString text = section.subtitleLabel + QStringLiteral(": ") + heading.nome;
+            const double height = heightFor(painter, area.width(), text, 8.5, false, 13);
+            drawFitted(painter, QRectF(area.left(), pages.y(), area.width(), height), text, 8.5,
+                       false, Qt::AlignLeft);
+            pages.advance(height + 3);
         }
         drawRow(captions, false, true);
     });
@@ -534,7 +688,6 @@ void drawList(Pages &pages, const Section &section, const QSqlDatabase &source)
             if (beforeTotals)
                 labelWidth += c.width * scale;
         }
-        pages.need(rowHeight);
         drawRow(texts, true, false, label, labelWidth);
     };
 
@@ -572,7 +725,6 @@ void drawList(Pages &pages, const Section &section, const QSqlDatabase &source)
         QStringList texts;
         for (const ListColumn &c : section.columns)
             texts << shownValue(r.value(c.column), c.kind);
-        pages.need(rowHeight);
         drawRow(texts, false, false);
         for (int i = 0; i < totalIndex.size(); ++i) {
             groupSums[size_t(i)] += db::number(r.value(totalIndex.at(i)));
@@ -602,8 +754,13 @@ QString shownValue(const QVariant &value, Kind kind)
     const QString text = value.toString().trimmed();
     switch (kind) {
     case Kind::Text:
-    case Kind::Mark:
         return text;
+    case Kind::Mark:
+        // A ticked box is stored "X" by the prospetto pages and "1" by the front page and the
+        // import; "0" and blank are an empty box.
+        return text.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0 || values::Val(text) > 0
+                   ? QStringLiteral("X")
+                   : QString();
     case Kind::Amount: {
         const double n = db::number(value);
         return n == 0 ? QString() : values::formatAmount(n);
@@ -646,14 +803,18 @@ void writePdf(const Template &report, const QSqlDatabase &source, QIODevice &out
         else
             drawSection(pages, section, source, headings);
     }
-    // A report without rows is still a page that says so.
+    // A report without rows is still a page that says so, under the title of what was asked
+    // for and the firm it was asked for (the front page's copy holds that one firm).
     if (pages.pageCount() == 0) {
-        pages.setPageHead({});
+        const QString title = report.sections.empty() ? QString() : report.sections.front().title;
+        const Heading heading = headings.size() == 1 ? headings.begin().value() : Heading{};
+        pages.setPageHead([&] { drawHeading(pages, title, heading, {}); });
         pages.newPage();
+        pages.setPageHead({});
         QPainter &p = pages.painter();
         p.setFont(font(10));
-        p.drawText(pages.area(), Qt::AlignHCenter | Qt::AlignTop,
-                   QStringLiteral("Nessun dato da stampare"));
+        p.drawText(pages.area().adjusted(0, pages.y() - pages.area().top(), 0, 0),
+                   Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Nessun dato da stampare"));
     }
     pages.finish();
 }

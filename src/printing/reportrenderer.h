@@ -12,7 +12,8 @@ class QIODevice;
 namespace report {
 
 // A stored value as the printed page shows it: amounts "1.234,50", periods "05/2016", dates
-// "31/05/2016"; Null, a zero amount and the empty period or date show nothing.
+// "31/05/2016", a ticked box ("X" or a number above 0) "X"; Null, a zero amount, an empty box
+// and the empty period or date show nothing.
 QString shownValue(const QVariant &value, Kind kind);
 
 // Draws the template into a PDF written to `out`. Throws errors::AppError when a table or a

@@ -18,6 +18,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace stampe {
 namespace {
 
@@ -54,13 +56,31 @@ const VoceReport *voce(const QString &nome)
     return nullptr;
 }
 
+// Names and paths, in bytes, as the file system counts them.
+constexpr qsizetype limiteNomeFile = 255;
+constexpr qsizetype limitePercorso = 4095;
+
+// What follows the folder's name in the name of its PDFs: "_", the longest stem, ".pdf".
+qsizetype suffissoMassimo()
+{
+    qsizetype massimo = 0;
+    for (const VoceReport &v : mappaReport)
+        massimo = std::max<qsizetype>(massimo, qsizetype(qstrlen(v.radice)));
+    return 1 + massimo + 4;
+}
+const qsizetype lunghezzaSuffissoMassima = suffissoMassimo();
+
+// The PDFs hold personal data: their folders and files are their owner's only.
+constexpr QFile::Permissions soloProprietario = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions cartellaProprietario = soloProprietario | QFile::ExeOwner;
+
 void creaCartella(const QString &genitore, const QString &nome)
 {
     const QString percorso = QDir(genitore).filePath(nome);
     if (QFileInfo(percorso).isDir())
         return;
     // Only the last level: a missing parent is a failure, not something to make up.
-    if (!QDir(genitore).mkdir(nome))
+    if (!QDir(genitore).mkdir(nome, cartellaProprietario))
         throw errors::AppError(errors::PathFileAccess,
                                QStringLiteral("Impossibile creare la cartella ") + percorso);
 }
@@ -69,10 +89,25 @@ void salva(const QString &percorso, const QByteArray &pdf)
 {
     // The file is replaced whole or not at all: a failed export never leaves half a PDF.
     QSaveFile file(percorso);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(soloProprietario) ||
+        file.write(pdf) != pdf.size() || !file.commit())
         throw errors::AppError(errors::numberOf(file.error()),
                                QStringLiteral("Impossibile scrivere ") + percorso +
                                    QStringLiteral(": ") + file.errorString());
+}
+
+// Copies the tables in order; at the first failure says which and answers False.
+bool copia(qint32 key, const QStringList &tabelle)
+{
+    for (const QString &tabella : tabelle) {
+        if (!copiaPerStampa(key, tabella)) {
+            platform::msgBox(QStringLiteral("Errore nella generazione della stampa ") + tabella +
+                                 QStringLiteral("! Chiamare assistenza tecnica!"),
+                             16);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -111,13 +146,44 @@ QString nomeFileSicuro(const QString &nome)
     return sicuro;
 }
 
+namespace {
+
+// The longest beginning of `testo` that takes at most `byte` bytes in UTF-8.
+QString primiByte(const QString &testo, qsizetype byte)
+{
+    qsizetype usati = 0;
+    qsizetype fine = 0;
+    while (fine < testo.size()) {
+        // A character outside the basic plane is a pair: it is kept or dropped whole.
+        const qsizetype lunghezza =
+            testo.at(fine).isHighSurrogate() && fine + 1 < testo.size() ? 2 : 1;
+        const qsizetype peso = testo.mid(fine, lunghezza).toUtf8().size();
+        if (usati + peso > byte)
+            break;
+        usati += peso;
+        fine += lunghezza;
+    }
+    return testo.left(fine);
+}
+
+} // namespace
+
 QString cartellaDichiarazione(qint32 key)
 {
     QString nome = registro::denominazione770(key, false);
     nome.remove('*');
-    return nomeFileSicuro(registro::codFisc770(key) + '_' + nome + '_' + QString::number(key) +
-                          QStringLiteral("_Versione_") +
-                          QString::number(checks::leggiNumeroInvio(key)));
+    const QString codice = registro::codFisc770(key) + '_';
+    const QString coda = '_' + QString::number(key) + QStringLiteral("_Versione_") +
+                         QString::number(checks::leggiNumeroInvio(key));
+    // Every PDF inside is named after the folder: the name gives way so that the longest file
+    // name, and its whole path, stay within the file system's limits. The key in the tail keeps
+    // two declarations whose names begin alike apart.
+    qsizetype spazio = limiteNomeFile - lunghezzaSuffissoMassima;
+    const qsizetype radice =
+        shell::fileProgramma(QStringLiteral("770_PDF")).toUtf8().size() + 1;
+    spazio = std::min(spazio, (limitePercorso - radice - 1 - lunghezzaSuffissoMassima) / 2);
+    spazio -= (codice + coda).toUtf8().size();
+    return nomeFileSicuro(codice + primiByte(nome, std::max<qsizetype>(spazio, 0)) + coda);
 }
 
 bool copiaPerStampa(qint32 key, const QString &tabella)
@@ -169,6 +235,17 @@ bool copiaPerStampa(qint32 key, const QString &tabella)
     }
 }
 
+QString percorsoPDF(qint32 key, const QString &nome)
+{
+    const VoceReport *v = voce(nome);
+    if (!v)
+        return {};
+    const QString cartella = cartellaDichiarazione(key);
+    return QDir(shell::fileProgramma(QStringLiteral("770_PDF")))
+        .filePath(cartella + '/' + cartella + '_' + QString::fromLatin1(v->radice) +
+                  QStringLiteral(".pdf"));
+}
+
 bool esportaPDF(qint32 key)
 {
     QString passo;
@@ -195,9 +272,7 @@ bool esportaPDF(qint32 key)
         }
         const report::Template modello =
             report::readTemplate(QDir(cartellaReport).filePath(QString::fromLatin1(v->modello)));
-        const QString pdf =
-            QDir(QDir(radice).filePath(cartella))
-                .filePath(cartella + '_' + QString::fromLatin1(v->radice) + QStringLiteral(".pdf"));
+        const QString pdf = percorsoPDF(key, nome);
 
         passo = QStringLiteral("leggo e formo il report");
         QByteArray contenuto;
@@ -216,39 +291,32 @@ bool esportaPDF(qint32 key)
         if (platform::msgBox(QStringLiteral("Non riesco a generare il PDF. Vuoi comunque vedere "
                                             "l'anteprima? (Potrai comunque salvarla come PDF)"),
                              36) == platform::vbYes) {
-            setNomeReport(QStringLiteral("770Completo"));
-            mostraViewer();
+            // The preview shows the whole declaration: every table it reads is this one's,
+            // never what an earlier print of another firm left there.
+            if (copia(key, shell::TabelleDB())) {
+                setNomeReport(QStringLiteral("770Completo"));
+                mostraViewer();
+            }
         }
         return false;
     }
 }
 
-void apriCartella(const QString &cartella)
+bool apriCartella(const QString &cartella)
 {
-    platform::ui().openFolder(cartella);
+    return platform::ui().openFolder(cartella);
 }
 
 namespace {
 
-// Copies the tables in order; at the first failure says which and answers False.
-bool copia(qint32 key, const QStringList &tabelle)
-{
-    for (const QString &tabella : tabelle) {
-        if (!copiaPerStampa(key, tabella)) {
-            platform::msgBox(QStringLiteral("Errore nella generazione della stampa ") + tabella +
-                                 QStringLiteral("! Chiamare assistenza tecnica!"),
-                             16);
-            return false;
-        }
-    }
-    return true;
-}
-
 void esporta(qint32 key, const QString &nome)
 {
     setNomeReport(nome);
-    esportaPDF(key);
-    apriCartella(shell::fileProgramma(QStringLiteral("770_PDF")) + '/');
+    const bool scritto = esportaPDF(key);
+    // Where no file manager takes the folder, the user still learns where the PDF went.
+    if (!apriCartella(shell::fileProgramma(QStringLiteral("770_PDF")) + '/') && scritto)
+        platform::msgBox(QStringLiteral("Il PDF è stato salvato in:\n") + percorsoPDF(key, nome),
+                         64);
 }
 
 } // namespace

@@ -20,17 +20,20 @@ QString radicePDF(const QString &nome);
 // character becomes "_"; "" for a name that is empty, "." or "..", which is refused.
 QString nomeFileSicuro(const QString &nome);
 // The declaration's folder: fiscal code, name without "*", key, "_Versione_", sending number,
-// joined by "_" and made safe.
+// joined by "_" and made safe. The name is shortened, by whole characters, so that the name of
+// every PDF inside stays within 255 bytes and its path within 4095.
 QString cartellaDichiarazione(qint32 key);
+// The PDF file of a report name of the PDF export for the declaration ("" outside the map).
+QString percorsoPDF(qint32 key, const QString &nome);
 
 // Refreshes the report-database table `tabella` (a name of TabelleDB) with the declaration's
 // rows. False after any failure, without a message; the table then holds no rows at all.
 bool copiaPerStampa(qint32 key, const QString &tabella);
-// Draws the template of nomeReport() for the declaration into its PDF file. False, after its
-// messages, on a failure.
+// Draws the template of nomeReport() for the declaration into its PDF file, owner-only. False,
+// after its messages, on a failure; the preview then offered first refreshes every table.
 bool esportaPDF(qint32 key);
-// Opens a folder in the desktop's file manager; nothing is reported.
-void apriCartella(const QString &cartella);
+// Opens a folder in the desktop's file manager; False when none could be started.
+bool apriCartella(const QString &cartella);
 
 // The register's print buttons: one prospetto (0 ST Erario .. 4 SY) and the whole declaration.
 // Key 0 (nothing selected) does nothing.

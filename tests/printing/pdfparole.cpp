@@ -75,6 +75,21 @@ QList<Pagina> leggiPdf(const QString &path)
     return pagine;
 }
 
+QStringList testoSenzaSpazi(const QString &path)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(60000) || pdftotext.exitCode() != 0)
+        return {};
+    static const QRegularExpression spazi(QStringLiteral("\\s+"));
+    QStringList pagine = QString::fromUtf8(pdftotext.readAllStandardOutput()).split('\f');
+    if (!pagine.isEmpty() && pagine.last().trimmed().isEmpty())
+        pagine.removeLast();
+    for (QString &pagina : pagine)
+        pagina.remove(spazi);
+    return pagine;
+}
+
 QString testoPagina(const Pagina &pagina)
 {
     QStringList parole;

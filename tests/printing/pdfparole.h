@@ -19,6 +19,9 @@ using Pagina = QList<Parola>;
 
 // Every page of the file; empty when pdftotext fails (the test then fails on what it misses).
 QList<Pagina> leggiPdf(const QString &path);
+// The text of every page in the order it was drawn (pdftotext -raw), without any blank or line
+// break: a value wrapped over lines of its box reads whole again.
+QStringList testoSenzaSpazi(const QString &path);
 // The page's words joined by blanks, in reading order.
 QString testoPagina(const Pagina &pagina);
 // The words of `pagina` that equal `testo`.

@@ -22,8 +22,10 @@
 #include <QLineEdit>
 #include <QPdfDocument>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace testing::fixture;
@@ -55,6 +57,12 @@ QStringList celleGriglia(int prospetto)
     return celle;
 }
 
+// A module of SY takes two pages, as on the screen; the others one.
+int paginePerModulo(int prospetto)
+{
+    return prospetto == columns::ProspettoSY ? 2 : 1;
+}
+
 int contaRighe(const QString &tabella)
 {
     return db::scalar(shell::cnStampe(), "SELECT COUNT(*) FROM [" + tabella + "]").toInt();
@@ -77,8 +85,9 @@ private:
 
     // Every page of one module: the firm's heading, the module, each cell's value at its row and
     // column (and the header cells beside their labels).
-    void verificaModulo(const testing::Pagina &pagina, int prospetto, int modulo)
+    void verificaModulo(const QList<testing::Pagina> &pagine, int prospetto, int modulo)
     {
+        const testing::Pagina &pagina = pagine.first();
         const QString testo = testing::testoPagina(pagina);
         for (const QString &parola : intestazione)
             QVERIFY2(!testing::trova(pagina, parola).isEmpty(), qPrintable(parola));
@@ -88,14 +97,16 @@ private:
             const QString atteso =
                 testing::formaItaliana(cella, testing::valoreCella(cella, modulo));
             const QString riga = cella.left(2) + QString::number(cella.mid(2, 3).toInt());
-            QVERIFY2(testing::nellaCella(pagina, riga, cella.mid(5).toInt(), atteso),
+            QVERIFY2(std::any_of(pagine.begin(), pagine.end(),
+                                 [&](const testing::Pagina &p) {
+                                     return testing::nellaCella(p, riga, cella.mid(5).toInt(),
+                                                                atteso);
+                                 }),
                      qPrintable(cella + " " + atteso));
         }
         const QStringList testata = columns::headerCells(prospetto);
         if (prospetto <= columns::ProspettoSV) {
             for (const QString &cella : testata) {
-                if (prospetto == columns::ProspettoSTRegioni && cella.endsWith("002"))
-                    continue; // the Regioni page carries the fiscal code only
                 const QString etichetta = cella.left(2) + "1 colonna " + cella.right(1);
                 QVERIFY2(testing::accanto(pagina, etichetta,
                                           testing::valoreCella(cella, modulo).toString()),
@@ -121,22 +132,43 @@ private slots:
     {
         QTest::addColumn<int>("indice");
         QTest::addColumn<QString>("radice");
-        QTest::newRow("ST Erario") << 0 << "77017_ProspettoSTErario";
-        QTest::newRow("ST Regioni") << 1 << "77017_ProspettoSTRegioni";
-        QTest::newRow("SV") << 2 << "77017_ProspettoSV";
-        QTest::newRow("SX") << 3 << "77017_ProspettoSX";
-        QTest::newRow("SY") << 4 << "77017_ProspettoSY";
+        // Headings that tell a reader what each column holds, without the screen beside it.
+        QTest::addColumn<QStringList>("intestazioni");
+        QTest::newRow("ST Erario") << 0 << "77017_ProspettoSTErario"
+                                   << QStringList{"Periodo di riferimento", "Codice tributo"};
+        QTest::newRow("ST Regioni") << 1 << "77017_ProspettoSTRegioni"
+                                    << QStringList{"Codice regione", "Data di versamento"};
+        QTest::newRow("SV") << 2 << "77017_ProspettoSV"
+                            << QStringList{"Importi utilizzati a scomputo", "Importo versato"};
+        QTest::newRow("SX") << 3 << "77017_ProspettoSX"
+                            << QStringList{"Versamenti in eccesso (prospetti ST e SV)",
+                                           "Credito dell'anno precedente",
+                                           "Credito di cui si chiede il rimborso", "Altri crediti",
+                                           "Versamenti"};
+        QTest::newRow("SY") << 4 << "77017_ProspettoSY"
+                            << QStringList{"Eventi eccezionali",
+                                           "Sezione I - Riservata al debitore principale",
+                                           "Codice fiscale del creditore pignoratizio", "Tipologia",
+                                           "Codice fiscale del beneficiario", "Ritenute operate",
+                                           "Cognome o denominazione", "Data di nascita",
+                                           "Località di residenza estera", "Ritenute sospese"};
     }
     void eachProspettoPrintsEveryValueAtItsRowAndColumn()
     {
         QFETCH(int, indice);
         QFETCH(QString, radice);
+        QFETCH(QStringList, intestazioni);
         stampe::stampaProspetto(chiave, indice);
         QCOMPARE(m_env->ui.openedFolders, QStringList{m_env->folder.file("770_PDF") + "/"});
         const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(cartella, radice));
-        QCOMPARE(pagine.size(), 2); // one page per module
+        const int perModulo = paginePerModulo(indice);
+        QCOMPARE(pagine.size(), 2 * perModulo);
         for (int modulo = 1; modulo <= 2; ++modulo)
-            verificaModulo(pagine.at(modulo - 1), indice, modulo);
+            verificaModulo(pagine.mid((modulo - 1) * perModulo, perModulo), indice, modulo);
+        const QString testi =
+            testing::testoSenzaSpazi(pdf(cartella, radice)).mid(0, perModulo).join(QString());
+        for (QString intestazione : intestazioni)
+            QVERIFY2(testi.contains(intestazione.remove(' ')), qPrintable(intestazione));
         // Only that prospetto and the heading's front page were refreshed.
         QCOMPARE(contaRighe(columns::declarationTable(indice)), 2);
         QCOMPARE(contaRighe("770Testa"), 1);
@@ -148,7 +180,7 @@ private slots:
         stampe::stampa770(chiave);
         QCOMPARE(m_env->ui.openedFolders.size(), 1);
         const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(cartella, "770Master"));
-        QCOMPARE(pagine.size(), 1 + 5 * 2);
+        QCOMPARE(pagine.size(), 1 + 4 * 2 + 2 * paginePerModulo(columns::ProspettoSY));
         // The front page: every column beside its label.
         const testing::Pagina &frontespizio = pagine.first();
         const report::Template modello =
@@ -173,9 +205,13 @@ private slots:
                      qPrintable(campo.column + " " + atteso));
         }
         QCOMPARE(campi, columns::testaRead().size() - 1); // all but the key
-        for (int prospetto = 0; prospetto < 5; ++prospetto)
-            for (int modulo = 1; modulo <= 2; ++modulo)
-                verificaModulo(pagine.at(1 + prospetto * 2 + modulo - 1), prospetto, modulo);
+        qsizetype pagina = 1;
+        for (int prospetto = 0; prospetto < 5; ++prospetto) {
+            for (int modulo = 1; modulo <= 2; ++modulo) {
+                verificaModulo(pagine.mid(pagina, paginePerModulo(prospetto)), prospetto, modulo);
+                pagina += paginePerModulo(prospetto);
+            }
+        }
     }
 
     void aFailedCopyStopsThePrint()
@@ -220,10 +256,167 @@ private slots:
         const QString nome = "BNCNNA75B41F205X_BIANCHI ANNA_4_Versione_0";
         const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(nome, "77017_ProspettoSV"));
         QCOMPARE(pagine.size(), 1);
-        QVERIFY(testing::testoPagina(pagine.first()).contains("Nessun dato da stampare"));
+        // The page still says what it is and whose.
+        const QString testo = testing::testoPagina(pagine.first());
+        QVERIFY2(testo.contains("Nessun dato da stampare"), qPrintable(testo));
+        QVERIFY2(testo.contains("Prospetto SV - Addizionale comunale"), qPrintable(testo));
+        QVERIFY(testing::accanto(pagine.first(), "Codice fiscale", CodFiscBianchi));
+        QVERIFY(testing::accanto(pagine.first(), "Denominazione", "BIANCHI ANNA"));
         // Printing it again writes the same file.
         stampe::stampaProspetto(Bianchi, columns::ProspettoSV);
         QCOMPARE(QDir(m_env->folder.file("770_PDF/" + nome)).entryList(QDir::Files).size(), 1);
+    }
+
+    void theLongestValueOfEveryColumnPrintsWhole()
+    {
+        testing::compilaDichiarazioneLunga(chiave, 1);
+        stampe::stampa770(chiave);
+        const QString nome = stampe::cartellaDichiarazione(chiave);
+        const QString tutto = testing::testoSenzaSpazi(pdf(nome, "770Master")).join(QString());
+        QVERIFY(!tutto.isEmpty());
+        const report::Template modello =
+            report::readTemplate(m_env->folder.file("REPORT/770Master.rpt"));
+        int valori = 0;
+        for (const report::Section &sezione : modello.sections) {
+            QString filtro = " WHERE [Key770] = ?";
+            if (sezione.table != "770TESTA")
+                filtro += " AND [Modulo] = 1";
+            QSqlQuery riga = db::exec(shell::cnArchivio(),
+                                      "SELECT * FROM [" + sezione.table + "]" + filtro, {chiave});
+            QVERIFY(riga.next());
+            QStringList testi;
+            for (const report::Block &blocco : sezione.blocks) {
+                for (const report::Field &campo : blocco.fields)
+                    if (!campo.column.isEmpty() && campo.kind == report::Kind::Text)
+                        testi << campo.column;
+                for (const report::GridLine &linea : blocco.lines)
+                    for (int colonna : linea.columns)
+                        if (const QString cella = columns::cell(blocco.prefix, linea.line, colonna);
+                            columns::kindOf(cella) == columns::Kind::Text)
+                            testi << cella;
+            }
+            for (const QString &colonna : testi) {
+                QString valore = riga.value(colonna).toString().trimmed();
+                if (valore.size() < 2)
+                    continue; // a one-letter code
+                QVERIFY2(tutto.contains(valore.remove(' ')),
+                         qPrintable(sezione.table + " " + colonna + " " + valore));
+                ++valori;
+            }
+        }
+        QVERIFY2(valori > 150, qPrintable(QString::number(valori)));
+    }
+
+    void marksPrintAsTheScreenShowsThem_data()
+    {
+        QTest::addColumn<QString>("valore");
+        QTest::addColumn<bool>("segnata");
+        QTest::newRow("1, as the front page stores a tick") << "1" << true;
+        QTest::newRow("0, an empty box") << "0" << false;
+        QTest::newRow("X, as the prospetto pages store it") << "X" << true;
+        QTest::newRow("blank") << " " << false;
+    }
+    void marksPrintAsTheScreenShowsThem()
+    {
+        QFETCH(QString, valore);
+        QFETCH(bool, segnata);
+        const QStringList colonne{"CertifLavDip", "CertifLavAut", "firmaDichiarante"};
+        for (const QString &colonna : colonne)
+            testing::impostaTesta(chiave, colonna, valore);
+        stampe::stampa770(chiave);
+        const testing::Pagina frontespizio = testing::leggiPdf(pdf(cartella, "770Master")).first();
+        for (const char *etichetta :
+             {"Certificazioni lavoro dipendente", "Certificazioni lavoro autonomo",
+              "Firma del dichiarante"}) {
+            QCOMPARE(testing::accanto(frontespizio, etichetta, "X"), segnata);
+            for (const char *cifra : {"0", "1"})
+                QVERIFY2(!testing::accanto(frontespizio, etichetta, cifra), qPrintable(etichetta));
+        }
+    }
+
+    void aPreviewAfterAFailedPrintShowsOnlyItsOwnFirm()
+    {
+        // The report tables hold every module of another firm.
+        stampe::stampa770(chiave);
+        // Bianchi has no modules; a file stands where its folder goes.
+        QFile blocco(m_env->folder.file("770_PDF/" + stampe::cartellaDichiarazione(Bianchi)));
+        QVERIFY(blocco.open(QIODevice::WriteOnly));
+        blocco.close();
+        m_env->ui.expectMessage("predispongo dati preliminari 770 x stampa");
+        m_env->ui.expectMessage("Impossibile creare la cartella");
+        m_env->ui.expectMessage("Non riesco a generare il PDF", platform::vbYes);
+        int pagine = 0;
+        QString testo;
+        m_env->ui.expectModal([&](QWidget *form) {
+            QPdfDocument *documento = static_cast<stampe::Viewer *>(form)->documento();
+            pagine = documento->pageCount();
+            for (int i = 0; i < pagine; ++i)
+                testo += documento->getAllText(i).text();
+        });
+        stampe::stampaProspetto(Bianchi, columns::ProspettoSX);
+        QCOMPARE(pagine, 1); // the front page alone
+        QVERIFY2(testo.contains("BIANCHI ANNA"), qPrintable(testo));
+        QVERIFY2(!testo.contains(CodFiscAlfa) && !testo.contains("Modulo"), qPrintable(testo));
+    }
+
+    void longNamesAreShortenedToTheFileSystemLimit()
+    {
+        // Two names of 214 characters that differ only at their end; an accented letter takes
+        // two bytes.
+        const QString inizio = QString("È").repeated(100) + QString("W").repeated(110);
+        testing::impostaTesta(AxB, "Denominazione", inizio + "AAAA");
+        testing::impostaTesta(AyB, "Denominazione", inizio + "BBBB");
+        for (const qint32 key : {qint32(AxB), qint32(AyB)}) {
+            // The longest stem of all.
+            stampe::stampaProspetto(key, columns::ProspettoSTRegioni);
+            stampe::stampa770(key);
+        }
+        const QStringList cartelle =
+            QDir(m_env->folder.file("770_PDF")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(cartelle.size(), 2);
+        for (const QString &nome : cartelle) {
+            QVERIFY2(nome.mid(11).startsWith("_ÈÈÈ"), qPrintable(nome));
+            const QStringList files = QDir(m_env->folder.file("770_PDF/" + nome)).entryList(QDir::Files);
+            QCOMPARE(files.size(), 2);
+            for (const QString &file : files) {
+                QVERIFY2(file.toUtf8().size() <= 255, qPrintable(file));
+                QVERIFY(file.startsWith(nome + "_"));
+            }
+        }
+        // Each keeps its own key, and as much of its name as fits.
+        QVERIFY(cartelle.first().endsWith("_10_Versione_0") ^ cartelle.last().endsWith("_10_Versione_0"));
+        QVERIFY(cartelle.first().endsWith("_11_Versione_0") ^ cartelle.last().endsWith("_11_Versione_0"));
+        QVERIFY(cartelle.first().toUtf8().size() >= 255 - 30);
+    }
+
+    void pdfsAndTheirFoldersAreTheOwnersOnly()
+    {
+        QVERIFY(QDir(m_env->folder.file("770_PDF")).removeRecursively());
+        stampe::stampaProspetto(chiave, columns::ProspettoSX);
+        // A PDF written before, readable by all, is written again owner-only.
+        QVERIFY(QFile::setPermissions(pdf(cartella, "77017_ProspettoSX"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        stampe::stampaProspetto(chiave, columns::ProspettoSX);
+        stampe::stampa770(chiave);
+        const QFile::Permissions altri = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                         QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        for (const QString &percorso :
+             {m_env->folder.file("770_PDF"), m_env->folder.file("770_PDF/" + cartella),
+              pdf(cartella, "77017_ProspettoSX"), pdf(cartella, "770Master")}) {
+            QVERIFY2(QFile::exists(percorso), qPrintable(percorso));
+            QCOMPARE(QFile::permissions(percorso) & altri, QFile::Permissions());
+        }
+    }
+
+    void whereNoFolderOpensTheMessageSaysWhereThePdfIs()
+    {
+        m_env->ui.folderOpens = false;
+        m_env->ui.expectMessage("Il PDF è stato salvato in:\n" + pdf(cartella, "77017_ProspettoSX"));
+        stampe::stampaProspetto(chiave, columns::ProspettoSX);
+        QCOMPARE(m_env->ui.messages.last().style, 64);
+        m_env->ui.expectMessage("Il PDF è stato salvato in:\n" + pdf(cartella, "770Master"));
+        stampe::stampa770(chiave);
+        QCOMPARE(m_env->ui.openedFolders.size(), 2);
     }
 
     void folderNames_data()
@@ -329,7 +522,7 @@ private slots:
         });
         QVERIFY(!stampe::esportaPDF(chiave));
         QCOMPARE(stampe::nomeReport(), QStringLiteral("770Completo"));
-        QCOMPARE(pagine, 11);
+        QCOMPARE(pagine, 1 + 4 * 2 + 2 * paginePerModulo(columns::ProspettoSY));
     }
 
     void aReportOutsideTheMapIsRefused()

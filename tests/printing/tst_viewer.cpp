@@ -3,6 +3,8 @@
 #include "ambiente.h"
 
 #include "lib/fixture_archive.h"
+#include "printing/reportrenderer.h"
+#include "printing/reporttemplate.h"
 #include "printing/stampa770.h"
 #include "printing/versame.h"
 #include "printing/viewer.h"
@@ -103,6 +105,26 @@ private slots:
             QVERIFY2(qui >= dove, qPrintable(riga + " in " + t));
             dove = qui;
         }
+    }
+
+    void theListTakesTheWidthOfItsLandscapePage()
+    {
+        const report::Template modello =
+            report::readTemplate(m_env->folder.file("REPORT/ElencoVersMe.rpt"));
+        QTemporaryDir cartella;
+        QFile pdf(cartella.filePath("elenco.pdf"));
+        QVERIFY(pdf.open(QIODevice::WriteOnly));
+        report::writePdf(modello, shell::cnStampe(), pdf);
+        pdf.close();
+        const QList<testing::Pagina> pagine = testing::leggiPdf(pdf.fileName());
+        QCOMPARE(pagine.size(), 1);
+        // The caption of the last column, "Data versamento", ends near the right margin of the
+        // page (842 points wide) and keeps its size.
+        const QList<testing::Parola> parole = testing::trova(pagine.first(), "versamento");
+        QCOMPARE(parole.size(), 1);
+        QVERIFY2(parole.first().x1 > 700, qPrintable(QString::number(parole.first().x1)));
+        QVERIFY2(parole.first().y1 - parole.first().y0 > 6.5,
+                 qPrintable(QString::number(parole.first().y1 - parole.first().y0)));
     }
 
     void anotherNameShowsNothing()

@@ -92,6 +92,68 @@ QVariant valoreTesta(const QString &colonna)
                                 pagine::larghezzeTesto(shell::cnArchivio(), columns::Testa));
 }
 
+namespace {
+
+// `nome` in brackets, then wide letters in words, as long as `larghezza`.
+QString valoreLungo(const QString &nome, int larghezza)
+{
+    QString testo = '[' + nome + ']';
+    static const QString parole = QStringLiteral("WWÈWWW WWWWWÀ WÉWWWW ");
+    while (testo.size() < larghezza)
+        testo += parole;
+    testo.truncate(larghezza);
+    if (testo.endsWith(' '))
+        testo[testo.size() - 1] = QChar('W');
+    return testo;
+}
+
+// The widths of the columns that hold free text (not periods, dates or one-letter codes).
+QHash<QString, int> larghezzeLibere(const QString &tabella)
+{
+    QHash<QString, int> libere;
+    const QHash<QString, int> larghezze =
+        pagine::larghezzeTesto(shell::cnArchivio(), tabella);
+    for (auto it = larghezze.begin(); it != larghezze.end(); ++it) {
+        const bool cella = it.key().size() == 8 && it.key().at(2).isDigit();
+        if (it.value() <= 1 || dateTesta.contains(it.key()) ||
+            it.key() == QLatin1String("Tipodit") || it.key() == QLatin1String("Creaz") ||
+            (cella && columns::kindOf(it.key()) != columns::Kind::Text))
+            continue;
+        libere.insert(it.key(), it.value());
+    }
+    return libere;
+}
+
+} // namespace
+
+void compilaDichiarazioneLunga(qint32 key, int moduli)
+{
+    compilaDichiarazione(key, moduli);
+    const QSqlDatabase archivio = shell::cnArchivio();
+    db::Transaction transazione(archivio);
+    const QHash<QString, int> testa = larghezzeLibere(columns::Testa);
+    for (auto it = testa.begin(); it != testa.end(); ++it)
+        db::exec(archivio,
+                 QStringLiteral("UPDATE [770Testa] SET [") + it.key() +
+                     QStringLiteral("] = ? WHERE [Key770] = ?"),
+                 {valoreLungo(it.key(), it.value()), key});
+    for (int prospetto = columns::ProspettoSTErario; prospetto <= columns::ProspettoSY;
+         ++prospetto) {
+        const QString tabella = columns::declarationTable(prospetto);
+        const QHash<QString, int> celle = larghezzeLibere(tabella);
+        for (int modulo = 1; modulo <= moduli; ++modulo)
+            for (auto it = celle.begin(); it != celle.end(); ++it)
+                db::exec(archivio,
+                         QStringLiteral("UPDATE [") + tabella + QStringLiteral("] SET [") +
+                             it.key() + QStringLiteral("] = ? WHERE [Key770] = ? AND [Modulo] = ?"),
+                         {valoreLungo(QString::number(prospetto) + it.key() +
+                                          QString::number(modulo),
+                                      it.value()),
+                          key, modulo});
+    }
+    transazione.commit();
+}
+
 void compilaDichiarazione(qint32 key, int moduli)
 {
     const QSqlDatabase archivio = shell::cnArchivio();

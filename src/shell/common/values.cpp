@@ -175,8 +175,9 @@ QString format(double value, const QString &pattern)
     QString result = integer;
     if (point >= 0 && (!fraction.isEmpty() || fractionPattern.isEmpty()))
         result += ',' + fraction;
-    const bool zero = !d.integer.contains(QRegularExpression("[1-9]"))
-                      && !d.fraction.contains(QRegularExpression("[1-9]"));
+    // Built once: this runs for every amount shown or printed.
+    static const QRegularExpression nonZeroDigit(QStringLiteral("[1-9]"));
+    const bool zero = !d.integer.contains(nonZeroDigit) && !d.fraction.contains(nonZeroDigit);
     if (value < 0 && !zero)
         result.prepend('-');
     return result;
