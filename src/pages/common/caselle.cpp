@@ -165,9 +165,7 @@ void InputBox::focusInEvent(QFocusEvent *event)
     m_daVerificare = true;
     if (m_voce.focusRules) {
         coloraFocus(this, true);
-        // Coming back from another window keeps what the user had selected.
-        if (uscitaVera(event->reason()))
-            selectAll();
+        selectAll();
     }
 }
 
