@@ -62,7 +62,8 @@ void attiva(QWidget *form)
 // A click as a user makes it: somewhere inside the box, here near its right end.
 void clic(QWidget *widget)
 {
-    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() - 3, widget->height() / 2));
+    QTest::mouseClick(widget, Qt::LeftButton, {},
+                      QPoint(widget->width() - 3, widget->height() / 2));
     QApplication::processEvents();
 }
 
@@ -392,8 +393,7 @@ private slots:
     {
         apriFrontespizio([&](PageEditor *form) {
             const QRect area = form->screen()->availableGeometry();
-            QVERIFY2(area.contains(form->frameGeometry()),
-                     qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6").arg(form->frameGeometry().x()).arg(form->frameGeometry().y()).arg(form->frameGeometry().width()).arg(form->frameGeometry().height()).arg(area.width()).arg(area.height())));
+            QVERIFY(area.contains(form->frameGeometry()));
             QVERIFY(qAbs(form->frameGeometry().center().x() - area.center().x()) <= 1);
             QVERIFY(qAbs(form->frameGeometry().center().y() - area.center().y()) <= 1);
             auto *bar = form->findChild<QScrollBar *>("VScroll1");
