@@ -1,4 +1,5 @@
 #include "platform/scripted_ui.h"
+#include "platform/placement.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -87,6 +88,7 @@ void ScriptedUi::showModal(QWidget *form)
         fail(QStringLiteral("unexpected modal form: %1").arg(form->objectName()));
     auto user = m_modals.dequeue();
     QPointer<QWidget> guard(form);
+    fitToScreen(form);
     form->show();
     user(form);
     if (guard)

@@ -1,4 +1,5 @@
 #include "platform/ui.h"
+#include "platform/placement.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -19,6 +20,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
+#include <QWindow>
 
 #include <cstdlib>
 #include <memory>
@@ -170,6 +172,7 @@ public:
 
     void showModal(QWidget *form) override
     {
+        fitToScreen(form);
         if (auto *dialog = qobject_cast<QDialog *>(form)) {
             dialog->exec();
             return;
@@ -355,6 +358,81 @@ UserInterface *setUserInterface(UserInterface *replacement)
     UserInterface *previous = current;
     current = replacement;
     return previous;
+}
+
+void fitToScreen(QWidget *form)
+{
+    if (!form || !form->isWindow())
+        return;
+    QWidget *parent = form->parentWidget() ? form->parentWidget()->window() : nullptr;
+    if (!parent || !parent->isVisible())
+        parent = QApplication::activeWindow();
+    if (parent == form || (parent && !parent->isVisible()))
+        parent = nullptr;
+    const QScreen *screen = parent && parent->screen() ? parent->screen() : form->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The window manager's frame: as the platform tells it, or as the parent has it; before
+    // a window manager has framed anything, about a title bar and thin borders.
+    form->winId();
+    QMargins margini = form->windowHandle() ? form->windowHandle()->frameMargins() : QMargins();
+    if (margini.isNull() && parent && parent->windowHandle())
+        margini = parent->windowHandle()->frameMargins();
+    if (margini.isNull())
+        margini = QMargins(4, 32, 4, 4);
+    const QSize frame = QSize(margini.left() + margini.right(), margini.top() + margini.bottom())
+                            .boundedTo(area.size() / 4);
+    const QSize spazio = area.size() - frame;
+    QSize size = form->testAttribute(Qt::WA_Resized) ? form->size() : form->sizeHint();
+    size = size.expandedTo(form->minimumSize()).boundedTo(form->maximumSize());
+    if (size.width() > spazio.width() || size.height() > spazio.height()) {
+        size = size.boundedTo(spazio);
+        form->setMinimumSize(form->minimumSize().boundedTo(size));
+        form->resize(size);
+    }
+    if (form->testAttribute(Qt::WA_Moved))
+        return; // the window's own code placed it
+    const QRect sopra = parent ? parent->frameGeometry() : area;
+    const QSize esterno = size + frame;
+    QPoint pos(sopra.x() + (sopra.width() - esterno.width()) / 2,
+               sopra.y() + (sopra.height() - esterno.height()) / 2);
+    pos.setX(qBound(area.left(), pos.x(), qMax(area.left(), area.right() + 1 - esterno.width())));
+    pos.setY(qBound(area.top(), pos.y(), qMax(area.top(), area.bottom() + 1 - esterno.height())));
+    form->move(pos);
+}
+
+namespace {
+
+class FitWhenShown : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        auto *window = qobject_cast<QWidget *>(watched);
+        if (!window || !window->isWindow() || window->windowType() != Qt::Window
+            || qobject_cast<QDialog *>(window) || window->property("fittedToScreen").toBool())
+            return false;
+        window->setProperty("fittedToScreen", true);
+        fitToScreen(window);
+        return false;
+    }
+};
+
+} // namespace
+
+void fitWindowsWhenShown()
+{
+    static FitWhenShown *filter = nullptr;
+    if (filter || !qApp)
+        return;
+    filter = new FitWhenShown;
+    filter->setParent(qApp);
+    qApp->installEventFilter(filter);
 }
 
 void processEvents()

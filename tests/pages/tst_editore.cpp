@@ -245,6 +245,8 @@ private slots:
         QFETCH(QStringList, messages);
         for (const QString &message : messages)
             ui().expectMessage(message, message.startsWith("Stai") ? platform::vbYes : platform::vbOK);
+        // The window closed with what was typed still unsaved asks; the user leaves.
+        ui().expectMessage("Sono state fatte modifiche ai dati della maschera.", platform::vbNo);
         if (fault == "stamp")
             db::exec(shell::cnArchivio(),
                      "CREATE TRIGGER [bloccaTimbro] BEFORE UPDATE OF [Creaz] ON [770STerario] "
@@ -262,7 +264,8 @@ private slots:
         // The refusal is an error message, a box that does not convert a warning; a failed write
         // shows its number ("Errore nr. ").
         const bool avviso = messages.last().startsWith("Importo");
-        QCOMPARE(ui().messages.last().style, fault == "stamp" ? 0 : avviso ? 48 : 16);
+        QCOMPARE(ui().messages.at(messages.size() - 1).style,
+                 fault == "stamp" ? 0 : avviso ? 48 : 16);
         if (fault != "row") {
             QCOMPARE(cella("ST002006", AlfaSecondoInvio, 2).toDouble(), 0.0);
             QCOMPARE(cella("ST003007", AlfaSecondoInvio, 2).toDouble(), 0.0);

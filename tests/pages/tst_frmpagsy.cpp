@@ -175,6 +175,9 @@ private slots:
                                                     ? (no ? platform::vbNo : platform::vbYes)
                                                     : platform::vbOK);
         }
+        // A window that stays open with what was typed asks when it closes; the user leaves.
+        if (!closes)
+            ui().expectMessage("Sono state fatte modifiche ai dati della maschera.", platform::vbNo);
         apri(key, 0, [&](PageEditor *form) {
             if (fault == "row")
                 db::exec(shell::cnArchivio(), "DELETE FROM [770SY] WHERE [Key770] = ? AND "
@@ -189,7 +192,7 @@ private slots:
             if (!closes)
                 QCOMPARE(text(form, "txtInputSY14(2)"), QStringLiteral("5,00"));
         });
-        QCOMPARE(ui().messages.size(), messages.size());
+        QCOMPARE(ui().messages.size(), messages.size() + (closes ? 0 : 1));
         for (int i = 0; i < styles.size(); ++i)
             QCOMPARE(ui().messages.at(i).style, styles.at(i));
         if (fault != "row") {
@@ -205,6 +208,7 @@ private slots:
         ui().expectMessage(modifiche, platform::vbNo);
         ui().expectMessage(QStringLiteral("Raggiunto il limite massimo dei moduli memorizzati in "
                                            "archivio (3)."));
+        ui().expectMessage(modifiche, platform::vbNo); // the window closes with the change
         apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
             auto *tabs = form->findChild<QTabWidget *>("SSTab1");
             tabs->setCurrentIndex(1);

@@ -58,6 +58,7 @@ void apriPagina(const QString &denominazione, const QString &codiceFiscale, qint
         }
         maschera.caricadati();
         confrontaTag(&maschera, true);
+        maschera.focusIniziale();
         platform::showModal(&maschera);
         if (registro::frmScelta770 *registro = registro::scelta770())
             registro->riempiCombo(chiave);

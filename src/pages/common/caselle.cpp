@@ -6,10 +6,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QRegularExpression>
 
 namespace pagine {
 namespace {
@@ -27,7 +27,104 @@ bool uscitaVera(Qt::FocusReason reason)
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
+const char *const kClicDiEntrata = "clicDiEntrata";
+
+// The click that brings the focus into a box selects its whole text, as entering it by Tab does:
+// what is typed then replaces the box's text wherever the click landed. Later clicks place the
+// cursor as usual.
+class SelezioneAlClic : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<QLineEdit *>(watched);
+        if (!box)
+            return false;
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            box->setProperty(kClicDiEntrata,
+                             static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason);
+            break;
+        case QEvent::FocusOut:
+            box->setProperty(kClicDiEntrata, false);
+            break;
+        case QEvent::MouseButtonPress:
+            if (box->property(kClicDiEntrata).toBool()) {
+                box->setProperty(kClicDiEntrata, false);
+                box->selectAll();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+void selezionaAlClic(QLineEdit *box)
+{
+    static SelezioneAlClic *filtro = new SelezioneAlClic; // lives as long as the program
+    box->installEventFilter(filtro);
+}
+
+// A date typed as eight digits, with or without its slashes; nothing else is a typed date.
+std::optional<QDate> dataDigitata(const QString &text)
+{
+    static const QRegularExpression forma(QStringLiteral("^(\\d{2})/?(\\d{2})/?(\\d{4})$"));
+    const QRegularExpressionMatch match = forma.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(match.captured(3).toInt(), match.captured(2).toInt(),
+                     match.captured(1).toInt());
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+// The date box of a picker: digits and the slash, at most "dd/mm/yyyy"; Enter moves on.
+class CampoData : public QLineEdit
+{
+public:
+    CampoData(bool invioAvanza, QWidget *parent)
+        : QLineEdit(parent)
+        , m_invioAvanza(invioAvanza)
+    {
+        setMaxLength(10);
+        selezionaAlClic(this);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (invio(event) && m_invioAvanza) {
+            passaAlSuccessivo(this);
+            return;
+        }
+        const QString text = event->text();
+        if (text.size() == 1 && text.at(0).isPrint() && text.at(0) != u'/'
+            && !(text.at(0).isDigit() && text.at(0).unicode() < 128))
+            return;
+        QLineEdit::keyPressEvent(event);
+    }
+
+private:
+    bool m_invioAvanza;
+};
+
 } // namespace
+
+void passaAlSuccessivo(QWidget *from)
+{
+    // The window's own chain, not the platform's Tab rule, which may pass over check boxes.
+    QWidget *window = from->window();
+    for (QWidget *next = from->nextInFocusChain(); next && next != from;
+         next = next->nextInFocusChain()) {
+        if (next->window() != window || !next->isVisible() || !next->isEnabled()
+            || !(next->focusPolicy() & Qt::TabFocus) || next->focusProxy())
+            continue;
+        next->setFocus(Qt::TabFocusReason);
+        return;
+    }
+}
 
 // --- InputBox ---------------------------------------------------------------------------------
 
@@ -39,6 +136,8 @@ InputBox::InputBox(const PageBox &voce, QWidget *parent)
     setAlignment(voce.alignment() | Qt::AlignVCenter);
     setFrame(false);
     coloraFocus(this, false);
+    if (m_voce.focusRules)
+        selezionaAlClic(this);
 }
 
 void InputBox::verificaUscita()
@@ -73,10 +172,11 @@ void InputBox::focusInEvent(QFocusEvent *event)
 void InputBox::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    if (m_inVerifica || !uscitaVera(event->reason()))
-        return;
+    // White whatever ended the focus: the box may not get it back before another one does.
     if (m_voce.focusRules)
         coloraFocus(this, false);
+    if (m_inVerifica || !uscitaVera(event->reason()))
+        return;
     verificaUscita();
 }
 
@@ -96,15 +196,26 @@ void InputBox::keyPressEvent(QKeyEvent *event)
 bool InputBox::tasto(QKeyEvent *event)
 {
     if (invio(event)) {
-        passaAlSuccessivo();
+        passaAlSuccessivo(this);
         return true;
     }
     return false;
 }
 
-void InputBox::passaAlSuccessivo()
+MarkBox::MarkBox(const PageBox &voce, QWidget *parent)
+    : QCheckBox(parent)
+    , m_voce(voce)
 {
-    focusNextChild();
+    setObjectName(voce.name());
+}
+
+void MarkBox::keyPressEvent(QKeyEvent *event)
+{
+    if (invio(event) && m_voce.keyRules) {
+        passaAlSuccessivo(this);
+        return;
+    }
+    QCheckBox::keyPressEvent(event);
 }
 
 // --- The kinds --------------------------------------------------------------------------------
@@ -146,13 +257,14 @@ bool NumberBox::tasto(QKeyEvent *event)
 
 bool CrossBox::tasto(QKeyEvent *event)
 {
-    if (invio(event))
-        passaAlSuccessivo();
     // Delete and the movement keys act as usual: they type no character.
     if ((event->text().isEmpty() && !invio(event)) || event->key() == Qt::Key_Delete
         || event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
         return false;
     setText(QStringLiteral("X"));
+    // The "X" is in the box before Enter moves on, so that leaving it sees it (the pairs).
+    if (invio(event))
+        passaAlSuccessivo(this);
     return true;
 }
 
@@ -204,21 +316,17 @@ DatePicker::DatePicker(const PageBox &voce, QWidget *parent)
     m_spunta = new QCheckBox(this);
     m_spunta->setObjectName(QStringLiteral("spunta"));
     m_spunta->setFixedWidth(qMin(18, m_spunta->sizeHint().width()));
-    m_spunta->setChecked(true);
-    m_data = new QDateEdit(this);
+    // Tab and Enter go to the date, where typing sets or empties it; the tick is for the mouse.
+    m_spunta->setFocusPolicy(Qt::ClickFocus);
+    m_data = new CampoData(voce.keyRules, this);
     m_data->setObjectName(QStringLiteral("data"));
-    m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_data->setCalendarPopup(true);
     m_data->setFrame(false); // the printed field is the frame; the date needs every pixel
-    m_data->setDate(QDate::currentDate());
     layout->addWidget(m_spunta);
     layout->addWidget(m_data, 1);
     setFocusProxy(m_data);
-    connect(m_spunta, &QCheckBox::toggled, this, [this](bool on) {
-        m_data->setEnabled(on);
-        emit valoreCambiato();
-    });
-    connect(m_data, &QDateEdit::dateChanged, this, &DatePicker::valoreCambiato);
+    setData(QDate::currentDate());
+    connect(m_spunta, &QCheckBox::toggled, this, &DatePicker::spuntaCambiata);
+    connect(m_data, &QLineEdit::textEdited, this, &DatePicker::testoDigitato);
     connect(qApp, &QApplication::focusChanged, this, &DatePicker::focusCambiato);
 }
 
@@ -232,17 +340,42 @@ std::optional<QDate> DatePicker::data() const
 {
     if (!m_spunta->isChecked())
         return std::nullopt;
-    return m_data->date();
+    return m_valore;
 }
 
 void DatePicker::setData(const std::optional<QDate> &date)
 {
+    m_impostando = true;
     if (date && date->isValid()) {
-        m_data->setDate(*date);
+        m_valore = *date;
+        m_data->setText(values::shortDate(*date));
         m_spunta->setChecked(true);
     } else {
         m_spunta->setChecked(false);
+        m_data->clear(); // no date shows an empty box
     }
+    m_impostando = false;
+    emit valoreCambiato();
+}
+
+void DatePicker::testoDigitato(const QString &text)
+{
+    // A whole date typed is the picker's date at once, and ticks it.
+    const std::optional<QDate> date = dataDigitata(text);
+    if (!date)
+        return;
+    const int cursore = m_data->cursorPosition();
+    setData(date);
+    m_data->setCursorPosition(qMax(cursore, int(m_data->text().size())));
+}
+
+void DatePicker::spuntaCambiata(bool on)
+{
+    if (m_impostando)
+        return;
+    // Ticked by hand: the date shown, or today's when the box is empty.
+    setData(on ? dataDigitata(m_data->text()).value_or(QDate::currentDate())
+               : std::optional<QDate>());
 }
 
 QString DatePicker::valore() const
@@ -262,15 +395,18 @@ void DatePicker::verificaUscita()
     if (!m_daVerificare || m_inVerifica)
         return;
     m_daVerificare = false;
-    if (!m_voce.checkPaymentDate)
-        return;
-    const std::optional<QDate> date = data();
-    if (!date)
-        return;
     m_inVerifica = true;
     try {
-        if (!controllaDataRiferimento(values::shortDate(*date), m_voce.index))
+        const QString text = m_data->text().trimmed();
+        const std::optional<QDate> typed = dataDigitata(text);
+        if (text.isEmpty()) {
+            setData(std::nullopt); // an emptied box holds no date
+        } else if (!typed) {
+            setValore(tagControllo(this)); // no date: the value of the last load comes back
+        } else if (m_spunta->isChecked() && m_voce.checkPaymentDate
+                   && !controllaDataRiferimento(values::shortDate(*typed), m_voce.index)) {
             setValore(tagControllo(this));
+        }
     } catch (...) {
         m_inVerifica = false;
         throw;
@@ -320,12 +456,9 @@ QWidget *creaCasella(const PageBox &voce, QWidget *parent)
     case BoxKind::Date:
         control = new DatePicker(voce, parent);
         break;
-    case BoxKind::Mark: {
-        auto *check = new QCheckBox(parent);
-        check->setObjectName(voce.name());
-        control = check;
+    case BoxKind::Mark:
+        control = new MarkBox(voce, parent);
         break;
-    }
     }
     control->setGeometry(pixelRect(voce.rect));
     return control;

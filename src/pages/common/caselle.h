@@ -2,14 +2,12 @@
 
 #include "pages/common/descrizionepagina.h"
 
+#include <QCheckBox>
 #include <QDate>
 #include <QLineEdit>
 #include <QWidget>
 
 #include <optional>
-
-class QCheckBox;
-class QDateEdit;
 
 // The input boxes of the page editors. Each kind carries its own key rules and its own leave
 // check; the leave check runs once per visit, when the focus leaves the box for another control
@@ -28,7 +26,11 @@ public:
     const PageBox &voce() const { return m_voce; }
     // The box's value as the dirty check reads it, and how it is put back.
     virtual QString valore() const { return text(); }
-    virtual void setValore(const QString &value) { setText(value); }
+    // A cell of blanks only shows as an empty box, so that what is typed is all it holds.
+    virtual void setValore(const QString &value)
+    {
+        setText(value.trimmed().isEmpty() ? QString() : value);
+    }
     // Runs the leave check now when the box was entered since its last check.
     void verificaUscita();
 
@@ -44,7 +46,6 @@ protected:
     virtual bool tasto(QKeyEvent *event);
     // The kind's rule on leaving.
     virtual void controlloUscita() {}
-    void passaAlSuccessivo();
 
 private:
     PageBox m_voce;
@@ -123,10 +124,30 @@ protected:
     void controlloUscita() override;
 };
 
-// A date picker that can hold no date: a tick box beside a "dd/MM/yyyy" date box. Its value for
-// the dirty check is the date "dd/mm/yyyy", or "0" when it holds none. With the payment-date
-// check of its description, leaving it with a date before 2016 warns and puts back the value of
-// the last load.
+// Enter as Tab: the focus moves to the next control of the window's tab chain that can take it,
+// whatever the platform's own Tab rule leaves out (check boxes among them).
+void passaAlSuccessivo(QWidget *from);
+
+// A check box of the page: Enter moves on, as in the text boxes.
+class MarkBox : public QCheckBox
+{
+    Q_OBJECT
+public:
+    MarkBox(const PageBox &voce, QWidget *parent);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    PageBox m_voce;
+};
+
+// A date picker that can hold no date: a tick box beside a "dd/MM/yyyy" date box. The date is
+// typed as eight digits, with or without the slashes; a whole date typed ticks the box, an
+// emptied box holds no date. Its value for the dirty check is the date "dd/mm/yyyy", or "0"
+// when it holds none. Leaving it with a text that is no date puts back the value of the last
+// load; with the payment-date check of its description, so does a date before 2016, after the
+// warning.
 class DatePicker : public QWidget
 {
     Q_OBJECT
@@ -143,7 +164,7 @@ public:
     void verificaUscita();
 
     QCheckBox *spunta() const { return m_spunta; }
-    QDateEdit *campoData() const { return m_data; }
+    QLineEdit *campoData() const { return m_data; }
 
 signals:
     void valoreCambiato();
@@ -151,10 +172,14 @@ signals:
 private:
     void focusCambiato(QWidget *old, QWidget *now);
     bool contiene(const QWidget *widget) const;
+    void testoDigitato(const QString &text);
+    void spuntaCambiata(bool on);
 
     PageBox m_voce;
     QCheckBox *m_spunta = nullptr;
-    QDateEdit *m_data = nullptr;
+    QLineEdit *m_data = nullptr;
+    QDate m_valore;             // the date while the box is ticked
+    bool m_impostando = false;  // the picker sets its own parts: no typing to read
     bool m_daVerificare = false;
     bool m_inVerifica = false;
 };

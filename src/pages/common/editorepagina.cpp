@@ -15,12 +15,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QWheelEvent>
 
@@ -165,12 +165,14 @@ void PageEditor::costruisci()
                      [](const PageBox *a, const PageBox *b) { return a->tab < b->tab; });
     for (const PageBox *voce : caselle) {
         QWidget *box = findChild<QWidget *>(voce->name());
-        // A picker is entered on its date, then its tick box: the chain names the parts, since a
-        // widget with a focus proxy is passed over by Tab.
+        // A picker is entered on its date: the chain names the part, since a widget with a focus
+        // proxy is passed over by Tab.
         if (auto *picker = qobject_cast<DatePicker *>(box))
-            ordine << picker->campoData() << picker->spunta();
+            ordine << picker->campoData();
         else
             ordine << box;
+        if (!m_primaCasella)
+            m_primaCasella = ordine.last();
     }
 
     c.cmdUnder1 = pulsante(this, QStringLiteral("cmdUnder(1)"), QStringLiteral("-"),
@@ -187,8 +189,8 @@ void PageEditor::costruisci()
 
     connect(c.SSC_Memorizza, &QPushButton::clicked, this, [this] { memorizzaClick(); });
     connect(c.SSC_MemorizzaPiccolo, &QPushButton::clicked, this, [this] { memorizzaClick(); });
-    connect(c.SSC_Exit, &QPushButton::clicked, this, [this] { esci(true); });
-    connect(c.SSC_ExitPiccolo, &QPushButton::clicked, this, [this] { esci(false); });
+    connect(c.SSC_Exit, &QPushButton::clicked, this, [this] { esci(true, true); });
+    connect(c.SSC_ExitPiccolo, &QPushButton::clicked, this, [this] { esci(false, true); });
     connect(c.cmdUnder0, &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(c.cmdUnder1, &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(qApp, &QApplication::focusChanged, this,
@@ -476,12 +478,42 @@ void PageEditor::memorizzaClick()
 
 void PageEditor::allUscita(bool) {}
 
-void PageEditor::esci(bool pulsanteNormale)
+bool PageEditor::confermaUscita()
 {
     verificaCasellaCorrente();
+    if (confrontaTag(this, false))
+        return true;
+    switch (platform::msgBox(QStringLiteral("Sono state fatte modifiche ai dati della maschera. "
+                                            "Vuoi memorizzare?"),
+                             platform::vbYesNoCancel + platform::vbQuestion)) {
+    case platform::vbYes: {
+        // The save with all its checks and questions; what it did not write keeps the editor
+        // open with what was typed.
+        EsitoSalvataggio esito = EsitoSalvataggio::Rifiutato;
+        comando([&] { esito = memorizzaDati(); });
+        return esito != EsitoSalvataggio::Rifiutato && esito != EsitoSalvataggio::Annullato;
+    }
+    case platform::vbNo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PageEditor::esci(bool pulsanteNormale, bool chiedi)
+{
+    verificaCasellaCorrente();
+    if (chiedi && !confermaUscita())
+        return;
     m_uscita = true;
     comando([&] { allUscita(pulsanteNormale); });
     close();
+}
+
+void PageEditor::focusIniziale()
+{
+    if (m_primaCasella)
+        m_primaCasella->setFocus(Qt::OtherFocusReason);
 }
 
 void PageEditor::showEvent(QShowEvent *event)
@@ -490,11 +522,52 @@ void PageEditor::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+void PageEditor::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A window smaller than designed (a small screen) keeps its scroll bars and its right-hand
+    // buttons inside it: the page scrolls within what is left.
+    const int alto = height();
+    if (c.tabs)
+        c.tabs->resize(c.tabs->width(), alto);
+    // On a tabbed editor the bars lie on the pages, under the row of tabs.
+    const int sottoTabs = c.tabs ? c.tabs->tabBar()->sizeHint().height() + 4 : 0;
+    for (QScrollBar *bar : c.scrollBars) {
+        const int progettato = pixels(13470 - (c.tabs ? 450 : 0));
+        const int disponibile = alto - sottoTabs - bar->y() - 1;
+        bar->resize(bar->width(), qMax(40, qMin(progettato, disponibile)));
+        if (bar->parentWidget() == this)
+            bar->move(qMin(pixels(15090), width() - bar->width()), bar->y());
+    }
+    // The controls on the window's right (buttons, navigation, delete box) stay within it too,
+    // left of the scroll bar when the window is narrower than designed.
+    const int barra = c.scrollBars.isEmpty() ? 0 : c.scrollBars.first()->width();
+    for (QObject *child : children()) {
+        auto *control = qobject_cast<QWidget *>(child);
+        if (!control || control->isWindow() || control == c.tabs
+            || c.frames.contains(qobject_cast<QFrame *>(control))
+            || c.scrollBars.contains(qobject_cast<QScrollBar *>(control)))
+            continue;
+        if (!control->property("posProgettata").isValid())
+            control->setProperty("posProgettata", control->pos());
+        const QPoint progettata = control->property("posProgettata").toPoint();
+        int x = progettata.x();
+        if (x + control->width() > width())
+            x = qMax(0, width() - barra - 2 - control->width());
+        const int y = qMax(0, qMin(progettata.y(), alto - control->height() - 4));
+        control->move(x, y);
+    }
+}
+
 void PageEditor::closeEvent(QCloseEvent *event)
 {
-    // Closing the window is the exit button's road, so that a user whose save was refused can
-    // always leave, and the editor's exit work is never skipped.
+    // Closing the window is the exit button's road: a changed page is offered for saving first,
+    // and the editor's exit work is never skipped.
     if (!m_uscita) {
+        if (!confermaUscita()) {
+            event->ignore();
+            return;
+        }
         m_uscita = true;
         comando([this] { allUscita(true); });
     }

@@ -93,8 +93,11 @@ public:
 
     // Runs the leave check of the box that has the focus (the buttons do it before they act).
     void verificaCasellaCorrente();
-    // The exit: the editor's exit hook, then the window closes.
-    void esci(bool pulsanteNormale);
+    // The exit: the editor's exit hook, then the window closes. With `chiedi` (the exit buttons),
+    // unsaved changes are first offered for saving, and the user may stay.
+    void esci(bool pulsanteNormale, bool chiedi = false);
+    // Puts the focus where the tab order of the page begins (the editor is about to open).
+    void focusIniziale();
 
 protected:
     // The caption suffix a load adds to the Tag (" Frontespizio" on the front page).
@@ -118,6 +121,7 @@ protected:
 
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     struct Controls
@@ -150,9 +154,12 @@ private:
     void layoutCompatto();
     void scorri(int pagina, int valore);
     void assicuraVisibile(QWidget *now);
+    // Asks before leaving a changed page; False when the user stays.
+    bool confermaUscita();
 
     EditorSetup m_setup;
     bool m_uscita = false;
+    QWidget *m_primaCasella = nullptr; // where the tab order of the page begins
 };
 
 template <typename Command> void PageEditor::comando(Command command)

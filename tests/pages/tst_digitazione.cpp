@@ -1,0 +1,437 @@
+#include "lib/fixture_archive.h"
+#include "lib/modulo_sy.h"
+#include "pages/common/apripagina.h"
+#include "pages/common/caselle.h"
+#include "pages/common/editorerighe.h"
+#include "pages/common/routinepagina.h"
+#include "pages/frontespizio/frmpagfrontespizio.h"
+#include "pages/frontespizio/mappafrontespizio.h"
+#include "pages/st_erario/frmpagsterario.h"
+#include "pages/sy/frmpagsy.h"
+#include "platform/scripted_ui.h"
+#include "shell/common/columns.h"
+#include "shell/common/db.h"
+#include "shell/database.h"
+#include "shell/globals.h"
+#include "support/archivioprova.h"
+#include "support/testregistry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace testing::fixture;
+using pagine::PageEditor;
+
+namespace {
+
+const QString domanda1 = QStringLiteral("Vuoi confermare la sua modifica?");
+const QString domanda2 = QStringLiteral("Vuoi continuare?");
+const QString uscita = QStringLiteral("Sono state fatte modifiche ai dati della maschera. "
+                                      "Vuoi memorizzare?");
+constexpr qint32 Persona = 20;
+
+QVariant cella(const QString &table, const QString &column, qint32 key, int modulo = 0)
+{
+    return db::scalar(shell::cnArchivio(),
+                      QStringLiteral("SELECT [%1] FROM [%2] WHERE [Key770] = ?%3")
+                          .arg(column, table, modulo ? QStringLiteral(" AND [Modulo] = ?") : ""),
+                      modulo ? QVariantList{key, modulo} : QVariantList{key});
+}
+
+// The control that takes what is typed: a picker's date box, or the box itself.
+QWidget *bersaglio(PageEditor *form, const QString &name)
+{
+    QWidget *control = form->controllo(name);
+    if (auto *picker = qobject_cast<pagine::DatePicker *>(control))
+        return picker->campoData();
+    return control;
+}
+
+void attiva(QWidget *form)
+{
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+}
+
+// A click as a user makes it: somewhere inside the box, here near its right end.
+void clic(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {},
+                      QPoint(widget->width() - 3, widget->height() / 2));
+    QApplication::processEvents();
+}
+
+// Enters a box by a click, or by Tab from the box before it, then types.
+void digita(PageEditor *form, const QString &name, const QString &from, const QString &keys)
+{
+    QWidget *target = bersaglio(form, name);
+    if (from.isEmpty()) {
+        clic(target);
+    } else {
+        clic(bersaglio(form, from));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    QCOMPARE(QApplication::focusWidget(), target);
+    QTest::keyClicks(target, keys);
+}
+
+} // namespace
+
+// What the user types, entering a box by a click or by Tab, leaving it and saving, against
+// what the archive then holds.
+class TestDigitazione : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_archivio = std::make_unique<testing::ArchivioDiProva>();
+        shell::setSchermoPiccolo(false);
+        // One module of ST Erario, its lines in order of period, a code and a note of one blank
+        // as the Null repair leaves them.
+        testing::inserisciModulo("770STerario", AlfaSecondoInvio, 1,
+                                 {{"ST002001", "012016"}, {"ST002007", 50.0},
+                                  {"ST002014", "16022016"}, {"ST002010", " "},
+                                  {"ST002011", " "}, {"ST003001", "052016"},
+                                  {"ST003007", 100.0}, {"ST003014", "30042016"}});
+        // The fixture's other modules get a line, so that leaving purges nothing.
+        db::exec(shell::cnArchivio(),
+                 QStringLiteral("UPDATE [770STerario] SET [ST002001] = '022016', [ST002007] = 1, "
+                                "[ST002014] = '16032016' WHERE [Key770] <> ?"),
+                 {AlfaSecondoInvio});
+        db::exec(shell::cnArchivio(), QStringLiteral("DELETE FROM [770SX] WHERE [Key770] = ?"),
+                 {AlfaSecondoInvio});
+        testing::inserisciDichiarazione(Persona, 0, "VRDLCU70C05H501X", "P", "", "VERDI", "LUCA");
+        testing::impostaTesta(Persona, "DataNasc", "05031970");
+        testing::impostaTesta(Persona, "DichiarIntegr", "1");
+        testing::impostaTesta(Persona, "Sesso", "F");
+        testing::impostaTesta(Persona, "dataimpegno", "00000000");
+    }
+    void cleanup()
+    {
+        QVERIFY2(ui().allConsumed(), qPrintable(ui().pendingDescription()));
+        m_archivio.reset();
+    }
+
+    // ST Erario: each kind of box, entered, typed, left by the click on the save button.
+    void typedOnAPaymentLine_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("from");     // the box Tab starts from; empty: a click
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("warning");  // shown on leaving; then nothing is saved
+
+        const QString dataST2 = "dtpDataST2(14)", dataST3 = "dtpDataST3(14)";
+        QTest::newRow("date before 2016 over 16/02/2016")
+            << dataST2 << "" << "31122015" << "ST002014" << QVariant("16022016")
+            << "La data inserita (31/12/2015) non è valida.\r\n(deve essere > 01/01/2016)";
+        QTest::newRow("date of a day that April lacks, eight digits")
+            << dataST3 << "" << "31122016" << "ST003014" << QVariant("31122016") << "";
+        QTest::newRow("date with slashes, by Tab")
+            << dataST3 << "txtInputErarioST3(11)" << "31/12/2016" << "ST003014"
+            << QVariant("31122016") << "";
+        QTest::newRow("date 01/01/2016") << dataST3 << "" << "01/01/2016" << "ST003014"
+                                         << QVariant("01012016") << "";
+        QTest::newRow("no date: the loaded one comes back")
+            << dataST3 << "" << "31022016" << "ST003014" << QVariant("30042016") << "";
+        QTest::newRow("half a date: the loaded one comes back")
+            << dataST3 << "" << "3112" << "ST003014" << QVariant("30042016") << "";
+        QTest::newRow("amount after a click into 0,00")
+            << "txtInputErarioST2(6)" << "" << "1234" << "ST002006" << QVariant(1234.0) << "";
+        QTest::newRow("amount with a point") << "txtInputErarioST2(7)" << "" << "12.5"
+                                             << "ST002007" << QVariant(12.5) << "";
+        QTest::newRow("period after a click") << "mskInputErarioST2(1)" << "" << "032016"
+                                              << "ST002001" << QVariant("032016") << "";
+        QTest::newRow("period by Tab") << "mskInputErarioST2(1)" << "txtInputErarioST1(2)"
+                                       << "022016" << "ST002001" << QVariant("022016") << "";
+        QTest::newRow("code into a cell of one blank")
+            << "txtInputErarioST2(11)" << "" << "3848" << "ST002011" << QVariant("3848") << "";
+        QTest::newRow("note into a cell of one blank")
+            << "txtInputErarioST2(10)" << "" << "prova" << "ST002010" << QVariant("PROVA") << "";
+    }
+    void typedOnAPaymentLine()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, from);
+        QFETCH(QString, keys);
+        QFETCH(QString, column);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, warning);
+        if (!warning.isEmpty()) {
+            ui().expectMessage(warning);
+        } else if (cella("770STerario", column, AlfaSecondoInvio, 1) != stored) {
+            ui().expectMessage(domanda1, platform::vbYes);
+            ui().expectMessage(domanda2, platform::vbYes);
+            ui().expectMessage("Memorizzazione completata!");
+        }
+        apriST([&](PageEditor *form) {
+            digita(form, box, from, keys);
+            clic(form->findChild<QPushButton *>("SSC_Memorizza"));
+        });
+        QCOMPARE(cella("770STerario", column, AlfaSecondoInvio, 1), stored);
+    }
+
+    // A cell of blanks loads as an empty box; an empty picker shows an empty box and typing a
+    // date into it ticks it.
+    void emptyCellsShowEmptyBoxes()
+    {
+        apriST([&](PageEditor *form) {
+            QCOMPARE(qobject_cast<QLineEdit *>(form->controllo("txtInputErarioST2(11)"))->text(),
+                     QString());
+            auto *picker = form->findChild<pagine::DatePicker *>("dtpDataST4(14)");
+            QVERIFY(!picker->data());
+            QCOMPARE(picker->campoData()->text(), QString());
+            clic(picker->campoData());
+            QTest::keyClicks(picker->campoData(), "15032016");
+            QVERIFY(picker->spunta()->isChecked());
+            QCOMPARE(picker->data(), std::optional<QDate>(QDate(2016, 3, 15)));
+            QCOMPARE(picker->campoData()->text(), QStringLiteral("15/03/2016"));
+            // Emptied and left: no date again.
+            QTest::keyClick(picker->campoData(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(picker->campoData(), Qt::Key_Backspace);
+            clic(bersaglio(form, "txtInputErarioST4(2)"));
+            QVERIFY(!picker->data());
+            QVERIFY(pagine::confrontaTag(form, false));
+            form->findChild<QPushButton *>("SSC_Memorizza")->click();
+        });
+    }
+
+    // Enter moves along the tab order through amounts, text boxes, dates and check boxes.
+    void enterWalksTheWholeLine()
+    {
+        apriST([&](PageEditor *form) {
+            clic(bersaglio(form, "txtInputErarioST2(8)"));
+            QStringList visited;
+            for (int i = 0; i < 5; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QApplication::processEvents();
+                QWidget *now = QApplication::focusWidget();
+                visited << (qobject_cast<pagine::DatePicker *>(now->parentWidget())
+                                ? now->parentWidget()->objectName()
+                                : now->objectName());
+            }
+            QCOMPARE(visited, (QStringList{"txtInputErarioST2(10)", "txtInputErarioST2(11)",
+                                           "dtpDataST2(14)", "chkInputErarioRavvedimentoST2(9)",
+                                           "mskInputErarioST3(1)"}));
+            form->findChild<QPushButton *>("SSC_Memorizza")->click();
+        });
+    }
+
+    // The editor opens with the focus where its tab order begins, not in a date.
+    void theFocusOnOpening_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("front page") << "frontespizio" << frontespizio::casella(0);
+        QTest::newRow("ST Erario") << "erario" << "txtInputErarioST1(1)";
+    }
+    void theFocusOnOpening()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, first);
+        auto prova = [&](PageEditor *form) {
+            attiva(form);
+            QCOMPARE(QApplication::focusWidget(), form->controllo(first));
+            form->findChild<QPushButton *>("SSC_Memorizza")->click();
+        };
+        if (editor == "frontespizio")
+            apriFrontespizio(prova);
+        else
+            apriST(prova);
+    }
+
+    // The yes/no boxes of the front page: Enter sets "X" before it moves on, so that the pair
+    // is exclusive; a typed date of birth is stored as typed.
+    void theFrontPageAsTyped()
+    {
+        ui().expectMessage(domanda1, platform::vbYes);
+        ui().expectMessage(domanda2, platform::vbYes);
+        ui().expectMessage("Memorizzazione completata!");
+        apriFrontespizio([&](PageEditor *form) {
+            auto *corr = form->controllo(frontespizio::casella(0));
+            clic(corr);
+            QTest::keyClick(corr, Qt::Key_Return);
+            QApplication::processEvents();
+            QCOMPARE(QApplication::focusWidget(), form->controllo(frontespizio::casella(1)));
+            auto *maschio = form->controllo(frontespizio::casella(7));
+            clic(maschio);
+            QTest::keyClick(maschio, Qt::Key_Return);
+            QApplication::processEvents();
+            clic(bersaglio(form, frontespizio::DataNascita));
+            QTest::keyClicks(QApplication::focusWidget(), "31121969");
+            // An empty picker takes a date typed after Tab from the box before it.
+            auto *carica = form->findChild<pagine::DatePicker *>(frontespizio::DataCarica);
+            QVERIFY(!carica->data());
+            clic(bersaglio(form, frontespizio::DataFallimento));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), carica->campoData());
+            QTest::keyClicks(carica->campoData(), "29022016");
+            clic(form->findChild<QPushButton *>("SSC_Memorizza"));
+        });
+        QCOMPARE(cella("770Testa", "DichiarCorrett", Persona).toString(), QStringLiteral("1"));
+        QCOMPARE(cella("770Testa", "DichiarIntegr", Persona).toString(), QStringLiteral("0"));
+        QCOMPARE(cella("770Testa", "Sesso", Persona).toString(), QStringLiteral("M"));
+        QCOMPARE(cella("770Testa", "DataNasc", Persona).toString(), QStringLiteral("31121969"));
+        QCOMPARE(cella("770Testa", "rapLegaDataCarica", Persona).toString(),
+                 QStringLiteral("29022016"));
+    }
+
+    // Every box turns white on leaving, also when a message took the focus away first.
+    void theFocusColourGoesOnLeaving()
+    {
+        apriFrontespizio([&](PageEditor *form) {
+            attiva(form);
+            auto *comune = qobject_cast<QLineEdit *>(form->controllo(frontespizio::casella(5)));
+            clic(comune);
+            QCOMPARE(comune->palette().color(comune->backgroundRole()), QColor(0, 255, 0));
+            // The warning's window takes the focus; the window comes back to another box.
+            QWidget avviso;
+            avviso.show();
+            avviso.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&avviso));
+            form->controllo(frontespizio::casella(6))->setFocus();
+            avviso.close();
+            attiva(form);
+            QCOMPARE(comune->palette().color(comune->backgroundRole()), QColor(255, 255, 255));
+            form->findChild<QPushButton *>("SSC_Exit")->click();
+        });
+    }
+
+    // Leaving a changed page by the exit button or the window's close asks first.
+    void leavingAChangedPageAsks_data()
+    {
+        QTest::addColumn<QString>("how");    // "exit" or "close"
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("confirmed"); // the save's confirmation answered Yes
+        QTest::addColumn<bool>("stays");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("exit, yes: saved") << "exit" << int(platform::vbYes) << true << false
+                                          << "PROVA";
+        QTest::newRow("close, yes: saved") << "close" << int(platform::vbYes) << true << false
+                                           << "PROVA";
+        QTest::newRow("close, yes, declined: stays") << "close" << int(platform::vbYes) << false
+                                                     << true << "";
+        QTest::newRow("close, no: leaves") << "close" << int(platform::vbNo) << false << false
+                                           << "";
+        QTest::newRow("exit, cancel: stays") << "exit" << int(platform::vbCancel) << false
+                                             << true << "";
+    }
+    void leavingAChangedPageAsks()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, answer);
+        QFETCH(bool, confirmed);
+        QFETCH(bool, stays);
+        QFETCH(QString, stored);
+        ui().expectMessage(uscita, answer);
+        if (answer == platform::vbYes && confirmed) {
+            ui().expectMessage(domanda1, platform::vbYes);
+            ui().expectMessage(domanda2, platform::vbYes);
+            ui().expectMessage("Memorizzazione completata!");
+        } else if (answer == platform::vbYes) {
+            ui().expectMessage(domanda1, platform::vbNo);
+            ui().expectMessage("Memorizzazione annullata!");
+        }
+        apriFrontespizio([&](PageEditor *form) {
+            attiva(form);
+            digita(form, frontespizio::casella(20), "", "prova");
+            if (how == "exit")
+                clic(form->findChild<QPushButton *>("SSC_Exit"));
+            else
+                form->close();
+            QCOMPARE(form->isVisible(), stays);
+            if (stays) { // the user leaves after all, without saving
+                ui().expectMessage(uscita, platform::vbNo);
+                form->close();
+            }
+            QVERIFY(!form->isVisible());
+        });
+        QCOMPARE(ui().messages.first().style, 35);
+        QCOMPARE(cella("770Testa", "rapLegaNome", Persona).toString(), stored);
+        // An unchanged page leaves without a question.
+        apriFrontespizio([&](PageEditor *form) { form->close(); });
+    }
+
+    // SY applies no key rules, but a click selects the box all the same.
+    void typedOnTheSyPage()
+    {
+        testing::inserisciModuloSY(AlfaSecondoInvio, 5, {{"SY002001", " "}, {"SY002002", 0.0}});
+        ui().expectMessage(domanda1, platform::vbYes);
+        ui().expectMessage("Stai memorizzando", platform::vbYes);
+        ui().expectMessage("Memorizzazione completata!");
+        QComboBox moduli;
+        testing::riempiListaModuli(moduli, {5});
+        moduli.setCurrentIndex(0);
+        ui().expectModal([&](QWidget *widget) {
+            auto *form = static_cast<PageEditor *>(widget);
+            attiva(form);
+            digita(form, "txtInputSY2(1)", "", "RSSMRA80A01H501U");
+            digita(form, "txtInputSY2(2)", "", "1234,5");
+            clic(form->findChild<QPushButton *>("SSC_Memorizza"));
+        });
+        pagine::frmPagSY editor;
+        pagine::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
+                           "Prospetto SY", &moduli, moduli.count());
+        QCOMPARE(cella("770SY", "SY002001", AlfaSecondoInvio, 5).toString(),
+                 QStringLiteral("RSSMRA80A01H501U"));
+        QCOMPARE(cella("770SY", "SY002002", AlfaSecondoInvio, 5).toDouble(), 1234.5);
+    }
+
+    // Every editor fits the available screen, its scroll bar whole inside it, and opens
+    // centred on it.
+    void theEditorFitsTheScreen()
+    {
+        apriFrontespizio([&](PageEditor *form) {
+            const QRect area = form->screen()->availableGeometry();
+            QVERIFY(area.contains(form->frameGeometry()));
+            QVERIFY(qAbs(form->frameGeometry().center().x() - area.center().x()) <= 1);
+            QVERIFY(qAbs(form->frameGeometry().center().y() - area.center().y()) <= 1);
+            auto *bar = form->findChild<QScrollBar *>("VScroll1");
+            QVERIFY(form->rect().contains(QRect(bar->mapTo(form, QPoint()), bar->size())));
+            auto *exit = form->findChild<QPushButton *>("SSC_Exit");
+            QVERIFY(form->rect().contains(exit->geometry()));
+            exit->click();
+        });
+    }
+
+private:
+    template <typename User> void apriST(User user)
+    {
+        QComboBox moduli;
+        testing::riempiListaModuli(moduli, {1});
+        moduli.setCurrentIndex(0);
+        ui().expectModal([user](QWidget *form) {
+            attiva(form);
+            user(static_cast<PageEditor *>(form));
+        });
+        pagine::PaymentLinesEditor editor(pagine::descrizioneSTErario());
+        pagine::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
+                           "Quadro ST Erario", &moduli, moduli.count());
+    }
+    template <typename User> void apriFrontespizio(User user)
+    {
+        ui().expectModal([user](QWidget *form) {
+            attiva(form);
+            user(static_cast<PageEditor *>(form));
+        });
+        frontespizio::frmPagFrontespizio editor;
+        pagine::apriPagina("VERDI LUCA", "VRDLCU70C05H501X", Persona, editor, "Frontespizio",
+                           nullptr, 0);
+    }
+    platform::ScriptedUi &ui() { return m_archivio->ui(); }
+
+    std::unique_ptr<testing::ArchivioDiProva> m_archivio;
+};
+
+TELVARO_TEST(TestDigitazione)
+#include "tst_digitazione.moc"
