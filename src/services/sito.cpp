@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSettings>
 #include <QUrl>
+#include <QUuid>
 
 #include <curl/curl.h>
 
@@ -91,10 +92,20 @@ Sito sito()
     s.web = settings.value(QStringLiteral("sito/web")).toString().trimmed();
     s.ftp = settings.value(QStringLiteral("sito/ftp")).toString().trimmed();
     s.cartellaFtp = settings.value(QStringLiteral("sito/cartella")).toString().trimmed();
-    s.nomeCopia = settings.value(QStringLiteral("sito/copia"), QStringLiteral("CopiaDB770.zip"))
-                      .toString()
-                      .trimmed();
     return s;
+}
+
+QString idInstallazione()
+{
+    const QString chiave = QStringLiteral("installazione/id");
+    QSettings settings(shell::fileImpostazioni(), QSettings::IniFormat);
+    QString id = settings.value(chiave).toString().trimmed();
+    if (!nomeSicuro(id)) {
+        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        settings.setValue(chiave, id);
+        settings.sync();
+    }
+    return id;
 }
 
 QString utenteFTP()
