@@ -147,17 +147,20 @@ private slots:
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_sito->configura(*m_folder);
         m_folder->open();
+        const QString impostazioni = m_folder->file("impostazioni.ini");
+        QVERIFY(QFile::setPermissions(impostazioni, QFile::ReadOwner | QFile::WriteOwner));
         for (int volta = 0; volta < 2; ++volta) {
             ui.expectMessage("File inviato correttamente");
             ui.expectMessage("Operazione di invio database completata");
             QVERIFY(services::inviadatabase());
         }
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        const QString id = QSettings(m_folder->file("impostazioni.ini"), QSettings::IniFormat)
+        const QString id = QSettings(impostazioni, QSettings::IniFormat)
                                .value("installazione/id")
                                .toString();
         QVERIFY(services::nomeSicuro(id));
         QVERIFY(id != "ufficio-a");
+        QCOMPARE(permessi(impostazioni), 0600); // the settings hold the database password
 
         // One file per office; the second upload of the same office replaced its own.
         const QDir cartella(m_sito->fileFtp("UPLOAD/BackupDB77017"));
