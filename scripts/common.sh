@@ -75,6 +75,10 @@ lay_out_program_folder() {
         # reach it.
         set_site "$folder/impostazioni.ini" "" "" ""
     fi
+    if ! grep -q '^\[installazione\]' "$folder/impostazioni.ini"; then
+        # This installation's own identifier: it names its copy on the site, one file per office.
+        printf '\n[installazione]\nid=%s\n' "$(cat /proc/sys/kernel/random/uuid)" >> "$folder/impostazioni.ini"
+    fi
     if ! grep -q '^\[accesso\]' "$folder/impostazioni.ini"; then
         # The access code of the guarded commands: only its salted hash is kept.
         printf '52790638\n' | "$build/codiceaccesso" "$folder/impostazioni.ini"

@@ -8,7 +8,10 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -52,20 +55,53 @@ void onProgress(zip_t *, double fraction, void *user)
 } // namespace
 
 void zipOneFile(const QString &archivePath, const QString &file, const QString &name,
-                const QString &password, const std::function<void(int)> &progress)
+                const QString &password, const std::function<void(int)> &progress,
+                bool removeFile)
 {
-    if (!QFileInfo(file).isFile())
+    const QByteArray filePath = QFile::encodeName(file);
+    FILE *input = std::fopen(filePath.constData(), "rbe");
+    if (!input || !QFileInfo(file).isFile()) {
+        if (input)
+            std::fclose(input);
         fail(QStringLiteral("File not found: ") + file);
-    QFile::remove(archivePath);
-    int error = 0;
-    zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE,
-                              &error);
-    if (!archive)
+    }
+    if (removeFile)
+        ::unlink(filePath.constData());
+    // The archive is made owner-only before anything is written; libzip writes the new archive
+    // with the permissions of the file it replaces.
+    const QByteArray archiveName = QFile::encodeName(archivePath);
+    ::unlink(archiveName.constData());
+    const int created = ::open(archiveName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                               0600);
+    if (created < 0) {
+        std::fclose(input);
         fail(QStringLiteral("Cannot create ") + archivePath);
+    }
+    ::close(created);
+    // A failure leaves no archive behind: an empty or partial one would look like a copy.
+    struct RemoveUnlessDone
+    {
+        QByteArray path;
+        bool done = false;
+        ~RemoveUnlessDone()
+        {
+            if (!done)
+                ::unlink(path.constData());
+        }
+    } cleanup{archiveName};
+
+    int error = 0;
+    zip_t *archive = zip_open(archiveName.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) {
+        std::fclose(input);
+        fail(QStringLiteral("Cannot create ") + archivePath);
+    }
     Archive guard(archive);
-    zip_source_t *source = zip_source_file(archive, QFile::encodeName(file).constData(), 0, -1);
-    if (!source)
+    zip_source_t *source = zip_source_filep(archive, input, 0, -1); // owns `input` from here
+    if (!source) {
+        std::fclose(input);
         fail(QStringLiteral("Cannot read ") + file, archive);
+    }
     const zip_int64_t index = zip_file_add(archive, name.toUtf8().constData(), source,
                                            ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
     if (index < 0) {
@@ -85,6 +121,10 @@ void zipOneFile(const QString &archivePath, const QString &file, const QString &
         fail(QStringLiteral("Cannot write ") + archivePath, archive);
     }
     guard.release(); // zip_close freed it
+    // Whatever libzip did with the permissions, the archive stays its owner's.
+    if (::chmod(archiveName.constData(), 0600) != 0)
+        fail(QStringLiteral("Cannot protect ") + archivePath);
+    cleanup.done = true;
 }
 
 namespace {

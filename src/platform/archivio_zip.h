@@ -15,10 +15,13 @@ struct ZipError : std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
-// Writes `archive` (replacing it) holding the one file `file` stored as `name`, deflated at the
-// highest level; encrypted with AES-256 when `password` is not empty. `progress` receives 0..100.
+// Writes `archive` (replacing it; readable by its owner only) holding the one file `file` stored
+// as `name`, deflated at the highest level; encrypted with AES-256 when `password` is not empty.
+// `progress` receives 0..100. With `removeFile`, `file` loses its name as soon as it is open, so
+// that nothing of it stays on disk whatever happens next, even when the process dies.
 void zipOneFile(const QString &archive, const QString &file, const QString &name,
-                const QString &password, const std::function<void(int)> &progress = {});
+                const QString &password, const std::function<void(int)> &progress = {},
+                bool removeFile = false);
 
 // The content of one entry (decrypted with `password` when it is encrypted).
 QByteArray zipRead(const QString &archive, const QString &name, const QString &password = {});

@@ -27,19 +27,26 @@ void ensureCurl()
 
 using Easy = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 
-// Where a download's bytes go: a buffer with a size limit, checked against Content-Length.
+// Where a download's bytes go: a buffer or a file, up to a size limit; the body is checked
+// against Content-Length afterwards.
 struct Sink
 {
     QByteArray *buffer = nullptr;
     QSaveFile *file = nullptr;
+    qint64 limit = 0;
     qint64 received = 0;
     bool writeFailed = false;
+    bool tooLarge = false;
 };
 
 size_t writeSink(char *data, size_t size, size_t count, void *user)
 {
     auto *sink = static_cast<Sink *>(user);
     const qint64 length = qint64(size * count);
+    if (sink->received + length > sink->limit) {
+        sink->tooLarge = true;
+        return 0; // makes curl stop with a write error
+    }
     if (sink->buffer)
         sink->buffer->append(data, length);
     else if (sink->file->write(data, length) != length) {
@@ -142,6 +149,23 @@ Transfer finish(CURL *h, CURLcode code, const char *errorBuffer)
     return t;
 }
 
+// A download stopped at its limit says so, whatever curl called it.
+void limitCheck(const Sink &sink, Transfer &t)
+{
+    if (t.curlCode == CURLE_FILESIZE_EXCEEDED || sink.tooLarge) {
+        t.ok = false;
+        t.failedAt = Transfer::Stage::Transfer;
+        t.curlCode = CURLE_FILESIZE_EXCEEDED;
+        t.error = QStringLiteral("File larger than the limit of %1 bytes").arg(sink.limit);
+    }
+}
+
+void setLimit(CURL *h, const Sink &sink)
+{
+    // curl refuses at once what the server announces beyond it.
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(sink.limit));
+}
+
 Transfer notOpened(const QString &why)
 {
     Transfer t;
@@ -167,7 +191,9 @@ Transfer httpGetInto(const QString &url, Sink &sink)
     curl_easy_setopt(h, CURLOPT_RANGE, "0-");
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeSink);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    setLimit(h, sink);
     Transfer t = finish(h, curl_easy_perform(h), errorBuffer);
+    limitCheck(sink, t);
     if (!t.ok)
         return t;
     curl_off_t length = -1;
@@ -190,24 +216,26 @@ Transfer httpGetInto(const QString &url, Sink &sink)
 
 } // namespace
 
-Transfer httpGet(const QString &url, QByteArray &body)
+Transfer httpGet(const QString &url, QByteArray &body, qint64 maxBytes)
 {
     QByteArray buffer;
     Sink sink;
     sink.buffer = &buffer;
+    sink.limit = maxBytes;
     Transfer t = httpGetInto(url, sink);
     if (t.ok)
         body = buffer;
     return t;
 }
 
-Transfer httpDownload(const QString &url, const QString &localFile)
+Transfer httpDownload(const QString &url, const QString &localFile, qint64 maxBytes)
 {
     QSaveFile file(localFile);
     if (!file.open(QIODevice::WriteOnly))
         return notOpened(file.errorString());
     Sink sink;
     sink.file = &file;
+    sink.limit = maxBytes;
     Transfer t = httpGetInto(url, sink);
     if (!t.ok) {
         file.cancelWriting();
@@ -246,7 +274,7 @@ Transfer ftpUpload(const QString &url, const QString &user, const QString &passw
 }
 
 Transfer ftpDownload(const QString &url, const QString &user, const QString &password,
-                     const QString &localFile)
+                     const QString &localFile, qint64 maxBytes)
 {
     QSaveFile file(localFile);
     if (!file.open(QIODevice::WriteOnly))
@@ -264,9 +292,12 @@ Transfer ftpDownload(const QString &url, const QString &user, const QString &pas
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     Sink sink;
     sink.file = &file;
+    sink.limit = maxBytes;
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeSink);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    setLimit(h, sink);
     Transfer t = finish(h, curl_easy_perform(h), errorBuffer);
+    limitCheck(sink, t);
     if (t.ok) {
         // curl checks the size that the server announced; a server that announced none is
         // trusted for the bytes it sent before closing the data connection cleanly.

@@ -24,17 +24,23 @@ struct Transfer
 // Called with the bytes moved so far and the total (0 when unknown).
 using TransferProgress = std::function<void(qint64 done, qint64 total)>;
 
+// The most that a download may bring, by kind: the site's small texts (update name, circular
+// message, account), and update packages. A download beyond its limit is refused: announced,
+// before a byte arrives; otherwise as soon as the bytes pass it.
+constexpr qint64 kMaxTextBytes = 2 * 1024 * 1024;
+constexpr qint64 kMaxPackageBytes = 256 * 1024 * 1024;
+
 // GET with "Range: bytes=0-". The body counts only with status 200 or 206, a Content-Length
-// above 0, and exactly that many bytes received.
-Transfer httpGet(const QString &url, QByteArray &body);
-Transfer httpDownload(const QString &url, const QString &localFile);
+// above 0 and not above `maxBytes`, and exactly that many bytes received.
+Transfer httpGet(const QString &url, QByteArray &body, qint64 maxBytes);
+Transfer httpDownload(const QString &url, const QString &localFile, qint64 maxBytes);
 
 // FTP (ftp:// plain, ftps:// over TLS with the certificate checked), passive and binary. `url`
 // names the remote file; each folder of its path is entered with its own CWD.
 Transfer ftpUpload(const QString &url, const QString &user, const QString &password,
                    const QString &localFile, const TransferProgress &progress = {});
 Transfer ftpDownload(const QString &url, const QString &user, const QString &password,
-                     const QString &localFile);
+                     const QString &localFile, qint64 maxBytes);
 
 // Joins a base address and path parts with single slashes, each part percent-encoded.
 QString joinUrl(const QString &base, const QStringList &parts);

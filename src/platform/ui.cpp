@@ -112,6 +112,8 @@ MessageBox creaMessageBox(const QString &text, int style, const QString &title, 
     MessageBox message;
     message.box = std::make_unique<QMessageBox>(parent);
     QMessageBox &box = *message.box;
+    // Texts come from the site and from the archive too: a tag in them is shown, never obeyed.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setWindowTitle(title.isEmpty() ? kProgramTitle : title);
     switch (style & 0x70) {

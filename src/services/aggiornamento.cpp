@@ -209,7 +209,8 @@ bool AggiornaDaWeb()
         if (scaricato)
             platform::ftpDownload(platform::joinUrl(host, {sito().cartellaFtp, remoto})
                                       + QStringLiteral(".sig"),
-                                  utenteFTP(), passwordFTP(), archivio + QStringLiteral(".sig"));
+                                  utenteFTP(), passwordFTP(), archivio + QStringLiteral(".sig"),
+                                  platform::kMaxTextBytes);
         platform::processEvents();
         if (finestra)
             finestra->close();

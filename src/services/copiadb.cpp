@@ -132,7 +132,15 @@ void compattaDatabase(const QString &source, const QString &target)
 void copiaDatabase(const QString &source, const QString &target)
 {
     Connessione from(source, kApri);
-    Connessione to(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // The copy holds what the archive holds: its owner's only from its first byte on.
+    const QByteArray name = QFile::encodeName(target);
+    if (::unlink(name.constData()) != 0 && errno != ENOENT)
+        failFile(target, errno);
+    const int created = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (created < 0)
+        failFile(target, errno);
+    ::close(created);
+    Connessione to(target, SQLITE_OPEN_READWRITE);
     sqlite3_backup *backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
     if (!backup)
         to.fail(sqlite3_errcode(to.handle()));

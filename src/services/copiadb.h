@@ -19,7 +19,8 @@ QString controllaIntegrita(const QString &path);
 QMap<QString, qint64> contaRighe(const QString &path, const QStringList &tables);
 // A compacted copy of `source` as the new file `target` (VACUUM INTO).
 void compattaDatabase(const QString &source, const QString &target);
-// A page-by-page copy of `source` as `target`, taken with SQLite's online backup.
+// A page-by-page copy of `source` as `target` (replaced; readable by its owner only), taken with
+// SQLite's online backup.
 void copiaDatabase(const QString &source, const QString &target);
 
 // Copies `source` to `target` + ".nuovo" and flushes it to the disk; returns that name. Nothing

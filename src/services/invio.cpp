@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTime>
 #include <QVBoxLayout>
 
@@ -25,6 +26,11 @@ namespace services {
 QString cartellaCopieRemote()
 {
     return QStringLiteral("UPLOAD/BackupDB77017");
+}
+
+QString nomeCopiaRemota()
+{
+    return QStringLiteral("CopiaDB770-") + idInstallazione() + QStringLiteral(".zip");
 }
 
 QString archivioInvio()
@@ -79,6 +85,8 @@ void InvioDB::scriviLog(const QString &passo)
 int InvioDB::inviadatabase()
 {
     setInvioDBInCorso(true);
+    // The plain copy holds what the archive holds: it never outlives the upload.
+    const auto senzaCopia = qScopeGuard([] { QFile::remove(copiaInvio()); });
     int esito = 1;
     try {
         platform::processEvents();
@@ -110,11 +118,15 @@ int InvioDB::inviadatabase()
         indica->setValue(0);
         indica->show();
         try {
-            platform::zipOneFile(archivioInvio(), copiaInvio(), QStringLiteral("CopiaDB770.mdb"),
-                                 password, [this](int percent) {
-                                     indica->setValue(percent);
-                                     platform::processEvents();
-                                 });
+            // The copy loses its name once the zipper holds it open: a program that dies while
+            // zipping leaves nothing of it behind.
+            platform::zipOneFile(
+                archivioInvio(), copiaInvio(), QStringLiteral("CopiaDB770.mdb"), password,
+                [this](int percent) {
+                    indica->setValue(percent);
+                    platform::processEvents();
+                },
+                true);
         } catch (const platform::ZipError &error) {
             throw errors::AppError(errors::PathFileAccess, QString::fromUtf8(error.what()));
         }
@@ -127,7 +139,7 @@ int InvioDB::inviadatabase()
         indica->setValue(0);
         indica->show();
         scriviLog(QStringLiteral(" - Attendere..."));
-        esito = inviaFTP(archivioInvio(), sito().nomeCopia, cartellaCopieRemote(),
+        esito = inviaFTP(archivioInvio(), nomeCopiaRemota(), cartellaCopieRemote(),
                          [this](qint64 sent, qint64 total) {
                              if (total > 0)
                                  indica->setValue(int(sent * 100 / total));
@@ -152,7 +164,6 @@ int InvioDB::inviadatabase()
         }
     } catch (const std::exception &error) {
         // A failed step is said, never passed over.
-        QFile::remove(copiaInvio());
         errors::mostraErrore(error, 16);
         esito = 1;
     }

@@ -29,8 +29,10 @@ private:
     QPushButton *Command1 = nullptr;
 };
 
-// The remote folder below the site's home folder, and the local files of an upload.
+// The remote folder below the site's home folder, the name of this installation's copy there
+// (every installation its own), and the local files of an upload.
 QString cartellaCopieRemote();
+QString nomeCopiaRemota();
 QString archivioInvio();
 QString copiaInvio();
 

@@ -14,6 +14,9 @@
 #include <QGridLayout>
 #include <QLabel>
 
+#include <memory>
+#include <optional>
+
 namespace services {
 namespace {
 
@@ -63,6 +66,40 @@ void richiediCartella(const QString &file)
                                QStringLiteral("Percorso non trovato: ") + folder);
 }
 
+// The archive held alone from the first check to its replacement: no other instance has it open
+// meanwhile (see shell::SegnoUso). This instance's own mark is shared again afterwards.
+class ArchivioEsclusivo
+{
+public:
+    explicit ArchivioEsclusivo(const QString &archivio)
+    {
+        shell::SegnoUso *proprio = shell::segnoArchivio();
+        if (proprio && proprio->archivio() == QFileInfo(archivio).absoluteFilePath()) {
+            m_segno = proprio;
+        } else {
+            m_proprio = std::make_unique<shell::SegnoUso>(archivio);
+            m_segno = m_proprio.get();
+        }
+        if (!m_segno->esclusivo())
+            throw errors::AppError(DatabaseInUso,
+                                   QStringLiteral("L'archivio è aperto da un'altra istanza del "
+                                                  "programma."));
+        m_tenuto = true;
+    }
+    ~ArchivioEsclusivo()
+    {
+        if (m_tenuto && !m_proprio)
+            m_segno->condiviso();
+    }
+    ArchivioEsclusivo(const ArchivioEsclusivo &) = delete;
+    ArchivioEsclusivo &operator=(const ArchivioEsclusivo &) = delete;
+
+private:
+    std::unique_ptr<shell::SegnoUso> m_proprio;
+    shell::SegnoUso *m_segno = nullptr;
+    bool m_tenuto = false;
+};
+
 } // namespace
 
 FileSalvataggio fileSalvataggio()
@@ -79,8 +116,10 @@ FileSalvataggio fileSalvataggio()
 void salvaFile(const FileSalvataggio &f, const std::function<void(int)> &marca)
 {
     QMap<QString, qint64> righe;
+    std::optional<ArchivioEsclusivo> esclusivo;
     marca(1);
     inPasso(1, [&] {
+        esclusivo.emplace(f.database);
         const QString esito = controllaIntegrita(f.database);
         if (esito != QLatin1String("ok"))
             throw errors::AppError(errors::UnrecognizedFormat,
@@ -127,6 +166,7 @@ void salvaFile(const FileSalvataggio &f, const std::function<void(int)> &marca)
         const QString nuovaCopia = preparaCopia(f.compatto, f.slotA);
         const QString nuovoArchivio = preparaCopia(f.compatto, f.database);
         mettiAlPosto(nuovoArchivio, f.database);
+        esclusivo.reset();
         ruotaCopie(f);
         mettiAlPosto(nuovaCopia, f.slotA);
     });

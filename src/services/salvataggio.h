@@ -28,8 +28,10 @@ struct FileSalvataggio
 FileSalvataggio fileSalvataggio();
 
 // The backup's work on files alone; `marca` is told each step (1..4) as it begins, and step 2
-// is where the caller closes its connection. Throws errors::AppError; the source of the failure
-// is the text of the step that failed.
+// is where the caller closes its connection. From the first check to the archive's replacement
+// no other instance may have the archive open: one that has fails the backup with 3196, one
+// that starts meanwhile waits (shell::SegnoUso). Throws errors::AppError; the source of the
+// failure is the text of the step that failed.
 struct ErroreSalvataggio : errors::AppError
 {
     ErroreSalvataggio(const errors::AppError &error, const QString &step)

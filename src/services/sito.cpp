@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSettings>
 #include <QUrl>
+#include <QUuid>
 
 #include <curl/curl.h>
 
@@ -91,10 +92,20 @@ Sito sito()
     s.web = settings.value(QStringLiteral("sito/web")).toString().trimmed();
     s.ftp = settings.value(QStringLiteral("sito/ftp")).toString().trimmed();
     s.cartellaFtp = settings.value(QStringLiteral("sito/cartella")).toString().trimmed();
-    s.nomeCopia = settings.value(QStringLiteral("sito/copia"), QStringLiteral("CopiaDB770.zip"))
-                      .toString()
-                      .trimmed();
     return s;
+}
+
+QString idInstallazione()
+{
+    const QString chiave = QStringLiteral("installazione/id");
+    QSettings settings(shell::fileImpostazioni(), QSettings::IniFormat);
+    QString id = settings.value(chiave).toString().trimmed();
+    if (!nomeSicuro(id)) {
+        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        settings.setValue(chiave, id);
+        settings.sync();
+    }
+    return id;
 }
 
 QString utenteFTP()
@@ -110,7 +121,8 @@ QString passwordFTP()
 bool scaricaHTTP(const QString &url, const QString &localFile)
 {
     platform::processEvents();
-    return platform::httpDownload(url, localFile).ok;
+    // What the site serves over HTTP are small texts.
+    return platform::httpDownload(url, localFile, platform::kMaxTextBytes).ok;
 }
 
 void DownloadFile(const QString &url, const QString &localFile)
@@ -147,8 +159,10 @@ bool trasferisciFTP(const QString &host, const QString &user, const QString &pas
 {
     caricaMySitoX();
     const QString url = indirizzoFtp(host, remoteFile);
+    // What is fetched by FTP is an update package.
     const platform::Transfer t = upload ? platform::ftpUpload(url, user, password, localFile)
-                                        : platform::ftpDownload(url, user, password, localFile);
+                                        : platform::ftpDownload(url, user, password, localFile,
+                                                                platform::kMaxPackageBytes);
     if (t.ok) {
         if (verbose)
             platform::msgBox(upload ? QStringLiteral("File transfered!")
@@ -314,7 +328,8 @@ bool scaricaAccount()
     // A copy left on disk by an earlier version would hold the account in the clear.
     QFile::remove(shell::fileProgramma(QStringLiteral("fra.txt")));
     QByteArray content;
-    return platform::httpGet(indirizzoAccount(), content).ok && leggiAccount(content);
+    return platform::httpGet(indirizzoAccount(), content, platform::kMaxTextBytes).ok
+           && leggiAccount(content);
 }
 
 } // namespace

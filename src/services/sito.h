@@ -14,9 +14,12 @@ struct Sito
     QString web;        // e.g. https://www.example.com (its folders Download/ and UPLOAD/)
     QString ftp;        // ftp://host or ftps://host (TLS with the certificate checked)
     QString cartellaFtp; // the site's home folder on the FTP server
-    QString nomeCopia;  // the name of the uploaded archive in the backup folder
 };
 Sito sito();
+
+// The identifier of this installation ([installazione] id of the settings, made by the set-up):
+// letters, digits, "-" and "_". A folder that lacks a usable one gets a new one, kept there.
+QString idInstallazione();
 
 // The account of the FTP site, filled by leggiDatiFTP; never written to a file.
 QString utenteFTP();

@@ -17,6 +17,12 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace shell {
 namespace {
 
@@ -47,7 +53,67 @@ void verificaScrittura(const QSqlDatabase &archivio, const QString &percorso)
                                    QStringLiteral(" non permette di scrivere"));
 }
 
+std::unique_ptr<SegnoUso> &segnoIstanza()
+{
+    static std::unique_ptr<SegnoUso> segno;
+    return segno;
+}
+
+// Taken before the connection opens, so that it never opens a file that a backup is replacing.
+void segnaArchivio(const QString &percorso)
+{
+    const QString archivio = QFileInfo(percorso).absoluteFilePath();
+    std::unique_ptr<SegnoUso> &segno = segnoIstanza();
+    if (!segno || segno->archivio() != archivio)
+        segno = std::make_unique<SegnoUso>(archivio);
+    segno->condiviso();
+}
+
 } // namespace
+
+SegnoUso::SegnoUso(const QString &archivio)
+    : m_archivio(QFileInfo(archivio).absoluteFilePath())
+{
+    // A folder where the mark cannot be made cannot take the archive's journal either: the
+    // archive then fails to open for writing, and nothing can replace it.
+    m_fd = ::open(QFile::encodeName(m_archivio + QStringLiteral("-uso")).constData(),
+                  O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+}
+
+SegnoUso::~SegnoUso()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void SegnoUso::condiviso()
+{
+    if (m_fd < 0)
+        return;
+    int rc;
+    while ((rc = ::flock(m_fd, LOCK_SH)) != 0 && errno == EINTR) {
+    }
+    m_condiviso = rc == 0;
+}
+
+bool SegnoUso::esclusivo()
+{
+    if (m_fd < 0)
+        return true;
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+        m_condiviso = false;
+        return true;
+    }
+    // A refused change leaves no lock at all: the shared one is taken again.
+    if (m_condiviso)
+        m_condiviso = ::flock(m_fd, LOCK_SH | LOCK_NB) == 0;
+    return false;
+}
+
+SegnoUso *segnoArchivio()
+{
+    return segnoIstanza().get();
+}
 
 void leggiConfigurazione()
 {
@@ -148,6 +214,7 @@ void apriDatabase()
                              48);
             mostraPercgene();
         }
+        segnaArchivio(percorsoDatabase());
         const QSqlDatabase archivio = openExisting(kArchivio, percorsoDatabase(),
                                                    schema::mainTables());
         verificaScrittura(archivio, percorsoDatabase());

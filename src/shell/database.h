@@ -21,6 +21,34 @@ bool esisteFile(const QString &path);
 // errors::AppError when the file cannot be read.
 void leggiConfigurazione();
 
+// The mark of an instance on the archive it works on: a lock on the file "<archive>-uso" beside
+// it. Every running instance holds it shared from its first open of the archive to its end; the
+// backup, which puts a new file in the archive's place, holds it alone meanwhile, since another
+// instance's connection would go on with the replaced file and lose what it writes there.
+class SegnoUso
+{
+public:
+    explicit SegnoUso(const QString &archivio); // holds nothing yet
+    ~SegnoUso();
+    SegnoUso(const SegnoUso &) = delete;
+    SegnoUso &operator=(const SegnoUso &) = delete;
+
+    QString archivio() const { return m_archivio; }
+    // Shared: waits while another instance holds the mark alone (its backup runs).
+    void condiviso();
+    // Alone, at once: False when another instance holds the mark, which this one then keeps
+    // shared if it held it so.
+    bool esclusivo();
+
+private:
+    QString m_archivio;
+    int m_fd = -1;
+    bool m_condiviso = false;
+};
+
+// This instance's mark on the archive it opened last; nullptr before the first open.
+SegnoUso *segnoArchivio();
+
 // Reads config.dat and opens the main database; on any failure it shows the error and ends the
 // program. Every reopen reads config.dat again.
 void apriDatabase();

@@ -53,7 +53,8 @@ QStringList tabelle(const QSqlDatabase &db)
     return names;
 }
 
-// Replaces the Nulls of one table in one statement: one pass over the table, all or nothing.
+// Replaces the Nulls of one table in one statement: one pass over the table, all or nothing. The
+// names come from the file, which anyone may have made: quoted, they can only name.
 void ripara(const QSqlDatabase &db, const QString &table, Passo passo)
 {
     QStringList assignments;
@@ -64,7 +65,7 @@ void ripara(const QSqlDatabase &db, const QString &table, Passo passo)
                                   {table});
         while (info.next()) {
             if (const auto value = sostituto(info.value(1).toString(), passo)) {
-                const QString c = '[' + info.value(0).toString() + ']';
+                const QString c = db::quotedName(info.value(0).toString());
                 assignments << c + QStringLiteral(" = COALESCE(") + c + QStringLiteral(", ?)");
                 nulls << c + QStringLiteral(" IS NULL");
                 values << *value;
@@ -75,7 +76,7 @@ void ripara(const QSqlDatabase &db, const QString &table, Passo passo)
     if (assignments.isEmpty())
         return;
     db::exec(db,
-             QStringLiteral("UPDATE [") + table + QStringLiteral("] SET ")
+             QStringLiteral("UPDATE ") + db::quotedName(table) + QStringLiteral(" SET ")
                  + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
                  + nulls.join(QStringLiteral(" OR ")),
              values);

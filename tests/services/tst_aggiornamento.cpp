@@ -34,6 +34,11 @@ void scrivi(const QString &path, const QByteArray &data)
 
 const char *const kNome = "Agg_170601"; // an update of 1 June 2017
 
+// Only a build with TELVARO_TEST_HOOKS takes the tests' own key from the settings; any other
+// refuses what the tests sign, as it must, so what follows an accepted package cannot be seen.
+const char *const kSenzaChiaveDiProva =
+    "this build checks packages against the built-in key only (TELVARO_TEST_HOOKS is off)";
+
 } // namespace
 
 class tst_aggiornamento : public QObject
@@ -104,6 +109,9 @@ private slots:
 
     void cleanup() { m_folder.reset(); }
 
+    // True when the program checks packages against the key the tests sign with.
+    bool chiaveDiProva() const { return services::chiavePubblicaAggiornamenti() == m_public; }
+
     void datesOfUpdateNames_data()
     {
         QTest::addColumn<QString>("name");
@@ -171,6 +179,8 @@ private slots:
 
     void signedUpdateGoesToTheUnpacker()
     {
+        if (!chiaveDiProva())
+            QSKIP(kSenzaChiaveDiProva);
         pacchetto(remoto(), "LEGGIMI.txt", "nuova versione", m_secret);
         const QString unpacker = m_folder->file("Gonfia770RAR");
         scrivi(unpacker, "#!/bin/sh\n");
@@ -188,6 +198,8 @@ private slots:
 
     void missingUnpackerIsSaidAndTheProgramEnds()
     {
+        if (!chiaveDiProva())
+            QSKIP(kSenzaChiaveDiProva);
         pacchetto(remoto(), "LEGGIMI.txt", "nuova versione", m_secret);
         offerta(QByteArray(kNome) + "\r\n");
         ScriptedUi ui;
@@ -260,6 +272,9 @@ private slots:
     {
         QFETCH(QString, fault);
         QFETCH(int, exitCode);
+        // Past the signature check only with the tests' key.
+        if ((exitCode == 0 || fault == "escape") && !chiaveDiProva())
+            QSKIP(kSenzaChiaveDiProva);
         const QString folder = m_folder->path();
         QString archivio = m_folder->file("Aggiorna/Agg_170601.zip");
         if (fault == "elsewhere")

@@ -13,9 +13,28 @@
 #include "support/testregistry.h"
 
 #include <QFile>
+#include <QProgressBar>
+#include <QSettings>
 #include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using platform::ScriptedUi;
+
+namespace {
+
+// The permission bits of a file; -1 when there is none.
+int permessi(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+} // namespace
 
 class tst_invio : public QObject
 {
@@ -24,7 +43,24 @@ class tst_invio : public QObject
     std::unique_ptr<SitoDiProva> m_sito;
     std::unique_ptr<testing::ProgramFolder> m_folder;
 
-    QString remoto() const { return m_sito->fileFtp("UPLOAD/BackupDB77017/CopiaDB770.zip"); }
+    // This installation's copy on the site.
+    QString remoto() const
+    {
+        return m_sito->fileFtp("UPLOAD/BackupDB77017/CopiaDB770-ufficio-a.zip");
+    }
+
+    // The number of declarations in the archive that an uploaded copy holds.
+    qint64 dichiarazioniNellaCopia(const QString &zip)
+    {
+        const QString estratto = m_folder->file("estratto.mdb");
+        QFile::remove(estratto);
+        QFile out(estratto);
+        if (!out.open(QIODevice::WriteOnly))
+            return -1;
+        out.write(platform::zipRead(zip, "CopiaDB770.mdb", "test-password"));
+        out.close();
+        return services::contaRighe(estratto, {"770Testa"}).value("770Testa", -1);
+    }
 
     void account(const QByteArray &password)
     {
@@ -44,9 +80,11 @@ private slots:
 
     void init()
     {
-        QFile::remove(remoto());
+        QDir(m_sito->fileFtp("UPLOAD/BackupDB77017")).removeRecursively();
+        QDir().mkpath(m_sito->fileFtp("UPLOAD/BackupDB77017"));
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_sito->configura(*m_folder);
+        m_folder->setSetting("installazione/id", "ufficio-a");
         m_folder->open();
         testing::creaArchivioDiProva();
         account(SitoDiProva::kPassword);
@@ -94,6 +132,95 @@ private slots:
                  services::contaRighe(m_folder->databasePath(), tables));
     }
 
+    void everyInstallationUploadsItsOwnCopy()
+    {
+        const qint64 nostre = db::scalar(shell::cnArchivio(), "SELECT COUNT(*) FROM [770Testa]")
+                                  .toLongLong();
+        QVERIFY(nostre > 0);
+        ScriptedUi ui;
+        ui.expectMessage("File inviato correttamente");
+        ui.expectMessage("Operazione di invio database completata");
+        QVERIFY(services::inviadatabase());
+
+        // Another office, whose folder was laid out before installations had an identifier,
+        // with an archive of its own.
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_sito->configura(*m_folder);
+        m_folder->open();
+        const QString impostazioni = m_folder->file("impostazioni.ini");
+        QVERIFY(QFile::setPermissions(impostazioni, QFile::ReadOwner | QFile::WriteOwner));
+        for (int volta = 0; volta < 2; ++volta) {
+            ui.expectMessage("File inviato correttamente");
+            ui.expectMessage("Operazione di invio database completata");
+            QVERIFY(services::inviadatabase());
+        }
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        const QString id = QSettings(impostazioni, QSettings::IniFormat)
+                               .value("installazione/id")
+                               .toString();
+        QVERIFY(services::nomeSicuro(id));
+        QVERIFY(id != "ufficio-a");
+        QCOMPARE(permessi(impostazioni), 0600); // the settings hold the database password
+
+        // One file per office; the second upload of the same office replaced its own.
+        const QDir cartella(m_sito->fileFtp("UPLOAD/BackupDB77017"));
+        QStringList copie = cartella.entryList(QDir::Files, QDir::Name);
+        QStringList attese{"CopiaDB770-ufficio-a.zip", "CopiaDB770-" + id + ".zip"};
+        attese.sort();
+        QCOMPARE(copie, attese);
+        QCOMPARE(dichiarazioniNellaCopia(remoto()), nostre);
+        QCOMPARE(dichiarazioniNellaCopia(cartella.filePath("CopiaDB770-" + id + ".zip")), 0);
+    }
+
+    void theCopiesAreTheOwnersOnlyAndThePlainOneNeverStays()
+    {
+        // What the folder holds at each turn that the upload gives the interface.
+        services::InvioDB window;
+        window.show();
+        const QString copia = m_folder->file("Aggiorna/CopiaDB770.mdb");
+        int copiaPrimaDelloZip = -2;
+        QList<int> copiaDuranteLoZip;
+        QTimer osserva;
+        osserva.setInterval(0);
+        connect(&osserva, &QTimer::timeout, this, [&] {
+            const QString log = window.log();
+            if (log.contains("Inizio compressione") && !log.contains("Inizio cancellazione")) {
+                if (window.findChild<QProgressBar *>("indica")->isVisible())
+                    copiaDuranteLoZip << permessi(copia);
+                else
+                    copiaPrimaDelloZip = permessi(copia);
+            }
+        });
+        osserva.start();
+        ScriptedUi ui;
+        ui.expectMessage("File inviato correttamente");
+        ui.expectMessage("Operazione di invio database completata");
+        QCOMPARE(window.inviadatabase(), 0);
+        osserva.stop();
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(copiaPrimaDelloZip, 0600);
+        QVERIFY(!copiaDuranteLoZip.isEmpty());
+        QCOMPARE(copiaDuranteLoZip, QList<int>(copiaDuranteLoZip.size(), -1));
+        QCOMPARE(permessi(m_folder->file("Aggiorna/CopiaDB770.zip")), 0600);
+        QCOMPARE(permessi(copia), -1);
+
+        // A program killed while zipping leaves no plain copy either.
+        services::copiaDatabase(m_folder->databasePath(), copia);
+        const QString zip = m_folder->file("Aggiorna/CopiaDB770.zip");
+        const pid_t child = fork();
+        if (child == 0) {
+            platform::zipOneFile(zip, copia, "CopiaDB770.mdb", "test-password",
+                                 [](int) { ::raise(SIGKILL); }, true);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(permessi(copia), -1);
+        for (const QString &name : QDir(m_folder->file("Aggiorna")).entryList(QDir::Files))
+            QCOMPARE(permessi(m_folder->file("Aggiorna/" + name)), 0600);
+    }
+
     void refusedLoginSaysOnlyThatItFailed()
     {
         account("sbagliata");
@@ -105,6 +232,7 @@ private slots:
         QCOMPARE(ui.messages.last().style, 16);
         QVERIFY(!services::invioDBInCorso());
         QVERIFY(!QFile::exists(remoto()));
+        QVERIFY(!QFile::exists(m_folder->file("Aggiorna/CopiaDB770.mdb")));
     }
 
     void nothingLeavesUnencrypted()

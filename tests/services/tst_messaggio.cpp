@@ -10,6 +10,8 @@
 #include "support/testregistry.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 
 using platform::ScriptedUi;
@@ -130,6 +132,24 @@ private slots:
         QCOMPARE(ui.messages.size(), shown ? 1 : 0);
         if (shown)
             QCOMPARE(ui.messages.first().text, testo.toString());
+    }
+
+    void aCircularIsShownAsPlainText()
+    {
+        const QString testo = "Leggi <a href=\"http://altrove.example/\">qui</a> <b>subito</b>";
+        memorizzato(4, 1, 0, testo);
+        ScriptedUi ui;
+        ui.expectMessage(testo);
+        services::mostraMessaggio();
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        // The box that the program shows for it: the tags are text, nothing to click.
+        const platform::MessageBox box = platform::creaMessageBox(ui.messages.first().text,
+                                                                  ui.messages.first().style,
+                                                                  ui.messages.first().title);
+        const auto *label = box.box->findChild<QLabel *>("qt_msgbox_label");
+        QVERIFY(label);
+        QCOMPARE(label->text(), testo);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
     }
 
     void missingRowShowsAndStoresNothing()

@@ -15,8 +15,13 @@
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QTest>
+#include <QThread>
 
+#include <sqlite3.h>
+
+#include <atomic>
 #include <csignal>
+#include <mutex>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +86,91 @@ int salvaInFiglio(const services::FileSalvataggio &f, qint64 delayUs)
     int status = 0;
     waitpid(child, &status, 0);
     return status;
+}
+
+// Another instance of the program on the same archive: its own mark and connection, saving a new
+// row every 5 ms and keeping count of what was committed and of what failed.
+class AltraIstanza : public QThread
+{
+public:
+    explicit AltraIstanza(const QString &archivio)
+        : m_archivio(archivio)
+    {}
+    ~AltraIstanza() override
+    {
+        ferma();
+    }
+
+    void ferma()
+    {
+        m_fine = true;
+        wait();
+    }
+    int salvate() const
+    {
+        std::lock_guard lock(m_mutex);
+        return int(m_salvate.size());
+    }
+    QList<int> valoriSalvati() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_salvate;
+    }
+    QStringList errori() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_errori;
+    }
+
+protected:
+    void run() override
+    {
+        shell::SegnoUso segno(m_archivio);
+        segno.condiviso();
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(m_archivio).constData(), &db, SQLITE_OPEN_READWRITE,
+                            nullptr)
+            != SQLITE_OK) {
+            std::lock_guard lock(m_mutex);
+            m_errori << QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_close(db);
+            return;
+        }
+        sqlite3_busy_timeout(db, 2000);
+        for (int valore = 1; !m_fine; ++valore) {
+            const QByteArray sql = "INSERT INTO [scritture] ([valore]) VALUES ("
+                                   + QByteArray::number(valore) + ")";
+            const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+            {
+                std::lock_guard lock(m_mutex);
+                if (rc == SQLITE_OK)
+                    m_salvate << valore;
+                else if ((rc & 0xff) != SQLITE_BUSY) // refused as busy: known not to be saved
+                    m_errori << QStringLiteral("%1: %2").arg(valore).arg(sqlite3_errmsg(db));
+            }
+            QThread::msleep(5);
+        }
+        sqlite3_close(db);
+    }
+
+private:
+    QString m_archivio;
+    std::atomic<bool> m_fine{false};
+    mutable std::mutex m_mutex;
+    QList<int> m_salvate;
+    QStringList m_errori;
+};
+
+// The values of the rows that another instance saved, in order.
+QList<int> valoriInArchivio(const QString &archivio)
+{
+    QList<int> values;
+    db::withFile(archivio, [&](QSqlDatabase &connection) {
+        QSqlQuery rows = db::exec(connection, "SELECT [valore] FROM [scritture] ORDER BY [valore]");
+        while (rows.next())
+            values << rows.value(0).toInt();
+    });
+    return values;
 }
 
 } // namespace
@@ -233,6 +323,52 @@ private slots:
         other = QSqlDatabase();
         QSqlDatabase::removeDatabase("altroUtente");
         QVERIFY(!QFile::exists(services::fileSalvataggio().slotA));
+    }
+
+    void anotherInstanceLosesNothing_data()
+    {
+        // When the other instance opens the archive: before the backup (which is then refused
+        // with the archive-in-use box), or while the backup runs (it waits for its end).
+        QTest::addColumn<bool>("primaDelSalvataggio");
+        QTest::newRow("open before the backup") << true;
+        QTest::newRow("opening during the backup") << false;
+    }
+    void anotherInstanceLosesNothing()
+    {
+        QFETCH(bool, primaDelSalvataggio);
+        const qint64 count = dichiarazioni();
+        db::exec(shell::cnArchivio(), "CREATE TABLE [scritture] ([valore] INTEGER)");
+        const services::FileSalvataggio f = services::fileSalvataggio();
+        AltraIstanza altra(f.database);
+        if (primaDelSalvataggio) {
+            altra.start();
+            QTRY_VERIFY(altra.salvate() >= 5);
+            ScriptedUi ui;
+            ui.expectMessage("Il Database in uso: " + m_folder->dataFolder()
+                             + "  risulta essere aperto.\r\n");
+            services::SerSaveDB window;
+            QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, window.salvaDatabase());
+            QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+            QVERIFY(!QFile::exists(f.slotA));
+        } else {
+            bool avviata = false;
+            services::salvaFile(f, [&](int passo) {
+                if (passo == 2 && !avviata) {
+                    altra.start();
+                    avviata = true;
+                }
+                if (passo >= 2)
+                    QThread::msleep(20); // time for the other instance to try
+            });
+            QVERIFY(avviata);
+            QVERIFY(archivioIntegro(f.slotA, count));
+        }
+        const int primaDellaFine = altra.salvate();
+        QTRY_VERIFY(altra.salvate() >= primaDellaFine + 5);
+        altra.ferma();
+        QCOMPARE(altra.errori(), QStringList());
+        QCOMPARE(valoriInArchivio(f.database), altra.valoriSalvati());
+        m_folder->open();
     }
 
     void killedBackupNeverLeavesADamagedFile()

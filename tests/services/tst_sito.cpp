@@ -2,10 +2,12 @@
 
 #include "lib/programfolder.h"
 #include "platform/scripted_ui.h"
+#include "platform/transfer.h"
 #include "services/sito.h"
 #include "support/testregistry.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using platform::ScriptedUi;
@@ -85,6 +87,45 @@ private slots:
         QVERIFY(!services::scaricaHTTP(url, existing));
         QCOMPARE(contenuto(existing), QByteArray("vecchio"));
         QCOMPARE(QDir(m_folder->path()).entryList({"*.txt*"}, QDir::Files).size(), 1);
+    }
+
+    void downloadsBeyondTheirLimitAreRefused_data()
+    {
+        QTest::addColumn<bool>("ftp");      // else a text of the site over HTTP
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("limit");  // for FTP; HTTP texts have theirs
+        QTest::addColumn<bool>("stored");
+        const qint64 testi = platform::kMaxTextBytes;
+        QTest::newRow("text at the limit") << false << testi << qint64(0) << true;
+        QTest::newRow("text one byte beyond") << false << testi + 1 << qint64(0) << false;
+        QTest::newRow("FTP file at the limit") << true << qint64(70000) << qint64(70000) << true;
+        QTest::newRow("FTP file beyond") << true << qint64(70001) << qint64(70000) << false;
+    }
+    void downloadsBeyondTheirLimitAreRefused()
+    {
+        QFETCH(bool, ftp);
+        QFETCH(qint64, size);
+        QFETCH(qint64, limit);
+        QFETCH(bool, stored);
+        const QByteArray data(size, 'z');
+        const QString local = m_folder->file("scaricato.bin");
+        if (ftp) {
+            services::leggiDatiFTP();
+            m_sito->pubblica(m_sito->fileFtp("Download/grande.bin"), data);
+            const platform::Transfer t = platform::ftpDownload(
+                m_sito->ftp() + "/Download/grande.bin", services::utenteFTP(),
+                services::passwordFTP(), local, limit);
+            QCOMPARE(t.ok, stored);
+            if (!stored)
+                QVERIFY2(t.error.contains("limit"), qPrintable(t.error));
+        } else {
+            m_sito->pubblica(m_sito->fileWeb("Download/grande.txt"), data);
+            services::DownloadFile(m_sito->web() + "/Download/grande.txt", local);
+            QCOMPARE(services::esitoSito(), stored ? 0 : 1);
+        }
+        QCOMPARE(QFile::exists(local), stored);
+        if (stored)
+            QCOMPARE(QFileInfo(local).size(), size);
     }
 
     void accountStaysInMemory()

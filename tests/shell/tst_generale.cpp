@@ -269,7 +269,10 @@ private slots:
         QVERIFY(!runMain(folder.path()));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.first().style, 16);
-        QCOMPARE(snapshot(folder.dataFolder()), before);
+        // Only the instance's mark beside the archive, taken before it opens, is new.
+        auto after = snapshot(folder.dataFolder());
+        QCOMPARE(after.take("TelvaroDB.mdb-uso"), QCryptographicHash::hash("", QCryptographicHash::Sha1));
+        QCOMPARE(after, before);
     }
 
     // An archive that cannot be written is said so at once, and the program ends as for an

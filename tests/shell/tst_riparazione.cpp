@@ -96,6 +96,39 @@ private slots:
         QVERIFY(m_ui->messages.isEmpty()); // silent on a healthy database
     }
 
+    void namesFromTheFileAreOnlyNames_data()
+    {
+        QTest::addColumn<bool>("ripristina");
+        QTest::newRow("repair") << true;
+        QTest::newRow("start-up") << false;
+    }
+    void namesFromTheFileAreOnlyNames()
+    {
+        // Someone's table whose name, pasted into an update, would blank every firm's name.
+        QFETCH(bool, ripristina);
+        const QSqlDatabase cn = shell::cnArchivio();
+        const QString tabella = "\"770Testa] SET [Denominazione] = ? --\"";
+        db::exec(cn, "CREATE TABLE " + tabella + " ([Valore] INTEGER)");
+        db::exec(cn, "INSERT INTO " + tabella + " VALUES (NULL)");
+        db::exec(cn, "CREATE TABLE [Strana] ([quota\"strana] INTEGER, \"a]b\" DOUBLE)");
+        db::exec(cn, "INSERT INTO [Strana] VALUES (NULL, NULL)");
+        // The names that are there (a Null or blank one is the repair's to fill).
+        const QString names = "SELECT group_concat([Denominazione], '|') FROM "
+                              "(SELECT [Denominazione] FROM [770Testa] "
+                              "WHERE trim([Denominazione]) <> '' ORDER BY [Key770])";
+        const QString before = valore(names).toString();
+        QVERIFY(before.contains("ALFA COSTRUZIONI SRL"));
+        if (ripristina)
+            shell::ripristinaDatabase(false);
+        else
+            shell::sostituisciNull(m_folder->databasePath());
+        QCOMPARE(valore(names).toString(), before);
+        // Odd names are repaired like any other.
+        QCOMPARE(valore("SELECT [Valore] + 1 FROM " + tabella).toInt(), 1);
+        QCOMPARE(valore("SELECT [quota\"strana] + \"a]b\" + 1 FROM [Strana]").toInt(), 1);
+        QVERIFY(m_ui->messages.isEmpty());
+    }
+
     void theServicesScreenAsksFirst()
     {
         const QString warning = "ATTENZIONE!! Utilizzare questa utility solo quando \r\nil "

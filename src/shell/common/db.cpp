@@ -38,6 +38,11 @@ QString insertSql(const QString &table, const QStringList &columns)
            + marks.join(QStringLiteral(", ")) + ')';
 }
 
+QString quotedName(const QString &name)
+{
+    return '"' + QString(name).replace('"', QStringLiteral("\"\"")) + '"';
+}
+
 QVariant scalar(const QSqlDatabase &connection, const QString &sql, const QVariantList &values)
 {
     QSqlQuery query = exec(connection, sql, values);

@@ -23,6 +23,10 @@ QSqlQuery exec(const QSqlDatabase &connection, const QString &sql, const QVarian
 // "INSERT INTO [table] ([a], [b]) VALUES (?, ?)" for names of the program's own lists.
 QString insertSql(const QString &table, const QStringList &columns);
 
+// A table or column name read from the database itself, quoted so that SQL takes it as one name
+// whatever it holds (brackets, quotes, a semicolon ...).
+QString quotedName(const QString &name);
+
 // The first column of the first row, or an invalid QVariant when there is no row.
 QVariant scalar(const QSqlDatabase &connection, const QString &sql,
                 const QVariantList &values = {});
