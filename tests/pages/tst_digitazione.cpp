@@ -142,10 +142,12 @@ private slots:
             << QVariant("31122016") << "";
         QTest::newRow("date 01/01/2016") << dataST3 << "" << "01/01/2016" << "ST003014"
                                          << QVariant("01012016") << "";
-        QTest::newRow("no date: the loaded one comes back")
-            << dataST3 << "" << "31022016" << "ST003014" << QVariant("30042016") << "";
-        QTest::newRow("half a date: the loaded one comes back")
-            << dataST3 << "" << "3112" << "ST003014" << QVariant("30042016") << "";
+        QTest::newRow("no date: said, and the loaded one comes back")
+            << dataST3 << "" << "31022016" << "ST003014" << QVariant("30042016")
+            << "La data inserita (31022016) non è valida.";
+        QTest::newRow("half a date: said, and the loaded one comes back")
+            << dataST3 << "" << "3112" << "ST003014" << QVariant("30042016")
+            << "La data inserita (3112) non è valida.";
         QTest::newRow("amount after a click into 0,00")
             << "txtInputErarioST2(6)" << "" << "1234" << "ST002006" << QVariant(1234.0) << "";
         QTest::newRow("amount with a point") << "txtInputErarioST2(7)" << "" << "12.5"

@@ -99,8 +99,11 @@ protected:
             passaAlSuccessivo(this);
             return;
         }
+        // Shortcuts (select all, copy, paste) go through; of the printable keys, digits and "/".
         const QString text = event->text();
-        if (text.size() == 1 && text.at(0).isPrint() && text.at(0) != u'/'
+        const bool scorciatoia =
+            event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (!scorciatoia && text.size() == 1 && text.at(0).isPrint() && text.at(0) != u'/'
             && !(text.at(0).isDigit() && text.at(0).unicode() < 128))
             return;
         QLineEdit::keyPressEvent(event);
@@ -402,7 +405,9 @@ void DatePicker::verificaUscita()
         if (text.isEmpty()) {
             setData(std::nullopt); // an emptied box holds no date
         } else if (!typed) {
-            setValore(tagControllo(this)); // no date: the value of the last load comes back
+            // No date: said, so that the typing is not lost unseen; the last load comes back.
+            avvisaDataNonValida(text);
+            setValore(tagControllo(this));
         } else if (m_spunta->isChecked() && m_voce.checkPaymentDate
                    && !controllaDataRiferimento(values::shortDate(*typed), m_voce.index)) {
             setValore(tagControllo(this));

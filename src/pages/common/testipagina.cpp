@@ -95,6 +95,12 @@ bool controllaDataRiferimento(const QString &testo, int modo)
     return true;
 }
 
+void avvisaDataNonValida(const QString &testo)
+{
+    platform::msgBox(QStringLiteral("La data inserita (") + testo + QStringLiteral(") non è valida."),
+                     48);
+}
+
 QString periodoInUscita(const QString &testo, const QString &tag)
 {
     if (testo == QLatin1String("__|____"))
