@@ -191,6 +191,19 @@ private slots:
         QCOMPARE(archivio(tabella, "Creaz", chiave, 1).toString() == "M", rifiuto.isEmpty());
     }
 
+    // A period typed into the mask of an empty line: six digits, the line kept by the rebuild.
+    void aTypedPeriod()
+    {
+        m_ui->expectMessage(domanda1, platform::vbYes);
+        m_ui->expectMessage(domanda2, platform::vbYes);
+        m_ui->expectMessage(completata);
+        apriModulo("erario", [](PageEditor *form) {
+            digitaEMemorizza(form, "mskInputErarioST3(1)", "072016");
+        });
+        QCOMPARE(archivio("770STerario", "ST002001", Persona, 1).toString(), "052016");
+        QCOMPARE(archivio("770STerario", "ST003001", Persona, 1).toString(), "072016");
+    }
+
     // An SX box that is no amount is refused before the check asks anything or rewrites a box.
     void sxRefusesBeforeItAsks()
     {
