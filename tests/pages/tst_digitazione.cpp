@@ -124,7 +124,8 @@ private slots:
             QTest::newRow(nome) << editore << casella << digitato << colonna << valore << QString();
         };
         const auto rifiutato = [](const char *nome, const char *editore, const char *casella,
-                                  const char *digitato, const char *colonna, const char *messaggio) {
+                                  const char *digitato, const char *colonna,
+                                  const char *messaggio) {
             QTest::newRow(nome) << editore << casella << digitato << colonna << 0.0
                                 << QString(messaggio);
         };

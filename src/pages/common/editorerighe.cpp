@@ -136,8 +136,8 @@ PageDescription paginaRighe(const PaymentLinesDescription &d)
 bool controllaRighe(const PaymentLinesDescription &d, const PageModel &page)
 {
     for (const PaymentLine &l : d.lines) {
-        const double versato =
-            values::amountFromText(page.text(nomeCasella(d, l.line, d.amountPaidColumn))).value_or(0);
+        const QString pagato = page.text(nomeCasella(d, l.line, d.amountPaidColumn));
+        const double versato = values::amountFromText(pagato).value_or(0);
         if (versato > 0 && page.text(nomeCasella(d, l.line, d.dateColumn)).isEmpty()) {
             avviso(QStringLiteral("Trovato un importo versato senza data di versamento nel rigo ")
                    + rigo(d, l.line) + '!');
