@@ -34,7 +34,7 @@ QString periodoRiparato(const QString &stored)
     const QString candidate = periodoSeiCifre(QString(trimmed).replace('_', '0'));
     // Six digits: the telematic record has room for exactly six, and a shorter period would
     // shift every later field of it.
-    return periodoValido(candidate) ? candidate : QString();
+    return periodoValido(candidate) ? candidate : QStringLiteral(""); // an empty text, not Null
 }
 
 bool correggiPeriodi(int prospetto)

@@ -33,18 +33,6 @@ errors::AppError nullNonValido()
                             QStringLiteral("Utilizzo non valido di Null"));
 }
 
-// Equal as stored: a text only to the same text, a number to the same number, Null only to Null.
-bool stessoValore(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() && b.isNull();
-    const bool testoA = a.typeId() == QMetaType::QString;
-    const bool testoB = b.typeId() == QMetaType::QString;
-    if (testoA || testoB)
-        return testoA && testoB && a.toString() == b.toString();
-    return a.toDouble() == b.toDouble();
-}
-
 bool cellaPiena(const QVariant &value)
 {
     if (value.isNull())
@@ -190,7 +178,9 @@ private:
                 linea.testata = testata;
                 linea.creaz = creaz;
                 linea.dataVariaz = dataNotata.isEmpty() ? QVariant() : dataVariaz;
-                aggiungi(linee, std::move(linea));
+                // Every stored line is read once: two lines equal in every column are two
+                // payments, and both stay.
+                linee << std::move(linea);
             }
         }
         m_lettura.finish();
@@ -203,20 +193,6 @@ private:
             return a.ritenuta < b.ritenuta;
         });
         return linee;
-    }
-
-    // A line equal in every column to one read before is the same line: it is kept once, with
-    // the module row of the later reading.
-    static void aggiungi(QList<Linea> &linee, Linea &&linea)
-    {
-        for (Linea &presente : linee) {
-            if (std::equal(presente.celle.cbegin(), presente.celle.cend(), linea.celle.cbegin(),
-                           linea.celle.cend(), stessoValore)) {
-                presente = std::move(linea);
-                return;
-            }
-        }
-        linee << std::move(linea);
     }
 
     QString m_tabella;

@@ -4,8 +4,8 @@
 
 // The rebuild of the payment lines of ST Erario, ST Regioni and SV in order of period. A
 // declaration's lines are read from all its module rows, lines without a period and without any
-// other content are dropped, lines equal in every column are kept once, and the rest are written
-// back sorted by period and withheld amount, twelve to a module from module 1 on. Every column
+// other content are dropped, and the rest (two equal lines are two payments) are written back
+// sorted by period and withheld amount, twelve to a module from module 1 on. Every column
 // of a line travels with it; the declaration's rows are replaced all together or not at all.
 namespace checks {
 

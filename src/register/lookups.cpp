@@ -131,12 +131,18 @@ namespace {
 
 qint32 chiaveMassima()
 {
-    // Both tables count: a supply may still name the key of a declaration deleted since.
+    // Every declaration table counts, since a failed copy may have left prospetto rows under a
+    // key that 770Testa lacks, and so does a supply, which may still name the key of a
+    // declaration deleted since.
+    QStringList massimi;
+    const QStringList tabelle =
+        columns::declarationTables() + QStringList{columns::TelematicoDettaglio};
+    for (const QString &tabella : tabelle)
+        massimi << QStringLiteral("SELECT MAX([Key770]) AS k FROM [%1]").arg(tabella);
     const QVariant massima =
-        db::scalar(shell::cnArchivio(),
-                   QStringLiteral("SELECT MAX(k) FROM (SELECT MAX([Key770]) AS k FROM [%1] "
-                                  "UNION ALL SELECT MAX([Key770]) FROM [%2])")
-                       .arg(columns::Testa, columns::TelematicoDettaglio));
+        db::scalar(shell::cnArchivio(), QStringLiteral("SELECT MAX(k) FROM (")
+                                            + massimi.join(QStringLiteral(" UNION ALL "))
+                                            + ')');
     return massima.isNull() ? 0 : values::cLng(db::number(massima));
 }
 

@@ -34,8 +34,9 @@ bool ultimoInvio(const QString &codFisc, std::array<qint32, 2> &ultimo);
 
 // --- Keys -------------------------------------------------------------------------------------
 
-// The highest key in use: in 770Testa and in TelematicoDettaglio, so that a key that a supply
-// still names is never handed to another declaration. 0 when there is none. Never throws.
+// The highest key in use: in the six declaration tables and in TelematicoDettaglio, so that
+// neither rows left under a key without 770Testa nor a key that a supply still names are handed
+// to another declaration. 0 when there is none. Never throws.
 qint32 ultimaChiave770();
 // The key for a new declaration: the highest key in use plus 1 (1 for an empty archive).
 qint32 prossimaChiave770();

@@ -198,7 +198,9 @@ private slots:
         QVERIFY(correggiPeriodiSV());
         for (int p :
              {columns::ProspettoSTErario, columns::ProspettoSTRegioni, columns::ProspettoSV}) {
-            QCOMPARE(letto(p, 1, cella(p, 7, 1)).toString(), repaired);
+            const QVariant periodo = letto(p, 1, cella(p, 7, 1));
+            QVERIFY2(!periodo.isNull(), "a refused period is an empty text, not Null");
+            QCOMPARE(periodo.toString(), repaired);
             QCOMPARE(letto(p, 1, cella(p, 1, 1)).toString(), "032016");
         }
     }
@@ -221,8 +223,12 @@ private slots:
         QVERIFY(!correggi(prospetto));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         // What was repaired before the Null stays repaired.
-        QCOMPARE(letto(prospetto, 1, cella(prospetto, 2, 1)).toString(), "");
-        QCOMPARE(letto(prospetto, 2, cella(prospetto, 1, 1)).toString(), "");
+        const QVariantList riparati{letto(prospetto, 1, cella(prospetto, 2, 1)),
+                                    letto(prospetto, 2, cella(prospetto, 1, 1))};
+        for (const QVariant &riparato : riparati) {
+            QVERIFY(!riparato.isNull());
+            QCOMPARE(riparato.toString(), "");
+        }
     }
 };
 

@@ -250,36 +250,43 @@ private slots:
     {
         QTest::addColumn<QVariant>("dataSeconda");
         QTest::addColumn<QVariant>("noteSeconda");
-        QTest::addColumn<bool>("unaSola");
-        QTest::newRow("equal in every column: kept once")
+        // Every stored line is a payment: none is merged into another, whatever it repeats.
+        QTest::addColumn<bool>("stessoModulo");
+        QTest::newRow("equal in every column, in two modules")
+            << QVariant("16022016") << QVariant(" ") << false;
+        QTest::newRow("equal in every column, in one module")
             << QVariant("16022016") << QVariant(" ") << true;
-        QTest::newRow("paid on another day: two payments")
+        QTest::newRow("paid on another day")
             << QVariant("16032016") << QVariant(" ") << false;
-        QTest::newRow("another note: two payments")
+        QTest::newRow("another note")
             << QVariant("16022016") << QVariant("BIS") << false;
     }
     void sameMonthAndAmount()
     {
         QFETCH(QVariant, dataSeconda);
         QFETCH(QVariant, noteSeconda);
-        QFETCH(bool, unaSola);
+        QFETCH(bool, stessoModulo);
         const int p = columns::ProspettoSTErario;
-        scriviModulo(
-            p, 1, 1,
-            unisci({{{"ST001001", "PRIMO"}}, linea(p, 2, "012016", 500, {{14, "16022016"}})}));
-        scriviModulo(p, 1, 2,
-                     unisci({{{"ST001001", "SECONDO"}},
-                             linea(p, 2, "012016", 500, {{14, dataSeconda}, {10, noteSeconda}})}));
-        QVERIFY(compattaST770(1, false));
-        if (unaSola) { // with the later line's module row
-            QCOMPARE(moduli(p, 1), QStringList{"1: 012016"});
-            QCOMPARE(valore(p, 1, 1, "ST001001").toString(), "SECONDO");
-        } else { // both, in the order they were typed
-            QCOMPARE(moduli(p, 1), QStringList{"1: 012016 012016"});
-            QCOMPARE(valore(p, 1, 1, "ST001001").toString(), "PRIMO");
-            QCOMPARE(valore(p, 1, 1, "ST003014"), dataSeconda);
-            QCOMPARE(valore(p, 1, 1, "ST003010"), noteSeconda);
+        const QVariantMap prima = linea(p, 2, "012016", 500, {{14, "16022016"}, {10, " "}});
+        const QVariantMap seconda =
+            linea(p, stessoModulo ? 3 : 2, "012016", 500, {{14, dataSeconda}, {10, noteSeconda}});
+        if (stessoModulo) {
+            scriviModulo(p, 1, 1, unisci({{{"ST001001", "PRIMO"}}, prima, seconda}));
+        } else {
+            scriviModulo(p, 1, 1, unisci({{{"ST001001", "PRIMO"}}, prima}));
+            scriviModulo(p, 1, 2, unisci({{{"ST001001", "SECONDO"}}, seconda}));
         }
+        QVERIFY(compattaST770(1, false));
+        // Both, in the order they were typed, under the module row of the first.
+        QCOMPARE(moduli(p, 1), QStringList{"1: 012016 012016"});
+        QCOMPARE(valore(p, 1, 1, "ST001001").toString(), "PRIMO");
+        QCOMPARE(valore(p, 1, 1, "ST002002").toDouble(), 500.0);
+        QCOMPARE(valore(p, 1, 1, "ST003002").toDouble(), 500.0);
+        QCOMPARE(valore(p, 1, 1, "ST003014"), dataSeconda);
+        QCOMPARE(valore(p, 1, 1, "ST003010"), noteSeconda);
+        // A second run finds the same two lines and keeps them.
+        QVERIFY(compattaST770(1, false));
+        QCOMPARE(moduli(p, 1), QStringList{"1: 012016 012016"});
     }
 
     void sameMonthSmallerAmountFirst()

@@ -109,7 +109,8 @@ private slots:
         // Text that arrives otherwise (the context menu's paste) is formatted when left.
         m_amount->insert("0.5");
         leave();
-        QCOMPARE(m_amount->text(), QStringLiteral("505,00")); // the point groups thousands
+        // A point out of place is no amount: the text stays, and the save refuses it.
+        QCOMPARE(m_amount->text(), QStringLiteral("50.5"));
         enter(m_amount);
         m_amount->setText("1500");
         leave();

@@ -441,7 +441,13 @@ private slots:
             QTest::newRow(qPrintable(QStringLiteral("sv: exceptional events %1").arg(code)))
                 << "sv" << "txtInputSV1(2)" << code << ""
                 << QStringList{"Valore non valido nel rigo SV1 colonna 2!"} << refused;
-        for (const char *code : {"AB", "12,5", "-3", "40000", "1 2"})
+        // A region code that is no number is refused by the conversion, before the data check;
+        // a number out of its range by the check.
+        for (const char *code : {"AB", "1 2"})
+            QTest::newRow(qPrintable(QStringLiteral("regioni: region code %1").arg(code)))
+                << "regioni" << "txtInputRegioniST15(13)" << code << ""
+                << QStringList{"Valore non valido nel rigo ST15 colonna 13!"} << refused;
+        for (const char *code : {"12,5", "-3", "40000"})
             QTest::newRow(qPrintable(QStringLiteral("regioni: region code %1").arg(code)))
                 << "regioni" << "txtInputRegioniST15(13)" << code << ""
                 << QStringList{"Codice regione non valido nel rigo ST15: deve essere un numero "

@@ -329,7 +329,7 @@ private slots:
         QTest::newRow("an emptied amount of SY10 shows 0,00") << "txtInputSY10(3)" << "" << "0,00"
                                                               << true;
         QTest::newRow("letters in an amount stay") << "txtInputSY4(8)" << "abc" << "abc" << true;
-        QTest::newRow("a typed point stays a point") << "txtInputSY6(10)" << "12.5" << "125,00"
+        QTest::newRow("a typed point stays a point") << "txtInputSY6(10)" << "12.5" << "12.5"
                                                      << true;
         QTest::newRow("a code keeps its case") << "txtInputSY2(1)" << "rss" << "rss" << true;
         QTest::newRow("an amount of SY11 stays as typed") << "txtInputSY11(3)" << "1234,5"

@@ -57,6 +57,7 @@ private slots:
         QTest::newRow("negative") << "-5" << "-5,00";
         QTest::newRow("letters stay") << "abc" << "abc";
         QTest::newRow("two commas stay") << "1,2,3" << "1,2,3";
+        QTest::newRow("a decimal point stays") << "12.5" << "12.5";
     }
     void testoImporto()
     {

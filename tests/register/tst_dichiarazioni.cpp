@@ -272,6 +272,31 @@ private slots:
         QCOMPARE(contenuto(Caffe + 1, "NumInvio"), contenuto(AlfaPrimoInvio, "NumInvio"));
     }
 
+    // Prospetto rows left under a key that 770Testa lacks (an old failed copy) belong to no
+    // declaration: neither a new nor a duplicated one takes their key.
+    void keysAboveOrphanRows_data()
+    {
+        QTest::addColumn<QString>("tabella");
+        for (const QString &tabella : tabelle.mid(0, 5))
+            QTest::newRow(qPrintable(tabella)) << tabella;
+    }
+    void keysAboveOrphanRows()
+    {
+        QFETCH(QString, tabella);
+        const qint32 orfana = Caffe + 1;
+        testing::inserisciModuli(tabella, orfana, {1});
+
+        m_ui->expectMessage("Memorizzazione nuovo 770 effettuata!");
+        QCOMPARE(nuovo770(Ditta, "12345678901", "NUOVA SRL", ""), orfana + 1);
+        QCOMPARE(righe(tabella, orfana + 1), 0);
+        QCOMPARE(righe(tabella, orfana), 1);
+
+        const QStringList righeOrfane = contenuto(orfana);
+        QCOMPARE(duplica770(AlfaPrimoInvio, 1), orfana + 2);
+        QCOMPARE(contenuto(orfana + 2, "NumInvio"), contenuto(AlfaPrimoInvio, "NumInvio"));
+        QCOMPARE(contenuto(orfana), righeOrfane);
+    }
+
     void duplica770OfAMissingDeclaration()
     {
         m_ui->expectMessage("Errore nr. 3021");

@@ -1,4 +1,5 @@
 #include "register/lookups.h"
+#include "shell/common/columns.h"
 #include "shell/common/db.h"
 #include "shell/database.h"
 #include "lib/fixture_archive.h"
@@ -28,7 +29,8 @@ private slots:
 
     void keysOfAnEmptyArchive()
     {
-        exec("DELETE FROM [770Testa]");
+        for (const QString &tabella : columns::declarationTables())
+            db::exec(shell::cnArchivio(), "DELETE FROM [" + tabella + "]");
         exec("DELETE FROM [TelematicoDettaglio]");
         QCOMPARE(ultimaChiave770(), 0);
         QCOMPARE(prossimaChiave770(), 1);
@@ -38,20 +40,25 @@ private slots:
     {
         QTest::addColumn<qint32>("inTesta");
         QTest::addColumn<qint32>("inDettaglio");
+        QTest::addColumn<qint32>("inSY"); // a module left without its 770Testa row
         QTest::addColumn<qint32>("ultima");
-        QTest::newRow("fixture") << 0 << 0 << qint32(Caffe);
-        QTest::newRow("key above 32767") << 40000 << 0 << 40000;
-        QTest::newRow("a supply names a deleted declaration's key") << 0 << 50000 << 50000;
+        QTest::newRow("fixture") << 0 << 0 << 0 << qint32(Caffe);
+        QTest::newRow("key above 32767") << 40000 << 0 << 0 << 40000;
+        QTest::newRow("a supply names a deleted declaration's key") << 0 << 50000 << 0 << 50000;
+        QTest::newRow("prospetto rows without a declaration") << 0 << 0 << 60000 << 60000;
     }
     void keysAreThirtyTwoBitAndCountSupplies()
     {
         QFETCH(qint32, inTesta);
         QFETCH(qint32, inDettaglio);
+        QFETCH(qint32, inSY);
         QFETCH(qint32, ultima);
         if (inTesta)
             testing::inserisciDichiarazione(inTesta, 0, "99999999999", "S", "ALTA SRL");
         if (inDettaglio)
             testing::inserisciDettaglio(FornituraInviata, inDettaglio, "88888888888");
+        if (inSY)
+            testing::inserisciModuli("770SY", inSY, {1});
         QCOMPARE(ultimaChiave770(), ultima);
         QCOMPARE(prossimaChiave770(), ultima + 1);
     }

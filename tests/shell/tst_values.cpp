@@ -124,19 +124,36 @@ private slots:
         QCOMPARE(values::format(value, pattern), expected);
     }
 
+    // An amount as typed or shown; a point only between groups of three digits.
     void amountFromText_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<double>("expected");
-        QTest::newRow("formatted") << "1.234,50" << 1234.5;
-        QTest::newRow("plain comma") << "12,3" << 12.3;
-        QTest::newRow("empty") << "" << 0.0;
+        QTest::addColumn<QVariant>("expected"); // invalid: no amount
+        const QVariant nessuno;
+        QTest::newRow("formatted") << "1.234,50" << QVariant(1234.5);
+        QTest::newRow("grouped millions") << "-1.234.567,5" << QVariant(-1234567.5);
+        QTest::newRow("grouped, no decimals") << "1.234" << QVariant(1234.0);
+        QTest::newRow("plain comma") << "12,3" << QVariant(12.3);
+        QTest::newRow("whole") << " 1234 " << QVariant(1234.0);
+        QTest::newRow("decimals only") << ",5" << QVariant(0.5);
+        QTest::newRow("a decimal point") << "12.5" << nessuno;
+        QTest::newRow("a decimal point, four digits") << "1500.75" << nessuno;
+        QTest::newRow("points out of place") << "1.2.3" << nessuno;
+        QTest::newRow("a group of two") << "1.23,5" << nessuno;
+        QTest::newRow("two amounts run together") << "9140,33.140,32" << nessuno;
+        QTest::newRow("two commas") << "1,2,3" << nessuno;
+        QTest::newRow("letters") << "12a" << nessuno;
+        QTest::newRow("a comma alone") << "," << nessuno;
+        QTest::newRow("empty") << "" << nessuno;
     }
     void amountFromText()
     {
         QFETCH(QString, text);
-        QFETCH(double, expected);
-        QCOMPARE(values::amountFromText(text), expected);
+        QFETCH(QVariant, expected);
+        const std::optional<double> amount = values::amountFromText(text);
+        QCOMPARE(amount.has_value(), expected.isValid());
+        if (amount)
+            QCOMPARE(*amount, expected.toDouble());
     }
 
     void dates()

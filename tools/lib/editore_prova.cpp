@@ -1,9 +1,9 @@
 #include "lib/editore_prova.h"
 
-#include "pages/common/testipagina.h"
 #include "platform/ui.h"
 #include "shell/common/columns.h"
 #include "shell/common/db.h"
+#include "shell/common/values.h"
 #include "shell/database.h"
 
 namespace testing {
@@ -123,7 +123,7 @@ bool EditoreProva::controllaDati(const pagine::PageModel &page)
     for (const Riga &r : righe) {
         const QString versato = QStringLiteral("txtInputErarioST%1(7)").arg(r.line);
         const QString dataVersamento = QStringLiteral("dtpDataST%1(14)").arg(r.line);
-        if (pagine::numeroDaTesto(page.text(versato)).value_or(0) > 0
+        if (values::amountFromText(page.text(versato)).value_or(0) > 0
             && page.text(dataVersamento).isEmpty()) {
             platform::msgBox(QStringLiteral("Trovato un importo versato senza data di versamento "
                                             "nel rigo ST%1!")

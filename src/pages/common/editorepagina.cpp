@@ -403,21 +403,29 @@ EsitoSalvataggio PageEditor::memorizzaDati()
     }
     if (!m_setup.saveUnchanged && confrontaTag(this, false))
         return EsitoSalvataggio::NessunaModifica;
-    // The data check runs on the texts first (it may also recompute boxes, as SX does); what is
-    // converted and written is what the boxes hold after it.
+    QVariantMap row;
+    const auto converti = [&] {
+        try {
+            row = modello().toRow();
+            completaRiga(row);
+            return true;
+        } catch (const errors::AppError &error) {
+            // A box that does not convert is named; the user mends it and saves again.
+            platform::msgBox(error.description(), 48);
+            return false;
+        }
+    };
+    // Every box is converted before the data check, which may ask questions and recompute boxes
+    // (SX) from what it reads: a box it cannot read is refused first, and nothing is asked.
+    if (!converti())
+        return EsitoSalvataggio::Rifiutato;
     if (!controllaDati(modello())) {
         platform::msgBox(QStringLiteral("Dati non coerenti!"), 16);
         return EsitoSalvataggio::Rifiutato;
     }
-    QVariantMap row;
-    try {
-        row = modello().toRow();
-        completaRiga(row);
-    } catch (const errors::AppError &error) {
-        // A box that does not convert is named; the user mends it and saves again.
-        platform::msgBox(error.description(), 48);
+    // What is written is what the boxes hold after the check.
+    if (!converti())
         return EsitoSalvataggio::Rifiutato;
-    }
     // Every text is measured against its column before the questions, so that a save that
     // cannot be written is refused at once and nothing is written.
     if (const auto lungo = testoTroppoLungo(shell::cnArchivio(), tabella(), row)) {

@@ -10,6 +10,7 @@
 #include "register/lookups.h"
 #include "shell/common/errors.h"
 #include "shell/common/columns.h"
+#include "shell/common/values.h"
 #include "shell/database.h"
 
 #include <QColor>
@@ -135,8 +136,8 @@ PageDescription paginaRighe(const PaymentLinesDescription &d)
 bool controllaRighe(const PaymentLinesDescription &d, const PageModel &page)
 {
     for (const PaymentLine &l : d.lines) {
-        const double versato =
-            numeroDaTesto(page.text(nomeCasella(d, l.line, d.amountPaidColumn))).value_or(0);
+        const QString pagato = page.text(nomeCasella(d, l.line, d.amountPaidColumn));
+        const double versato = values::amountFromText(pagato).value_or(0);
         if (versato > 0 && page.text(nomeCasella(d, l.line, d.dateColumn)).isEmpty()) {
             avviso(QStringLiteral("Trovato un importo versato senza data di versamento nel rigo ")
                    + rigo(d, l.line) + '!');
@@ -151,7 +152,7 @@ bool controllaRighe(const PaymentLinesDescription &d, const PageModel &page)
                 continue; // the rebuild drops nothing of it
             const QString text = page.text(nomeCasella(d, l.line, c.column));
             if (c.kind == BoxKind::Amount)
-                pieno = pieno || numeroDaTesto(text).value_or(0) != 0;
+                pieno = pieno || values::amountFromText(text).value_or(0) != 0;
             else if (c.kind == BoxKind::Date)
                 pieno = pieno || !text.isEmpty();
             else if (c.kind == BoxKind::Mark)

@@ -162,7 +162,7 @@ QVariant valoreConvertito(const PageBox &box, const QString &text)
     if (box.encoding == CellEncoding::Integer) {
         if (text.trimmed().isEmpty())
             return 0;
-        const std::optional<double> value = numeroDaTesto(text);
+        const std::optional<double> value = values::amountFromText(text);
         if (!value)
             nonConverte(box, text);
         return values::cLng(*value);
@@ -170,7 +170,7 @@ QVariant valoreConvertito(const PageBox &box, const QString &text)
     if (box.encoding == CellEncoding::SmallInteger) {
         if (text.trimmed().isEmpty())
             return 0;
-        const std::optional<double> value = numeroDaTesto(text);
+        const std::optional<double> value = values::amountFromText(text);
         if (!value || std::fabs(*value) > 32768)
             nonConverte(box, text);
         const qint64 whole = values::roundHalfEven(*value);
@@ -184,7 +184,7 @@ QVariant valoreConvertito(const PageBox &box, const QString &text)
     case BoxKind::Amount: {
         if (text.trimmed().isEmpty())
             return 0.0;
-        const std::optional<double> value = numeroDaTesto(text);
+        const std::optional<double> value = values::amountFromText(text);
         if (!value)
             nonConverte(box, text);
         return *value;

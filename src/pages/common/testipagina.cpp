@@ -3,8 +3,6 @@
 #include "platform/ui.h"
 #include "shell/common/values.h"
 
-#include <QRegularExpression>
-
 namespace pagine {
 
 QDate primoGiornoRiferimento()
@@ -17,30 +15,10 @@ QDate ultimoGiornoRiferimento()
     return QDate(2016, 12, 31);
 }
 
-std::optional<double> numeroDaTesto(const QString &text)
-{
-    static const QRegularExpression italian(
-        QStringLiteral("^([+-]?)([0-9.]*)(,([0-9]*))?$"));
-    const QString t = text.trimmed();
-    const QRegularExpressionMatch m = italian.match(t);
-    if (!m.hasMatch())
-        return std::nullopt;
-    QString integer = m.captured(2);
-    integer.remove('.');
-    const QString fraction = m.captured(4);
-    if (integer.isEmpty() && fraction.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double value = (QStringLiteral("0") + integer + '.' + fraction + '0').toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return m.captured(1) == QLatin1String("-") ? -value : value;
-}
-
 QString testoImporto(const QString &text)
 {
     const QString t = text.trimmed().isEmpty() ? QStringLiteral("0") : text;
-    const std::optional<double> value = numeroDaTesto(t);
+    const std::optional<double> value = values::amountFromText(t);
     return value ? values::formatAmount(*value) : t;
 }
 

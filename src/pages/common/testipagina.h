@@ -13,11 +13,6 @@ namespace pagine {
 QDate primoGiornoRiferimento();
 QDate ultimoGiornoRiferimento();
 
-// A shown amount read as a number under the Italian settings: optional sign, points between
-// thousands, a decimal comma ("1.234,50", "1234,5", "-5"). No value for anything else
-// (empty, "1,2,3", letters).
-std::optional<double> numeroDaTesto(const QString &text);
-
 // The amount formatting of a box: a blank text becomes "0", then a number is written
 // "###,##0.00" (to the nearest cent, halves away from zero); a text that is no number stays.
 QString testoImporto(const QString &text);

@@ -202,7 +202,7 @@ QVariant salva(const Voce &voce, const pagine::PageModel &pagina)
         if (vuota(testo))
             return 0;
         // The register number has five digits: it is kept in 32 bits.
-        const std::optional<double> numero = pagine::numeroDaTesto(testo);
+        const std::optional<double> numero = values::amountFromText(testo);
         if (!numero)
             nonConverte(voce, testo, errors::TypeMismatch);
         try {
@@ -284,11 +284,16 @@ QVariantMap rigaDaPagina(const pagine::PageModel &pagina, const QString &tipoDit
         const bool dallaCasella = voce.soggetto == Soggetto::Tutti ||
                                   (voce.soggetto == Soggetto::Persona && persona) ||
                                   (voce.soggetto == Soggetto::Societa && societa);
-        if (dallaCasella)
-            riga.insert(voce.colonna, salva(voce, pagina));
-        else
-            riga.insert(voce.colonna,
-                        voce.salva == Salva::Data ? dataNulla() : QVariant(QString()));
+        QVariant valore = dallaCasella ? salva(voce, pagina) : QVariant();
+        if (voce.salva == Salva::Data) {
+            if (!dallaCasella)
+                valore = dataNulla();
+        } else if (!valore.isValid()
+                   || (valore.typeId() == QMetaType::QString && valore.toString().isNull())) {
+            // Only a picker's missing date is Null; every empty text is stored as an empty text.
+            valore = QStringLiteral("");
+        }
+        riga.insert(voce.colonna, valore);
     }
     return riga;
 }

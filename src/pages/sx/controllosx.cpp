@@ -12,7 +12,7 @@ namespace {
 double importo(const pagine::PageModel &page, int linea, int colonna)
 {
     // The save has already refused a box that does not read as an amount.
-    return pagine::numeroDaTesto(page.text(casellaSX(linea, colonna))).value_or(0);
+    return values::amountFromText(page.text(casellaSX(linea, colonna))).value_or(0);
 }
 
 void scrivi(pagine::PageModel &page, int linea, int colonna, const QString &testo)

@@ -195,12 +195,25 @@ QString numberText(double value)
     return QString::number(value, 'g', 15).replace('.', ',');
 }
 
-double amountFromText(const QString &text)
+std::optional<double> amountFromText(const QString &text)
 {
-    QString plain = text.trimmed();
-    plain.remove('.');
-    plain.replace(',', '.');
-    return Val(plain);
+    // A point is taken only between groups of three digits: "12.5" read with its point as a
+    // thousands separator would store 125.
+    static const QRegularExpression italian(
+        QStringLiteral("^([+-]?)([0-9]+|[0-9]{1,3}(?:\\.[0-9]{3})+)?(?:,([0-9]*))?$"));
+    const QRegularExpressionMatch m = italian.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    QString integer = m.captured(2);
+    integer.remove('.');
+    const QString fraction = m.captured(3);
+    if (integer.isEmpty() && fraction.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double value = (QStringLiteral("0") + integer + '.' + fraction + '0').toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return m.captured(1) == QLatin1String("-") ? -value : value;
 }
 
 QString shortDate(const QDate &date)

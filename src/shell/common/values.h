@@ -39,8 +39,10 @@ QString formatAmount(double value);
 // A number as plain regional text: up to 15 significant digits, decimal comma, no thousands
 // separator, no trailing zeros (1234.5 -> "1234,5", 12.0 -> "12").
 QString numberText(double value);
-// The numeric value of a shown amount ("1.234,50" -> 1234.5); 0 when empty.
-double amountFromText(const QString &text);
+// An amount as the user types it or the format shows it: an optional sign, a decimal comma,
+// and points only between groups of three digits ("1.234,56", "1234,56", "-5", ",5"). Nothing
+// for any other text: empty, letters, a misplaced point ("12.5", "1.2.3"), two commas.
+std::optional<double> amountFromText(const QString &text);
 
 // Regional short date "dd/mm/yyyy".
 QString shortDate(const QDate &date);

@@ -1,0 +1,300 @@
+#include "lib/fixture_archive.h"
+#include "lib/modulo_sy.h"
+#include "lib/programfolder.h"
+#include "pages/common/apripagina.h"
+#include "pages/common/caselle.h"
+#include "pages/common/editorerighe.h"
+#include "pages/frontespizio/frmpagfrontespizio.h"
+#include "pages/frontespizio/mappafrontespizio.h"
+#include "pages/st_erario/frmpagsterario.h"
+#include "pages/sv/frmpagsv.h"
+#include "pages/sx/frmpagsx.h"
+#include "pages/sy/frmpagsy.h"
+#include "platform/scripted_ui.h"
+#include "shell/common/db.h"
+#include "shell/database.h"
+#include "shell/globals.h"
+#include "support/testregistry.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+
+#include <memory>
+
+using pagine::PageEditor;
+
+namespace {
+
+constexpr qint32 Ditta = 1;
+constexpr qint32 Persona = 2;
+
+const QString domanda1 = QStringLiteral("Vuoi confermare la sua modifica?");
+const QString domanda2 = QStringLiteral("Vuoi continuare?");
+const QString completata = QStringLiteral("Memorizzazione completata!");
+
+QVariant archivio(const QString &tabella, const QString &colonna, qint32 key, int modulo)
+{
+    QString sql = "SELECT [" + colonna + "] FROM [" + tabella + "] WHERE [Key770] = ?";
+    QVariantList args{key};
+    if (modulo > 0) {
+        sql += " AND [Modulo] = ?";
+        args << modulo;
+    }
+    return db::scalar(shell::cnArchivio(), sql, args);
+}
+
+// What a person does: clicks into the box, empties it, types, leaves it with Tab and clicks
+// the save button.
+void digitaEMemorizza(PageEditor *form, const QString &casella, const QString &digitato)
+{
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    auto *box = form->findChild<pagine::InputBox *>(casella);
+    QVERIFY2(box, qPrintable(casella));
+    if (auto *tabs = form->findChild<QTabWidget *>("SSTab1"))
+        tabs->setCurrentIndex(casella.contains(QRegularExpression("SY(1[6-9]|20)")) ? 1 : 0);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, digitato);
+    QTest::keyClick(box, Qt::Key_Tab);
+    QTest::mouseClick(form->findChild<QPushButton *>("SSC_Memorizza"), Qt::LeftButton);
+}
+
+} // namespace
+
+// What the user types is what the archive holds: each kind of box typed as a person types it,
+// saved with the button, and read back.
+class TestValoriDigitati : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        m_ui = std::make_unique<platform::ScriptedUi>();
+        shell::setSchermoPiccolo(false);
+        testing::inserisciDichiarazione(Ditta, 0, "01234567890", "S", "ALFA SRL");
+        testing::inserisciDichiarazione(Persona, 0, "VRDLCU70C05H501X", "P", "", "VERDI",
+                                        "LUCA");
+        testing::inserisciModuloSY(Ditta, 1);
+        // Modules that no exit purges: an amount that the SX check leaves alone, a paid line.
+        // ST and SV have a declaration of their own: without ST lines and without SX, neither
+        // save asks about the other prospetto.
+        testing::inserisciModuloRiparato("770SX", Ditta, 1, {{"SX047005", 7.0}});
+        testing::inserisciModuloRiparato("770STerario", Persona, 1,
+                                         {{"ST002001", "052016"},
+                                          {"ST002007", 100.0},
+                                          {"ST002014", "16062016"}});
+        testing::inserisciModuloRiparato("770SVcomuni", Persona, 1,
+                                         {{"SV002001", "052016"},
+                                          {"SV002007", 100.0},
+                                          {"SV002014", "16062016"}});
+    }
+    void cleanup()
+    {
+        const bool consumed = m_ui->allConsumed();
+        const QString pending = m_ui->pendingDescription();
+        m_ui.reset();
+        m_folder.reset();
+        QVERIFY2(consumed, qPrintable(pending));
+    }
+
+    // An amount box of every module editor. SY applies no key rules, so a point reaches the save
+    // as typed; ST and SX turn a typed point into a comma. A point is read only between groups of
+    // three digits; any other text that is no amount is refused, naming the box, and nothing is
+    // written.
+    void amounts_data()
+    {
+        QTest::addColumn<QString>("editore");
+        QTest::addColumn<QString>("casella");
+        QTest::addColumn<QString>("digitato");
+        QTest::addColumn<QString>("colonna");
+        QTest::addColumn<double>("archiviato");
+        QTest::addColumn<QString>("rifiuto"); // empty: saved
+        const auto salvato = [](const char *nome, const char *editore, const char *casella,
+                                const char *digitato, const char *colonna, double valore) {
+            QTest::newRow(nome) << editore << casella << digitato << colonna << valore << QString();
+        };
+        const auto rifiutato = [](const char *nome, const char *editore, const char *casella,
+                                  const char *digitato, const char *colonna,
+                                  const char *messaggio) {
+            QTest::newRow(nome) << editore << casella << digitato << colonna << 0.0
+                                << QString(messaggio);
+        };
+        const char *sy12 = "Importo non valido nel rigo SY12 colonna 2!";
+        salvato("SY grouped", "sy", "txtInputSY12(2)", "1.234,56", "SY012002", 1234.56);
+        salvato("SY comma", "sy", "txtInputSY12(2)", "1234,56", "SY012002", 1234.56);
+        salvato("SY whole", "sy", "txtInputSY12(2)", "1234", "SY012002", 1234);
+        salvato("SY emptied", "sy", "txtInputSY12(2)", "", "SY012002", 0);
+        rifiutato("SY decimal point", "sy", "txtInputSY12(2)", "12.5", "SY012002", sy12);
+        rifiutato("SY decimal point, thousands", "sy", "txtInputSY12(2)", "1500.75", "SY012002",
+                  sy12);
+        rifiutato("SY two amounts", "sy", "txtInputSY12(2)", "9140,33.140,32", "SY012002", sy12);
+        rifiutato("SY points", "sy", "txtInputSY12(2)", "1.2.3", "SY012002", sy12);
+        rifiutato("SY formatted box, decimal point", "sy", "txtInputSY2(2)", "12.5", "SY002002",
+                  "Importo non valido nel rigo SY2 colonna 2!");
+        rifiutato("SY second page, decimal point", "sy", "txtInputSY16(10)", "1500.75",
+                  "SY016010", "Importo non valido nel rigo SY16 colonna 10!");
+        salvato("SX point typed as comma", "sx", "txtInputSX47(1)", "1234.5", "SX047001", 1234.5);
+        salvato("SX grouped needs no point", "sx", "txtInputSX47(1)", "1234,56", "SX047001",
+                1234.56);
+        rifiutato("SX two amounts", "sx", "txtInputSX47(1)", "9140,33.140,32", "SX047001",
+                  "Importo non valido nel rigo SX47 colonna 1!");
+        salvato("ST point typed as comma", "erario", "txtInputErarioST2(2)", "12.5", "ST002002",
+                12.5);
+        rifiutato("ST two amounts", "erario", "txtInputErarioST2(2)", "9140,33.140,32",
+                  "ST002002", "Importo non valido nel rigo ST2 colonna 2!");
+        salvato("SV point typed as comma", "sv", "txtInputSV2(2)", "12.5", "SV002002", 12.5);
+        rifiutato("SV two amounts", "sv", "txtInputSV2(2)", "9140,33.140,32", "SV002002",
+                  "Importo non valido nel rigo SV2 colonna 2!");
+        rifiutato("ST grouped, its point a comma", "erario", "txtInputErarioST2(2)", "1.234,56",
+                  "ST002002", "Importo non valido nel rigo ST2 colonna 2!");
+    }
+    void amounts()
+    {
+        QFETCH(QString, editore);
+        QFETCH(QString, casella);
+        QFETCH(QString, digitato);
+        QFETCH(QString, colonna);
+        QFETCH(double, archiviato);
+        QFETCH(QString, rifiuto);
+        if (rifiuto.isEmpty()) {
+            m_ui->expectMessage(domanda1, platform::vbYes);
+            m_ui->expectMessage(domanda2, platform::vbYes);
+            m_ui->expectMessage(completata);
+        } else {
+            m_ui->expectMessage(rifiuto);
+        }
+        const QString tabella = editore == "sy"       ? "770SY"
+                                : editore == "sx"     ? "770SX"
+                                : editore == "erario" ? "770STerario"
+                                                      : "770SVcomuni";
+        const qint32 chiave = editore == "erario" || editore == "sv" ? Persona : Ditta;
+        apriModulo(editore, [&](PageEditor *form) {
+            digitaEMemorizza(form, casella, digitato);
+            QCOMPARE(form->isVisible(), !rifiuto.isEmpty()); // a refused save stays open
+        });
+        if (!rifiuto.isEmpty()) {
+            QCOMPARE(m_ui->messages.size(), 1);
+            QCOMPARE(m_ui->messages.first().style, 48);
+        }
+        const QVariant valore = archivio(tabella, colonna, chiave, 1);
+        QVERIFY(!valore.isNull());
+        QCOMPARE(valore.toDouble(), archiviato);
+        QCOMPARE(archivio(tabella, "Creaz", chiave, 1).toString() == "M", rifiuto.isEmpty());
+    }
+
+    // A period typed into the mask of an empty line: six digits, the line kept by the rebuild.
+    void aTypedPeriod()
+    {
+        m_ui->expectMessage(domanda1, platform::vbYes);
+        m_ui->expectMessage(domanda2, platform::vbYes);
+        m_ui->expectMessage(completata);
+        apriModulo("erario", [](PageEditor *form) {
+            digitaEMemorizza(form, "mskInputErarioST3(1)", "072016");
+        });
+        QCOMPARE(archivio("770STerario", "ST002001", Persona, 1).toString(), "052016");
+        QCOMPARE(archivio("770STerario", "ST003001", Persona, 1).toString(), "072016");
+    }
+
+    // An SX box that is no amount is refused before the check asks anything or rewrites a box.
+    void sxRefusesBeforeItAsks()
+    {
+        db::exec(shell::cnArchivio(),
+                 "UPDATE [770SX] SET [SX004006] = 40 WHERE [Key770] = ? AND [Modulo] = 1",
+                 {Ditta});
+        m_ui->expectMessage("Importo non valido nel rigo SX1 colonna 1!");
+        apriModulo("sx", [](PageEditor *form) {
+            digitaEMemorizza(form, "txtInputSX1(1)", "1.2.3");
+            QCOMPARE(form->findChild<pagine::InputBox *>("txtInputSX1(1)")->text(), "1,2,3");
+            QCOMPARE(form->findChild<pagine::InputBox *>("txtInputSX4(6)")->text(), "40,00");
+            QCOMPARE(form->findChild<pagine::InputBox *>("txtInputSX4(3)")->text(), "0,00");
+        });
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(archivio("770SX", "SX004006", Ditta, 1).toDouble(), 40.0);
+    }
+
+    // The front page: what a box stores when typed, and the empty text (never Null) of every
+    // text column that the page leaves empty or that the type of subject does not use. Only a
+    // birth date without a date stays Null.
+    void frontPage_data()
+    {
+        QTest::addColumn<qint32>("chiave");
+        QTest::addColumn<int>("casella");
+        QTest::addColumn<QString>("digitato");
+        QTest::addColumn<QString>("colonna");
+        QTest::addColumn<QString>("archiviato");
+        QTest::newRow("text upper-cased") << Persona << 12 << "a.b@c.it" << "Email" << "A.B@C.IT";
+        QTest::newRow("text with its blanks") << Persona << 27 << "  roma" << "rapLegaResid"
+                                              << "  ROMA";
+        QTest::newRow("trimmed text") << Persona << 20 << "  anna " << "rapLegaNome" << "ANNA";
+        QTest::newRow("small number") << Persona << 13 << "1" << "Stato" << "1";
+        QTest::newRow("yes/no: any key") << Persona << 35 << "k" << "CertifLavDip" << "1";
+        QTest::newRow("company name") << Ditta << 3 << "gamma srl" << "Denominazione"
+                                      << "GAMMA SRL";
+    }
+    void frontPage()
+    {
+        QFETCH(qint32, chiave);
+        QFETCH(int, casella);
+        QFETCH(QString, digitato);
+        QFETCH(QString, colonna);
+        QFETCH(QString, archiviato);
+        m_ui->expectMessage(domanda1, platform::vbYes);
+        m_ui->expectMessage(domanda2, platform::vbYes);
+        m_ui->expectMessage(completata);
+        m_ui->expectModal([&](QWidget *widget) {
+            auto *form = static_cast<PageEditor *>(widget);
+            digitaEMemorizza(form, frontespizio::casella(casella), digitato);
+            QVERIFY(!form->isVisible());
+        });
+        frontespizio::frmPagFrontespizio editor;
+        pagine::apriPagina("NOME", "CF", chiave, editor, "Frontespizio", nullptr, 0);
+        QCOMPARE(archivio("770Testa", colonna, chiave, 0).toString(), archiviato);
+        const QStringList vuote =
+            chiave == Persona
+                ? QStringList{"Denominazione", "dataimpegno",  "firmaInca",
+                              "firmaConform",  "gruppo1Firma", "Casellaattesta"}
+                : QStringList{"Cognome", "Nome", "ComuneNasc", "ProvNasc", "Sesso", "dataimpegno"};
+        for (const QString &vuota : vuote) {
+            const QVariant valore = archivio("770Testa", vuota, chiave, 0);
+            QVERIFY2(!valore.isNull(), qPrintable(vuota + " is Null"));
+            QCOMPARE(valore.toString(), QString());
+        }
+        QVERIFY(archivio("770Testa", "DataNasc", chiave, 0).isNull());
+    }
+
+private:
+    template <typename User> void apriModulo(const QString &editore, User user)
+    {
+        QComboBox moduli;
+        testing::riempiListaModuli(moduli, {1});
+        moduli.setCurrentIndex(0);
+        m_ui->expectModal([user](QWidget *form) { user(static_cast<PageEditor *>(form)); });
+        std::unique_ptr<PageEditor> form;
+        if (editore == "sy")
+            form = std::make_unique<pagine::frmPagSY>();
+        else if (editore == "sx")
+            form = std::make_unique<sx::frmPagSX>();
+        else if (editore == "erario")
+            form = std::make_unique<pagine::PaymentLinesEditor>(pagine::descrizioneSTErario());
+        else
+            form = std::make_unique<pagine::PaymentLinesEditor>(pagine::descrizioneSV());
+        const bool persona = editore == "erario" || editore == "sv";
+        pagine::apriPagina("NOME", "CF", persona ? Persona : Ditta, *form, "Quadro", &moduli, 1);
+    }
+
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<platform::ScriptedUi> m_ui;
+};
+
+TELVARO_TEST(TestValoriDigitati)
+#include "tst_valoridigitati.moc"
