@@ -34,6 +34,9 @@ constexpr qint32 Persona = 2;
 const QString domanda1 = QStringLiteral("Vuoi confermare la sua modifica?");
 const QString domanda2 = QStringLiteral("Vuoi continuare?");
 const QString completata = QStringLiteral("Memorizzazione completata!");
+// Asked when the window closes on typing that was not stored.
+const QString domandaUscita =
+    QStringLiteral("Sono state fatte modifiche ai dati della maschera. Vuoi memorizzare?");
 
 QVariant archivio(const QString &tabella, const QString &colonna, qint32 key, int modulo)
 {
@@ -172,6 +175,8 @@ private slots:
             m_ui->expectMessage(completata);
         } else {
             m_ui->expectMessage(rifiuto);
+            // The refused typing is still on the page when the window closes: leave it unsaved.
+            m_ui->expectMessage(domandaUscita, platform::vbNo);
         }
         const QString tabella = editore == "sy"       ? "770SY"
                                 : editore == "sx"     ? "770SX"
@@ -183,7 +188,7 @@ private slots:
             QCOMPARE(form->isVisible(), !rifiuto.isEmpty()); // a refused save stays open
         });
         if (!rifiuto.isEmpty()) {
-            QCOMPARE(m_ui->messages.size(), 1);
+            QCOMPARE(m_ui->messages.size(), 2);
             QCOMPARE(m_ui->messages.first().style, 48);
         }
         const QVariant valore = archivio(tabella, colonna, chiave, 1);
@@ -212,13 +217,14 @@ private slots:
                  "UPDATE [770SX] SET [SX004006] = 40 WHERE [Key770] = ? AND [Modulo] = 1",
                  {Ditta});
         m_ui->expectMessage("Importo non valido nel rigo SX1 colonna 1!");
+        m_ui->expectMessage(domandaUscita, platform::vbNo);
         apriModulo("sx", [](PageEditor *form) {
             digitaEMemorizza(form, "txtInputSX1(1)", "1.2.3");
             QCOMPARE(form->findChild<pagine::InputBox *>("txtInputSX1(1)")->text(), "1,2,3");
             QCOMPARE(form->findChild<pagine::InputBox *>("txtInputSX4(6)")->text(), "40,00");
             QCOMPARE(form->findChild<pagine::InputBox *>("txtInputSX4(3)")->text(), "0,00");
         });
-        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(m_ui->messages.size(), 2);
         QCOMPARE(archivio("770SX", "SX004006", Ditta, 1).toDouble(), 40.0);
     }
 
