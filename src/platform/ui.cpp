@@ -383,11 +383,17 @@ void fitToScreen(QWidget *form)
     QMargins margini = form->windowHandle() ? form->windowHandle()->frameMargins() : QMargins();
     if (margini.isNull() && parent && parent->windowHandle())
         margini = parent->windowHandle()->frameMargins();
+    const QMargins conTitolo(4, 32, 4, 4);
     if (margini.isNull())
-        margini = QMargins(4, 32, 4, 4);
-    const QSize frame = QSize(margini.left() + margini.right(), margini.top() + margini.bottom())
-                            .boundedTo(area.size() / 4);
-    const QSize spazio = area.size() - frame;
+        margini = conTitolo;
+    const auto esternoDi = [&area](const QMargins &m) {
+        return QSize(m.left() + m.right(), m.top() + m.bottom()).boundedTo(area.size() / 4);
+    };
+    const QSize frame = esternoDi(margini);
+    // The size leaves room for a title bar of a usual height even where none is told (a
+    // headless platform): a window a little smaller than the screen loses nothing.
+    const QSize spazio =
+        area.size() - esternoDi(margini.top() < conTitolo.top() ? conTitolo : margini);
     QSize size = form->testAttribute(Qt::WA_Resized) ? form->size() : form->sizeHint();
     size = size.expandedTo(form->minimumSize()).boundedTo(form->maximumSize());
     if (size.width() > spazio.width() || size.height() > spazio.height()) {

@@ -245,14 +245,15 @@ void Telema770::buildControls()
     tipo->addWidget(c.lblti);
     tipo->addWidget(c.Tipre, 1);
     // The protocol to replace (filter 2) and the choice and protocol of a sending (filter 1)
-    // share one row, so that a change of filter moves nothing.
+    // share one row, so that a change of filter moves little; the choice stands above the
+    // protocol, so that the row fits a screen 1024 pixels wide.
     auto *opzioniInvio = new QVBoxLayout;
     opzioniInvio->addWidget(c.Frainvicanc);
+    opzioniInvio->addWidget(c.Frainvi);
     opzioniInvio->addStretch();
     auto *protocolli = new QHBoxLayout;
     protocolli->addWidget(c.Frapro);
     protocolli->addLayout(opzioniInvio);
-    protocolli->addWidget(c.Frainvi);
     auto *centro = new QVBoxLayout;
     centro->addLayout(tipo);
     centro->addLayout(protocolli);

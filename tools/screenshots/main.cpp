@@ -9,6 +9,7 @@
 #include "lib/programfolder.h"
 #include "masterdata/anagrafiche.h"
 #include "masterdata/comunidati.h"
+#include "platform/placement.h"
 #include "platform/ui.h"
 #include "shell/database.h"
 #include "shell/generale.h"
@@ -79,6 +80,7 @@ public:
     }
     void showModal(QWidget *form) override
     {
+        platform::fitToScreen(form); // as the program's own modal show does
         form->show();
         if (!savedNames().contains(form->objectName()))
             save(form, form->objectName());
@@ -250,6 +252,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
     }
     QApplication app(argc, argv);
+    platform::fitWindowsWhenShown(); // as the program does: windows fit the screen they open on
     shell::caricaTraduzioni();
     QStringList arguments = app.arguments().mid(1);
     auto option = [&arguments](const QString &name) {
