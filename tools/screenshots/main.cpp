@@ -164,6 +164,9 @@ QPoint placeOnScreen(const QWidget *window, QSize size, const QRect &screen)
         else
             at = screen.topLeft();
     }
+    // The drawn frame is taller than the headless platform's: a window that fits stays whole.
+    at.setX(qMin(at.x(), screen.right() + 1 - size.width()));
+    at.setY(qMin(at.y(), screen.bottom() + 1 - size.height()));
     return QPoint(qMax(at.x(), screen.left()), qMax(at.y(), screen.top()));
 }
 
