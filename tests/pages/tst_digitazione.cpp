@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QMouseEvent>
 #include <QTest>
 
 using namespace testing::fixture;
@@ -387,6 +388,45 @@ private slots:
         QCOMPARE(cella("770SY", "SY002001", AlfaSecondoInvio, 5).toString(),
                  QStringLiteral("RSSMRA80A01H501U"));
         QCOMPARE(cella("770SY", "SY002002", AlfaSecondoInvio, 5).toDouble(), 1234.5);
+    }
+
+    // The hand that enters a box with a click and moves a pixel before letting go still
+    // selects the whole box: what is typed replaces it all.
+    void aClickThatMovesSelectsTheWholeBox()
+    {
+        ui().expectMessage(uscita, platform::vbNo);
+        testing::impostaTesta(Persona, "Email", "ROSSI@EXAMPLE.IT");
+        apriFrontespizio([&](PageEditor *form) {
+            auto *box = qobject_cast<QLineEdit *>(form->controllo(frontespizio::casella(12)));
+            const QPoint mezzo(8, box->height() / 2); // on the text's first letters
+            QTest::mousePress(box, Qt::LeftButton, {}, mezzo);
+            // QTest moves the pointer without the button held: the hand's move is sent as is.
+            const QPoint dopo = mezzo + QPoint(1, 0);
+            QMouseEvent trascina(QEvent::MouseMove, dopo, box->mapToGlobal(dopo), Qt::NoButton,
+                                 Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box, &trascina);
+            QTest::mouseRelease(box, Qt::LeftButton, {}, mezzo + QPoint(1, 0));
+            QCOMPARE(box->selectedText(), box->text());
+            QTest::keyClicks(box, "9");
+            QCOMPARE(box->text(), QStringLiteral("9"));
+            clic(form->findChild<QPushButton *>("SSC_Exit"));
+        });
+    }
+
+    // A slip that gives a year before any date the pickers take is no date: said, and the
+    // stored date stays.
+    void aYearOfThreeDigitsIsNoDate()
+    {
+        ui().expectMessage("La data inserita (05030197) non è valida.");
+        apriFrontespizio([&](PageEditor *form) {
+            clic(bersaglio(form, frontespizio::DataNascita));
+            QTest::keyClicks(QApplication::focusWidget(), "05030197");
+            clic(bersaglio(form, frontespizio::DataCarica));
+            auto *nascita = form->findChild<pagine::DatePicker *>(frontespizio::DataNascita);
+            QCOMPARE(nascita->data(), std::optional<QDate>(QDate(1970, 3, 5)));
+            clic(form->findChild<QPushButton *>("SSC_Exit"));
+        });
+        QCOMPARE(cella("770Testa", "DataNasc", Persona).toString(), QStringLiteral("05031970"));
     }
 
     // Every editor fits the available screen, its scroll bar whole inside it, and opens

@@ -28,6 +28,7 @@ bool uscitaVera(Qt::FocusReason reason)
 }
 
 const char *const kClicDiEntrata = "clicDiEntrata";
+const char *const kClicInCorso = "clicInCorso"; // the entering click's button is still down
 
 // The click that brings the focus into a box selects its whole text, as entering it by Tab does:
 // what is typed then replaces the box's text wherever the click landed. Later clicks place the
@@ -47,10 +48,23 @@ protected:
             break;
         case QEvent::FocusOut:
             box->setProperty(kClicDiEntrata, false);
+            box->setProperty(kClicInCorso, false);
             break;
         case QEvent::MouseButtonPress:
             if (box->property(kClicDiEntrata).toBool()) {
                 box->setProperty(kClicDiEntrata, false);
+                box->setProperty(kClicInCorso, true);
+                box->selectAll();
+                return true;
+            }
+            break;
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            // The rest of the entering click: a hand that moves a pixel must not shrink the
+            // selection to part of the box.
+            if (box->property(kClicInCorso).toBool()) {
+                if (event->type() == QEvent::MouseButtonRelease)
+                    box->setProperty(kClicInCorso, false);
                 box->selectAll();
                 return true;
             }
@@ -77,7 +91,9 @@ std::optional<QDate> dataDigitata(const QString &text)
         return std::nullopt;
     const QDate date(match.captured(3).toInt(), match.captured(2).toInt(),
                      match.captured(1).toInt());
-    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+    // The earliest date the pickers have always taken: a slip such as "05030197" is no date.
+    static const QDate primaData(1752, 9, 14);
+    return date.isValid() && date >= primaData ? std::optional<QDate>(date) : std::nullopt;
 }
 
 // The date box of a picker: digits and the slash, at most "dd/mm/yyyy"; Enter moves on.
