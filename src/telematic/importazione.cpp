@@ -456,13 +456,22 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
         m_ditta = std::make_unique<db::Savepoint>(cn, QStringLiteral("ditta_importata"));
 
         // The same firm and sending imported before is replaced; the other sendings stay, and
-        // so do the firm's declarations made by this import (their sendings come before).
+        // so do the firm's declarations made by this import (their sendings come before). A
+        // corrective or supplementary sending never replaces a declaration of another kind: a
+        // file holding only a firm's corrective must not overwrite its ordinary declaration.
+        const auto marca = [&](const QString &campo) {
+            return leggiCampo770(B, campo, riga).trimmed() == QLatin1String("1") ? 1 : 0;
+        };
         QList<qint32> chiavi;
         LettureFornitura::Righe q = letture().exec(
             QStringLiteral("SELECT [Key770] FROM [%1] WHERE [CodFiscDichiarante] = ? AND "
-                           "coalesce([NumInvio], 0) = ? ORDER BY [Key770]")
+                           "coalesce([NumInvio], 0) = ? AND "
+                           "(trim(coalesce([DichiarCorrett], '')) NOT IN ('', '0')) = ? AND "
+                           "(trim(coalesce([DichiarIntegr], '')) NOT IN ('', '0')) = ? "
+                           "ORDER BY [Key770]")
                 .arg(columns::Testa),
-            {m_stato.codFiscImport, numInvio});
+            {m_stato.codFiscImport, numInvio, marca(QStringLiteral("DichiarCorrett")),
+             marca(QStringLiteral("DichiarIntegr"))});
         while (q.next())
             chiavi << q.value(0).toInt();
         if (chiavi.size() == 1)

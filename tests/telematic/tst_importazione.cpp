@@ -188,6 +188,19 @@ private slots:
                  "ALFA UNO");
     }
 
+    // A file holding only a firm's corrective never overwrites its ordinary declaration.
+    void correttivaNonSostituisceOrdinaria()
+    {
+        testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA ORDINARIA");
+        importa({recordA(),
+                 recordB(CfAlfa, {{"Denominazione", "ALFA CORRETTIVA"}, {"DichiarCorrett", "1"}}),
+                 recordZ()});
+        QCOMPARE(chiavi(CfAlfa), (QList<qint32>{1, 2}));
+        QCOMPARE(valore("SELECT [Denominazione] FROM [770Testa] WHERE [Key770] = 1").toString(),
+                 "ALFA ORDINARIA");
+        QCOMPARE(valore("SELECT [DichiarCorrett] FROM [770Testa] WHERE [Key770] = 2").toInt(), 1);
+    }
+
     // Two sendings of one firm in one file are both kept, each with its sending number; only
     // the older declaration goes.
     void dueInviiNelloStessoFile()
