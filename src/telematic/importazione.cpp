@@ -342,15 +342,25 @@ void LettoreImportazione::finisci()
     const QString testo = riepilogo();
     if (!m_fermato && m_riga > 0 && m_validi == 0) {
         m_esito.rifiutato = true;
-        avviso(QStringLiteral("File telematico errato!!\r\nNessun record valido dopo il record "
-                              "A.\r\n") +
-                   (testo.isEmpty() ? QString() : testo + QStringLiteral("\r\n")) +
-                   QStringLiteral("Elaborazione annullata"),
-               48, true);
+        m_riepilogo = AvvisoImportazione{
+            QStringLiteral("File telematico errato!!\r\nNessun record valido dopo il record "
+                           "A.\r\n") +
+                (testo.isEmpty() ? QString() : testo + QStringLiteral("\r\n")) +
+                QStringLiteral("Elaborazione annullata"),
+            48, true};
         return;
     }
     if (!testo.isEmpty())
-        avviso(QStringLiteral("Attenzione! ") + testo, 48);
+        m_riepilogo = AvvisoImportazione{QStringLiteral("Attenzione! ") + testo, 48, false};
+}
+
+void LettoreImportazione::mostraRiepilogo()
+{
+    if (!m_riepilogo)
+        return;
+    const AvvisoImportazione riepilogo = *m_riepilogo;
+    m_riepilogo.reset();
+    avviso(riepilogo.testo, riepilogo.stile, riepilogo.beep);
 }
 
 void LettoreImportazione::chiudiDitta()
@@ -684,12 +694,14 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
         throw errors::AppError(errors::numberOf(file.error()), file.errorString());
     // The firms go to the file together (one wait for the disk, not one per firm); each is
     // still whole or absent, and a stop keeps what was read before it.
-    db::Transaction insieme(shell::cnArchivio());
+    std::optional<db::Transaction> insieme(std::in_place, shell::cnArchivio());
     LettoreImportazione lettore(avvisi);
     auto conserva = [&] {
         lettore.finisci();
         if (!lettore.esito().rifiutato)
-            insieme.commit();
+            insieme->commit();
+        insieme.reset(); // a refused file is dropped here, before its message
+        lettore.mostraRiepilogo();
     };
     // At most `massimo` bytes (Qt keeps one more for a terminating zero).
     auto leggi = [&](qint64 massimo) {

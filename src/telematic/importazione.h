@@ -60,7 +60,7 @@ struct EsitoImportazione
 //
 // Lines that cannot be taken (not 1898 characters and CR LF, of no known type, a record B
 // without a fiscal code, a control character in a field) and the records of firms that were not
-// imported are told once, by finisci(), with their numbers (the line's number in the file).
+// imported are told once, by mostraRiepilogo() after finisci(), with their numbers (the line's number in the file).
 class LettoreImportazione
 {
 public:
@@ -72,9 +72,12 @@ public:
     // One line of the file as read, with its line break. False when a wrong record A stops the
     // import: the firm before it is kept, nothing after it is read.
     bool leggiRiga(const QByteArray &riga);
-    // Writes the last firm and tells what was skipped. When the lines held no valid record after
-    // A it refuses the file instead (esito().rifiutato): the caller then keeps nothing.
+    // Writes the last firm. When the lines held no valid record after A it refuses the file
+    // instead (esito().rifiutato): the caller then keeps nothing.
     void finisci();
+    // Tells what finisci() found skipped or refused: shown once the caller has committed or
+    // dropped the import, so that no message waits on the user with the archive locked.
+    void mostraRiepilogo();
 
     const StatoImportazione &stato() const { return m_stato; }
     const EsitoImportazione &esito() const { return m_esito; }
@@ -106,6 +109,7 @@ private:
     LettureFornitura &letture();
 
     Avvisi m_avvisi;
+    std::optional<AvvisoImportazione> m_riepilogo; // finisci()'s message, not yet shown
     StatoImportazione m_stato;
     EsitoImportazione m_esito;
     qint32 m_riga = 0;      // the number of the line being read

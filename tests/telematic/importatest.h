@@ -62,6 +62,7 @@ inline QStringList importa(const QList<QByteArray> &records,
         if (!lettore.leggiRiga(r))
             break;
     lettore.finisci();
+    lettore.mostraRiepilogo();
     if (esito)
         *esito = lettore.esito();
     return messaggi;

@@ -5,6 +5,7 @@
 #include "shell/common/columns.h"
 #include "shell/common/db.h"
 #include "shell/database.h"
+#include "shell/globals.h"
 #include "support/testregistry.h"
 
 #include <QSqlQuery>
@@ -480,6 +481,31 @@ private slots:
                                        "9, 10, 11 ...)"});
         QCOMPARE(esito.recordScartati, 1000);
         QCOMPARE(chiavi(CfAlfa), QList<qint32>{1});
+    }
+
+    // The closing summary waits on the user with the import already committed: another
+    // instance can write meanwhile, and what was imported is on disk.
+    void riepilogoDopoIlSalvataggio()
+    {
+        const QString path = m_folder->file("riepilogo.txt");
+        scrivi(path, {recordA(), telematic::recordVuoto('7'), recordB(CfAlfa), recordZ()});
+        bool scrivibile = false;
+        qint64 alfa = -1;
+        importaFile(path, [&](const AvvisoImportazione &) {
+            QSqlDatabase altra = QSqlDatabase::addDatabase("QSQLITE", "altra_istanza");
+            altra.setDatabaseName(shell::percorsoDatabase());
+            altra.setConnectOptions("QSQLITE_BUSY_TIMEOUT=100");
+            if (altra.open()) {
+                QSqlQuery q(altra);
+                scrivibile = q.exec("BEGIN IMMEDIATE") && q.exec("ROLLBACK");
+                if (q.exec("SELECT count(*) FROM [770Testa]") && q.next())
+                    alfa = q.value(0).toLongLong();
+            }
+            altra.close();
+        });
+        QSqlDatabase::removeDatabase("altra_istanza");
+        QVERIFY(scrivibile);
+        QCOMPARE(alfa, 1);
     }
 
     // A file with no valid record after A is refused whole.
