@@ -111,33 +111,40 @@ EsitoElaborazione ElaborazioneFornitura::cmelabo(const SceltaFornitura &scelta)
 bool ElaborazioneFornitura::controllaDitte(const SceltaFornitura &scelta)
 {
     // The checks stop at the first declaration that fails, before anything is written. Their
-    // reads share one file lock.
-    const db::ReadTransaction lettura(shell::cnArchivio());
-    for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
-        const auto rifiuta = [&ditta](const QString &prima, const QString &dopo) {
-            platform::msgBox(prima + registro::denominazione770(ditta.key770, false) + dopo,
-                             Avviso);
-            return false;
-        };
-        const int impegno = checks::leggiImpegnoTrasm(ditta.key770);
-        if (impegno == 0 || impegno > 2)
-            return rifiuta(QStringLiteral("Le ditta "),
-                           QStringLiteral(" selezionata ha impegno a trasmettere non valido. "
-                                          "Elaborazione impossibile!"));
-        std::array<int, 2> segni{0, 0};
-        const bool segnata = checks::leggiCorrettivaIntegrativa(ditta.key770, segni);
-        if (ditta.numInvio > 0 && !segnata)
-            return rifiuta(QStringLiteral("Per la ditta "),
-                           QStringLiteral(" bisogna indicare nel frontespizio il tipo di "
-                                          "trasmissione (INTEGRATIVA O CORRETTIVA). "
-                                          "Elaborazione impossibile!"));
-        if (ditta.numInvio == 0 && segnata)
-            return rifiuta(QStringLiteral("Per la ditta "),
-                           QStringLiteral(" è indicato erroneamente nel frontespizio il tipo di "
-                                          "trasmissione (INTEGRATIVA O CORRETTIVA). "
-                                          "Elaborazione impossibile!"));
+    // reads share one file lock, let go before the refusal waits on the user.
+    QString rifiuto;
+    {
+        const db::ReadTransaction lettura(shell::cnArchivio());
+        for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
+            const auto rifiuta = [&ditta, &rifiuto](const QString &prima, const QString &dopo) {
+                rifiuto = prima + registro::denominazione770(ditta.key770, false) + dopo;
+            };
+            const int impegno = checks::leggiImpegnoTrasm(ditta.key770);
+            std::array<int, 2> segni{0, 0};
+            const bool segnata = impegno != 0 && impegno <= 2
+                                 && checks::leggiCorrettivaIntegrativa(ditta.key770, segni);
+            if (impegno == 0 || impegno > 2)
+                rifiuta(QStringLiteral("Le ditta "),
+                        QStringLiteral(" selezionata ha impegno a trasmettere non valido. "
+                                       "Elaborazione impossibile!"));
+            else if (ditta.numInvio > 0 && !segnata)
+                rifiuta(QStringLiteral("Per la ditta "),
+                        QStringLiteral(" bisogna indicare nel frontespizio il tipo di "
+                                       "trasmissione (INTEGRATIVA O CORRETTIVA). "
+                                       "Elaborazione impossibile!"));
+            else if (ditta.numInvio == 0 && segnata)
+                rifiuta(QStringLiteral("Per la ditta "),
+                        QStringLiteral(" è indicato erroneamente nel frontespizio il tipo di "
+                                       "trasmissione (INTEGRATIVA O CORRETTIVA). "
+                                       "Elaborazione impossibile!"));
+            if (!rifiuto.isEmpty())
+                break;
+        }
     }
-    return true;
+    if (rifiuto.isEmpty())
+        return true;
+    platform::msgBox(rifiuto, Avviso);
+    return false;
 }
 
 EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)

@@ -1,5 +1,6 @@
 #include "platform/scripted_ui.h"
 #include "register/lookups.h"
+#include "shell/globals.h"
 #include "support/testregistry.h"
 #include "telematic/elaborazione.h"
 #include "telematic/elencoditte.h"
@@ -53,6 +54,29 @@ QList<qint32> chiavi(const QList<QStringList> &elenco)
 }
 
 // The four purge warnings that the fixture's empty modules raise on a first run.
+// Answers as scripted, and at every message tries a write from another connection, as a second
+// instance of the program would while the user reads the box.
+class UiConSonda : public platform::ScriptedUi
+{
+public:
+    bool archivioLibero = true;
+    int msgBox(const QString &text, int style, const QString &title) override
+    {
+        {
+            QSqlDatabase altra = QSqlDatabase::addDatabase("QSQLITE", "altra_istanza");
+            altra.setDatabaseName(shell::percorsoDatabase());
+            altra.setConnectOptions("QSQLITE_BUSY_TIMEOUT=100");
+            QSqlQuery q(altra);
+            // A write that reaches the disk: a reader's lock holds it back, not only a writer's.
+            archivioLibero = archivioLibero && altra.open()
+                             && q.exec("CREATE TABLE [sonda_altra_istanza] (x)")
+                             && q.exec("DROP TABLE [sonda_altra_istanza]");
+        }
+        QSqlDatabase::removeDatabase("altra_istanza");
+        return ScriptedUi::msgBox(text, style, title);
+    }
+};
+
 void attendiModuliVuoti(platform::ScriptedUi &ui)
 {
     for (int i = 0; i < 4; ++i)
@@ -203,6 +227,20 @@ private slots:
         QCOMPARE(righe("TelematicoTestata"), 2);
         QCOMPARE(righe("TelematicoDettaglio"), 3);
         QVERIFY(QDir(m_cartella).isEmpty());
+    }
+
+    // A refusal waits on the user with the archive free for another instance's writes.
+    void ilRifiutoLasciaLArchivioLibero()
+    {
+        m_ui.reset();
+        auto *sonda = new UiConSonda;
+        m_ui.reset(sonda);
+        m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
+        m_ui->expectMessage("impegno a trasmettere non valido");
+        ElaborazioneFornitura elaborazione;
+        QCOMPARE(elaborazione.cmelabo(scelta({Alba, Sconto100}, "X")),
+                 EsitoElaborazione::Rifiutata);
+        QVERIFY(sonda->archivioLibero);
     }
 
     void fileGiaPresente()
