@@ -118,10 +118,7 @@ void ModuleEditor::sposta(int passo)
 {
     verificaCasellaCorrente();
     if (!confrontaTag(this, false)) {
-        if (platform::msgBox(QStringLiteral("Sono state fatte modifiche ai dati della maschera. "
-                                            "Vuoi memorizzare?"),
-                             36)
-            == platform::vbYes) {
+        if (platform::msgBox(domandaModifiche(), 36) == platform::vbYes) {
             // A save that did not complete (refused, failed, declined, blocked) keeps the module
             // on screen, with what was typed.
             const EsitoSalvataggio esito = memorizzaDati();

@@ -486,14 +486,17 @@ void PageEditor::memorizzaClick()
 
 void PageEditor::allUscita(bool) {}
 
+QString PageEditor::domandaModifiche()
+{
+    return QStringLiteral("Sono state fatte modifiche ai dati della maschera. Vuoi memorizzare?");
+}
+
 bool PageEditor::confermaUscita()
 {
     verificaCasellaCorrente();
     if (confrontaTag(this, false))
         return true;
-    switch (platform::msgBox(QStringLiteral("Sono state fatte modifiche ai dati della maschera. "
-                                            "Vuoi memorizzare?"),
-                             platform::vbYesNoCancel + platform::vbQuestion)) {
+    switch (platform::msgBox(domandaModifiche(), platform::vbYesNoCancel + platform::vbQuestion)) {
     case platform::vbYes: {
         // The save with all its checks and questions; what it did not write keeps the editor
         // open with what was typed.

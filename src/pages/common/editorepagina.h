@@ -100,6 +100,8 @@ public:
     void focusIniziale();
 
 protected:
+    // The question when the page holds changes not stored: before a move and before leaving.
+    static QString domandaModifiche();
     // The caption suffix a load adds to the Tag (" Frontespizio" on the front page).
     virtual QString didascaliaCaricata() const;
     // Reads the row into the page; False, with the page untouched, when there is no row.
