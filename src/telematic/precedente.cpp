@@ -41,16 +41,6 @@ double centesimiPari(double valore)
     return double(values::roundHalfEven(valore * 100.0)) / 100.0;
 }
 
-// Last year's data read from this year's archive would be this year's own: refused, with the
-// message.
-bool rifiutaArchivioInUso(const QString &percorso)
-{
-    if (!sx::archivioInUso(percorso))
-        return false;
-    platform::msgBox(sx::archivioPrecedenteInUso(percorso), 48);
-    return true;
-}
-
 } // namespace
 
 bool esistePercorso(const QString &percorso)
@@ -67,7 +57,7 @@ bool importaFornitoriPrecedenti(const QString &percorso)
                          48);
         return false;
     }
-    if (rifiutaArchivioInUso(percorso))
+    if (sx::rifiutaArchivioInUso(percorso))
         return false;
     try {
         ArchivioSolaLettura archivio(percorso.trimmed());
@@ -126,7 +116,7 @@ bool importaCreditoSX(const QString &percorso)
                                                      "SX007006", "SX008006", "SX009006",
                                                      "SX010006"};
     // Otherwise each declaration's own credit would come back into it, once more at every run.
-    if (rifiutaArchivioInUso(percorso))
+    if (sx::rifiutaArchivioInUso(percorso))
         return false;
     try {
         ArchivioSolaLettura archivio(percorso.trimmed());

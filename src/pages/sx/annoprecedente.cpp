@@ -60,10 +60,15 @@ bool archivioInUso(const QString &percorso)
     return !errore && stesso;
 }
 
-QString archivioPrecedenteInUso(const QString &percorso)
+bool rifiutaArchivioInUso(const QString &percorso)
 {
-    return QStringLiteral("Percorso archivio anno precedente (") + percorso +
-           QStringLiteral(") non valido: è l'archivio in uso! Impossibile Continuare!");
+    if (!archivioInUso(percorso))
+        return false;
+    platform::msgBox(QStringLiteral("Percorso archivio anno precedente (") + percorso +
+                         QStringLiteral(") non valido: è l'archivio in uso! "
+                                        "Impossibile Continuare!"),
+                     48);
+    return true;
 }
 
 ArchivioPrecedente::ArchivioPrecedente(const QString &percorso)
@@ -88,10 +93,8 @@ bool ArchivioPrecedente::apriDB770_AnnoPrec()
         platform::msgBox(QStringLiteral("Non esiste il database in ") + m_percorso, 48);
         return false;
     }
-    if (archivioInUso(m_percorso)) {
-        platform::msgBox(archivioPrecedenteInUso(m_percorso), 48);
+    if (rifiutaArchivioInUso(m_percorso))
         return false;
-    }
     try {
         shell::openExisting(kConnessione, m_percorso, {columns::Testa, columns::SX}, true);
     } catch (const std::exception &error) {

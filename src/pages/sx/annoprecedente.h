@@ -18,8 +18,9 @@ QString percorsoArchivioPrecedente();
 // True when `percorso` names the file of the archive in use (cnArchivio), however the path is
 // written: relative, with "..", through a link. Last year's data must never be read from it.
 bool archivioInUso(const QString &percorso);
-// The refusal of a previous-year archive that is the archive in use.
-QString archivioPrecedenteInUso(const QString &percorso);
+// True, after the warning that says so, when `percorso` is the archive in use: last year's data
+// read from it would be this year's own.
+bool rifiutaArchivioInUso(const QString &percorso);
 
 // One command's access to the previous-year archive. The archive is opened at the first need
 // and stays open until the command ends (the object is destroyed); when it cannot be opened,
@@ -36,7 +37,7 @@ public:
     QString percorso() const { return m_percorso; }
 
     // Opens the archive read-only. A missing file shows "Non esiste il database in " and the
-    // path (warning); the archive in use shows archivioPrecedenteInUso (warning); a file that
+    // path (warning); the archive in use is refused by rifiutaArchivioInUso; a file that
     // is no archive of ours shows "In apriDB770_AnnoPrec() ", the error number and description.
     // No path: False without a message.
     bool apriDB770_AnnoPrec();
