@@ -5,10 +5,12 @@
 #include "platform/cp1252.h"
 #include "shell/common/db.h"
 #include "shell/database.h"
+#include "shell/globals.h"
 #include "telematic/fornitura.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
 
 // What the tests of the telematic records share: cells of a module, records of a file.
@@ -50,6 +52,26 @@ inline QStringList records(const QByteArray &bytes)
 inline QString slot(const QString &codice, const QString &valore, bool destra = true)
 {
     return codice + (destra ? valore.rightJustified(16) : valore.leftJustified(16));
+}
+
+// Whether another instance of the program could store a change in the archive now: a write that
+// reaches the disk, which a reader's lock holds back as well as a writer's. `dichiarazioni`, when
+// given, receives the number of declarations that the other instance sees.
+inline bool altraIstanzaScrive(qint64 *dichiarazioni = nullptr)
+{
+    bool scrive = false;
+    {
+        QSqlDatabase altra = QSqlDatabase::addDatabase("QSQLITE", "altra_istanza");
+        altra.setDatabaseName(shell::percorsoDatabase());
+        altra.setConnectOptions("QSQLITE_BUSY_TIMEOUT=100");
+        QSqlQuery q(altra);
+        scrive = altra.open() && q.exec("CREATE TABLE [sonda_altra_istanza] (x)")
+                 && q.exec("DROP TABLE [sonda_altra_istanza]");
+        if (dichiarazioni && q.exec("SELECT count(*) FROM [770Testa]") && q.next())
+            *dichiarazioni = q.value(0).toLongLong();
+    }
+    QSqlDatabase::removeDatabase("altra_istanza");
+    return scrive;
 }
 
 } // namespace telematictest

@@ -1,6 +1,5 @@
 #include "platform/scripted_ui.h"
 #include "register/lookups.h"
-#include "shell/globals.h"
 #include "support/testregistry.h"
 #include "telematic/elaborazione.h"
 #include "telematic/elencoditte.h"
@@ -62,17 +61,7 @@ public:
     bool archivioLibero = true;
     int msgBox(const QString &text, int style, const QString &title) override
     {
-        {
-            QSqlDatabase altra = QSqlDatabase::addDatabase("QSQLITE", "altra_istanza");
-            altra.setDatabaseName(shell::percorsoDatabase());
-            altra.setConnectOptions("QSQLITE_BUSY_TIMEOUT=100");
-            QSqlQuery q(altra);
-            // A write that reaches the disk: a reader's lock holds it back, not only a writer's.
-            archivioLibero = archivioLibero && altra.open()
-                             && q.exec("CREATE TABLE [sonda_altra_istanza] (x)")
-                             && q.exec("DROP TABLE [sonda_altra_istanza]");
-        }
-        QSqlDatabase::removeDatabase("altra_istanza");
+        archivioLibero = archivioLibero && telematictest::altraIstanzaScrive();
         return ScriptedUi::msgBox(text, style, title);
     }
 };

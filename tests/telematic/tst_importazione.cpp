@@ -1,11 +1,11 @@
 #include "importatest.h"
+#include "telematictest.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "platform/scripted_ui.h"
 #include "shell/common/columns.h"
 #include "shell/common/db.h"
 #include "shell/database.h"
-#include "shell/globals.h"
 #include "support/testregistry.h"
 
 #include <QSqlQuery>
@@ -492,18 +492,8 @@ private slots:
         bool scrivibile = false;
         qint64 alfa = -1;
         importaFile(path, [&](const AvvisoImportazione &) {
-            QSqlDatabase altra = QSqlDatabase::addDatabase("QSQLITE", "altra_istanza");
-            altra.setDatabaseName(shell::percorsoDatabase());
-            altra.setConnectOptions("QSQLITE_BUSY_TIMEOUT=100");
-            if (altra.open()) {
-                QSqlQuery q(altra);
-                scrivibile = q.exec("BEGIN IMMEDIATE") && q.exec("ROLLBACK");
-                if (q.exec("SELECT count(*) FROM [770Testa]") && q.next())
-                    alfa = q.value(0).toLongLong();
-            }
-            altra.close();
+            scrivibile = telematictest::altraIstanzaScrive(&alfa);
         });
-        QSqlDatabase::removeDatabase("altra_istanza");
         QVERIFY(scrivibile);
         QCOMPARE(alfa, 1);
     }
