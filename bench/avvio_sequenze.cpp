@@ -4,15 +4,15 @@
 //   rebuild floor: one raw read of the three payment tables and a rewrite of all their rows.
 //   avvio_sequenze [N declarations, default 3000] [--seed S]
 
-#include "checks/sequenze.h"
+#include "app/upgrade.h"
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "declaration/sequenze.h"
 #include "lib/bench.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
 #include "platform/ui.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
-#include "shell/upgrade.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,12 +33,12 @@ namespace {
 long long rewriteEverything(const QStringList &tables)
 {
     long long rowsWritten = 0;
-    db::Transaction transaction(shell::cnArchivio());
+    core::db::Transaction transaction(core::cnArchivio());
     for (const QString &table : tables) {
         QList<QVariantList> content;
         QStringList names;
         {
-            QSqlQuery rows = db::exec(shell::cnArchivio(), "SELECT * FROM [" + table + "]");
+            QSqlQuery rows = core::db::exec(core::cnArchivio(), "SELECT * FROM [" + table + "]");
             const QSqlRecord record = rows.record();
             for (int i = 0; i < record.count(); ++i)
                 names << '[' + record.fieldName(i) + ']';
@@ -49,15 +49,15 @@ long long rewriteEverything(const QStringList &tables)
                 content << row;
             }
         }
-        db::exec(shell::cnArchivio(), "DELETE FROM [" + table + "]");
-        QSqlQuery insert(shell::cnArchivio());
+        core::db::exec(core::cnArchivio(), "DELETE FROM [" + table + "]");
+        QSqlQuery insert(core::cnArchivio());
         insert.prepare("INSERT INTO [" + table + "] (" + names.join(", ") + ") VALUES (" +
                        QStringList(names.size(), "?").join(", ") + ')');
         for (const QVariantList &row : std::as_const(content)) {
             for (int i = 0; i < row.size(); ++i)
                 insert.bindValue(i, row.at(i));
             if (!insert.exec())
-                throw errors::DbError(insert.lastError());
+                throw core::errors::DbError(insert.lastError());
             ++rowsWritten;
         }
     }
@@ -79,7 +79,8 @@ int main(int argc, char **argv)
     try {
         testing::ProgramFolder folder;
         const double generated = testing::apriArchivioGenerato(folder, arguments);
-        const QStringList payments{columns::STErario, columns::STRegioni, columns::SVComuni};
+        const QStringList payments{core::columns::STErario, core::columns::STRegioni,
+                                   core::columns::SVComuni};
         const int rows = testing::righeDi(payments);
         std::printf("archive: %d declarations (seed %u), %d payment module rows, generated in "
                     "%.0f ms\n",
@@ -87,9 +88,9 @@ int main(int argc, char **argv)
 
         long long values = 0;
         const double upgradeFloor =
-            milliseconds([&] { values = readEverything(columns::declarationTables()); });
-        const double upgrade = milliseconds([] { shell::aggiornaStruttura(); });
-        const double upgradeAgain = milliseconds([] { shell::aggiornaStruttura(); });
+            milliseconds([&] { values = readEverything(core::columns::declarationTables()); });
+        const double upgrade = milliseconds([] { app::aggiornaStruttura(); });
+        const double upgradeAgain = milliseconds([] { app::aggiornaStruttura(); });
         std::printf("start-up upgrade:   %8.1f ms (again: %.1f ms); floor, raw read of %lld "
                     "values: %.1f ms\n",
                     upgrade, upgradeAgain, values, upgradeFloor);
@@ -97,7 +98,7 @@ int main(int argc, char **argv)
         long long written = 0;
         const double rebuildFloor = milliseconds([&] { written = rewriteEverything(payments); });
         bool ok = false;
-        const double rebuild = milliseconds([&] { ok = checks::compattaQuadri(); });
+        const double rebuild = milliseconds([&] { ok = declaration::checks::compattaQuadri(); });
         std::printf("compattaQuadri:     %8.1f ms (%s); floor, raw read and rewrite of %lld "
                     "rows: %.1f ms\n",
                     rebuild, ok ? "ok" : "FAILED", written, rebuildFloor);

@@ -3,13 +3,13 @@
 // of the front page and the five prospetto tables) plus one raw write of the same bytes.
 //   bench_fornitura [N] (default 3000)
 
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "declaration/fornitura.h"
 #include "lib/fornitura_generata.h"
 #include "lib/synthetic_archive.h"
-#include "shell/common/columns.h"
-#include "shell/database.h"
-#include "shell/globals.h"
-#include "shell/schema.h"
-#include "telematic/fornitura.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,10 +30,11 @@ constexpr int Rounds = 3;
 qint64 letturaGrezza()
 {
     qint64 values = 0;
-    const QStringList tables{columns::Testa,     columns::SX,       columns::STErario,
-                             columns::STRegioni, columns::SVComuni, columns::SY};
+    const QStringList tables{core::columns::Testa,    core::columns::SX,
+                             core::columns::STErario, core::columns::STRegioni,
+                             core::columns::SVComuni, core::columns::SY};
     for (const QString &table : tables) {
-        QSqlQuery query(shell::cnArchivio());
+        QSqlQuery query(core::cnArchivio());
         query.setForwardOnly(true);
         query.exec("SELECT * FROM [" + table + "] ORDER BY [Key770]");
         const int count = query.record().count();
@@ -63,9 +64,10 @@ int main(int argc, char **argv)
     try {
         synthetic::generaArchivio(archive, count, 1);
         testing::preparaFornitura(archive);
-        shell::openExisting(shell::cnArchivio().connectionName(), archive, schema::mainTables());
+        core::openExisting(core::cnArchivio().connectionName(), archive,
+                           core::schema::mainTables());
         const QList<qint32> keys = testing::tutteLeChiavi();
-        const telematic::Mittente mittente = testing::mittenteGenerato();
+        const declaration::supply::Mittente mittente = testing::mittenteGenerato();
         const QString out = dir.filePath("fornitura.text");
         const QString raw = dir.filePath("grezzo.text");
 
@@ -74,7 +76,7 @@ int main(int argc, char **argv)
         for (int round = 0; round < Rounds; ++round) {
             QElapsedTimer timer;
             timer.start();
-            telematic::scriviFileTelematico(out, keys, mittente, "01234567890");
+            declaration::supply::scriviFileTelematico(out, keys, mittente, "01234567890");
             const qint64 elapsed = timer.nsecsElapsed();
             QFile file(out);
             file.open(QIODevice::ReadOnly);
@@ -94,7 +96,7 @@ int main(int argc, char **argv)
         std::printf("  floor         %8.1f ms (raw read of the rows + raw write of the bytes)\n",
                     bestFloor / 1e6);
         std::printf("  ratio         %8.2f\n", double(best) / double(bestFloor));
-        shell::chiudiDatabase();
+        core::chiudiDatabase();
     } catch (const std::exception &error) {
         std::fprintf(stderr, "fornitura bench: %s\n", error.what());
         return 1;

@@ -4,10 +4,10 @@
 // same file imported a second time, where every declaration is replaced, is measured too.
 //   bench_importa [N] [--seed S] (default 3000, seed 1)
 
+#include "core/columns.h"
+#include "declaration/importazione.h"
 #include "lib/bench.h"
 #include "lib/fornitura_generata.h"
-#include "shell/common/columns.h"
-#include "telematic/importazione.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
@@ -30,9 +30,9 @@ struct Tabella
 QList<Tabella> leggiTutto()
 {
     QList<Tabella> tabelle;
-    for (const QString &nome : columns::declarationTables()) {
+    for (const QString &nome : core::columns::declarationTables()) {
         Tabella t{nome, {}, {}};
-        QSqlQuery q(shell::cnArchivio());
+        QSqlQuery q(core::cnArchivio());
         q.setForwardOnly(true);
         q.exec("SELECT * FROM [" + nome + "]");
         const QSqlRecord record = q.record();
@@ -52,9 +52,9 @@ QList<Tabella> leggiTutto()
 // The floor: the same rows, one prepared insert per table, in one transaction.
 void inserisciTutto(const QList<Tabella> &tabelle)
 {
-    db::Transaction transazione(shell::cnArchivio());
+    core::db::Transaction transazione(core::cnArchivio());
     for (const Tabella &t : tabelle) {
-        QSqlQuery q(shell::cnArchivio());
+        QSqlQuery q(core::cnArchivio());
         QStringList segnaposti;
         for (qsizetype i = 0; i < t.colonne.size(); ++i)
             segnaposti << "?";
@@ -64,7 +64,7 @@ void inserisciTutto(const QList<Tabella> &tabelle)
             for (int i = 0; i < riga.size(); ++i)
                 q.bindValue(i, riga.at(i));
             if (!q.exec())
-                throw db::DbError(q.lastError());
+                throw core::db::DbError(q.lastError());
         }
     }
     transazione.commit();
@@ -89,21 +89,22 @@ int main(int argc, char **argv)
         origine.close();
 
         double best = -1, bestFloor = -1, bestAgain = -1, riordino = 0;
-        telematic::EsitoImportazione esito;
+        declaration::supply::EsitoImportazione esito;
         qsizetype righe = 0;
         for (int round = 0; round < Rounds; ++round) {
             QList<Tabella> tabelle;
             {
                 testing::ProgramFolder vuoto;
                 vuoto.open();
-                const double ms =
-                    testing::milliseconds([&] { esito = telematic::importaFile(file, {}); });
+                const double ms = testing::milliseconds(
+                    [&] { esito = declaration::supply::importaFile(file, {}); });
                 best = best < 0 ? ms : std::min(best, ms);
                 tabelle = leggiTutto();
-                const double again =
-                    testing::milliseconds([&] { esito = telematic::importaFile(file, {}); });
+                const double again = testing::milliseconds(
+                    [&] { esito = declaration::supply::importaFile(file, {}); });
                 bestAgain = bestAgain < 0 ? again : std::min(bestAgain, again);
-                riordino = testing::milliseconds([] { telematic::riordinaDopoImportazione(); });
+                riordino =
+                    testing::milliseconds([] { declaration::supply::riordinaDopoImportazione(); });
             }
             righe = 0;
             for (const Tabella &t : tabelle)

@@ -4,13 +4,13 @@
 // by "Tutti". Peak memory is the growth of the resident set over each phase.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (e.g. under xvfb-run).
 
+#include "core/database.h"
+#include "core/db.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
-#include "platform/scripted_ui.h"
-#include "register/frmscelta770.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
+#include "registry/frmscelta770.h"
+#include "support/scripted_ui.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -72,10 +72,10 @@ Figure measure(int runs, const std::function<void()> &work)
 // The floor: the rows the register lists, read as plainly as they can be.
 int rawRead()
 {
-    QSqlQuery query = db::exec(shell::cnArchivio(),
-                               "SELECT [Key770], [NumInvio], [CodFiscDichiarante], "
-                               "[Denominazione], [Cognome], [Nome], [Tipodit] FROM [770Testa] "
-                               "WHERE [Key770] > 0 ORDER BY [Key770]");
+    QSqlQuery query = core::db::exec(
+        core::cnArchivio(), "SELECT [Key770], [NumInvio], [CodFiscDichiarante], "
+                            "[Denominazione], [Cognome], [Nome], [Tipodit] FROM [770Testa] "
+                            "WHERE [Key770] > 0 ORDER BY [Key770]");
     int rows = 0;
     while (query.next()) {
         for (int i = 0; i < 7; ++i)
@@ -112,11 +112,11 @@ int main(int argc, char **argv)
 
     int listed = 0;
     const Figure hidden = measure(3, [&] {
-        registro::frmScelta770 form; // the list fills while the form loads, not yet shown
+        registry::frmScelta770 form; // the list fills while the form loads, not yet shown
         listed = form.findChild<QTableWidget *>("grid770")->rowCount();
     });
 
-    auto *form = new registro::frmScelta770;
+    auto *form = new registry::frmScelta770;
     form->show();
     QApplication::processEvents();
     auto *tutti = form->findChild<QPushButton *>("cmdTutti");

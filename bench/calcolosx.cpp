@@ -3,14 +3,14 @@
 // and a raw write, in one transaction, of the SX rows it writes.
 //   calcolosx [N=3000] [runs=5]
 
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/errors.h"
+#include "declaration/calcolosx.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
-#include "pages/sx/calcolosx.h"
-#include "platform/scripted_ui.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/common/errors.h"
-#include "shell/database.h"
+#include "support/scripted_ui.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -44,21 +44,24 @@ double floorRead()
         "SELECT [Key770], [Modulo], [SX001001], [SX001002], [SX001003], [SX004002], [SX004003], "
         "[SX004004], [SX004006], [SX004007], [SX032001], [SX032002], [SX033001], [SX033002], "
         "[SX047001], [SX047002], [SX047003], [SX047004] FROM [770SX]"};
-    for (int prospetto :
-         {columns::ProspettoSTErario, columns::ProspettoSTRegioni, columns::ProspettoSV}) {
+    for (int prospetto : {core::columns::ProspettoSTErario, core::columns::ProspettoSTRegioni,
+                          core::columns::ProspettoSV}) {
         QStringList cells;
-        for (int line = columns::firstLine(prospetto); line <= columns::lastLine(prospetto); ++line)
+        for (int line = core::columns::firstLine(prospetto);
+             line <= core::columns::lastLine(prospetto); ++line)
             for (int column : {2, 6, 7, 8})
-                cells << "[" + columns::cell(columns::letters(prospetto), line, column) + "]";
+                cells << "[" +
+                             core::columns::cell(core::columns::letters(prospetto), line, column) +
+                             "]";
         queries << "SELECT [Key770], [Modulo], " + cells.join(", ") + " FROM [" +
-                       columns::declarationTable(prospetto) +
+                       core::columns::declarationTable(prospetto) +
                        "] WHERE [Key770] IN (SELECT [Key770] FROM [770SX])";
     }
     QElapsedTimer timer;
     timer.start();
     double sum = 0;
     for (const QString &sql : queries) {
-        QSqlQuery q = db::exec(shell::cnArchivio(), sql);
+        QSqlQuery q = core::db::exec(core::cnArchivio(), sql);
         const int columnCount = q.record().count();
         while (q.next())
             for (int i = 0; i < columnCount; ++i)
@@ -72,8 +75,8 @@ double floorRead()
 double floorWrite()
 {
     QList<std::pair<qint64, qint64>> rows;
-    QSqlQuery q = db::exec(shell::cnArchivio(),
-                           "SELECT [Key770], MIN([Modulo]) FROM [770SX] GROUP BY [Key770]");
+    QSqlQuery q = core::db::exec(core::cnArchivio(),
+                                 "SELECT [Key770], MIN([Modulo]) FROM [770SX] GROUP BY [Key770]");
     while (q.next())
         rows << std::pair{q.value(0).toLongLong(), q.value(1).toLongLong()};
     q.finish();
@@ -84,11 +87,12 @@ double floorWrite()
         sets << QStringLiteral("[%1] = [%1]").arg(cell);
     QElapsedTimer timer;
     timer.start();
-    db::Transaction transaction(shell::cnArchivio());
+    core::db::Transaction transaction(core::cnArchivio());
     for (const auto &[key, modulo] : rows)
-        db::exec(shell::cnArchivio(),
-                 "UPDATE [770SX] SET " + sets.join(", ") + " WHERE [Key770] = ? AND [Modulo] = ?",
-                 {key, modulo});
+        core::db::exec(core::cnArchivio(),
+                       "UPDATE [770SX] SET " + sets.join(", ") +
+                           " WHERE [Key770] = ? AND [Modulo] = ?",
+                       {key, modulo});
     transaction.commit();
     return timer.nsecsElapsed() / 1e6;
 }
@@ -118,7 +122,7 @@ int main(int argc, char **argv)
             folder.close();
             QFile::remove(folder.databasePath());
             if (!QFile::copy(generated, folder.databasePath()))
-                throw errors::AppError(errors::PathFileAccess, "copy failed");
+                throw core::errors::AppError(core::errors::PathFileAccess, "copy failed");
             folder.open();
             const double read = floorRead();
             const double write = floorWrite();
@@ -128,7 +132,7 @@ int main(int argc, char **argv)
             Risponditore ui;
             QElapsedTimer timer;
             timer.start();
-            sx::calcolaSX(0);
+            declaration::sx::calcolaSX(0);
             computed << timer.nsecsElapsed() / 1e6;
             std::printf(", calcolaSX(0) %.1f ms\n", computed.last());
             questions = ui.domande;
@@ -141,7 +145,7 @@ int main(int argc, char **argv)
                     "ratio %.2f\n",
                     median(floors), median(computed) / median(floors));
     } catch (const std::exception &error) {
-        std::fprintf(stderr, "calcolosx: %s\n", qPrintable(errors::descriptionOf(error)));
+        std::fprintf(stderr, "calcolosx: %s\n", qPrintable(core::errors::descriptionOf(error)));
         return 1;
     }
     return 0;

@@ -2,14 +2,14 @@
 // on a generated archive of N declarations (default 3,000), against its floor: a raw read of the
 // same rows and a raw write of them under another key, in one transaction.
 
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "declaration/cancella770.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
-#include "platform/scripted_ui.h"
-#include "register/cancella770.h"
-#include "register/duplica770.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
+#include "registry/duplica770.h"
+#include "support/scripted_ui.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,19 +31,19 @@ constexpr int kGiri = 20;
 // module of the archive.
 void riempiModuli(qint32 key)
 {
-    const QSqlDatabase cn = shell::cnArchivio();
-    db::Transaction transaction(cn);
-    for (int prospetto = columns::ProspettoSTErario; prospetto <= columns::ProspettoSY;
+    const QSqlDatabase cn = core::cnArchivio();
+    core::db::Transaction transaction(cn);
+    for (int prospetto = core::columns::ProspettoSTErario; prospetto <= core::columns::ProspettoSY;
          ++prospetto) {
-        const QString tabella = columns::declarationTable(prospetto);
-        db::exec(cn, "DELETE FROM [" + tabella + "] WHERE [Key770] = ?", {key});
-        db::exec(cn, "CREATE TEMP TABLE modello AS SELECT * FROM [" + tabella +
-                         "] WHERE rowid = (SELECT MAX(rowid) FROM [" + tabella + "])");
+        const QString tabella = core::columns::declarationTable(prospetto);
+        core::db::exec(cn, "DELETE FROM [" + tabella + "] WHERE [Key770] = ?", {key});
+        core::db::exec(cn, "CREATE TEMP TABLE modello AS SELECT * FROM [" + tabella +
+                               "] WHERE rowid = (SELECT MAX(rowid) FROM [" + tabella + "])");
         for (int modulo = 1; modulo <= kModuli; ++modulo) {
-            db::exec(cn, "UPDATE temp.modello SET [Key770] = ?, [Modulo] = ?", {key, modulo});
-            db::exec(cn, "INSERT INTO [" + tabella + "] SELECT * FROM temp.modello");
+            core::db::exec(cn, "UPDATE temp.modello SET [Key770] = ?, [Modulo] = ?", {key, modulo});
+            core::db::exec(cn, "INSERT INTO [" + tabella + "] SELECT * FROM temp.modello");
         }
-        db::exec(cn, "DROP TABLE temp.modello");
+        core::db::exec(cn, "DROP TABLE temp.modello");
     }
     transaction.commit();
 }
@@ -57,9 +57,9 @@ struct Riga
 std::vector<Riga> leggi(qint32 key)
 {
     std::vector<Riga> righe;
-    for (const QString &tabella : columns::declarationTables()) {
-        QSqlQuery query = db::exec(shell::cnArchivio(),
-                                   "SELECT * FROM [" + tabella + "] WHERE [Key770] = ?", {key});
+    for (const QString &tabella : core::columns::declarationTables()) {
+        QSqlQuery query = core::db::exec(
+            core::cnArchivio(), "SELECT * FROM [" + tabella + "] WHERE [Key770] = ?", {key});
         while (query.next())
             righe.push_back({tabella, query.record()});
     }
@@ -69,8 +69,8 @@ std::vector<Riga> leggi(qint32 key)
 // The floor's write: the rows read, under another key, one prepared INSERT per table.
 void scrivi(const std::vector<Riga> &righe, qint32 key)
 {
-    const QSqlDatabase cn = shell::cnArchivio();
-    db::Transaction transaction(cn);
+    const QSqlDatabase cn = core::cnArchivio();
+    core::db::Transaction transaction(cn);
     QString tabella;
     QSqlQuery insert(cn);
     for (const Riga &riga : righe) {
@@ -85,15 +85,15 @@ void scrivi(const std::vector<Riga> &righe, qint32 key)
             insert.bindValue(i, riga.record.fieldName(i) == "Key770" ? QVariant(key)
                                                                      : riga.record.value(i));
         if (!insert.exec())
-            throw db::DbError(insert.lastError());
+            throw core::db::DbError(insert.lastError());
     }
     transaction.commit();
 }
 
 void elimina(qint32 key)
 {
-    db::Transaction transaction(shell::cnArchivio());
-    registro::eliminaTabelle770(key);
+    core::db::Transaction transaction(core::cnArchivio());
+    declaration::eliminaTabelle770(key);
     transaction.commit();
 }
 
@@ -133,7 +133,7 @@ int main(int argc, char **argv)
             elimina(999999);
 
             timer.restart();
-            const qint32 nuova = registro::duplica770(sorgente, 0);
+            const qint32 nuova = registry::duplica770(sorgente, 0);
             copia.push_back(timer.nsecsElapsed() / 1e6);
             if (nuova == 0)
                 throw std::runtime_error("the copy failed");

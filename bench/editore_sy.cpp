@@ -3,16 +3,16 @@
 // same 159 cells in one transaction.
 //   editore_sy [N declarations, default 3000] [--seed S]
 
-#include "checks/statodichiarazione.h"
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "declaration/statodichiarazione.h"
 #include "lib/bench.h"
 #include "lib/modulo_sy.h"
 #include "lib/programfolder.h"
 #include "pages/common/apripagina.h"
 #include "pages/common/routinepagina.h"
 #include "pages/sy/frmpagsy.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
 
 #include <QApplication>
 
@@ -61,61 +61,64 @@ int main(int argc, char **argv)
     try {
         testing::ProgramFolder folder;
         testing::apriArchivioGenerato(folder, arguments);
-        const int rows = db::scalar(shell::cnArchivio(), "SELECT COUNT(*) FROM [770SY]").toInt();
+        const int rows =
+            core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [770SY]").toInt();
         std::printf("archive: %d declarations (seed %u), %d SY rows\n", arguments.count,
                     arguments.seed, rows);
 
         // The measured modules: a full module of both pages in each of the first declarations.
         QList<qint32> keys;
-        QSqlQuery query = db::exec(shell::cnArchivio(),
-                                   "SELECT [Key770] FROM [770Testa] ORDER BY [Key770] LIMIT 50");
+        QSqlQuery query = core::db::exec(
+            core::cnArchivio(), "SELECT [Key770] FROM [770Testa] ORDER BY [Key770] LIMIT 50");
         while (query.next())
-            if (checks::nonElaborato(query.value(0).toInt())) // a save of the others is refused
+            if (declaration::checks::nonElaborato(
+                    query.value(0).toInt())) // a save of the others is refused
                 keys << query.value(0).toInt();
         query.finish();
         for (qint32 key : keys) {
-            db::exec(shell::cnArchivio(), "DELETE FROM [770SY] WHERE [Key770] = ?", {key});
+            core::db::exec(core::cnArchivio(), "DELETE FROM [770SY] WHERE [Key770] = ?", {key});
             testing::inserisciModuloSY(key, 1, testing::moduloSYCompilato());
         }
 
-        const QStringList cells = columns::moduleCells(columns::ProspettoSY);
+        const QStringList cells = core::columns::moduleCells(core::columns::ProspettoSY);
         QStringList bracketed, assignments;
         for (const QString &cell : cells) {
             bracketed << '[' + cell + ']';
             assignments << '[' + cell + "] = ?";
         }
         Figures read, write, load, save;
-        pagine::frmPagSY editor;
-        pagine::setModuliPagina({1});
+        pages::frmPagSY editor;
+        pages::setModuliPagina({1});
         editor.setCampo("indexModuli", "0");
         editor.setCampo("contModulo", "1");
         editor.setCampo("cModMAX", "1");
         for (qint32 key : keys) {
             QVariantList values;
             read.add(milliseconds([&] {
-                QSqlQuery row = db::exec(shell::cnArchivio(),
-                                         "SELECT " + bracketed.join(", ")
-                                             + " FROM [770SY] WHERE [Key770] = ? AND [Modulo] = 1",
-                                         {key});
+                QSqlQuery row =
+                    core::db::exec(core::cnArchivio(),
+                                   "SELECT " + bracketed.join(", ") +
+                                       " FROM [770SY] WHERE [Key770] = ? AND [Modulo] = 1",
+                                   {key});
                 row.next();
                 for (int i = 0; i < cells.size(); ++i)
                     values << row.value(i);
             }));
             write.add(milliseconds([&] {
-                db::Transaction transaction(shell::cnArchivio());
-                db::exec(shell::cnArchivio(),
-                         "UPDATE [770SY] SET " + assignments.join(", ")
-                             + " WHERE [Key770] = ? AND [Modulo] = 1",
-                         values + QVariantList{key});
+                core::db::Transaction transaction(core::cnArchivio());
+                core::db::exec(core::cnArchivio(),
+                               "UPDATE [770SY] SET " + assignments.join(", ") +
+                                   " WHERE [Key770] = ? AND [Modulo] = 1",
+                               values + QVariantList{key});
                 transaction.commit();
             }));
 
             editor.setCampo("c770", QString::number(key));
             load.add(milliseconds([&] { editor.caricadati(); }));
-            pagine::impostaValoreControllo(editor.controllo("txtInputSY3(4)"), "1.234,56");
-            pagine::EsitoSalvataggio esito{};
+            pages::impostaValoreControllo(editor.controllo("txtInputSY3(4)"), "1.234,56");
+            pages::EsitoSalvataggio esito{};
             save.add(milliseconds([&] { esito = editor.memorizzaDati(); }));
-            if (esito != pagine::EsitoSalvataggio::Salvato) {
+            if (esito != pages::EsitoSalvataggio::Salvato) {
                 std::fprintf(stderr, "the save of declaration %d did not complete\n", key);
                 return 1;
             }

@@ -4,13 +4,13 @@
 // confirmations answered Yes.
 //   editorerighe [N declarations, default 3000] [--seed S]
 
+#include "core/columns.h"
 #include "lib/bench.h"
 #include "pages/common/apripagina.h"
 #include "pages/common/routinepagina.h"
 #include "pages/st_erario/frmpagsterario.h"
 #include "pages/st_regioni/frmpagstregioni.h"
 #include "pages/sv/frmpagsv.h"
-#include "shell/common/columns.h"
 
 #include <QApplication>
 
@@ -37,34 +37,33 @@ double median(QList<double> times)
     return times.at(times.size() / 2);
 }
 
-void misura(const pagine::PaymentLinesDescription &d)
+void misura(const pages::PaymentLinesDescription &d)
 {
-    const QString table = columns::declarationTable(d.prospetto);
-    QSqlQuery first = db::exec(shell::cnArchivio(),
-                               "SELECT [Key770], [Modulo] FROM [" + table
-                                   + "] ORDER BY [Key770], [Modulo] LIMIT 1 OFFSET 100");
+    const QString table = core::columns::declarationTable(d.prospetto);
+    QSqlQuery first =
+        core::db::exec(core::cnArchivio(), "SELECT [Key770], [Modulo] FROM [" + table +
+                                               "] ORDER BY [Key770], [Modulo] LIMIT 1 OFFSET 100");
     if (!first.next())
         throw std::runtime_error("no module to edit");
     const qint32 key = first.value(0).toInt();
     const int modulo = first.value(1).toInt();
     first.finish();
 
-    pagine::PaymentLinesEditor editor(d);
-    pagine::setModuliPagina({modulo});
+    pages::PaymentLinesEditor editor(d);
+    pages::setModuliPagina({modulo});
     editor.setTag("Bench");
     editor.setCampo("c770", QString::number(key));
     editor.setCampo("indexModuli", "0");
     editor.setCampo("contModulo", "1");
     editor.setCampo("cModMAX", "1");
-    const QStringList cells = pagine::PageModel(pagine::paginaRighe(d).boxes).columns();
+    const QStringList cells = pages::PageModel(pages::paginaRighe(d).boxes).columns();
 
     QList<double> reads, loads, writes, saves;
     for (int i = 0; i < 21; ++i) {
         reads << milliseconds([&] {
-            QSqlQuery row = db::exec(shell::cnArchivio(),
-                                     "SELECT * FROM [" + table
-                                         + "] WHERE [Key770] = ? AND [Modulo] = ?",
-                                     {key, modulo});
+            QSqlQuery row = core::db::exec(
+                core::cnArchivio(),
+                "SELECT * FROM [" + table + "] WHERE [Key770] = ? AND [Modulo] = ?", {key, modulo});
             row.next();
             for (int c = 0; c < row.record().count(); ++c)
                 row.value(c);
@@ -73,9 +72,9 @@ void misura(const pagine::PaymentLinesDescription &d)
 
         QStringList sets;
         QVariantList values;
-        QSqlQuery row = db::exec(shell::cnArchivio(),
-                                 "SELECT * FROM [" + table + "] WHERE [Key770] = ? AND [Modulo] = ?",
-                                 {key, modulo});
+        QSqlQuery row = core::db::exec(
+            core::cnArchivio(), "SELECT * FROM [" + table + "] WHERE [Key770] = ? AND [Modulo] = ?",
+            {key, modulo});
         row.next();
         for (const QString &cell : cells) {
             sets << "[" + cell + "] = ?";
@@ -84,16 +83,16 @@ void misura(const pagine::PaymentLinesDescription &d)
         row.finish();
         values << key << modulo;
         writes << milliseconds([&] {
-            db::Transaction transaction(shell::cnArchivio());
-            db::exec(shell::cnArchivio(),
-                     "UPDATE [" + table + "] SET " + sets.join(", ")
-                         + " WHERE [Key770] = ? AND [Modulo] = ?",
-                     values);
+            core::db::Transaction transaction(core::cnArchivio());
+            core::db::exec(core::cnArchivio(),
+                           "UPDATE [" + table + "] SET " + sets.join(", ") +
+                               " WHERE [Key770] = ? AND [Modulo] = ?",
+                           values);
             transaction.commit();
         });
         // A change on the page, so that the save writes.
         const QString box = d.arrays.text.arg(d.lines.first().line) + "(8)";
-        pagine::impostaValoreControllo(editor.controllo(box), QString::number(i) + ",00");
+        pages::impostaValoreControllo(editor.controllo(box), QString::number(i) + ",00");
         saves << milliseconds([&] { editor.memorizzaDati(); });
     }
     std::printf("%s, module %d of declaration %d (median of 21):\n", qPrintable(d.formName),
@@ -117,9 +116,9 @@ int main(int argc, char **argv)
         testing::ProgramFolder folder;
         testing::apriArchivioGenerato(folder, arguments);
         std::printf("archive: %d declarations (seed %u)\n", arguments.count, arguments.seed);
-        misura(pagine::descrizioneSTErario());
-        misura(pagine::descrizioneSTRegioni());
-        misura(pagine::descrizioneSV());
+        misura(pages::descrizioneSTErario());
+        misura(pages::descrizioneSTRegioni());
+        misura(pages::descrizioneSV());
         std::printf("messages shown: %d\n", ui.messages);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "editorerighe: %s\n", error.what());

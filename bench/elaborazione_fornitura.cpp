@@ -4,13 +4,13 @@
 // answered by a stand-in), and loading the list of firms to process, each against its floor in the
 // same run: a raw read of the rows the chain reads plus a raw write of the file's bytes.
 
+#include "core/columns.h"
+#include "core/globals.h"
+#include "declaration/elaborazionefornitura.h"
+#include "declaration/elencoditte.h"
+#include "declaration/lookups.h"
 #include "lib/bench.h"
 #include "lib/programfolder.h"
-#include "shell/common/columns.h"
-#include "shell/globals.h"
-#include "register/lookups.h"
-#include "telematic/elaborazione.h"
-#include "telematic/elencoditte.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,38 +44,41 @@ int main(int argc, char **argv)
     try {
         testing::ProgramFolder folder;
         testing::apriArchivioGenerato(folder, arguments);
-        const QSqlDatabase cn = shell::cnArchivio();
-        db::exec(cn, "INSERT INTO [770forn] ([IdeForn], [TipForn], [FirmaIncaricato], "
-                     "[CodFiscIncaricato], [Numiscrizcaf]) "
-                     "VALUES (1, 'C', 'CAF BENCH', 'RSSMRA80A01H501U', '123')");
-        db::exec(cn, "UPDATE [770Testa] SET [impegnotrasm] = '1', [DichiarCorrett] = "
-                     "CASE WHEN [NumInvio] > 0 THEN 1 ELSE 0 END, [DichiarIntegr] = 0");
+        const QSqlDatabase cn = core::cnArchivio();
+        core::db::exec(cn, "INSERT INTO [770forn] ([IdeForn], [TipForn], [FirmaIncaricato], "
+                           "[CodFiscIncaricato], [Numiscrizcaf]) "
+                           "VALUES (1, 'C', 'CAF BENCH', 'RSSMRA80A01H501U', '123')");
+        core::db::exec(cn, "UPDATE [770Testa] SET [impegnotrasm] = '1', [DichiarCorrett] = "
+                           "CASE WHEN [NumInvio] > 0 THEN 1 ELSE 0 END, [DichiarIntegr] = 0");
 
         QList<QStringList> elenco;
-        const double lista =
-            testing::milliseconds([&] { elenco = telematic::caricaditte(telematic::DaElaborare); });
-        telematic::SceltaFornitura scelta;
+        const double lista = testing::milliseconds(
+            [&] { elenco = declaration::supply::caricaditte(declaration::supply::DaElaborare); });
+        declaration::supply::SceltaFornitura scelta;
         for (const QStringList &riga : elenco)
-            scelta.ditte << telematic::SceltaFornitura::Ditta{
-                riga.at(telematic::ColKey770).toInt(), riga.at(telematic::ColNumInvio).toInt(),
-                riga.at(telematic::ColCodFisc)};
+            scelta.ditte << declaration::supply::SceltaFornitura::Ditta{
+                riga.at(declaration::supply::ColKey770).toInt(),
+                riga.at(declaration::supply::ColNumInvio).toInt(),
+                riga.at(declaration::supply::ColCodFisc)};
         scelta.cfIntermediario = "RSSMRA80A01H501U";
         scelta.descrizione = "BENCH";
         scelta.dataImpegno = QDate(2017, 6, 30);
         scelta.cartella = QDir(folder.path()).filePath("770S17");
         QDir().mkpath(scelta.cartella);
 
-        telematic::ElaborazioneFornitura elaborazione;
-        telematic::EsitoElaborazione esito = telematic::EsitoElaborazione::Rifiutata;
+        declaration::supply::ElaborazioneFornitura elaborazione;
+        declaration::supply::EsitoElaborazione esito =
+            declaration::supply::EsitoElaborazione::Rifiutata;
         const double catena = testing::milliseconds([&] { esito = elaborazione.cmelabo(scelta); });
-        if (esito != telematic::EsitoElaborazione::Terminata)
+        if (esito != declaration::supply::EsitoElaborazione::Terminata)
             throw std::runtime_error("the supply was not completed");
         QFile file(QDir(scelta.cartella).filePath("BENCH.text"));
         file.open(QIODevice::ReadOnly);
         const QByteArray bytes = file.readAll();
 
-        const QStringList tabelle{columns::Testa,     columns::SX,       columns::STErario,
-                                  columns::STRegioni, columns::SVComuni, columns::SY};
+        const QStringList tabelle{core::columns::Testa,    core::columns::SX,
+                                  core::columns::STErario, core::columns::STRegioni,
+                                  core::columns::SVComuni, core::columns::SY};
         const double pavimento = testing::milliseconds([&] {
             testing::readEverything(tabelle);
             QFile grezzo(QDir(folder.path()).filePath("grezzo.text"));
@@ -83,7 +86,7 @@ int main(int argc, char **argv)
             grezzo.write(bytes);
         });
         const double pavimentoLista =
-            testing::milliseconds([&] { testing::readEverything({columns::Testa}); });
+            testing::milliseconds([&] { testing::readEverything({core::columns::Testa}); });
         std::printf("elaborazione_fornitura: %d declarations, %lld listed, %lld records, "
                     "%d messages answered\n",
                     arguments.count, static_cast<long long>(elenco.size()),
@@ -92,7 +95,7 @@ int main(int argc, char **argv)
                     pavimento, catena / pavimento);
         std::printf("  list of firms to process %9.1f ms   floor %8.1f ms   ratio %6.2f\n", lista,
                     pavimentoLista, lista / pavimentoLista);
-        shell::chiudiDatabase();
+        core::chiudiDatabase();
     } catch (const std::exception &error) {
         platform::setUserInterface(prima);
         std::fprintf(stderr, "elaborazione_fornitura: %s\n", error.what());

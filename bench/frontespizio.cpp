@@ -5,6 +5,9 @@
 //   transaction.
 //   frontespizio [N declarations, default 3000] [--seed S] [--pages P, default 50]
 
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
 #include "lib/bench.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
@@ -12,9 +15,6 @@
 #include "pages/frontespizio/frmpagfrontespizio.h"
 #include "pages/frontespizio/mappafrontespizio.h"
 #include "platform/ui.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -89,15 +89,15 @@ int main(int argc, char **argv)
         std::printf("archive: %d declarations (seed %u); %d front pages opened, loaded and saved\n",
                     count, seed, pages);
 
-        const QStringList read = frontespizio::colonneLette();
+        const QStringList read = pages::frontespizio::colonneLette();
         QStringList written;
-        for (const frontespizio::Voce &v : frontespizio::mappa())
-            if (v.salva != frontespizio::Salva::Nulla && !written.contains(v.colonna))
+        for (const pages::frontespizio::Voce &v : pages::frontespizio::mappa())
+            if (v.salva != pages::frontespizio::Salva::Nulla && !written.contains(v.colonna))
                 written << v.colonna;
         const QString select =
             "SELECT " + bracketed(read, "") + " FROM [770Testa] WHERE [Key770] = ?";
         const QString update = "UPDATE [770Testa] SET " +
-                               bracketed(written + columns::audit(), " = ?") +
+                               bracketed(written + core::columns::audit(), " = ?") +
                                " WHERE [Key770] = ?";
 
         Figures open, load, save, loadFloor, saveFloor;
@@ -106,7 +106,7 @@ int main(int argc, char **argv)
             const qint32 key = 1 + (i * 7919) % qMax(1, count);
             QVariantList values;
             loadFloor.add(milliseconds([&] {
-                QSqlQuery q = db::exec(shell::cnArchivio(), select, {key});
+                QSqlQuery q = core::db::exec(core::cnArchivio(), select, {key});
                 if (q.next())
                     for (int c = 0; c < read.size(); ++c)
                         values << q.value(c);
@@ -116,21 +116,22 @@ int main(int argc, char **argv)
                 for (const QString &c : written)
                     row << values.value(read.indexOf(c));
                 row << QStringLiteral("M") << QStringLiteral("2017-05-22 10:00:00") << key;
-                db::Transaction t(shell::cnArchivio());
-                db::exec(shell::cnArchivio(), update, row);
+                core::db::Transaction t(core::cnArchivio());
+                core::db::exec(core::cnArchivio(), update, row);
                 t.commit();
             }));
 
-            std::unique_ptr<frontespizio::frmPagFrontespizio> form;
-            open.add(
-                milliseconds([&] { form = std::make_unique<frontespizio::frmPagFrontespizio>(); }));
+            std::unique_ptr<pages::frontespizio::frmPagFrontespizio> form;
+            open.add(milliseconds(
+                [&] { form = std::make_unique<pages::frontespizio::frmPagFrontespizio>(); }));
             form->setTag(QStringLiteral("Frontespizio"));
             form->setCampo(QStringLiteral("c770"), QString::number(key));
             load.add(milliseconds([&] {
                 form->caricadati();
-                pagine::confrontaTag(form.get(), true);
+                pages::confrontaTag(form.get(), true);
             }));
-            form->findChild<QLineEdit *>(frontespizio::casella(11))->setText(QString::number(i));
+            form->findChild<QLineEdit *>(pages::frontespizio::casella(11))
+                ->setText(QString::number(i));
             ui.last.clear();
             save.add(milliseconds([&] { form->memorizzaDati(); }));
             if (ui.last == QLatin1String("Memorizzazione completata!"))

@@ -4,14 +4,14 @@
 // the renumbering have work to do.
 //   manutenzione_moduli [N declarations, default 3000] [--seed S]
 
-#include "checks/moduli.h"
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/riparazione.h"
+#include "declaration/moduli.h"
 #include "lib/bench.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
-#include "shell/riparazione.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,13 +26,14 @@ namespace {
 int emptyModules(int count)
 {
     int added = 0;
-    db::Transaction transaction(shell::cnArchivio());
+    core::db::Transaction transaction(core::cnArchivio());
     for (int key = 1; key <= count; key += 10)
-        for (int quadro = columns::ProspettoSTErario; quadro <= columns::ProspettoSY; ++quadro) {
-            db::exec(shell::cnArchivio(),
-                     "INSERT INTO [" + columns::declarationTable(quadro)
-                         + "] ([Key770], [Modulo]) VALUES (?, 99)",
-                     {key});
+        for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
+             ++quadro) {
+            core::db::exec(core::cnArchivio(),
+                           "INSERT INTO [" + core::columns::declarationTable(quadro) +
+                               "] ([Key770], [Modulo]) VALUES (?, 99)",
+                           {key});
             ++added;
         }
     transaction.commit();
@@ -42,9 +43,9 @@ int emptyModules(int count)
 QStringList everyTable()
 {
     QStringList names;
-    QSqlQuery query = db::exec(shell::cnArchivio(),
-                               "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
-                               "LIKE 'sqlite%'");
+    QSqlQuery query = core::db::exec(
+        core::cnArchivio(), "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                            "LIKE 'sqlite%'");
     while (query.next())
         names << query.value(0).toString();
     return names;
@@ -65,8 +66,8 @@ int main(int argc, char **argv)
         testing::ProgramFolder folder;
         testing::apriArchivioGenerato(folder, arguments);
         const int added = emptyModules(count);
-        QStringList prospetti = columns::declarationTables();
-        prospetti.removeAll(columns::Testa);
+        QStringList prospetti = core::columns::declarationTables();
+        prospetti.removeAll(core::columns::Testa);
         const int rows = testing::righeDi(prospetti);
         std::printf("archive: %d declarations (seed %u), %d module rows, %d of them empty\n", count,
                     seed, rows, added);
@@ -75,14 +76,17 @@ int main(int argc, char **argv)
         const double floor = milliseconds([&] { values = readEverything(prospetti); });
         std::printf("floor, raw read of the %lld values of the prospetto tables: %.1f ms\n", values,
                     floor);
-        for (int quadro = columns::ProspettoSTErario; quadro <= columns::ProspettoSX; ++quadro) {
+        for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSX;
+             ++quadro) {
             bool purged = false;
-            const double ms = milliseconds([&] { purged = checks::eliminaModuliVuoti(quadro, true); });
+            const double ms = milliseconds(
+                [&] { purged = declaration::checks::eliminaModuliVuoti(quadro, true); });
             std::printf("eliminaModuliVuoti(%d): %8.1f ms (%s)\n", quadro, ms,
                         purged ? "purged" : "nothing purged");
         }
         bool renumbered = false;
-        const double renumber = milliseconds([&] { renumbered = checks::rinumeraModuli(); });
+        const double renumber =
+            milliseconds([&] { renumbered = declaration::checks::rinumeraModuli(); });
         std::printf("rinumeraModuli:        %8.1f ms (%s)\n", renumber, renumbered ? "ok" : "FAILED");
 
         // The start-up pass gets an untouched copy, so that both passes find every Null.
@@ -92,9 +96,9 @@ int main(int argc, char **argv)
         const double repairFloor = milliseconds([&] { values = readEverything(tables); });
         std::printf("floor, raw read of the %lld values of every table: %.1f ms\n", values,
                     repairFloor);
-        const double repair = milliseconds([] { shell::ripristinaDatabase(false); });
+        const double repair = milliseconds([] { core::ripristinaDatabase(false); });
         std::printf("ripristinaDatabase:    %8.1f ms\n", repair);
-        const double startUp = milliseconds([&] { shell::sostituisciNull(copy); });
+        const double startUp = milliseconds([&] { core::sostituisciNull(copy); });
         std::printf("sostituisciNull:       %8.1f ms\n", startUp);
         std::printf("messages shown: %d\n", ui.messages);
     } catch (const std::exception &error) {

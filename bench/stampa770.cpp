@@ -3,15 +3,15 @@
 // generated archive of N declarations (default 2000). The floor, measured in the same run, is a
 // raw read of the same rows from the archive and a raw write of a file of the PDF's size.
 
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/globals.h"
 #include "lib/dichiarazione_compilata.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
-#include "platform/scripted_ui.h"
 #include "printing/stampa770.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
-#include "shell/globals.h"
+#include "support/scripted_ui.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,11 +39,11 @@ double mediana(std::vector<double> tempi)
 qint64 letturaGrezza(qint32 key)
 {
     qint64 valori = 0;
-    for (const QString &tabella : columns::declarationTables()) {
-        QSqlQuery q = db::exec(shell::cnArchivio(),
-                               QStringLiteral("SELECT * FROM [") + tabella +
-                                   QStringLiteral("] WHERE [Key770] = ?"),
-                               {key});
+    for (const QString &tabella : core::columns::declarationTables()) {
+        QSqlQuery q = core::db::exec(core::cnArchivio(),
+                                     QStringLiteral("SELECT * FROM [") + tabella +
+                                         QStringLiteral("] WHERE [Key770] = ?"),
+                                     {key});
         while (q.next()) {
             const int n = q.record().count();
             for (int i = 0; i < n; ++i)
@@ -79,7 +79,7 @@ int main(int argc, char **argv)
         folder.open();
         const qint32 key = qMax(1, dichiarazioni / 2);
         testing::compilaDichiarazione(key, moduli);
-        const QString cartella = stampe::cartellaDichiarazione(key);
+        const QString cartella = printing::cartellaDichiarazione(key);
         const QString pdf = QDir(folder.file(QStringLiteral("770_PDF/") + cartella))
                                 .filePath(cartella + QStringLiteral("_770Master.pdf"));
 
@@ -87,7 +87,7 @@ int main(int argc, char **argv)
         for (int giro = 0; giro < giri; ++giro) {
             QElapsedTimer t;
             t.start();
-            stampe::stampa770(key);
+            printing::stampa770(key);
             stampa.push_back(t.nsecsElapsed() / 1e6);
 
             QFile prodotto(pdf);

@@ -2,13 +2,13 @@
 // supply file. It must neither crash nor trip a sanitizer, and a file whose first record is a
 // refused record A, or that is refused whole, must leave the archive untouched.
 
+#include "core/database.h"
+#include "core/db.h"
+#include "declaration/campi.h"
+#include "declaration/importazione.h"
 #include "lib/bench.h"
 #include "lib/programfolder.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
 #include "platform/cp1252.h"
-#include "telematic/campi.h"
-#include "telematic/importazione.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -25,7 +25,8 @@ QString file;
 
 qint64 modifiche()
 {
-    return db::scalar(shell::cnArchivio(), QStringLiteral("SELECT total_changes()")).toLongLong();
+    return core::db::scalar(core::cnArchivio(), QStringLiteral("SELECT total_changes()"))
+        .toLongLong();
 }
 
 // Every input starts from the same small archive: one declaration with one SX module.
@@ -33,12 +34,13 @@ void svuota()
 {
     for (const char *table :
          {"770STerario", "770STregioni", "770SVcomuni", "770SX", "770SY", "770Testa"})
-        db::exec(shell::cnArchivio(), QStringLiteral("DELETE FROM [%1]").arg(QLatin1String(table)));
-    db::exec(shell::cnArchivio(),
-             "INSERT INTO [770Testa] ([Key770], [CodFiscDichiarante], [Denominazione]) "
-             "VALUES (1, '01234567890', 'ALFA')");
-    db::exec(shell::cnArchivio(),
-             "INSERT INTO [770SX] ([Key770], [Modulo], [SX004006]) VALUES (1, 1, 10)");
+        core::db::exec(core::cnArchivio(),
+                       QStringLiteral("DELETE FROM [%1]").arg(QLatin1String(table)));
+    core::db::exec(core::cnArchivio(),
+                   "INSERT INTO [770Testa] ([Key770], [CodFiscDichiarante], [Denominazione]) "
+                   "VALUES (1, '01234567890', 'ALFA')");
+    core::db::exec(core::cnArchivio(),
+                   "INSERT INTO [770SX] ([Key770], [Modulo], [SX004006]) VALUES (1, 1, 10)");
 }
 
 } // namespace
@@ -52,8 +54,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     folder->open();
     file = folder->file(QStringLiteral("input.txt"));
     // The archive is thrown away: no wait for the disk at every firm.
-    db::exec(shell::cnArchivio(), QStringLiteral("PRAGMA synchronous = OFF"));
-    db::exec(shell::cnArchivio(), QStringLiteral("PRAGMA journal_mode = MEMORY"));
+    core::db::exec(core::cnArchivio(), QStringLiteral("PRAGMA synchronous = OFF"));
+    core::db::exec(core::cnArchivio(), QStringLiteral("PRAGMA journal_mode = MEMORY"));
     // Closed before Qt's own globals go (they were made after the application and the folder).
     std::atexit([] {
         folder.reset();
@@ -74,18 +76,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         out.write(reinterpret_cast<const char *>(data), qint64(size));
     }
     const qint64 prima = modifiche();
-    const telematic::EsitoImportazione esito = telematic::importaFile(file, {});
+    const declaration::supply::EsitoImportazione esito = declaration::supply::importaFile(file, {});
     // A file refused at its first record (a well-formed record A of another supply code), or
     // refused whole, must leave the archive as it was.
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const qsizetype fine = bytes.indexOf('\n');
     const QByteArray primaRiga = fine < 0 ? bytes : bytes.left(fine + 1);
     const bool recordARifiutato =
-        primaRiga.size() == telematic::LunghezzaRecord && primaRiga.startsWith('A') &&
+        primaRiga.size() == declaration::supply::LunghezzaRecord && primaRiga.startsWith('A') &&
         primaRiga.endsWith("\r\n") &&
-        telematic::leggiCampo770(QStringLiteral("A"), QStringLiteral("CodFornitura"),
-                                 platform::cp1252::decode(primaRiga.left(
-                                     telematic::LunghezzaRecord - 2))) != QLatin1String("77017");
+        declaration::supply::leggiCampo770(
+            QStringLiteral("A"), QStringLiteral("CodFornitura"),
+            platform::cp1252::decode(primaRiga.left(declaration::supply::LunghezzaRecord - 2))) !=
+            QLatin1String("77017");
     if (recordARifiutato && !esito.fermatoAlRecordA)
         std::abort();
     if ((recordARifiutato || esito.rifiutato) && modifiche() != prima)

@@ -1,10 +1,10 @@
 #include "masterdata/codicefiscale.h"
 
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
 #include "masterdata/mesi.h"
 #include "platform/ui.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
 
 namespace masterdata {
 namespace {
@@ -73,15 +73,16 @@ std::optional<QString> luogoDaCodice(const QString &caratteri12_15)
 {
     // The letter of the place code stays; its three digits may stand as letters.
     const QString caratteri = cifreOmocodia(caratteri12_15, {1, 2, 3});
-    QSqlQuery righe = db::exec(shell::cnArchivio(),
-                               QStringLiteral("SELECT [descomu], [codprov] FROM [%1] "
-                                              "WHERE upper([codcomx]) = upper(?) "
-                                              "ORDER BY [codcomu], rowid LIMIT 1")
-                                   .arg(columns::Comuni),
-                               {caratteri});
+    QSqlQuery righe = core::db::exec(core::cnArchivio(),
+                                     QStringLiteral("SELECT [descomu], [codprov] FROM [%1] "
+                                                    "WHERE upper([codcomx]) = upper(?) "
+                                                    "ORDER BY [codcomu], rowid LIMIT 1")
+                                         .arg(core::columns::Comuni),
+                                     {caratteri});
     if (!righe.next())
         return std::nullopt;
-    return db::text(righe.value(0)) + QStringLiteral(" (") + db::text(righe.value(1)) + ')';
+    return core::db::text(righe.value(0)) + QStringLiteral(" (") + core::db::text(righe.value(1)) +
+           ')';
 }
 
 QString decodificaCF(const QString &caratteri7_11, const QString &caratteri12_15)

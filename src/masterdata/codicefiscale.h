@@ -21,11 +21,12 @@ struct DataSesso
 DataSesso decodificaDataSesso(const QString &caratteri7_11);
 
 // Characters 12-15: "ROMA (RM)" from the municipality with that place code (the first by code),
-// nothing when none has it. Throws errors::DbError.
+// nothing when none has it. Throws core::errors::DbError.
 std::optional<QString> luogoDaCodice(const QString &caratteri12_15);
 
 // The whole decoding behind the frame's "Ricerca": shows up to two messages (one per failed
-// piece) and returns the text of the result label. Throws errors::DbError from the place lookup.
+// piece) and returns the text of the result label. Throws core::errors::DbError from the place
+// lookup.
 QString decodificaCF(const QString &caratteri7_11, const QString &caratteri12_15);
 
 } // namespace masterdata

@@ -1,10 +1,10 @@
 #include "masterdata/comuni.h"
 
+#include "core/interfaccia.h"
+#include "core/maiuscole.h"
 #include "masterdata/codicefiscale.h"
 #include "masterdata/errorearchivio.h"
 #include "platform/ui.h"
-#include "shell/interfaccia.h"
-#include "shell/maiuscole.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -71,20 +71,20 @@ void Comuni::buildControls()
         ricerca->addWidget(c.inmod[i]);
     }
     box(c.listanom, "listanom", 0);
-    shell::coloraSfondo(c.listanom, QColor(255, 192, 192));
-    shell::filtroMaiuscole(c.listanom);
+    core::coloraSfondo(c.listanom, QColor(255, 192, 192));
+    core::filtroMaiuscole(c.listanom);
     button(c.ric, QStringLiteral("Ricerca"), "ric", QStringLiteral("Elenco dei comuni "));
 
     box(c.codi, "codi", 0);
     c.codi->setReadOnly(true);
-    shell::coloraSfondo(c.codi, QGuiApplication::palette().color(QPalette::Button));
+    core::coloraSfondo(c.codi, QGuiApplication::palette().color(QPalette::Button));
     box(c.Comune, "Comune", 40);
     box(c.prv, "prv", 2);
-    shell::filtroMaiuscole(c.prv);
+    core::filtroMaiuscole(c.prv);
     box(c.cap, "cap", 5, QStringLiteral("00000"));
     box(c.codista, "codista", 6, QStringLiteral("000000"));
     box(c.Codcomux, "Codcomux", 4, QStringLiteral("0000"));
-    shell::filtroMaiuscole(c.Codcomux);
+    core::filtroMaiuscole(c.Codcomux);
 
     auto *modi = new QWidget(this);
     auto *modiLayout = new QHBoxLayout(modi);
@@ -105,15 +105,15 @@ void Comuni::buildControls()
     box(c.luogo, "luogo", 4, QStringLiteral("XXXX"));
     for (QLineEdit *edit : {c.anno, c.luogo}) {
         edit->setParent(c.Frame3);
-        shell::coloraSfondo(edit, QColor(224, 224, 224));
-        shell::filtroMaiuscole(edit);
+        core::coloraSfondo(edit, QColor(224, 224, 224));
+        core::filtroMaiuscole(edit);
     }
     button(c.SSCommand1, QStringLiteral("Ricerca"), "SSCommand1",
            QStringLiteral("Decodifica il C.F."));
     c.SSCommand1->setParent(c.Frame3);
     c.lblSfondo = new QLabel(c.Frame3);
     c.lblSfondo->setObjectName(QStringLiteral("lblSfondo"));
-    shell::coloraTesto(c.lblSfondo, kRosso);
+    core::coloraTesto(c.lblSfondo, kRosso);
     auto *decodifica = new QFormLayout(c.Frame3);
     decodifica->addRow(new QLabel(QStringLiteral("Codice fiscale :"), c.Frame3));
     decodifica->addRow(QStringLiteral("caratteri 7-11"), c.anno);
@@ -150,12 +150,12 @@ void Comuni::buildControls()
     resize(1000, 600); // a 1024-pixel screen
     // The search controls step aside in "Inserimento" without the others moving into their room.
     for (QWidget *nascosto : std::initializer_list<QWidget *>{c.listanom, c.Frame2, c.ric})
-        shell::tieniPosto(nascosto);
+        core::tieniPosto(nascosto);
 
     for (int i = 1; i <= 3; ++i)
-        shell::quandoScelta(c.inmod[i], [this] { inmod_Click(); });
+        core::quandoScelta(c.inmod[i], [this] { inmod_Click(); });
     for (int i = 1; i <= 2; ++i)
-        shell::quandoScelta(c.dinom[i], [this] { dinom_Click(); });
+        core::quandoScelta(c.dinom[i], [this] { dinom_Click(); });
     connect(c.ric, &QPushButton::clicked, this, &Comuni::ric_Click);
     connect(c.modifi, &QPushButton::clicked, this, &Comuni::modifi_Click);
     connect(c.SSCommand2, &QPushButton::clicked, this, &QWidget::close);
@@ -177,9 +177,9 @@ void Comuni::Form_Load()
         c.inmod[2]->setChecked(true);
         c.dinom[2]->setChecked(true);
     }
-    shell::coloraTesto(c.inmod[1], kRosso);
-    shell::coloraTesto(c.inmod[3], kRosso);
-    shell::coloraTesto(c.dinom[1], kRosso);
+    core::coloraTesto(c.inmod[1], kRosso);
+    core::coloraTesto(c.inmod[3], kRosso);
+    core::coloraTesto(c.dinom[1], kRosso);
 }
 
 bool Comuni::event(QEvent *e)
@@ -187,7 +187,7 @@ bool Comuni::event(QEvent *e)
     if (e->type() == QEvent::Show)
         m_datiComune.clear(); // every opening starts without a pick
     if (e->type() == QEvent::WindowActivate)
-        shell::titoloFinestra(QStringLiteral("Ricerca Comuni in archivio"), this);
+        core::titoloFinestra(QStringLiteral("Ricerca Comuni in archivio"), this);
     return QWidget::event(e);
 }
 
@@ -215,7 +215,7 @@ void Comuni::gri1()
         c.Grid1->setColumnWidth(i, colonne[i].twips / 15);
     }
     c.Grid1->setHorizontalHeaderLabels(headers);
-    shell::adattaColonne(c.Grid1);
+    core::adattaColonne(c.Grid1);
 }
 
 void Comuni::pulisciCampiComune()
@@ -230,7 +230,7 @@ void Comuni::pulisciCampiComune()
 
 void Comuni::svuotaGrigliaComuni()
 {
-    shell::pulisciGriglia(c.Grid1);
+    core::pulisciGriglia(c.Grid1);
 }
 
 void Comuni::ric_Click()
@@ -301,7 +301,7 @@ bool Comuni::mostraRisultato(const std::function<QList<masterdata::Comune>()> &c
             c.Grid1->setItem(riga, colonna, new QTableWidgetItem(celle[colonna]));
         ++riga;
     }
-    shell::adattaColonne(c.Grid1);
+    core::adattaColonne(c.Grid1);
     c.Grid1->setUpdatesEnabled(true);
     c.Grid1->scrollToTop();
     c.Grid1->setCurrentCell(0, 0);
@@ -314,8 +314,8 @@ void Comuni::inmod_Click()
     pulisciCampiComune();
     svuotaGrigliaComuni();
     for (int i = 1; i <= 3; ++i)
-        shell::coloraTesto(c.inmod[i],
-                           c.inmod[i]->isChecked() ? shell::coloreTestoPulsanti() : kRossoChiaro);
+        core::coloraTesto(c.inmod[i],
+                          c.inmod[i]->isChecked() ? core::coloreTestoPulsanti() : kRossoChiaro);
     if (c.listanom->isVisible())
         c.listanom->setFocus();
 }
@@ -323,8 +323,8 @@ void Comuni::inmod_Click()
 void Comuni::dinom_Click()
 {
     const bool inserimento = inInserimento();
-    shell::coloraTesto(c.dinom[1], inserimento ? kRossoChiaro : shell::coloreTestoPulsanti());
-    shell::coloraTesto(c.dinom[2], inserimento ? shell::coloreTestoPulsanti() : kRossoChiaro);
+    core::coloraTesto(c.dinom[1], inserimento ? kRossoChiaro : core::coloreTestoPulsanti());
+    core::coloraTesto(c.dinom[2], inserimento ? core::coloreTestoPulsanti() : kRossoChiaro);
     // An insert needs no search: the search box, its options and "Ricerca" step aside.
     c.listanom->setVisible(!inserimento);
     c.Frame2->setVisible(!inserimento);

@@ -1,8 +1,8 @@
 #include "masterdata/comunidati.h"
 
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/common/errors.h"
+#include "core/columns.h"
+#include "core/db.h"
+#include "core/errors.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -30,8 +30,9 @@ struct Voce
 
 [[noreturn]] void formatoErrato(const QString &path, const QString &dettaglio)
 {
-    throw errors::AppError(errors::UnrecognizedFormat,
-                           QStringLiteral("%1: formato non riconosciuto: %2").arg(path, dettaglio));
+    throw core::errors::AppError(
+        core::errors::UnrecognizedFormat,
+        QStringLiteral("%1: formato non riconosciuto: %2").arg(path, dettaglio));
 }
 
 bool soloCifre(const QString &testo, qsizetype lunghezza)
@@ -85,17 +86,17 @@ QList<Voce> leggiFile(const QString &path, const QByteArray &sha256)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw errors::fileError(file, QStringLiteral("Impossibile leggere %1").arg(path));
+        throw core::errors::fileError(file, QStringLiteral("Impossibile leggere %1").arg(path));
     const QByteArray contenuto = file.readAll();
     // Checked on the very bytes that are loaded: a cached copy changed since it was fetched
     // is refused.
     if (!sha256.isEmpty() &&
         QCryptographicHash::hash(contenuto, QCryptographicHash::Sha256).toHex() !=
             sha256.trimmed().toLower())
-        throw errors::AppError(errors::UnrecognizedFormat,
-                               QStringLiteral("%1: il contenuto non corrisponde all'impronta "
-                                              "SHA-256 attesa")
-                                   .arg(path));
+        throw core::errors::AppError(core::errors::UnrecognizedFormat,
+                                     QStringLiteral("%1: il contenuto non corrisponde all'impronta "
+                                                    "SHA-256 attesa")
+                                         .arg(path));
     QJsonParseError errore;
     const QJsonDocument documento = QJsonDocument::fromJson(contenuto, &errore);
     if (errore.error != QJsonParseError::NoError)
@@ -159,15 +160,15 @@ int caricaComuniDaJson(const QSqlDatabase &database, const QString &jsonPath,
         return a.descomu != b.descomu ? a.descomu < b.descomu : a.codista < b.codista;
     });
 
-    const QString tabella = '[' + columns::Comuni + ']';
-    db::Transaction transazione(database);
-    db::exec(database, QStringLiteral("DELETE FROM %1").arg(tabella));
+    const QString tabella = '[' + core::columns::Comuni + ']';
+    core::db::Transaction transazione(database);
+    core::db::exec(database, QStringLiteral("DELETE FROM %1").arg(tabella));
     QSqlQuery inserisci(database);
     if (!inserisci.prepare(QStringLiteral("INSERT INTO %1 ([codcomu], [descomu], [codprov], "
                                           "[codavpo], [codcomx], [codista], [codregi]) "
                                           "VALUES (?, ?, ?, ?, ?, ?, ?)")
                                .arg(tabella)))
-        throw errors::DbError(inserisci.lastError());
+        throw core::errors::DbError(inserisci.lastError());
     int numero = 0;
     for (const Voce &v : voci) {
         ++numero;
@@ -181,7 +182,7 @@ int caricaComuniDaJson(const QSqlDatabase &database, const QString &jsonPath,
         for (int i = 0; i < valori.size(); ++i)
             inserisci.bindValue(i, valori.at(i));
         if (!inserisci.exec())
-            throw errors::DbError(inserisci.lastError());
+            throw core::errors::DbError(inserisci.lastError());
     }
     inserisci.finish();
     transazione.commit();

@@ -11,10 +11,10 @@ namespace masterdata {
 
 // Replaces every row of comuni of `database` by the municipalities of `jsonPath`, in one
 // transaction: the table is either fully loaded or left as it was. Codes are "0001", "0002", ...
-// in order of the stored name. Returns the number of municipalities. Throws errors::AppError
+// in order of the stored name. Returns the number of municipalities. Throws core::errors::AppError
 // when the file is missing, unreadable or not of the expected shape (the message names the entry)
 // or, when `sha256` (hexadecimal) is given, when its content has another SHA-256;
-// errors::DbError when the database fails.
+// core::errors::DbError when the database fails.
 int caricaComuniDaJson(const QSqlDatabase &database, const QString &jsonPath,
                        const QByteArray &sha256 = {});
 

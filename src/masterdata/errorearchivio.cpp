@@ -1,20 +1,20 @@
 #include "masterdata/errorearchivio.h"
 
+#include "core/errors.h"
 #include "platform/ui.h"
-#include "shell/common/errors.h"
 
 namespace masterdata {
 
 void mostraErroreArchivio(const std::exception &error)
 {
-    const int numero = errors::numberOf(error);
-    if (numero >= errors::CouldNotSaveLocked && numero <= errors::TableLocked) {
+    const int numero = core::errors::numberOf(error);
+    if (numero >= core::errors::CouldNotSaveLocked && numero <= core::errors::TableLocked) {
         platform::msgBox(QStringLiteral("Data base occupato da altro utente: operazione non "
                                         "eseguibile. ") +
                          QStringLiteral("errore n. ") + QString::number(numero));
         return;
     }
-    errors::mostraErrore(error, 0);
+    core::errors::mostraErrore(error, 0);
 }
 
 bool eseguiPasso(const std::function<void()> &passo)

@@ -1,12 +1,12 @@
 #include "masterdata/frmforni.h"
 
+#include "app/mainwindow.h"
+#include "core/interfaccia.h"
+#include "core/maiuscole.h"
+#include "core/values.h"
 #include "masterdata/anagrafiche.h"
 #include "masterdata/errorearchivio.h"
 #include "platform/ui.h"
-#include "shell/common/values.h"
-#include "shell/interfaccia.h"
-#include "shell/mainwindow.h"
-#include "shell/maiuscole.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -71,7 +71,7 @@ void Frmforni::buildControls()
     c.Keyforni->hide();
     for (QLineEdit *edit :
          {c.codfiscincaricato, c.codfiscrespcaf, c.codicefiscalecaf, c.firmaresponsabilecaf})
-        shell::filtroMaiuscole(edit);
+        core::filtroMaiuscole(edit);
 
     c.inmod1 = new QRadioButton(QStringLiteral("Inserimento"), this);
     c.inmod1->setObjectName(QStringLiteral("inmod(1)"));
@@ -130,8 +130,8 @@ void Frmforni::buildControls()
     principale->addWidget(c.gridFornitori, 1);
     resize(980, 420);
 
-    shell::quandoScelta(c.inmod1, [this] { inmod_Click(); });
-    shell::quandoScelta(c.inmod2, [this] { inmod_Click(); });
+    core::quandoScelta(c.inmod1, [this] { inmod_Click(); });
+    core::quandoScelta(c.inmod2, [this] { inmod_Click(); });
     connect(c.modifi, &QPushButton::clicked, this, &Frmforni::modifi_Click);
     connect(c.Pulio, &QPushButton::clicked, this, &Frmforni::pulisciCampiFornitore);
     connect(c.SSC_Rientra, &QPushButton::clicked, this, &Frmforni::SSC_Rientra_Click);
@@ -154,7 +154,7 @@ void Frmforni::Form_Load()
     // The designed state: "Inserimento" chosen, "Modifica" red.
     const QSignalBlocker blocca(c.inmod1);
     c.inmod1->setChecked(true);
-    shell::coloraTesto(c.inmod2, QColor(255, 0, 0));
+    core::coloraTesto(c.inmod2, QColor(255, 0, 0));
     eseguiPasso([this] { elencoFornitori(); });
 }
 
@@ -174,7 +174,7 @@ void Frmforni::gri1()
     c.gridFornitori->setHorizontalHeaderLabels(headers);
     // One twip wide: the key column is there for the program, not for the eye.
     c.gridFornitori->setColumnHidden(4, true);
-    shell::adattaColonne(c.gridFornitori);
+    core::adattaColonne(c.gridFornitori);
 }
 
 void Frmforni::pulisciCampiFornitore()
@@ -196,23 +196,24 @@ void Frmforni::svuotaGrigliaFornitori()
 void Frmforni::elencoFornitori()
 {
     svuotaGrigliaFornitori();
-    const QList<Fornitore> fornitori = tabellaFornitori::elenco();
+    const QList<declaration::Fornitore> fornitori = declaration::tabellaFornitori::elenco();
     // The list grows with the table: one row per intermediary, however many there are.
     c.gridFornitori->setRowCount(static_cast<int>(fornitori.size()));
     int riga = 0;
-    for (const Fornitore &f : fornitori) {
+    for (const declaration::Fornitore &f : fornitori) {
         const QStringList celle{QString::number(riga + 1), f.TipForn, f.CodFiscIncaricato,
                                 f.FirmaIncaricato, QString::number(f.IdeForn)};
         for (int colonna = 0; colonna < celle.size(); ++colonna)
             c.gridFornitori->setItem(riga, colonna, new QTableWidgetItem(celle.at(colonna)));
         ++riga;
     }
-    shell::adattaColonne(c.gridFornitori);
+    core::adattaColonne(c.gridFornitori);
 }
 
 void Frmforni::caricaFornitore()
 {
-    const std::optional<Fornitore> f = tabellaFornitori::leggi(chiaveCaricata());
+    const std::optional<declaration::Fornitore> f =
+        declaration::tabellaFornitori::leggi(chiaveCaricata());
     if (!f)
         return;
     c.Keyforni->setText(QString::number(f->IdeForn));
@@ -227,12 +228,12 @@ void Frmforni::caricaFornitore()
 
 void Frmforni::inserisciFornitore()
 {
-    const qint32 nuovo = tabellaFornitori::nuovoIdeForn();
+    const qint32 nuovo = declaration::tabellaFornitori::nuovoIdeForn();
     if (campiObbligatoriVuoti()) {
         platform::msgBox(QStringLiteral("Obbligatori : Cod.fiscale e firma"));
         return;
     }
-    tabellaFornitori::inserisci(fornitoreDaiCampi(nuovo));
+    declaration::tabellaFornitori::inserisci(fornitoreDaiCampi(nuovo));
     platform::msgBox(QStringLiteral("Inserito fornitore "));
     pulisciCampiFornitore();
 }
@@ -243,7 +244,7 @@ void Frmforni::modificaFornitore()
         platform::msgBox(QStringLiteral("Obbligatori : Cod.fiscale e firma"));
         return;
     }
-    if (!tabellaFornitori::modifica(fornitoreDaiCampi(chiaveCaricata()))) {
+    if (!declaration::tabellaFornitori::modifica(fornitoreDaiCampi(chiaveCaricata()))) {
         platform::msgBox(QStringLiteral("Non esiste il fornitore da modificare"));
         return;
     }
@@ -253,10 +254,10 @@ void Frmforni::modificaFornitore()
 
 void Frmforni::inmod_Click()
 {
-    const QColor normale = shell::coloreTestoPulsanti();
+    const QColor normale = core::coloreTestoPulsanti();
     const QColor rosso(255, 0, 0);
-    shell::coloraTesto(c.inmod1, inInserimento() ? normale : rosso);
-    shell::coloraTesto(c.inmod2, inInserimento() ? rosso : normale);
+    core::coloraTesto(c.inmod1, inInserimento() ? normale : rosso);
+    core::coloraTesto(c.inmod2, inInserimento() ? rosso : normale);
     pulisciCampiFornitore();
     eseguiPasso([this] { elencoFornitori(); });
 }
@@ -294,14 +295,14 @@ void Frmforni::gridFornitori_DblClick(int row)
         return;
     eseguiPasso([this] {
         const qint32 chiave = chiaveCaricata();
-        if (!tabellaFornitori::leggi(chiave)) {
+        if (!declaration::tabellaFornitori::leggi(chiave)) {
             platform::msgBox(QStringLiteral("Non esiste il fornitore da cancellare"));
             return;
         }
         if (platform::msgBox(QStringLiteral("Sei sicuro di voler cancellare ?"), 260,
                              QStringLiteral("Ketrel")) != platform::vbYes)
             return;
-        if (!tabellaFornitori::cancella(chiave)) {
+        if (!declaration::tabellaFornitori::cancella(chiave)) {
             platform::msgBox(QStringLiteral("Non esiste il fornitore da cancellare"));
             return;
         }
@@ -320,7 +321,7 @@ void Frmforni::closeEvent(QCloseEvent *event)
 {
     // Leaving the form, by "Rientra" or by the window's close, goes back to the main window.
     event->accept();
-    shell::mostraMenuGenerale();
+    app::mostraMenuGenerale();
 }
 
 bool Frmforni::inInserimento() const
@@ -335,9 +336,9 @@ bool Frmforni::campiObbligatoriVuoti() const
            c.codfiscincaricato->text().trimmed().isEmpty();
 }
 
-Fornitore Frmforni::fornitoreDaiCampi(qint32 ideForn) const
+declaration::Fornitore Frmforni::fornitoreDaiCampi(qint32 ideForn) const
 {
-    Fornitore f;
+    declaration::Fornitore f;
     f.IdeForn = ideForn;
     f.TipForn = c.Tipforn->currentText().left(1);
     f.FirmaIncaricato = c.Firmaincaricato->text().trimmed();
@@ -351,7 +352,7 @@ Fornitore Frmforni::fornitoreDaiCampi(qint32 ideForn) const
 
 qint32 Frmforni::chiaveCaricata() const
 {
-    return values::cLng(values::Val(c.Keyforni->text()));
+    return core::values::cLng(core::values::Val(c.Keyforni->text()));
 }
 
 QString Frmforni::cella(int row, int column) const

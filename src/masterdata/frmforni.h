@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masterdata/tabellafornitori.h"
+#include "declaration/tabellafornitori.h"
 
 #include <QWidget>
 
@@ -62,7 +62,7 @@ private:
 
     bool inInserimento() const;
     bool campiObbligatoriVuoti() const;
-    Fornitore fornitoreDaiCampi(qint32 ideForn) const;
+    declaration::Fornitore fornitoreDaiCampi(qint32 ideForn) const;
     qint32 chiaveCaricata() const;
     QString cella(int row, int column) const;
 

@@ -2,18 +2,18 @@
 
 #include "masterdata/comunidati.h"
 
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/common/errors.h"
-#include "shell/common/values.h"
-#include "shell/database.h"
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/errors.h"
+#include "core/values.h"
 
 namespace masterdata::tabellaComuni {
 namespace {
 
 QString tabella()
 {
-    return '[' + columns::Comuni + ']';
+    return '[' + core::columns::Comuni + ']';
 }
 
 // The six columns that the form shows, in the order of Comune.
@@ -24,16 +24,16 @@ QList<Comune> cerca(const QString &condizione, const QVariantList &valori)
 {
     // Names in order regardless of letter case: one typed in mixed case sorts among the
     // capitals, as the lists have always shown them.
-    QSqlQuery righe = db::exec(shell::cnArchivio(),
-                               QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY [descomu] "
-                                              "COLLATE NOCASE, [codcomu], rowid")
-                                   .arg(kColonne, tabella(), condizione),
-                               valori);
+    QSqlQuery righe = core::db::exec(core::cnArchivio(),
+                                     QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY [descomu] "
+                                                    "COLLATE NOCASE, [codcomu], rowid")
+                                         .arg(kColonne, tabella(), condizione),
+                                     valori);
     QList<Comune> lista;
     while (righe.next())
-        lista << Comune{db::text(righe.value(0)), db::text(righe.value(1)),
-                        db::text(righe.value(2)), db::text(righe.value(3)),
-                        db::text(righe.value(4)), db::text(righe.value(5))};
+        lista << Comune{core::db::text(righe.value(0)), core::db::text(righe.value(1)),
+                        core::db::text(righe.value(2)), core::db::text(righe.value(3)),
+                        core::db::text(righe.value(4)), core::db::text(righe.value(5))};
     return lista;
 }
 
@@ -62,59 +62,60 @@ QList<Comune> perCodiceCF(const QString &codice)
 
 QString codiceRegione(const QString &provincia)
 {
-    const QVariant regione = db::scalar(shell::cnArchivio(),
-                                        QStringLiteral("SELECT [codregi] FROM %1 "
-                                                       "WHERE upper([codprov]) = upper(?) "
-                                                       "ORDER BY [codcomu], rowid LIMIT 1")
-                                            .arg(tabella()),
-                                        {provincia});
-    return regione.isValid() ? db::text(regione) : QStringLiteral("00");
+    const QVariant regione = core::db::scalar(core::cnArchivio(),
+                                              QStringLiteral("SELECT [codregi] FROM %1 "
+                                                             "WHERE upper([codprov]) = upper(?) "
+                                                             "ORDER BY [codcomu], rowid LIMIT 1")
+                                                  .arg(tabella()),
+                                              {provincia});
+    return regione.isValid() ? core::db::text(regione) : QStringLiteral("00");
 }
 
 QString inserisci(const Comune &comune)
 {
-    db::Transaction transazione(shell::cnArchivio());
+    core::db::Transaction transazione(core::cnArchivio());
     const QVariant ultimo =
-        db::scalar(shell::cnArchivio(), QStringLiteral("SELECT [codcomu] FROM %1 "
-                                                       "WHERE [codcomu] >= '0000' "
-                                                       "AND [codcomu] <= '9999' "
-                                                       "ORDER BY [codcomu] DESC LIMIT 1")
-                                            .arg(tabella()));
-    const qint32 numero = values::cLng(values::Val(db::text(ultimo)) + 1);
+        core::db::scalar(core::cnArchivio(), QStringLiteral("SELECT [codcomu] FROM %1 "
+                                                            "WHERE [codcomu] >= '0000' "
+                                                            "AND [codcomu] <= '9999' "
+                                                            "ORDER BY [codcomu] DESC LIMIT 1")
+                                                 .arg(tabella()));
+    const qint32 numero = core::values::cLng(core::values::Val(core::db::text(ultimo)) + 1);
     if (numero > 9999)
-        throw errors::AppError(errors::Overflow, QStringLiteral("Overflow"));
+        throw core::errors::AppError(core::errors::Overflow, QStringLiteral("Overflow"));
     const QString codice = QStringLiteral("%1").arg(numero, 4, 10, QLatin1Char('0'));
     const QString regione = codiceRegione(comune.codprov);
-    db::exec(shell::cnArchivio(),
-             QStringLiteral("INSERT INTO %1 ([codcomu], [descomu], [codprov], [codista], "
-                            "[codavpo], [codcomx], [codregi]) VALUES (?, ?, ?, ?, ?, ?, ?)")
-                 .arg(tabella()),
-             {codice, comune.descomu.trimmed(), comune.codprov, comune.codista, comune.codavpo,
-              comune.codcomx, regione});
+    core::db::exec(core::cnArchivio(),
+                   QStringLiteral("INSERT INTO %1 ([codcomu], [descomu], [codprov], [codista], "
+                                  "[codavpo], [codcomx], [codregi]) VALUES (?, ?, ?, ?, ?, ?, ?)")
+                       .arg(tabella()),
+                   {codice, comune.descomu.trimmed(), comune.codprov, comune.codista,
+                    comune.codavpo, comune.codcomx, regione});
     transazione.commit();
     return codice;
 }
 
 bool modifica(const Comune &comune)
 {
-    db::Transaction transazione(shell::cnArchivio());
+    core::db::Transaction transazione(core::cnArchivio());
     const QString regione = codiceRegione(comune.codprov);
     const QString codice = comune.codcomu.trimmed();
     // Only the first row with the code, as the form loaded one municipality.
-    const QVariant riga = db::scalar(shell::cnArchivio(),
-                                     QStringLiteral("SELECT rowid FROM %1 WHERE [codcomu] = ? "
-                                                    "ORDER BY rowid LIMIT 1")
-                                         .arg(tabella()),
-                                     {codice});
+    const QVariant riga =
+        core::db::scalar(core::cnArchivio(),
+                         QStringLiteral("SELECT rowid FROM %1 WHERE [codcomu] = ? "
+                                        "ORDER BY rowid LIMIT 1")
+                             .arg(tabella()),
+                         {codice});
     if (!riga.isValid())
         return false;
-    db::exec(shell::cnArchivio(),
-             QStringLiteral("UPDATE %1 SET [codcomu] = ?, [descomu] = ?, [codprov] = ?, "
-                            "[codista] = ?, [codavpo] = ?, [codcomx] = ?, [codregi] = ? "
-                            "WHERE rowid = ?")
-                 .arg(tabella()),
-             {codice, comune.descomu.trimmed(), comune.codprov, comune.codista, comune.codavpo,
-              comune.codcomx, regione, riga});
+    core::db::exec(core::cnArchivio(),
+                   QStringLiteral("UPDATE %1 SET [codcomu] = ?, [descomu] = ?, [codprov] = ?, "
+                                  "[codista] = ?, [codavpo] = ?, [codcomx] = ?, [codregi] = ? "
+                                  "WHERE rowid = ?")
+                       .arg(tabella()),
+                   {codice, comune.descomu.trimmed(), comune.codprov, comune.codista,
+                    comune.codavpo, comune.codcomx, regione, riga});
     transazione.commit();
     return true;
 }

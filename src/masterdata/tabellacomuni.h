@@ -4,8 +4,8 @@
 #include <QString>
 
 // The Italian municipalities: table comuni. Every function works on cnArchivio and throws
-// errors::DbError (or errors::AppError) when the database fails. Texts compare without regard
-// to letter case.
+// core::errors::DbError (or core::errors::AppError) when the database fails. Texts compare without
+// regard to letter case.
 namespace masterdata {
 
 struct Comune
@@ -33,8 +33,8 @@ QList<Comune> perCodiceCF(const QString &codice);
 QString codiceRegione(const QString &provincia);
 
 // Adds the municipality with the next code (one above the highest four-digit code) and returns
-// that code as stored ("0124"). `codcomu` of the argument is ignored. Refuses (errors::AppError 6)
-// a code beyond 9999.
+// that code as stored ("0124"). `codcomu` of the argument is ignored. Refuses
+// (core::errors::AppError 6) a code beyond 9999.
 QString inserisci(const Comune &comune);
 // Rewrites the municipality whose code is `codcomu`; False when there is none.
 bool modifica(const Comune &comune);

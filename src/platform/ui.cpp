@@ -1,5 +1,5 @@
-#include "platform/ui.h"
 #include "platform/placement.h"
+#include "platform/ui.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,9 +1,9 @@
 #include "printing/reportrenderer.h"
 
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/common/errors.h"
-#include "shell/common/values.h"
+#include "core/columns.h"
+#include "core/db.h"
+#include "core/errors.h"
+#include "core/values.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -17,7 +17,7 @@
 #include <map>
 #include <numeric>
 
-namespace report {
+namespace printing::report {
 namespace {
 
 // Page coordinates are points (the writer runs at 72 dots an inch).
@@ -40,13 +40,13 @@ QFont font(double size, bool bold = false)
 // The table of the report database that a template names: only the program's own names reach SQL.
 QString reportTable(const QString &name)
 {
-    QStringList known = columns::declarationTables();
-    known << columns::Versame;
+    QStringList known = core::columns::declarationTables();
+    known << core::columns::Versame;
     for (const QString &table : known)
         if (table.compare(name, Qt::CaseInsensitive) == 0)
             return table;
-    throw errors::AppError(errors::TableNotFound,
-                           QStringLiteral("Tabella sconosciuta nel modello: ") + name);
+    throw core::errors::AppError(core::errors::TableNotFound,
+                                 QStringLiteral("Tabella sconosciuta nel modello: ") + name);
 }
 
 struct Rows
@@ -59,8 +59,8 @@ struct Rows
     {
         const int index = fields.indexOf(name);
         if (index < 0)
-            throw errors::AppError(
-                errors::ItemNotFound,
+            throw core::errors::AppError(
+                core::errors::ItemNotFound,
                 QStringLiteral("Colonna %1 assente nella tabella %2").arg(name, table));
         return index;
     }
@@ -72,16 +72,16 @@ Rows readRows(const QSqlDatabase &source, const QString &name)
     result.table = reportTable(name);
     result.fields = source.record(result.table);
     if (result.fields.isEmpty())
-        throw errors::AppError(errors::TableNotFound,
-                               QStringLiteral("Tabella assente: ") + result.table);
+        throw core::errors::AppError(core::errors::TableNotFound,
+                                     QStringLiteral("Tabella assente: ") + result.table);
     // Declarations in key order, their modules in module order.
     QString order = QStringLiteral(" ORDER BY [Key770]");
     if (result.fields.contains(QStringLiteral("Modulo")))
         order += QStringLiteral(", [Modulo]");
     else if (result.fields.contains(QStringLiteral("Keyvers")))
         order += QStringLiteral(", [Keyvers]");
-    QSqlQuery query = db::exec(source, QStringLiteral("SELECT * FROM [") + result.table +
-                                           QStringLiteral("]") + order);
+    QSqlQuery query = core::db::exec(source, QStringLiteral("SELECT * FROM [") + result.table +
+                                                 QStringLiteral("]") + order);
     while (query.next())
         result.rows.push_back(query.record());
     return result;
@@ -99,36 +99,37 @@ QHash<qint64, Heading> readHeadings(const QSqlDatabase &source)
 {
     QHash<qint64, Heading> headings;
     QSqlQuery query =
-        db::exec(source, "SELECT [Key770], [CodFiscDichiarante], [Denominazione], [Cognome], "
-                         "[Nome], [NumInvio] FROM [" +
-                             columns::Testa + "] ORDER BY [Key770]");
+        core::db::exec(source, "SELECT [Key770], [CodFiscDichiarante], [Denominazione], [Cognome], "
+                               "[Nome], [NumInvio] FROM [" +
+                                   core::columns::Testa + "] ORDER BY [Key770]");
     while (query.next()) {
         Heading h;
-        h.codFisc = db::text(query.value(1)).trimmed();
-        h.nome = db::text(query.value(2)).trimmed();
+        h.codFisc = core::db::text(query.value(1)).trimmed();
+        h.nome = core::db::text(query.value(2)).trimmed();
         if (h.nome.isEmpty())
-            h.nome = (db::text(query.value(3)).trimmed() + ' ' + db::text(query.value(4)).trimmed())
+            h.nome = (core::db::text(query.value(3)).trimmed() + ' ' +
+                      core::db::text(query.value(4)).trimmed())
                          .trimmed();
-        h.invio = QString::number(qint64(db::number(query.value(5))));
-        headings.insert(qint64(db::number(query.value(0))), h);
+        h.invio = QString::number(qint64(core::db::number(query.value(5))));
+        headings.insert(qint64(core::db::number(query.value(0))), h);
     }
     return headings;
 }
 
 Kind kindOfCell(const QString &cell)
 {
-    switch (columns::kindOf(cell)) {
-    case columns::Kind::Amount:
+    switch (core::columns::kindOf(cell)) {
+    case core::columns::Kind::Amount:
         return Kind::Amount;
-    case columns::Kind::Integer:
+    case core::columns::Kind::Integer:
         return Kind::Number;
-    case columns::Kind::Period:
+    case core::columns::Kind::Period:
         return Kind::Period;
-    case columns::Kind::Date:
+    case core::columns::Kind::Date:
         return Kind::Date;
-    case columns::Kind::Mark:
+    case core::columns::Kind::Mark:
         return Kind::Mark;
-    case columns::Kind::Text:
+    case core::columns::Kind::Text:
         break;
     }
     return Kind::Text;
@@ -390,7 +391,7 @@ void drawGrid(Pages &pages, const Block &grid, const QSqlRecord &row, const Rows
     for (const GridLine &line : grid.lines)
         for (int c : line.columns)
             if (c >= grid.firstColumn && c <= grid.lastColumn &&
-                kindOfCell(columns::cell(grid.prefix, line.line, c)) != Kind::Mark)
+                kindOfCell(core::columns::cell(grid.prefix, line.line, c)) != Kind::Mark)
                 share[size_t(c - grid.firstColumn)] = 1;
     const double shares = std::accumulate(share.begin(), share.end(), 0.0);
     std::vector<double> left(size_t(count) + 1, area.left() + labelWidth);
@@ -439,7 +440,7 @@ void drawGrid(Pages &pages, const Block &grid, const QSqlRecord &row, const Rows
         std::map<int, Cell> cells;
         double height = rowHeight;
         for (int c : line.columns) {
-            const QString cell = columns::cell(grid.prefix, line.line, c);
+            const QString cell = core::columns::cell(grid.prefix, line.line, c);
             const Kind kind = kindOfCell(cell);
             Fitted text = fittedIn(p, columnBox(c, 0, 0).width(),
                                    shownValue(row.value(rows.column(cell)), kind), 7.5, false);
@@ -539,7 +540,7 @@ void checkSection(const Section &section, const Rows &rows)
         if (block.type == Block::Grid) {
             for (const GridLine &line : block.lines)
                 for (int c : line.columns)
-                    rows.column(columns::cell(block.prefix, line.line, c));
+                    rows.column(core::columns::cell(block.prefix, line.line, c));
         } else {
             for (const Field &f : block.fields)
                 if (!f.column.isEmpty())
@@ -555,11 +556,11 @@ void drawSection(Pages &pages, const Section &section, const QSqlDatabase &sourc
     checkSection(section, rows);
     const bool modules = rows.fields.contains(QStringLiteral("Modulo"));
     for (const QSqlRecord &row : rows.rows) {
-        const qint64 key = qint64(db::number(row.value(QStringLiteral("Key770"))));
+        const qint64 key = qint64(core::db::number(row.value(QStringLiteral("Key770"))));
         const Heading heading = headings.value(key);
         const QString right =
             modules ? QStringLiteral("Modulo n. %1")
-                          .arg(qint64(db::number(row.value(QStringLiteral("Modulo")))))
+                          .arg(qint64(core::db::number(row.value(QStringLiteral("Modulo")))))
                     : QString();
         pages.setPageHead([&pages, &section, heading, right] {
             drawHeading(pages, section.title, heading, right);
@@ -657,7 +658,7 @@ void drawList(Pages &pages, const Section &section, const QSqlDatabase &source)
 
     Heading heading;
     if (subtitle >= 0 && !rows.rows.empty())
-        heading.nome = db::text(rows.rows.front().value(subtitle)).trimmed();
+        heading.nome = core::db::text(rows.rows.front().value(subtitle)).trimmed();
     pages.setPageHead([&] {
         QPainter &painter = pages.painter();
         painter.setPen(Qt::black);
@@ -683,7 +684,7 @@ void drawList(Pages &pages, const Section &section, const QSqlDatabase &source)
         bool beforeTotals = true;
         for (const ListColumn &c : section.columns) {
             const qsizetype t = section.totals.indexOf(c.column);
-            texts << (t >= 0 ? values::formatAmount(sums[size_t(t)]) : QString());
+            texts << (t >= 0 ? core::values::formatAmount(sums[size_t(t)]) : QString());
             beforeTotals = beforeTotals && t < 0;
             if (beforeTotals)
                 labelWidth += c.width * scale;
@@ -712,7 +713,7 @@ void drawList(Pages &pages, const Section &section, const QSqlDatabase &source)
             current = breakValues(r);
             QStringList parts;
             for (const QVariant &v : current)
-                parts << db::text(v).trimmed();
+                parts << core::db::text(v).trimmed();
             pages.need(rowHeight * 3);
             pages.advance(4);
             p.setPen(Qt::black);
@@ -727,8 +728,8 @@ void drawList(Pages &pages, const Section &section, const QSqlDatabase &source)
             texts << shownValue(r.value(c.column), c.kind);
         drawRow(texts, false, false);
         for (int i = 0; i < totalIndex.size(); ++i) {
-            groupSums[size_t(i)] += db::number(r.value(totalIndex.at(i)));
-            grandSums[size_t(i)] += db::number(r.value(totalIndex.at(i)));
+            groupSums[size_t(i)] += core::db::number(r.value(totalIndex.at(i)));
+            grandSums[size_t(i)] += core::db::number(r.value(totalIndex.at(i)));
         }
     }
     closeGroup();
@@ -758,30 +759,31 @@ QString shownValue(const QVariant &value, Kind kind)
     case Kind::Mark:
         // A ticked box is stored "X" by the prospetto pages and "1" by the front page and the
         // import; "0" and blank are an empty box.
-        return text.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0 || values::Val(text) > 0
+        return text.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0 ||
+                       core::values::Val(text) > 0
                    ? QStringLiteral("X")
                    : QString();
     case Kind::Amount: {
-        const double n = db::number(value);
-        return n == 0 ? QString() : values::formatAmount(n);
+        const double n = core::db::number(value);
+        return n == 0 ? QString() : core::values::formatAmount(n);
     }
     case Kind::Number: {
-        const double n = db::number(value);
+        const double n = core::db::number(value);
         if (n == 0)
             return {};
-        return n == std::trunc(n) ? QString::number(qint64(n)) : values::formatAmount(n);
+        return n == std::trunc(n) ? QString::number(qint64(n)) : core::values::formatAmount(n);
     }
     case Kind::Period:
         if (text.isEmpty() || text == QLatin1String("000000"))
             return {};
-        return values::periodFromMmyyyy(text) ? values::periodShown(text) : text;
+        return core::values::periodFromMmyyyy(text) ? core::values::periodShown(text) : text;
     case Kind::Date:
         if (text.isEmpty() || text == QLatin1String("00000000"))
             return {};
-        if (const auto d = values::dateFromDdmmyyyy(text))
-            return values::shortDate(*d);
-        if (const auto d = values::dateFromText(text))
-            return values::shortDate(*d);
+        if (const auto d = core::values::dateFromDdmmyyyy(text))
+            return core::values::shortDate(*d);
+        if (const auto d = core::values::dateFromText(text))
+            return core::values::shortDate(*d);
         return text; // not a date: shown as stored rather than lost
     }
     return text;
@@ -819,4 +821,4 @@ void writePdf(const Template &report, const QSqlDatabase &source, QIODevice &out
     pages.finish();
 }
 
-} // namespace report
+} // namespace printing::report

@@ -1,12 +1,12 @@
 #include "printing/reporttemplate.h"
 
-#include "shell/common/errors.h"
+#include "core/errors.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-namespace report {
+namespace printing::report {
 namespace {
 
 // An include of an include is as deep as the templates go; deeper is a loop.
@@ -22,8 +22,8 @@ struct Reader
 
     [[noreturn]] void fail(const QString &what) const
     {
-        throw errors::AppError(
-            errors::Unspecified,
+        throw core::errors::AppError(
+            core::errors::Unspecified,
             QStringLiteral("Modello %1, riga %2: %3").arg(name).arg(lineNumber).arg(what));
     }
 
@@ -254,12 +254,13 @@ Template readTemplate(const QString &path)
 {
     QFile in(path);
     if (!in.exists())
-        throw errors::AppError(errors::FileNotFound, QStringLiteral("File non trovato: ") + path);
+        throw core::errors::AppError(core::errors::FileNotFound,
+                                     QStringLiteral("File non trovato: ") + path);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw errors::AppError(errors::numberOf(in.error()),
-                               QStringLiteral("Impossibile leggere ") + path);
+        throw core::errors::AppError(core::errors::numberOf(in.error()),
+                                     QStringLiteral("Impossibile leggere ") + path);
     const QFileInfo info(path);
     return parseTemplate(QString::fromUtf8(in.readAll()), info.fileName(), info.absolutePath());
 }
 
-} // namespace report
+} // namespace printing::report

@@ -28,7 +28,7 @@
 //
 // KIND: text, amount, number, period ("mmyyyy"), date ("ddmmyyyy" or a date), mark.
 // Tables and columns are checked against the report database before anything is drawn.
-namespace report {
+namespace printing::report {
 
 enum class Kind { Text, Amount, Number, Period, Date, Mark };
 
@@ -89,10 +89,10 @@ struct Template
     std::vector<Section> sections;
 };
 
-// Reads a template file; throws errors::AppError: 53 when the file is missing, 3000 with the
+// Reads a template file; throws core::errors::AppError: 53 when the file is missing, 3000 with the
 // file name and the line for a directive it cannot read.
 Template readTemplate(const QString &path);
 // The same from a text; `name` names it in errors, `folder` is where includes are looked up.
 Template parseTemplate(const QString &text, const QString &name, const QString &folder);
 
-} // namespace report
+} // namespace printing::report

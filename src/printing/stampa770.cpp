@@ -1,15 +1,15 @@
 #include "printing/stampa770.h"
 
-#include "checks/statodichiarazione.h"
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/errors.h"
+#include "core/globals.h"
+#include "declaration/lookups.h"
+#include "declaration/statodichiarazione.h"
 #include "platform/ui.h"
 #include "printing/reportrenderer.h"
 #include "printing/viewer.h"
-#include "register/lookups.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/common/errors.h"
-#include "shell/database.h"
-#include "shell/globals.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -20,7 +20,7 @@
 
 #include <algorithm>
 
-namespace stampe {
+namespace printing {
 namespace {
 
 QString &nomeReportCorrente()
@@ -81,8 +81,8 @@ void creaCartella(const QString &genitore, const QString &nome)
         return;
     // Only the last level: a missing parent is a failure, not something to make up.
     if (!QDir(genitore).mkdir(nome, cartellaProprietario))
-        throw errors::AppError(errors::PathFileAccess,
-                               QStringLiteral("Impossibile creare la cartella ") + percorso);
+        throw core::errors::AppError(core::errors::PathFileAccess,
+                                     QStringLiteral("Impossibile creare la cartella ") + percorso);
 }
 
 void salva(const QString &percorso, const QByteArray &pdf)
@@ -91,9 +91,9 @@ void salva(const QString &percorso, const QByteArray &pdf)
     QSaveFile file(percorso);
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(soloProprietario) ||
         file.write(pdf) != pdf.size() || !file.commit())
-        throw errors::AppError(errors::numberOf(file.error()),
-                               QStringLiteral("Impossibile scrivere ") + percorso +
-                                   QStringLiteral(": ") + file.errorString());
+        throw core::errors::AppError(core::errors::numberOf(file.error()),
+                                     QStringLiteral("Impossibile scrivere ") + percorso +
+                                         QStringLiteral(": ") + file.errorString());
 }
 
 // Copies the tables in order; at the first failure says which and answers False.
@@ -170,17 +170,16 @@ QString primiByte(const QString &testo, qsizetype byte)
 
 QString cartellaDichiarazione(qint32 key)
 {
-    QString nome = registro::denominazione770(key, false);
+    QString nome = declaration::denominazione770(key, false);
     nome.remove('*');
-    const QString codice = registro::codFisc770(key) + '_';
+    const QString codice = declaration::codFisc770(key) + '_';
     const QString coda = '_' + QString::number(key) + QStringLiteral("_Versione_") +
-                         QString::number(checks::leggiNumeroInvio(key));
+                         QString::number(declaration::checks::leggiNumeroInvio(key));
     // Every PDF inside is named after the folder: the name gives way so that the longest file
     // name, and its whole path, stay within the file system's limits. The key in the tail keeps
     // two declarations whose names begin alike apart.
     qsizetype spazio = limiteNomeFile - lunghezzaSuffissoMassima;
-    const qsizetype radice =
-        shell::fileProgramma(QStringLiteral("770_PDF")).toUtf8().size() + 1;
+    const qsizetype radice = core::fileProgramma(QStringLiteral("770_PDF")).toUtf8().size() + 1;
     spazio = std::min(spazio, (limitePercorso - radice - 1 - lunghezzaSuffissoMassima) / 2);
     spazio -= (codice + coda).toUtf8().size();
     return nomeFileSicuro(codice + primiByte(nome, std::max<qsizetype>(spazio, 0)) + coda);
@@ -188,23 +187,23 @@ QString cartellaDichiarazione(qint32 key)
 
 bool copiaPerStampa(qint32 key, const QString &tabella)
 {
-    const qsizetype indice = shell::TabelleDB().indexOf(tabella.toUpper());
+    const qsizetype indice = core::TabelleDB().indexOf(tabella.toUpper());
     if (indice < 0)
         return false;
-    const QString nome = columns::declarationTable(int(indice));
+    const QString nome = core::columns::declarationTable(int(indice));
     try {
-        const QSqlDatabase stampe = shell::cnStampe();
-        db::exec(stampe, QStringLiteral("DELETE FROM [") + nome + ']');
+        const QSqlDatabase stampe = core::cnStampe();
+        core::db::exec(stampe, QStringLiteral("DELETE FROM [") + nome + ']');
         // The rows go in whole or not at all, so that a failed copy leaves the table empty
         // rather than holding part of a declaration.
-        db::Transaction transazione(stampe);
+        core::db::Transaction transazione(stampe);
         const QString ordine =
-            indice == columns::Frontespizio ? QString() : QStringLiteral(", [Modulo]");
+            indice == core::columns::Frontespizio ? QString() : QStringLiteral(", [Modulo]");
         QSqlQuery origine =
-            db::exec(shell::cnArchivio(),
-                     QStringLiteral("SELECT * FROM [") + nome +
-                         QStringLiteral("] WHERE [Key770] = ? ORDER BY [Key770]") + ordine,
-                     {key});
+            core::db::exec(core::cnArchivio(),
+                           QStringLiteral("SELECT * FROM [") + nome +
+                               QStringLiteral("] WHERE [Key770] = ? ORDER BY [Key770]") + ordine,
+                           {key});
         const QSqlRecord campi = origine.record();
         const QSqlRecord destinazione = stampe.record(nome);
         QStringList colonne;
@@ -212,19 +211,19 @@ bool copiaPerStampa(qint32 key, const QString &tabella)
             const QString colonna = campi.fieldName(i);
             // Same columns by name; the names are the main schema's own.
             if (destinazione.indexOf(colonna) < 0 || colonna.contains(']'))
-                throw errors::AppError(errors::ItemNotFound,
-                                       QStringLiteral("Colonna assente: ") + colonna);
+                throw core::errors::AppError(core::errors::ItemNotFound,
+                                             QStringLiteral("Colonna assente: ") + colonna);
             colonne << colonna;
         }
-        const QString inserisci = db::insertSql(nome, colonne);
+        const QString inserisci = core::db::insertSql(nome, colonne);
         QSqlQuery scrivi(stampe);
         if (!scrivi.prepare(inserisci))
-            throw errors::DbError(scrivi.lastError());
+            throw core::errors::DbError(scrivi.lastError());
         while (origine.next()) {
             for (int i = 0; i < campi.count(); ++i)
                 scrivi.bindValue(i, origine.value(i));
             if (!scrivi.exec())
-                throw errors::DbError(scrivi.lastError());
+                throw core::errors::DbError(scrivi.lastError());
         }
         scrivi.finish();
         origine.finish();
@@ -241,7 +240,7 @@ QString percorsoPDF(qint32 key, const QString &nome)
     if (!v)
         return {};
     const QString cartella = cartellaDichiarazione(key);
-    return QDir(shell::fileProgramma(QStringLiteral("770_PDF")))
+    return QDir(core::fileProgramma(QStringLiteral("770_PDF")))
         .filePath(cartella + '/' + cartella + '_' + QString::fromLatin1(v->radice) +
                   QStringLiteral(".pdf"));
 }
@@ -251,15 +250,15 @@ bool esportaPDF(qint32 key)
     QString passo;
     try {
         passo = QStringLiteral("predispongo indirizzi cartella report e pfd");
-        const QString cartellaReport = shell::fileProgramma(QStringLiteral("REPORT"));
-        const QString radice = shell::fileProgramma(QStringLiteral("770_PDF"));
-        creaCartella(shell::percorsoProgramma(), QStringLiteral("770_PDF"));
+        const QString cartellaReport = core::fileProgramma(QStringLiteral("REPORT"));
+        const QString radice = core::fileProgramma(QStringLiteral("770_PDF"));
+        creaCartella(core::percorsoProgramma(), QStringLiteral("770_PDF"));
 
         passo = QStringLiteral("predispongo dati preliminari 770 x stampa");
         const QString cartella = cartellaDichiarazione(key);
         if (cartella.isEmpty())
-            throw errors::AppError(errors::PathNotFound,
-                                   QStringLiteral("Nome di cartella non valido"));
+            throw core::errors::AppError(core::errors::PathNotFound,
+                                         QStringLiteral("Nome di cartella non valido"));
         creaCartella(radice, cartella);
 
         const QString nome = nomeReport();
@@ -270,15 +269,15 @@ bool esportaPDF(qint32 key)
                 QStringLiteral("Report richiesto (") + nome + QStringLiteral(") inesistente!"), 16);
             return false;
         }
-        const report::Template modello =
-            report::readTemplate(QDir(cartellaReport).filePath(QString::fromLatin1(v->modello)));
+        const printing::report::Template modello = printing::report::readTemplate(
+            QDir(cartellaReport).filePath(QString::fromLatin1(v->modello)));
         const QString pdf = percorsoPDF(key, nome);
 
         passo = QStringLiteral("leggo e formo il report");
         QByteArray contenuto;
         QBuffer buffer(&contenuto);
         buffer.open(QIODevice::WriteOnly);
-        report::writePdf(modello, shell::cnStampe(), buffer);
+        printing::report::writePdf(modello, core::cnStampe(), buffer);
         buffer.close();
 
         passo = QStringLiteral("esporto il report");
@@ -286,14 +285,14 @@ bool esportaPDF(qint32 key)
         return true;
     } catch (const std::exception &error) {
         platform::msgBox(passo);
-        platform::msgBox(QString::number(errors::numberOf(error)) + ' ' +
-                         errors::descriptionOf(error));
+        platform::msgBox(QString::number(core::errors::numberOf(error)) + ' ' +
+                         core::errors::descriptionOf(error));
         if (platform::msgBox(QStringLiteral("Non riesco a generare il PDF. Vuoi comunque vedere "
                                             "l'anteprima? (Potrai comunque salvarla come PDF)"),
                              36) == platform::vbYes) {
             // The preview shows the whole declaration: every table it reads is this one's,
             // never what an earlier print of another firm left there.
-            if (copia(key, shell::TabelleDB())) {
+            if (copia(key, core::TabelleDB())) {
                 setNomeReport(QStringLiteral("770Completo"));
                 mostraViewer();
             }
@@ -314,7 +313,7 @@ void esporta(qint32 key, const QString &nome)
     setNomeReport(nome);
     const bool scritto = esportaPDF(key);
     // Where no file manager takes the folder, the user still learns where the PDF went.
-    if (!apriCartella(shell::fileProgramma(QStringLiteral("770_PDF")) + '/') && scritto)
+    if (!apriCartella(core::fileProgramma(QStringLiteral("770_PDF")) + '/') && scritto)
         platform::msgBox(QStringLiteral("Il PDF è stato salvato in:\n") + percorsoPDF(key, nome),
                          64);
 }
@@ -323,12 +322,12 @@ void esporta(qint32 key, const QString &nome)
 
 void stampaProspetto(qint32 key, int indice)
 {
-    if (key == 0 || indice < 0 || indice > columns::ProspettoSY)
+    if (key == 0 || indice < 0 || indice > core::columns::ProspettoSY)
         return;
-    const QString tabella = shell::TabelleDB().at(indice);
+    const QString tabella = core::TabelleDB().at(indice);
     // The page heading comes from the front page's copy: it is refreshed too, so that a
     // prospetto never carries another firm's name.
-    if (!copia(key, {tabella, shell::TabelleDB().at(columns::Frontespizio)}))
+    if (!copia(key, {tabella, core::TabelleDB().at(core::columns::Frontespizio)}))
         return;
     esporta(key, tabella);
 }
@@ -338,9 +337,9 @@ void stampa770(qint32 key)
     if (key == 0)
         return;
     // A failed copy stops the print: no PDF from tables that may hold another declaration.
-    if (!copia(key, shell::TabelleDB()))
+    if (!copia(key, core::TabelleDB()))
         return;
     esporta(key, QStringLiteral("770Master"));
 }
 
-} // namespace stampe
+} // namespace printing

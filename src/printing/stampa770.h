@@ -5,7 +5,7 @@
 
 // Printing a declaration: its rows are copied into the report database, a report template is
 // drawn to a PDF file in 770_PDF/<declaration folder>/, and the PDF folder is opened.
-namespace stampe {
+namespace printing {
 
 // The report that the PDF export and the viewer work on: a name of TabelleDB (one prospetto),
 // "770Master" (the whole declaration), "ElencoxMese", "ElencoxCodi" or "770Completo".
@@ -40,4 +40,4 @@ bool apriCartella(const QString &cartella);
 void stampaProspetto(qint32 key, int indice);
 void stampa770(qint32 key);
 
-} // namespace stampe
+} // namespace printing

@@ -1,38 +1,38 @@
 #include "printing/versame.h"
 
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/errors.h"
+#include "core/values.h"
 #include "platform/ui.h"
 #include "printing/stampa770.h"
 #include "printing/viewer.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/common/errors.h"
-#include "shell/common/values.h"
-#include "shell/database.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
 
-namespace stampe {
+namespace printing {
 namespace {
 
 void erroreVersame(const std::exception &error)
 {
     platform::msgBox(QStringLiteral("Codice Errore in StaVersame = ") +
-                     QString::number(errors::numberOf(error)) + '\n' +
-                     errors::descriptionOf(error));
+                     QString::number(core::errors::numberOf(error)) + '\n' +
+                     core::errors::descriptionOf(error));
 }
 
 // A payment date as the list keeps it: a date, or Null for an empty or unreadable one. Dates are
 // stored "ddmmyyyy"; a date text of the regional form reads too.
 QVariant dataVersamento(const QVariant &valore)
 {
-    const QString testo = db::text(valore).trimmed();
-    std::optional<QDate> data = values::dateFromDdmmyyyy(testo);
+    const QString testo = core::db::text(valore).trimmed();
+    std::optional<QDate> data = core::values::dateFromDdmmyyyy(testo);
     if (!data)
-        data = values::dateFromText(testo);
+        data = core::values::dateFromText(testo);
     if (!data)
         return QVariant();
-    return values::storedDateTime(QDateTime(*data, QTime(0, 0)));
+    return core::values::storedDateTime(QDateTime(*data, QTime(0, 0)));
 }
 
 QVariant parte(const QVariant &valore, bool inizio, int lunghezza)
@@ -53,9 +53,9 @@ struct Sezione
 
 bool rigeneraVersame(qint32 key)
 {
-    const QSqlDatabase stampe = shell::cnStampe();
+    const QSqlDatabase stampe = core::cnStampe();
     try {
-        db::exec(stampe, "DELETE FROM [" + columns::Versame + "]");
+        core::db::exec(stampe, "DELETE FROM [" + core::columns::Versame + "]");
     } catch (const std::exception &error) {
         erroreVersame(error);
         return false;
@@ -64,16 +64,16 @@ bool rigeneraVersame(qint32 key)
     QString descrizione;
     bool trovata = false;
     try {
-        QSqlQuery testa = db::exec(shell::cnArchivio(),
-                                   "SELECT [Denominazione], [Cognome], [Nome] FROM [" +
-                                       columns::Testa + "] WHERE [Key770] = ?",
-                                   {key});
+        QSqlQuery testa = core::db::exec(core::cnArchivio(),
+                                         "SELECT [Denominazione], [Cognome], [Nome] FROM [" +
+                                             core::columns::Testa + "] WHERE [Key770] = ?",
+                                         {key});
         if (testa.next()) {
             trovata = true;
-            descrizione = db::text(testa.value(0));
+            descrizione = core::db::text(testa.value(0));
             // A company name of blanks (or none at all) gives the person's name.
             if (descrizione.trimmed().isEmpty())
-                descrizione = db::text(testa.value(1)) + ' ' + db::text(testa.value(2));
+                descrizione = core::db::text(testa.value(1)) + ' ' + core::db::text(testa.value(2));
         }
     } catch (const std::exception &error) {
         erroreVersame(error);
@@ -88,40 +88,41 @@ bool rigeneraVersame(qint32 key)
     const QStringList colonne{"Key770",   "descrditta", "Tiptrib", "Keyvers", "MeseRif",
                               "annorif",  "Ritenut",    "CreImpo", "Versato", "Interes",
                               "flRavved", "note",       "codtrib", "codregi", "DataVers"};
-    const QString inserisci = db::insertSql(columns::Versame, colonne);
+    const QString inserisci = core::db::insertSql(core::columns::Versame, colonne);
 
-    const Sezione sezioni[] = {{columns::ProspettoSTErario, "I"},
-                               {columns::ProspettoSTRegioni, "R"},
-                               {columns::ProspettoSV, "C"}};
+    const Sezione sezioni[] = {{core::columns::ProspettoSTErario, "I"},
+                               {core::columns::ProspettoSTRegioni, "R"},
+                               {core::columns::ProspettoSV, "C"}};
     qint32 progressivo = 1;
     try {
-        db::Transaction transazione(stampe);
+        core::db::Transaction transazione(stampe);
         QSqlQuery scrivi(stampe);
         if (!scrivi.prepare(inserisci))
-            throw errors::DbError(scrivi.lastError());
+            throw core::errors::DbError(scrivi.lastError());
         for (const Sezione &sezione : sezioni) {
-            const QString tabella = columns::declarationTable(sezione.prospetto);
-            const QString lettere = columns::letters(sezione.prospetto);
-            const bool regioni = sezione.prospetto == columns::ProspettoSTRegioni;
+            const QString tabella = core::columns::declarationTable(sezione.prospetto);
+            const QString lettere = core::columns::letters(sezione.prospetto);
+            const bool regioni = sezione.prospetto == core::columns::ProspettoSTRegioni;
             QSqlQuery moduli;
             try {
-                moduli = db::exec(shell::cnArchivio(),
-                                  QStringLiteral("SELECT * FROM [") + tabella +
-                                      QStringLiteral("] WHERE [Key770] = ? ORDER BY [Modulo]"),
-                                  {key});
+                moduli =
+                    core::db::exec(core::cnArchivio(),
+                                   QStringLiteral("SELECT * FROM [") + tabella +
+                                       QStringLiteral("] WHERE [Key770] = ? ORDER BY [Modulo]"),
+                                   {key});
             } catch (const std::exception &error) {
                 erroreVersame(error);
                 continue;
             }
             while (moduli.next()) {
                 const QSqlRecord riga = moduli.record();
-                for (int line = columns::firstLine(sezione.prospetto);
-                     line <= columns::lastLine(sezione.prospetto); ++line, ++progressivo) {
+                for (int line = core::columns::firstLine(sezione.prospetto);
+                     line <= core::columns::lastLine(sezione.prospetto); ++line, ++progressivo) {
                     auto cella = [&](int colonna) {
-                        return riga.value(columns::cell(lettere, line, colonna));
+                        return riga.value(core::columns::cell(lettere, line, colonna));
                     };
                     const QVariant codice = cella(11);
-                    if (db::text(codice).trimmed().isEmpty())
+                    if (core::db::text(codice).trimmed().isEmpty())
                         continue;
                     const QVariant nota = cella(10).isNull()
                                               ? QVariant()
@@ -145,7 +146,7 @@ bool rigeneraVersame(qint32 key)
                         scrivi.bindValue(i, valori.at(i));
                     // A line that cannot be written is reported; the others still go in.
                     if (!scrivi.exec())
-                        erroreVersame(errors::DbError(scrivi.lastError()));
+                        erroreVersame(core::errors::DbError(scrivi.lastError()));
                 }
             }
         }
@@ -172,4 +173,4 @@ void StaVersame(qint32 key, int ordine)
     mostraViewer();
 }
 
-} // namespace stampe
+} // namespace printing

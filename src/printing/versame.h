@@ -4,7 +4,7 @@
 
 // The payments list of one declaration: every payment line of ST Erario, ST Regioni and SV that
 // carries a tax code, rebuilt into the report table Versame and shown in the report viewer.
-namespace stampe {
+namespace printing {
 
 // The list's order: by month of reference or by tax code.
 enum OrdineVersamenti { PerMese = 1, PerCodice = 2 };
@@ -16,4 +16,4 @@ bool rigeneraVersame(qint32 key);
 // viewer is closed. Key 0 shows nothing, another order shows nothing after the rebuild.
 void StaVersame(qint32 key, int ordine);
 
-} // namespace stampe
+} // namespace printing

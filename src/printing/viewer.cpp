@@ -1,11 +1,11 @@
 #include "printing/viewer.h"
 
+#include "core/database.h"
+#include "core/errors.h"
+#include "core/globals.h"
 #include "platform/ui.h"
 #include "printing/reportrenderer.h"
 #include "printing/stampa770.h"
-#include "shell/common/errors.h"
-#include "shell/database.h"
-#include "shell/globals.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -19,7 +19,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace stampe {
+namespace printing {
 namespace {
 
 constexpr double zoomIniziale = 1.2;
@@ -119,16 +119,16 @@ void Viewer::load()
         return;
     }
     try {
-        const report::Template t = report::readTemplate(
-            QDir(shell::fileProgramma(QStringLiteral("REPORT"))).filePath(modello));
+        const printing::report::Template t = printing::report::readTemplate(
+            QDir(core::fileProgramma(QStringLiteral("REPORT"))).filePath(modello));
         m_buffer.open(QIODevice::WriteOnly);
-        report::writePdf(t, shell::cnStampe(), m_buffer);
+        printing::report::writePdf(t, core::cnStampe(), m_buffer);
         m_buffer.close();
         m_buffer.open(QIODevice::ReadOnly);
         m_documento->load(&m_buffer);
     } catch (const std::exception &error) {
         // The viewer then stays empty; the user learns why.
-        errors::mostraErrore(error);
+        core::errors::mostraErrore(error);
         return;
     }
     c.vista->setZoomFactor(zoomIniziale);
@@ -183,4 +183,4 @@ void mostraViewer()
     delete form;
 }
 
-} // namespace stampe
+} // namespace printing

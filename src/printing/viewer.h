@@ -10,7 +10,7 @@ class QPdfView;
 class QPrinter;
 class QPushButton;
 
-namespace stampe {
+namespace printing {
 
 // The report viewer: shows the report that nomeReport() names ("770Completo", "ElencoxMese",
 // "ElencoxCodi", in any letter case) at 120 per cent, and prints it through the print dialog.
@@ -55,4 +55,4 @@ QString modelloViewer(const QString &nome);
 // Shows the viewer modally on nomeReport() and returns when it is closed.
 void mostraViewer();
 
-} // namespace stampe
+} // namespace printing

@@ -1,14 +1,14 @@
 #include "services/aggiornamento.h"
 
+#include "app/mainwindow.h"
+#include "core/database.h"
+#include "core/globals.h"
+#include "core/values.h"
 #include "platform/firma.h"
 #include "platform/transfer.h"
 #include "platform/ui.h"
 #include "services/servizi.h"
 #include "services/sito.h"
-#include "shell/common/values.h"
-#include "shell/database.h"
-#include "shell/globals.h"
-#include "shell/mainwindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,7 +90,7 @@ QByteArray chiavePubblicaAggiornamenti()
 {
 #ifdef TELVARO_TEST_HOOKS
     // Builds for the tests only: the tests sign with a key pair of their own.
-    QSettings settings(shell::fileImpostazioni(), QSettings::IniFormat);
+    QSettings settings(core::fileImpostazioni(), QSettings::IniFormat);
     const QString other = settings.value(QStringLiteral("aggiornamento/chiavePubblica")).toString();
     if (!other.isEmpty())
         return QByteArray::fromHex(other.toLatin1());
@@ -106,7 +106,7 @@ bool pacchettoFirmato(const QString &archivio)
 
 QString fileDatiunzip()
 {
-    return shell::fileProgramma(QStringLiteral("Datiunzip.txt"));
+    return core::fileProgramma(QStringLiteral("Datiunzip.txt"));
 }
 
 QString programmaDaAvviare()
@@ -139,7 +139,7 @@ frmDownload::frmDownload(QWidget *parent)
 void scaricaAggiorna()
 {
     try {
-        const QString sitoTxt = shell::fileProgramma(QStringLiteral("Sito.txt"));
+        const QString sitoTxt = core::fileProgramma(QStringLiteral("Sito.txt"));
         QFile::remove(sitoTxt);
         if (!scriviRighe(sitoTxt, {percorsoRemotoData()}))
             return;
@@ -147,9 +147,9 @@ void scaricaAggiorna()
         if (remoto.isEmpty())
             return;
         stato() = 0;
-        const QString sitoGet = shell::fileProgramma(QStringLiteral("SITOGET.TXT"));
+        const QString sitoGet = core::fileProgramma(QStringLiteral("SITOGET.TXT"));
         QFile::remove(sitoGet);
-        const QString locale = shell::fileProgramma(QString::fromLatin1(kFileData));
+        const QString locale = core::fileProgramma(QString::fromLatin1(kFileData));
         if (!sito().web.isEmpty()) {
             DownloadFile(platform::joinUrl(sito().web,
                                            {QStringLiteral("Download"),
@@ -170,35 +170,35 @@ void scaricaAggiorna()
 bool AggiornaDaWeb()
 {
     try {
-        const QString locale = shell::fileProgramma(QString::fromLatin1(kFileData));
-        if (!shell::esisteFile(locale))
+        const QString locale = core::fileProgramma(QString::fromLatin1(kFileData));
+        if (!core::esisteFile(locale))
             return false;
         const QString nome = primaRiga(locale).section(QLatin1Char(','), 0, 0).trimmed();
         const std::optional<QDate> data = dataAggiornamento(nome);
         if (!data)
             return true; // the file stays, as the error road leaves it
         QFile::remove(locale);
-        if (*data <= shell::dataProgramma())
+        if (*data <= core::dataProgramma())
             return false;
-        const QString domanda
-            = QStringLiteral("E' disponibile in Internet un aggiornamento del programma\r\n"
-                             "770 Semplificato/2017  del ")
-              + data->toString(QStringLiteral("dd/MM/yyyy"))
-              + QStringLiteral("\r\n(Attualmente possiedi la versione del ")
-              + values::shortDate(shell::dataProgramma())
-              + QStringLiteral(")\r\nVuoi procedere allo scarico?");
+        const QString domanda =
+            QStringLiteral("E' disponibile in Internet un aggiornamento del programma\r\n"
+                           "770 Semplificato/2017  del ") +
+            data->toString(QStringLiteral("dd/MM/yyyy")) +
+            QStringLiteral("\r\n(Attualmente possiedi la versione del ") +
+            core::values::shortDate(core::dataProgramma()) +
+            QStringLiteral(")\r\nVuoi procedere allo scarico?");
         if (platform::msgBox(domanda, 36) != platform::vbYes)
             return false;
 
         const QString pacchetto = nome + QStringLiteral(".zip");
         const QString remoto = cartellaRemotaPacchetti() + QLatin1Char('/') + pacchetto;
-        const QString archivio = shell::fileProgramma(QStringLiteral("Aggiorna/") + pacchetto);
-        QDir().mkpath(shell::fileProgramma(QStringLiteral("Aggiorna")));
+        const QString archivio = core::fileProgramma(QStringLiteral("Aggiorna/") + pacchetto);
+        QDir().mkpath(core::fileProgramma(QStringLiteral("Aggiorna")));
         QPointer<frmDownload> finestra = new frmDownload;
         finestra->setAttribute(Qt::WA_DeleteOnClose);
         finestra->url->setText(platform::joinUrl(sito().web, {remoto}));
-        finestra->Labsca->setText(QStringLiteral("Scarico l'aggiornamento del 770/2017 del ")
-                                  + values::shortDate(*data));
+        finestra->Labsca->setText(QStringLiteral("Scarico l'aggiornamento del 770/2017 del ") +
+                                  core::values::shortDate(*data));
         finestra->show();
         platform::processEvents();
         const QString host = sito().ftp;
@@ -233,14 +233,14 @@ bool AggiornaDaWeb()
         }
         if (!scriviRighe(fileDatiunzip(), {archivio, programmaDaAvviare()}))
             return true;
-        const QString unpacker = shell::fileProgramma(QStringLiteral("Gonfia770RAR"));
-        if (shell::esisteFile(unpacker))
-            platform::ui().startProgram(unpacker, {shell::percorsoProgramma()});
+        const QString unpacker = core::fileProgramma(QStringLiteral("Gonfia770RAR"));
+        if (core::esisteFile(unpacker))
+            platform::ui().startProgram(unpacker, {core::percorsoProgramma()});
         else
             platform::msgBox(QStringLiteral("Impossibile trovare il file ") + unpacker
                                  + QStringLiteral("!!!\r\nAggiornamento non possibile!"),
                              16);
-        shell::fineProgramma();
+        app::fineProgramma();
     } catch (const std::exception &) {
         return true;
     }

@@ -21,11 +21,15 @@ int numeroDa(int sqliteCode)
     case SQLITE_LOCKED: return DatabaseInUso;
     case SQLITE_PERM:
     case SQLITE_READONLY:
-    case SQLITE_AUTH: return errors::PermissionDenied;
-    case SQLITE_CANTOPEN: return errors::CouldNotFindFile;
+    case SQLITE_AUTH:
+        return core::errors::PermissionDenied;
+    case SQLITE_CANTOPEN:
+        return core::errors::CouldNotFindFile;
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: return errors::UnrecognizedFormat;
-    default: return errors::DiskError;
+    case SQLITE_NOTADB:
+        return core::errors::UnrecognizedFormat;
+    default:
+        return core::errors::DiskError;
     }
 }
 
@@ -34,16 +38,20 @@ int numeroDaErrno(int error)
     switch (error) {
     case EACCES:
     case EPERM:
-    case EROFS: return errors::PermissionDenied;
-    case ENOENT: return errors::PathNotFound;
-    default: return errors::PathFileAccess;
+    case EROFS:
+        return core::errors::PermissionDenied;
+    case ENOENT:
+        return core::errors::PathNotFound;
+    default:
+        return core::errors::PathFileAccess;
     }
 }
 
 [[noreturn]] void failFile(const QString &what, int error)
 {
-    throw errors::AppError(numeroDaErrno(error), what + QStringLiteral(": ")
-                                                     + QString::fromLocal8Bit(std::strerror(error)));
+    throw core::errors::AppError(numeroDaErrno(error),
+                                 what + QStringLiteral(": ") +
+                                     QString::fromLocal8Bit(std::strerror(error)));
 }
 
 class Connessione
@@ -57,7 +65,7 @@ public:
                                      : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_close(m_db);
             m_db = nullptr;
-            throw errors::AppError(numeroDa(rc), path + QStringLiteral(": ") + why);
+            throw core::errors::AppError(numeroDa(rc), path + QStringLiteral(": ") + why);
         }
         sqlite3_busy_timeout(m_db, 2000);
     }
@@ -69,7 +77,7 @@ public:
 
     [[noreturn]] void fail(int rc) const
     {
-        throw errors::AppError(numeroDa(rc), QString::fromUtf8(sqlite3_errmsg(m_db)));
+        throw core::errors::AppError(numeroDa(rc), QString::fromUtf8(sqlite3_errmsg(m_db)));
     }
 
     // Runs one statement with text parameters; `row` sees every result row.

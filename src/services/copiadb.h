@@ -1,14 +1,14 @@
 #pragma once
 
-#include "shell/common/errors.h"
+#include "core/errors.h"
 
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
 // Whole-file work on SQLite archives through the SQLite C API, on connections of its own (the
-// program's connection may be closed meanwhile). Failures throw errors::AppError with the classic
-// numbers: 70 permission denied, 3196 archive in use, 3043 disk error, 3343 damaged file.
+// program's connection may be closed meanwhile). Failures throw core::errors::AppError with the
+// classic numbers: 70 permission denied, 3196 archive in use, 3043 disk error, 3343 damaged file.
 namespace services {
 
 enum NumeroErrore { DatabaseInUso = 3196, DatabaseEsclusivo = 3356 };

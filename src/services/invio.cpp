@@ -1,14 +1,14 @@
 #include "services/invio.h"
 
+#include "core/database.h"
+#include "core/errors.h"
+#include "core/globals.h"
+#include "core/interfaccia.h"
 #include "platform/archivio_zip.h"
 #include "platform/ui.h"
 #include "services/copiadb.h"
 #include "services/servizi.h"
 #include "services/sito.h"
-#include "shell/common/errors.h"
-#include "shell/database.h"
-#include "shell/globals.h"
-#include "shell/interfaccia.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,12 +35,12 @@ QString nomeCopiaRemota()
 
 QString archivioInvio()
 {
-    return shell::fileProgramma(QStringLiteral("Aggiorna/CopiaDB770.zip"));
+    return core::fileProgramma(QStringLiteral("Aggiorna/CopiaDB770.zip"));
 }
 
 QString copiaInvio()
 {
-    return shell::fileProgramma(QStringLiteral("Aggiorna/CopiaDB770.mdb"));
+    return core::fileProgramma(QStringLiteral("Aggiorna/CopiaDB770.mdb"));
 }
 
 InvioDB::InvioDB(QWidget *parent)
@@ -61,7 +61,7 @@ InvioDB::InvioDB(QWidget *parent)
     indica = new QProgressBar(fraAggiornamento);
     indica->setObjectName(QStringLiteral("indica"));
     indica->setRange(0, 100);
-    shell::tieniPosto(indica); // the window keeps its shape while the bar comes and goes
+    core::tieniPosto(indica); // the window keeps its shape while the bar comes and goes
     indica->hide();
     layout->addWidget(indica);
     Command1 = new QPushButton(QStringLiteral("Riduci a icona"), fraAggiornamento);
@@ -90,16 +90,17 @@ int InvioDB::inviadatabase()
     int esito = 1;
     try {
         platform::processEvents();
-        shell::primoPiano(this, true);
-        shell::primoPiano(this, false);
-        const QString cartella = shell::fileProgramma(QStringLiteral("Aggiorna"));
+        core::primoPiano(this, true);
+        core::primoPiano(this, false);
+        const QString cartella = core::fileProgramma(QStringLiteral("Aggiorna"));
         if (!QDir().mkpath(cartella))
-            throw errors::AppError(errors::PathNotFound,
-                                   QStringLiteral("Impossibile creare la cartella ") + cartella);
+            throw core::errors::AppError(core::errors::PathNotFound,
+                                         QStringLiteral("Impossibile creare la cartella ") +
+                                             cartella);
 
         scriviLog(QStringLiteral(" - Inizio copia database in uso"));
-        const QString sorgente = shell::percorsoDatabase();
-        if (!shell::esisteFile(sorgente)) {
+        const QString sorgente = core::percorsoDatabase();
+        if (!core::esisteFile(sorgente)) {
             platform::msgBox(QLatin1Char('"') + sorgente + QLatin1Char('"')
                              + QStringLiteral(" Non è possibile copiare il file."));
             setInvioDBInCorso(false);
@@ -110,11 +111,11 @@ int InvioDB::inviadatabase()
 
         scriviLog(QStringLiteral(" - Inizio compressione database in uso"));
         // What leaves the machine is always encrypted.
-        const QString password = shell::passwordDatabase();
+        const QString password = core::passwordDatabase();
         if (password.isEmpty())
-            throw errors::AppError(errors::Unspecified,
-                                   QStringLiteral("La password del database non è impostata: "
-                                                  "la copia non può essere cifrata."));
+            throw core::errors::AppError(core::errors::Unspecified,
+                                         QStringLiteral("La password del database non è impostata: "
+                                                        "la copia non può essere cifrata."));
         indica->setValue(0);
         indica->show();
         try {
@@ -128,7 +129,8 @@ int InvioDB::inviadatabase()
                 },
                 true);
         } catch (const platform::ZipError &error) {
-            throw errors::AppError(errors::PathFileAccess, QString::fromUtf8(error.what()));
+            throw core::errors::AppError(core::errors::PathFileAccess,
+                                         QString::fromUtf8(error.what()));
         }
         indica->hide();
 
@@ -164,7 +166,7 @@ int InvioDB::inviadatabase()
         }
     } catch (const std::exception &error) {
         // A failed step is said, never passed over.
-        errors::mostraErrore(error, 16);
+        core::errors::mostraErrore(error, 16);
         esito = 1;
     }
     setInvioDBInCorso(false);

@@ -1,14 +1,14 @@
 #include "services/messaggio.h"
 
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/globals.h"
+#include "core/values.h"
 #include "platform/transfer.h"
 #include "platform/ui.h"
 #include "services/servizi.h"
 #include "services/sito.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/common/values.h"
-#include "shell/database.h"
-#include "shell/globals.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -18,12 +18,12 @@ namespace {
 
 QString fileLocale()
 {
-    return shell::fileProgramma(QStringLiteral("MESSAGGIO.txt"));
+    return core::fileProgramma(QStringLiteral("MESSAGGIO.txt"));
 }
 
 std::optional<int> numero(const QString &line)
 {
-    const double value = values::Val(line);
+    const double value = core::values::Val(line);
     if (value < 0 || value > 32767)
         return std::nullopt;
     return int(value);
@@ -35,15 +35,15 @@ Messaggio leggiMessaggio()
 {
     Messaggio m;
     try {
-        QSqlQuery row = db::exec(shell::cnArchivio(),
-                                 "SELECT [idMsg], [nrVedi], [nrVisto], [Testo] FROM [" +
-                                     columns::MsgCircolari + "] WHERE [myKey] = ?",
-                                 {1});
+        QSqlQuery row = core::db::exec(core::cnArchivio(),
+                                       "SELECT [idMsg], [nrVedi], [nrVisto], [Testo] FROM [" +
+                                           core::columns::MsgCircolari + "] WHERE [myKey] = ?",
+                                       {1});
         if (row.next()) {
-            m.id = int(db::number(row.value(0)));
-            m.nrVedi = int(db::number(row.value(1)));
-            m.nrVisto = int(db::number(row.value(2)));
-            m.testo = db::text(row.value(3));
+            m.id = int(core::db::number(row.value(0)));
+            m.nrVedi = int(core::db::number(row.value(1)));
+            m.nrVisto = int(core::db::number(row.value(2)));
+            m.testo = core::db::text(row.value(3));
             m.presente = true;
         }
     } catch (const std::exception &) {
@@ -56,15 +56,15 @@ bool salvaMessaggio(int id, int nrVedi, const QString &testo, bool soloVisto)
 {
     try {
         QSqlQuery query =
-            soloVisto
-                ? db::exec(shell::cnArchivio(), "UPDATE [" + columns::MsgCircolari +
-                                                    "] SET [nrVisto] = COALESCE([nrVisto], 0) + 1 "
-                                                    "WHERE [myKey] = 1")
-                : db::exec(shell::cnArchivio(),
-                           "UPDATE [" + columns::MsgCircolari +
-                               "] SET [idMsg] = ?, [nrVedi] = ?, [nrVisto] = 0, "
-                               "[Testo] = ? WHERE [myKey] = 1",
-                           {id, nrVedi, testo});
+            soloVisto ? core::db::exec(core::cnArchivio(),
+                                       "UPDATE [" + core::columns::MsgCircolari +
+                                           "] SET [nrVisto] = COALESCE([nrVisto], 0) + 1 "
+                                           "WHERE [myKey] = 1")
+                      : core::db::exec(core::cnArchivio(),
+                                       "UPDATE [" + core::columns::MsgCircolari +
+                                           "] SET [idMsg] = ?, [nrVedi] = ?, [nrVisto] = 0, "
+                                           "[Testo] = ? WHERE [myKey] = 1",
+                                       {id, nrVedi, testo});
         return query.numRowsAffected() > 0;
     } catch (const std::exception &) {
         return false;

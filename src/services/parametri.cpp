@@ -1,8 +1,8 @@
 #include "services/servizi.h"
 
+#include "core/database.h"
+#include "core/db.h"
 #include "platform/ui.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
 
 namespace services {
 namespace {
@@ -44,13 +44,13 @@ bool messaggioInvioDB()
 
 void leggiParametri()
 {
-    QSqlQuery row = db::exec(shell::cnArchivio(),
-                             QStringLiteral("SELECT [DataInvioDB], [MessaggioInvioDB] FROM "
-                                            "[MyParametri] WHERE [mykey] = ?"),
-                             {1});
+    QSqlQuery row = core::db::exec(core::cnArchivio(),
+                                   QStringLiteral("SELECT [DataInvioDB], [MessaggioInvioDB] FROM "
+                                                  "[MyParametri] WHERE [mykey] = ?"),
+                                   {1});
     if (row.next()) {
-        state().dataInvioDB = db::text(row.value(0));
-        state().messaggioInvioDB = db::number(row.value(1)) != 0;
+        state().dataInvioDB = core::db::text(row.value(0));
+        state().messaggioInvioDB = core::db::number(row.value(1)) != 0;
     } else {
         state().dataInvioDB.clear();
         state().messaggioInvioDB = false;
@@ -71,10 +71,11 @@ void avvisoInvioDB(int giorni, const QString &oggi)
     // The date of the last upload is stored only for an upload that really happened.
     if (!inviadatabase())
         return;
-    db::exec(shell::cnArchivio(),
-             QStringLiteral("UPDATE [MyParametri] SET [DataInvioDB] = ?, [MessaggioInvioDB] = 1 "
-                            "WHERE [mykey] = 1"),
-             {oggi});
+    core::db::exec(
+        core::cnArchivio(),
+        QStringLiteral("UPDATE [MyParametri] SET [DataInvioDB] = ?, [MessaggioInvioDB] = 1 "
+                       "WHERE [mykey] = 1"),
+        {oggi});
     state().dataInvioDB = oggi;
     state().messaggioInvioDB = true;
 }

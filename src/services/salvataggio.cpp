@@ -1,12 +1,12 @@
 #include "services/salvataggio.h"
 
+#include "app/mainwindow.h"
+#include "core/database.h"
+#include "core/globals.h"
+#include "core/interfaccia.h"
+#include "core/schema.h"
 #include "platform/ui.h"
 #include "services/copiadb.h"
-#include "shell/database.h"
-#include "shell/globals.h"
-#include "shell/interfaccia.h"
-#include "shell/mainwindow.h"
-#include "shell/schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +46,7 @@ void inPasso(int n, Work work)
         work();
     } catch (const ErroreSalvataggio &) {
         throw;
-    } catch (const errors::AppError &error) {
+    } catch (const core::errors::AppError &error) {
         throw ErroreSalvataggio(error, passo(n));
     }
 }
@@ -54,36 +54,36 @@ void inPasso(int n, Work work)
 void rimuovi(const QString &path)
 {
     if (QFileInfo::exists(path) && !QFile::remove(path))
-        throw errors::AppError(errors::PermissionDenied,
-                               QStringLiteral("Impossibile cancellare ") + path);
+        throw core::errors::AppError(core::errors::PermissionDenied,
+                                     QStringLiteral("Impossibile cancellare ") + path);
 }
 
 void richiediCartella(const QString &file)
 {
     const QString folder = QFileInfo(file).absolutePath();
     if (!QFileInfo(folder).isDir())
-        throw errors::AppError(errors::PathNotFound,
-                               QStringLiteral("Percorso non trovato: ") + folder);
+        throw core::errors::AppError(core::errors::PathNotFound,
+                                     QStringLiteral("Percorso non trovato: ") + folder);
 }
 
 // The archive held alone from the first check to its replacement: no other instance has it open
-// meanwhile (see shell::SegnoUso). This instance's own mark is shared again afterwards.
+// meanwhile (see core::SegnoUso). This instance's own mark is shared again afterwards.
 class ArchivioEsclusivo
 {
 public:
     explicit ArchivioEsclusivo(const QString &archivio)
     {
-        shell::SegnoUso *proprio = shell::segnoArchivio();
+        core::SegnoUso *proprio = core::segnoArchivio();
         if (proprio && proprio->archivio() == QFileInfo(archivio).absoluteFilePath()) {
             m_segno = proprio;
         } else {
-            m_proprio = std::make_unique<shell::SegnoUso>(archivio);
+            m_proprio = std::make_unique<core::SegnoUso>(archivio);
             m_segno = m_proprio.get();
         }
         if (!m_segno->esclusivo())
-            throw errors::AppError(DatabaseInUso,
-                                   QStringLiteral("L'archivio è aperto da un'altra istanza del "
-                                                  "programma."));
+            throw core::errors::AppError(
+                DatabaseInUso, QStringLiteral("L'archivio è aperto da un'altra istanza del "
+                                              "programma."));
         m_tenuto = true;
     }
     ~ArchivioEsclusivo()
@@ -95,8 +95,8 @@ public:
     ArchivioEsclusivo &operator=(const ArchivioEsclusivo &) = delete;
 
 private:
-    std::unique_ptr<shell::SegnoUso> m_proprio;
-    shell::SegnoUso *m_segno = nullptr;
+    std::unique_ptr<core::SegnoUso> m_proprio;
+    core::SegnoUso *m_segno = nullptr;
     bool m_tenuto = false;
 };
 
@@ -105,11 +105,11 @@ private:
 FileSalvataggio fileSalvataggio()
 {
     FileSalvataggio f;
-    f.database = shell::percorsoDatabase();
-    f.compatto = shell::fileProgramma(QStringLiteral("TelvaroDAT/Compatto.mdb"));
-    f.slotA = shell::fileProgramma(QStringLiteral("Salvo/TelvaroDB.mdb"));
-    f.slotB = shell::fileProgramma(QStringLiteral("Salvo/TelvaroDB1.mdb"));
-    f.slotC = shell::fileProgramma(QStringLiteral("Salvo/TelvaroDB2.mdb"));
+    f.database = core::percorsoDatabase();
+    f.compatto = core::fileProgramma(QStringLiteral("TelvaroDAT/Compatto.mdb"));
+    f.slotA = core::fileProgramma(QStringLiteral("Salvo/TelvaroDB.mdb"));
+    f.slotB = core::fileProgramma(QStringLiteral("Salvo/TelvaroDB1.mdb"));
+    f.slotC = core::fileProgramma(QStringLiteral("Salvo/TelvaroDB2.mdb"));
     return f;
 }
 
@@ -122,9 +122,9 @@ void salvaFile(const FileSalvataggio &f, const std::function<void(int)> &marca)
         esclusivo.emplace(f.database);
         const QString esito = controllaIntegrita(f.database);
         if (esito != QLatin1String("ok"))
-            throw errors::AppError(errors::UnrecognizedFormat,
-                                   QStringLiteral("Archivio danneggiato: ") + esito);
-        righe = contaRighe(f.database, schema::mainTables());
+            throw core::errors::AppError(core::errors::UnrecognizedFormat,
+                                         QStringLiteral("Archivio danneggiato: ") + esito);
+        righe = contaRighe(f.database, core::schema::mainTables());
     });
 
     marca(2);
@@ -147,17 +147,17 @@ void salvaFile(const FileSalvataggio &f, const std::function<void(int)> &marca)
     inPasso(3, [&] {
         const QString esito = controllaIntegrita(f.compatto);
         if (esito != QLatin1String("ok"))
-            throw errors::AppError(errors::UnrecognizedFormat,
-                                   QStringLiteral("Copia compattata danneggiata: ") + esito);
-        const QMap<QString, qint64> copiate = contaRighe(f.compatto, schema::mainTables());
+            throw core::errors::AppError(core::errors::UnrecognizedFormat,
+                                         QStringLiteral("Copia compattata danneggiata: ") + esito);
+        const QMap<QString, qint64> copiate = contaRighe(f.compatto, core::schema::mainTables());
         for (auto it = righe.cbegin(); it != righe.cend(); ++it)
             if (copiate.value(it.key(), -1) != it.value())
-                throw errors::AppError(errors::DiskError,
-                                       QStringLiteral("La copia della tabella %1 ha %2 righe "
-                                                      "invece di %3")
-                                           .arg(it.key())
-                                           .arg(copiate.value(it.key(), -1))
-                                           .arg(it.value()));
+                throw core::errors::AppError(core::errors::DiskError,
+                                             QStringLiteral("La copia della tabella %1 ha %2 righe "
+                                                            "invece di %3")
+                                                 .arg(it.key())
+                                                 .arg(copiate.value(it.key(), -1))
+                                                 .arg(it.value()));
     });
 
     marca(4);
@@ -218,7 +218,7 @@ SerSaveDB::SerSaveDB(QWidget *parent)
         sma[i]->setFixedWidth(20);
         sma[i]->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0); font-weight: bold;"));
         // The mark's place is kept while it is hidden, so the labels do not move.
-        shell::tieniPosto(sma[i]);
+        core::tieniPosto(sma[i]);
         sma[i]->hide();
         dici[i] = new QLabel(passo(i), this);
         dici[i]->setObjectName(QStringLiteral("dici(%1)").arg(i));
@@ -244,29 +244,29 @@ void SerSaveDB::salvaDatabase()
         salvaFile(f, [this](int n) {
             marca(n);
             if (n == 2)
-                shell::chiudiDatabase();
+                core::chiudiDatabase();
         });
         setSalvataggioDaServizi(0);
-        shell::apriDatabase();
+        core::apriDatabase();
         cursor.restore();
         marca(5);
     } catch (const ErroreSalvataggio &error) {
         cursor.restore();
         const int numero = error.number();
-        if (numero == errors::PermissionDenied || numero == DatabaseInUso
-            || numero == DatabaseEsclusivo) {
+        if (numero == core::errors::PermissionDenied || numero == DatabaseInUso ||
+            numero == DatabaseEsclusivo) {
             platform::msgBox(
-                QStringLiteral("Il Database in uso: ") + shell::percorsoArchivi()
-                    + QStringLiteral("  risulta essere aperto.\r\n"
-                                     "Se ci sono altri utenti probabilmente stanno lavorando in "
-                                     "questo momento.\r\n"
-                                     "Se non sono previsti altri utenti o se si è sicuri che non "
-                                     "stiano lavorando e continua questa segnalazione allora "
-                                     "contattare assistenza tecnica.\r\n\r\n"
-                                     "Impossibile salvare!\r\n")
-                    + error.description(),
+                QStringLiteral("Il Database in uso: ") + core::percorsoArchivi() +
+                    QStringLiteral("  risulta essere aperto.\r\n"
+                                   "Se ci sono altri utenti probabilmente stanno lavorando in "
+                                   "questo momento.\r\n"
+                                   "Se non sono previsti altri utenti o se si è sicuri che non "
+                                   "stiano lavorando e continua questa segnalazione allora "
+                                   "contattare assistenza tecnica.\r\n\r\n"
+                                   "Impossibile salvare!\r\n") +
+                    error.description(),
                 16);
-            shell::chiudiDatabase();
+            core::chiudiDatabase();
             platform::endProgram(1);
         }
         platform::msgBox(QStringLiteral("Errore: ") + error.description()
@@ -274,7 +274,7 @@ void SerSaveDB::salvaDatabase()
                              + QStringLiteral("  (n. ") + QString::number(numero)
                              + QStringLiteral(")"),
                          16, QStringLiteral("Savedb"));
-        shell::fineProgramma();
+        app::fineProgramma();
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/common/errors.h"
+#include "core/errors.h"
 
 #include <QString>
 #include <QWidget>
@@ -30,12 +30,12 @@ FileSalvataggio fileSalvataggio();
 // The backup's work on files alone; `marca` is told each step (1..4) as it begins, and step 2
 // is where the caller closes its connection. From the first check to the archive's replacement
 // no other instance may have the archive open: one that has fails the backup with 3196, one
-// that starts meanwhile waits (shell::SegnoUso). Throws errors::AppError; the source of the
+// that starts meanwhile waits (core::SegnoUso). Throws core::errors::AppError; the source of the
 // failure is the text of the step that failed.
-struct ErroreSalvataggio : errors::AppError
+struct ErroreSalvataggio : core::errors::AppError
 {
-    ErroreSalvataggio(const errors::AppError &error, const QString &step)
-        : errors::AppError(error)
+    ErroreSalvataggio(const core::errors::AppError &error, const QString &step)
+        : core::errors::AppError(error)
         , passo(step)
     {}
     QString passo;

@@ -1,15 +1,15 @@
 #include "services/schermataservizi.h"
 
+#include "app/mainwindow.h"
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/globals.h"
+#include "core/interfaccia.h"
+#include "core/riparazione.h"
 #include "platform/ui.h"
 #include "services/salvataggio.h"
 #include "services/servizi.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
-#include "shell/globals.h"
-#include "shell/interfaccia.h"
-#include "shell/mainwindow.h"
-#include "shell/riparazione.h"
 
 #include <QAction>
 #include <QEvent>
@@ -50,12 +50,12 @@ QGroupBox *gruppo(QWidget *parent, const QString &caption, QPushButton *a, QPush
 
 QString programmaAggiornamento()
 {
-    return shell::fileProgramma(QStringLiteral("Agg770"));
+    return core::fileProgramma(QStringLiteral("Agg770"));
 }
 
 QString programmaAssistenza()
 {
-    return shell::fileProgramma(QStringLiteral("Teleassistenza"));
+    return core::fileProgramma(QStringLiteral("Teleassistenza"));
 }
 
 Servizi::Servizi(QWidget *parent)
@@ -125,31 +125,32 @@ void Servizi::buildControls()
 bool Servizi::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
-        shell::titoloFinestra(QStringLiteral("Servizi"), this);
+        core::titoloFinestra(QStringLiteral("Servizi"), this);
     return QMainWindow::event(e);
 }
 
 void Servizi::cmdAgg770_Click()
 {
     const QString programma = programmaAggiornamento();
-    if (!shell::esisteFile(programma)) {
+    if (!core::esisteFile(programma)) {
         platform::msgBox(QStringLiteral("Programma di aggiornamento inesistente!\r\n"
                                         "Aggiornamento impossibile!!"),
                          48);
         return;
     }
     if (!platform::ui().startProgram(programma, {})) {
-        platform::msgBox(QStringLiteral("Codice Errore: ") + QString::number(errors::PermissionDenied)
-                         + QStringLiteral("\r\nImpossibile avviare ") + programma);
+        platform::msgBox(QStringLiteral("Codice Errore: ") +
+                         QString::number(core::errors::PermissionDenied) +
+                         QStringLiteral("\r\nImpossibile avviare ") + programma);
         return;
     }
-    shell::fineProgramma();
+    app::fineProgramma();
 }
 
 void Servizi::cmdAssistenza_Click()
 {
     const QString programma = programmaAssistenza();
-    if (shell::esisteFile(programma))
+    if (core::esisteFile(programma))
         platform::ui().startProgram(programma, {});
     else
         platform::msgBox(QStringLiteral("Programma di teleassistenza inesistente"), 48);
@@ -169,7 +170,7 @@ void Servizi::cmdInviaDBSito_Click()
 
 void Servizi::cmdNull_Click()
 {
-    shell::ripristinaDatabase(true);
+    core::ripristinaDatabase(true);
 }
 
 void Servizi::cmdSvuota_Click()
@@ -194,7 +195,7 @@ void Servizi::cmdSvuota_Click()
         svuotaArchivio(fornitori);
     } catch (const std::exception &error) {
         cursore.restore();
-        errors::mostraErrore(error, 16);
+        core::errors::mostraErrore(error, 16);
         return;
     }
     cursore.restore();
@@ -205,14 +206,14 @@ void Servizi::cmdSvuota_Click()
 
 void svuotaArchivio(bool ancheFornitori)
 {
-    QSqlDatabase connection = shell::cnArchivio();
-    db::Transaction transaction(connection);
-    QStringList tables = columns::declarationTables();
-    tables << columns::TelematicoDettaglio << columns::TelematicoTestata;
+    QSqlDatabase connection = core::cnArchivio();
+    core::db::Transaction transaction(connection);
+    QStringList tables = core::columns::declarationTables();
+    tables << core::columns::TelematicoDettaglio << core::columns::TelematicoTestata;
     if (ancheFornitori)
-        tables.prepend(columns::Forn);
+        tables.prepend(core::columns::Forn);
     for (const QString &table : tables)
-        db::exec(connection, "DELETE FROM [" + table + "]");
+        core::db::exec(connection, "DELETE FROM [" + table + "]");
     transaction.commit();
 }
 
@@ -245,7 +246,7 @@ void Servizi::cmdSalvadb_Click()
 
 void Servizi::mnuEsci_Click()
 {
-    shell::mostraMenuGenerale();
+    app::mostraMenuGenerale();
     close();
 }
 

@@ -45,7 +45,7 @@ private:
 };
 
 // Empties the declarations and the supplies (and the intermediaries when asked) in one
-// transaction; throws errors::AppError and then leaves every table as it was.
+// transaction; throws core::errors::AppError and then leaves every table as it was.
 void svuotaArchivio(bool ancheFornitori);
 
 // The programs that the screen starts from the program folder.

@@ -1,9 +1,9 @@
 #include "services/sito.h"
 
+#include "core/database.h"
+#include "core/globals.h"
 #include "platform/transfer.h"
 #include "platform/ui.h"
-#include "shell/database.h"
-#include "shell/globals.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,7 +87,7 @@ bool indirizzoLocale(const QString &address)
 
 Sito sito()
 {
-    QSettings settings(shell::fileImpostazioni(), QSettings::IniFormat);
+    QSettings settings(core::fileImpostazioni(), QSettings::IniFormat);
     Sito s;
     s.web = settings.value(QStringLiteral("sito/web")).toString().trimmed();
     s.ftp = settings.value(QStringLiteral("sito/ftp")).toString().trimmed();
@@ -98,7 +98,7 @@ Sito sito()
 QString idInstallazione()
 {
     const QString chiave = QStringLiteral("installazione/id");
-    QSettings settings(shell::fileImpostazioni(), QSettings::IniFormat);
+    QSettings settings(core::fileImpostazioni(), QSettings::IniFormat);
     QString id = settings.value(chiave).toString().trimmed();
     if (!nomeSicuro(id)) {
         id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -139,7 +139,7 @@ int esitoSito()
 int inviaFTP(const QString &localFile, const QString &remoteName, const QString &remoteFolder,
              const ProgressoInvio &progress)
 {
-    if (!shell::esisteFile(localFile))
+    if (!core::esisteFile(localFile))
         return 2;
     caricaMySitoX();
     const QString url = platform::joinUrl(sito().ftp, {sito().cartellaFtp, remoteFolder,
@@ -326,7 +326,7 @@ QString indirizzoAccount()
 bool scaricaAccount()
 {
     // A copy left on disk by an earlier version would hold the account in the clear.
-    QFile::remove(shell::fileProgramma(QStringLiteral("fra.txt")));
+    QFile::remove(core::fileProgramma(QStringLiteral("fra.txt")));
     QByteArray content;
     return platform::httpGet(indirizzoAccount(), content, platform::kMaxTextBytes).ok
            && leggiAccount(content);

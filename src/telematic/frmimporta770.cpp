@@ -1,11 +1,11 @@
 #include "telematic/frmimporta770.h"
 
-#include "pages/sx/annoprecedente.h"
+#include "core/errors.h"
+#include "core/interfaccia.h"
+#include "declaration/archivioprecedente.h"
+#include "declaration/importazione.h"
+#include "declaration/precedente.h"
 #include "platform/ui.h"
-#include "shell/common/errors.h"
-#include "shell/interfaccia.h"
-#include "telematic/importazione.h"
-#include "telematic/precedente.h"
 #include "telematic/telematico.h"
 
 #include <QAction>
@@ -152,7 +152,7 @@ void frmImporta770::buildControls()
     cifre->addStretch(1);
     cifre->addWidget(c.lblperc);
     avanzamento->addLayout(cifre);
-    shell::tieniPosto(c.fraElab);
+    core::tieniPosto(c.fraElab);
     c.fraElab->hide();
 
     auto *griglia = new QGridLayout(c.FraCUD);
@@ -180,7 +180,7 @@ void frmImporta770::buildControls()
 bool frmImporta770::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
-        shell::titoloFinestra(Titolo, this);
+        core::titoloFinestra(Titolo, this);
     return QWidget::event(e);
 }
 
@@ -198,7 +198,7 @@ void frmImporta770::impostaPercorsi()
     if (c.txtPath770->text().isEmpty())
         c.txtPath770->setText(QDir::toNativeSeparators(fileImportazionePredefinito()));
     if (c.txtPath770Prec->text().isEmpty())
-        c.txtPath770Prec->setText(sx::percorsoArchivioPrecedente());
+        c.txtPath770Prec->setText(declaration::sx::percorsoArchivioPrecedente());
 }
 
 void frmImporta770::sfogliaFileTesto(const QString &proposto)
@@ -239,8 +239,8 @@ void frmImporta770::errore(const std::exception &error)
 {
     c.BarElab->hide();
     platform::msgBox(objectName() + QStringLiteral(" - CmdElabora - Errore = ") +
-                         QString::number(errors::numberOf(error)) + QStringLiteral("\r\n") +
-                         errors::descriptionOf(error),
+                         QString::number(core::errors::numberOf(error)) + QStringLiteral("\r\n") +
+                         core::errors::descriptionOf(error),
                      platform::vbInformation);
 }
 
@@ -248,7 +248,7 @@ void frmImporta770::cmdElabora_Click()
 {
     if (m_inCorso)
         return;
-    shell::titoloFinestra(Titolo, this);
+    core::titoloFinestra(Titolo, this);
     const QString percorso = c.txtPath770->text();
     if (percorso.trimmed().isEmpty()) {
         platform::msgBox(QStringLiteral("Fornire un percorso archivio telematico 770!"),
@@ -275,7 +275,7 @@ void frmImporta770::cmdElabora_Click()
         !conferma(QStringLiteral(
             "Hai flaggato l'importazione dati SX anno precedente.\r\nVuoi continuare?")))
         return;
-    const std::optional<qint32> totale = numeroRecordImportazione(file.size());
+    const std::optional<qint32> totale = declaration::supply::numeroRecordImportazione(file.size());
     if (!totale) {
         platform::beep();
         platform::msgBox(QStringLiteral("File telematico errato!!\r\nLa dimensione in byte non è "
@@ -289,11 +289,11 @@ void frmImporta770::cmdElabora_Click()
     c.fraElab->show();
     c.lblTutte->setText(QString::number(*totale));
     c.BarElab->setRange(0, *totale);
-    EsitoImportazione esito;
+    declaration::supply::EsitoImportazione esito;
     try {
-        esito = importaFile(
+        esito = declaration::supply::importaFile(
             percorso,
-            [](const AvvisoImportazione &a) {
+            [](const declaration::supply::AvvisoImportazione &a) {
                 if (a.beep)
                     platform::beep();
                 platform::msgBox(a.testo, a.stile);
@@ -323,7 +323,7 @@ void frmImporta770::cmdElabora_Click()
     const QString precedente = c.txtPath770Prec->text().trimmed();
     if (c.Chk770Fornitore->isChecked())
         passo([&] {
-            if (importaFornitoriPrecedenti(precedente))
+            if (declaration::supply::importaFornitoriPrecedenti(precedente))
                 platform::msgBox(QStringLiteral("Si ricorda che bisogna verificare e completare i "
                                                 "dati dei fornitori appena importati."),
                                  platform::vbExclamation);
@@ -334,12 +334,12 @@ void frmImporta770::cmdElabora_Click()
         });
     if (c.Chk770Credito->isChecked())
         passo([&] {
-            if (!importaCreditoSX(precedente))
+            if (!declaration::supply::importaCreditoSX(precedente))
                 platform::msgBox(QStringLiteral("Attenzione! Non è stato possibile caricare tutti "
                                                 "i crediti SX dell'anno precedente!"),
                                  platform::vbExclamation);
         });
-    passo([] { riordinaDopoImportazione(); });
+    passo([] { declaration::supply::riordinaDopoImportazione(); });
     inCorso(false);
     platform::msgBox(QStringLiteral("Importazione dati terminata !!"));
 }

@@ -1,15 +1,15 @@
 #include "telematic/telema770.h"
 
+#include "app/mainwindow.h"
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/errors.h"
+#include "core/globals.h"
+#include "core/interfaccia.h"
+#include "core/values.h"
+#include "declaration/elencoditte.h"
 #include "platform/ui.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/common/errors.h"
-#include "shell/common/values.h"
-#include "shell/database.h"
-#include "shell/globals.h"
-#include "shell/interfaccia.h"
-#include "shell/mainwindow.h"
-#include "telematic/elencoditte.h"
 #include "telematic/telematico.h"
 
 #include <QCheckBox>
@@ -43,7 +43,7 @@ QPointer<Telema770> &istanza()
 }
 
 // clang-format off
-const struct { const char *intestazione; int twips; } colonne[NumeroColonneDitte] = {
+const struct { const char *intestazione; int twips; } colonne[declaration::supply::NumeroColonneDitte] = {
     {"Nr.", 300}, {"Sel.", 400}, {"Fisc.Ditta", 1800}, {"Vers.", 500}, {"Rag. Sociale", 4000},
     {"ST Er", 700}, {"ST Re", 700}, {"SV Co", 700}, {"SX Cm", 700}, {"Cod.Test.", 700},
     {"Data Elaborazione", 1000}, {"I-A-S", 500}, {"Data Invio", 1000}, {"Des. Testata", 1400},
@@ -114,11 +114,11 @@ void Telema770::buildControls()
         QStringLiteral("Eliminare informazione invio in griglia (Doppio clic su Des.Testata)"),
         this);
     nomina(c.chkCancellaInviato, "chkCancellaInviato");
-    shell::tieniPosto(c.chkCancellaInviato);
+    core::tieniPosto(c.chkCancellaInviato);
 
     c.gridDitte = new QTableWidget(this);
     nomina(c.gridDitte, "gridDitte");
-    c.gridDitte->setColumnCount(NumeroColonneDitte);
+    c.gridDitte->setColumnCount(declaration::supply::NumeroColonneDitte);
     c.gridDitte->verticalHeader()->hide();
     c.gridDitte->setEditTriggers(QAbstractItemView::NoEditTriggers);
     c.gridDitte->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -127,7 +127,7 @@ void Telema770::buildControls()
     // Inputs of the processing.
     c.Fradescri = new QGroupBox(QStringLiteral("Descrizione telematico"), this);
     nomina(c.Fradescri, "Fradescri");
-    shell::tieniPosto(c.Fradescri);
+    core::tieniPosto(c.Fradescri);
     c.cbTipoFor = new QComboBox(c.Fradescri);
     nomina(c.cbTipoFor, "cbTipoFor");
     c.cbTipoFor->addItems({QStringLiteral("01 Soggetti che inviano le proprie dich.  "),
@@ -164,16 +164,16 @@ void Telema770::buildControls()
     for (QWidget *w :
          {static_cast<QWidget *>(c.labfo), static_cast<QWidget *>(c.cbFornitori),
           static_cast<QWidget *>(c.lblAzienda1), static_cast<QWidget *>(c.cbCompilatore)})
-        shell::tieniPosto(w);
+        core::tieniPosto(w);
 
     // Kind of sending and protocols.
     c.lblti = new QLabel(QStringLiteral("Tipo Dichiarazione"), this);
     nomina(c.lblti, "lblti");
-    shell::tieniPosto(c.lblti);
+    core::tieniPosto(c.lblti);
     c.Tipre = new QComboBox(this);
     nomina(c.Tipre, "Tipre");
     c.Tipre->addItems({QStringLiteral("Prima Presentazione"), QStringLiteral("Sostituzione")});
-    shell::tieniPosto(c.Tipre);
+    core::tieniPosto(c.Tipre);
     c.Frapro = new QGroupBox(QStringLiteral("Protocollo da annullare/sostituire"), this);
     nomina(c.Frapro, "Frapro");
     testo(c.Identif, "Identif", 17, QStringLiteral("0000"));
@@ -220,14 +220,14 @@ void Telema770::buildControls()
     nomina(c.SSC_Rientra, "SSC_Rientra");
     c.fraAttendi = new QGroupBox(this);
     nomina(c.fraAttendi, "fraAttendi");
-    shell::tieniPosto(c.fraAttendi);
+    core::tieniPosto(c.fraAttendi);
     auto *attesa = new QVBoxLayout(c.fraAttendi);
     auto *lbAttendi = new QLabel(QStringLiteral("Attendere prego..."), c.fraAttendi);
     nomina(lbAttendi, "lbAttendi");
     c.avanzamento = new QProgressBar(c.fraAttendi);
     nomina(c.avanzamento, "avanzamento");
     // The bar comes and goes with a processing: its room stays, so that nothing moves.
-    shell::tieniPosto(c.avanzamento);
+    core::tieniPosto(c.avanzamento);
     attesa->addWidget(lbAttendi);
     attesa->addWidget(c.avanzamento);
     c.fraAttendi->hide();
@@ -290,8 +290,8 @@ void Telema770::buildControls()
             &Telema770::chkCellulareTelematico_Click);
     connect(c.txtDescrTelematico, &QLineEdit::editingFinished, this,
             [this] { c.txtfile->setText(c.txtDescrTelematico->text() + QStringLiteral(".text")); });
-    shell::quandoScelta(c.inmod1, [this] { inmod_Click(); });
-    shell::quandoScelta(c.inmod2, [this] { inmod_Click(); });
+    core::quandoScelta(c.inmod1, [this] { inmod_Click(); });
+    core::quandoScelta(c.inmod2, [this] { inmod_Click(); });
 
     m_elaborazione.avviata = [this] { attendi(true); };
     m_elaborazione.avanzamento = [this](qsizetype fatte, qsizetype totale) {
@@ -303,7 +303,7 @@ void Telema770::buildControls()
 
 void Telema770::Form_Load()
 {
-    const QString cartella = QDir(shell::percorsoProgramma()).filePath(QStringLiteral("770S17"));
+    const QString cartella = QDir(core::percorsoProgramma()).filePath(QStringLiteral("770S17"));
     if (!QDir().mkpath(cartella))
         platform::msgBox(QStringLiteral("Impossibile creare la cartella ") + cartella, 48);
     c.txtcarte->setText(cartella + QLatin1Char('/'));
@@ -331,11 +331,12 @@ void Telema770::caricaCombo770()
     c.cbCompilatore->setCurrentIndex(1);
     c.cbFornitori->clear();
     QSqlQuery q =
-        db::exec(shell::cnArchivio(), "SELECT [CodFiscIncaricato], [FirmaIncaricato] FROM [" +
-                                          columns::Forn + "] ORDER BY [IdeForn]");
+        core::db::exec(core::cnArchivio(), "SELECT [CodFiscIncaricato], [FirmaIncaricato] FROM [" +
+                                               core::columns::Forn + "] ORDER BY [IdeForn]");
     while (q.next())
-        c.cbFornitori->addItem(db::text(q.value(0)).leftJustified(18, QLatin1Char(' '), true) +
-                               db::text(q.value(1)).trimmed());
+        c.cbFornitori->addItem(
+            core::db::text(q.value(0)).leftJustified(18, QLatin1Char(' '), true) +
+            core::db::text(q.value(1)).trimmed());
     if (c.cbFornitori->count() == 0) {
         platform::msgBox(QStringLiteral("Fornitore 770 telematico  inesistente!!"), 48);
         return;
@@ -358,7 +359,7 @@ void Telema770::cbTipoFor_Click()
 void Telema770::intestaGrigliaDitte()
 {
     QStringList intestazioni;
-    for (int i = 0; i < NumeroColonneDitte; ++i) {
+    for (int i = 0; i < declaration::supply::NumeroColonneDitte; ++i) {
         intestazioni << QString::fromUtf8(colonne[i].intestazione);
         larghezza(c.gridDitte, i, colonne[i].twips);
     }
@@ -386,27 +387,27 @@ void Telema770::caricaditte(bool ordina)
     c.gridDitte->setUpdatesEnabled(false);
     const QString conteggio = QStringLiteral("Ditte trovate n.ro  ");
     c.nure->setText(conteggio + QLatin1Char('0'));
-    if (filtro() != DaElaborare)
-        larghezza(c.gridDitte, ColSTRegioni, 1);
+    if (filtro() != declaration::supply::DaElaborare)
+        larghezza(c.gridDitte, declaration::supply::ColSTRegioni, 1);
     QList<QStringList> righe;
     try {
-        righe = telematic::caricaditte(filtro(), [this, &conteggio](int n) {
+        righe = declaration::supply::caricaditte(filtro(), [this, &conteggio](int n) {
             c.nure->setText(conteggio + QString::number(n));
             platform::processEvents();
         });
     } catch (const std::exception &errore) {
-        errors::mostraErrore(errore);
+        core::errors::mostraErrore(errore);
     }
     if (ordina)
-        ordinaPerNome(righe);
+        declaration::supply::ordinaPerNome(righe);
     // The list grows with the data; an empty one keeps one blank row.
     c.gridDitte->setRowCount(std::max<int>(1, int(righe.size())));
     for (int r = 0; r < righe.size(); ++r) {
-        for (int col = 0; col < NumeroColonneDitte; ++col)
+        for (int col = 0; col < declaration::supply::NumeroColonneDitte; ++col)
             c.gridDitte->setItem(r, col, new QTableWidgetItem(righe[r][col]));
     }
     c.nure->setText(conteggio + QString::number(righe.size()));
-    for (int col = 0; col < NumeroColonneDitte; ++col) {
+    for (int col = 0; col < declaration::supply::NumeroColonneDitte; ++col) {
         if (c.gridDitte->isColumnHidden(col))
             continue;
         // A fiscal code or a description is read whole: a column grows to its widest cell.
@@ -415,11 +416,12 @@ void Telema770::caricaditte(bool ordina)
         c.gridDitte->setColumnWidth(col, std::max(minima, c.gridDitte->columnWidth(col)));
     }
     if (ordina) {
-        shell::numeraRighe(c.gridDitte);
+        core::numeraRighe(c.gridDitte);
         // The list opens at its first row. Numbering leaves the current cell on the last row,
         // and a view that is not shown yet scrolls to its current cell when it appears.
         c.gridDitte->clearSelection();
-        c.gridDitte->setCurrentCell(0, ColNumero, QItemSelectionModel::NoUpdate);
+        c.gridDitte->setCurrentCell(0, declaration::supply::ColNumero,
+                                    QItemSelectionModel::NoUpdate);
     }
     c.gridDitte->scrollToTop();
     c.gridDitte->setUpdatesEnabled(true);
@@ -435,25 +437,27 @@ void Telema770::cb770TelematiciFiltro_Click()
     svuotaGrigliaDitte();
     c.seldesel->setText(SelezionaTuttoFiltro);
     const int f = filtro();
-    c.cmelabo->setEnabled(f != ElaborateNonInviate);
-    c.Fradescri->setVisible(f != ElaborateNonInviate);
-    c.Tipre->setVisible(f != ElaborateNonInviate);
-    if (f == DaElaborare)
+    c.cmelabo->setEnabled(f != declaration::supply::ElaborateNonInviate);
+    c.Fradescri->setVisible(f != declaration::supply::ElaborateNonInviate);
+    c.Tipre->setVisible(f != declaration::supply::ElaborateNonInviate);
+    if (f == declaration::supply::DaElaborare)
         c.Tipre->setCurrentIndex(0);
-    else if (f == Inviate)
+    else if (f == declaration::supply::Inviate)
         c.Tipre->setCurrentIndex(1);
-    c.lblti->setVisible(f != DaElaborare);
-    c.Frapro->setVisible(f == Inviate);
-    c.Frainvicanc->setVisible(f == ElaborateNonInviate);
-    c.Labcan->setVisible(f == ElaborateNonInviate);
-    if (f == ElaborateNonInviate) {
+    c.lblti->setVisible(f != declaration::supply::DaElaborare);
+    c.Frapro->setVisible(f == declaration::supply::Inviate);
+    c.Frainvicanc->setVisible(f == declaration::supply::ElaborateNonInviate);
+    c.Labcan->setVisible(f == declaration::supply::ElaborateNonInviate);
+    if (f == declaration::supply::ElaborateNonInviate) {
         c.inmod1->setChecked(true);
         inmod_Click();
     }
-    c.Frainvi->setVisible(f == ElaborateNonInviate);
-    c.chkCancellaInviato->setVisible(f == Inviate);
-    for (int colonna : {ColSTErario, ColSVComuni, ColSX})
-        larghezza(c.gridDitte, colonna, f == DaElaborare ? colonne[colonna].twips : 1);
+    c.Frainvi->setVisible(f == declaration::supply::ElaborateNonInviate);
+    c.chkCancellaInviato->setVisible(f == declaration::supply::Inviate);
+    for (int colonna : {declaration::supply::ColSTErario, declaration::supply::ColSVComuni,
+                        declaration::supply::ColSX})
+        larghezza(c.gridDitte, colonna,
+                  f == declaration::supply::DaElaborare ? colonne[colonna].twips : 1);
     c.chkCancellaInviato->setChecked(false);
     caricaditte();
     c.SSC_Rientra->setEnabled(true);
@@ -462,15 +466,16 @@ void Telema770::cb770TelematiciFiltro_Click()
 
 void Telema770::gridDitte_Click(int row, int column)
 {
-    if (column == ColSelezione) {
-        if (cella(row, ColCodFisc).isEmpty())
+    if (column == declaration::supply::ColSelezione) {
+        if (cella(row, declaration::supply::ColCodFisc).isEmpty())
             return;
-        c.txtCodditta->setText(QString::number(values::cLng(values::Val(cella(row, ColKey770)))));
-        if (!cella(row, ColSelezione).isEmpty()) {
-            scriviCella(row, ColSelezione, QString());
+        c.txtCodditta->setText(QString::number(
+            core::values::cLng(core::values::Val(cella(row, declaration::supply::ColKey770)))));
+        if (!cella(row, declaration::supply::ColSelezione).isEmpty()) {
+            scriviCella(row, declaration::supply::ColSelezione, QString());
             return;
         }
-        if (filtro() == Inviate && c.Tipre->currentIndex() >= 0) {
+        if (filtro() == declaration::supply::Inviate && c.Tipre->currentIndex() >= 0) {
             for (int r = 0; r < c.gridDitte->rowCount(); ++r) {
                 if (selezionata(r)) {
                     platform::msgBox(QStringLiteral("Selezionare una ditta alla volta!"), 64);
@@ -478,45 +483,51 @@ void Telema770::gridDitte_Click(int row, int column)
                 }
             }
         }
-        scriviCella(row, ColSelezione, QStringLiteral("X"));
+        scriviCella(row, declaration::supply::ColSelezione, QStringLiteral("X"));
         return;
     }
-    if ((column != ColCellulare && column != ColEmail) || !c.chkCellulareTelematico->isChecked())
+    if ((column != declaration::supply::ColCellulare && column != declaration::supply::ColEmail) ||
+        !c.chkCellulareTelematico->isChecked())
         return;
-    const qint32 key = values::cLng(values::Val(cella(row, ColKey770)));
+    const qint32 key =
+        core::values::cLng(core::values::Val(cella(row, declaration::supply::ColKey770)));
     try {
-        if (column == ColCellulare) {
-            if (chiediCellulare(key))
+        if (column == declaration::supply::ColCellulare) {
+            if (declaration::supply::chiediCellulare(key))
                 caricaditte();
-        } else if (chiediEmail(key)) {
+        } else if (declaration::supply::chiediEmail(key)) {
             caricaditte(false); // the load alone: the rows stand in the order read
         }
     } catch (const std::exception &errore) {
-        errors::mostraErrore(errore);
+        core::errors::mostraErrore(errore);
     }
 }
 
 void Telema770::gridDitte_DblClick(int row, int column)
 {
-    const qint32 keyTestata = values::cLng(values::Val(cella(row, ColTestata)));
-    const QString descrizione = cella(row, ColDescrizione);
+    const qint32 keyTestata =
+        core::values::cLng(core::values::Val(cella(row, declaration::supply::ColTestata)));
+    const QString descrizione = cella(row, declaration::supply::ColDescrizione);
     try {
         if (!c.chkCancellaInviato->isHidden() && c.chkCancellaInviato->isChecked()) {
-            if (keyTestata > 0 && azzeraInvio(keyTestata, descrizione))
+            if (keyTestata > 0 && declaration::supply::azzeraInvio(keyTestata, descrizione))
                 caricaditte();
             return;
         }
         // Both actions need a supply: the blank row of an empty list has none.
-        if (column != ColDescrizione || filtro() != ElaborateNonInviate || keyTestata <= 0)
+        if (column != declaration::supply::ColDescrizione ||
+            filtro() != declaration::supply::ElaborateNonInviate || keyTestata <= 0)
             return;
-        const bool fatto = c.inmod2->isChecked()
-                               ? Canceforni(keyTestata, descrizione, c.txtcarte->text().trimmed())
-                               : Invioforni(keyTestata, descrizione, c.dtpInvio->date(),
-                                            c.ideinvi->text(), c.Proinvi->text());
+        const bool fatto =
+            c.inmod2->isChecked()
+                ? declaration::supply::Canceforni(keyTestata, descrizione,
+                                                  c.txtcarte->text().trimmed())
+                : declaration::supply::Invioforni(keyTestata, descrizione, c.dtpInvio->date(),
+                                                  c.ideinvi->text(), c.Proinvi->text());
         if (fatto)
             caricaditte();
     } catch (const std::exception &errore) {
-        errors::mostraErrore(errore);
+        core::errors::mostraErrore(errore);
         caricaditte();
     }
 }
@@ -526,20 +537,21 @@ void Telema770::seldesel_Click()
     const bool seleziona = c.seldesel->text().compare(SelezionaTutto, Qt::CaseInsensitive) == 0;
     c.seldesel->setText(seleziona ? DeselezionaTutto : SelezionaTutto);
     for (int r = 0; r < c.gridDitte->rowCount(); ++r)
-        scriviCella(r, ColSelezione, seleziona ? QStringLiteral("X") : QString());
+        scriviCella(r, declaration::supply::ColSelezione,
+                    seleziona ? QStringLiteral("X") : QString());
 }
 
 void Telema770::inmod_Click()
 {
     const bool invio = c.inmod1->isChecked();
     const QColor rossoChiaro(255, 128, 128);
-    shell::coloraTesto(c.inmod1, invio ? shell::coloreTestoPulsanti() : rossoChiaro);
-    shell::coloraTesto(c.inmod2, invio ? rossoChiaro : shell::coloreTestoPulsanti());
+    core::coloraTesto(c.inmod1, invio ? core::coloreTestoPulsanti() : rossoChiaro);
+    core::coloraTesto(c.inmod2, invio ? rossoChiaro : core::coloreTestoPulsanti());
     c.Labcan->setText(invio ? QStringLiteral("Per segnalare come spedita la fornitura doppio clic "
                                              "nel campo 'Descrizione testata'")
                             : QStringLiteral("Per cancellare la fornitura doppio clic nel campo "
                                              "'Descrizione testata'"));
-    shell::coloraTesto(c.Labcan, invio ? QColor(0, 0, 255) : QColor(255, 0, 0));
+    core::coloraTesto(c.Labcan, invio ? QColor(0, 0, 255) : QColor(255, 0, 0));
     c.Frainvi->setVisible(invio);
 }
 
@@ -549,9 +561,11 @@ void Telema770::chkCellulareTelematico_Click()
         intestaGrigliaDitte();
         return;
     }
-    for (int i = 0; i < NumeroColonneDitte; ++i) {
-        const bool visibile = i == ColNumero || i == ColSelezione || i == ColCodFisc ||
-                              i == ColNome || i == ColCellulare || i == ColEmail;
+    for (int i = 0; i < declaration::supply::NumeroColonneDitte; ++i) {
+        const bool visibile =
+            i == declaration::supply::ColNumero || i == declaration::supply::ColSelezione ||
+            i == declaration::supply::ColCodFisc || i == declaration::supply::ColNome ||
+            i == declaration::supply::ColCellulare || i == declaration::supply::ColEmail;
         larghezza(c.gridDitte, i, visibile ? colonne[i].twips : 1);
     }
 }
@@ -570,28 +584,29 @@ void Telema770::attendi(bool attesa)
 
 void Telema770::cmelabo_Click()
 {
-    const SceltaFornitura s = scelta();
+    const declaration::supply::SceltaFornitura s = scelta();
     if (!s.ditte.isEmpty())
         c.txtCodditta->setText(QString::number(s.ditte.last().key770));
-    EsitoElaborazione esito = EsitoElaborazione::Rifiutata;
+    declaration::supply::EsitoElaborazione esito =
+        declaration::supply::EsitoElaborazione::Rifiutata;
     try {
         esito = m_elaborazione.cmelabo(s);
     } catch (const std::exception &errore) {
-        errors::mostraErrore(errore);
+        core::errors::mostraErrore(errore);
     }
-    if (esito == EsitoElaborazione::Terminata) {
+    if (esito == declaration::supply::EsitoElaborazione::Terminata) {
         c.txtDescrTelematico->clear();
         c.txtfile->clear();
         // Back to the firms to process, also when the list already shows them: the change of
         // filter reloads the list and resets the ticks and the select-all button together.
-        c.cb770TelematiciFiltro->setCurrentIndex(DaElaborare);
+        c.cb770TelematiciFiltro->setCurrentIndex(declaration::supply::DaElaborare);
         cb770TelematiciFiltro_Click();
-    } else if (esito == EsitoElaborazione::Incompleta) {
+    } else if (esito == declaration::supply::EsitoElaborazione::Incompleta) {
         caricaditte();
         c.seldesel->setText(SelezionaTuttoFiltro); // the reload took the ticks away
     }
     attendi(false);
-    c.cmelabo->setEnabled(filtro() != ElaborateNonInviate);
+    c.cmelabo->setEnabled(filtro() != declaration::supply::ElaborateNonInviate);
 }
 
 int Telema770::filtro() const
@@ -599,16 +614,17 @@ int Telema770::filtro() const
     return c.cb770TelematiciFiltro->currentIndex();
 }
 
-SceltaFornitura Telema770::scelta() const
+declaration::supply::SceltaFornitura Telema770::scelta() const
 {
-    SceltaFornitura s;
+    declaration::supply::SceltaFornitura s;
     for (int r = 0; r < c.gridDitte->rowCount(); ++r) {
         if (!selezionata(r))
             continue;
-        SceltaFornitura::Ditta ditta;
-        ditta.key770 = values::cLng(values::Val(cella(r, ColKey770)));
-        ditta.numInvio = int(values::Val(cella(r, ColNumInvio)));
-        ditta.codFisc = cella(r, ColCodFisc);
+        declaration::supply::SceltaFornitura::Ditta ditta;
+        ditta.key770 =
+            core::values::cLng(core::values::Val(cella(r, declaration::supply::ColKey770)));
+        ditta.numInvio = int(core::values::Val(cella(r, declaration::supply::ColNumInvio)));
+        ditta.codFisc = cella(r, declaration::supply::ColCodFisc);
         s.ditte << ditta;
     }
     s.tipoFornitore = c.cbTipoFor->currentIndex();
@@ -642,7 +658,9 @@ void Telema770::scriviCella(int row, int column, const QString &testo)
 
 bool Telema770::selezionata(int row) const
 {
-    return cella(row, ColSelezione).trimmed().compare(QLatin1String("X"), Qt::CaseInsensitive) == 0;
+    return cella(row, declaration::supply::ColSelezione)
+               .trimmed()
+               .compare(QLatin1String("X"), Qt::CaseInsensitive) == 0;
 }
 
 void Telema770::closeEvent(QCloseEvent *event)
@@ -653,7 +671,7 @@ void Telema770::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
-    shell::mostraMenuGenerale();
+    app::mostraMenuGenerale();
 }
 
 Telema770 *telema770Aperto()

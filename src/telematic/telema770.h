@@ -1,6 +1,6 @@
 #pragma once
 
-#include "telematic/elaborazione.h"
+#include "declaration/elaborazionefornitura.h"
 
 #include <QWidget>
 
@@ -92,13 +92,13 @@ private:
     void attendi(bool attesa);
 
     int filtro() const;
-    SceltaFornitura scelta() const;
+    declaration::supply::SceltaFornitura scelta() const;
     QString cella(int row, int column) const;
     void scriviCella(int row, int column, const QString &testo);
     bool selezionata(int row) const;
 
     Controls c;
-    ElaborazioneFornitura m_elaborazione;
+    declaration::supply::ElaborazioneFornitura m_elaborazione;
 };
 
 // The telematic screen while it is open (tests reach it here).

@@ -1,11 +1,11 @@
+#include "core/database.h"
+#include "lib/programfolder.h"
 #include "masterdata/anagrafiche.h"
 #include "masterdata/codicefiscale.h"
 #include "masterdata/comuni.h"
 #include "masterdata/comunidati.h"
 #include "masterdata/mesi.h"
-#include "platform/scripted_ui.h"
-#include "shell/database.h"
-#include "lib/programfolder.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
 #include <QLabel>
@@ -28,7 +28,7 @@ private slots:
     {
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
-        masterdata::caricaComuniDaJson(shell::cnArchivio(),
+        masterdata::caricaComuniDaJson(core::cnArchivio(),
                                        QStringLiteral(TELVARO_FIXTURES "/comuni.json"));
     }
     void cleanup() { m_folder.reset(); }

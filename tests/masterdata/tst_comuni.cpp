@@ -1,10 +1,10 @@
+#include "core/database.h"
+#include "core/db.h"
+#include "lib/programfolder.h"
 #include "masterdata/comuni.h"
 #include "masterdata/comunidati.h"
-#include "platform/scripted_ui.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
-#include "lib/programfolder.h"
 #include "support/griglie.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
 #include <QApplication>
@@ -58,10 +58,11 @@ void cerca(masterdata::Comuni &form, int opzione, const QString &testo)
 
 QString riga(const QString &codcomu)
 {
-    QSqlQuery q = db::exec(shell::cnArchivio(),
-                           "SELECT codcomu, descomu, codprov, codavpo, codcomx, codista, codregi "
-                           "FROM comuni WHERE codcomu = ?",
-                           {codcomu});
+    QSqlQuery q =
+        core::db::exec(core::cnArchivio(),
+                       "SELECT codcomu, descomu, codprov, codavpo, codcomx, codista, codregi "
+                       "FROM comuni WHERE codcomu = ?",
+                       {codcomu});
     if (!q.next())
         return QString();
     QStringList campi;
@@ -83,7 +84,7 @@ private slots:
     {
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
-        masterdata::caricaComuniDaJson(shell::cnArchivio(),
+        masterdata::caricaComuniDaJson(core::cnArchivio(),
                                        QStringLiteral(TELVARO_FIXTURES "/comuni.json"));
     }
     void cleanup() { m_folder.reset(); }
@@ -162,10 +163,11 @@ private slots:
     // A name typed in mixed case is found by its capitals and listed in order of name.
     void mixedCaseNameInOrderOfName()
     {
-        db::exec(shell::cnArchivio(),
-                 "INSERT INTO comuni (codcomu, descomu, codprov, codavpo, codcomx, codista, "
-                 "codregi) VALUES ('0011', 'Romagnano Sesia', 'NO', '28078', 'H502', '003130', "
-                 "'01')");
+        core::db::exec(
+            core::cnArchivio(),
+            "INSERT INTO comuni (codcomu, descomu, codprov, codavpo, codcomx, codista, "
+            "codregi) VALUES ('0011', 'Romagnano Sesia', 'NO', '28078', 'H502', '003130', "
+            "'01')");
         masterdata::Comuni form;
         cerca(form, 1, "ROMA");
         QCOMPARE(colonna(form, 2), QStringList({"ROMA", "Romagnano Sesia", "ROMANO DI LOMBARDIA"}));
@@ -341,7 +343,7 @@ private slots:
 
     void insertIntoAnEmptyTableStoresTheFirstCode()
     {
-        db::exec(shell::cnArchivio(), "DELETE FROM comuni");
+        core::db::exec(core::cnArchivio(), "DELETE FROM comuni");
         ScriptedUi ui;
         masterdata::Comuni form;
         form.findChild<QRadioButton *>("dinom(1)")->setChecked(true);
@@ -356,14 +358,15 @@ private slots:
 
     void insertBeyond9999IsRefused()
     {
-        db::exec(shell::cnArchivio(), "UPDATE comuni SET codcomu = '9999' WHERE codcomu = '0010'");
+        core::db::exec(core::cnArchivio(),
+                       "UPDATE comuni SET codcomu = '9999' WHERE codcomu = '0010'");
         ScriptedUi ui;
         masterdata::Comuni form;
         form.findChild<QRadioButton *>("dinom(1)")->setChecked(true);
         scrivi(form, "Comune", "NUOVO");
         ui.expectMessage("Errore nr. 6 ");
         premi(form, "modifi");
-        QCOMPARE(db::scalar(shell::cnArchivio(), "SELECT COUNT(*) FROM comuni").toInt(), 10);
+        QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM comuni").toInt(), 10);
         QCOMPARE(campo(form, "codi"), QString());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
@@ -384,13 +387,13 @@ private slots:
         if (caricato) {
             cerca(form, 3, "H501");
             grid(form)->cellClicked(0, 1);
-            db::exec(shell::cnArchivio(), "DELETE FROM comuni WHERE codcomu = '0009'");
+            core::db::exec(core::cnArchivio(), "DELETE FROM comuni WHERE codcomu = '0009'");
         }
         ui.expectMessage(messaggio);
         premi(form, "modifi");
         QCOMPARE(ui.messages.last().title,
                  caricato ? QStringLiteral("Ricerca per codice") : QString());
-        QCOMPARE(db::scalar(shell::cnArchivio(), "SELECT COUNT(*) FROM comuni").toInt(),
+        QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM comuni").toInt(),
                  caricato ? 9 : 10);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
@@ -399,7 +402,7 @@ private slots:
     {
         ScriptedUi ui;
         masterdata::Comuni form;
-        db::exec(shell::cnArchivio(), "DROP TABLE comuni");
+        core::db::exec(core::cnArchivio(), "DROP TABLE comuni");
         ui.expectMessage("Errore nr. 3078 ");
         cerca(form, 2, "RM");
         ui.expectMessage("Errore nr. 3078 ");

@@ -1,8 +1,8 @@
-#include "masterdata/comunidati.h"
-#include "shell/common/db.h"
-#include "shell/common/errors.h"
-#include "shell/database.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/errors.h"
 #include "lib/programfolder.h"
+#include "masterdata/comunidati.h"
 #include "support/testregistry.h"
 
 #include <QFile>
@@ -19,9 +19,9 @@ QString fixture()
 // Every row of comuni in code order, one text per row: "codcomu|descomu|...|codregi".
 QStringList righeComuni()
 {
-    QSqlQuery q = db::exec(shell::cnArchivio(),
-                           "SELECT codcomu, descomu, codprov, codavpo, codcomx, codista, codregi "
-                           "FROM comuni ORDER BY codcomu");
+    QSqlQuery q = core::db::exec(
+        core::cnArchivio(), "SELECT codcomu, descomu, codprov, codavpo, codcomx, codista, codregi "
+                            "FROM comuni ORDER BY codcomu");
     QStringList righe;
     while (q.next()) {
         QStringList campi;
@@ -86,7 +86,7 @@ private slots:
     {
         testing::ProgramFolder folder;
         folder.open();
-        QCOMPARE(masterdata::caricaComuniDaJson(shell::cnArchivio(), fixture()), 10);
+        QCOMPARE(masterdata::caricaComuniDaJson(core::cnArchivio(), fixture()), 10);
         QCOMPARE(
             righeComuni(),
             QStringList(
@@ -97,7 +97,7 @@ private slots:
                  "0008|NOVELLA|TN|38021|M430|022253|04", "0009|ROMA|RM|00100|H501|058091|12",
                  "0010|ROMANO DI LOMBARDIA|BG|24058|H509|016183|03"}));
         // Loading again replaces the rows instead of adding to them.
-        QCOMPARE(masterdata::caricaComuniDaJson(shell::cnArchivio(), fixture()), 10);
+        QCOMPARE(masterdata::caricaComuniDaJson(core::cnArchivio(), fixture()), 10);
         QCOMPARE(righeComuni().size(), 10);
     }
 
@@ -124,7 +124,7 @@ private slots:
         QFETCH(QString, messaggio);
         testing::ProgramFolder folder;
         folder.open();
-        masterdata::caricaComuniDaJson(shell::cnArchivio(), fixture());
+        masterdata::caricaComuniDaJson(core::cnArchivio(), fixture());
         const QStringList prima = righeComuni();
 
         QTemporaryDir dir;
@@ -135,9 +135,9 @@ private slots:
             file.write(contenuto);
         }
         try {
-            masterdata::caricaComuniDaJson(shell::cnArchivio(), path);
+            masterdata::caricaComuniDaJson(core::cnArchivio(), path);
             QFAIL("a bad file was loaded");
-        } catch (const errors::AppError &error) {
+        } catch (const core::errors::AppError &error) {
             QVERIFY2(error.description().contains(messaggio), qPrintable(error.description()));
         }
         QCOMPARE(righeComuni(), prima);

@@ -1,11 +1,11 @@
+#include "app/mainwindow.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "lib/programfolder.h"
 #include "masterdata/anagrafiche.h"
 #include "masterdata/frmforni.h"
-#include "platform/scripted_ui.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
-#include "shell/mainwindow.h"
-#include "lib/programfolder.h"
 #include "support/griglie.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
 #include <QComboBox>
@@ -46,10 +46,10 @@ QTableWidget *lista()
 // Every row of 770forn in key order: "IdeForn|TipForn|Firma|CF|Numiscr|cfresp|cfcaf|firmaresp".
 QStringList righe()
 {
-    QSqlQuery q = db::exec(shell::cnArchivio(),
-                           "SELECT IdeForn, TipForn, FirmaIncaricato, CodFiscIncaricato, "
-                           "Numiscrizcaf, codfiscrespcaf, codicefiscalecaf, firmaresponsabilecaf "
-                           "FROM [770forn] ORDER BY IdeForn");
+    QSqlQuery q = core::db::exec(
+        core::cnArchivio(), "SELECT IdeForn, TipForn, FirmaIncaricato, CodFiscIncaricato, "
+                            "Numiscrizcaf, codfiscrespcaf, codicefiscalecaf, firmaresponsabilecaf "
+                            "FROM [770forn] ORDER BY IdeForn");
     QStringList tutte;
     while (q.next()) {
         QStringList campi;
@@ -62,11 +62,11 @@ QStringList righe()
 
 void aggiungi(int ide, const QString &tipo, const QString &firma, const QString &cf)
 {
-    db::exec(shell::cnArchivio(),
-             "INSERT INTO [770forn] (IdeForn, TipForn, FirmaIncaricato, CodFiscIncaricato, "
-             "Numiscrizcaf, codfiscrespcaf, codicefiscalecaf, firmaresponsabilecaf) "
-             "VALUES (?, ?, ?, ?, '0000', '', '', '')",
-             {ide, tipo, firma, cf});
+    core::db::exec(core::cnArchivio(),
+                   "INSERT INTO [770forn] (IdeForn, TipForn, FirmaIncaricato, CodFiscIncaricato, "
+                   "Numiscrizcaf, codfiscrespcaf, codicefiscalecaf, firmaresponsabilecaf) "
+                   "VALUES (?, ?, ?, ?, '0000', '', '', '')",
+                   {ide, tipo, firma, cf});
 }
 
 } // namespace
@@ -88,7 +88,7 @@ private slots:
     {
         if (masterdata::frmforniAperto())
             delete masterdata::frmforniAperto();
-        shell::scaricaMenuGenerale();
+        app::scaricaMenuGenerale();
         m_folder.reset();
     }
 
@@ -238,8 +238,8 @@ private slots:
     void failingInsertShowsOneMessage()
     {
         aggiungi(1, "P", "ROSSI", "RSSMRA80A01H501U");
-        db::exec(shell::cnArchivio(), "CREATE TRIGGER no_insert BEFORE INSERT ON [770forn] "
-                                      "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END");
+        core::db::exec(core::cnArchivio(), "CREATE TRIGGER no_insert BEFORE INSERT ON [770forn] "
+                                           "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END");
         ScriptedUi ui;
         masterdata::mostraFrmforni();
         box("codfiscincaricato")->setText("BNCLGU70A01F205X");
@@ -265,11 +265,11 @@ private slots:
             altro.setDatabaseName(m_folder->databasePath());
             altro.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
             QVERIFY(altro.open());
-            db::exec(altro, "BEGIN IMMEDIATE");
+            core::db::exec(altro, "BEGIN IMMEDIATE");
             ui.expectMessage("Data base occupato da altro utente: operazione non eseguibile. "
                              "errore n. 3186");
             premi("modifi");
-            db::exec(altro, "ROLLBACK");
+            core::db::exec(altro, "ROLLBACK");
             altro.close();
         }
         QSqlDatabase::removeDatabase("altroUtente");
@@ -283,7 +283,7 @@ private slots:
         masterdata::mostraFrmforni();
         QPointer<masterdata::Frmforni> form = masterdata::frmforniAperto();
         premi("SSC_Rientra");
-        QVERIFY(shell::menuGenerale() && shell::menuGenerale()->isVisible());
+        QVERIFY(app::menuGenerale() && app::menuGenerale()->isVisible());
         QVERIFY(!form->isVisible());
         QTRY_VERIFY(!form); // unloaded
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));

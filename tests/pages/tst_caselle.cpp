@@ -1,13 +1,13 @@
-#include "pages/common/caselle.h"
+#include "pages/common/inputbox.h"
 #include "pages/common/routinepagina.h"
-#include "platform/scripted_ui.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QTest>
 
-using namespace pagine;
+using namespace pages;
 
 namespace {
 

@@ -1,19 +1,19 @@
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/errors.h"
 #include "lib/fixture_archive.h"
 #include "lib/modulo_sy.h"
 #include "lib/programfolder.h"
-#include "pages/common/modellopagina.h"
+#include "pages/common/pagemodel.h"
 #include "pages/sy/cellesy.h"
-#include "platform/scripted_ui.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/common/errors.h"
-#include "shell/database.h"
 #include "support/archivioprova.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
 #include <QTest>
 
-using namespace pagine;
+using namespace pages;
 using testing::fixture::AlfaSecondoInvio;
 using testing::fixture::CodFiscAlfa;
 
@@ -52,8 +52,8 @@ private slots:
         PageModel page(caselleSY());
         QStringList mapped = page.columns();
         for (int line = 16; line <= 20; ++line)
-            mapped << columns::cell("SY", line, 3); // the sex, made from two boxes
-        QStringList expected = columns::moduleCells(columns::ProspettoSY);
+            mapped << core::columns::cell("SY", line, 3); // the sex, made from two boxes
+        QStringList expected = core::columns::moduleCells(core::columns::ProspettoSY);
         mapped.sort();
         expected.sort();
         QCOMPARE(mapped, expected);
@@ -223,7 +223,7 @@ private slots:
         try {
             sy::rigaDaPagina(AlfaSecondoInvio, 2, page);
             QFAIL("no error");
-        } catch (const errors::AppError &error) {
+        } catch (const core::errors::AppError &error) {
             QCOMPARE(error.number(), 13);
             QCOMPARE(error.description(), message);
         }
@@ -250,20 +250,21 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QString, typed);
         QFETCH(QString, saved);
-        db::exec(shell::cnArchivio(),
-                 "UPDATE [770SY] SET [SY001001] = ? WHERE [Key770] = ? AND [Modulo] = 2",
-                 {stored, AlfaSecondoInvio});
+        core::db::exec(core::cnArchivio(),
+                       "UPDATE [770SY] SET [SY001001] = ? WHERE [Key770] = ? AND [Modulo] = 2",
+                       {stored, AlfaSecondoInvio});
         PageModel page(caselleSY());
-        QVERIFY(sy::leggiModulo(shell::cnArchivio(), AlfaSecondoInvio, 2, page));
+        QVERIFY(sy::leggiModulo(core::cnArchivio(), AlfaSecondoInvio, 2, page));
         QCOMPARE(page.text("txtInputSY1(1)"), shown);
         page.setText("txtInputSY1(1)", typed);
         QVariantMap row = sy::rigaDaPagina(AlfaSecondoInvio, 2, page);
-        QVERIFY(scriviRiga(shell::cnArchivio(), "770SY", AlfaSecondoInvio, 2, row));
-        QCOMPARE(db::scalar(shell::cnArchivio(),
-                            "SELECT [SY001001] FROM [770SY] WHERE [Key770] = ? AND [Modulo] = 2",
-                            {AlfaSecondoInvio})
-                     .toString(),
-                 saved);
+        QVERIFY(scriviRiga(core::cnArchivio(), "770SY", AlfaSecondoInvio, 2, row));
+        QCOMPARE(
+            core::db::scalar(core::cnArchivio(),
+                             "SELECT [SY001001] FROM [770SY] WHERE [Key770] = ? AND [Modulo] = 2",
+                             {AlfaSecondoInvio})
+                .toString(),
+            saved);
     }
 
     void aCellThatCannotBeShownStopsTheLoad_data()
@@ -288,16 +289,17 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(int, number);
         QFETCH(QString, message);
-        db::exec(shell::cnArchivio(),
-                 QStringLiteral("UPDATE [770SY] SET [%1] = ? WHERE [Key770] = ? AND [Modulo] = 2")
-                     .arg(column),
-                 {stored, AlfaSecondoInvio});
+        core::db::exec(
+            core::cnArchivio(),
+            QStringLiteral("UPDATE [770SY] SET [%1] = ? WHERE [Key770] = ? AND [Modulo] = 2")
+                .arg(column),
+            {stored, AlfaSecondoInvio});
         PageModel page(caselleSY());
         page.setText("txtInputSY3(1)", "AS IT WAS");
         try {
-            sy::leggiModulo(shell::cnArchivio(), AlfaSecondoInvio, 2, page);
+            sy::leggiModulo(core::cnArchivio(), AlfaSecondoInvio, 2, page);
             QFAIL("no error");
-        } catch (const errors::AppError &error) {
+        } catch (const core::errors::AppError &error) {
             QCOMPARE(error.number(), number);
             QCOMPARE(error.description(), message);
         }
@@ -308,7 +310,7 @@ private slots:
     {
         PageModel page(caselleSY());
         page.setText("txtInputSY3(1)", "AS IT WAS");
-        QVERIFY(!sy::leggiModulo(shell::cnArchivio(), AlfaSecondoInvio, 9, page));
+        QVERIFY(!sy::leggiModulo(core::cnArchivio(), AlfaSecondoInvio, 9, page));
         QCOMPARE(page.text("txtInputSY3(1)"), QStringLiteral("AS IT WAS"));
     }
 

@@ -1,19 +1,19 @@
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/globals.h"
 #include "lib/fixture_archive.h"
 #include "lib/modulo_sy.h"
 #include "pages/common/apripagina.h"
-#include "pages/common/caselle.h"
-#include "pages/common/editorerighe.h"
+#include "pages/common/inputbox.h"
+#include "pages/common/paymentlineseditor.h"
 #include "pages/common/routinepagina.h"
 #include "pages/frontespizio/frmpagfrontespizio.h"
 #include "pages/frontespizio/mappafrontespizio.h"
 #include "pages/st_erario/frmpagsterario.h"
 #include "pages/sy/frmpagsy.h"
-#include "platform/scripted_ui.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
-#include "shell/globals.h"
 #include "support/archivioprova.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
 #include <QApplication>
@@ -27,7 +27,7 @@
 #include <QTest>
 
 using namespace testing::fixture;
-using pagine::PageEditor;
+using pages::PageEditor;
 
 namespace {
 
@@ -39,17 +39,18 @@ constexpr qint32 Persona = 20;
 
 QVariant cella(const QString &table, const QString &column, qint32 key, int modulo = 0)
 {
-    return db::scalar(shell::cnArchivio(),
-                      QStringLiteral("SELECT [%1] FROM [%2] WHERE [Key770] = ?%3")
-                          .arg(column, table, modulo ? QStringLiteral(" AND [Modulo] = ?") : ""),
-                      modulo ? QVariantList{key, modulo} : QVariantList{key});
+    return core::db::scalar(
+        core::cnArchivio(),
+        QStringLiteral("SELECT [%1] FROM [%2] WHERE [Key770] = ?%3")
+            .arg(column, table, modulo ? QStringLiteral(" AND [Modulo] = ?") : ""),
+        modulo ? QVariantList{key, modulo} : QVariantList{key});
 }
 
 // The control that takes what is typed: a picker's date box, or the box itself.
 QWidget *bersaglio(PageEditor *form, const QString &name)
 {
     QWidget *control = form->controllo(name);
-    if (auto *picker = qobject_cast<pagine::DatePicker *>(control))
+    if (auto *picker = qobject_cast<pages::DatePicker *>(control))
         return picker->campoData();
     return control;
 }
@@ -95,7 +96,7 @@ private slots:
     void init()
     {
         m_archivio = std::make_unique<testing::ArchivioDiProva>();
-        shell::setSchermoPiccolo(false);
+        core::setSchermoPiccolo(false);
         // One module of ST Erario, its lines in order of period, a code and a note of one blank
         // as the Null repair leaves them.
         testing::inserisciModulo("770STerario", AlfaSecondoInvio, 1,
@@ -104,12 +105,13 @@ private slots:
                                   {"ST002011", " "}, {"ST003001", "052016"},
                                   {"ST003007", 100.0}, {"ST003014", "30042016"}});
         // The fixture's other modules get a line, so that leaving purges nothing.
-        db::exec(shell::cnArchivio(),
-                 QStringLiteral("UPDATE [770STerario] SET [ST002001] = '022016', [ST002007] = 1, "
-                                "[ST002014] = '16032016' WHERE [Key770] <> ?"),
-                 {AlfaSecondoInvio});
-        db::exec(shell::cnArchivio(), QStringLiteral("DELETE FROM [770SX] WHERE [Key770] = ?"),
-                 {AlfaSecondoInvio});
+        core::db::exec(
+            core::cnArchivio(),
+            QStringLiteral("UPDATE [770STerario] SET [ST002001] = '022016', [ST002007] = 1, "
+                           "[ST002014] = '16032016' WHERE [Key770] <> ?"),
+            {AlfaSecondoInvio});
+        core::db::exec(core::cnArchivio(), QStringLiteral("DELETE FROM [770SX] WHERE [Key770] = ?"),
+                       {AlfaSecondoInvio});
         testing::inserisciDichiarazione(Persona, 0, "VRDLCU70C05H501X", "P", "", "VERDI", "LUCA");
         testing::impostaTesta(Persona, "DataNasc", "05031970");
         testing::impostaTesta(Persona, "DichiarIntegr", "1");
@@ -191,7 +193,7 @@ private slots:
         apriST([&](PageEditor *form) {
             QCOMPARE(qobject_cast<QLineEdit *>(form->controllo("txtInputErarioST2(11)"))->text(),
                      QString());
-            auto *picker = form->findChild<pagine::DatePicker *>("dtpDataST4(14)");
+            auto *picker = form->findChild<pages::DatePicker *>("dtpDataST4(14)");
             QVERIFY(!picker->data());
             QCOMPARE(picker->campoData()->text(), QString());
             clic(picker->campoData());
@@ -204,7 +206,7 @@ private slots:
             QTest::keyClick(picker->campoData(), Qt::Key_Backspace);
             clic(bersaglio(form, "txtInputErarioST4(2)"));
             QVERIFY(!picker->data());
-            QVERIFY(pagine::confrontaTag(form, false));
+            QVERIFY(pages::confrontaTag(form, false));
             form->findChild<QPushButton *>("SSC_Memorizza")->click();
         });
     }
@@ -219,7 +221,7 @@ private slots:
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                 QApplication::processEvents();
                 QWidget *now = QApplication::focusWidget();
-                visited << (qobject_cast<pagine::DatePicker *>(now->parentWidget())
+                visited << (qobject_cast<pages::DatePicker *>(now->parentWidget())
                                 ? now->parentWidget()->objectName()
                                 : now->objectName());
             }
@@ -235,7 +237,7 @@ private slots:
     {
         QTest::addColumn<QString>("editor");
         QTest::addColumn<QString>("first");
-        QTest::newRow("front page") << "frontespizio" << frontespizio::casella(0);
+        QTest::newRow("front page") << "frontespizio" << pages::frontespizio::casella(0);
         QTest::newRow("ST Erario") << "erario" << "txtInputErarioST1(1)";
     }
     void theFocusOnOpening()
@@ -261,21 +263,21 @@ private slots:
         ui().expectMessage(domanda2, platform::vbYes);
         ui().expectMessage("Memorizzazione completata!");
         apriFrontespizio([&](PageEditor *form) {
-            auto *corr = form->controllo(frontespizio::casella(0));
+            auto *corr = form->controllo(pages::frontespizio::casella(0));
             clic(corr);
             QTest::keyClick(corr, Qt::Key_Return);
             QApplication::processEvents();
-            QCOMPARE(QApplication::focusWidget(), form->controllo(frontespizio::casella(1)));
-            auto *maschio = form->controllo(frontespizio::casella(7));
+            QCOMPARE(QApplication::focusWidget(), form->controllo(pages::frontespizio::casella(1)));
+            auto *maschio = form->controllo(pages::frontespizio::casella(7));
             clic(maschio);
             QTest::keyClick(maschio, Qt::Key_Return);
             QApplication::processEvents();
-            clic(bersaglio(form, frontespizio::DataNascita));
+            clic(bersaglio(form, pages::frontespizio::DataNascita));
             QTest::keyClicks(QApplication::focusWidget(), "31121969");
             // An empty picker takes a date typed after Tab from the box before it.
-            auto *carica = form->findChild<pagine::DatePicker *>(frontespizio::DataCarica);
+            auto *carica = form->findChild<pages::DatePicker *>(pages::frontespizio::DataCarica);
             QVERIFY(!carica->data());
-            clic(bersaglio(form, frontespizio::DataFallimento));
+            clic(bersaglio(form, pages::frontespizio::DataFallimento));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), carica->campoData());
             QTest::keyClicks(carica->campoData(), "29022016");
@@ -294,7 +296,8 @@ private slots:
     {
         apriFrontespizio([&](PageEditor *form) {
             attiva(form);
-            auto *comune = qobject_cast<QLineEdit *>(form->controllo(frontespizio::casella(5)));
+            auto *comune =
+                qobject_cast<QLineEdit *>(form->controllo(pages::frontespizio::casella(5)));
             clic(comune);
             QCOMPARE(comune->palette().color(comune->backgroundRole()), QColor(0, 255, 0));
             // The warning's window takes the focus; the window comes back to another box.
@@ -302,7 +305,7 @@ private slots:
             avviso.show();
             avviso.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&avviso));
-            form->controllo(frontespizio::casella(6))->setFocus();
+            form->controllo(pages::frontespizio::casella(6))->setFocus();
             avviso.close();
             attiva(form);
             QCOMPARE(comune->palette().color(comune->backgroundRole()), QColor(255, 255, 255));
@@ -347,7 +350,7 @@ private slots:
         }
         apriFrontespizio([&](PageEditor *form) {
             attiva(form);
-            digita(form, frontespizio::casella(20), "", "prova");
+            digita(form, pages::frontespizio::casella(20), "", "prova");
             if (how == "exit")
                 clic(form->findChild<QPushButton *>("SSC_Exit"));
             else
@@ -382,9 +385,9 @@ private slots:
             digita(form, "txtInputSY2(2)", "", "1234,5");
             clic(form->findChild<QPushButton *>("SSC_Memorizza"));
         });
-        pagine::frmPagSY editor;
-        pagine::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
-                           "Prospetto SY", &moduli, moduli.count());
+        pages::frmPagSY editor;
+        pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
+                          "Prospetto SY", &moduli, moduli.count());
         QCOMPARE(cella("770SY", "SY002001", AlfaSecondoInvio, 5).toString(),
                  QStringLiteral("RSSMRA80A01H501U"));
         QCOMPARE(cella("770SY", "SY002002", AlfaSecondoInvio, 5).toDouble(), 1234.5);
@@ -397,7 +400,8 @@ private slots:
         ui().expectMessage(uscita, platform::vbNo);
         testing::impostaTesta(Persona, "Email", "ROSSI@EXAMPLE.IT");
         apriFrontespizio([&](PageEditor *form) {
-            auto *box = qobject_cast<QLineEdit *>(form->controllo(frontespizio::casella(12)));
+            auto *box =
+                qobject_cast<QLineEdit *>(form->controllo(pages::frontespizio::casella(12)));
             const QPoint mezzo(8, box->height() / 2); // on the text's first letters
             QTest::mousePress(box, Qt::LeftButton, {}, mezzo);
             // QTest moves the pointer without the button held: the hand's move is sent as is.
@@ -419,10 +423,10 @@ private slots:
     {
         ui().expectMessage("La data inserita (05030197) non è valida.");
         apriFrontespizio([&](PageEditor *form) {
-            clic(bersaglio(form, frontespizio::DataNascita));
+            clic(bersaglio(form, pages::frontespizio::DataNascita));
             QTest::keyClicks(QApplication::focusWidget(), "05030197");
-            clic(bersaglio(form, frontespizio::DataCarica));
-            auto *nascita = form->findChild<pagine::DatePicker *>(frontespizio::DataNascita);
+            clic(bersaglio(form, pages::frontespizio::DataCarica));
+            auto *nascita = form->findChild<pages::DatePicker *>(pages::frontespizio::DataNascita);
             QCOMPARE(nascita->data(), std::optional<QDate>(QDate(1970, 3, 5)));
             clic(form->findChild<QPushButton *>("SSC_Exit"));
         });
@@ -456,9 +460,9 @@ private:
             attiva(form);
             user(static_cast<PageEditor *>(form));
         });
-        pagine::PaymentLinesEditor editor(pagine::descrizioneSTErario());
-        pagine::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
-                           "Quadro ST Erario", &moduli, moduli.count());
+        pages::PaymentLinesEditor editor(pages::descrizioneSTErario());
+        pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
+                          "Quadro ST Erario", &moduli, moduli.count());
     }
     template <typename User> void apriFrontespizio(User user)
     {
@@ -466,9 +470,9 @@ private:
             attiva(form);
             user(static_cast<PageEditor *>(form));
         });
-        frontespizio::frmPagFrontespizio editor;
-        pagine::apriPagina("VERDI LUCA", "VRDLCU70C05H501X", Persona, editor, "Frontespizio",
-                           nullptr, 0);
+        pages::frontespizio::frmPagFrontespizio editor;
+        pages::apriPagina("VERDI LUCA", "VRDLCU70C05H501X", Persona, editor, "Frontespizio",
+                          nullptr, 0);
     }
     platform::ScriptedUi &ui() { return m_archivio->ui(); }
 

@@ -1,20 +1,20 @@
+#include "app/mainwindow.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/globals.h"
+#include "core/values.h"
 #include "lib/editore_prova.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "pages/common/apripagina.h"
-#include "pages/common/caselle.h"
+#include "pages/common/inputbox.h"
 #include "pages/common/routinepagina.h"
 #include "pages/common/salvataggio.h"
-#include "platform/scripted_ui.h"
-#include "register/frmscelta770.h"
-#include "register/registro.h"
-#include "shell/common/db.h"
-#include "shell/common/values.h"
-#include "shell/database.h"
-#include "shell/globals.h"
-#include "shell/mainwindow.h"
+#include "registry/frmscelta770.h"
+#include "registry/registro.h"
 #include "support/archivioprova.h"
 #include "support/paginaprova.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
 #include <QCheckBox>
@@ -25,7 +25,7 @@
 
 using namespace testing::pagina;
 using namespace testing::fixture;
-using pagine::PageEditor;
+using pages::PageEditor;
 using testing::EditoreProva;
 
 namespace {
@@ -39,11 +39,11 @@ const QString primaVolta = QStringLiteral("Stai memorizzando su di un 770 calcol
 
 QVariant cella(const QString &column, qint32 key, int modulo)
 {
-    return db::scalar(shell::cnArchivio(),
-                      QStringLiteral("SELECT [%1] FROM [770STerario] WHERE [Key770] = ? AND "
-                                     "[Modulo] = ?")
-                          .arg(column),
-                      {key, modulo});
+    return core::db::scalar(core::cnArchivio(),
+                            QStringLiteral("SELECT [%1] FROM [770STerario] WHERE [Key770] = ? AND "
+                                           "[Modulo] = ?")
+                                .arg(column),
+                            {key, modulo});
 }
 
 } // namespace
@@ -63,14 +63,14 @@ private slots:
         testing::inserisciModuli(QStringLiteral("770STerario"), AlfaSecondoInvio, {2, 4});
         testing::riempiModuloProva(AlfaSecondoInvio, 2);
         testing::riempiModuloProva(AlfaSecondoInvio, 4);
-        shell::setSchermoPiccolo(false);
+        core::setSchermoPiccolo(false);
         m_moduli = std::make_unique<QComboBox>();
         testing::riempiListaModuli(*m_moduli, {2, 4});
     }
     void cleanup()
     {
-        delete registro::scelta770();
-        shell::scaricaMenuGenerale();
+        delete registry::scelta770();
+        app::scaricaMenuGenerale();
         m_moduli.reset();
         QVERIFY2(ui().allConsumed(), qPrintable(ui().pendingDescription()));
         m_archivio.reset();
@@ -99,8 +99,8 @@ private slots:
         }
         m_moduli->setCurrentIndex(selected);
         EditoreProva editor; // no modal form is expected: the stand-in fails on one
-        pagine::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, key, editor, "Quadro di prova",
-                           m_moduli.get(), count);
+        pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, key, editor, "Quadro di prova",
+                          m_moduli.get(), count);
         QCOMPARE(editor.windowTitle(), titolo);
         QCOMPARE(editor.tag(), titolo);
         QCOMPARE(editor.campo("c770"), QString::number(key));
@@ -119,11 +119,11 @@ private slots:
             QCOMPARE(form->campo("indexModuli"), QStringLiteral("1"));
             QCOMPARE(form->campo("contModulo"), QStringLiteral("2"));
             QCOMPARE(form->campo("cModMAX"), QStringLiteral("2"));
-            QCOMPARE(pagine::moduliPagina(), QList<int>({2, 4}));
+            QCOMPARE(pages::moduliPagina(), QList<int>({2, 4}));
             QCOMPARE(form->moduloCorrente(), 4);
             QCOMPARE(text(form, "mskInputErarioST2(1)"), QStringLiteral("05|2016"));
             QCOMPARE(text(form, "txtInputErarioST2(2)"), QStringLiteral("1.234,50"));
-            QVERIFY(pagine::confrontaTag(form, false));
+            QVERIFY(pages::confrontaTag(form, false));
         });
         QCOMPARE(m_moduli->currentIndex(), 1); // the register's selection is left as it was
     }
@@ -136,7 +136,7 @@ private slots:
         ui().expectMessage(QStringLiteral("Memorizzazione completata!"));
         apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
             setText(form, "txtInputErarioST2(6)", "10,00");
-            QVERIFY(!pagine::confrontaTag(form, false));
+            QVERIFY(!pages::confrontaTag(form, false));
             click(form, "SSC_Memorizza");
             QVERIFY(!form->isVisible());
         });
@@ -146,7 +146,8 @@ private slots:
         QCOMPARE(ui().messages.at(2).style, 64);
         QCOMPARE(cella("ST002006", AlfaSecondoInvio, 2).toDouble(), 10.0);
         QCOMPARE(cella("Creaz", AlfaSecondoInvio, 2).toString(), QStringLiteral("M"));
-        const auto stamp = values::dateTimeFromStored(cella("dataVariaz", AlfaSecondoInvio, 2));
+        const auto stamp =
+            core::values::dateTimeFromStored(cella("dataVariaz", AlfaSecondoInvio, 2));
         QVERIFY(stamp && *stamp >= before && *stamp <= QDateTime::currentDateTime());
         QVERIFY(cella("Creaz", AlfaSecondoInvio, 4).isNull()); // only the saved module
     }
@@ -172,34 +173,35 @@ private slots:
         QFETCH(QVariant, creaz);
         QFETCH(QVariant, dataVariaz);
         QFETCH(QString, domanda);
-        db::exec(shell::cnArchivio(),
-                 "UPDATE [770STerario] SET [Creaz] = ?, [dataVariaz] = ? WHERE [Key770] = ? AND "
-                 "[Modulo] = 2",
-                 {creaz, dataVariaz, AlfaSecondoInvio});
+        core::db::exec(
+            core::cnArchivio(),
+            "UPDATE [770STerario] SET [Creaz] = ?, [dataVariaz] = ? WHERE [Key770] = ? AND "
+            "[Modulo] = 2",
+            {creaz, dataVariaz, AlfaSecondoInvio});
         ui().expectMessage(domanda1, platform::vbYes);
         ui().expectMessage(domanda, platform::vbNo);
-        QVERIFY(!pagine::confermaModifica(AlfaSecondoInvio, 2, "770STERARIO"));
+        QVERIFY(!pages::confermaModifica(AlfaSecondoInvio, 2, "770STERARIO"));
         QCOMPARE(ui().messages.at(1).text, domanda);
         // No to the first question ends there.
         ui().expectMessage(domanda1, platform::vbNo);
-        QVERIFY(!pagine::confermaModifica(AlfaSecondoInvio, 2, "770STERARIO"));
+        QVERIFY(!pages::confermaModifica(AlfaSecondoInvio, 2, "770STERARIO"));
     }
 
     void theStampOfModuleZeroIsRefusedWithItsMessage()
     {
         ui().expectMessage(QStringLiteral("Attenzione! Trovato Modulo = 0! Aggiornamento manuale "
                                            "non possibile."));
-        QVERIFY(!pagine::segnaModifica(AlfaSecondoInvio, "770SX", 0));
+        QVERIFY(!pages::segnaModifica(AlfaSecondoInvio, "770SX", 0));
         QCOMPARE(ui().messages.at(0).style, 64);
-        QVERIFY(pagine::segnaModifica(AlfaSecondoInvio, "770STERARIO", 9)); // no row
-        QVERIFY(pagine::segnaModifica(AlfaSecondoInvio, "770TESTA", 0));
-        QCOMPARE(db::scalar(shell::cnArchivio(), "SELECT COUNT(*) FROM [770STerario] WHERE "
-                                                 "[Creaz] = 'M'")
+        QVERIFY(pages::segnaModifica(AlfaSecondoInvio, "770STERARIO", 9)); // no row
+        QVERIFY(pages::segnaModifica(AlfaSecondoInvio, "770TESTA", 0));
+        QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [770STerario] WHERE "
+                                                      "[Creaz] = 'M'")
                      .toInt(),
                  0);
-        QVERIFY(db::scalar(shell::cnArchivio(),
-                           "SELECT [dataVariaz] FROM [770Testa] WHERE [Key770] = ?",
-                           {AlfaSecondoInvio})
+        QVERIFY(core::db::scalar(core::cnArchivio(),
+                                 "SELECT [dataVariaz] FROM [770Testa] WHERE [Key770] = ?",
+                                 {AlfaSecondoInvio})
                     .isValid());
     }
 
@@ -248,14 +250,15 @@ private slots:
         // The window closed with what was typed still unsaved asks; the user leaves.
         ui().expectMessage("Sono state fatte modifiche ai dati della maschera.", platform::vbNo);
         if (fault == "stamp")
-            db::exec(shell::cnArchivio(),
-                     "CREATE TRIGGER [bloccaTimbro] BEFORE UPDATE OF [Creaz] ON [770STerario] "
-                     "BEGIN SELECT RAISE(ABORT, 'timbro rifiutato'); END");
+            core::db::exec(
+                core::cnArchivio(),
+                "CREATE TRIGGER [bloccaTimbro] BEFORE UPDATE OF [Creaz] ON [770STerario] "
+                "BEGIN SELECT RAISE(ABORT, 'timbro rifiutato'); END");
         apri(AlfaSecondoInvio, 0, [&](PageEditor *form) {
             if (fault == "row")
-                db::exec(shell::cnArchivio(),
-                         "DELETE FROM [770STerario] WHERE [Key770] = ? AND [Modulo] = 2",
-                         {AlfaSecondoInvio});
+                core::db::exec(core::cnArchivio(),
+                               "DELETE FROM [770STerario] WHERE [Key770] = ? AND [Modulo] = 2",
+                               {AlfaSecondoInvio});
             setText(form, box, typed);
             click(form, "SSC_Memorizza");
             QVERIFY(form->isVisible());
@@ -302,7 +305,7 @@ private slots:
         apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
             form->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(form));
-            auto *period = form->findChild<pagine::PeriodBox *>("mskInputErarioST2(1)");
+            auto *period = form->findChild<pages::PeriodBox *>("mskInputErarioST2(1)");
             period->setFocus(Qt::TabFocusReason);
             period->setValore("12|2015");
             // A click from the program takes no focus: the frame runs the check itself.
@@ -335,7 +338,7 @@ private slots:
             click(form, "cmdFwdPiccolo"); // No: the change is dropped
             QCOMPARE(form->moduloCorrente(), 4);
             QCOMPARE(text(form, "txtInputErarioST2(6)"), QStringLiteral("0,00"));
-            QVERIFY(pagine::confrontaTag(form, false));
+            QVERIFY(pages::confrontaTag(form, false));
         });
         QCOMPARE(ui().messages.at(0).style, 64);
         QCOMPARE(ui().messages.at(2).style, 36);
@@ -357,8 +360,8 @@ private slots:
 
     void theDeleteBoxDeletesTheModuleAndTheRegisterListFollows()
     {
-        QVERIFY(registro::mostraScelta770());
-        registro::frmScelta770 *registro = registro::scelta770();
+        QVERIFY(registry::mostraScelta770());
+        registry::frmScelta770 *registro = registry::scelta770();
         registro->riempiCombo(AlfaSecondoInvio);
         QComboBox *lista = registro->listaModuli(0);
         QCOMPARE(lista->count(), 2);
@@ -384,8 +387,8 @@ private slots:
             QVERIFY(!form->isVisible());
         });
         EditoreProva editor;
-        pagine::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
-                           "Quadro di prova", lista, lista->count());
+        pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
+                          "Quadro di prova", lista, lista->count());
         QVERIFY(cella("Modulo", AlfaSecondoInvio, 2).isNull());
         QCOMPARE(lista->count(), 1);
         QCOMPARE(lista->itemData(0).toInt(), 4);
@@ -417,13 +420,13 @@ private slots:
     {
         QFETCH(bool, piccolo);
         QFETCH(int, width);
-        shell::setSchermoPiccolo(piccolo);
+        core::setSchermoPiccolo(piccolo);
         EditoreProva editor;
         QCOMPARE(editor.width(), width);
         QCOMPARE(!editor.findChild<QWidget *>("fraPiccolo")->isHidden(), piccolo);
         QCOMPARE(!editor.findChild<QWidget *>("SSC_Memorizza")->isHidden(), !piccolo);
         QCOMPARE(!editor.findChild<QWidget *>("chkCancella")->isHidden(), !piccolo);
-        shell::setSchermoPiccolo(false);
+        core::setSchermoPiccolo(false);
     }
 
 private:
@@ -432,8 +435,8 @@ private:
         m_moduli->setCurrentIndex(index);
         ui().expectModal([user](QWidget *form) { user(static_cast<PageEditor *>(form)); });
         EditoreProva editor;
-        pagine::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, key, editor, "Quadro di prova",
-                           m_moduli.get(), m_moduli->count());
+        pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, key, editor, "Quadro di prova",
+                          m_moduli.get(), m_moduli->count());
     }
     platform::ScriptedUi &ui() { return m_archivio->ui(); }
 

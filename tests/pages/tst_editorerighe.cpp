@@ -1,19 +1,19 @@
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/globals.h"
+#include "core/riparazione.h"
 #include "lib/fixture_archive.h"
 #include "pages/common/apripagina.h"
-#include "pages/common/caselle.h"
-#include "pages/common/editorerighe.h"
+#include "pages/common/inputbox.h"
+#include "pages/common/paymentlineseditor.h"
 #include "pages/common/routinepagina.h"
 #include "pages/st_erario/frmpagsterario.h"
 #include "pages/st_regioni/frmpagstregioni.h"
 #include "pages/sv/frmpagsv.h"
-#include "platform/scripted_ui.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
-#include "shell/globals.h"
-#include "shell/riparazione.h"
 #include "support/archivioprova.h"
 #include "support/paginaprova.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
 #include <QApplication>
@@ -28,9 +28,9 @@
 
 using namespace testing::pagina;
 using namespace testing::fixture;
-using pagine::PageEditor;
-using pagine::PaymentLinesDescription;
-using pagine::PaymentLinesEditor;
+using pages::PageEditor;
+using pages::PaymentLinesDescription;
+using pages::PaymentLinesEditor;
 
 namespace {
 
@@ -51,30 +51,49 @@ struct Prospetto
     QString dtp;
     int first = 0;   // its first line
 
-    QString cell(int line, int column) const { return columns::cell(d.cellPrefix, line, column); }
+    QString cell(int line, int column) const
+    {
+        return core::columns::cell(d.cellPrefix, line, column);
+    }
     QString rigo(int line) const { return d.cellPrefix + QString::number(line); }
 };
 
 Prospetto prospetto(const QString &name)
 {
     if (name == QLatin1String("erario"))
-        return {pagine::descrizioneSTErario(), "770STerario", "txtInputErarioST%1",
-                "mskInputErarioST%1", "chkInputErarioRavvedimentoST%1", "dtpDataST%1", 2};
+        return {pages::descrizioneSTErario(),
+                "770STerario",
+                "txtInputErarioST%1",
+                "mskInputErarioST%1",
+                "chkInputErarioRavvedimentoST%1",
+                "dtpDataST%1",
+                2};
     if (name == QLatin1String("sv"))
-        return {pagine::descrizioneSV(), "770SVcomuni", "txtInputSV%1", "mskInputSV%1",
-                "chkInputRavvedimentoSV%1", "dtpDataSV%1", 2};
-    return {pagine::descrizioneSTRegioni(), "770STregioni", "txtInputRegioniST%1",
-            "mskInputRegioniST%1", "chkInputRegioniRavvedimentoST%1", "dtpDataST%1", 14};
+        return {pages::descrizioneSV(),
+                "770SVcomuni",
+                "txtInputSV%1",
+                "mskInputSV%1",
+                "chkInputRavvedimentoSV%1",
+                "dtpDataSV%1",
+                2};
+    return {pages::descrizioneSTRegioni(),
+            "770STregioni",
+            "txtInputRegioniST%1",
+            "mskInputRegioniST%1",
+            "chkInputRegioniRavvedimentoST%1",
+            "dtpDataST%1",
+            14};
 }
 
 const char *const tutti[] = {"erario", "regioni", "sv"};
 
 QVariant cella(const Prospetto &p, const QString &column, qint32 key, int modulo)
 {
-    return db::scalar(shell::cnArchivio(),
-                      QStringLiteral("SELECT [%1] FROM [%2] WHERE [Key770] = ? AND [Modulo] = ?")
-                          .arg(column, p.table),
-                      {key, modulo});
+    return core::db::scalar(
+        core::cnArchivio(),
+        QStringLiteral("SELECT [%1] FROM [%2] WHERE [Key770] = ? AND [Modulo] = ?")
+            .arg(column, p.table),
+        {key, modulo});
 }
 
 // A line of a module: a period, an amount paid and its date.
@@ -96,7 +115,7 @@ private slots:
     void init()
     {
         m_archivio = std::make_unique<testing::ArchivioDiProva>();
-        shell::setSchermoPiccolo(false);
+        core::setSchermoPiccolo(false);
         for (const char *name : tutti) {
             const Prospetto p = prospetto(name);
             QVariantMap primo = linea(p, p.first, "052016", 100, "16062016");
@@ -105,18 +124,18 @@ private slots:
             testing::inserisciModulo(p.table, AlfaSecondoInvio, 2,
                                      linea(p, p.first, "032016", 10, "18042016"));
             // The fixture's other modules get a line, so that leaving purges nothing.
-            db::exec(shell::cnArchivio(),
-                     QStringLiteral("UPDATE [%1] SET [%2] = '022016', [%3] = 1, [%4] = '16032016' "
-                                    "WHERE [Key770] <> ?")
-                         .arg(p.table, p.cell(p.first, 1), p.cell(p.first, 7),
-                              p.cell(p.first, 14)),
-                     {AlfaSecondoInvio});
+            core::db::exec(
+                core::cnArchivio(),
+                QStringLiteral("UPDATE [%1] SET [%2] = '022016', [%3] = 1, [%4] = '16032016' "
+                               "WHERE [Key770] <> ?")
+                    .arg(p.table, p.cell(p.first, 1), p.cell(p.first, 7), p.cell(p.first, 14)),
+                {AlfaSecondoInvio});
         }
         // The cells left Null become what the program keeps there, as after every rebuild.
-        shell::ripristinaDatabase(false);
+        core::ripristinaDatabase(false);
         // Without SX a save asks nothing more; the SX recomputation has a test of its own.
-        db::exec(shell::cnArchivio(), QStringLiteral("DELETE FROM [770SX] WHERE [Key770] = ?"),
-                 {AlfaSecondoInvio});
+        core::db::exec(core::cnArchivio(), QStringLiteral("DELETE FROM [770SX] WHERE [Key770] = ?"),
+                       {AlfaSecondoInvio});
     }
     void cleanup()
     {
@@ -143,17 +162,17 @@ private slots:
         QFETCH(int, boxes);
         QFETCH(int, oddLine);
         QFETCH(QList<int>, order);
-        const pagine::PageDescription page = pagine::paginaRighe(prospetto(name).d);
-        QCOMPARE(pagine::problemiDescrizione({page}), QStringList());
+        const pages::PageDescription page = pages::paginaRighe(prospetto(name).d);
+        QCOMPARE(pages::problemiDescrizione({page}), QStringList());
         QCOMPARE(page.boxes.size(), boxes);
         const QRegularExpression ofTheLine(QStringLiteral("\\D%1$").arg(oddLine));
-        QList<pagine::PageBox> line;
-        for (const pagine::PageBox &box : page.boxes)
+        QList<pages::PageBox> line;
+        for (const pages::PageBox &box : page.boxes)
             if (ofTheLine.match(box.array).hasMatch())
                 line << box;
         std::sort(line.begin(), line.end(), [](auto &a, auto &b) { return a.tab < b.tab; });
         QList<int> columns;
-        for (const pagine::PageBox &box : line)
+        for (const pages::PageBox &box : line)
             columns << box.index;
         QCOMPARE(columns, order);
     }
@@ -206,12 +225,12 @@ private slots:
         const Prospetto p = prospetto(name);
         const int line = p.first;
         const bool sv = name == QLatin1String("sv");
-        db::exec(shell::cnArchivio(),
-                 QStringLiteral("UPDATE [%1] SET [%2] = ?, [%3] = 'VECCHIO', [%4] = ?, "
-                                "[%5] = 7 WHERE [Key770] = ? AND [Modulo] = 1")
-                     .arg(p.table, p.cell(line, column), p.cell(1, 1), p.cell(1, 2),
-                          p.cell(line, 3)),
-                 {stored, sv ? QVariant(4) : QVariant("E"), AlfaSecondoInvio});
+        core::db::exec(
+            core::cnArchivio(),
+            QStringLiteral("UPDATE [%1] SET [%2] = ?, [%3] = 'VECCHIO', [%4] = ?, "
+                           "[%5] = 7 WHERE [Key770] = ? AND [Modulo] = 1")
+                .arg(p.table, p.cell(line, column), p.cell(1, 1), p.cell(1, 2), p.cell(line, 3)),
+            {stored, sv ? QVariant(4) : QVariant("E"), AlfaSecondoInvio});
         PaymentLinesEditor editor(p.d);
         carica(editor, 0);
         const QString box = column == 1    ? p.msk.arg(line) + "(1)"
@@ -219,7 +238,7 @@ private slots:
                             : column == 14 ? p.dtp.arg(line) + "(14)"
                                            : p.txt.arg(line) + QStringLiteral("(%1)").arg(column);
         QCOMPARE(text(&editor, box), shown);
-        QVERIFY(pagine::confrontaTag(&editor, false));
+        QVERIFY(pages::confrontaTag(&editor, false));
         if (name == QLatin1String("erario")) {
             QCOMPARE(text(&editor, "txtInputErarioST1(1)"), QString());
             QCOMPARE(text(&editor, "txtInputErarioST1(2)"), QStringLiteral("0"));
@@ -229,7 +248,7 @@ private slots:
         ui().expectMessage(domanda1, platform::vbYes);
         ui().expectMessage(primaVolta, platform::vbYes);
         ui().expectMessage("Memorizzazione completata!");
-        QCOMPARE(editor.memorizzaDati(), pagine::EsitoSalvataggio::Salvato);
+        QCOMPARE(editor.memorizzaDati(), pages::EsitoSalvataggio::Salvato);
         QCOMPARE(cella(p, p.cell(line, column), AlfaSecondoInvio, 1).toString(),
                  saved.toString());
         // ST writes the declarant's code at every save; SV keeps what its box holds.
@@ -252,7 +271,7 @@ private slots:
         QFETCH(QString, name);
         const Prospetto p = prospetto(name);
         testing::inserisciModulo(QStringLiteral("770SX"), AlfaSecondoInvio, 1, {});
-        shell::ripristinaDatabase(false);
+        core::ripristinaDatabase(false);
         PaymentLinesEditor editor(p.d);
         carica(editor, 0);
         setText(&editor, p.txt.arg(p.first) + QStringLiteral("(10)"), QStringLiteral("ACCONTO"));
@@ -262,7 +281,7 @@ private slots:
         if (name == QLatin1String("erario"))
             ui().expectMessage("è stata trovata una differenza", platform::vbNo);
         ui().expectMessage("Memorizzazione completata!");
-        QCOMPARE(editor.memorizzaDati(), pagine::EsitoSalvataggio::Salvato);
+        QCOMPARE(editor.memorizzaDati(), pages::EsitoSalvataggio::Salvato);
     }
 
     // A module that does not load while moving: ST stays on the module it showed; SV names
@@ -279,11 +298,11 @@ private slots:
         const Prospetto p = prospetto(name);
         const bool sv = name == QLatin1String("sv");
         const QString ultima = p.cell(p.first + 11, 14);
-        db::exec(shell::cnArchivio(),
-                 QStringLiteral("UPDATE [%1] SET [%2] = '31022016' WHERE [Key770] = ? AND "
-                                "[Modulo] = 2")
-                     .arg(p.table, ultima),
-                 {AlfaSecondoInvio});
+        core::db::exec(core::cnArchivio(),
+                       QStringLiteral("UPDATE [%1] SET [%2] = '31022016' WHERE [Key770] = ? AND "
+                                      "[Modulo] = 2")
+                           .arg(p.table, ultima),
+                       {AlfaSecondoInvio});
         const QString errore = "Data non valida nel campo " + ultima + ": \"31022016\"";
         if (!sv) {
             PaymentLinesEditor editor(p.d);
@@ -293,7 +312,7 @@ private slots:
             QCOMPARE(editor.campo("indexModuli"), QStringLiteral("0"));
             QCOMPARE(editor.moduloCorrente(), 1);
             QCOMPARE(text(&editor, p.msk.arg(p.first) + "(1)"), QStringLiteral("05|2016"));
-            QVERIFY(pagine::confrontaTag(&editor, false));
+            QVERIFY(pages::confrontaTag(&editor, false));
         } else {
             // Module 1's lines are out of order: a rebuild would swap them.
             ui().expectMessage("Sono state fatte modifiche ai dati della maschera. Vuoi "
@@ -339,10 +358,11 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, saved);
         const Prospetto p = prospetto("sv");
-        db::exec(shell::cnArchivio(),
-                 "UPDATE [770SVcomuni] SET [SV001001] = ?, [SV001002] = -1 WHERE [Key770] = ? "
-                 "AND [Modulo] = 1",
-                 {stored, AlfaSecondoInvio});
+        core::db::exec(
+            core::cnArchivio(),
+            "UPDATE [770SVcomuni] SET [SV001001] = ?, [SV001002] = -1 WHERE [Key770] = ? "
+            "AND [Modulo] = 1",
+            {stored, AlfaSecondoInvio});
         PaymentLinesEditor editor(p.d);
         carica(editor, 0);
         QCOMPARE(text(&editor, "txtInputSV1(1)"), shown);
@@ -352,7 +372,7 @@ private slots:
         ui().expectMessage(domanda1, platform::vbYes);
         ui().expectMessage(primaVolta, platform::vbYes);
         ui().expectMessage("Memorizzazione completata!");
-        QCOMPARE(editor.memorizzaDati(), pagine::EsitoSalvataggio::Salvato);
+        QCOMPARE(editor.memorizzaDati(), pages::EsitoSalvataggio::Salvato);
         QCOMPARE(cella(p, "SV001001", AlfaSecondoInvio, 1).toString(), saved);
         QCOMPARE(cella(p, "SV001002", AlfaSecondoInvio, 1).toInt(), 3);
     }
@@ -362,20 +382,21 @@ private slots:
     void theSvTesoreriaBoxIsNeverKept()
     {
         const Prospetto p = prospetto("sv");
-        db::exec(shell::cnArchivio(),
-                 "UPDATE [770SVcomuni] SET [SV003012] = 'X' WHERE [Key770] = ? AND [Modulo] = 1",
-                 {AlfaSecondoInvio});
+        core::db::exec(
+            core::cnArchivio(),
+            "UPDATE [770SVcomuni] SET [SV003012] = 'X' WHERE [Key770] = ? AND [Modulo] = 1",
+            {AlfaSecondoInvio});
         PaymentLinesEditor editor(p.d);
         carica(editor, 0);
         auto *tesoreria = editor.findChild<QCheckBox *>("chkInputTesoreriaSV3(12)");
         QVERIFY(tesoreria);
         QVERIFY(!tesoreria->isChecked());
         tesoreria->setChecked(true);
-        QVERIFY(!pagine::confrontaTag(&editor, false));
+        QVERIFY(!pages::confrontaTag(&editor, false));
         ui().expectMessage(domanda1, platform::vbYes);
         ui().expectMessage(primaVolta, platform::vbYes);
         ui().expectMessage("Memorizzazione completata!");
-        QCOMPARE(editor.memorizzaDati(), pagine::EsitoSalvataggio::Salvato);
+        QCOMPARE(editor.memorizzaDati(), pages::EsitoSalvataggio::Salvato);
         QCOMPARE(cella(p, "SV003012", AlfaSecondoInvio, 1).toString(), QStringLiteral("X"));
         QCOMPARE(cella(p, "SV002012", AlfaSecondoInvio, 1).toString(), QStringLiteral(" "));
         carica(editor, 0);
@@ -391,7 +412,7 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<int>("esito");
-        const int refused = int(pagine::EsitoSalvataggio::Rifiutato);
+        const int refused = int(pages::EsitoSalvataggio::Rifiutato);
         for (const char *name : tutti) {
             const Prospetto p = prospetto(name);
             const QString prossimo = p.rigo(p.first + 2);
@@ -399,12 +420,16 @@ private slots:
                 return &(QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(name, what)))
                           << QString(name));
             };
-            *row("declaration in a supply") << "" << "" << "supply"
+            *row("declaration in a supply") << ""
+                                            << ""
+                                            << "supply"
                                             << QStringList{"Impossibile modificare un 770 già "
                                                            "elaborato!"}
-                                            << int(pagine::EsitoSalvataggio::Bloccato);
-            *row("nothing changed") << "" << "" << "" << QStringList{}
-                                    << int(pagine::EsitoSalvataggio::NessunaModifica);
+                                            << int(pages::EsitoSalvataggio::Bloccato);
+            *row("nothing changed")
+                << ""
+                << ""
+                << "" << QStringList{} << int(pages::EsitoSalvataggio::NessunaModifica);
             *row("amount paid without a date")
                 << p.txt.arg(p.first + 2) + "(7)" << "5,00" << ""
                 << QStringList{"Trovato un importo versato senza data di versamento nel rigo "
@@ -421,9 +446,11 @@ private slots:
                 << QStringList{"Manca il periodo di riferimento nel rigo " + prossimo + "!",
                                "Dati non coerenti!"}
                 << refused;
-            *row("confirmation declined") << p.txt.arg(p.first) + "(2)" << "9,00" << "declined"
-                                          << QStringList{domanda1, "Memorizzazione annullata!"}
-                                          << int(pagine::EsitoSalvataggio::Annullato);
+            *row("confirmation declined")
+                << p.txt.arg(p.first) + "(2)"
+                << "9,00"
+                << "declined" << QStringList{domanda1, "Memorizzazione annullata!"}
+                << int(pages::EsitoSalvataggio::Annullato);
             *row("the row is gone")
                 << p.txt.arg(p.first) + "(2)" << "9,00" << "row"
                 << QStringList{domanda1, primaVolta,
@@ -471,10 +498,10 @@ private slots:
         if (!box.isEmpty())
             setText(&editor, box, typed);
         if (fault == "row")
-            db::exec(shell::cnArchivio(),
-                     QStringLiteral("DELETE FROM [%1] WHERE [Key770] = ? AND [Modulo] = 1")
-                         .arg(p.table),
-                     {AlfaSecondoInvio});
+            core::db::exec(
+                core::cnArchivio(),
+                QStringLiteral("DELETE FROM [%1] WHERE [Key770] = ? AND [Modulo] = 1").arg(p.table),
+                {AlfaSecondoInvio});
         for (const QString &message : messages)
             ui().expectMessage(message, message == primaVolta || (message == domanda1
                                                                   && fault != "declined")
@@ -634,7 +661,7 @@ private slots:
     {
         const Prospetto p = prospetto("regioni");
         apri(p, 0, [&](PageEditor *form) {
-            auto *period = form->findChild<pagine::PeriodBox *>("mskInputRegioniST15(1)");
+            auto *period = form->findChild<pages::PeriodBox *>("mskInputRegioniST15(1)");
             entra(period);
             QTest::keyClick(period, Qt::Key_Delete);
             QTest::keyClick(period, Qt::Key_Home);
@@ -647,12 +674,12 @@ private slots:
             QTest::keyClick(period, Qt::Key_Home);
             QTest::keyClicks(period, "132016");
             QCOMPARE(period->valore(), QStringLiteral("13|2016"));
-            auto *amount = form->findChild<pagine::InputBox *>("txtInputRegioniST15(2)");
+            auto *amount = form->findChild<pages::InputBox *>("txtInputRegioniST15(2)");
             entra(amount); // leaving the period box refuses 13|2016 silently
             QCOMPARE(period->valore(), QStringLiteral("01|2016"));
             QTest::keyClicks(amount, "1234.5");
             QCOMPARE(amount->text(), QStringLiteral("1234,5"));
-            auto *region = form->findChild<pagine::InputBox *>("txtInputRegioniST15(13)");
+            auto *region = form->findChild<pages::InputBox *>("txtInputRegioniST15(13)");
             entra(region);
             QCOMPARE(amount->text(), QStringLiteral("1.234,50"));
             QTest::keyClicks(region, "5");
@@ -672,13 +699,13 @@ private slots:
         const Prospetto p = prospetto("sv");
         apri(p, 0, [&](PageEditor *form) {
             // Header box 2 is a text box: letters turn to capitals, and the save refuses them.
-            auto *eventi = form->findChild<pagine::InputBox *>("txtInputSV1(2)");
+            auto *eventi = form->findChild<pages::InputBox *>("txtInputSV1(2)");
             entra(eventi);
             QTest::keyClicks(eventi, "ab");
             QCOMPARE(eventi->text(), QStringLiteral("AB"));
             QTest::keyClick(eventi, Qt::Key_Backspace);
             QTest::keyClick(eventi, Qt::Key_Backspace);
-            auto *scomputo = form->findChild<pagine::InputBox *>("txtInputSV3(4)");
+            auto *scomputo = form->findChild<pages::InputBox *>("txtInputSV3(4)");
             entra(scomputo);
             QTest::keyClicks(scomputo, "-1234.5x");
             QCOMPARE(scomputo->text(), QStringLiteral("1234,5"));
@@ -687,7 +714,7 @@ private slots:
             QCOMPARE(scomputo->text(), QStringLiteral("1.234,50"));
             QVERIFY(form->findChild<QWidget *>("txtInputSV3(5)")->hasFocus());
             // The lower row runs to the Tesoreria box, then the ravvedimento box.
-            auto *tributo = form->findChild<pagine::InputBox *>("txtInputSV3(11)");
+            auto *tributo = form->findChild<pages::InputBox *>("txtInputSV3(11)");
             entra(tributo);
             QTest::keyClick(tributo, Qt::Key_Tab);
             QVERIFY(form->findChild<QWidget *>("chkInputTesoreriaSV3(12)")->hasFocus());
@@ -714,7 +741,7 @@ private:
     // Loads module `index` of the declaration's two modules into an editor that is not shown.
     static void carica(PaymentLinesEditor &editor, int index)
     {
-        pagine::setModuliPagina({1, 2});
+        pages::setModuliPagina({1, 2});
         editor.setTag(QStringLiteral("Quadro"));
         editor.setCampo("c770", QString::number(AlfaSecondoInvio));
         editor.setCampo("indexModuli", QString::number(index));
@@ -730,8 +757,8 @@ private:
         moduli.setCurrentIndex(index);
         ui().expectModal([user](QWidget *form) { user(static_cast<PageEditor *>(form)); });
         PaymentLinesEditor editor(p.d);
-        pagine::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
-                           "Quadro", &moduli, moduli.count());
+        pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor, "Quadro",
+                          &moduli, moduli.count());
     }
 
     std::unique_ptr<testing::ArchivioDiProva> m_archivio;

@@ -1,18 +1,18 @@
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/globals.h"
+#include "lib/fixture_archive.h"
+#include "lib/programfolder.h"
 #include "masterdata/comunidati.h"
 #include "pages/common/apripagina.h"
-#include "pages/common/caselle.h"
 #include "pages/common/editori.h"
+#include "pages/common/inputbox.h"
 #include "pages/common/routinepagina.h"
 #include "pages/frontespizio/frmpagfrontespizio.h"
 #include "pages/frontespizio/mappafrontespizio.h"
-#include "platform/scripted_ui.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
-#include "shell/globals.h"
-#include "lib/fixture_archive.h"
-#include "lib/programfolder.h"
 #include "support/archivioprova.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
 #include <QApplication>
@@ -24,8 +24,8 @@
 #include <QTableWidget>
 #include <QTest>
 
-using frontespizio::casella;
-using frontespizio::frmPagFrontespizio;
+using pages::frontespizio::casella;
+using pages::frontespizio::frmPagFrontespizio;
 using namespace testing::fixture;
 
 namespace {
@@ -35,8 +35,8 @@ constexpr qint32 Societa = 21;
 
 QVariantMap riga(qint32 key)
 {
-    const std::optional<QVariantMap> r =
-        pagine::leggiRiga(shell::cnArchivio(), columns::Testa, columns::testaAll(), key, 0);
+    const std::optional<QVariantMap> r = pages::leggiRiga(core::cnArchivio(), core::columns::Testa,
+                                                          core::columns::testaAll(), key, 0);
     return r.value_or(QVariantMap());
 }
 
@@ -60,7 +60,7 @@ class tst_frmpagfrontespizio : public QObject
         m_form->setDidascalia(base);
         m_form->setCampo("c770", QString::number(key));
         m_form->caricadati();
-        pagine::confrontaTag(m_form.get(), true);
+        pages::confrontaTag(m_form.get(), true);
         m_form->show();
         m_form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
@@ -87,7 +87,7 @@ private slots:
         testing::impostaTesta(Persona, "TipoSostituto", 1);
         testing::inserisciDichiarazione(Societa, 0, "01234567890", "S", "BETA SRL");
         testing::impostaTesta(Societa, "Creaz", "A");
-        shell::setSchermoPiccolo(false);
+        core::setSchermoPiccolo(false);
     }
 
     void cleanup()
@@ -95,7 +95,7 @@ private slots:
         m_form.reset();
         QVERIFY2(ui().allConsumed(), qPrintable(ui().pendingDescription()));
         m_archivio.reset();
-        shell::setSchermoPiccolo(false);
+        core::setSchermoPiccolo(false);
     }
 
     void loadFillsTheBoxesAndTheCaption()
@@ -110,11 +110,11 @@ private slots:
         QCOMPARE(box(7)->text(), QStringLiteral("X"));
         QCOMPARE(box(8)->text(), QString());
         QCOMPARE(box(68)->text(), QStringLiteral("1"));
-        auto *nascita = m_form->findChild<pagine::DatePicker *>(frontespizio::DataNascita);
+        auto *nascita = m_form->findChild<pages::DatePicker *>(pages::frontespizio::DataNascita);
         QCOMPARE(nascita->data(), std::optional<QDate>(QDate(1970, 3, 5)));
         // "00000000" and Null are no date; the picker does not keep today's date.
-        QVERIFY(!m_form->findChild<pagine::DatePicker *>(frontespizio::DataImpegno)->data());
-        QVERIFY(!m_form->findChild<pagine::DatePicker *>(frontespizio::DataCarica)->data());
+        QVERIFY(!m_form->findChild<pages::DatePicker *>(pages::frontespizio::DataImpegno)->data());
+        QVERIFY(!m_form->findChild<pages::DatePicker *>(pages::frontespizio::DataCarica)->data());
     }
 
     void aKeyWithoutARowGivesAnEmptyPage()
@@ -122,7 +122,7 @@ private slots:
         apri(999);
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Frontespizio Ditta: NOME (CF)"));
         QCOMPARE(box(3)->text(), QString());
-        QCOMPARE(m_form->findChild<pagine::DatePicker *>(frontespizio::DataNascita)->data(),
+        QCOMPARE(m_form->findChild<pages::DatePicker *>(pages::frontespizio::DataNascita)->data(),
                  std::optional<QDate>(QDate::currentDate()));
         QVERIFY(ui().messages.isEmpty());
     }
@@ -133,7 +133,7 @@ private slots:
         apri(Persona);
         scrivi(59, "3"); // not even the check runs when nothing changed since loading
         scrivi(59, "");
-        QCOMPARE(m_form->memorizzaDati(), pagine::EsitoSalvataggio::NessunaModifica);
+        QCOMPARE(m_form->memorizzaDati(), pages::EsitoSalvataggio::NessunaModifica);
         QVERIFY(ui().messages.isEmpty());
         nessunaScrittura(Persona, prima);
     }
@@ -147,7 +147,7 @@ private slots:
         scrivi(35, "X");
         siSi();
         ui().expectMessage("Memorizzazione completata!");
-        QCOMPARE(m_form->memorizzaDati(), pagine::EsitoSalvataggio::Salvato);
+        QCOMPARE(m_form->memorizzaDati(), pages::EsitoSalvataggio::Salvato);
         const QVariantMap dopo = riga(Societa);
         QCOMPARE(dopo.value("Denominazione").toString(), QStringLiteral("GAMMA SRL"));
         QCOMPARE(dopo.value("Stato").toInt(), 1);
@@ -166,16 +166,16 @@ private slots:
         QTest::addColumn<int>("risposte"); // Yes answers given before the refusal
         QTest::addColumn<QStringList>("messaggi");
         QTest::addColumn<int>("esito");
-        const int rifiutato = int(pagine::EsitoSalvataggio::Rifiutato);
+        const int rifiutato = int(pages::EsitoSalvataggio::Rifiutato);
         QTest::newRow("commitment 3")
             << 59 << "3" << 0 << QStringList{"deve essere sempre compilata", "Dati non coerenti!"}
             << rifiutato;
         QTest::newRow("first question declined")
             << 13 << "1" << -1 << QStringList{"Memorizzazione annullata!"}
-            << int(pagine::EsitoSalvataggio::Annullato);
+            << int(pages::EsitoSalvataggio::Annullato);
         QTest::newRow("second question declined")
             << 13 << "1" << -2 << QStringList{"Memorizzazione annullata!"}
-            << int(pagine::EsitoSalvataggio::Annullato);
+            << int(pages::EsitoSalvataggio::Annullato);
         QTest::newRow("code beyond 16 bits, before the questions")
             << 13 << "99999" << 0 << QStringList{"Casella 13 (Stato): il valore \"99999\""}
             << rifiutato;
@@ -215,10 +215,10 @@ private slots:
     {
         apri(Societa);
         scrivi(13, "1");
-        db::exec(shell::cnArchivio(), "DELETE FROM [770Testa] WHERE [Key770] = ?", {Societa});
+        core::db::exec(core::cnArchivio(), "DELETE FROM [770Testa] WHERE [Key770] = ?", {Societa});
         siSi();
         ui().expectMessage("Impossibile memorizzare");
-        QCOMPARE(m_form->memorizzaDati(), pagine::EsitoSalvataggio::Rifiutato);
+        QCOMPARE(m_form->memorizzaDati(), pages::EsitoSalvataggio::Rifiutato);
         QCOMPARE(ui().messages.last().style, 16);
         QVERIFY(riga(Societa).isEmpty());
     }
@@ -269,7 +269,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), box(5));
         box(6)->setFocus();
         QTest::keyClick(box(6), Qt::Key_Return);
-        auto *nascita = m_form->findChild<pagine::DatePicker *>(frontespizio::DataNascita);
+        auto *nascita = m_form->findChild<pages::DatePicker *>(pages::frontespizio::DataNascita);
         QVERIFY(nascita->isAncestorOf(QApplication::focusWidget()));
         // Boxes 66 to 68 come last, after box 65.
         box(65)->setFocus();
@@ -308,7 +308,7 @@ private slots:
 
     void lookupFillsMunicipalityAndProvince()
     {
-        masterdata::caricaComuniDaJson(shell::cnArchivio(),
+        masterdata::caricaComuniDaJson(core::cnArchivio(),
                                        QStringLiteral(TELVARO_FIXTURES "/comuni.json"));
         apri(Persona);
         QStringList elencati;
@@ -349,7 +349,7 @@ private slots:
     void bothLayoutsAndTheScroll()
     {
         QFETCH(bool, piccolo);
-        shell::setSchermoPiccolo(piccolo);
+        core::setSchermoPiccolo(piccolo);
         apri(Persona);
         QCOMPARE(m_form->width(), (piccolo ? 15525 : 16905) / 15);
         QCOMPARE(m_form->findChild<QFrame *>("fraPiccolo")->isVisible(), piccolo);
@@ -358,14 +358,14 @@ private slots:
         auto *frame = m_form->findChild<QFrame *>("Frame1");
         QCOMPARE(frame->y(), 1);
         bar->setValue(6);
-        QCOMPARE(frame->y(), pagine::pixels(-12885));
+        QCOMPARE(frame->y(), pages::pixels(-12885));
         bar->setValue(1);
         QCOMPARE(frame->y(), 1);
     }
 
     void registerButtonOpensTheFrontPage()
     {
-        auto editor = pagine::creaEditore(columns::Frontespizio);
+        auto editor = pages::creaEditore(core::columns::Frontespizio);
         QVERIFY(editor);
         QCOMPARE(editor->objectName(), QStringLiteral("frmPagFrontespizio"));
         ui().expectModal([](QWidget *form) {
@@ -373,7 +373,7 @@ private slots:
                      QStringLiteral("Frontespizio Ditta: BETA SRL (01234567890) Frontespizio"));
             QCOMPARE(form->findChild<QLineEdit *>(casella(3))->text(), QStringLiteral("BETA SRL"));
         });
-        pagine::apriPagina("BETA SRL", "01234567890", Societa, *editor, "Frontespizio", nullptr, 0);
+        pages::apriPagina("BETA SRL", "01234567890", Societa, *editor, "Frontespizio", nullptr, 0);
     }
 };
 

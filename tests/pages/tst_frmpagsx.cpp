@@ -1,15 +1,15 @@
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/globals.h"
+#include "lib/fixture_archive.h"
+#include "lib/programfolder.h"
 #include "pages/common/apripagina.h"
 #include "pages/common/twips.h"
 #include "pages/sx/controllosx.h"
 #include "pages/sx/frmpagsx.h"
 #include "pages/sx/paginasx.h"
-#include "platform/scripted_ui.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
-#include "shell/globals.h"
-#include "lib/fixture_archive.h"
-#include "lib/programfolder.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
 #include <QApplication>
@@ -23,7 +23,7 @@
 
 #include <memory>
 
-using namespace sx;
+using namespace pages::sx;
 using testing::inserisciModuloRiparato;
 
 namespace {
@@ -34,9 +34,10 @@ const QString Conferma2 = QStringLiteral("Vuoi continuare?");
 
 double cella(int modulo, const QString &nome)
 {
-    return db::scalar(shell::cnArchivio(),
-                      "SELECT [" + nome + "] FROM [770SX] WHERE [Key770] = ? AND [Modulo] = ?",
-                      {Alfa, modulo})
+    return core::db::scalar(core::cnArchivio(),
+                            "SELECT [" + nome +
+                                "] FROM [770SX] WHERE [Key770] = ? AND [Modulo] = ?",
+                            {Alfa, modulo})
         .toDouble();
 }
 
@@ -60,7 +61,7 @@ private slots:
     }
     void cleanup()
     {
-        shell::setSchermoPiccolo(false);
+        core::setSchermoPiccolo(false);
         const bool consumed = m_ui->allConsumed();
         const QString pending = m_ui->pendingDescription();
         m_ui.reset();
@@ -72,15 +73,15 @@ private slots:
 
     void descriptionIsSound()
     {
-        const pagine::PageDescription &page = paginaSX();
-        QCOMPARE(pagine::problemiDescrizione({page}), QStringList());
+        const pages::PageDescription &page = pages::sx::paginaSX();
+        QCOMPARE(pages::problemiDescrizione({page}), QStringList());
         QStringList celle, nomi;
-        for (const pagine::PageBox &box : page.boxes) {
+        for (const pages::PageBox &box : page.boxes) {
             celle << box.column;
             nomi << box.name();
-            QCOMPARE(box.kind, pagine::BoxKind::Amount);
+            QCOMPARE(box.kind, pages::BoxKind::Amount);
         }
-        QCOMPARE(celle, columns::sxCells()); // tab order is the printed page's reading order
+        QCOMPARE(celle, core::columns::sxCells()); // tab order is the printed page's reading order
         QCOMPARE(nomi.at(8), QStringLiteral("txtInputSX4(7)"));
         QCOMPARE(nomi.at(9), QStringLiteral("txtInputSX32(1)"));
     }
@@ -131,31 +132,32 @@ private slots:
         QFETCH(QStringList, risposte);
         QFETCH(QStringList, atteso);
         inserisciModuloRiparato("770STerario", Alfa, 1, {{"ST002007", versato}});
-        pagine::PageModel page(paginaSX().boxes);
+        pages::PageModel page(pages::sx::paginaSX().boxes);
         const QList<std::pair<int, int>> typed{{1, 1}, {1, 3}, {4, 2}, {4, 4}, {4, 6}, {4, 7}};
         for (int i = 0; i < typed.size(); ++i)
-            page.setText(casellaSX(typed[i].first, typed[i].second), digitato.at(i));
+            page.setText(pages::sx::casellaSX(typed[i].first, typed[i].second), digitato.at(i));
         for (const QString &risposta : risposte)
             m_ui->expectMessage(risposta.section('=', 0, -2),
                                 risposta.endsWith("=Y") ? platform::vbYes : platform::vbNo);
-        QVERIFY(controllaDati(page, Alfa));
+        QVERIFY(pages::sx::controllaDati(page, Alfa));
         for (const platform::ScriptedUi::Message &message : std::as_const(m_ui->messages))
             QCOMPARE(message.style, 292);
-        const QStringList letto{page.text(casellaSX(1, 3)), page.text(casellaSX(4, 3)),
-                                page.text(casellaSX(4, 6)), page.text(casellaSX(4, 7)),
-                                page.text(casellaSX(32, 2))};
+        const QStringList letto{
+            page.text(pages::sx::casellaSX(1, 3)), page.text(pages::sx::casellaSX(4, 3)),
+            page.text(pages::sx::casellaSX(4, 6)), page.text(pages::sx::casellaSX(4, 7)),
+            page.text(pages::sx::casellaSX(32, 2))};
         QCOMPARE(letto, atteso);
     }
 
     void forcingQuestionText()
     {
         inserisciModuloRiparato("770SVcomuni", Alfa, 1, {{"SV002007", 20.0}});
-        pagine::PageModel page(paginaSX().boxes);
+        pages::PageModel page(pages::sx::paginaSX().boxes);
         m_ui->expectMessage("E' stata trovata una differenza tra l'importi ritenuti e versati "
                             "(Quadri ST Erario/Regioni)!\r\nVuoi forzare il quadro SX con "
                             "l'importo calcolato (20,00)?",
                             platform::vbNo);
-        controllaDati(page, Alfa);
+        pages::sx::controllaDati(page, Alfa);
     }
 
     // --- The editor ---------------------------------------------------------------------------
@@ -172,16 +174,16 @@ private slots:
             QCOMPARE(testo(form, 47, 5), QStringLiteral("7,00"));
             QCOMPARE(pulsante(form, "SSC_Memorizza")->text(), QStringLiteral("Rientra"));
             QCOMPARE(pulsante(form, "SSC_Exit")->text(), QStringLiteral("Rientra"));
-            QCOMPARE(form.maximumWidth(), pagine::pixels(16905)); // narrower on a small screen
+            QCOMPARE(form.maximumWidth(), pages::pixels(16905)); // narrower on a small screen
             QVERIFY(form.findChild<QFrame *>("fraPiccolo")->isHidden());
         });
     }
 
     void compactLayout()
     {
-        shell::setSchermoPiccolo(true);
+        core::setSchermoPiccolo(true);
         apri(0, [](frmPagSX &form) {
-            QCOMPARE(form.maximumWidth(), pagine::pixels(15525));
+            QCOMPARE(form.maximumWidth(), pages::pixels(15525));
             QVERIFY(!form.findChild<QFrame *>("fraPiccolo")->isHidden());
             QVERIFY(pulsante(form, "SSC_Memorizza")->isHidden());
         });
@@ -222,15 +224,15 @@ private slots:
         QCOMPARE(cella(1, "SX004003"), 200.0);
         QCOMPARE(cella(1, "SX004006"), 200.0);
         QCOMPARE(cella(1, "SX032002"), 200.0);
-        QCOMPARE(db::scalar(shell::cnArchivio(),
-                            "SELECT [Creaz] FROM [770SX] WHERE [Key770] = 1 AND [Modulo] = 1")
+        QCOMPARE(core::db::scalar(core::cnArchivio(),
+                                  "SELECT [Creaz] FROM [770SX] WHERE [Key770] = 1 AND [Modulo] = 1")
                      .toString(),
                  QStringLiteral("M"));
     }
 
     void unchangedSaveStillChecksAndAsks()
     {
-        shell::setSchermoPiccolo(true); // the compact save button acts as the normal one
+        core::setSchermoPiccolo(true); // the compact save button acts as the normal one
         apri(0, [this](frmPagSX &form) {
             m_ui->expectMessage(Conferma1, platform::vbNo);
             m_ui->expectMessage("Memorizzazione annullata!");
@@ -272,8 +274,8 @@ private slots:
             QTest::mouseClick(pulsante(form, "SSC_Memorizza"), Qt::LeftButton);
             QVERIFY(!form.isVisible());
         });
-        QVERIFY(!db::scalar(shell::cnArchivio(),
-                            "SELECT 1 FROM [770SX] WHERE [Key770] = 1 AND [Modulo] = 2")
+        QVERIFY(!core::db::scalar(core::cnArchivio(),
+                                  "SELECT 1 FROM [770SX] WHERE [Key770] = 1 AND [Modulo] = 2")
                      .isValid());
     }
 
@@ -337,30 +339,31 @@ private slots:
             QVERIFY(!form.isVisible());
         });
         // Amounts that cancel out are no empty module: only module 5 goes.
-        QCOMPARE(db::scalar(shell::cnArchivio(),
-                            "SELECT GROUP_CONCAT([Modulo]) FROM "
-                            "(SELECT [Modulo] FROM [770SX] WHERE [Key770] = 1 ORDER BY [Modulo])")
-                     .toString(),
-                 QStringLiteral("1,2,4,6"));
+        QCOMPARE(
+            core::db::scalar(core::cnArchivio(),
+                             "SELECT GROUP_CONCAT([Modulo]) FROM "
+                             "(SELECT [Modulo] FROM [770SX] WHERE [Key770] = 1 ORDER BY [Modulo])")
+                .toString(),
+            QStringLiteral("1,2,4,6"));
     }
 
 private:
     // Opens the editor through the frame on the position `indice` of the list of modules 1, 2
     // and 4, and hands it to `user`.
-    void apri(int indice, const std::function<void(frmPagSX &)> &user)
+    void apri(int indice, const std::function<void(pages::sx::frmPagSX &)> &user)
     {
         QComboBox moduli;
         for (int modulo : {1, 2, 4})
             moduli.addItem(QString(), modulo);
         moduli.setCurrentIndex(indice);
-        frmPagSX form;
+        pages::sx::frmPagSX form;
         m_ui->expectModal([&](QWidget *) { user(form); });
-        pagine::apriPagina("ALFA SRL", "01234567890", Alfa, form, "Quadro SX", &moduli, 3);
+        pages::apriPagina("ALFA SRL", "01234567890", Alfa, form, "Quadro SX", &moduli, 3);
         QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
     }
     static QLineEdit *box(frmPagSX &form, int linea, int colonna)
     {
-        return form.findChild<QLineEdit *>(casellaSX(linea, colonna));
+        return form.findChild<QLineEdit *>(pages::sx::casellaSX(linea, colonna));
     }
     static QString testo(frmPagSX &form, int linea, int colonna)
     {

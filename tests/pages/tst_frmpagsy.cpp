@@ -1,22 +1,22 @@
+#include "app/mainwindow.h"
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/globals.h"
+#include "core/values.h"
 #include "lib/fixture_archive.h"
 #include "lib/modulo_sy.h"
 #include "lib/programfolder.h"
 #include "pages/common/apripagina.h"
-#include "pages/common/caselle.h"
+#include "pages/common/inputbox.h"
 #include "pages/common/routinepagina.h"
 #include "pages/common/twips.h"
 #include "pages/sy/frmpagsy.h"
-#include "platform/scripted_ui.h"
-#include "register/frmscelta770.h"
-#include "register/registro.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/common/values.h"
-#include "shell/database.h"
-#include "shell/globals.h"
-#include "shell/mainwindow.h"
+#include "registry/frmscelta770.h"
+#include "registry/registro.h"
 #include "support/archivioprova.h"
 #include "support/paginaprova.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
 #include <QCheckBox>
@@ -31,8 +31,8 @@
 
 using namespace testing::pagina;
 using namespace testing::fixture;
-using pagine::frmPagSY;
-using pagine::PageEditor;
+using pages::frmPagSY;
+using pages::PageEditor;
 
 namespace {
 
@@ -45,10 +45,10 @@ const QString modifiche = QStringLiteral("Sono state fatte modifiche ai dati del
 
 QVariant cella(const QString &column, qint32 key, int modulo)
 {
-    return db::scalar(shell::cnArchivio(),
-                      QStringLiteral("SELECT [%1] FROM [770SY] WHERE [Key770] = ? AND [Modulo] = ?")
-                          .arg(column),
-                      {key, modulo});
+    return core::db::scalar(
+        core::cnArchivio(),
+        QStringLiteral("SELECT [%1] FROM [770SY] WHERE [Key770] = ? AND [Modulo] = ?").arg(column),
+        {key, modulo});
 }
 
 } // namespace
@@ -66,14 +66,14 @@ private slots:
         testing::inserisciModuloSY(AlfaSecondoInvio, 2, testing::moduloSYCompilato());
         testing::inserisciModuloSY(AlfaSecondoInvio, 5, {{"SY001001", CodFiscAlfa}});
         testing::inserisciModuloSY(AlfaSecondoInvio, 7, {{"SY002002", 9.0}});
-        shell::setSchermoPiccolo(false);
+        core::setSchermoPiccolo(false);
         m_moduli = std::make_unique<QComboBox>();
         testing::riempiListaModuli(*m_moduli, {2, 5, 7});
     }
     void cleanup()
     {
-        delete registro::scelta770();
-        shell::scaricaMenuGenerale();
+        delete registry::scelta770();
+        app::scaricaMenuGenerale();
         m_moduli.reset();
         QVERIFY2(ui().allConsumed(), qPrintable(ui().pendingDescription()));
         m_archivio.reset();
@@ -97,7 +97,7 @@ private slots:
             QCOMPARE(text(form, "dtpDataST17(4)"), QStringLiteral("21/11/1982"));
             QCOMPARE(text(form, "dtpDataST18(4)"), QStringLiteral("0")); // no date
             QVERIFY(form->findChild<QWidget *>("txtInputSY16(1)")->isVisibleTo(tabs->widget(1)));
-            QVERIFY(pagine::confrontaTag(form, false));
+            QVERIFY(pages::confrontaTag(form, false));
             QVERIFY(!form->findChild<QWidget *>("SSC_Exit")->isVisible());
             QCOMPARE(form->findChild<QPushButton *>("SSC_Memorizza")->text(),
                      QStringLiteral("Rientra"));
@@ -127,7 +127,8 @@ private slots:
         QCOMPARE(cella("SY018008", AlfaSecondoInvio, 2).toInt(), 4);
         QCOMPARE(cella("SY016004", AlfaSecondoInvio, 2).toString(), QStringLiteral("05031970"));
         QCOMPARE(cella("Creaz", AlfaSecondoInvio, 2).toString(), QStringLiteral("M"));
-        const auto stamp = values::dateTimeFromStored(cella("dataVariaz", AlfaSecondoInvio, 2));
+        const auto stamp =
+            core::values::dateTimeFromStored(cella("dataVariaz", AlfaSecondoInvio, 2));
         QVERIFY(stamp && *stamp >= before && *stamp <= QDateTime::currentDateTime());
         QVERIFY(cella("Creaz", AlfaSecondoInvio, 5).isNull());
     }
@@ -180,9 +181,10 @@ private slots:
             ui().expectMessage("Sono state fatte modifiche ai dati della maschera.", platform::vbNo);
         apri(key, 0, [&](PageEditor *form) {
             if (fault == "row")
-                db::exec(shell::cnArchivio(), "DELETE FROM [770SY] WHERE [Key770] = ? AND "
-                                              "[Modulo] = 2",
-                         {key});
+                core::db::exec(core::cnArchivio(),
+                               "DELETE FROM [770SY] WHERE [Key770] = ? AND "
+                               "[Modulo] = 2",
+                               {key});
             if (fault != "unchanged")
                 setText(form, "txtInputSY14(2)", "5,00");
             if (fault == "amount")
@@ -253,9 +255,9 @@ private slots:
 
     void aModuleThatFailsToLoadOnAMoveIsShownAndTheEditorLeaves()
     {
-        db::exec(shell::cnArchivio(),
-                 "UPDATE [770SY] SET [SY008002] = NULL WHERE [Key770] = ? AND [Modulo] = 5",
-                 {AlfaSecondoInvio});
+        core::db::exec(core::cnArchivio(),
+                       "UPDATE [770SY] SET [SY008002] = NULL WHERE [Key770] = ? AND [Modulo] = 5",
+                       {AlfaSecondoInvio});
         ui().expectMessage(QStringLiteral("94 - Uso non valido di Null (campo SY008002)"));
         apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
             click(form, "cmdFdw");
@@ -266,8 +268,8 @@ private slots:
         ui().expectMessage(QStringLiteral("94 - Uso non valido di Null (campo SY008002)"));
         m_moduli->setCurrentIndex(1);
         frmPagSY editor;
-        pagine::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
-                           "Prospetto SY", m_moduli.get(), 3);
+        pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
+                          "Prospetto SY", m_moduli.get(), 3);
     }
 
     void theDeleteBoxDeletesAndTheEditorLeaves_data()
@@ -279,10 +281,10 @@ private slots:
     void theDeleteBoxDeletesAndTheEditorLeaves()
     {
         QFETCH(int, answer);
-        QVERIFY(registro::mostraScelta770());
-        registro::frmScelta770 *registro = registro::scelta770();
+        QVERIFY(registry::mostraScelta770());
+        registry::frmScelta770 *registro = registry::scelta770();
         registro->riempiCombo(AlfaSecondoInvio);
-        QComboBox *lista = registro->listaModuli(columns::ProspettoSY);
+        QComboBox *lista = registro->listaModuli(core::columns::ProspettoSY);
         QCOMPARE(lista->count(), 3);
         lista->setCurrentIndex(1);
         ui().expectMessage(QStringLiteral("Vuoi veramente cancellare il modulo 5 del quadro SY?"),
@@ -300,8 +302,8 @@ private slots:
             QVERIFY(!form->isVisible());
         });
         frmPagSY editor;
-        pagine::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
-                           "Prospetto SY", lista, lista->count());
+        pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
+                          "Prospetto SY", lista, lista->count());
         QCOMPARE(cella("Modulo", AlfaSecondoInvio, 5).isNull(), answer == platform::vbYes);
         QCOMPARE(lista->count(), answer == platform::vbYes ? 2 : 3);
     }
@@ -347,7 +349,7 @@ private slots:
         apri(AlfaSecondoInvio, 2, [&](PageEditor *form) {
             form->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(form));
-            auto *input = form->findChild<pagine::InputBox *>(box);
+            auto *input = form->findChild<pages::InputBox *>(box);
             auto *tabs = form->findChild<QTabWidget *>("SSTab1");
             tabs->setCurrentIndex(box.contains(QRegularExpression("SY(1[6-9]|20)")) ? 1 : 0);
             input->setFocus(Qt::TabFocusReason);
@@ -363,7 +365,7 @@ private slots:
             QVERIFY(QApplication::focusWidget() != input);
             QCOMPARE(input->text(), left);
             QCOMPARE(input->palette().color(QPalette::Base), QColor(255, 255, 255));
-            setText(form, box, pagine::tagControllo(input)); // nothing to save on leaving
+            setText(form, box, pages::tagControllo(input)); // nothing to save on leaving
         });
     }
 
@@ -376,7 +378,7 @@ private slots:
     void theLayoutAndTheScrolling()
     {
         QFETCH(bool, piccolo);
-        shell::setSchermoPiccolo(piccolo);
+        core::setSchermoPiccolo(piccolo);
         frmPagSY editor;
         QCOMPARE(editor.width(), (piccolo ? 15525 : 17370) / 15);
         QCOMPARE(!editor.findChild<QWidget *>("fraPiccolo")->isHidden(), piccolo);
@@ -391,10 +393,10 @@ private slots:
             const int tops[] = {15, -4285, -6435, -8585, -10735, -12885};
             for (int v = 1; v <= 6; ++v) {
                 bar->setValue(v);
-                QCOMPARE(frame->y(), pagine::pixels(tops[v - 1]));
+                QCOMPARE(frame->y(), pages::pixels(tops[v - 1]));
             }
         }
-        shell::setSchermoPiccolo(false);
+        core::setSchermoPiccolo(false);
     }
 
 private:
@@ -403,8 +405,8 @@ private:
         m_moduli->setCurrentIndex(index);
         ui().expectModal([user](QWidget *form) { user(static_cast<PageEditor *>(form)); });
         frmPagSY editor;
-        pagine::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, key, editor, "Prospetto SY",
-                           m_moduli.get(), m_moduli->count());
+        pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, key, editor, "Prospetto SY",
+                          m_moduli.get(), m_moduli->count());
     }
 
     platform::ScriptedUi &ui() { return m_archivio->ui(); }

@@ -1,23 +1,23 @@
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "lib/programfolder.h"
 #include "pages/frontespizio/descrizionefrontespizio.h"
 #include "pages/frontespizio/mappafrontespizio.h"
-#include "platform/scripted_ui.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
-#include "lib/programfolder.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
 #include <QSet>
 #include <QTest>
 
-using namespace frontespizio;
+using namespace pages::frontespizio;
 
 namespace {
 
-pagine::PageModel paginaVuota()
+pages::PageModel paginaVuota()
 {
-    pagine::PageModel page(descrizione().boxes);
-    for (const pagine::PageBox &box : page.boxes())
+    pages::PageModel page(descrizione().boxes);
+    for (const pages::PageBox &box : page.boxes())
         page.setText(box.name(), QString());
     return page;
 }
@@ -113,8 +113,8 @@ class tst_mappafrontespizio : public QObject
 private slots:
     void descriptionAndMapCoverEveryBox()
     {
-        const pagine::PageDescription &page = descrizione();
-        QCOMPARE(pagine::problemiDescrizione({page}), QStringList());
+        const pages::PageDescription &page = descrizione();
+        QCOMPARE(pages::problemiDescrizione({page}), QStringList());
         QCOMPARE(page.boxes.size(), 67 + 5);
         // Each box and picker is shown by exactly one entry of the map.
         QHash<QString, int> shown;
@@ -123,7 +123,7 @@ private slots:
             if (v.mostra != Mostra::Nulla)
                 ++shown[v.casella];
         }
-        for (const pagine::PageBox &box : page.boxes)
+        for (const pages::PageBox &box : page.boxes)
             QVERIFY2(shown.value(box.name()) == 1, qPrintable(box.name()));
         QCOMPARE(shown.size(), page.boxes.size());
         // A person and a company each write the same 68 columns, never the eight the page only
@@ -183,14 +183,14 @@ private slots:
         QFETCH(int, box);
         QFETCH(QString, atteso);
         QVariantMap riga{{colonna, valore}};
-        pagine::PageModel page = paginaVuota();
+        pages::PageModel page = paginaVuota();
         mostraRiga(riga, page);
         QCOMPARE(page.text(box >= 0 ? casella(box) : DataNascita), atteso);
     }
 
     void loadBoxThreePrefersTheCompanyName()
     {
-        pagine::PageModel page = paginaVuota();
+        pages::PageModel page = paginaVuota();
         mostraRiga({{"Cognome", "  VERDI  "}, {"Denominazione", ""}}, page);
         QCOMPARE(page.text(casella(3)), QStringLiteral("VERDI"));
         mostraRiga({{"Cognome", "VERDI"}, {"Denominazione", " BETA SRL "}}, page);
@@ -199,12 +199,12 @@ private slots:
 
     void loadOfACodeBeyondSixteenBitsFails()
     {
-        pagine::PageModel page = paginaVuota();
+        pages::PageModel page = paginaVuota();
         try {
             mostraRiga({{"Stato", "40000"}}, page);
             QFAIL("no error");
-        } catch (const errors::AppError &error) {
-            QCOMPARE(error.number(), int(errors::Overflow));
+        } catch (const core::errors::AppError &error) {
+            QCOMPARE(error.number(), int(core::errors::Overflow));
         }
     }
 
@@ -219,7 +219,7 @@ private slots:
     {
         QFETCH(QString, tipo);
         const QVariantMap riga = rigaCompleta(tipo);
-        pagine::PageModel page = paginaVuota();
+        pages::PageModel page = paginaVuota();
         mostraRiga(riga, page);
         const QVariantMap scritta = rigaDaPagina(page, tipo);
         for (auto it = scritta.cbegin(); it != scritta.cend(); ++it) {
@@ -270,7 +270,7 @@ private slots:
         QFETCH(QString, testo);
         QFETCH(QString, colonna);
         QFETCH(QVariant, atteso);
-        pagine::PageModel page = paginaVuota();
+        pages::PageModel page = paginaVuota();
         page.setText(casella(box), testo);
         const QVariant scritto = rigaDaPagina(page, "P").value(colonna);
         QCOMPARE(scritto.toString(), atteso.toString());
@@ -279,7 +279,7 @@ private slots:
 
     void saveFollowsThePersonOrCompanyRule()
     {
-        pagine::PageModel page = paginaVuota();
+        pages::PageModel page = paginaVuota();
         page.setText(casella(3), "  VERDI ");
         page.setText(casella(4), "LUCA");
         page.setText(casella(5), " ROMA");
@@ -323,11 +323,11 @@ private slots:
         QTest::addColumn<int>("numero");
         QTest::addColumn<QString>("nome");
         QTest::newRow("code beyond 16 bits")
-            << 13 << "99999" << int(errors::Overflow) << "Casella 13 (Stato)";
+            << 13 << "99999" << int(core::errors::Overflow) << "Casella 13 (Stato)";
         QTest::newRow("register number not a number")
-            << 58 << "12A" << int(errors::TypeMismatch) << "Casella 58 (numIscralbo)";
+            << 58 << "12A" << int(core::errors::TypeMismatch) << "Casella 58 (numIscralbo)";
         QTest::newRow("register number beyond 32 bits")
-            << 58 << "9999999999" << int(errors::Overflow) << "Casella 58 (numIscralbo)";
+            << 58 << "9999999999" << int(core::errors::Overflow) << "Casella 58 (numIscralbo)";
     }
     void saveRefusesATextThatDoesNotConvert()
     {
@@ -335,12 +335,12 @@ private slots:
         QFETCH(QString, testo);
         QFETCH(int, numero);
         QFETCH(QString, nome);
-        pagine::PageModel page = paginaVuota();
+        pages::PageModel page = paginaVuota();
         page.setText(casella(box), testo);
         try {
             rigaDaPagina(page, "S");
             QFAIL("no error");
-        } catch (const errors::AppError &error) {
+        } catch (const core::errors::AppError &error) {
             QCOMPARE(error.number(), numero);
             QVERIFY2(error.description().startsWith(nome), qPrintable(error.description()));
         }
@@ -369,7 +369,7 @@ private slots:
                 "La casella 'Impegno a presentare in via telematica la dichiarazione' "
                 "deve essere sempre compilata.\r\n1 = dichiarazione predisposta dal "
                 "sostituto.\r\n2 = dichiarazione predisposta da chi effettua l'invio.");
-        pagine::PageModel page = paginaVuota();
+        pages::PageModel page = paginaVuota();
         page.setText(casella(59), testo);
         QCOMPARE(controllaImpegno(page), valido);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
@@ -383,7 +383,7 @@ private slots:
         testing::ProgramFolder folder;
         folder.open();
         const QHash<QString, int> widths =
-            pagine::larghezzeTesto(shell::cnArchivio(), columns::Testa);
+            pages::larghezzeTesto(core::cnArchivio(), core::columns::Testa);
         QCOMPARE(widths.value("Cognome"), 24);
         QCOMPARE(widths.value("Denominazione"), 60);
         QCOMPARE(widths.value("ProvNasc"), 2);
@@ -391,10 +391,10 @@ private slots:
         QCOMPARE(widths.value("Email"), 100);
         QVERIFY(!widths.contains("numIscralbo"));
         const auto lungo =
-            pagine::testoTroppoLungo(shell::cnArchivio(), columns::Testa,
-                                     {{"Nome", "LUCA"},
-                                      {"ProvNasc", "ROM"},
-                                      {"DataNasc", QVariant(QMetaType::fromType<QString>())}});
+            pages::testoTroppoLungo(core::cnArchivio(), core::columns::Testa,
+                                    {{"Nome", "LUCA"},
+                                     {"ProvNasc", "ROM"},
+                                     {"DataNasc", QVariant(QMetaType::fromType<QString>())}});
         QVERIFY(lungo);
         QCOMPARE(lungo->column, QStringLiteral("ProvNasc"));
         QCOMPARE(lungo->width, 2);

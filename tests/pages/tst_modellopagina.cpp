@@ -1,16 +1,16 @@
+#include "core/database.h"
+#include "core/db.h"
 #include "lib/editore_prova.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
-#include "pages/common/modellopagina.h"
-#include "platform/scripted_ui.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
+#include "pages/common/pagemodel.h"
 #include "support/archivioprova.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
 #include <QTest>
 
-using namespace pagine;
+using namespace pages;
 using testing::fixture::AlfaSecondoInvio;
 
 // The page description and the page model, without a screen.
@@ -51,7 +51,7 @@ private slots:
     void aRowBecomesTheTextsOfThePage()
     {
         PageModel page(testing::EditoreProva::pagina().boxes);
-        QVERIFY(page.load(shell::cnArchivio(), "770STerario", AlfaSecondoInvio, 2));
+        QVERIFY(page.load(core::cnArchivio(), "770STerario", AlfaSecondoInvio, 2));
         QCOMPARE(page.text("txtInputErarioST1(1)"), QStringLiteral("RSSMRA80A01H501U"));
         QCOMPARE(page.text("mskInputErarioST2(1)"), QStringLiteral("05|2016"));
         QCOMPARE(page.text("mskInputErarioST3(1)"), QStringLiteral("06|2016")); // stored "62016"
@@ -61,13 +61,13 @@ private slots:
         QCOMPARE(page.text("chkInputErarioRavvedimentoST3(9)"), QStringLiteral("0"));
         QCOMPARE(page.text("dtpDataST2(14)"), QStringLiteral("16/06/2016"));
         QCOMPARE(page.text("dtpDataST3(14)"), QString()); // no date
-        QVERIFY(!page.load(shell::cnArchivio(), "770STerario", AlfaSecondoInvio, 9));
+        QVERIFY(!page.load(core::cnArchivio(), "770STerario", AlfaSecondoInvio, 9));
     }
 
     void theTextsBecomeARowAgain()
     {
         PageModel page(testing::EditoreProva::pagina().boxes);
-        QVERIFY(page.load(shell::cnArchivio(), "770STerario", AlfaSecondoInvio, 2));
+        QVERIFY(page.load(core::cnArchivio(), "770STerario", AlfaSecondoInvio, 2));
         page.setText("txtInputErarioST3(7)", "2.000,10");
         page.setText("mskInputErarioST3(1)", "00|0000");
         page.setText("dtpDataST3(14)", "01/07/2016");
@@ -79,18 +79,18 @@ private slots:
         QCOMPARE(row.value("ST003007").toDouble(), 2000.10);
         QCOMPARE(row.value("ST003014").toString(), QStringLiteral("01072016"));
         QCOMPARE(row.value("ST002009").toString(), QString());
-        QVERIFY(scriviRiga(shell::cnArchivio(), "770STerario", AlfaSecondoInvio, 2, row));
+        QVERIFY(scriviRiga(core::cnArchivio(), "770STerario", AlfaSecondoInvio, 2, row));
         // An empty box is stored as an empty text: the rebuild of the lines refuses Null.
         for (const char *cella : {"ST002009", "ST002014"})
-            QCOMPARE(db::scalar(shell::cnArchivio(),
-                                QStringLiteral("SELECT [%1] IS NULL FROM [770STerario] WHERE "
-                                               "[Key770] = ? AND [Modulo] = 2")
-                                    .arg(cella),
-                                {AlfaSecondoInvio})
+            QCOMPARE(core::db::scalar(core::cnArchivio(),
+                                      QStringLiteral("SELECT [%1] IS NULL FROM [770STerario] WHERE "
+                                                     "[Key770] = ? AND [Modulo] = 2")
+                                          .arg(cella),
+                                      {AlfaSecondoInvio})
                          .toInt(),
                      0);
         PageModel again(testing::EditoreProva::pagina().boxes);
-        QVERIFY(again.load(shell::cnArchivio(), "770STerario", AlfaSecondoInvio, 2));
+        QVERIFY(again.load(core::cnArchivio(), "770STerario", AlfaSecondoInvio, 2));
         for (const PageBox &box : again.boxes())
             QCOMPARE(again.text(box.name()), page.text(box.name()));
     }
@@ -102,7 +102,7 @@ private slots:
         try {
             page.toRow();
             QFAIL("no error");
-        } catch (const errors::AppError &error) {
+        } catch (const core::errors::AppError &error) {
             QCOMPARE(error.number(), 13);
             QCOMPARE(error.description(),
                      QStringLiteral("Importo non valido nel rigo ST2 colonna 6!"));
@@ -112,13 +112,14 @@ private slots:
     void aWriteNeedsItsRowAndItsModule()
     {
         const QVariantMap row{{"ST002002", 5.0}};
-        QVERIFY(!scriviRiga(shell::cnArchivio(), "770STerario", AlfaSecondoInvio, 7, row));
+        QVERIFY(!scriviRiga(core::cnArchivio(), "770STerario", AlfaSecondoInvio, 7, row));
         // Without a module a write would reach every module of the declaration: refused.
-        QVERIFY_THROWS_EXCEPTION(errors::AppError,
-                                 scriviRiga(shell::cnArchivio(), "770STerario", AlfaSecondoInvio, 0, row));
-        QCOMPARE(db::scalar(shell::cnArchivio(),
-                            "SELECT [ST002002] FROM [770STerario] WHERE [Key770] = ?",
-                            {AlfaSecondoInvio})
+        QVERIFY_THROWS_EXCEPTION(
+            core::errors::AppError,
+            scriviRiga(core::cnArchivio(), "770STerario", AlfaSecondoInvio, 0, row));
+        QCOMPARE(core::db::scalar(core::cnArchivio(),
+                                  "SELECT [ST002002] FROM [770STerario] WHERE [Key770] = ?",
+                                  {AlfaSecondoInvio})
                      .toDouble(),
                  1234.5);
     }

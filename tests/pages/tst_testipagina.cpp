@@ -1,11 +1,11 @@
 #include "pages/common/testipagina.h"
 #include "pages/common/twips.h"
-#include "platform/scripted_ui.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
 #include <QTest>
 
-using namespace pagine;
+using namespace pages;
 
 // The texts of the page boxes and the reference-date check, without widgets.
 class TestTestiPagina : public QObject
@@ -39,7 +39,7 @@ private slots:
     {
         QFETCH(QString, stored);
         QFETCH(QString, shown);
-        QCOMPARE(pagine::formattaPeriodo(stored), shown);
+        QCOMPARE(pages::formattaPeriodo(stored), shown);
     }
 
     void testoImporto_data()
@@ -63,7 +63,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, shown);
-        QCOMPARE(pagine::testoImporto(text), shown);
+        QCOMPARE(pages::testoImporto(text), shown);
     }
 
     void controllaDataRiferimento_data()
@@ -99,7 +99,7 @@ private slots:
         platform::ScriptedUi ui;
         if (!messaggio.isEmpty())
             ui.expectMessage(messaggio);
-        QCOMPARE(pagine::controllaDataRiferimento(testo, modo), valida);
+        QCOMPARE(pages::controllaDataRiferimento(testo, modo), valida);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         if (!messaggio.isEmpty()) {
             QCOMPARE(ui.messages.at(0).text, messaggio);
@@ -129,7 +129,7 @@ private slots:
         platform::ScriptedUi ui;
         if (avviso)
             ui.expectMessage(QStringLiteral("La data inserita (") + testo);
-        QCOMPARE(pagine::periodoInUscita(testo, QStringLiteral("03|2016")), lasciato);
+        QCOMPARE(pages::periodoInUscita(testo, QStringLiteral("03|2016")), lasciato);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 };

@@ -1,19 +1,19 @@
+#include "core/database.h"
+#include "core/db.h"
+#include "core/globals.h"
 #include "lib/fixture_archive.h"
 #include "lib/modulo_sy.h"
 #include "lib/programfolder.h"
 #include "pages/common/apripagina.h"
-#include "pages/common/caselle.h"
-#include "pages/common/editorerighe.h"
+#include "pages/common/inputbox.h"
+#include "pages/common/paymentlineseditor.h"
 #include "pages/frontespizio/frmpagfrontespizio.h"
 #include "pages/frontespizio/mappafrontespizio.h"
 #include "pages/st_erario/frmpagsterario.h"
 #include "pages/sv/frmpagsv.h"
 #include "pages/sx/frmpagsx.h"
 #include "pages/sy/frmpagsy.h"
-#include "platform/scripted_ui.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
-#include "shell/globals.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
 #include <QComboBox>
@@ -24,7 +24,7 @@
 
 #include <memory>
 
-using pagine::PageEditor;
+using pages::PageEditor;
 
 namespace {
 
@@ -46,7 +46,7 @@ QVariant archivio(const QString &tabella, const QString &colonna, qint32 key, in
         sql += " AND [Modulo] = ?";
         args << modulo;
     }
-    return db::scalar(shell::cnArchivio(), sql, args);
+    return core::db::scalar(core::cnArchivio(), sql, args);
 }
 
 // What a person does: clicks into the box, empties it, types, leaves it with Tab and clicks
@@ -55,7 +55,7 @@ void digitaEMemorizza(PageEditor *form, const QString &casella, const QString &d
 {
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    auto *box = form->findChild<pagine::InputBox *>(casella);
+    auto *box = form->findChild<pages::InputBox *>(casella);
     QVERIFY2(box, qPrintable(casella));
     if (auto *tabs = form->findChild<QTabWidget *>("SSTab1"))
         tabs->setCurrentIndex(casella.contains(QRegularExpression("SY(1[6-9]|20)")) ? 1 : 0);
@@ -83,7 +83,7 @@ private slots:
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
         m_ui = std::make_unique<platform::ScriptedUi>();
-        shell::setSchermoPiccolo(false);
+        core::setSchermoPiccolo(false);
         testing::inserisciDichiarazione(Ditta, 0, "01234567890", "S", "ALFA SRL");
         testing::inserisciDichiarazione(Persona, 0, "VRDLCU70C05H501X", "P", "", "VERDI",
                                         "LUCA");
@@ -213,16 +213,16 @@ private slots:
     // An SX box that is no amount is refused before the check asks anything or rewrites a box.
     void sxRefusesBeforeItAsks()
     {
-        db::exec(shell::cnArchivio(),
-                 "UPDATE [770SX] SET [SX004006] = 40 WHERE [Key770] = ? AND [Modulo] = 1",
-                 {Ditta});
+        core::db::exec(core::cnArchivio(),
+                       "UPDATE [770SX] SET [SX004006] = 40 WHERE [Key770] = ? AND [Modulo] = 1",
+                       {Ditta});
         m_ui->expectMessage("Importo non valido nel rigo SX1 colonna 1!");
         m_ui->expectMessage(domandaUscita, platform::vbNo);
         apriModulo("sx", [](PageEditor *form) {
             digitaEMemorizza(form, "txtInputSX1(1)", "1.2.3");
-            QCOMPARE(form->findChild<pagine::InputBox *>("txtInputSX1(1)")->text(), "1,2,3");
-            QCOMPARE(form->findChild<pagine::InputBox *>("txtInputSX4(6)")->text(), "40,00");
-            QCOMPARE(form->findChild<pagine::InputBox *>("txtInputSX4(3)")->text(), "0,00");
+            QCOMPARE(form->findChild<pages::InputBox *>("txtInputSX1(1)")->text(), "1,2,3");
+            QCOMPARE(form->findChild<pages::InputBox *>("txtInputSX4(6)")->text(), "40,00");
+            QCOMPARE(form->findChild<pages::InputBox *>("txtInputSX4(3)")->text(), "0,00");
         });
         QCOMPARE(m_ui->messages.size(), 2);
         QCOMPARE(archivio("770SX", "SX004006", Ditta, 1).toDouble(), 40.0);
@@ -259,11 +259,11 @@ private slots:
         m_ui->expectMessage(completata);
         m_ui->expectModal([&](QWidget *widget) {
             auto *form = static_cast<PageEditor *>(widget);
-            digitaEMemorizza(form, frontespizio::casella(casella), digitato);
+            digitaEMemorizza(form, pages::frontespizio::casella(casella), digitato);
             QVERIFY(!form->isVisible());
         });
-        frontespizio::frmPagFrontespizio editor;
-        pagine::apriPagina("NOME", "CF", chiave, editor, "Frontespizio", nullptr, 0);
+        pages::frontespizio::frmPagFrontespizio editor;
+        pages::apriPagina("NOME", "CF", chiave, editor, "Frontespizio", nullptr, 0);
         QCOMPARE(archivio("770Testa", colonna, chiave, 0).toString(), archiviato);
         const QStringList vuote =
             chiave == Persona
@@ -287,15 +287,15 @@ private:
         m_ui->expectModal([user](QWidget *form) { user(static_cast<PageEditor *>(form)); });
         std::unique_ptr<PageEditor> form;
         if (editore == "sy")
-            form = std::make_unique<pagine::frmPagSY>();
+            form = std::make_unique<pages::frmPagSY>();
         else if (editore == "sx")
-            form = std::make_unique<sx::frmPagSX>();
+            form = std::make_unique<pages::sx::frmPagSX>();
         else if (editore == "erario")
-            form = std::make_unique<pagine::PaymentLinesEditor>(pagine::descrizioneSTErario());
+            form = std::make_unique<pages::PaymentLinesEditor>(pages::descrizioneSTErario());
         else
-            form = std::make_unique<pagine::PaymentLinesEditor>(pagine::descrizioneSV());
+            form = std::make_unique<pages::PaymentLinesEditor>(pages::descrizioneSV());
         const bool persona = editore == "erario" || editore == "sv";
-        pagine::apriPagina("NOME", "CF", persona ? Persona : Ditta, *form, "Quadro", &moduli, 1);
+        pages::apriPagina("NOME", "CF", persona ? Persona : Ditta, *form, "Quadro", &moduli, 1);
     }
 
     std::unique_ptr<testing::ProgramFolder> m_folder;

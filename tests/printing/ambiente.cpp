@@ -1,8 +1,8 @@
 #include "ambiente.h"
 
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
 
 namespace testing {
 
@@ -11,11 +11,11 @@ void scriviRiga(const QString &tabella, qint32 key, int modulo, int line,
 {
     const QString prefisso = tabella.startsWith(QLatin1String("770SV")) ? "SV" : "ST";
     for (auto it = colonne.begin(); it != colonne.end(); ++it)
-        db::exec(shell::cnArchivio(),
-                 "UPDATE [" + tabella + "] SET [" +
-                     columns::cell(prefisso, line, it.key().toInt()) +
-                     "] = ? WHERE [Key770] = ? AND [Modulo] = ?",
-                 {it.value(), key, modulo});
+        core::db::exec(core::cnArchivio(),
+                       "UPDATE [" + tabella + "] SET [" +
+                           core::columns::cell(prefisso, line, it.key().toInt()) +
+                           "] = ? WHERE [Key770] = ? AND [Modulo] = ?",
+                       {it.value(), key, modulo});
 }
 
 } // namespace testing

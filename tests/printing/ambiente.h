@@ -2,7 +2,7 @@
 
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
-#include "platform/scripted_ui.h"
+#include "support/scripted_ui.h"
 
 #include <QString>
 #include <QVariantMap>

@@ -1,6 +1,6 @@
 #include "attese.h"
 
-#include "shell/common/columns.h"
+#include "core/columns.h"
 
 #include <cmath>
 
@@ -8,8 +8,8 @@ namespace testing {
 
 QString formaItaliana(const QString &cell, const QVariant &valore)
 {
-    switch (columns::kindOf(cell)) {
-    case columns::Kind::Amount: {
+    switch (core::columns::kindOf(cell)) {
+    case core::columns::Kind::Amount: {
         const double n = valore.toDouble();
         const qint64 intero = qint64(std::floor(n));
         const int centesimi = int(std::lround((n - double(intero)) * 100));
@@ -18,11 +18,11 @@ QString formaItaliana(const QString &cell, const QVariant &valore)
             cifre.insert(i, '.');
         return cifre + ',' + QStringLiteral("%1").arg(centesimi, 2, 10, QLatin1Char('0'));
     }
-    case columns::Kind::Period: {
+    case core::columns::Kind::Period: {
         const QString t = valore.toString();
         return t.left(2) + '/' + t.mid(2);
     }
-    case columns::Kind::Date: {
+    case core::columns::Kind::Date: {
         const QString t = valore.toString();
         return t.left(2) + '/' + t.mid(2, 2) + '/' + t.mid(4);
     }

@@ -1,9 +1,9 @@
+#include "core/database.h"
+#include "core/errors.h"
 #include "lib/programfolder.h"
-#include "platform/scripted_ui.h"
 #include "printing/reportrenderer.h"
 #include "printing/reporttemplate.h"
-#include "shell/common/errors.h"
-#include "shell/database.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
 #include <QBuffer>
@@ -54,25 +54,25 @@ private slots:
         se.write("include se.rpt\n");
         se.close();
         try {
-            report::parseTemplate(testo, "prova.rpt", cartella.path());
+            printing::report::parseTemplate(testo, "prova.rpt", cartella.path());
             QFAIL("no error");
-        } catch (const errors::AppError &e) {
+        } catch (const core::errors::AppError &e) {
             QVERIFY2(e.description().contains(errore), qPrintable(e.description()));
         }
     }
 
     void readsCommentsQuotesAndOrientation()
     {
-        const report::Template t = report::parseTemplate(
+        const printing::report::Template t = printing::report::parseTemplate(
             "# a comment\norientation landscape\nsection 770SX \"Prospetto # SX\" # trailing\n"
             "grid SX 1-7\ncaption 2 \"Due parole\"\nline 5-6 6\nlist Versame \"L\"\n"
             "break MeseRif annorif \"Mese\"\ncolumn note text 40 \"Note\"\n",
             "prova.rpt", QString());
         QCOMPARE(t.sections.size(), size_t(2));
-        const report::Section &s = t.sections.front();
+        const printing::report::Section &s = t.sections.front();
         QVERIFY(s.landscape);
         QCOMPARE(s.title, QStringLiteral("Prospetto # SX"));
-        const report::Block &b = s.blocks.front();
+        const printing::report::Block &b = s.blocks.front();
         QCOMPARE(b.captions.at(1), QStringLiteral("Due parole"));
         QCOMPARE(b.lines.size(), size_t(2));
         QCOMPARE(b.lines.back().line, 6);
@@ -102,13 +102,14 @@ private slots:
         platform::ScriptedUi ui;
         testing::ProgramFolder folder;
         folder.open();
-        const report::Template t = report::parseTemplate(testo, "prova.rpt", QString());
+        const printing::report::Template t =
+            printing::report::parseTemplate(testo, "prova.rpt", QString());
         QBuffer out;
         out.open(QIODevice::WriteOnly);
         try {
-            report::writePdf(t, shell::cnStampe(), out);
+            printing::report::writePdf(t, core::cnStampe(), out);
             QFAIL("no error");
-        } catch (const errors::AppError &e) {
+        } catch (const core::errors::AppError &e) {
             QCOMPARE(e.number(), numero);
             QVERIFY2(e.description().contains(errore), qPrintable(e.description()));
         }
@@ -119,9 +120,11 @@ private slots:
         QTest::addColumn<QVariant>("valore");
         QTest::addColumn<int>("tipo");
         QTest::addColumn<QString>("atteso");
-        const int amount = int(report::Kind::Amount), number = int(report::Kind::Number),
-                  period = int(report::Kind::Period), date = int(report::Kind::Date),
-                  text = int(report::Kind::Text);
+        const int amount = int(printing::report::Kind::Amount),
+                  number = int(printing::report::Kind::Number),
+                  period = int(printing::report::Kind::Period),
+                  date = int(printing::report::Kind::Date),
+                  text = int(printing::report::Kind::Text);
         QTest::newRow("amount") << QVariant(1234567.5) << amount << "1.234.567,50";
         QTest::newRow("negative amount") << QVariant(-0.5) << amount << "-0,50";
         QTest::newRow("zero amount") << QVariant(0.0) << amount << "";
@@ -141,7 +144,7 @@ private slots:
         QFETCH(QVariant, valore);
         QFETCH(int, tipo);
         QFETCH(QString, atteso);
-        QCOMPARE(report::shownValue(valore, report::Kind(tipo)), atteso);
+        QCOMPARE(printing::report::shownValue(valore, printing::report::Kind(tipo)), atteso);
     }
 };
 

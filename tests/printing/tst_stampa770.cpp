@@ -1,20 +1,20 @@
 #include "attese.h"
 #include "pdfparole.h"
 
-#include "lib/dichiarazione_compilata.h"
 #include "ambiente.h"
+#include "lib/dichiarazione_compilata.h"
 
+#include "app/mainwindow.h"
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/globals.h"
 #include "lib/fixture_archive.h"
 #include "printing/reporttemplate.h"
 #include "printing/stampa770.h"
 #include "printing/viewer.h"
-#include "register/frmscelta770.h"
-#include "register/registro.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
-#include "shell/globals.h"
-#include "shell/mainwindow.h"
+#include "registry/frmscelta770.h"
+#include "registry/registro.h"
 #include "support/testregistry.h"
 
 #include <QDir>
@@ -46,26 +46,27 @@ struct Prospetto
 // The cells of a module that the page shows in its grid, and those it shows as labelled fields.
 QStringList celleGriglia(int prospetto)
 {
-    if (prospetto == columns::ProspettoSX)
-        return columns::sxStoredCells();
-    if (prospetto == columns::ProspettoSY)
-        return columns::syCells();
+    if (prospetto == core::columns::ProspettoSX)
+        return core::columns::sxStoredCells();
+    if (prospetto == core::columns::ProspettoSY)
+        return core::columns::syCells();
     QStringList celle;
-    for (int line = columns::firstLine(prospetto); line <= columns::lastLine(prospetto); ++line)
-        for (int column : columns::storedLineColumns(prospetto))
-            celle << columns::cell(columns::letters(prospetto), line, column);
+    for (int line = core::columns::firstLine(prospetto); line <= core::columns::lastLine(prospetto);
+         ++line)
+        for (int column : core::columns::storedLineColumns(prospetto))
+            celle << core::columns::cell(core::columns::letters(prospetto), line, column);
     return celle;
 }
 
 // A module of SY takes two pages, as on the screen; the others one.
 int paginePerModulo(int prospetto)
 {
-    return prospetto == columns::ProspettoSY ? 2 : 1;
+    return prospetto == core::columns::ProspettoSY ? 2 : 1;
 }
 
 int contaRighe(const QString &tabella)
 {
-    return db::scalar(shell::cnStampe(), "SELECT COUNT(*) FROM [" + tabella + "]").toInt();
+    return core::db::scalar(core::cnStampe(), "SELECT COUNT(*) FROM [" + tabella + "]").toInt();
 }
 
 } // namespace
@@ -104,8 +105,8 @@ private:
                                  }),
                      qPrintable(cella + " " + atteso));
         }
-        const QStringList testata = columns::headerCells(prospetto);
-        if (prospetto <= columns::ProspettoSV) {
+        const QStringList testata = core::columns::headerCells(prospetto);
+        if (prospetto <= core::columns::ProspettoSV) {
             for (const QString &cella : testata) {
                 const QString etichetta = cella.left(2) + "1 colonna " + cella.right(1);
                 QVERIFY2(testing::accanto(pagina, etichetta,
@@ -158,7 +159,7 @@ private slots:
         QFETCH(int, indice);
         QFETCH(QString, radice);
         QFETCH(QStringList, intestazioni);
-        stampe::stampaProspetto(chiave, indice);
+        printing::stampaProspetto(chiave, indice);
         QCOMPARE(m_env->ui.openedFolders, QStringList{m_env->folder.file("770_PDF") + "/"});
         const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(cartella, radice));
         const int perModulo = paginePerModulo(indice);
@@ -170,23 +171,24 @@ private slots:
         for (QString intestazione : intestazioni)
             QVERIFY2(testi.contains(intestazione.remove(' ')), qPrintable(intestazione));
         // Only that prospetto and the heading's front page were refreshed.
-        QCOMPARE(contaRighe(columns::declarationTable(indice)), 2);
+        QCOMPARE(contaRighe(core::columns::declarationTable(indice)), 2);
         QCOMPARE(contaRighe("770Testa"), 1);
-        QCOMPARE(contaRighe(columns::declarationTable((indice + 1) % 5)), 0);
+        QCOMPARE(contaRighe(core::columns::declarationTable((indice + 1) % 5)), 0);
     }
 
     void theWholeDeclarationHoldsTheFrontPageAndEveryModule()
     {
-        stampe::stampa770(chiave);
+        printing::stampa770(chiave);
         QCOMPARE(m_env->ui.openedFolders.size(), 1);
         const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(cartella, "770Master"));
-        QCOMPARE(pagine.size(), 1 + 4 * 2 + 2 * paginePerModulo(columns::ProspettoSY));
+        QCOMPARE(pagine.size(), 1 + 4 * 2 + 2 * paginePerModulo(core::columns::ProspettoSY));
         // The front page: every column beside its label.
         const testing::Pagina &frontespizio = pagine.first();
-        const report::Template modello =
-            report::readTemplate(m_env->folder.file("REPORT/77017_Frontespizio.rpt"));
+        const printing::report::Template modello =
+            printing::report::readTemplate(m_env->folder.file("REPORT/77017_Frontespizio.rpt"));
         int campi = 0;
-        for (const report::Field &campo : modello.sections.front().blocks.front().fields) {
+        for (const printing::report::Field &campo :
+             modello.sections.front().blocks.front().fields) {
             if (campo.column.isEmpty())
                 continue;
             ++campi;
@@ -199,12 +201,12 @@ private slots:
                 atteso = "S";
             else if (campo.column == "Cognome" || campo.column == "Nome")
                 continue; // a company has none
-            else if (campo.kind == report::Kind::Date)
+            else if (campo.kind == printing::report::Kind::Date)
                 atteso = atteso.left(2) + '/' + atteso.mid(2, 2) + '/' + atteso.mid(4);
             QVERIFY2(testing::accanto(frontespizio, campo.label, atteso),
                      qPrintable(campo.column + " " + atteso));
         }
-        QCOMPARE(campi, columns::testaRead().size() - 1); // all but the key
+        QCOMPARE(campi, core::columns::testaRead().size() - 1); // all but the key
         qsizetype pagina = 1;
         for (int prospetto = 0; prospetto < 5; ++prospetto) {
             for (int modulo = 1; modulo <= 2; ++modulo) {
@@ -217,33 +219,33 @@ private slots:
     void aFailedCopyStopsThePrint()
     {
         // An earlier print left another declaration's rows in the report tables.
-        stampe::stampa770(AlfaPrimoInvio);
+        printing::stampa770(AlfaPrimoInvio);
         m_env->ui.openedFolders.clear();
         QCOMPARE(contaRighe("770SX"), 3);
         // The report table of SV lacks a column of the main table.
-        db::exec(shell::cnStampe(), "ALTER TABLE [770SVcomuni] DROP COLUMN [SV002014]");
+        core::db::exec(core::cnStampe(), "ALTER TABLE [770SVcomuni] DROP COLUMN [SV002014]");
 
         m_env->ui.expectMessage("Errore nella generazione della stampa 770SVCOMUNI! Chiamare "
                                 "assistenza tecnica!");
-        stampe::stampa770(chiave);
+        printing::stampa770(chiave);
         QCOMPARE(m_env->ui.messages.last().style, 16);
         QVERIFY(!QDir(m_env->folder.file("770_PDF/" + cartella)).exists());
         QVERIFY(m_env->ui.openedFolders.isEmpty());
         // The failed table holds no rows of either declaration; the later ones were not touched.
         QCOMPARE(contaRighe("770SVcomuni"), 0);
-        QCOMPARE(db::scalar(shell::cnStampe(), "SELECT MIN([Key770]) FROM [770SX]").toInt(),
+        QCOMPARE(core::db::scalar(core::cnStampe(), "SELECT MIN([Key770]) FROM [770SX]").toInt(),
                  int(AlfaPrimoInvio));
 
         m_env->ui.expectMessage("Errore nella generazione della stampa 770SVCOMUNI!");
-        stampe::stampaProspetto(chiave, columns::ProspettoSV);
+        printing::stampaProspetto(chiave, core::columns::ProspettoSV);
         QVERIFY(!QDir(m_env->folder.file("770_PDF/" + cartella)).exists());
         QVERIFY(m_env->ui.openedFolders.isEmpty());
     }
 
     void aProspettoCarriesTheHeadingOfItsOwnFirm()
     {
-        stampe::stampa770(Rossi);
-        stampe::stampaProspetto(chiave, columns::ProspettoSX);
+        printing::stampa770(Rossi);
+        printing::stampaProspetto(chiave, core::columns::ProspettoSX);
         const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(cartella, "77017_ProspettoSX"));
         QVERIFY(!pagine.isEmpty());
         QVERIFY(!testing::trova(pagine.first(), "01234567890").isEmpty());
@@ -252,7 +254,7 @@ private slots:
 
     void anEmptyProspettoStillGivesItsPdf()
     {
-        stampe::stampaProspetto(Bianchi, columns::ProspettoSV);
+        printing::stampaProspetto(Bianchi, core::columns::ProspettoSV);
         const QString nome = "BNCNNA75B41F205X_BIANCHI ANNA_4_Versione_0";
         const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(nome, "77017_ProspettoSV"));
         QCOMPARE(pagine.size(), 1);
@@ -263,36 +265,37 @@ private slots:
         QVERIFY(testing::accanto(pagine.first(), "Codice fiscale", CodFiscBianchi));
         QVERIFY(testing::accanto(pagine.first(), "Denominazione", "BIANCHI ANNA"));
         // Printing it again writes the same file.
-        stampe::stampaProspetto(Bianchi, columns::ProspettoSV);
+        printing::stampaProspetto(Bianchi, core::columns::ProspettoSV);
         QCOMPARE(QDir(m_env->folder.file("770_PDF/" + nome)).entryList(QDir::Files).size(), 1);
     }
 
     void theLongestValueOfEveryColumnPrintsWhole()
     {
         testing::compilaDichiarazioneLunga(chiave, 1);
-        stampe::stampa770(chiave);
-        const QString nome = stampe::cartellaDichiarazione(chiave);
+        printing::stampa770(chiave);
+        const QString nome = printing::cartellaDichiarazione(chiave);
         const QString tutto = testing::testoSenzaSpazi(pdf(nome, "770Master")).join(QString());
         QVERIFY(!tutto.isEmpty());
-        const report::Template modello =
-            report::readTemplate(m_env->folder.file("REPORT/770Master.rpt"));
+        const printing::report::Template modello =
+            printing::report::readTemplate(m_env->folder.file("REPORT/770Master.rpt"));
         int valori = 0;
-        for (const report::Section &sezione : modello.sections) {
+        for (const printing::report::Section &sezione : modello.sections) {
             QString filtro = " WHERE [Key770] = ?";
             if (sezione.table != "770TESTA")
                 filtro += " AND [Modulo] = 1";
-            QSqlQuery riga = db::exec(shell::cnArchivio(),
-                                      "SELECT * FROM [" + sezione.table + "]" + filtro, {chiave});
+            QSqlQuery riga = core::db::exec(
+                core::cnArchivio(), "SELECT * FROM [" + sezione.table + "]" + filtro, {chiave});
             QVERIFY(riga.next());
             QStringList testi;
-            for (const report::Block &blocco : sezione.blocks) {
-                for (const report::Field &campo : blocco.fields)
-                    if (!campo.column.isEmpty() && campo.kind == report::Kind::Text)
+            for (const printing::report::Block &blocco : sezione.blocks) {
+                for (const printing::report::Field &campo : blocco.fields)
+                    if (!campo.column.isEmpty() && campo.kind == printing::report::Kind::Text)
                         testi << campo.column;
-                for (const report::GridLine &linea : blocco.lines)
+                for (const printing::report::GridLine &linea : blocco.lines)
                     for (int colonna : linea.columns)
-                        if (const QString cella = columns::cell(blocco.prefix, linea.line, colonna);
-                            columns::kindOf(cella) == columns::Kind::Text)
+                        if (const QString cella =
+                                core::columns::cell(blocco.prefix, linea.line, colonna);
+                            core::columns::kindOf(cella) == core::columns::Kind::Text)
                             testi << cella;
             }
             for (const QString &colonna : testi) {
@@ -323,7 +326,7 @@ private slots:
         const QStringList colonne{"CertifLavDip", "CertifLavAut", "firmaDichiarante"};
         for (const QString &colonna : colonne)
             testing::impostaTesta(chiave, colonna, valore);
-        stampe::stampa770(chiave);
+        printing::stampa770(chiave);
         const testing::Pagina frontespizio = testing::leggiPdf(pdf(cartella, "770Master")).first();
         for (const char *etichetta :
              {"Certificazioni lavoro dipendente", "Certificazioni lavoro autonomo",
@@ -337,9 +340,9 @@ private slots:
     void aPreviewAfterAFailedPrintShowsOnlyItsOwnFirm()
     {
         // The report tables hold every module of another firm.
-        stampe::stampa770(chiave);
+        printing::stampa770(chiave);
         // Bianchi has no modules; a file stands where its folder goes.
-        QFile blocco(m_env->folder.file("770_PDF/" + stampe::cartellaDichiarazione(Bianchi)));
+        QFile blocco(m_env->folder.file("770_PDF/" + printing::cartellaDichiarazione(Bianchi)));
         QVERIFY(blocco.open(QIODevice::WriteOnly));
         blocco.close();
         m_env->ui.expectMessage("predispongo dati preliminari 770 x stampa");
@@ -348,12 +351,12 @@ private slots:
         int pagine = 0;
         QString testo;
         m_env->ui.expectModal([&](QWidget *form) {
-            QPdfDocument *documento = static_cast<stampe::Viewer *>(form)->documento();
+            QPdfDocument *documento = static_cast<printing::Viewer *>(form)->documento();
             pagine = documento->pageCount();
             for (int i = 0; i < pagine; ++i)
                 testo += documento->getAllText(i).text();
         });
-        stampe::stampaProspetto(Bianchi, columns::ProspettoSX);
+        printing::stampaProspetto(Bianchi, core::columns::ProspettoSX);
         QCOMPARE(pagine, 1); // the front page alone
         QVERIFY2(testo.contains("BIANCHI ANNA"), qPrintable(testo));
         QVERIFY2(!testo.contains(CodFiscAlfa) && !testo.contains("Modulo"), qPrintable(testo));
@@ -368,8 +371,8 @@ private slots:
         testing::impostaTesta(AyB, "Denominazione", inizio + "BBBB");
         for (const qint32 key : {qint32(AxB), qint32(AyB)}) {
             // The longest stem of all.
-            stampe::stampaProspetto(key, columns::ProspettoSTRegioni);
-            stampe::stampa770(key);
+            printing::stampaProspetto(key, core::columns::ProspettoSTRegioni);
+            printing::stampa770(key);
         }
         const QStringList cartelle =
             QDir(m_env->folder.file("770_PDF")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -392,12 +395,12 @@ private slots:
     void pdfsAndTheirFoldersAreTheOwnersOnly()
     {
         QVERIFY(QDir(m_env->folder.file("770_PDF")).removeRecursively());
-        stampe::stampaProspetto(chiave, columns::ProspettoSX);
+        printing::stampaProspetto(chiave, core::columns::ProspettoSX);
         // A PDF written before, readable by all, is written again owner-only.
         QVERIFY(QFile::setPermissions(pdf(cartella, "77017_ProspettoSX"),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
-        stampe::stampaProspetto(chiave, columns::ProspettoSX);
-        stampe::stampa770(chiave);
+        printing::stampaProspetto(chiave, core::columns::ProspettoSX);
+        printing::stampa770(chiave);
         const QFile::Permissions altri = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
         for (const QString &percorso :
@@ -412,10 +415,10 @@ private slots:
     {
         m_env->ui.folderOpens = false;
         m_env->ui.expectMessage("Il PDF è stato salvato in:\n" + pdf(cartella, "77017_ProspettoSX"));
-        stampe::stampaProspetto(chiave, columns::ProspettoSX);
+        printing::stampaProspetto(chiave, core::columns::ProspettoSX);
         QCOMPARE(m_env->ui.messages.last().style, 64);
         m_env->ui.expectMessage("Il PDF è stato salvato in:\n" + pdf(cartella, "770Master"));
-        stampe::stampa770(chiave);
+        printing::stampa770(chiave);
         QCOMPARE(m_env->ui.openedFolders.size(), 2);
     }
 
@@ -448,7 +451,7 @@ private slots:
         QFETCH(QString, atteso);
         if (denominazione.isValid())
             testing::impostaTesta(key, "Denominazione", denominazione);
-        QCOMPARE(stampe::cartellaDichiarazione(key), atteso);
+        QCOMPARE(printing::cartellaDichiarazione(key), atteso);
     }
 
     void safeNames_data()
@@ -474,7 +477,7 @@ private slots:
     {
         QFETCH(QString, nome);
         QFETCH(QString, atteso);
-        QCOMPARE(stampe::nomeFileSicuro(nome), atteso);
+        QCOMPARE(printing::nomeFileSicuro(nome), atteso);
     }
 
     void aFolderThatCannotBeCreatedStopsTheExport()
@@ -484,60 +487,60 @@ private slots:
         QFile blocco(m_env->folder.file("770_PDF"));
         QVERIFY(blocco.open(QIODevice::WriteOnly));
         blocco.close();
-        stampe::setNomeReport("770SX");
+        printing::setNomeReport("770SX");
         m_env->ui.expectMessage("predispongo indirizzi cartella report e pfd");
         m_env->ui.expectMessage("Impossibile creare la cartella");
         m_env->ui.expectMessage("Non riesco a generare il PDF. Vuoi comunque vedere l'anteprima? "
                                 "(Potrai comunque salvarla come PDF)",
                                 platform::vbNo);
-        QVERIFY(!stampe::esportaPDF(chiave));
+        QVERIFY(!printing::esportaPDF(chiave));
         QCOMPARE(m_env->ui.messages.at(1).text.left(3), QStringLiteral("75 "));
     }
 
     void aMissingTemplateIsReported()
     {
         QVERIFY(QFile::remove(m_env->folder.file("REPORT/77017_SX.rpt")));
-        stampe::setNomeReport("770SX");
+        printing::setNomeReport("770SX");
         m_env->ui.expectMessage("CRYSTAMPA = 770SX");
         m_env->ui.expectMessage("53 ");
         m_env->ui.expectMessage("Non riesco a generare il PDF", platform::vbNo);
-        QVERIFY(!stampe::esportaPDF(chiave));
+        QVERIFY(!printing::esportaPDF(chiave));
         QVERIFY(QDir(m_env->folder.file("770_PDF/" + cartella)).isEmpty());
     }
 
     void aFailedExportOffersThePreviewOfTheWholeDeclaration()
     {
-        stampe::stampa770(chiave);
+        printing::stampa770(chiave);
         // Something that is no file stands where the PDF goes.
         QVERIFY(QFile::remove(pdf(cartella, "770Master")));
         QVERIFY(QDir().mkpath(pdf(cartella, "770Master")));
-        stampe::setNomeReport("770Master");
+        printing::setNomeReport("770Master");
         m_env->ui.expectMessage("esporto il report");
         m_env->ui.expectMessage("Impossibile scrivere");
         m_env->ui.expectMessage("Non riesco a generare il PDF", platform::vbYes);
         int pagine = 0;
         m_env->ui.expectModal([&](QWidget *form) {
             QCOMPARE(form->objectName(), QStringLiteral("Viewer"));
-            pagine = static_cast<stampe::Viewer *>(form)->documento()->pageCount();
+            pagine = static_cast<printing::Viewer *>(form)->documento()->pageCount();
         });
-        QVERIFY(!stampe::esportaPDF(chiave));
-        QCOMPARE(stampe::nomeReport(), QStringLiteral("770Completo"));
-        QCOMPARE(pagine, 1 + 4 * 2 + 2 * paginePerModulo(columns::ProspettoSY));
+        QVERIFY(!printing::esportaPDF(chiave));
+        QCOMPARE(printing::nomeReport(), QStringLiteral("770Completo"));
+        QCOMPARE(pagine, 1 + 4 * 2 + 2 * paginePerModulo(core::columns::ProspettoSY));
     }
 
     void aReportOutsideTheMapIsRefused()
     {
-        stampe::setNomeReport("770stERARIO");
+        printing::setNomeReport("770stERARIO");
         m_env->ui.expectMessage("Report richiesto (770stERARIO) inesistente!");
-        QVERIFY(!stampe::esportaPDF(chiave));
+        QVERIFY(!printing::esportaPDF(chiave));
         QCOMPARE(m_env->ui.messages.size(), 1);
         QCOMPARE(m_env->ui.messages.first().style, 16);
     }
 
     void theRegisterButtonsPrintTheSelectedDeclaration()
     {
-        QVERIFY(registro::mostraScelta770());
-        registro::frmScelta770 *form = registro::scelta770();
+        QVERIFY(registry::mostraScelta770());
+        registry::frmScelta770 *form = registry::scelta770();
         auto *k770 = form->findChild<QLineEdit *>("k770");
         // Nothing selected: no print, no message, no folder.
         k770->clear();
@@ -554,7 +557,7 @@ private slots:
         QVERIFY(QFile::exists(pdf(cartella, "770Master")));
         QCOMPARE(m_env->ui.openedFolders.size(), 2);
         delete form;
-        shell::scaricaMenuGenerale();
+        app::scaricaMenuGenerale();
     }
 };
 

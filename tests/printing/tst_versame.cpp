@@ -1,13 +1,13 @@
 #include "ambiente.h"
 
+#include "app/mainwindow.h"
+#include "core/database.h"
+#include "core/db.h"
 #include "lib/fixture_archive.h"
 #include "printing/stampa770.h"
 #include "printing/versame.h"
-#include "register/frmscelta770.h"
-#include "register/registro.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
-#include "shell/mainwindow.h"
+#include "registry/frmscelta770.h"
+#include "registry/registro.h"
 #include "support/testregistry.h"
 
 #include <QComboBox>
@@ -25,7 +25,7 @@ namespace {
 QList<QSqlRecord> versame()
 {
     QList<QSqlRecord> righe;
-    QSqlQuery q = db::exec(shell::cnStampe(), "SELECT * FROM [Versame] ORDER BY [Keyvers]");
+    QSqlQuery q = core::db::exec(core::cnStampe(), "SELECT * FROM [Versame] ORDER BY [Keyvers]");
     while (q.next())
         righe << q.record();
     return righe;
@@ -79,7 +79,7 @@ private slots:
             "770SVcomuni", key, 1, 13,
             {{"1", "022016"}, {"4", 5.0}, {"11", "3848"}, {"13", 4}, {"14", "31022016"}});
 
-        QVERIFY(stampe::rigeneraVersame(key));
+        QVERIFY(printing::rigeneraVersame(key));
         const QList<QSqlRecord> righe = versame();
         QCOMPARE(righe.size(), 4);
         struct Atteso
@@ -142,7 +142,7 @@ private slots:
         QFETCH(QString, atteso);
         testing::inserisciModuli("770SVcomuni", key, {1});
         testing::scriviRiga("770SVcomuni", key, 1, 2, {{"11", "3848"}});
-        QVERIFY(stampe::rigeneraVersame(key));
+        QVERIFY(printing::rigeneraVersame(key));
         const QList<QSqlRecord> righe = versame();
         QCOMPARE(righe.size(), 1);
         QCOMPARE(righe.first().value("descrditta").toString(), atteso);
@@ -152,13 +152,13 @@ private slots:
     {
         testing::inserisciModuli("770SVcomuni", Gamma, {1});
         testing::scriviRiga("770SVcomuni", Gamma, 1, 2, {{"11", "3848"}});
-        QVERIFY(stampe::rigeneraVersame(Gamma));
+        QVERIFY(printing::rigeneraVersame(Gamma));
         QCOMPARE(versame().size(), 1);
 
         m_env->ui.expectMessage("Manca la chiave 99. Elab. stampa fallita!");
         QString report;
-        m_env->ui.expectModal([&](QWidget *) { report = stampe::nomeReport(); });
-        stampe::StaVersame(99, stampe::PerMese);
+        m_env->ui.expectModal([&](QWidget *) { report = printing::nomeReport(); });
+        printing::StaVersame(99, printing::PerMese);
         QCOMPARE(m_env->ui.messages.first().style, 64);
         QCOMPARE(report, QStringLiteral("ElencoxMese"));
         QVERIFY(versame().isEmpty());
@@ -166,8 +166,8 @@ private slots:
 
     void theRegisterChoosesTheOrder()
     {
-        QVERIFY(registro::mostraScelta770());
-        registro::frmScelta770 *form = registro::scelta770();
+        QVERIFY(registry::mostraScelta770());
+        registry::frmScelta770 *form = registry::scelta770();
         auto *k770 = form->findChild<QLineEdit *>("k770");
         auto *cbStampa = form->findChild<QComboBox *>("cbStampa");
         auto *avvia = form->findChild<QPushButton *>("SSC_Stampa");
@@ -181,14 +181,14 @@ private slots:
         for (const auto &[indice, nome] : scelte) {
             cbStampa->setCurrentIndex(indice);
             QString report;
-            m_env->ui.expectModal([&](QWidget *) { report = stampe::nomeReport(); });
+            m_env->ui.expectModal([&](QWidget *) { report = printing::nomeReport(); });
             QTest::mouseClick(avvia, Qt::LeftButton);
             QCOMPARE(report, QString::fromLatin1(nome));
         }
         // Another order rebuilds the list and shows nothing.
-        stampe::StaVersame(Rossi, 3);
+        printing::StaVersame(Rossi, 3);
         delete form;
-        shell::scaricaMenuGenerale();
+        app::scaricaMenuGenerale();
     }
 };
 

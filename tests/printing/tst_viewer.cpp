@@ -2,14 +2,14 @@
 
 #include "ambiente.h"
 
+#include "core/database.h"
+#include "core/db.h"
 #include "lib/fixture_archive.h"
 #include "printing/reportrenderer.h"
 #include "printing/reporttemplate.h"
 #include "printing/stampa770.h"
 #include "printing/versame.h"
 #include "printing/viewer.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
 #include "support/testregistry.h"
 
 #include <QLayout>
@@ -55,7 +55,7 @@ private slots:
                             {{"1", "022016"}, {"11", "1040"}, {"7", 100}});
         testing::scriviRiga("770SVcomuni", Gamma, 1, 2,
                             {{"1", "062016"}, {"11", "3848"}, {"7", 10}});
-        QVERIFY(stampe::rigeneraVersame(Gamma));
+        QVERIFY(printing::rigeneraVersame(Gamma));
     }
 
     void cleanup()
@@ -83,8 +83,8 @@ private slots:
         QFETCH(QString, nome);
         QFETCH(QStringList, gruppi);
         QFETCH(QStringList, totali);
-        stampe::setNomeReport(nome);
-        stampe::Viewer viewer;
+        printing::setNomeReport(nome);
+        printing::Viewer viewer;
         QCOMPARE(viewer.windowTitle(), QStringLiteral("Stampe di Ketrel"));
         QCOMPARE(viewer.vista()->zoomFactor(), 1.2);
         QCOMPARE(viewer.documento()->pageCount(), 1);
@@ -109,12 +109,12 @@ private slots:
 
     void theListTakesTheWidthOfItsLandscapePage()
     {
-        const report::Template modello =
-            report::readTemplate(m_env->folder.file("REPORT/ElencoVersMe.rpt"));
+        const printing::report::Template modello =
+            printing::report::readTemplate(m_env->folder.file("REPORT/ElencoVersMe.rpt"));
         QTemporaryDir cartella;
         QFile pdf(cartella.filePath("elenco.pdf"));
         QVERIFY(pdf.open(QIODevice::WriteOnly));
-        report::writePdf(modello, shell::cnStampe(), pdf);
+        printing::report::writePdf(modello, core::cnStampe(), pdf);
         pdf.close();
         const QList<testing::Pagina> pagine = testing::leggiPdf(pdf.fileName());
         QCOMPARE(pagine.size(), 1);
@@ -129,17 +129,17 @@ private slots:
 
     void anotherNameShowsNothing()
     {
-        stampe::setNomeReport("770Master");
+        printing::setNomeReport("770Master");
         m_env->ui.expectMessage("Nessun report da visualizzare");
-        stampe::Viewer viewer;
+        printing::Viewer viewer;
         QCOMPARE(m_env->ui.messages.first().style, 16);
         QCOMPARE(viewer.documento()->pageCount(), 0);
     }
 
     void theViewerFillsTheWindow()
     {
-        stampe::setNomeReport("ElencoxMese");
-        stampe::Viewer viewer;
+        printing::setNomeReport("ElencoxMese");
+        printing::Viewer viewer;
         viewer.resize(640, 480);
         viewer.layout()->activate();
         QCOMPARE(viewer.findChild<QWidget *>("CrViewer1")->geometry(), viewer.rect());
@@ -147,10 +147,10 @@ private slots:
 
     void printsEveryPage()
     {
-        stampe::setNomeReport("770Completo");
-        QVERIFY(stampe::copiaPerStampa(AlfaPrimoInvio, "770SX"));
-        QVERIFY(stampe::copiaPerStampa(AlfaPrimoInvio, "770TESTA"));
-        stampe::Viewer viewer;
+        printing::setNomeReport("770Completo");
+        QVERIFY(printing::copiaPerStampa(AlfaPrimoInvio, "770SX"));
+        QVERIFY(printing::copiaPerStampa(AlfaPrimoInvio, "770TESTA"));
+        printing::Viewer viewer;
         QCOMPARE(viewer.documento()->pageCount(), 1 + 3); // the front page, three SX modules
         QTemporaryDir cartella;
         QPrinter printer(QPrinter::ScreenResolution);

@@ -3,10 +3,10 @@
 #include "lib/programfolder.h"
 #include "platform/archivio_zip.h"
 #include "platform/firma.h"
-#include "platform/scripted_ui.h"
 #include "services/aggiornamento.h"
 #include "services/servizi.h"
 #include "services/sito.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
 #include <QCoreApplication>

@@ -1,15 +1,15 @@
 #include "sitoprova.h"
 
+#include "core/database.h"
+#include "core/db.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "platform/archivio_zip.h"
-#include "platform/scripted_ui.h"
 #include "services/copiadb.h"
 #include "services/invio.h"
 #include "services/servizi.h"
 #include "services/sito.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
 #include <QFile>
@@ -134,8 +134,8 @@ private slots:
 
     void everyInstallationUploadsItsOwnCopy()
     {
-        const qint64 nostre = db::scalar(shell::cnArchivio(), "SELECT COUNT(*) FROM [770Testa]")
-                                  .toLongLong();
+        const qint64 nostre =
+            core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [770Testa]").toLongLong();
         QVERIFY(nostre > 0);
         ScriptedUi ui;
         ui.expectMessage("File inviato correttamente");
@@ -255,8 +255,8 @@ private slots:
         ui.expectMessage("Operazione di invio database completata");
         services::avvisoInvioDB(0, "12/12/2026");
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(db::scalar(shell::cnArchivio(),
-                            "SELECT [DataInvioDB] FROM [MyParametri] WHERE [mykey] = 1")
+        QCOMPARE(core::db::scalar(core::cnArchivio(),
+                                  "SELECT [DataInvioDB] FROM [MyParametri] WHERE [mykey] = 1")
                      .toString(),
                  QStringLiteral("12/12/2026"));
         QVERIFY(QFile::exists(remoto()));

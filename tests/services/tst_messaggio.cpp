@@ -1,12 +1,12 @@
 #include "sitoprova.h"
 
+#include "app/mainwindow.h"
+#include "core/database.h"
+#include "core/db.h"
 #include "lib/programfolder.h"
-#include "platform/scripted_ui.h"
 #include "services/messaggio.h"
 #include "services/servizi.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
-#include "shell/mainwindow.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
 #include <QFile>
@@ -32,10 +32,11 @@ class tst_messaggio : public QObject
     void memorizzato(const QVariant &id, const QVariant &nrVedi, const QVariant &nrVisto,
                      const QVariant &testo)
     {
-        db::exec(shell::cnArchivio(),
-                 "UPDATE [MsgCircolari] SET [idMsg] = ?, [nrVedi] = ?, [nrVisto] = ?, [Testo] = ? "
-                 "WHERE [myKey] = 1",
-                 {id, nrVedi, nrVisto, testo});
+        core::db::exec(
+            core::cnArchivio(),
+            "UPDATE [MsgCircolari] SET [idMsg] = ?, [nrVedi] = ?, [nrVisto] = ?, [Testo] = ? "
+            "WHERE [myKey] = 1",
+            {id, nrVedi, nrVisto, testo});
     }
 
     QString riga()
@@ -53,7 +54,7 @@ private slots:
 
     void cleanup()
     {
-        shell::scaricaMenuGenerale();
+        app::scaricaMenuGenerale();
         m_folder.reset();
     }
 
@@ -154,7 +155,7 @@ private slots:
 
     void missingRowShowsAndStoresNothing()
     {
-        db::exec(shell::cnArchivio(), "DELETE FROM [MsgCircolari]");
+        core::db::exec(core::cnArchivio(), "DELETE FROM [MsgCircolari]");
         fileLocale("9\n1\nnuovo\n");
         ScriptedUi ui;
         services::scaricaMessaggio();
@@ -167,8 +168,8 @@ private slots:
     {
         fileLocale("70000\n");
         ScriptedUi ui;
-        QVERIFY(shell::mostraMenuGenerale());
-        QVERIFY(shell::menuGenerale()->isVisible());
+        QVERIFY(app::mostraMenuGenerale());
+        QVERIFY(app::menuGenerale()->isVisible());
         QVERIFY(ui.messages.isEmpty());
     }
 };

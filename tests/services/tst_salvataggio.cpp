@@ -1,11 +1,11 @@
+#include "core/database.h"
+#include "core/db.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
-#include "platform/scripted_ui.h"
 #include "services/copiadb.h"
 #include "services/salvataggio.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
 #include <QDateTime>
@@ -125,7 +125,7 @@ public:
 protected:
     void run() override
     {
-        shell::SegnoUso segno(m_archivio);
+        core::SegnoUso segno(m_archivio);
         segno.condiviso();
         sqlite3 *db = nullptr;
         if (sqlite3_open_v2(QFile::encodeName(m_archivio).constData(), &db, SQLITE_OPEN_READWRITE,
@@ -165,8 +165,9 @@ private:
 QList<int> valoriInArchivio(const QString &archivio)
 {
     QList<int> values;
-    db::withFile(archivio, [&](QSqlDatabase &connection) {
-        QSqlQuery rows = db::exec(connection, "SELECT [valore] FROM [scritture] ORDER BY [valore]");
+    core::db::withFile(archivio, [&](QSqlDatabase &connection) {
+        QSqlQuery rows =
+            core::db::exec(connection, "SELECT [valore] FROM [scritture] ORDER BY [valore]");
         while (rows.next())
             values << rows.value(0).toInt();
     });
@@ -183,7 +184,7 @@ class tst_salvataggio : public QObject
 
     qint64 dichiarazioni()
     {
-        return db::scalar(shell::cnArchivio(), "SELECT COUNT(*) FROM [770Testa]").toLongLong();
+        return core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [770Testa]").toLongLong();
     }
 
 private slots:
@@ -251,7 +252,7 @@ private slots:
         window.salvaDatabase();
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(services::salvataggioDaServizi(), 0);
-        QVERIFY(shell::cnArchivio().isOpen());
+        QVERIFY(core::cnArchivio().isOpen());
         QCOMPARE(dichiarazioni(), count);
         for (const QString &file : {f.database, f.compatto, f.slotA})
             QVERIFY2(archivioIntegro(file, count), qPrintable(file));
@@ -279,7 +280,7 @@ private slots:
             QDir(m_folder->file("Salvo")).removeRecursively();
         } else {
             scrivi(f.slotA, "copia precedente");
-            shell::chiudiDatabase();
+            core::chiudiDatabase();
             QFile file(f.database);
             QVERIFY(file.open(QIODevice::ReadWrite));
             // Garbage over the middle of the file: the pages of the tables.
@@ -310,7 +311,7 @@ private slots:
         QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "altroUtente");
         other.setDatabaseName(m_folder->databasePath());
         QVERIFY(other.open());
-        db::exec(other, "BEGIN EXCLUSIVE");
+        core::db::exec(other, "BEGIN EXCLUSIVE");
         ScriptedUi ui;
         ui.expectMessage("Il Database in uso: " + m_folder->dataFolder() + "  risulta essere aperto.\r\n");
         services::SerSaveDB window;
@@ -318,7 +319,7 @@ private slots:
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.last().style, 16);
         QVERIFY(ui.messages.last().text.contains("\r\n\r\nImpossibile salvare!\r\n"));
-        db::exec(other, "ROLLBACK");
+        core::db::exec(other, "ROLLBACK");
         other.close();
         other = QSqlDatabase();
         QSqlDatabase::removeDatabase("altroUtente");
@@ -337,7 +338,7 @@ private slots:
     {
         QFETCH(bool, primaDelSalvataggio);
         const qint64 count = dichiarazioni();
-        db::exec(shell::cnArchivio(), "CREATE TABLE [scritture] ([valore] INTEGER)");
+        core::db::exec(core::cnArchivio(), "CREATE TABLE [scritture] ([valore] INTEGER)");
         const services::FileSalvataggio f = services::fileSalvataggio();
         AltraIstanza altra(f.database);
         if (primaDelSalvataggio) {

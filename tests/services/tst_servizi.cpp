@@ -1,12 +1,12 @@
+#include "app/mainwindow.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/interfaccia.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
-#include "platform/scripted_ui.h"
 #include "services/salvataggio.h"
 #include "services/schermataservizi.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
-#include "shell/interfaccia.h"
-#include "shell/mainwindow.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
 #include <QAction>
@@ -26,7 +26,8 @@ const QString kSvuota = "ATTENZIONE! Questo comando cancella tutti i 770 esisten
 
 qint64 righe(const QString &table)
 {
-    return db::scalar(shell::cnArchivio(), QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(table))
+    return core::db::scalar(core::cnArchivio(),
+                            QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(table))
         .toLongLong();
 }
 
@@ -43,9 +44,10 @@ class tst_servizi : public QObject
 
     void fornitore()
     {
-        db::exec(shell::cnArchivio(),
-                 "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato]) VALUES (1, "
-                 "'P', 'RSSMRA80A01H501U')");
+        core::db::exec(
+            core::cnArchivio(),
+            "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato]) VALUES (1, "
+            "'P', 'RSSMRA80A01H501U')");
     }
 
 private slots:
@@ -61,13 +63,13 @@ private slots:
     void cleanup()
     {
         m_screen.reset();
-        shell::scaricaMenuGenerale();
+        app::scaricaMenuGenerale();
         m_folder.reset();
     }
 
     void captionAndControls()
     {
-        QCOMPARE(m_screen->windowTitle(), shell::testoTitolo("Servizi"));
+        QCOMPARE(m_screen->windowTitle(), core::testoTitolo("Servizi"));
         const QList<std::pair<const char *, const char *>> buttons{
             {"cmdAgg770", "Agg. 770"},        {"cmdAssistenza", "Tele Assistenza"},
             {"cmdSalvadb", "Salva DB"},       {"cmdInviaDBSito", "Invia DB Sito"},
@@ -125,8 +127,9 @@ private slots:
     {
         fornitore();
         // A table that cannot be emptied: every statement before it is undone.
-        db::exec(shell::cnArchivio(), "CREATE TRIGGER [blocca] BEFORE DELETE ON [TelematicoTestata] "
-                                      "BEGIN SELECT RAISE(ABORT, 'tabella bloccata'); END");
+        core::db::exec(core::cnArchivio(),
+                       "CREATE TRIGGER [blocca] BEFORE DELETE ON [TelematicoTestata] "
+                       "BEGIN SELECT RAISE(ABORT, 'tabella bloccata'); END");
         const qint64 dichiarazioni = righe("770Testa");
         QVERIFY(righe("TelematicoTestata") > 0);
         ScriptedUi ui;
@@ -142,13 +145,13 @@ private slots:
 
     void nullRepairFromTheScreen()
     {
-        db::exec(shell::cnArchivio(), "UPDATE [770Testa] SET [Cognome] = NULL");
+        core::db::exec(core::cnArchivio(), "UPDATE [770Testa] SET [Cognome] = NULL");
         ScriptedUi ui;
         ui.expectMessage("ATTENZIONE!! Utilizzare questa utility solo quando ");
         ui.expectMessage("Confermi il ripristino del DataBase?", platform::vbNo);
         click("cmdNull");
-        QCOMPARE(db::scalar(shell::cnArchivio(),
-                            "SELECT COUNT(*) FROM [770Testa] WHERE [Cognome] IS NULL")
+        QCOMPARE(core::db::scalar(core::cnArchivio(),
+                                  "SELECT COUNT(*) FROM [770Testa] WHERE [Cognome] IS NULL")
                      .toLongLong(),
                  righe("770Testa"));
         ui.expectMessage("ATTENZIONE!! Utilizzare questa utility solo quando ");
@@ -156,8 +159,8 @@ private slots:
         ui.expectMessage("Ripristino DataBase terminato!!");
         click("cmdNull");
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(db::scalar(shell::cnArchivio(),
-                            "SELECT COUNT(*) FROM [770Testa] WHERE [Cognome] IS NULL")
+        QCOMPARE(core::db::scalar(core::cnArchivio(),
+                                  "SELECT COUNT(*) FROM [770Testa] WHERE [Cognome] IS NULL")
                      .toLongLong(),
                  0);
     }
@@ -209,7 +212,7 @@ private slots:
         QCOMPARE(ui.messages.first().style, 36);
         QCOMPARE(ui.messages.last().style, 48);
         QVERIFY(QFile::exists(m_folder->file("Salvo/TelvaroDB.mdb")));
-        QVERIFY(shell::cnArchivio().isOpen());
+        QVERIFY(core::cnArchivio().isOpen());
         QVERIFY(m_screen->isVisible());
     }
 
@@ -229,7 +232,7 @@ private slots:
     {
         ScriptedUi ui;
         m_screen->findChild<QAction *>("mnuEsci")->trigger();
-        QVERIFY(shell::menuGenerale() && shell::menuGenerale()->isVisible());
+        QVERIFY(app::menuGenerale() && app::menuGenerale()->isVisible());
         QVERIFY(!m_screen->isVisible());
     }
 };

@@ -1,9 +1,9 @@
 #include "sitoprova.h"
 
 #include "lib/programfolder.h"
-#include "platform/scripted_ui.h"
 #include "platform/transfer.h"
 #include "services/sito.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
 #include <QFile>

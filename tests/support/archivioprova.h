@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lib/programfolder.h"
-#include "platform/scripted_ui.h"
+#include "support/scripted_ui.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/common/editorepagina.h"
+#include "pages/common/pageeditor.h"
 #include "pages/common/routinepagina.h"
 
 #include <QPushButton>
@@ -9,17 +9,17 @@
 // box as a load would, and a button clicked.
 namespace testing::pagina {
 
-inline QString text(pagine::PageEditor *form, const QString &name)
+inline QString text(pages::PageEditor *form, const QString &name)
 {
-    return pagine::valoreControllo(form->controllo(name)).value_or(QString());
+    return pages::valoreControllo(form->controllo(name)).value_or(QString());
 }
 
-inline void setText(pagine::PageEditor *form, const QString &name, const QString &value)
+inline void setText(pages::PageEditor *form, const QString &name, const QString &value)
 {
-    pagine::impostaValoreControllo(form->controllo(name), value);
+    pages::impostaValoreControllo(form->controllo(name), value);
 }
 
-inline void click(pagine::PageEditor *form, const QString &name)
+inline void click(pages::PageEditor *form, const QString &name)
 {
     form->findChild<QPushButton *>(name)->click();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "declaration/campi.h"
+#include "declaration/importazione.h"
 #include "platform/cp1252.h"
-#include "telematic/campi.h"
-#include "telematic/importazione.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -15,18 +15,18 @@ namespace importatest {
 
 inline QByteArray recordA(const QString &codFornitura = QStringLiteral("77017"))
 {
-    QByteArray r = telematic::recordVuoto('A');
-    telematic::ScriviCampo770AA("A", "CodFornitura", codFornitura, r, "A");
+    QByteArray r = declaration::supply::recordVuoto('A');
+    declaration::supply::ScriviCampo770AA("A", "CodFornitura", codFornitura, r, "A");
     return r;
 }
 
 // Record B with the given fields (name, value) besides the fiscal code.
 inline QByteArray recordB(const QString &cf, const QList<QPair<QString, QString>> &campi = {})
 {
-    QByteArray r = telematic::recordVuoto('B');
-    telematic::ScriviCampo770AA("B", "CodFiscDichiarante", cf, r, "B");
+    QByteArray r = declaration::supply::recordVuoto('B');
+    declaration::supply::ScriviCampo770AA("B", "CodFiscDichiarante", cf, r, "B");
     for (const auto &[nome, valore] : campi)
-        telematic::ScriviCampo770AA("B", nome, valore, r, "B");
+        declaration::supply::ScriviCampo770AA("B", nome, valore, r, "B");
     return r;
 }
 
@@ -34,7 +34,7 @@ inline QByteArray recordB(const QString &cf, const QList<QPair<QString, QString>
 inline QByteArray recordD(const QString &cf, const QString &progrModulo,
                           const QList<QPair<QString, QString>> &slot, char tipo = 'D')
 {
-    QByteArray r = telematic::recordVuoto(tipo);
+    QByteArray r = declaration::supply::recordVuoto(tipo);
     QString corpo;
     for (const auto &[codice, valore] : slot)
         corpo += codice.leftJustified(8) + valore.rightJustified(16);
@@ -42,22 +42,22 @@ inline QByteArray recordD(const QString &cf, const QString &progrModulo,
     r.replace(1, testa.size(), testa);
     QByteArray bytes;
     platform::cp1252::encode(corpo, bytes);
-    r.replace(telematic::LunghezzaTestataD, bytes.size(), bytes);
+    r.replace(declaration::supply::LunghezzaTestataD, bytes.size(), bytes);
     return r;
 }
 
 inline QByteArray recordZ()
 {
-    return telematic::recordVuoto('Z');
+    return declaration::supply::recordVuoto('Z');
 }
 
 // Runs the lines (each with its line break) through one reader; the messages' texts.
 inline QStringList importa(const QList<QByteArray> &records,
-                           telematic::EsitoImportazione *esito = nullptr)
+                           declaration::supply::EsitoImportazione *esito = nullptr)
 {
     QStringList messaggi;
-    telematic::LettoreImportazione lettore(
-        [&](const telematic::AvvisoImportazione &a) { messaggi << a.testo; });
+    declaration::supply::LettoreImportazione lettore(
+        [&](const declaration::supply::AvvisoImportazione &a) { messaggi << a.testo; });
     for (const QByteArray &r : records)
         if (!lettore.leggiRiga(r))
             break;

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/database.h"
+#include "core/db.h"
+#include "core/globals.h"
+#include "declaration/fornitura.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "platform/cp1252.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
-#include "shell/globals.h"
-#include "telematic/fornitura.h"
 
 #include <QByteArray>
 #include <QList>
@@ -19,32 +19,33 @@ namespace telematictest {
 inline void cella(const QString &tabella, qint32 key, int modulo, const QString &nome,
                   const QVariant &valore)
 {
-    db::exec(shell::cnArchivio(),
-             "UPDATE [" + tabella + "] SET [" + nome + "] = ? WHERE [Key770] = ? AND [Modulo] = ?",
-             {valore, key, modulo});
+    core::db::exec(core::cnArchivio(),
+                   "UPDATE [" + tabella + "] SET [" + nome +
+                       "] = ? WHERE [Key770] = ? AND [Modulo] = ?",
+                   {valore, key, modulo});
 }
 
 inline void fornitore(qint32 ide, const QString &tipo, const QString &codFisc, const QString &firma,
                       const QString &iscrizione)
 {
-    db::exec(shell::cnArchivio(),
-             "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
-             "[FirmaIncaricato], [Numiscrizcaf]) VALUES (?, ?, ?, ?, ?)",
-             {ide, tipo, codFisc, firma, iscrizione});
+    core::db::exec(core::cnArchivio(),
+                   "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
+                   "[FirmaIncaricato], [Numiscrizcaf]) VALUES (?, ?, ?, ?, ?)",
+                   {ide, tipo, codFisc, firma, iscrizione});
 }
 
 inline QVariant testa(qint32 key, const QString &colonna)
 {
-    return db::scalar(shell::cnArchivio(),
-                      "SELECT [" + colonna + "] FROM [770Testa] WHERE [Key770] = ?", {key});
+    return core::db::scalar(core::cnArchivio(),
+                            "SELECT [" + colonna + "] FROM [770Testa] WHERE [Key770] = ?", {key});
 }
 
 // The 1900-byte records of a file's bytes, as text.
 inline QStringList records(const QByteArray &bytes)
 {
     QStringList out;
-    for (qsizetype i = 0; i < bytes.size(); i += telematic::LunghezzaRecord)
-        out << platform::cp1252::decode(bytes.mid(i, telematic::LunghezzaRecord));
+    for (qsizetype i = 0; i < bytes.size(); i += declaration::supply::LunghezzaRecord)
+        out << platform::cp1252::decode(bytes.mid(i, declaration::supply::LunghezzaRecord));
     return out;
 }
 
@@ -62,7 +63,7 @@ inline bool altraIstanzaScrive(qint64 *dichiarazioni = nullptr)
     bool scrive = false;
     {
         QSqlDatabase altra = QSqlDatabase::addDatabase("QSQLITE", "altra_istanza");
-        altra.setDatabaseName(shell::percorsoDatabase());
+        altra.setDatabaseName(core::percorsoDatabase());
         altra.setConnectOptions("QSQLITE_BUSY_TIMEOUT=100");
         QSqlQuery q(altra);
         scrive = altra.open() && q.exec("CREATE TABLE [sonda_altra_istanza] (x)")

@@ -1,28 +1,29 @@
+#include "declaration/campi.h"
 #include "platform/cp1252.h"
-#include "platform/scripted_ui.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
-#include "telematic/campi.h"
 
 #include <QDate>
 #include <QTest>
 
-using namespace telematic;
+using namespace declaration::supply;
 
 namespace {
 
 // A record of `tipo` filled with '#' so that a test sees which bytes a write touched.
 QByteArray recordSegnato(char tipo)
 {
-    QByteArray record(LunghezzaRecord, '#');
+    QByteArray record(declaration::supply::LunghezzaRecord, '#');
     record[0] = tipo;
     return record;
 }
 
 QString errore(const QString &tipo, const QString &nome, const QVariant &valore)
 {
-    QByteArray record = recordVuoto(tipo.at(0).toLatin1());
+    QByteArray record = declaration::supply::recordVuoto(tipo.at(0).toLatin1());
     try {
-        ScriviCampo770AA(tipo, nome, valore, record, QStringLiteral("Dichiarazione 7"));
+        declaration::supply::ScriviCampo770AA(tipo, nome, valore, record,
+                                              QStringLiteral("Dichiarazione 7"));
     } catch (const ErroreTelematico &e) {
         return e.description();
     }
@@ -99,7 +100,7 @@ private slots:
         QFETCH(QString, valore);
         QFETCH(int, lunghezza);
         QFETCH(QString, atteso);
-        QCOMPARE(telematic::formattaCampo770(tipo, valore, lunghezza), atteso);
+        QCOMPARE(declaration::supply::formattaCampo770(tipo, valore, lunghezza), atteso);
     }
 
     void testoNumero_data()
@@ -119,8 +120,9 @@ private slots:
     {
         QFETCH(double, valore);
         QFETCH(QString, atteso);
-        QCOMPARE(telematic::testoNumero(valore), atteso);
-        QCOMPARE(formattaAllineato(atteso, QString(16, '@')), atteso.rightJustified(16));
+        QCOMPARE(declaration::supply::testoNumero(valore), atteso);
+        QCOMPARE(declaration::supply::formattaAllineato(atteso, QString(16, '@')),
+                 atteso.rightJustified(16));
     }
 
     void marca_data()
@@ -142,7 +144,7 @@ private slots:
     {
         QFETCH(QVariant, valore);
         QFETCH(double, atteso);
-        QCOMPARE(telematic::marca(valore), atteso);
+        QCOMPARE(declaration::supply::marca(valore), atteso);
     }
 
     // Where a write puts its bytes, and what it leaves as it was.
@@ -200,8 +202,8 @@ private slots:
         QFETCH(QByteArray, atteso);
         QByteArray record = recordSegnato(tipo.at(0).toLatin1());
         const QByteArray prima = record;
-        ScriviCampo770AA(tipo, nome, valore, record, QStringLiteral("prova"));
-        QCOMPARE(record.size(), LunghezzaRecord);
+        declaration::supply::ScriviCampo770AA(tipo, nome, valore, record, QStringLiteral("prova"));
+        QCOMPARE(record.size(), declaration::supply::LunghezzaRecord);
         QCOMPARE(record.mid(da - 1, atteso.size()), atteso);
         // Nothing outside the field changed.
         QCOMPARE(record.left(da - 1), prima.left(da - 1));
@@ -209,8 +211,9 @@ private slots:
 
     void windows1252Bytes()
     {
-        QByteArray record = recordVuoto('B');
-        ScriviCampo770AA("B", "Cognome", QStringLiteral("CAFFÈ€"), record, "prova");
+        QByteArray record = declaration::supply::recordVuoto('B');
+        declaration::supply::ScriviCampo770AA("B", "Cognome", QStringLiteral("CAFFÈ€"), record,
+                                              "prova");
         QCOMPARE(record.mid(94, 7), QByteArray("CAFF\xC8\x80 "));
         QByteArray out;
         QCOMPARE(platform::cp1252::encode(QStringLiteral("ŠŒŸàÿ"), out), qsizetype(-1));
@@ -276,40 +279,45 @@ private slots:
         const QString testo = errore(tipo, nome, valore);
         QVERIFY2(testo.contains(parte), qPrintable(testo));
         QVERIFY2(testo.startsWith(QLatin1String("Dichiarazione 7")), qPrintable(testo));
-        if (tracciatoDi(tipo) && cercaCampo(*tracciatoDi(tipo), nome))
+        if (declaration::supply::tracciatoDi(tipo) &&
+            declaration::supply::cercaCampo(*declaration::supply::tracciatoDi(tipo), nome))
             QVERIFY2(testo.contains(nome), qPrintable(testo));
     }
 
     void reader()
     {
         platform::ScriptedUi ui;
-        QByteArray record = recordVuoto('A');
-        ScriviCampo770AA("A", "CodFornitura", "77017", record, "prova");
+        QByteArray record = declaration::supply::recordVuoto('A');
+        declaration::supply::ScriviCampo770AA("A", "CodFornitura", "77017", record, "prova");
         const QString riga = platform::cp1252::decode(record);
-        QCOMPARE(leggiCampo770("A", "CodFornitura", riga), QStringLiteral("77017"));
-        QCOMPARE(leggiCampo770("A", "CodFiscFornitore", riga), QStringLiteral(" "));
-        QCOMPARE(leggiCampo770("A", "CodFornitura", QStringLiteral("A123456789")),
+        QCOMPARE(declaration::supply::leggiCampo770("A", "CodFornitura", riga),
+                 QStringLiteral("77017"));
+        QCOMPARE(declaration::supply::leggiCampo770("A", "CodFiscFornitore", riga),
                  QStringLiteral(" "));
-        QCOMPARE(leggiCampo770(" B ", "Tiporecord", QStringLiteral("B")), QStringLiteral("B"));
+        QCOMPARE(
+            declaration::supply::leggiCampo770("A", "CodFornitura", QStringLiteral("A123456789")),
+            QStringLiteral(" "));
+        QCOMPARE(declaration::supply::leggiCampo770(" B ", "Tiporecord", QStringLiteral("B")),
+                 QStringLiteral("B"));
 
         ui.expectMessage(QStringLiteral("Tipo record non permesso!"));
-        QCOMPARE(leggiCampo770("Z", "NurecB", riga), QString());
+        QCOMPARE(declaration::supply::leggiCampo770("Z", "NurecB", riga), QString());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.first().style, 16);
         try {
-            leggiCampo770("B", "Nessuno", riga);
+            declaration::supply::leggiCampo770("B", "Nessuno", riga);
             QFAIL("a name that the layout lacks must not read as a field");
-        } catch (const errors::AppError &e) {
-            QCOMPARE(e.number(), int(errors::ItemNotFound));
+        } catch (const core::errors::AppError &e) {
+            QCOMPARE(e.number(), int(core::errors::ItemNotFound));
         }
     }
 
     void slotsOfALine()
     {
-        QString riga = QString(LunghezzaTestataD, ' ') + "ST002001" + QString(10, ' ') + "052016" +
-                       "ST002002" + "          1234,5";
-        riga = riga.leftJustified(LunghezzaRecord - 3) + "A\r\n";
-        const QList<Slot> letti = leggiSlot(riga);
+        QString riga = QString(declaration::supply::LunghezzaTestataD, ' ') + "ST002001" +
+                       QString(10, ' ') + "052016" + "ST002002" + "          1234,5";
+        riga = riga.leftJustified(declaration::supply::LunghezzaRecord - 3) + "A\r\n";
+        const QList<declaration::supply::Slot> letti = declaration::supply::leggiSlot(riga);
         QCOMPARE(letti.size(), 2);
         QCOMPARE(letti.at(1).codice, QStringLiteral("ST002002"));
         QCOMPARE(letti.at(1).valore, QStringLiteral("          1234,5"));

@@ -1,8 +1,8 @@
-#include "platform/scripted_ui.h"
-#include "register/lookups.h"
+#include "declaration/elaborazionefornitura.h"
+#include "declaration/elencoditte.h"
+#include "declaration/lookups.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
-#include "telematic/elaborazione.h"
-#include "telematic/elencoditte.h"
 #include "telematictest.h"
 
 #include <QDir>
@@ -12,7 +12,7 @@
 
 #include <memory>
 
-using namespace telematic;
+using namespace declaration::supply;
 using namespace testing::fixture;
 
 namespace {
@@ -22,7 +22,7 @@ const QString Rifiuto = QStringLiteral("Password non corretta! Impossibile proce
 
 QVariant valore(const QString &sql, const QVariantList &parametri = {})
 {
-    return db::scalar(shell::cnArchivio(), sql, parametri);
+    return core::db::scalar(core::cnArchivio(), sql, parametri);
 }
 
 int righe(const QString &tabella)
@@ -34,8 +34,9 @@ int righe(const QString &tabella)
 QStringList dettaglio()
 {
     QStringList out;
-    QSqlQuery q = db::exec(shell::cnArchivio(), "SELECT [keyTestata], [Key770], [DA000000] FROM "
-                                                "[TelematicoDettaglio] ORDER BY rowid");
+    QSqlQuery q =
+        core::db::exec(core::cnArchivio(), "SELECT [keyTestata], [Key770], [DA000000] FROM "
+                                           "[TelematicoDettaglio] ORDER BY rowid");
     while (q.next())
         out << QStringLiteral("%1|%2|%3")
                    .arg(q.value(0).toInt())
@@ -48,7 +49,7 @@ QList<qint32> chiavi(const QList<QStringList> &elenco)
 {
     QList<qint32> out;
     for (const QStringList &riga : elenco)
-        out << riga.at(ColKey770).toInt();
+        out << riga.at(declaration::supply::ColKey770).toInt();
     return out;
 }
 
@@ -86,8 +87,8 @@ class TestElaborazione : public QObject
     {
         SceltaFornitura s;
         for (qint32 key : keys)
-            s.ditte << SceltaFornitura::Ditta{key, registro::numeroInvio(key),
-                                              registro::codFisc770(key)};
+            s.ditte << SceltaFornitura::Ditta{key, declaration::numeroInvio(key),
+                                              declaration::codFisc770(key)};
         s.cfIntermediario = CfCaf;
         s.descrizione = descrizione;
         s.dataImpegno = QDate(2017, 6, 30);
@@ -117,7 +118,7 @@ private slots:
 
     void treDitteInUnaFornitura()
     {
-        ElaborazioneFornitura elaborazione;
+        declaration::supply::ElaborazioneFornitura elaborazione;
         QList<qsizetype> avanzamento;
         elaborazione.avanzamento = [&](qsizetype fatte, qsizetype) { avanzamento << fatte; };
         m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
@@ -147,7 +148,8 @@ private slots:
         QCOMPARE(records.at(1).mid(1, 11), QStringLiteral("05555555555"));
         QCOMPARE(avanzamento, (QList<qsizetype>{1, 2, 3}));
         // The next supply takes the next key, whatever was deleted below the highest.
-        db::exec(shell::cnArchivio(), "DELETE FROM [TelematicoTestata] WHERE [keyTestata] = 1");
+        core::db::exec(core::cnArchivio(),
+                       "DELETE FROM [TelematicoTestata] WHERE [keyTestata] = 1");
         m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
         QCOMPARE(elaborazione.elabora(scelta({Sconto1000}, "ALTRA")), EsitoElaborazione::Terminata);
         QCOMPARE(elaborazione.keyTestata(), 4);
@@ -161,7 +163,7 @@ private slots:
         QTest::addColumn<QString>("codice");
         QTest::addColumn<QStringList>("messaggi");
         const QString code = testing::ProgramFolder::codiceAccesso;
-        const QString nonValida = descrizioneNonValida();
+        const QString nonValida = declaration::supply::descrizioneNonValida();
         QTest::newRow("wrong access code") << QList<qint32>{Alba} << 2 << "X"
                                            << "123" << QStringList{Rifiuto};
         QTest::newRow("commitment 0")
@@ -200,10 +202,10 @@ private slots:
         QFETCH(QString, codice);
         QFETCH(QStringList, messaggi);
         testing::impostaTesta(RossiTrasporti, "DichiarCorrett", 1);
-        SceltaFornitura s = scelta(keys, descrizione);
+        declaration::supply::SceltaFornitura s = scelta(keys, descrizione);
         s.tipoFornitore = tipoFornitore;
         bool avviata = false;
-        ElaborazioneFornitura elaborazione;
+        declaration::supply::ElaborazioneFornitura elaborazione;
         elaborazione.avviata = [&] { avviata = true; };
         m_ui->expectInput(codice);
         for (const QString &messaggio : messaggi)
@@ -226,7 +228,7 @@ private slots:
         m_ui.reset(sonda);
         m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
         m_ui->expectMessage("impegno a trasmettere non valido");
-        ElaborazioneFornitura elaborazione;
+        declaration::supply::ElaborazioneFornitura elaborazione;
         QCOMPARE(elaborazione.cmelabo(scelta({Alba, Sconto100}, "X")),
                  EsitoElaborazione::Rifiutata);
         QVERIFY(sonda->archivioLibero);
@@ -240,11 +242,11 @@ private slots:
             QVERIFY(vecchio.open(QIODevice::WriteOnly));
             vecchio.write("VECCHIO");
         }
-        ElaborazioneFornitura elaborazione;
+        declaration::supply::ElaborazioneFornitura elaborazione;
         attendiModuliVuoti(*m_ui);
         m_ui->expectMessage(QStringLiteral("Il file telematico esiste già"), platform::vbNo);
         m_ui->expectMessage(QStringLiteral("Elaborazione annullata"));
-        m_ui->expectMessage(fornituraNonCompletata());
+        m_ui->expectMessage(declaration::supply::fornituraNonCompletata());
         QCOMPARE(elaborazione.elabora(scelta({Alba}, "GIUGNO")), EsitoElaborazione::Incompleta);
         QCOMPARE(m_ui->beeps, 1);
         QCOMPARE(righe("TelematicoTestata"), 2);
@@ -258,7 +260,7 @@ private slots:
         m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
         QCOMPARE(elaborazione.elabora(scelta({Alba}, "GIUGNO")), EsitoElaborazione::Terminata);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.size(), 3 * telematic::LunghezzaRecord);
+        QCOMPARE(file.size(), 3 * declaration::supply::LunghezzaRecord);
         QCOMPARE(righe("TelematicoTestata"), 3);
     }
 
@@ -276,16 +278,16 @@ private slots:
     {
         QFETCH(QString, nome);
         QFETCH(QString, parte);
-        db::exec(shell::cnArchivio(),
-                 "UPDATE [770Testa] SET [Denominazione] = ? WHERE [Key770] = ?",
-                 {nome, Sconto1000});
-        ElaborazioneFornitura elaborazione;
+        core::db::exec(core::cnArchivio(),
+                       "UPDATE [770Testa] SET [Denominazione] = ? WHERE [Key770] = ?",
+                       {nome, Sconto1000});
+        declaration::supply::ElaborazioneFornitura elaborazione;
         attendiModuliVuoti(*m_ui);
         m_ui->expectMessage(QStringLiteral("Dichiarazione %1 (04444444444), campo Denominazione")
                                 .arg(Sconto1000));
         m_ui->expectMessage(QStringLiteral("File telematico non esportato correttamente (Rec B)! "
                                            "Non è possibile continuare."));
-        m_ui->expectMessage(fornituraNonCompletata());
+        m_ui->expectMessage(declaration::supply::fornituraNonCompletata());
         QCOMPARE(elaborazione.elabora(scelta({Alba, Sconto1000}, "GIUGNO")),
                  EsitoElaborazione::Incompleta);
         QCOMPARE(elaborazione.keyTestata(), 0);
@@ -313,7 +315,7 @@ private slots:
     {
         QFETCH(QString, descrizione);
         QFETCH(QString, altra);
-        ElaborazioneFornitura elaborazione;
+        declaration::supply::ElaborazioneFornitura elaborazione;
         m_ui->expectMessage(QStringLiteral("Il file %1.text appartiene già alla fornitura %2")
                                 .arg(descrizione.trimmed(), altra));
         QCOMPARE(elaborazione.elabora(scelta({Alba}, descrizione)), EsitoElaborazione::Rifiutata);
@@ -325,7 +327,7 @@ private slots:
 
     void fornitureConLoStessoFile()
     {
-        ElaborazioneFornitura elaborazione;
+        declaration::supply::ElaborazioneFornitura elaborazione;
         attendiModuliVuoti(*m_ui);
         m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
         QCOMPARE(elaborazione.elabora(scelta({Alba}, "GIUGNO")), EsitoElaborazione::Terminata);
@@ -346,7 +348,7 @@ private slots:
         file.close();
         // ... and cancelling the first frees the name.
         m_ui->expectMessage(QStringLiteral("Vuoi cancellare la fornitura GIUGNO?"), platform::vbYes);
-        QVERIFY(Canceforni(3, "GIUGNO", m_cartella));
+        QVERIFY(declaration::supply::Canceforni(3, "GIUGNO", m_cartella));
         QVERIFY(!QFile::exists(path));
         m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
         QCOMPARE(elaborazione.elabora(scelta({Sconto1000}, "GIUGNO ")),
@@ -355,70 +357,73 @@ private slots:
 
         // Two supplies recorded before the names were kept apart: cancelling one keeps the file
         // the other one still names.
-        db::exec(shell::cnArchivio(), "INSERT INTO [TelematicoTestata] ([keyTestata], "
-                                      "[Descrizione], [flagInvio]) VALUES (9, ' GIUGNO', 0)");
+        core::db::exec(core::cnArchivio(), "INSERT INTO [TelematicoTestata] ([keyTestata], "
+                                           "[Descrizione], [flagInvio]) VALUES (9, ' GIUGNO', 0)");
         m_ui->expectMessage(QStringLiteral("Vuoi cancellare la fornitura GIUGNO ?"),
                             platform::vbYes);
         m_ui->expectMessage(QStringLiteral("Il file GIUGNO.text non è stato cancellato: appartiene "
                                            "anche alla fornitura n. 9 \" GIUGNO\"."));
-        QVERIFY(Canceforni(elaborazione.keyTestata(), "GIUGNO ", m_cartella));
+        QVERIFY(declaration::supply::Canceforni(elaborazione.keyTestata(), "GIUGNO ", m_cartella));
         QVERIFY(QFile::exists(path));
     }
 
     void elencoPerFiltro()
     {
-        const QList<QStringList> daElaborare = caricaditte(DaElaborare);
+        const QList<QStringList> daElaborare =
+            declaration::supply::caricaditte(declaration::supply::DaElaborare);
         QCOMPARE(chiavi(daElaborare), (QList<qint32>{AlfaSecondoInvio, Bianchi, Alba, Sconto100,
                                                      Sconto1000, RossiTrasporti, AxB, AyB, Caffe}));
         const QStringList secondo = daElaborare.first();
-        QCOMPARE(secondo.mid(ColCodFisc, 7),
+        QCOMPARE(secondo.mid(declaration::supply::ColCodFisc, 7),
                  (QStringList{CodFiscAlfa, "1", "ALFA COSTRUZIONI SRL", "N", "N", "N", "S"}));
-        QCOMPARE(secondo.at(ColTestata), QString());
+        QCOMPARE(secondo.at(declaration::supply::ColTestata), QString());
 
         // Filters 1 and 2: one row per detail row, with its own key and its supply's columns.
-        const QList<QStringList> nonInviate = caricaditte(ElaborateNonInviate);
+        const QList<QStringList> nonInviate = caricaditte(declaration::supply::ElaborateNonInviate);
         QCOMPARE(chiavi(nonInviate), (QList<qint32>{Rossi, Gamma}));
-        QCOMPARE(nonInviate.at(0).mid(ColCodFisc, 3),
+        QCOMPARE(nonInviate.at(0).mid(declaration::supply::ColCodFisc, 3),
                  (QStringList{CodFiscRossi, "0", "ROSSI MARIO"}));
-        QCOMPARE(nonInviate.at(1).at(ColCodFisc), CodFiscGammaInFornitura);
-        QCOMPARE(nonInviate.at(1).at(ColNome), QStringLiteral("GAMMA SRL"));
-        QCOMPARE(nonInviate.at(1).mid(ColTestata, 5),
+        QCOMPARE(nonInviate.at(1).at(declaration::supply::ColCodFisc), CodFiscGammaInFornitura);
+        QCOMPARE(nonInviate.at(1).at(declaration::supply::ColNome), QStringLiteral("GAMMA SRL"));
+        QCOMPARE(nonInviate.at(1).mid(declaration::supply::ColTestata, 5),
                  (QStringList{"2", "02/05/2017", "I", "", "FORNITURA MAGGIO"}));
-        const QList<QStringList> inviate = caricaditte(Inviate);
+        const QList<QStringList> inviate = caricaditte(declaration::supply::Inviate);
         QCOMPARE(chiavi(inviate), (QList<qint32>{AlfaPrimoInvio}));
-        QCOMPARE(inviate.at(0).mid(ColTestata, 5),
+        QCOMPARE(inviate.at(0).mid(declaration::supply::ColTestata, 5),
                  (QStringList{"1", "10/04/2017", "I", "20/04/2017", "FORNITURA APRILE"}));
 
         // A second sending in a supply is listed with its own key, not the first sending's.
         testing::inserisciDettaglio(FornituraElaborata, AlfaSecondoInvio, CodFiscAlfa);
-        QCOMPARE(chiavi(caricaditte(ElaborateNonInviate)),
+        QCOMPARE(chiavi(declaration::supply::caricaditte(declaration::supply::ElaborateNonInviate)),
                  (QList<qint32>{Rossi, Gamma, AlfaSecondoInvio}));
-        QVERIFY(!chiavi(caricaditte(DaElaborare)).contains(AlfaSecondoInvio));
+        QVERIFY(!chiavi(declaration::supply::caricaditte(declaration::supply::DaElaborare))
+                     .contains(AlfaSecondoInvio));
 
         // The list grows with the data.
         for (qint32 key = 100; key < 700; ++key)
             testing::inserisciDichiarazione(key, 0, QString::number(key), "S", "DITTA");
-        QCOMPARE(caricaditte(DaElaborare).size(), 608);
+        QCOMPARE(declaration::supply::caricaditte(declaration::supply::DaElaborare).size(), 608);
 
         // The sort keeps letter case significant and equal names in their order.
         QList<QStringList> nomi;
         for (const char *nome : {"b", "B", "a", "B"}) {
-            QStringList riga(NumeroColonneDitte);
-            riga[ColNome] = QLatin1String(nome);
-            riga[ColKey770] = QString::number(nomi.size());
+            QStringList riga(declaration::supply::NumeroColonneDitte);
+            riga[declaration::supply::ColNome] = QLatin1String(nome);
+            riga[declaration::supply::ColKey770] = QString::number(nomi.size());
             nomi << riga;
         }
-        ordinaPerNome(nomi);
+        declaration::supply::ordinaPerNome(nomi);
         QCOMPARE(chiavi(nomi), (QList<qint32>{1, 3, 2, 0}));
     }
 
     void elencoVuoto()
     {
-        db::exec(shell::cnArchivio(), "DELETE FROM [770Testa]");
-        db::exec(shell::cnArchivio(), "DELETE FROM [TelematicoDettaglio]");
+        core::db::exec(core::cnArchivio(), "DELETE FROM [770Testa]");
+        core::db::exec(core::cnArchivio(), "DELETE FROM [TelematicoDettaglio]");
         m_ui->expectMessage(QStringLiteral("Nessun 770 elaborato!"));
-        QVERIFY(caricaditte(DaElaborare).isEmpty());
-        QVERIFY(caricaditte(ElaborateNonInviate).isEmpty()); // no message
+        QVERIFY(declaration::supply::caricaditte(declaration::supply::DaElaborare).isEmpty());
+        QVERIFY(declaration::supply::caricaditte(declaration::supply::ElaborateNonInviate)
+                    .isEmpty()); // no message
     }
 
     void invioEAzzeramento()
@@ -426,27 +431,30 @@ private slots:
         m_ui->expectMessage(QStringLiteral("Vuoi dichiarare la fornitura FORNITURA MAGGIO come "
                                            "inviata?"),
                             platform::vbNo);
-        QVERIFY(
-            !Invioforni(FornituraElaborata, "FORNITURA MAGGIO", QDate(2017, 7, 3), "0000", "0"));
-        QCOMPARE(caricaditte(ElaborateNonInviate).size(), 2);
+        QVERIFY(!declaration::supply::Invioforni(FornituraElaborata, "FORNITURA MAGGIO",
+                                                 QDate(2017, 7, 3), "0000", "0"));
+        QCOMPARE(declaration::supply::caricaditte(declaration::supply::ElaborateNonInviate).size(),
+                 2);
         m_ui->expectMessage(QStringLiteral("come inviata?"), platform::vbYes);
-        QVERIFY(
-            Invioforni(FornituraElaborata, "FORNITURA MAGGIO", QDate(2017, 7, 3), "0000", "17"));
+        QVERIFY(declaration::supply::Invioforni(FornituraElaborata, "FORNITURA MAGGIO",
+                                                QDate(2017, 7, 3), "0000", "17"));
         QCOMPARE(m_ui->messages.last().title, QStringLiteral("Ketrel"));
         QCOMPARE(valore("SELECT [flagInvio] || '|' || [dataInvio] || '|' || [ideinvi] || '|' || "
                         "[Proinvi] FROM [TelematicoTestata] WHERE [keyTestata] = 2")
                      .toString(),
                  QStringLiteral("1|2017-07-03 00:00:00|0000|17"));
-        QCOMPARE(chiavi(caricaditte(Inviate)), (QList<qint32>{AlfaPrimoInvio, Rossi, Gamma}));
+        QCOMPARE(chiavi(declaration::supply::caricaditte(declaration::supply::Inviate)),
+                 (QList<qint32>{AlfaPrimoInvio, Rossi, Gamma}));
 
         m_ui->expectMessage(QStringLiteral("Vuoi cancellare le informazioni dell'invio telematico "
                                            "della testata FORNITURA APRILE?"),
                             platform::vbYes);
-        QVERIFY(azzeraInvio(FornituraInviata, "FORNITURA APRILE"));
+        QVERIFY(declaration::supply::azzeraInvio(FornituraInviata, "FORNITURA APRILE"));
         QCOMPARE(m_ui->messages.last().style, platform::vbYesNo + platform::vbDefaultButton2);
-        const QList<QStringList> nonInviate = caricaditte(ElaborateNonInviate);
+        const QList<QStringList> nonInviate =
+            declaration::supply::caricaditte(declaration::supply::ElaborateNonInviate);
         QCOMPARE(chiavi(nonInviate), (QList<qint32>{AlfaPrimoInvio}));
-        QCOMPARE(nonInviate.at(0).mid(ColIsv, 7),
+        QCOMPARE(nonInviate.at(0).mid(declaration::supply::ColIsv, 7),
                  (QStringList{" ", "", "FORNITURA APRILE", " ", " ", " ", " "}));
         QVERIFY(
             valore("SELECT [dataInvio] FROM [TelematicoTestata] WHERE [keyTestata] = 1").isNull());
@@ -466,11 +474,13 @@ private slots:
         file.close();
         m_ui->expectMessage(QStringLiteral("Vuoi cancellare la fornitura FORNITURA MAGGIO?"),
                             platform::vbNo);
-        QVERIFY(!Canceforni(FornituraElaborata, "FORNITURA MAGGIO", m_cartella));
+        QVERIFY(
+            !declaration::supply::Canceforni(FornituraElaborata, "FORNITURA MAGGIO", m_cartella));
         QCOMPARE(righe("TelematicoDettaglio"), 4);
 
         m_ui->expectMessage(QStringLiteral("Vuoi cancellare la fornitura"), platform::vbYes);
-        QVERIFY(Canceforni(FornituraElaborata, "FORNITURA MAGGIO", m_cartella));
+        QVERIFY(
+            declaration::supply::Canceforni(FornituraElaborata, "FORNITURA MAGGIO", m_cartella));
         QCOMPARE(dettaglio(), QStringList{"1|1|" + CodFiscAlfa});
         QCOMPARE(righe("TelematicoTestata"), 1);
         QVERIFY(!QFile::exists(path));
@@ -482,8 +492,9 @@ private slots:
                      key == Rossi ? QStringLiteral("0") : QStringLiteral("1"));
         }
         QCOMPARE(telematictest::testa(AlfaPrimoInvio, "codFiscInca").toString(), CfCaf);
-        QCOMPARE(chiavi(caricaditte(DaElaborare)).mid(0, 3),
-                 (QList<qint32>{AlfaSecondoInvio, Rossi, Bianchi}));
+        QCOMPARE(
+            chiavi(declaration::supply::caricaditte(declaration::supply::DaElaborare)).mid(0, 3),
+            (QList<qint32>{AlfaSecondoInvio, Rossi, Bianchi}));
     }
 
     void contatti_data()
@@ -522,7 +533,8 @@ private slots:
         if (!messaggio.isEmpty())
             m_ui->expectMessage(messaggio);
         // The firm has no ditte row yet: storing a contact gives it one.
-        const bool fatto = cellulare ? chiediCellulare(Alba) : chiediEmail(Alba);
+        const bool fatto = cellulare ? declaration::supply::chiediCellulare(Alba)
+                                     : declaration::supply::chiediEmail(Alba);
         QCOMPARE(fatto, !salvato.isEmpty());
         QCOMPARE(m_ui->inputs.at(0).prompt,
                  QStringLiteral("Per la ditta L'ALBA \"DEI FIORI\" SNC inserire ") +

@@ -1,4 +1,4 @@
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "support/testregistry.h"
 #include "telematictest.h"
 
@@ -11,7 +11,7 @@
 #include <clocale>
 #include <memory>
 
-using namespace telematic;
+using namespace declaration::supply;
 using namespace telematictest;
 
 namespace {
@@ -62,10 +62,10 @@ private slots:
         testing::impostaTesta(1, "ProgrModulo", 1);
         testing::inserisciDichiarazione(2, 0, CfRossi, "P", " ", "ROSSI", "MARIO");
         testing::impostaTesta(2, "DataNasc", "01011980");
-        db::exec(shell::cnArchivio(),
-                 "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
-                 "[FirmaIncaricato], [Numiscrizcaf]) VALUES (1, 'C', ?, 'CAF NORD', '123')",
-                 {CfCaf});
+        core::db::exec(core::cnArchivio(),
+                       "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
+                       "[FirmaIncaricato], [Numiscrizcaf]) VALUES (1, 'C', ?, 'CAF NORD', '123')",
+                       {CfCaf});
         // Declaration 1: two SX modules and one ST Erario module; declaration 2: one SY module.
         testing::inserisciModuli("770SX", 1, {1, 3});
         cella("770SX", 1, 1, "SX004006", 1500.5);
@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(stato.numRecordD, 3);
         QCOMPARE(stato.numRecordI, 1);
         const QByteArray bytes = leggi(m_path);
-        QCOMPARE(bytes.size(), 8 * LunghezzaRecord);
+        QCOMPARE(bytes.size(), 8 * declaration::supply::LunghezzaRecord);
         const QStringList file = records(bytes);
         QString tipi;
         for (const QString &r : file) {
@@ -109,12 +109,14 @@ private slots:
         QCOMPARE(file.at(7).left(60), "Z" + QString(14, ' ') +
                                           "000000002000000003000000000"
                                           "000000001000000000");
-        QCOMPARE(leggiCampo770("A", "TipoFornitore", file.at(0)), QStringLiteral("10"));
-        QCOMPARE(leggiCampo770("A", "CodFiscFornitore", file.at(0)), CfCaf);
-        QCOMPARE(leggiCampo770("B", "CodFiscSoftware", file.at(1)), Software);
-        QCOMPARE(leggiCampo770("D", "IdSoftware", file.at(2)), Software);
-        QCOMPARE(leggiCampo770("B", "codFiscInca", file.at(5)), CfCaf);
-        QCOMPARE(leggiCampo770("B", "CasellaProspettoSY", file.at(5)), QStringLiteral("1"));
+        QCOMPARE(declaration::supply::leggiCampo770("A", "TipoFornitore", file.at(0)),
+                 QStringLiteral("10"));
+        QCOMPARE(declaration::supply::leggiCampo770("A", "CodFiscFornitore", file.at(0)), CfCaf);
+        QCOMPARE(declaration::supply::leggiCampo770("B", "CodFiscSoftware", file.at(1)), Software);
+        QCOMPARE(declaration::supply::leggiCampo770("D", "IdSoftware", file.at(2)), Software);
+        QCOMPARE(declaration::supply::leggiCampo770("B", "codFiscInca", file.at(5)), CfCaf);
+        QCOMPARE(declaration::supply::leggiCampo770("B", "CasellaProspettoSY", file.at(5)),
+                 QStringLiteral("1"));
         QCOMPARE(testa(1, "CasellaProspettoST").toString(), QStringLiteral("1")); // kept
     }
 
@@ -130,13 +132,13 @@ private slots:
     {
         QFETCH(QString, tipo);
         const Tracciato &tracciato = *tracciatoDi(tipo);
-        QByteArray record = recordVuoto(tipo.at(0).toLatin1());
+        QByteArray record = declaration::supply::recordVuoto(tipo.at(0).toLatin1());
         for (const Campo &campo : tracciato)
             if (campo.nomeCampo != QLatin1String("FillerFinale") &&
                 campo.nomeCampo != QLatin1String("Tiporecord"))
                 ScriviCampo770AA(tipo, campo.nomeCampo, valorePerTipo(campo).first, record,
                                  "prova");
-        QCOMPARE(record.size(), LunghezzaRecord);
+        QCOMPARE(record.size(), declaration::supply::LunghezzaRecord);
         const QString riga = platform::cp1252::decode(record);
         for (const Campo &campo : tracciato) {
             if (campo.nomeCampo == QLatin1String("FillerFinale") ||
@@ -149,7 +151,8 @@ private slots:
     // Every slot of the file gives back the cell it came from.
     void slotsReadBack()
     {
-        scriviFileTelematico(m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
+        declaration::supply::scriviFileTelematico(m_path, {1, 2},
+                                                  {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
         const QStringList file = records(leggi(m_path));
         QHash<QString, QString> letti;
         for (const QString &r : file)
@@ -173,7 +176,7 @@ private slots:
     void localeDoesNotChangeTheBytes()
     {
         const Mittente mittente{"10", 0, CfCaf, QDate(2017, 6, 30)};
-        scriviFileTelematico(m_path, {1, 2}, mittente, Software);
+        declaration::supply::scriviFileTelematico(m_path, {1, 2}, mittente, Software);
         const QByteArray inC = leggi(m_path);
 
         const QLocale before;
@@ -181,7 +184,7 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
         const bool systemLocale = std::setlocale(LC_ALL, "it_IT.UTF-8") != nullptr ||
                                   std::setlocale(LC_ALL, "it_IT") != nullptr;
-        scriviFileTelematico(m_path, {1, 2}, mittente, Software);
+        declaration::supply::scriviFileTelematico(m_path, {1, 2}, mittente, Software);
         const QByteArray inItalian = leggi(m_path);
         std::setlocale(LC_ALL, cBefore.constData());
         QLocale::setDefault(before);
@@ -200,7 +203,8 @@ private slots:
         cella("770SY", 2, 1, "SY016002", "LOMBARDI ALESSANDRO"); // 19 characters
         testing::impostaTesta(1, "CasellaProspettoSV", "X");
         try {
-            scriviFileTelematico(m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
+            declaration::supply::scriviFileTelematico(
+                m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
             QFAIL("the supply was written");
         } catch (const ErroreTelematico &e) {
             QVERIFY2(e.description().contains("Dichiarazione 2 (" + CfRossi + ")"),
@@ -230,32 +234,35 @@ private slots:
         QFETCH(QString, tipo);
         QFETCH(QList<qint32>, keys);
         QFETCH(QString, software);
-        QVERIFY_THROWS_EXCEPTION(
-            ErroreTelematico, scriviFileTelematico(m_path, keys, {tipo, 0, CfCaf, {}}, software));
+        QVERIFY_THROWS_EXCEPTION(ErroreTelematico,
+                                 declaration::supply::scriviFileTelematico(
+                                     m_path, keys, {tipo, 0, CfCaf, {}}, software));
         QVERIFY(!QFile::exists(m_path));
     }
 
     void selfSendingFirm()
     {
-        scriviFileTelematico(m_path, {2}, {"01", 0, {}, {}}, Software);
+        declaration::supply::scriviFileTelematico(m_path, {2}, {"01", 0, {}, {}}, Software);
         const QStringList file = records(leggi(m_path));
-        QCOMPARE(leggiCampo770("A", "TipoFornitore", file.first()), QStringLiteral("01"));
-        QCOMPARE(leggiCampo770("A", "CodFiscFornitore", file.first()), CfRossi);
+        QCOMPARE(declaration::supply::leggiCampo770("A", "TipoFornitore", file.first()),
+                 QStringLiteral("01"));
+        QCOMPARE(declaration::supply::leggiCampo770("A", "CodFiscFornitore", file.first()),
+                 CfRossi);
     }
 
     void softwareCodeSetting()
     {
-        QCOMPARE(codFiscSoftware(), QString(16, ' '));
+        QCOMPARE(declaration::supply::codFiscSoftware(), QString(16, ' '));
         {
-            QSettings settings(shell::fileImpostazioni(), QSettings::IniFormat);
+            QSettings settings(core::fileImpostazioni(), QSettings::IniFormat);
             settings.setValue("telematico/CodFiscSoftware", Software);
         }
-        QCOMPARE(codFiscSoftware(), Software.leftJustified(16));
+        QCOMPARE(declaration::supply::codFiscSoftware(), Software.leftJustified(16));
         {
-            QSettings settings(shell::fileImpostazioni(), QSettings::IniFormat);
+            QSettings settings(core::fileImpostazioni(), QSettings::IniFormat);
             settings.setValue("telematico/CodFiscSoftware", "01234567890123456");
         }
-        QVERIFY_THROWS_EXCEPTION(ErroreTelematico, codFiscSoftware());
+        QVERIFY_THROWS_EXCEPTION(ErroreTelematico, declaration::supply::codFiscSoftware());
     }
 
 private:

@@ -1,8 +1,8 @@
+#include "core/database.h"
+#include "core/db.h"
 #include "importatest.h"
 #include "lib/programfolder.h"
-#include "platform/scripted_ui.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
 #include "telematic/frmimporta770.h"
 #include "telematic/telematico.h"
@@ -16,6 +16,7 @@
 
 #include <memory>
 
+using namespace declaration::supply;
 using namespace telematic;
 using namespace importatest;
 
@@ -27,7 +28,7 @@ const QString Terminata = QStringLiteral("Importazione dati terminata !!");
 
 int dichiarazioni()
 {
-    return db::scalar(shell::cnArchivio(), "SELECT count(*) FROM [770Testa]").toInt();
+    return core::db::scalar(core::cnArchivio(), "SELECT count(*) FROM [770Testa]").toInt();
 }
 
 } // namespace
@@ -69,7 +70,8 @@ private slots:
         QCOMPARE(label("lblCorrente"), "5");
         QCOMPARE(label("lblperc"), "100%");
         QCOMPARE(dichiarazioni(), 1);
-        QCOMPARE(db::scalar(shell::cnArchivio(), "SELECT [SY002001] FROM [770SY]").toString(), "X");
+        QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT [SY002001] FROM [770SY]").toString(),
+                 "X");
         QVERIFY(m_form->findChild<QPushButton *>("cmdElabora")->isEnabled());
     }
 
@@ -133,7 +135,7 @@ private slots:
         QFETCH(QStringList, messaggi);
         QList<QByteArray> records{recordA()};
         for (int i = 0; i < 1000; ++i)
-            records << telematic::recordVuoto('7');
+            records << declaration::supply::recordVuoto('7');
         if (conDitta)
             records << recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}});
         records << recordZ();

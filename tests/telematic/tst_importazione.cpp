@@ -1,12 +1,12 @@
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
 #include "importatest.h"
-#include "telematictest.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
-#include "platform/scripted_ui.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
+#include "telematictest.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -14,7 +14,7 @@
 
 #include <memory>
 
-using namespace telematic;
+using namespace declaration::supply;
 using namespace importatest;
 
 namespace {
@@ -26,7 +26,7 @@ const QString CfRossi = QStringLiteral("RSSMRA80A01H501U");
 
 QVariant valore(const QString &sql, const QVariantList &valori = {})
 {
-    return db::scalar(shell::cnArchivio(), sql, valori);
+    return core::db::scalar(core::cnArchivio(), sql, valori);
 }
 
 int righe(const QString &tabella, qint32 key)
@@ -37,10 +37,10 @@ int righe(const QString &tabella, qint32 key)
 QList<qint32> chiavi(const QString &cf)
 {
     QList<qint32> out;
-    QSqlQuery q = db::exec(shell::cnArchivio(),
-                           "SELECT [Key770] FROM [770Testa] WHERE [CodFiscDichiarante] = ? "
-                           "ORDER BY [Key770]",
-                           {cf});
+    QSqlQuery q = core::db::exec(core::cnArchivio(),
+                                 "SELECT [Key770] FROM [770Testa] WHERE [CodFiscDichiarante] = ? "
+                                 "ORDER BY [Key770]",
+                                 {cf});
     while (q.next())
         out << q.value(0).toInt();
     return out;
@@ -49,10 +49,10 @@ QList<qint32> chiavi(const QString &cf)
 QList<int> invii(const QString &cf)
 {
     QList<int> out;
-    QSqlQuery q = db::exec(shell::cnArchivio(),
-                           "SELECT [NumInvio] FROM [770Testa] WHERE [CodFiscDichiarante] = ? "
-                           "ORDER BY [NumInvio]",
-                           {cf});
+    QSqlQuery q = core::db::exec(core::cnArchivio(),
+                                 "SELECT [NumInvio] FROM [770Testa] WHERE [CodFiscDichiarante] = ? "
+                                 "ORDER BY [NumInvio]",
+                                 {cf});
     while (q.next())
         out << q.value(0).toInt();
     return out;
@@ -63,11 +63,13 @@ QList<int> invii(const QString &cf)
 QStringList archivio()
 {
     QStringList out;
-    for (const QString &tabella : columns::declarationTables()) {
-        QSqlQuery q = db::exec(shell::cnArchivio(),
-                               "SELECT k.[CodFiscDichiarante] || '/' || k.[NumInvio] AS chi, t.* "
-                               "FROM [" + tabella + "] t LEFT JOIN [770Testa] k "
-                               "ON k.[Key770] = t.[Key770]");
+    for (const QString &tabella : core::columns::declarationTables()) {
+        QSqlQuery q = core::db::exec(
+            core::cnArchivio(), "SELECT k.[CodFiscDichiarante] || '/' || k.[NumInvio] AS chi, t.* "
+                                "FROM [" +
+                                    tabella +
+                                    "] t LEFT JOIN [770Testa] k "
+                                    "ON k.[Key770] = t.[Key770]");
         const QSqlRecord record = q.record();
         while (q.next()) {
             QStringList campi{tabella};
@@ -222,7 +224,7 @@ private slots:
         testing::inserisciDichiarazione(1, 0, CfRossi, "P", " ", "ROSSI", "MARIO");
         testing::inserisciFornitura(1, "F1", "2017-05-02 00:00:00", QVariant());
         testing::inserisciDettaglio(1, 1, CfRossi);
-        EsitoImportazione esito;
+        declaration::supply::EsitoImportazione esito;
         const QStringList messaggi = importa(
             {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}),
              recordB(CfRossi, {{"Cognome", "ROSSI"}, {"Nome", "MARIO"}}),
@@ -276,7 +278,7 @@ private slots:
         QCOMPARE(valore("SELECT [Modulo] FROM [" + tabella + "] WHERE [Key770] = 1").toInt(), modulo);
         if (!codice.isEmpty()) {
             const QVariant letto = valore("SELECT [" + codice + "] FROM [" + tabella + "]");
-            const auto numero = numeroDaTesto(dato);
+            const auto numero = declaration::supply::numeroDaTesto(dato);
             if (dato.contains(','))
                 QCOMPARE(letto.toDouble(), *numero);
             else
@@ -309,7 +311,7 @@ private slots:
     // D records that belong to no accepted record B.
     void fuoriSequenza()
     {
-        EsitoImportazione esito;
+        declaration::supply::EsitoImportazione esito;
         const QStringList messaggi = importa(
             {recordA(), importatest::recordD(CfAlfa, "00000001", {{"SV002001", "012016"}}),
              importatest::recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}}), recordB(CfRossi),
@@ -327,7 +329,7 @@ private slots:
     // Cell codes and values from the file never shape the SQL: a bad one is reported and skipped.
     void slotNonValidi()
     {
-        EsitoImportazione esito;
+        declaration::supply::EsitoImportazione esito;
         const QStringList messaggi = importa(
             {recordA(), recordB(CfAlfa),
              importatest::recordD(CfAlfa, "00000001",
@@ -358,10 +360,10 @@ private slots:
     {
         testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA VECCHIA");
         testing::inserisciModulo("770SX", 1, 1, {{"SX004006", 10.0}});
-        db::exec(shell::cnArchivio(),
-                 "CREATE TRIGGER guasto BEFORE INSERT ON [770SX] WHEN NEW.[SX004006] = 999 "
-                 "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
-        EsitoImportazione esito;
+        core::db::exec(core::cnArchivio(),
+                       "CREATE TRIGGER guasto BEFORE INSERT ON [770SX] WHEN NEW.[SX004006] = 999 "
+                       "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
+        declaration::supply::EsitoImportazione esito;
         const QStringList messaggi = importa(
             {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA NUOVA"}}),
              importatest::recordD(CfAlfa, "00000001", {{"SX004006", "999,00"}}),
@@ -400,7 +402,7 @@ private slots:
             QStringList messaggi;
             const EsitoImportazione esito =
                 importaFile(path, [&](const AvvisoImportazione &a) { messaggi << a.testo; });
-            riordinaDopoImportazione();
+            declaration::supply::riordinaDopoImportazione();
             QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
             QCOMPARE(esito.ditteImportate, 3);
             QCOMPARE(invii(CfAlfa), (QList<int>{0, 1}));
@@ -429,7 +431,9 @@ private slots:
         const QByteArray rossi = recordB(CfRossi, {{"Cognome", "ROSSI"}}) +
                                  recordD(CfRossi, "00000001", {{"SX004006", "5,5"}}) + recordZ();
         QByteArray tagliato = inizio + d.left(253) + "\r\n" + rossi;
-        tagliato += QByteArray(LunghezzaRecord - tagliato.size() % LunghezzaRecord, ' ');
+        tagliato += QByteArray(declaration::supply::LunghezzaRecord -
+                                   tagliato.size() % declaration::supply::LunghezzaRecord,
+                               ' ');
         QTest::newRow("a record cut after 253 characters, the file padded")
             << tagliato
             << "2 di lunghezza errata o senza CR LF finale (record num. 3, 7)\r\n"
@@ -439,7 +443,8 @@ private slots:
             << "2 di lunghezza errata o senza CR LF finale (record num. 3, 4)\r\n"
                "Ditte non importate: 01234567890";
         QTest::newRow("a record B cut short")
-            << inizio.left(LunghezzaRecord) + inizio.mid(LunghezzaRecord, 300) + "\r\n" + d + rossi
+            << inizio.left(declaration::supply::LunghezzaRecord) +
+                   inizio.mid(declaration::supply::LunghezzaRecord, 300) + "\r\n" + d + rossi
             << "1 di lunghezza errata o senza CR LF finale (record num. 2)\r\n"
                "1 di ditte non importate (record num. 3)\r\n"
                "Ditte non importate: 01234567890";
@@ -447,7 +452,7 @@ private slots:
             << recordA() + "B\r\n" + rossi
             << "1 di lunghezza errata o senza CR LF finale (record num. 2)";
         QTest::newRow("a record ending LF only")
-            << inizio + d.left(LunghezzaRecord - 2) + " \n" + rossi
+            << inizio + d.left(declaration::supply::LunghezzaRecord - 2) + " \n" + rossi
             << "1 di lunghezza errata o senza CR LF finale (record num. 3)\r\n"
                "Ditte non importate: 01234567890";
     }
@@ -455,7 +460,7 @@ private slots:
     {
         QFETCH(QByteArray, contenuto);
         QFETCH(QString, atteso);
-        EsitoImportazione esito;
+        declaration::supply::EsitoImportazione esito;
         const QStringList messaggi = importaBytes(m_folder->file("righe.txt"), contenuto, &esito);
         QCOMPARE(messaggi.size(), 1);
         QVERIFY2(messaggi.at(0).startsWith("Attenzione! "), qPrintable(messaggi.at(0)));
@@ -472,9 +477,9 @@ private slots:
     {
         QByteArray contenuto = recordA();
         for (int i = 0; i < 1000; ++i)
-            contenuto += telematic::recordVuoto('7');
+            contenuto += declaration::supply::recordVuoto('7');
         contenuto += recordB(CfAlfa) + recordZ();
-        EsitoImportazione esito;
+        declaration::supply::EsitoImportazione esito;
         const QStringList messaggi = importaBytes(m_folder->file("ignoti.txt"), contenuto, &esito);
         QCOMPARE(messaggi, QStringList{"Attenzione! 1000 record non sono stati importati:\r\n"
                                        "1000 di tipo sconosciuto (record num. 2, 3, 4, 5, 6, 7, 8, "
@@ -488,7 +493,8 @@ private slots:
     void riepilogoDopoIlSalvataggio()
     {
         const QString path = m_folder->file("riepilogo.txt");
-        scrivi(path, {recordA(), telematic::recordVuoto('7'), recordB(CfAlfa), recordZ()});
+        scrivi(path,
+               {recordA(), declaration::supply::recordVuoto('7'), recordB(CfAlfa), recordZ()});
         bool scrivibile = false;
         qint64 alfa = -1;
         importaFile(path, [&](const AvvisoImportazione &) {
@@ -505,7 +511,7 @@ private slots:
         QTest::addColumn<QString>("motivo");
         QByteArray ignoti = recordA();
         for (int i = 0; i < 1000; ++i)
-            ignoti += telematic::recordVuoto('7');
+            ignoti += declaration::supply::recordVuoto('7');
         QTest::newRow("unknown records only")
             << ignoti + recordZ() << "1000 di tipo sconosciuto (record num. 2, 3, 4, 5, 6, 7, 8, "
                                      "9, 10, 11 ...)\r\n";
@@ -521,7 +527,7 @@ private slots:
     {
         QFETCH(QByteArray, contenuto);
         QFETCH(QString, motivo);
-        EsitoImportazione esito;
+        declaration::supply::EsitoImportazione esito;
         const QStringList messaggi = importaBytes(m_folder->file("vuoto.txt"), contenuto, &esito);
         QVERIFY(esito.rifiutato);
         QCOMPARE(messaggi.size(), 1);
@@ -566,7 +572,7 @@ private slots:
     {
         QFETCH(QList<QByteArray>, ditta);
         QFETCH(QString, atteso);
-        EsitoImportazione esito;
+        declaration::supply::EsitoImportazione esito;
         const QStringList messaggi = importa(
             QList<QByteArray>{recordA()} + ditta +
                 QList<QByteArray>{recordB(CfRossi, {{"Cognome", "ROSSI"}}), recordZ()},
@@ -596,10 +602,11 @@ private slots:
 
     void numeroRecord()
     {
-        QCOMPARE(numeroRecordImportazione(0), std::optional<qint32>(0));
-        QCOMPARE(numeroRecordImportazione(1900 * 3), std::optional<qint32>(3));
-        QCOMPARE(numeroRecordImportazione(1899), std::nullopt);
-        QCOMPARE(numeroRecordImportazione(qint64(1900) * (qint64(1) << 31)), std::nullopt);
+        QCOMPARE(declaration::supply::numeroRecordImportazione(0), std::optional<qint32>(0));
+        QCOMPARE(declaration::supply::numeroRecordImportazione(1900 * 3), std::optional<qint32>(3));
+        QCOMPARE(declaration::supply::numeroRecordImportazione(1899), std::nullopt);
+        QCOMPARE(declaration::supply::numeroRecordImportazione(qint64(1900) * (qint64(1) << 31)),
+                 std::nullopt);
     }
 
 private:

@@ -1,11 +1,11 @@
+#include "core/database.h"
+#include "core/db.h"
+#include "core/schema.h"
+#include "declaration/precedente.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
-#include "platform/scripted_ui.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
-#include "shell/schema.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
-#include "telematic/precedente.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -16,13 +16,13 @@
 
 #include <memory>
 
-using namespace telematic;
+using namespace declaration::supply;
 
 namespace {
 
 QVariant valore(const QString &sql, const QVariantList &valori = {})
 {
-    return db::scalar(shell::cnArchivio(), sql, valori);
+    return core::db::scalar(core::cnArchivio(), sql, valori);
 }
 
 QByteArray impronta(const QString &path)
@@ -47,13 +47,15 @@ private slots:
         m_folder->open();
         m_precedente = m_folder->file("precedente.mdb");
         // Last year's archive: its declarations and SX, and its own table of intermediaries.
-        db::withFile(m_precedente, [](QSqlDatabase &db) {
-            db::exec(db, "CREATE TABLE [770Testa] ([Key770] INTEGER, [CodFiscDichiarante] TEXT)");
-            db::exec(db, "CREATE TABLE [770SX] ([Key770] INTEGER, [Modulo] SMALLINT, "
-                         "[SX004006] DOUBLE, [SX005006] DOUBLE, [SX006006] DOUBLE, [SX007006] "
-                         "DOUBLE, [SX008006] DOUBLE, [SX009006] DOUBLE, [SX010006] DOUBLE)");
-            db::exec(db, "CREATE TABLE [770forn] ([IdeForn] INTEGER, [CodFisc] TEXT, "
-                         "[NomeFor] TEXT, [CognFor] TEXT)");
+        core::db::withFile(m_precedente, [](QSqlDatabase &db) {
+            core::db::exec(db,
+                           "CREATE TABLE [770Testa] ([Key770] INTEGER, [CodFiscDichiarante] TEXT)");
+            core::db::exec(db,
+                           "CREATE TABLE [770SX] ([Key770] INTEGER, [Modulo] SMALLINT, "
+                           "[SX004006] DOUBLE, [SX005006] DOUBLE, [SX006006] DOUBLE, [SX007006] "
+                           "DOUBLE, [SX008006] DOUBLE, [SX009006] DOUBLE, [SX010006] DOUBLE)");
+            core::db::exec(db, "CREATE TABLE [770forn] ([IdeForn] INTEGER, [CodFisc] TEXT, "
+                               "[NomeFor] TEXT, [CognFor] TEXT)");
         });
     }
     void cleanup()
@@ -67,27 +69,29 @@ private slots:
     void fornitori()
     {
         testing::inserisciDichiarazione(1, 0, "01234567890", "S", "ALFA");
-        db::exec(shell::cnArchivio(),
-                 "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
-                 "[FirmaIncaricato], [Numiscrizcaf]) VALUES (1, 'C', 'CAFCAF60A01F205Z', "
-                 "'CAF NORD', '123'), (7, 'X', 'VRDLGU70A01H501Z', 'VECCHIA', '9')");
-        db::withFile(m_precedente, [](QSqlDatabase &db) {
-            db::exec(db, "INSERT INTO [770forn] VALUES (3, 'CAFCAF60A01F205Z', 'MARIO', 'BIANCHI'), "
-                         "(4, 'VRDLGU70A01H501Z', 'LUIGI', NULL), (5, 'NUOVO000A01H501Z', "
-                         "'ANNA', 'NERI'), (0, 'ZERO0000A01H501Z', 'NO', 'NO')");
+        core::db::exec(core::cnArchivio(),
+                       "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
+                       "[FirmaIncaricato], [Numiscrizcaf]) VALUES (1, 'C', 'CAFCAF60A01F205Z', "
+                       "'CAF NORD', '123'), (7, 'X', 'VRDLGU70A01H501Z', 'VECCHIA', '9')");
+        core::db::withFile(m_precedente, [](QSqlDatabase &db) {
+            core::db::exec(
+                db, "INSERT INTO [770forn] VALUES (3, 'CAFCAF60A01F205Z', 'MARIO', 'BIANCHI'), "
+                    "(4, 'VRDLGU70A01H501Z', 'LUIGI', NULL), (5, 'NUOVO000A01H501Z', "
+                    "'ANNA', 'NERI'), (0, 'ZERO0000A01H501Z', 'NO', 'NO')");
         });
         const QByteArray prima = impronta(m_precedente);
-        QVERIFY(importaFornitoriPrecedenti(m_precedente));
+        QVERIFY(declaration::supply::importaFornitoriPrecedenti(m_precedente));
         QCOMPARE(impronta(m_precedente), prima);
         auto riga = [](int ide) {
-            QSqlQuery q = db::exec(shell::cnArchivio(),
-                                   "SELECT [TipForn], [CodFiscIncaricato], [FirmaIncaricato], "
-                                   "[Numiscrizcaf] FROM [770forn] WHERE [IdeForn] = ?",
-                                   {ide});
+            QSqlQuery q =
+                core::db::exec(core::cnArchivio(),
+                               "SELECT [TipForn], [CodFiscIncaricato], [FirmaIncaricato], "
+                               "[Numiscrizcaf] FROM [770forn] WHERE [IdeForn] = ?",
+                               {ide});
             QStringList out;
             if (q.next())
                 for (int i = 0; i < 4; ++i)
-                    out << db::text(q.value(i));
+                    out << core::db::text(q.value(i));
             return out;
         };
         QCOMPARE(riga(1), (QStringList{"C", "CAFCAF60A01F205Z", "MARIO BIANCHI", "123"}));
@@ -115,13 +119,14 @@ private slots:
         QFETCH(QVariant, atteso);
         testing::inserisciDichiarazione(1, 0, "01234567890", "S", "ALFA");
         testing::inserisciModulo("770SX", 1, 2, {{"SX004006", 1.0}});
-        db::withFile(m_precedente, [&](QSqlDatabase &db) {
-            db::exec(db, "INSERT INTO [770Testa] VALUES (9, '01234567890'), (10, 'NESSUNO')");
-            db::exec(db, "INSERT INTO [770SX] VALUES (9, 1, ?, ?, ?, ?, ?, ?, ?), "
-                         "(10, 1, 5, 0, 0, 0, 0, 0, 0)",
-                     importi);
+        core::db::withFile(m_precedente, [&](QSqlDatabase &db) {
+            core::db::exec(db, "INSERT INTO [770Testa] VALUES (9, '01234567890'), (10, 'NESSUNO')");
+            core::db::exec(db,
+                           "INSERT INTO [770SX] VALUES (9, 1, ?, ?, ?, ?, ?, ?, ?), "
+                           "(10, 1, 5, 0, 0, 0, 0, 0, 0)",
+                           importi);
         });
-        QVERIFY(importaCreditoSX(m_precedente));
+        QVERIFY(declaration::supply::importaCreditoSX(m_precedente));
         const QVariant letto = valore("SELECT [SX004002] FROM [770SX] WHERE [Key770] = 1");
         if (atteso.isNull())
             QVERIFY(letto.isNull());
@@ -135,18 +140,18 @@ private slots:
     {
         testing::inserisciDichiarazione(1, 0, "01234567890", "S", "ALFA");
         testing::inserisciDichiarazione(2, 0, "RSSMRA80A01H501U", "P", " ", "ROSSI", "MARIO");
-        db::withFile(m_precedente, [&](QSqlDatabase &db) {
-            db::exec(db, "INSERT INTO [770Testa] VALUES (1, '01234567890'), "
-                         "(2, 'RSSMRA80A01H501U')");
-            db::exec(db, "INSERT INTO [770SX] VALUES (1, 1, 44.5, 0, 0, 0, 0, 0, 0), "
-                         "(2, 1, 1, NULL, 0, 0, 0, 0, 0)");
+        core::db::withFile(m_precedente, [&](QSqlDatabase &db) {
+            core::db::exec(db, "INSERT INTO [770Testa] VALUES (1, '01234567890'), "
+                               "(2, 'RSSMRA80A01H501U')");
+            core::db::exec(db, "INSERT INTO [770SX] VALUES (1, 1, 44.5, 0, 0, 0, 0, 0, 0), "
+                               "(2, 1, 1, NULL, 0, 0, 0, 0, 0)");
         });
-        QVERIFY(!importaCreditoSX(m_precedente));
+        QVERIFY(!declaration::supply::importaCreditoSX(m_precedente));
         QCOMPARE(valore("SELECT [Modulo] FROM [770SX] WHERE [Key770] = 1").toInt(), 1);
         QCOMPARE(valore("SELECT [SX004002] FROM [770SX] WHERE [Key770] = 1").toDouble(), 44.5);
         QVERIFY(valore("SELECT [SX004006] FROM [770SX] WHERE [Key770] = 1").isNull());
         QCOMPARE(valore("SELECT count(*) FROM [770SX] WHERE [Key770] = 2").toInt(), 0);
-        QVERIFY(!importaCreditoSX(m_folder->file("manca.mdb")));
+        QVERIFY(!declaration::supply::importaCreditoSX(m_folder->file("manca.mdb")));
     }
 
     // This year's archive given as last year's, however its path is written: nothing is read
@@ -180,21 +185,21 @@ private slots:
         const QString rifiuto = QStringLiteral("Percorso archivio anno precedente (") + percorso +
                                 QStringLiteral(") non valido: è l'archivio in uso!");
         m_ui->expectMessage(rifiuto);
-        QVERIFY(!importaCreditoSX(percorso));
+        QVERIFY(!declaration::supply::importaCreditoSX(percorso));
         QVERIFY(valore("SELECT [SX004002] FROM [770SX] WHERE [Key770] = 1").isNull());
         m_ui->expectMessage(rifiuto);
-        QVERIFY(!importaFornitoriPrecedenti(percorso));
+        QVERIFY(!declaration::supply::importaFornitoriPrecedenti(percorso));
         QCOMPARE(m_ui->messages.last().style, 48);
         // Last year's own archive is read as before.
-        QVERIFY(importaCreditoSX(m_precedente));
+        QVERIFY(declaration::supply::importaCreditoSX(m_precedente));
     }
 
     void percorso()
     {
-        QVERIFY(esistePercorso(m_folder->path()));
-        QVERIFY(esistePercorso(" " + m_precedente + " "));
-        QVERIFY(!esistePercorso("  "));
-        QVERIFY(!esistePercorso(m_folder->file("manca.mdb")));
+        QVERIFY(declaration::supply::esistePercorso(m_folder->path()));
+        QVERIFY(declaration::supply::esistePercorso(" " + m_precedente + " "));
+        QVERIFY(!declaration::supply::esistePercorso("  "));
+        QVERIFY(!declaration::supply::esistePercorso(m_folder->file("manca.mdb")));
     }
 
 private:

@@ -1,4 +1,4 @@
-#include "platform/scripted_ui.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
 #include "telematictest.h"
 
@@ -6,7 +6,7 @@
 
 #include <memory>
 
-using namespace telematic;
+using namespace declaration::supply;
 using namespace telematictest;
 
 namespace {
@@ -18,7 +18,7 @@ const QString CfCaf = QStringLiteral("CAFCAF60A01F205Z");
 
 QString campo(const QString &tipo, const QString &nome, const QByteArray &record)
 {
-    return leggiCampo770(tipo, nome, platform::cp1252::decode(record));
+    return declaration::supply::leggiCampo770(tipo, nome, platform::cp1252::decode(record));
 }
 
 } // namespace
@@ -42,7 +42,7 @@ private slots:
     }
     void cleanup()
     {
-        m_stato = StatoFornitura();
+        m_stato = declaration::supply::StatoFornitura();
         m_folder.reset();
     }
 
@@ -66,8 +66,9 @@ private slots:
         QFETCH(int, key);
         QFETCH(QString, intermediario);
         QFETCH(QString, fornitore);
-        const QByteArray record = FormatVP({tipo, key, intermediario, QDate()});
-        QCOMPARE(record.size(), LunghezzaRecord);
+        const QByteArray record =
+            declaration::supply::FormatVP({tipo, key, intermediario, QDate()});
+        QCOMPARE(record.size(), declaration::supply::LunghezzaRecord);
         QCOMPARE(record.left(38), "A" + QByteArray(14, ' ') + "77017" + tipo.toLatin1() +
                                       fornitore.leftJustified(16).toLatin1());
         QCOMPARE(record.mid(38, 483), QByteArray(483, ' '));
@@ -92,7 +93,8 @@ private slots:
         QFETCH(QString, tipo);
         QFETCH(int, key);
         QFETCH(QString, intermediario);
-        QVERIFY_THROWS_EXCEPTION(ErroreTelematico, FormatVP({tipo, key, intermediario, QDate()}));
+        QVERIFY_THROWS_EXCEPTION(
+            ErroreTelematico, declaration::supply::FormatVP({tipo, key, intermediario, QDate()}));
     }
 
     void recordZ()
@@ -101,8 +103,8 @@ private slots:
         m_stato.numRecordD = 7;
         m_stato.numRecordI = 2;
         m_stato.numRecordE = 5; // never carried: E and J are always 0
-        const QByteArray record = Rec770_Z(m_stato);
-        QCOMPARE(record.size(), LunghezzaRecord);
+        const QByteArray record = declaration::supply::Rec770_Z(m_stato);
+        QCOMPARE(record.size(), declaration::supply::LunghezzaRecord);
         QCOMPARE(record.left(60), "Z" + QByteArray(14, ' ') +
                                       "000000003000000007000000000"
                                       "000000002000000000");
@@ -115,12 +117,12 @@ private slots:
     {
         testing::inserisciModuli("770STregioni", 1, {1});
         testing::inserisciModuli("770SY", 1, {2});
-        preparaTestataTelematico(1, QString(), QDate());
+        declaration::supply::preparaTestataTelematico(1, QString(), QDate());
         QCOMPARE(testa(1, "CasellaProspettoST").toString(), QStringLiteral("1"));
         QCOMPARE(testa(1, "CasellaProspettoSV").toString(), QStringLiteral("0"));
         QCOMPARE(testa(1, "CasellaProspettoSX").toString(), QStringLiteral("0"));
         QCOMPARE(testa(1, "CasellaProspettoSY").toString(), QStringLiteral("1"));
-        preparaTestataTelematico(2, QString(), QDate());
+        declaration::supply::preparaTestataTelematico(2, QString(), QDate());
         for (const char *casella : {"CasellaProspettoST", "CasellaProspettoSV",
                                     "CasellaProspettoSX", "CasellaProspettoSY"})
             QCOMPARE(testa(2, casella).toString(), QStringLiteral("0"));
@@ -130,7 +132,7 @@ private slots:
     {
         testing::impostaTesta(1, "numIscralbo", 77);
         testing::impostaTesta(1, "impegnotrasm", "1");
-        preparaTestataTelematico(1, "  " + CfCaf + " ", QDate(2017, 6, 30));
+        declaration::supply::preparaTestataTelematico(1, "  " + CfCaf + " ", QDate(2017, 6, 30));
         QCOMPARE(testa(1, "codFiscInca").toString(), CfCaf);
         QCOMPARE(testa(1, "numIscralbo").toInt(), 123); // a CAF: its registration number
         QCOMPARE(testa(1, "firmaInca").toString(), QStringLiteral("1"));
@@ -138,11 +140,12 @@ private slots:
         QCOMPARE(testa(1, "dataimpegno").toString(), QStringLiteral("30062017"));
         QCOMPARE(testa(1, "impegnotrasm").toString(), QStringLiteral("1"));
 
-        preparaTestataTelematico(1, "PRFPRF60A01F205Q", QDate(2017, 7, 1));
+        declaration::supply::preparaTestataTelematico(1, "PRFPRF60A01F205Q", QDate(2017, 7, 1));
         QCOMPARE(testa(1, "numIscralbo").toInt(), 123); // not a CAF: left as it was
         QCOMPARE(testa(1, "firmaIncaEstesa").toString(), QStringLiteral("DOTT. BIANCHI"));
 
-        preparaTestataTelematico(1, QString(), QDate(2017, 7, 1)); // the firm sends itself
+        declaration::supply::preparaTestataTelematico(1, QString(),
+                                                      QDate(2017, 7, 1)); // the firm sends itself
         QCOMPARE(testa(1, "codFiscInca").toString(), QString());
         QCOMPARE(testa(1, "numIscralbo").toInt(), 0);
         QCOMPARE(testa(1, "impegnotrasm").toString(), QStringLiteral("0"));
@@ -162,9 +165,10 @@ private slots:
     {
         QFETCH(QString, codFisc);
         fornitore(3, "C", CfCaf + "  ", "CAF DOPPIO", "1");
-        preparaTestataTelematico(1, "PRFPRF60A01F205Q", QDate(2017, 6, 30)); // a previous supply
+        declaration::supply::preparaTestataTelematico(1, "PRFPRF60A01F205Q",
+                                                      QDate(2017, 6, 30)); // a previous supply
         try {
-            recordB(1, {"10", 0, codFisc, QDate(2017, 6, 30)}, m_stato);
+            declaration::supply::recordB(1, {"10", 0, codFisc, QDate(2017, 6, 30)}, m_stato);
             QFAIL("record B was built");
         } catch (const ErroreTelematico &e) {
             QVERIFY(e.description().startsWith(
@@ -175,7 +179,8 @@ private slots:
 
     void missingDeclaration()
     {
-        QVERIFY_THROWS_EXCEPTION(ErroreTelematico, recordB(42, {"01", 42, {}, {}}, m_stato));
+        QVERIFY_THROWS_EXCEPTION(ErroreTelematico,
+                                 declaration::supply::recordB(42, {"01", 42, {}, {}}, m_stato));
     }
 
     void person()
@@ -187,8 +192,8 @@ private slots:
         testing::impostaTesta(2, "Denominazione", "NON SCRITTA");
         testing::impostaTesta(2, "rapLegaCogn", "NON SCRITTO");
         testing::impostaTesta(2, "Stato", 3);
-        const QByteArray record = recordB(2, {"01", 2, {}, {}}, m_stato);
-        QCOMPARE(record.size(), LunghezzaRecord);
+        const QByteArray record = declaration::supply::recordB(2, {"01", 2, {}, {}}, m_stato);
+        QCOMPARE(record.size(), declaration::supply::LunghezzaRecord);
         QVERIFY(record.endsWith("A\r\n"));
         const QList<std::pair<const char *, QString>> attesi{
             {"Tiporecord", "B"},
@@ -254,7 +259,7 @@ private slots:
         };
         for (const auto &[nome, valore] : colonne)
             testing::impostaTesta(1, nome, valore);
-        const QByteArray record = recordB(1, {"01", 1, {}, {}}, m_stato);
+        const QByteArray record = declaration::supply::recordB(1, {"01", 1, {}, {}}, m_stato);
         const QList<std::pair<const char *, QString>> attesi{
             {"Denominazione", "ALFA SRL"},
             {"Cognome", " "},
@@ -304,7 +309,8 @@ private slots:
         QFETCH(QString, impegno);
         QFETCH(QString, atteso);
         testing::impostaTesta(1, "impegnotrasm", impegno);
-        const QByteArray record = recordB(1, {"10", 0, CfCaf, QDate(2017, 6, 30)}, m_stato);
+        const QByteArray record =
+            declaration::supply::recordB(1, {"10", 0, CfCaf, QDate(2017, 6, 30)}, m_stato);
         QCOMPARE(campo("B", "impegnotrasm", record), atteso);
         QCOMPARE(campo("B", "dataimpegno", record), QStringLiteral("30062017"));
         QCOMPARE(campo("B", "codFiscInca", record), CfCaf);
@@ -331,7 +337,7 @@ private slots:
         for (const auto &[nome, valore] : colonne)
             testing::impostaTesta(1, nome, valore);
         testing::inserisciModuli("770SX", 1, {1});
-        const QByteArray record = recordB(1, {"01", 1, {}, {}}, m_stato);
+        const QByteArray record = declaration::supply::recordB(1, {"01", 1, {}, {}}, m_stato);
         const QList<std::pair<const char *, QString>> attesi{
             {"firmaDichiarante", "1"},
             {"gruppo3Firma", "1"},
@@ -358,7 +364,7 @@ private slots:
     {
         testing::impostaTesta(1, "avvisoTelematicoInvio", "0");
         testing::impostaTesta(1, "avvisoTelematicoRicezione", "1");
-        const QByteArray record = recordB(1, {"01", 1, {}, {}}, m_stato);
+        const QByteArray record = declaration::supply::recordB(1, {"01", 1, {}, {}}, m_stato);
         QCOMPARE(campo("B", "avvisoTelematicoInvio", record), QStringLiteral("0"));
         QCOMPARE(campo("B", "avvisoTelematicoRicezione", record), QStringLiteral("1"));
         QCOMPARE(m_stato.avvisi.size(), 1);
@@ -388,7 +394,7 @@ private slots:
         QFETCH(QString, campo);
         testing::impostaTesta(1, colonna, valore);
         try {
-            recordB(1, {"01", 1, {}, {}}, m_stato);
+            declaration::supply::recordB(1, {"01", 1, {}, {}}, m_stato);
             QFAIL("record B was built");
         } catch (const ErroreTelematico &e) {
             QVERIFY2(e.description().contains("Dichiarazione 1 (" + CfAzienda + ")"),

@@ -1,4 +1,4 @@
-#include "shell/common/columns.h"
+#include "core/columns.h"
 #include "support/testregistry.h"
 #include "telematictest.h"
 
@@ -6,7 +6,7 @@
 
 #include <memory>
 
-using namespace telematic;
+using namespace declaration::supply;
 using namespace telematictest;
 
 namespace {
@@ -24,7 +24,9 @@ QString testata(char tipo, int progrModulo)
 // A whole record from its header and its quanti.
 QString record(char tipo, int progrModulo, const QString &corpo)
 {
-    return (testata(tipo, progrModulo) + corpo).leftJustified(LunghezzaRecord - 3) + "A\r\n";
+    return (testata(tipo, progrModulo) + corpo)
+               .leftJustified(declaration::supply::LunghezzaRecord - 3) +
+           "A\r\n";
 }
 
 using Builder = QByteArray (*)(qint32, StatoFornitura &);
@@ -41,16 +43,28 @@ struct Famiglia
 Famiglia famiglia(const QString &nome)
 {
     if (nome == QLatin1String("erario"))
-        return {"770STerario", "ST", 2, {1, 2, 6, 7, 8, 9, 10, 11, 14}, recordDErario};
+        return {"770STerario",
+                "ST",
+                2,
+                {1, 2, 6, 7, 8, 9, 10, 11, 14},
+                declaration::supply::recordDErario};
     if (nome == QLatin1String("regioni"))
-        return {"770STregioni", "ST", 14, {1, 2, 3, 6, 7, 8, 9, 10, 11, 13, 14}, recordDRegioni};
-    return {"770SVcomuni", "SV", 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14}, recordDComuni};
+        return {"770STregioni",
+                "ST",
+                14,
+                {1, 2, 3, 6, 7, 8, 9, 10, 11, 13, 14},
+                declaration::supply::recordDRegioni};
+    return {"770SVcomuni",
+            "SV",
+            2,
+            {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14},
+            declaration::supply::recordDComuni};
 }
 
 // Fills module 1 of the family with exactly `quanti` line quanti, line after line.
 void riempi(const Famiglia &f, qint32 key, int quanti)
 {
-    db::Transaction transaction(shell::cnArchivio());
+    core::db::Transaction transaction(core::cnArchivio());
     for (int rigo = f.primoRigo; quanti > 0; ++rigo) {
         for (int colonna : f.colonne) {
             if (quanti-- == 0)
@@ -78,7 +92,7 @@ void riempi(const Famiglia &f, qint32 key, int quanti)
             default:
                 break;
             }
-            cella(f.tabella, key, 1, columns::cell(f.lettere, rigo, colonna), valore);
+            cella(f.tabella, key, 1, core::columns::cell(f.lettere, rigo, colonna), valore);
         }
     }
     transaction.commit();
@@ -96,13 +110,13 @@ private slots:
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
         testing::inserisciDichiarazione(1, 0, Cf, "S", "ALFA SRL");
-        m_stato = StatoFornitura();
+        m_stato = declaration::supply::StatoFornitura();
         m_stato.codFiscDitta = Cf;
         m_stato.idSoftware = Software;
     }
     void cleanup()
     {
-        m_stato = StatoFornitura();
+        m_stato = declaration::supply::StatoFornitura();
         m_folder.reset();
     }
 
@@ -110,8 +124,10 @@ private slots:
     {
         m_stato.progrModulo = 2;
         m_stato.numRecordD = 5;
-        for (Builder builder : {recordDCompensazione, recordDErario, recordDRegioni, recordDComuni,
-                                recordIPignoramento})
+        for (Builder builder :
+             {declaration::supply::recordDCompensazione, declaration::supply::recordDErario,
+              declaration::supply::recordDRegioni, declaration::supply::recordDComuni,
+              declaration::supply::recordIPignoramento})
             QVERIFY(builder(1, m_stato).isEmpty());
         QCOMPARE(m_stato.progrModulo, 2);
         QCOMPARE(m_stato.numRecordD, 5);
@@ -132,7 +148,7 @@ private slots:
         for (const auto &[nome, valore] : celle)
             cella("770STerario", 1, 4, nome, valore);
         m_stato.progrModulo = 3; // the SX records of the declaration came first
-        const QByteArray bytes = recordDErario(1, m_stato);
+        const QByteArray bytes = declaration::supply::recordDErario(1, m_stato);
         const QString corpo = slot("ST001002", "01") + slot("ST002001", "052016") +
                               slot("ST002002", "1234,5") + slot("ST002008", "10") +
                               slot("ST002009", "1") + slot("ST002010", "AB", false) +
@@ -162,12 +178,12 @@ private slots:
         };
         for (const auto &[nome, valore] : sv)
             cella("770SVcomuni", 1, 1, nome, valore);
-        QCOMPARE(records(recordDRegioni(1, m_stato)),
+        QCOMPARE(records(declaration::supply::recordDRegioni(1, m_stato)),
                  QStringList{record('D', 1,
                                     slot("ST014001", "012016") + slot("ST014003", "2") +
                                         slot("ST014013", "00") + slot("ST015001", "022016") +
                                         slot("ST016001", "032016"))});
-        QCOMPARE(records(recordDComuni(1, m_stato)),
+        QCOMPARE(records(declaration::supply::recordDComuni(1, m_stato)),
                  QStringList{record('D', 2,
                                     slot("SV002001", "122016") + slot("SV002004", "4,5") +
                                         slot("SV002005", "5"))});
@@ -203,22 +219,22 @@ private slots:
         const Famiglia f = famiglia(membro);
         testing::inserisciModuli(f.tabella, 1, {1});
         if (testataModulo)
-            cella(f.tabella, 1, 1, columns::cell(f.lettere, 1, 2), testataModulo);
+            cella(f.tabella, 1, 1, core::columns::cell(f.lettere, 1, 2), testataModulo);
         riempi(f, 1, quanti);
         const QStringList scritti = records(f.builder(1, m_stato));
         QCOMPARE(scritti.size(), perRecord.size());
         QCOMPARE(m_stato.numRecordD, perRecord.size());
         QCOMPARE(m_stato.progrModulo, 1);
         const QString slotTestata =
-            slot(columns::cell(f.lettere, 1, 2),
+            slot(core::columns::cell(f.lettere, 1, 2),
                  QStringLiteral("%1").arg(testataModulo, 2, 10, QLatin1Char('0')));
         for (int r = 0; r < scritti.size(); ++r) {
             const QString &scritto = scritti.at(r);
-            QCOMPARE(scritto.size(), LunghezzaRecord);
-            QCOMPARE(scritto.left(LunghezzaTestataD), testata('D', 1));
+            QCOMPARE(scritto.size(), declaration::supply::LunghezzaRecord);
+            QCOMPARE(scritto.left(declaration::supply::LunghezzaTestataD), testata('D', 1));
             QVERIFY(scritto.endsWith("A\r\n"));
             QCOMPARE(scritto.mid(1481, 416).trimmed(), QString()); // 1482-1897 always blank
-            const QList<Slot> letti = leggiSlot(scritto);
+            const QList<declaration::supply::Slot> letti = declaration::supply::leggiSlot(scritto);
             QCOMPARE(letti.size(), perRecord.at(r) + (testataModulo ? 1 : 0));
             if (testataModulo)
                 QCOMPARE(letti.first().codice + letti.first().valore, slotTestata);
@@ -232,7 +248,7 @@ private slots:
         cella("770STerario", 1, 1, "ST003001", "   ");
         cella("770STerario", 1, 1, "ST004001", "032016");
         cella("770STerario", 1, 2, "ST001002", 7); // a module whose first period is blank
-        const QStringList scritti = records(recordDErario(1, m_stato));
+        const QStringList scritti = records(declaration::supply::recordDErario(1, m_stato));
         QCOMPARE(scritti, (QStringList{record('D', 1, slot("ST002001", "012016")),
                                        record('D', 2, slot("ST001002", "07"))}));
     }
@@ -262,7 +278,7 @@ private slots:
         cella("770STerario", 1, 3, "ST002001", "012016");
         cella("770STerario", 1, 3, nome, valore);
         try {
-            recordDErario(1, m_stato);
+            declaration::supply::recordDErario(1, m_stato);
             QFAIL("the module was filed");
         } catch (const ErroreTelematico &e) {
             QVERIFY2(e.description().startsWith("Dichiarazione 1 (" + Cf +
@@ -282,7 +298,7 @@ private slots:
         };
         for (const auto &[nome, valore] : celle)
             cella("770SX", 1, 1, nome, valore);
-        const QStringList scritti = records(recordDCompensazione(1, m_stato));
+        const QStringList scritti = records(declaration::supply::recordDCompensazione(1, m_stato));
         QCOMPARE(scritti, (QStringList{
                               record('D', 1,
                                      slot("SX004006", "1500,5") + slot("SX031002", "AB", false) +
@@ -294,7 +310,8 @@ private slots:
 
         // A negative amount of 15 digits does not fit its 16 characters.
         cella("770SX", 1, 3, "SX033001", -1234567890123.45);
-        QVERIFY_THROWS_EXCEPTION(ErroreTelematico, recordDCompensazione(1, m_stato));
+        QVERIFY_THROWS_EXCEPTION(ErroreTelematico,
+                                 declaration::supply::recordDCompensazione(1, m_stato));
     }
 
     void sy()
@@ -308,7 +325,7 @@ private slots:
         for (const auto &[nome, valore] : celle)
             cella("770SY", 1, 1, nome, valore);
         m_stato.progrModulo = 4;
-        QCOMPARE(records(recordIPignoramento(1, m_stato)),
+        QCOMPARE(records(declaration::supply::recordIPignoramento(1, m_stato)),
                  QStringList{record('I', 5,
                                     slot("SY001001", Cf, false) + slot("SY001002", "3") +
                                         slot("SY002003", "12") + slot("SY016003", "M", false) +
@@ -323,7 +340,8 @@ private slots:
     {
         testing::inserisciModuli("770SY", 1, {1});
         cella("770SY", 1, 1, "SY001002", "0");
-        QCOMPARE(records(recordIPignoramento(1, m_stato)), QStringList{record('I', 1, QString())});
+        QCOMPARE(records(declaration::supply::recordIPignoramento(1, m_stato)),
+                 QStringList{record('I', 1, QString())});
     }
 
     // The quanti of an I record end by position 1897; a module that needs more continues in a
@@ -342,17 +360,17 @@ private slots:
         QFETCH(QList<int>, perRecord);
         testing::inserisciModuli("770SY", 1, {1});
         // "7" is filed from every cell, text or number (the slots follow the cells' order).
-        db::Transaction transaction(shell::cnArchivio());
+        core::db::Transaction transaction(core::cnArchivio());
         for (int i = 0; i < quanti; ++i)
-            cella("770SY", 1, 1, columns::syCells().at(i), "7");
+            cella("770SY", 1, 1, core::columns::syCells().at(i), "7");
         transaction.commit();
-        const QStringList scritti = records(recordIPignoramento(1, m_stato));
+        const QStringList scritti = records(declaration::supply::recordIPignoramento(1, m_stato));
         QCOMPARE(scritti.size(), perRecord.size());
         QCOMPARE(m_stato.numRecordI, perRecord.size());
         for (int r = 0; r < scritti.size(); ++r) {
-            QCOMPARE(scritti.at(r).size(), LunghezzaRecord);
-            QCOMPARE(scritti.at(r).left(LunghezzaTestataD), testata('I', 1));
-            QCOMPARE(leggiSlot(scritti.at(r)).size(), perRecord.at(r));
+            QCOMPARE(scritti.at(r).size(), declaration::supply::LunghezzaRecord);
+            QCOMPARE(scritti.at(r).left(declaration::supply::LunghezzaTestataD), testata('I', 1));
+            QCOMPARE(declaration::supply::leggiSlot(scritti.at(r)).size(), perRecord.at(r));
             QCOMPARE(scritti.at(r).mid(1889, 8), QString(8, ' '));
         }
     }

@@ -1,11 +1,11 @@
+#include "core/database.h"
+#include "core/db.h"
+#include "declaration/importazione.h"
 #include "lib/fornitura_generata.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
-#include "platform/scripted_ui.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
-#include "telematic/importazione.h"
 
 #include <QFile>
 #include <QSet>
@@ -13,7 +13,7 @@
 
 #include <memory>
 
-using namespace telematic;
+using namespace declaration::supply;
 
 namespace {
 
@@ -48,11 +48,11 @@ private slots:
         testing::preparaFornitura(origine->databasePath());
         origine->open();
         // One field that the import sets to 0 whatever the file holds.
-        db::exec(shell::cnArchivio(),
-                 "UPDATE [770Testa] SET [situazioniParticolari] = 5 WHERE [Key770] = 1");
+        core::db::exec(core::cnArchivio(),
+                       "UPDATE [770Testa] SET [situazioniParticolari] = 5 WHERE [Key770] = 1");
         primo = testing::scriviFornituraCompleta(file);
         origine->close();
-        QVERIFY(primo.size() > 300 * LunghezzaRecord);
+        QVERIFY(primo.size() > 300 * declaration::supply::LunghezzaRecord);
 
         testing::ProgramFolder vuoto;
         testing::preparaFornitura(vuoto.databasePath());
@@ -74,13 +74,13 @@ private slots:
                                     "casellaQuadroSL", "casellaQuadroSM", "casellaQuadroSO",
                                     "casellaQuadroSP", "casellaQuadroSQ", "codicePaeseEstero"};
         QSet<QString> trovati;
-        for (qsizetype i = 0; i < primo.size(); i += LunghezzaRecord) {
-            const QByteArray a = primo.mid(i, LunghezzaRecord);
-            const QByteArray b = secondo.mid(i, LunghezzaRecord);
+        for (qsizetype i = 0; i < primo.size(); i += declaration::supply::LunghezzaRecord) {
+            const QByteArray a = primo.mid(i, declaration::supply::LunghezzaRecord);
+            const QByteArray b = secondo.mid(i, declaration::supply::LunghezzaRecord);
             if (a == b)
                 continue;
             QVERIFY2(a.at(0) == 'B', qPrintable(QString("record %1 (%2) differs")
-                                                    .arg(i / LunghezzaRecord)
+                                                    .arg(i / declaration::supply::LunghezzaRecord)
                                                     .arg(a.at(0))));
             trovati += campiDiversi(a, b);
         }

@@ -1,8 +1,8 @@
-#include "platform/scripted_ui.h"
-#include "shell/globals.h"
-#include "shell/mainwindow.h"
+#include "app/mainwindow.h"
+#include "core/globals.h"
+#include "declaration/elencoditte.h"
+#include "support/scripted_ui.h"
 #include "support/testregistry.h"
-#include "telematic/elencoditte.h"
 #include "telematic/telema770.h"
 #include "telematic/telematico.h"
 #include "telematictest.h"
@@ -23,6 +23,7 @@
 
 #include <memory>
 
+using namespace declaration::supply;
 using namespace telematic;
 using namespace testing::fixture;
 
@@ -54,14 +55,14 @@ QStringList nomi()
 {
     QStringList out;
     for (int r = 0; r < lista()->rowCount(); ++r)
-        out << cella(r, ColNome);
+        out << cella(r, declaration::supply::ColNome);
     return out;
 }
 
 int rigaDi(qint32 key)
 {
     for (int r = 0; r < lista()->rowCount(); ++r)
-        if (cella(r, ColKey770) == QString::number(key))
+        if (cella(r, declaration::supply::ColKey770) == QString::number(key))
             return r;
     qFatal("key %d not listed", key);
 }
@@ -102,7 +103,7 @@ private slots:
     void cleanup()
     {
         delete telema770Aperto();
-        shell::scaricaMenuGenerale();
+        app::scaricaMenuGenerale();
         QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
         m_ui.reset();
         m_folder.reset();
@@ -126,9 +127,9 @@ private slots:
                  (QStringList{"ALFA COSTRUZIONI SRL", "AXB SRL", "A_B SRL", "BIANCHI ANNA",
                               "CAFFè NERO SRL", "L'ALBA \"DEI FIORI\" SNC", "ROSSI TRASPORTI SPA",
                               "SCONTO 100% SRL", "SCONTO 1000 SRL"}));
-        QCOMPARE(cella(8, ColNumero), QStringLiteral("9"));
-        QVERIFY(lista()->isColumnHidden(ColKey770));
-        QVERIFY(!lista()->isColumnHidden(ColSTErario));
+        QCOMPARE(cella(8, declaration::supply::ColNumero), QStringLiteral("9"));
+        QVERIFY(lista()->isColumnHidden(declaration::supply::ColKey770));
+        QVERIFY(!lista()->isColumnHidden(declaration::supply::ColSTErario));
 
         // The firm's own sending hides the intermediary and the compiler.
         QComboBox *tipo = control<QComboBox>("cbTipoFor");
@@ -145,33 +146,36 @@ private slots:
     void selezione()
     {
         const int alba = rigaDi(Alba);
-        emit lista()->cellClicked(alba, ColSelezione);
-        QCOMPARE(cella(alba, ColSelezione), QStringLiteral("X"));
+        emit lista()->cellClicked(alba, declaration::supply::ColSelezione);
+        QCOMPARE(cella(alba, declaration::supply::ColSelezione), QStringLiteral("X"));
         QCOMPARE(control<QLineEdit>("txtCodditta")->text(), QString::number(Alba));
-        emit lista()->cellClicked(alba, ColSelezione);
-        QCOMPARE(cella(alba, ColSelezione), QString());
+        emit lista()->cellClicked(alba, declaration::supply::ColSelezione);
+        QCOMPARE(cella(alba, declaration::supply::ColSelezione), QString());
 
         QPushButton *tutti = control<QPushButton>("seldesel");
         QCOMPARE(tutti->text(), QStringLiteral("Seleziona tutto"));
         tutti->click();
         QCOMPARE(tutti->text(), QStringLiteral("Deseleziona Tutto"));
-        QCOMPARE(cella(0, ColSelezione) + cella(8, ColSelezione), QStringLiteral("XX"));
+        QCOMPARE(cella(0, declaration::supply::ColSelezione) +
+                     cella(8, declaration::supply::ColSelezione),
+                 QStringLiteral("XX"));
         tutti->click();
         QCOMPARE(tutti->text(), QStringLiteral("Seleziona Tutto"));
-        QCOMPARE(cella(0, ColSelezione), QString());
+        QCOMPARE(cella(0, declaration::supply::ColSelezione), QString());
 
         // Among sent supplies one firm at a time can be ticked by clicking.
-        filtra(Inviate);
+        filtra(declaration::supply::Inviate);
         testing::inserisciDettaglio(FornituraInviata, Alba, "09876543210");
-        filtra(Inviate);
+        filtra(declaration::supply::Inviate);
         QCOMPARE(lista()->rowCount(), 2);
-        QVERIFY(lista()->isColumnHidden(ColSTErario) && lista()->isColumnHidden(ColSTRegioni));
+        QVERIFY(lista()->isColumnHidden(declaration::supply::ColSTErario) &&
+                lista()->isColumnHidden(declaration::supply::ColSTRegioni));
         QVERIFY(!control<QGroupBox>("Frapro")->isHidden());
         QCOMPARE(control<QComboBox>("Tipre")->currentText(), QStringLiteral("Sostituzione"));
-        emit lista()->cellClicked(0, ColSelezione);
+        emit lista()->cellClicked(0, declaration::supply::ColSelezione);
         m_ui->expectMessage(QStringLiteral("Selezionare una ditta alla volta!"));
-        emit lista()->cellClicked(1, ColSelezione);
-        QCOMPARE(cella(1, ColSelezione), QString());
+        emit lista()->cellClicked(1, declaration::supply::ColSelezione);
+        QCOMPARE(cella(1, declaration::supply::ColSelezione), QString());
         QCOMPARE(m_ui->messages.last().style, 64);
     }
 
@@ -186,9 +190,9 @@ private slots:
                                   {"ST002011", "1001"},
                                   {"ST002014", "16022016"}});
         testing::inserisciModulo("770SY", Sconto1000, 1, {{"SY016001", "VRDLGU70A01H501Y"}});
-        filtra(DaElaborare);
-        emit lista()->cellClicked(rigaDi(Sconto1000), ColSelezione);
-        emit lista()->cellClicked(rigaDi(Alba), ColSelezione);
+        filtra(declaration::supply::DaElaborare);
+        emit lista()->cellClicked(rigaDi(Sconto1000), declaration::supply::ColSelezione);
+        emit lista()->cellClicked(rigaDi(Alba), declaration::supply::ColSelezione);
         QLineEdit *descrizione = control<QLineEdit>("txtDescrTelematico");
         descrizione->setText("LUGLIO");
         emit descrizione->editingFinished();
@@ -198,7 +202,7 @@ private slots:
         m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
         control<QPushButton>("cmelabo")->click();
         const QByteArray schermo = leggi(m_folder->file("770S17/LUGLIO.text"));
-        QCOMPARE(schermo.size(), 6 * telematic::LunghezzaRecord); // A, B, D, B, I, Z
+        QCOMPARE(schermo.size(), 6 * declaration::supply::LunghezzaRecord); // A, B, D, B, I, Z
 
         // The screen is refreshed: the firms processed have left the list to process.
         QCOMPARE(descrizione->text(), QString());
@@ -208,11 +212,12 @@ private slots:
         QVERIFY(control<QGroupBox>("fraAttendi")->isHidden());
 
         // Grid order: L'ALBA before SCONTO.
-        Mittente mittente;
+        declaration::supply::Mittente mittente;
         mittente.cfIntermediario = CfCaf;
         mittente.dataImpegno = control<QDateEdit>("dtpInserimento")->date();
         const QString path = m_folder->file("costruttori.text");
-        scriviFileTelematico(path, {Alba, Sconto1000}, mittente, codFiscSoftware());
+        declaration::supply::scriviFileTelematico(path, {Alba, Sconto1000}, mittente,
+                                                  declaration::supply::codFiscSoftware());
         QCOMPARE(schermo, leggi(path));
     }
 
@@ -244,8 +249,8 @@ private slots:
         tutti->click(); // every row ticked, the button offers to untick them
         QCOMPARE(tutti->text(), QStringLiteral("Deseleziona Tutto"));
         for (int r = 0; r < lista()->rowCount(); ++r)
-            if (cella(r, ColKey770) != QString::number(Alba))
-                emit lista()->cellClicked(r, ColSelezione); // unticked
+            if (cella(r, declaration::supply::ColKey770) != QString::number(Alba))
+                emit lista()->cellClicked(r, declaration::supply::ColSelezione); // unticked
         QLineEdit *descrizione = control<QLineEdit>("txtDescrTelematico");
         QTest::mouseClick(descrizione, Qt::LeftButton);
         QTest::keyClicks(descrizione, QStringLiteral("FORNITURA DI LUGLIO 2017 CAF 1"));
@@ -274,7 +279,7 @@ private slots:
         QCOMPARE(posto(control<QPushButton>("SSC_Rientra")), rientro);
         // The first click ticks every row again.
         tutti->click();
-        QCOMPARE(cella(0, ColSelezione), QStringLiteral("X"));
+        QCOMPARE(cella(0, declaration::supply::ColSelezione), QStringLiteral("X"));
     }
 
     void doppioClic()
@@ -284,58 +289,61 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         // Under filter 0 a double-click on the description asks nothing.
-        emit lista()->cellDoubleClicked(0, ColDescrizione);
+        emit lista()->cellDoubleClicked(0, declaration::supply::ColDescrizione);
 
-        filtra(ElaborateNonInviate);
+        filtra(declaration::supply::ElaborateNonInviate);
         QCOMPARE(lista()->rowCount(), 2);
         QVERIFY(control<QRadioButton>("inmod(1)")->isChecked());
         // Another column does nothing; the description marks the supply as sent.
-        emit lista()->cellDoubleClicked(0, ColNome);
+        emit lista()->cellDoubleClicked(0, declaration::supply::ColNome);
         control<QLineEdit>("ideinvi")->setText("17123456789");
         m_ui->expectMessage(QStringLiteral("Vuoi dichiarare la fornitura FORNITURA MAGGIO come "
                                            "inviata?"),
                             platform::vbYes);
-        emit lista()->cellDoubleClicked(1, ColDescrizione);
+        emit lista()->cellDoubleClicked(1, declaration::supply::ColDescrizione);
         QCOMPARE(lista()->rowCount(), 1); // the blank row of an empty list
         QCOMPARE(control<QLineEdit>("ideinvi")->text(), QStringLiteral("0000"));
-        filtra(Inviate);
+        filtra(declaration::supply::Inviate);
         QCOMPARE(lista()->rowCount(), 3);
-        QCOMPARE(cella(rigaDi(Rossi), ColIdeinvi), QStringLiteral("17123456789"));
+        QCOMPARE(cella(rigaDi(Rossi), declaration::supply::ColIdeinvi),
+                 QStringLiteral("17123456789"));
 
         // Cleared, then cancelled.
         control<QCheckBox>("chkCancellaInviato")->setChecked(true);
         m_ui->expectMessage(QStringLiteral("della testata FORNITURA MAGGIO?"), platform::vbYes);
-        emit lista()->cellDoubleClicked(rigaDi(Gamma), ColNome);
-        filtra(ElaborateNonInviate);
+        emit lista()->cellDoubleClicked(rigaDi(Gamma), declaration::supply::ColNome);
+        filtra(declaration::supply::ElaborateNonInviate);
         QCOMPARE(lista()->rowCount(), 2);
         control<QRadioButton>("inmod(2)")->setChecked(true);
         QVERIFY(control<QGroupBox>("Frainvi")->isHidden());
         m_ui->expectMessage(QStringLiteral("Vuoi cancellare la fornitura FORNITURA MAGGIO?"),
                             platform::vbYes);
-        emit lista()->cellDoubleClicked(0, ColDescrizione);
+        emit lista()->cellDoubleClicked(0, declaration::supply::ColDescrizione);
         QVERIFY(!QFile::exists(path));
-        QCOMPARE(cella(0, ColCodFisc), QString());
-        filtra(DaElaborare);
+        QCOMPARE(cella(0, declaration::supply::ColCodFisc), QString());
+        filtra(declaration::supply::DaElaborare);
         QCOMPARE(lista()->rowCount(), 11);
     }
 
     void contatti()
     {
         QCheckBox *vista = control<QCheckBox>("chkCellulareTelematico");
-        emit lista()->cellClicked(0, ColCellulare); // the box unticked: nothing
+        emit lista()->cellClicked(0,
+                                  declaration::supply::ColCellulare); // the box unticked: nothing
         vista->click();
-        QVERIFY(lista()->isColumnHidden(ColNumInvio));
-        QVERIFY(!lista()->isColumnHidden(ColEmail));
+        QVERIFY(lista()->isColumnHidden(declaration::supply::ColNumInvio));
+        QVERIFY(!lista()->isColumnHidden(declaration::supply::ColEmail));
         m_ui->expectInput(QStringLiteral("333 1234567"));
-        emit lista()->cellClicked(rigaDi(Alba), ColCellulare);
-        QCOMPARE(db::scalar(shell::cnArchivio(), "SELECT [Cellula] FROM [ditte] WHERE [cditta] = ?",
-                            {Alba})
+        emit lista()->cellClicked(rigaDi(Alba), declaration::supply::ColCellulare);
+        QCOMPARE(core::db::scalar(core::cnArchivio(),
+                                  "SELECT [Cellula] FROM [ditte] WHERE [cditta] = ?", {Alba})
                      .toString(),
                  QStringLiteral("3331234567"));
         // The list is read again and shows what was stored.
-        QCOMPARE(cella(rigaDi(Alba), ColCellulare), QStringLiteral("3331234567"));
+        QCOMPARE(cella(rigaDi(Alba), declaration::supply::ColCellulare),
+                 QStringLiteral("3331234567"));
         vista->click();
-        QVERIFY(!lista()->isColumnHidden(ColNumInvio));
+        QVERIFY(!lista()->isColumnHidden(declaration::supply::ColNumInvio));
     }
 
     void rientro()
@@ -343,7 +351,7 @@ private slots:
         control<QPushButton>("SSC_Rientra")->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!telema770Aperto());
-        QVERIFY(shell::menuGenerale() && shell::menuGenerale()->isVisible());
+        QVERIFY(app::menuGenerale() && app::menuGenerale()->isVisible());
     }
 };
 

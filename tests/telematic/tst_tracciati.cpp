@@ -1,11 +1,11 @@
+#include "declaration/tracciati.h"
 #include "support/testregistry.h"
-#include "telematic/tracciati.h"
 
 #include <QTest>
 
 #include <vector>
 
-using namespace telematic;
+using namespace declaration::supply;
 
 namespace {
 
@@ -13,7 +13,7 @@ namespace {
 // another (other than a repeated row of the same field) are listed in `overlaps`.
 QStringList uncovered(const Tracciato &tracciato, QStringList &overlaps)
 {
-    std::vector<QString> owner(LunghezzaRecord + 1);
+    std::vector<QString> owner(declaration::supply::LunghezzaRecord + 1);
     for (const Campo &campo : tracciato) {
         for (int p = campo.posizioneCampo; p < campo.posizioneCampo + campo.lunghezzaCampo; ++p) {
             if (!owner[p].isEmpty() && owner[p] != campo.nomeCampo)
@@ -22,11 +22,11 @@ QStringList uncovered(const Tracciato &tracciato, QStringList &overlaps)
         }
     }
     QStringList ranges;
-    for (int p = 1; p <= LunghezzaRecord; ++p) {
+    for (int p = 1; p <= declaration::supply::LunghezzaRecord; ++p) {
         if (!owner[p].isEmpty())
             continue;
         int end = p;
-        while (end + 1 <= LunghezzaRecord && owner[end + 1].isEmpty())
+        while (end + 1 <= declaration::supply::LunghezzaRecord && owner[end + 1].isEmpty())
             ++end;
         ranges << (end == p ? QString::number(p) : QStringLiteral("%1-%2").arg(p).arg(end));
         p = end;
@@ -41,7 +41,7 @@ class TestTracciati : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { inizializzaTabelle770(); }
+    void initTestCase() { declaration::supply::inizializzaTabelle770(); }
 
     void lookups_data()
     {
@@ -82,7 +82,8 @@ private slots:
         QFETCH(int, posizione);
         QFETCH(int, lunghezza);
         QFETCH(QString, codice);
-        const auto campo = cercaCampo(*tracciatoDi(tipo), nome);
+        const auto campo =
+            declaration::supply::cercaCampo(*declaration::supply::tracciatoDi(tipo), nome);
         QCOMPARE(campo.has_value(), posizione > 0);
         if (campo) {
             QCOMPARE(int(campo->posizioneCampo), posizione);
@@ -93,15 +94,18 @@ private slots:
 
     void tablesByRecordType()
     {
-        QCOMPARE(TracciatoA().size(), 8);
-        QCOMPARE(TracciatoB().size(), 92);
-        QCOMPARE(TracciatoD().size(), 6);
-        QCOMPARE(TracciatoZ().size(), 6);
-        QCOMPARE(TracciatoB().at(77).nomeCampo, QStringLiteral("casellaQuadroDI"));
-        QCOMPARE(TracciatoB().at(90).nomeCampo, QStringLiteral("casellaQuadroDI"));
-        QCOMPARE(TracciatoB().at(91).nomeCampo, QStringLiteral("codicePaeseEstero"));
-        QVERIFY(tracciatoDi("a") == nullptr);
-        QVERIFY(tracciatoDi("I") == nullptr);
+        QCOMPARE(declaration::supply::TracciatoA().size(), 8);
+        QCOMPARE(declaration::supply::TracciatoB().size(), 92);
+        QCOMPARE(declaration::supply::TracciatoD().size(), 6);
+        QCOMPARE(declaration::supply::TracciatoZ().size(), 6);
+        QCOMPARE(declaration::supply::TracciatoB().at(77).nomeCampo,
+                 QStringLiteral("casellaQuadroDI"));
+        QCOMPARE(declaration::supply::TracciatoB().at(90).nomeCampo,
+                 QStringLiteral("casellaQuadroDI"));
+        QCOMPARE(declaration::supply::TracciatoB().at(91).nomeCampo,
+                 QStringLiteral("codicePaeseEstero"));
+        QVERIFY(declaration::supply::tracciatoDi("a") == nullptr);
+        QVERIFY(declaration::supply::tracciatoDi("I") == nullptr);
     }
 
     // Every byte of a record belongs to the field the layout says, or to none.
@@ -122,7 +126,7 @@ private slots:
         QFETCH(QString, tipo);
         QFETCH(QStringList, atteso);
         QStringList overlaps;
-        QCOMPARE(uncovered(*tracciatoDi(tipo), overlaps), atteso);
+        QCOMPARE(uncovered(*declaration::supply::tracciatoDi(tipo), overlaps), atteso);
         QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(", ")));
     }
 };

@@ -1,6 +1,6 @@
-#include "shell/common/db.h"
-#include "shell/database.h"
-#include "shell/schema.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/schema.h"
 #include "support/testregistry.h"
 
 #include <QCryptographicHash>
@@ -66,11 +66,11 @@ int comuniAperti(const QString &path)
     const QString nome = QStringLiteral("tst_creadb");
     int numero = -1;
     try {
-        const QSqlDatabase archivio = shell::openExisting(nome, path, schema::mainTables());
-        numero = db::scalar(archivio, "SELECT COUNT(*) FROM [comuni]").toInt();
+        const QSqlDatabase archivio = core::openExisting(nome, path, core::schema::mainTables());
+        numero = core::db::scalar(archivio, "SELECT COUNT(*) FROM [comuni]").toInt();
     } catch (const std::exception &) {
     }
-    shell::closeConnection(nome);
+    core::closeConnection(nome);
     return numero;
 }
 

@@ -1,7 +1,7 @@
+#include "core/columns.h"
+#include "core/db.h"
+#include "core/errors.h"
 #include "lib/synthetic_archive.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/common/errors.h"
 #include "support/testregistry.h"
 
 #include <QDate>
@@ -32,14 +32,14 @@ public:
         QSqlDatabase::removeDatabase(m_name);
     }
     QSqlDatabase db() const { return QSqlDatabase::database(m_name); }
-    int count(const QString &sql) const { return db::scalar(db(), sql).toInt(); }
+    int count(const QString &sql) const { return core::db::scalar(db(), sql).toInt(); }
 
     // Every row of every declaration table, in key order, as text.
     QString dump() const
     {
         QString text;
-        for (const QString &table : columns::declarationTables()) {
-            QSqlQuery q = db::exec(db(), "SELECT * FROM [" + table + "] ORDER BY rowid");
+        for (const QString &table : core::columns::declarationTables()) {
+            QSqlQuery q = core::db::exec(db(), "SELECT * FROM [" + table + "] ORDER BY rowid");
             while (q.next()) {
                 for (int i = 0; i < q.record().count(); ++i)
                     text += q.value(i).toString() + '|';
@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(archive.count("SELECT COUNT(*) FROM [770Testa]"), n);
         QCOMPARE(archive.count("SELECT COUNT(DISTINCT [Key770]) FROM [770Testa]"), n);
         QCOMPARE(archive.count("SELECT MAX([Key770]) FROM [770Testa]"), n);
-        for (const QString &table : columns::declarationTables().mid(0, 5)) {
+        for (const QString &table : core::columns::declarationTables().mid(0, 5)) {
             QVERIFY2(archive.count("SELECT COUNT(*) FROM [" + table + "]") > 0, qPrintable(table));
             QCOMPARE(archive.count("SELECT COUNT(*) FROM [" + table +
                                    "] p WHERE NOT EXISTS "
@@ -104,8 +104,9 @@ private slots:
         static const QRegularExpression person(
             "^[A-Z]{6}\\d\\d[A-EHLMPRST]\\d\\d[A-Z]\\d{3}[A-Z]$");
         static const QRegularExpression company("^\\d{11}$");
-        QSqlQuery q = db::exec(archive.db(), "SELECT [Tipodit], [CodFiscDichiarante], [Cognome], "
-                                             "[Denominazione] FROM [770Testa]");
+        QSqlQuery q =
+            core::db::exec(archive.db(), "SELECT [Tipodit], [CodFiscDichiarante], [Cognome], "
+                                         "[Denominazione] FROM [770Testa]");
         while (q.next()) {
             const bool isPerson = q.value(0).toString() == "P";
             const QString code = q.value(1).toString();
@@ -135,25 +136,27 @@ private slots:
         static const QSet<QString> codes{"1001", "1004", "1012", "1040", "3802", "3847", "3848"};
         const QDate earliest(2016, 1, 1), latest(2017, 12, 31);
         int lines = 0;
-        for (int prospetto :
-             {columns::ProspettoSTErario, columns::ProspettoSTRegioni, columns::ProspettoSV}) {
-            const QString prefix = columns::letters(prospetto);
-            QSqlQuery q = db::exec(archive.db(),
-                                   "SELECT * FROM [" + columns::declarationTable(prospetto) + "]");
+        for (int prospetto : {core::columns::ProspettoSTErario, core::columns::ProspettoSTRegioni,
+                              core::columns::ProspettoSV}) {
+            const QString prefix = core::columns::letters(prospetto);
+            QSqlQuery q = core::db::exec(
+                archive.db(), "SELECT * FROM [" + core::columns::declarationTable(prospetto) + "]");
             while (q.next()) {
-                for (int line = columns::firstLine(prospetto); line <= columns::lastLine(prospetto);
-                     ++line) {
-                    const QString p = q.value(columns::cell(prefix, line, 1)).toString().trimmed();
+                for (int line = core::columns::firstLine(prospetto);
+                     line <= core::columns::lastLine(prospetto); ++line) {
+                    const QString p =
+                        q.value(core::columns::cell(prefix, line, 1)).toString().trimmed();
                     if (p.isEmpty())
                         continue;
                     ++lines;
                     QVERIFY2(period.match(p).hasMatch(), qPrintable(p));
-                    const QString paid = q.value(columns::cell(prefix, line, 14)).toString();
+                    const QString paid = q.value(core::columns::cell(prefix, line, 14)).toString();
                     const QDate date = QDate::fromString(paid, "ddMMyyyy");
                     QVERIFY2(date.isValid() && date >= earliest && date <= latest,
                              qPrintable(paid));
-                    QVERIFY(codes.contains(q.value(columns::cell(prefix, line, 11)).toString()));
-                    QVERIFY(q.value(columns::cell(prefix, line, 2)).toDouble() > 0);
+                    QVERIFY(
+                        codes.contains(q.value(core::columns::cell(prefix, line, 11)).toString()));
+                    QVERIFY(q.value(core::columns::cell(prefix, line, 2)).toDouble() > 0);
                 }
             }
         }
@@ -177,8 +180,8 @@ private slots:
         const Archive a(dir.filePath("a.mdb"));
         static const QRegularExpression textSize("^TEXT\\((\\d+)\\)$");
         QStringList tooLong;
-        for (const QString &table : columns::declarationTables()) {
-            QSqlQuery info = db::exec(a.db(), "PRAGMA table_info([" + table + "])");
+        for (const QString &table : core::columns::declarationTables()) {
+            QSqlQuery info = core::db::exec(a.db(), "PRAGMA table_info([" + table + "])");
             while (info.next()) {
                 const QString column = info.value(1).toString();
                 const QString type = info.value(2).toString();
@@ -207,7 +210,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("archive");
         file.close();
-        QVERIFY_THROWS_EXCEPTION(errors::AppError, synthetic::generaArchivio(path, 5, 1));
+        QVERIFY_THROWS_EXCEPTION(core::errors::AppError, synthetic::generaArchivio(path, 5, 1));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("archive"));
     }

@@ -3,10 +3,10 @@
 // the key built into the program, unpacks it over the program folder and starts the program.
 // Exit codes: 0 done, 2 bad instructions, 3 package refused, 4 unpacking failed, 5 no program.
 
+#include "core/globals.h"
 #include "platform/archivio_zip.h"
 #include "services/aggiornamento.h"
 #include "services/sito.h"
-#include "shell/globals.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,7 +32,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     const QString cartella = QDir(arguments.value(0, QDir::currentPath())).absolutePath();
-    shell::setPercorsoProgramma(cartella);
+    core::setPercorsoProgramma(cartella);
 
     QFile istruzioni(services::fileDatiunzip());
     if (!istruzioni.open(QIODevice::ReadOnly | QIODevice::Text))

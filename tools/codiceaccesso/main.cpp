@@ -1,7 +1,7 @@
 // codiceaccesso SETTINGS.ini: reads the access code from standard input (so that it shows in no
 // process list) and writes its salted hash into the settings file. Used by the set-up.
 
-#include "shell/codiceaccesso.h"
+#include "core/codiceaccesso.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -20,7 +20,7 @@ int main(int argc, char **argv)
     QTextStream input(stdin);
     const QString codice = input.readLine();
     try {
-        shell::scriviCodiceAccesso(arguments.first(), codice);
+        core::scriviCodiceAccesso(arguments.first(), codice);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "codiceaccesso: %s\n", error.what());
         return 1;

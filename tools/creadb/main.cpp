@@ -7,9 +7,9 @@
 // leaves no file or a whole one), readable by its owner only; a data folder that creadb makes
 // for it is too.
 
+#include "core/errors.h"
+#include "core/schema.h"
 #include "masterdata/comunidati.h"
-#include "shell/common/errors.h"
-#include "shell/schema.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,7 +24,7 @@ namespace {
 
 struct Options
 {
-    schema::Database kind = schema::Database::Main;
+    core::schema::Database kind = core::schema::Database::Main;
     QString path;
     QString comuni; // the municipalities' JSON file, when given
     QByteArray comuniSha256;
@@ -63,15 +63,15 @@ std::optional<Options> parse(const QStringList &arguments)
         return std::nullopt;
     Options options;
     if (positional.at(0) == QLatin1String("main"))
-        options.kind = schema::Database::Main;
+        options.kind = core::schema::Database::Main;
     else if (positional.at(0) == QLatin1String("report"))
-        options.kind = schema::Database::Report;
+        options.kind = core::schema::Database::Report;
     else
         return std::nullopt;
     options.path = positional.at(1);
     options.comuni = comuni;
     options.comuniSha256 = sha256.toLatin1();
-    if (!comuni.isEmpty() && options.kind != schema::Database::Main)
+    if (!comuni.isEmpty() && options.kind != core::schema::Database::Main)
         return std::nullopt;
     if (!sha256.isEmpty() && comuni.isEmpty())
         return std::nullopt;
@@ -86,8 +86,9 @@ void preparaCartella(const QString &path)
         return;
     if (!QDir().mkpath(cartella) ||
         !QFile::setPermissions(cartella, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        throw errors::AppError(errors::PathNotFound,
-                               QStringLiteral("Impossibile creare la cartella %1").arg(cartella));
+        throw core::errors::AppError(
+            core::errors::PathNotFound,
+            QStringLiteral("Impossibile creare la cartella %1").arg(cartella));
 }
 
 // Creates the file, with the municipalities when asked; see the top of this file.
@@ -100,7 +101,7 @@ void run(const Options &options)
         riempi = [&](QSqlDatabase &archivio) {
             numero = masterdata::caricaComuniDaJson(archivio, options.comuni, options.comuniSha256);
         };
-    schema::createEmptyDatabase(options.path, options.kind, riempi);
+    core::schema::createEmptyDatabase(options.path, options.kind, riempi);
     if (!options.comuni.isEmpty())
         printLine(stdout, QStringLiteral("creadb: loaded %1 municipalities from %2")
                               .arg(numero)
@@ -120,7 +121,7 @@ int main(int argc, char **argv)
     try {
         run(*options);
     } catch (const std::exception &error) {
-        printLine(stderr, QStringLiteral("creadb: ") + errors::descriptionOf(error));
+        printLine(stderr, QStringLiteral("creadb: ") + core::errors::descriptionOf(error));
         return 1;
     }
     printLine(stdout, QStringLiteral("creadb: created ") + options->path);

@@ -5,12 +5,12 @@
 // and the record builders), for the given declarations or for all of them in key order. On an
 // error it prints the message and exits non-zero, leaving no OUT.
 
+#include "core/database.h"
+#include "core/errors.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "declaration/fornitura.h"
 #include "lib/fornitura_generata.h"
-#include "shell/common/errors.h"
-#include "shell/database.h"
-#include "shell/globals.h"
-#include "shell/schema.h"
-#include "telematic/fornitura.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,7 +28,7 @@ struct Options
     QString archive;
     QString out;
     QList<qint32> keys;
-    telematic::Mittente mittente;
+    declaration::supply::Mittente mittente;
     std::optional<QString> software;
 };
 
@@ -102,19 +102,19 @@ int main(int argc, char **argv)
     }
     // The settings file (the software producer's code) is read from the current folder, the
     // program folder of an installation.
-    shell::setPercorsoProgramma(QDir::currentPath());
+    core::setPercorsoProgramma(QDir::currentPath());
     try {
         // The archive is opened under the program's own connection name, which the builders use.
-        shell::openExisting(shell::cnArchivio().connectionName(), options->archive,
-                            schema::mainTables());
+        core::openExisting(core::cnArchivio().connectionName(), options->archive,
+                           core::schema::mainTables());
         QElapsedTimer timer;
         timer.start();
         const QList<qint32> keys =
             options->keys.isEmpty() ? testing::tutteLeChiavi() : options->keys;
         const QString software =
-            options->software ? *options->software : telematic::codFiscSoftware();
-        const telematic::StatoFornitura stato =
-            telematic::scriviFileTelematico(options->out, keys, options->mittente, software);
+            options->software ? *options->software : declaration::supply::codFiscSoftware();
+        const declaration::supply::StatoFornitura stato = declaration::supply::scriviFileTelematico(
+            options->out, keys, options->mittente, software);
         for (const QString &avviso : stato.avvisi)
             std::fprintf(stderr, "%s\n", qPrintable(avviso));
         std::printf("fornitura: %lld declarations, %d B, %d D, %d I records in %s, %lld ms\n",
@@ -122,11 +122,11 @@ int main(int argc, char **argv)
                     stato.numRecordI, qPrintable(options->out),
                     static_cast<long long>(timer.elapsed()));
     } catch (const std::exception &error) {
-        shell::chiudiDatabase();
+        core::chiudiDatabase();
         QFile::remove(options->out);
-        std::fprintf(stderr, "fornitura: %s\n", qPrintable(errors::testoErrore(error)));
+        std::fprintf(stderr, "fornitura: %s\n", qPrintable(core::errors::testoErrore(error)));
         return 1;
     }
-    shell::chiudiDatabase();
+    core::chiudiDatabase();
     return 0;
 }

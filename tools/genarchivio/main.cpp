@@ -2,8 +2,8 @@
 //   genarchivio <path> <N> [--seed S]
 // The same N and seed always give the same archive; an existing file is never overwritten.
 
+#include "core/errors.h"
 #include "lib/synthetic_archive.h"
-#include "shell/common/errors.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,7 +35,7 @@ int main(int argc, char **argv)
         std::printf("genarchivio: %d declarations (seed %u) in %s, %lld ms\n", count, seed,
                     qPrintable(arguments.at(0)), static_cast<long long>(timer.elapsed()));
     } catch (const std::exception &error) {
-        std::fprintf(stderr, "genarchivio: %s\n", qPrintable(errors::descriptionOf(error)));
+        std::fprintf(stderr, "genarchivio: %s\n", qPrintable(core::errors::descriptionOf(error)));
         return 1;
     }
     return 0;

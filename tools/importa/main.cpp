@@ -5,11 +5,11 @@
 // question is answered with its default. It prints what it imported, refused and skipped and
 // the time it took, and exits non-zero when the file is refused or stopped.
 
+#include "core/database.h"
+#include "core/errors.h"
+#include "core/globals.h"
+#include "declaration/importazione.h"
 #include "lib/bench.h"
-#include "shell/common/errors.h"
-#include "shell/database.h"
-#include "shell/globals.h"
-#include "telematic/importazione.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -66,11 +66,11 @@ int main(int argc, char **argv)
         return 1;
     }
     config.close();
-    shell::setPercorsoProgramma(folder.path());
+    core::setPercorsoProgramma(folder.path());
 
     const QFileInfo file(path);
     const std::optional<qint32> records =
-        file.isFile() ? telematic::numeroRecordImportazione(file.size()) : std::nullopt;
+        file.isFile() ? declaration::supply::numeroRecordImportazione(file.size()) : std::nullopt;
     if (!records) {
         std::fprintf(stderr, "importa: %s is no telematic file (missing, or its size is not a "
                              "multiple of 1900)\n",
@@ -79,20 +79,21 @@ int main(int argc, char **argv)
     }
     QElapsedTimer timer;
     timer.start();
-    telematic::EsitoImportazione esito;
+    declaration::supply::EsitoImportazione esito;
     try {
-        shell::apriDatabase();
-        esito = telematic::importaFile(path, [](const telematic::AvvisoImportazione &a) {
-            platform::msgBox(a.testo, a.stile);
-        });
+        core::apriDatabase();
+        esito = declaration::supply::importaFile(
+            path, [](const declaration::supply::AvvisoImportazione &a) {
+                platform::msgBox(a.testo, a.stile);
+            });
         if (!esito.fermatoAlRecordA && !esito.rifiutato)
-            telematic::riordinaDopoImportazione();
+            declaration::supply::riordinaDopoImportazione();
     } catch (const std::exception &error) {
-        shell::chiudiDatabase();
-        std::fprintf(stderr, "importa: %s\n", qPrintable(errors::testoErrore(error)));
+        core::chiudiDatabase();
+        std::fprintf(stderr, "importa: %s\n", qPrintable(core::errors::testoErrore(error)));
         return 1;
     }
-    shell::chiudiDatabase();
+    core::chiudiDatabase();
     std::printf("importa: %d records in %s; %d firms imported, %d refused; %d records and %d "
                 "cells skipped%s; %lld ms\n",
                 *records, qPrintable(path), esito.ditteImportate, esito.ditteRifiutate,

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/database.h"
+#include "core/db.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
 #include "platform/ui.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -81,7 +81,8 @@ inline int righeDi(const QStringList &tables)
 {
     int rows = 0;
     for (const QString &table : tables)
-        rows += db::scalar(shell::cnArchivio(), "SELECT COUNT(*) FROM [" + table + "]").toInt();
+        rows +=
+            core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [" + table + "]").toInt();
     return rows;
 }
 
@@ -90,7 +91,7 @@ inline long long readEverything(const QStringList &tables)
 {
     long long values = 0;
     for (const QString &table : tables) {
-        QSqlQuery rows = db::exec(shell::cnArchivio(), "SELECT * FROM [" + table + "]");
+        QSqlQuery rows = core::db::exec(core::cnArchivio(), "SELECT * FROM [" + table + "]");
         while (rows.next()) {
             const int count = rows.record().count();
             for (int i = 0; i < count; ++i)

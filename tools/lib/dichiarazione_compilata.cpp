@@ -1,10 +1,10 @@
 #include "lib/dichiarazione_compilata.h"
 
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
 #include "lib/fixture_archive.h"
-#include "pages/common/modellopagina.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
+#include "pages/common/pagemodel.h"
 
 #include <QSqlRecord>
 
@@ -21,14 +21,15 @@ const QStringList dateTesta{"DataNasc", "rapLegaDataCarica", "rapLegaDatNasc", "
 
 QStringList celleProspetto(int prospetto)
 {
-    if (prospetto == columns::ProspettoSX)
-        return columns::sxStoredCells();
-    if (prospetto == columns::ProspettoSY)
-        return columns::syCells();
-    QStringList celle = columns::headerCells(prospetto);
-    for (int line = columns::firstLine(prospetto); line <= columns::lastLine(prospetto); ++line)
-        for (int column : columns::storedLineColumns(prospetto))
-            celle << columns::cell(columns::letters(prospetto), line, column);
+    if (prospetto == core::columns::ProspettoSX)
+        return core::columns::sxStoredCells();
+    if (prospetto == core::columns::ProspettoSY)
+        return core::columns::syCells();
+    QStringList celle = core::columns::headerCells(prospetto);
+    for (int line = core::columns::firstLine(prospetto); line <= core::columns::lastLine(prospetto);
+         ++line)
+        for (int column : core::columns::storedLineColumns(prospetto))
+            celle << core::columns::cell(core::columns::letters(prospetto), line, column);
     return celle;
 }
 
@@ -38,23 +39,23 @@ QVariant valoreCella(const QString &cell, int modulo)
 {
     const int line = cell.mid(2, 3).toInt();
     const int column = cell.mid(5, 3).toInt();
-    switch (columns::kindOf(cell)) {
-    case columns::Kind::Amount:
+    switch (core::columns::kindOf(cell)) {
+    case core::columns::Kind::Amount:
         return modulo * 100000 + line * 1000 + column + 0.25;
-    case columns::Kind::Integer:
+    case core::columns::Kind::Integer:
         return (modulo * 7 + line + column) % 97 + 1;
-    case columns::Kind::Period:
+    case core::columns::Kind::Period:
         return QStringLiteral("%1%2")
             .arg((line + modulo) % 12 + 1, 2, 10, QLatin1Char('0'))
             .arg(2016);
-    case columns::Kind::Date:
+    case core::columns::Kind::Date:
         return QStringLiteral("%1%2%3")
             .arg((line + column + modulo) % 28 + 1, 2, 10, QLatin1Char('0'))
             .arg(line % 12 + 1, 2, 10, QLatin1Char('0'))
             .arg(2016);
-    case columns::Kind::Mark:
+    case core::columns::Kind::Mark:
         return QStringLiteral("X");
-    case columns::Kind::Text:
+    case core::columns::Kind::Text:
         break;
     }
     // Sex of the persons of SY is one letter; every other text names its cell.
@@ -68,7 +69,7 @@ namespace {
 // The front-page value of `colonna`, given the declared width of every text column of 770Testa.
 QVariant valoreTestaLarghezze(const QString &colonna, const QHash<QString, int> &larghezze)
 {
-    const qsizetype indice = columns::testaRead().indexOf(colonna);
+    const qsizetype indice = core::columns::testaRead().indexOf(colonna);
     if (dateTesta.contains(colonna))
         return QStringLiteral("%1").arg(indice % 28 + 1, 2, 10, QLatin1Char('0')) +
                QStringLiteral("052016");
@@ -89,7 +90,7 @@ QVariant valoreTestaLarghezze(const QString &colonna, const QHash<QString, int> 
 QVariant valoreTesta(const QString &colonna)
 {
     return valoreTestaLarghezze(colonna,
-                                pagine::larghezzeTesto(shell::cnArchivio(), columns::Testa));
+                                pages::larghezzeTesto(core::cnArchivio(), core::columns::Testa));
 }
 
 namespace {
@@ -111,13 +112,12 @@ QString valoreLungo(const QString &nome, int larghezza)
 QHash<QString, int> larghezzeLibere(const QString &tabella)
 {
     QHash<QString, int> libere;
-    const QHash<QString, int> larghezze =
-        pagine::larghezzeTesto(shell::cnArchivio(), tabella);
+    const QHash<QString, int> larghezze = pages::larghezzeTesto(core::cnArchivio(), tabella);
     for (auto it = larghezze.begin(); it != larghezze.end(); ++it) {
         const bool cella = it.key().size() == 8 && it.key().at(2).isDigit();
         if (it.value() <= 1 || dateTesta.contains(it.key()) ||
             it.key() == QLatin1String("Tipodit") || it.key() == QLatin1String("Creaz") ||
-            (cella && columns::kindOf(it.key()) != columns::Kind::Text))
+            (cella && core::columns::kindOf(it.key()) != core::columns::Kind::Text))
             continue;
         libere.insert(it.key(), it.value());
     }
@@ -129,49 +129,50 @@ QHash<QString, int> larghezzeLibere(const QString &tabella)
 void compilaDichiarazioneLunga(qint32 key, int moduli)
 {
     compilaDichiarazione(key, moduli);
-    const QSqlDatabase archivio = shell::cnArchivio();
-    db::Transaction transazione(archivio);
-    const QHash<QString, int> testa = larghezzeLibere(columns::Testa);
+    const QSqlDatabase archivio = core::cnArchivio();
+    core::db::Transaction transazione(archivio);
+    const QHash<QString, int> testa = larghezzeLibere(core::columns::Testa);
     for (auto it = testa.begin(); it != testa.end(); ++it)
-        db::exec(archivio,
-                 QStringLiteral("UPDATE [770Testa] SET [") + it.key() +
-                     QStringLiteral("] = ? WHERE [Key770] = ?"),
-                 {valoreLungo(it.key(), it.value()), key});
-    for (int prospetto = columns::ProspettoSTErario; prospetto <= columns::ProspettoSY;
+        core::db::exec(archivio,
+                       QStringLiteral("UPDATE [770Testa] SET [") + it.key() +
+                           QStringLiteral("] = ? WHERE [Key770] = ?"),
+                       {valoreLungo(it.key(), it.value()), key});
+    for (int prospetto = core::columns::ProspettoSTErario; prospetto <= core::columns::ProspettoSY;
          ++prospetto) {
-        const QString tabella = columns::declarationTable(prospetto);
+        const QString tabella = core::columns::declarationTable(prospetto);
         const QHash<QString, int> celle = larghezzeLibere(tabella);
         for (int modulo = 1; modulo <= moduli; ++modulo)
             for (auto it = celle.begin(); it != celle.end(); ++it)
-                db::exec(archivio,
-                         QStringLiteral("UPDATE [") + tabella + QStringLiteral("] SET [") +
-                             it.key() + QStringLiteral("] = ? WHERE [Key770] = ? AND [Modulo] = ?"),
-                         {valoreLungo(QString::number(prospetto) + it.key() +
-                                          QString::number(modulo),
-                                      it.value()),
-                          key, modulo});
+                core::db::exec(
+                    archivio,
+                    QStringLiteral("UPDATE [") + tabella + QStringLiteral("] SET [") + it.key() +
+                        QStringLiteral("] = ? WHERE [Key770] = ? AND [Modulo] = ?"),
+                    {valoreLungo(QString::number(prospetto) + it.key() + QString::number(modulo),
+                                 it.value()),
+                     key, modulo});
     }
     transazione.commit();
 }
 
 void compilaDichiarazione(qint32 key, int moduli)
 {
-    const QSqlDatabase archivio = shell::cnArchivio();
-    db::Transaction transazione(archivio);
-    const QHash<QString, int> larghezze = pagine::larghezzeTesto(archivio, columns::Testa);
-    for (const QString &colonna : columns::testaRead())
+    const QSqlDatabase archivio = core::cnArchivio();
+    core::db::Transaction transazione(archivio);
+    const QHash<QString, int> larghezze = pages::larghezzeTesto(archivio, core::columns::Testa);
+    for (const QString &colonna : core::columns::testaRead())
         if (!identita.contains(colonna))
-            db::exec(archivio,
-                     QStringLiteral("UPDATE [770Testa] SET [") + colonna +
-                         QStringLiteral("] = ? WHERE [Key770] = ?"),
-                     {valoreTestaLarghezze(colonna, larghezze), key});
-    for (int prospetto = columns::ProspettoSTErario; prospetto <= columns::ProspettoSY;
+            core::db::exec(archivio,
+                           QStringLiteral("UPDATE [770Testa] SET [") + colonna +
+                               QStringLiteral("] = ? WHERE [Key770] = ?"),
+                           {valoreTestaLarghezze(colonna, larghezze), key});
+    for (int prospetto = core::columns::ProspettoSTErario; prospetto <= core::columns::ProspettoSY;
          ++prospetto) {
-        const QString tabella = columns::declarationTable(prospetto);
+        const QString tabella = core::columns::declarationTable(prospetto);
         const QStringList celle = celleProspetto(prospetto);
-        db::exec(archivio,
-                 QStringLiteral("DELETE FROM [") + tabella + QStringLiteral("] WHERE [Key770] = ?"),
-                 {key});
+        core::db::exec(archivio,
+                       QStringLiteral("DELETE FROM [") + tabella +
+                           QStringLiteral("] WHERE [Key770] = ?"),
+                       {key});
         for (int modulo = 1; modulo <= moduli; ++modulo) {
             QVariantMap valori{{QStringLiteral("Creaz"), QStringLiteral("M")}};
             for (const QString &cella : celle)

@@ -1,18 +1,18 @@
 #include "lib/editore_prova.h"
 
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/values.h"
 #include "platform/ui.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/common/values.h"
-#include "shell/database.h"
 
 namespace testing {
 namespace {
 
-using pagine::BoxKind;
-using pagine::PageBox;
-using pagine::PageDescription;
-using pagine::TwipsRect;
+using pages::BoxKind;
+using pages::PageBox;
+using pages::PageDescription;
+using pages::TwipsRect;
 
 struct Riga
 {
@@ -66,7 +66,7 @@ PageDescription EditoreProva::pagina()
 {
     PageDescription page;
     page.title = QStringLiteral("Quadro di prova");
-    pagine::PageDrawing &d = page.drawing;
+    pages::PageDrawing &d = page.drawing;
     d.frame({450, 900, 14100, 6300}, 2);
     d.shade({450, 900, 14100, 600}, QColor(210, 222, 238));
     d.text({600, 900, 9000, 600}, QStringLiteral("PROSPETTO DI PROVA - Ritenute e versamenti"), 11,
@@ -79,7 +79,7 @@ PageDescription EditoreProva::pagina()
                    .index = 1,
                    .rect = {7785, 2500, 3150, 315},
                    .kind = BoxKind::Text,
-                   .column = columns::cell(QStringLiteral("ST"), 1, 1),
+                   .column = core::columns::cell(QStringLiteral("ST"), 1, 1),
                    .tab = 1};
     page.boxes << header;
     d.text({600, 2500, 7000, 315}, QStringLiteral("ST1  Codice fiscale del sostituto"), 8, true);
@@ -100,7 +100,7 @@ PageDescription EditoreProva::pagina()
                         .rect = {c.left, c.rowB ? r.topB : r.topA, c.width,
                                  c.kind == BoxKind::Date ? 300 : 315},
                         .kind = c.kind,
-                        .column = columns::cell(QStringLiteral("ST"), r.line, c.column),
+                        .column = core::columns::cell(QStringLiteral("ST"), r.line, c.column),
                         .tab = 10 * r.line + c.tab,
                         .checkPaymentDate = c.kind == BoxKind::Date};
             page.boxes << box;
@@ -114,17 +114,17 @@ PageDescription EditoreProva::pagina()
 EditoreProva::EditoreProva(QWidget *parent)
     : ModuleEditor({.formName = QStringLiteral("frmPagProva"),
                     .pages = {pagina()},
-                    .prospetto = columns::ProspettoSTErario},
+                    .prospetto = core::columns::ProspettoSTErario},
                    parent)
 {}
 
-bool EditoreProva::controllaDati(const pagine::PageModel &page)
+bool EditoreProva::controllaDati(const pages::PageModel &page)
 {
     for (const Riga &r : righe) {
         const QString versato = QStringLiteral("txtInputErarioST%1(7)").arg(r.line);
         const QString dataVersamento = QStringLiteral("dtpDataST%1(14)").arg(r.line);
-        if (values::amountFromText(page.text(versato)).value_or(0) > 0
-            && page.text(dataVersamento).isEmpty()) {
+        if (core::values::amountFromText(page.text(versato)).value_or(0) > 0 &&
+            page.text(dataVersamento).isEmpty()) {
             platform::msgBox(QStringLiteral("Trovato un importo versato senza data di versamento "
                                             "nel rigo ST%1!")
                                  .arg(r.line),
@@ -143,14 +143,14 @@ void EditoreProva::allUscita(bool pulsanteNormale)
 
 void riempiModuloProva(qint32 key, int modulo)
 {
-    db::exec(shell::cnArchivio(),
-             QStringLiteral("UPDATE [770STerario] SET [ST001001] = ?, [ST002001] = '052016', "
-                            "[ST002002] = 1234.5, [ST002006] = 0, [ST002007] = 1234.5, "
-                            "[ST002008] = 0, [ST002009] = 'X', [ST002010] = 'SALDO', "
-                            "[ST002011] = '1001', [ST002014] = '16062016', "
-                            "[ST003001] = '62016', [ST003002] = 800, [ST003007] = 0, "
-                            "[ST003014] = '' WHERE [Key770] = ? AND [Modulo] = ?"),
-             {QStringLiteral("RSSMRA80A01H501U"), key, modulo});
+    core::db::exec(core::cnArchivio(),
+                   QStringLiteral("UPDATE [770STerario] SET [ST001001] = ?, [ST002001] = '052016', "
+                                  "[ST002002] = 1234.5, [ST002006] = 0, [ST002007] = 1234.5, "
+                                  "[ST002008] = 0, [ST002009] = 'X', [ST002010] = 'SALDO', "
+                                  "[ST002011] = '1001', [ST002014] = '16062016', "
+                                  "[ST003001] = '62016', [ST003002] = 800, [ST003007] = 0, "
+                                  "[ST003014] = '' WHERE [Key770] = ? AND [Modulo] = ?"),
+                   {QStringLiteral("RSSMRA80A01H501U"), key, modulo});
 }
 
 } // namespace testing

@@ -1,21 +1,21 @@
 #pragma once
 
-#include "pages/common/editoremodulo.h"
+#include "pages/common/moduleeditor.h"
 
 // A small module editor over two payment lines of prospetto ST Erario, for the tests and the
 // screenshots: it shows every kind of box of the frame and the whole editor contract.
 namespace testing {
 
-class EditoreProva : public pagine::ModuleEditor
+class EditoreProva : public pages::ModuleEditor
 {
 public:
     explicit EditoreProva(QWidget *parent = nullptr);
 
     // Its page, also for headless tests of the description and the model.
-    static pagine::PageDescription pagina();
+    static pages::PageDescription pagina();
 
     // An amount paid without a payment date is refused, naming the line.
-    bool controllaDati(const pagine::PageModel &page) override;
+    bool controllaDati(const pages::PageModel &page) override;
 
     int usciteNormali = 0; // exits through the normal-size buttons, for the tests
     int usciteCompatte = 0;

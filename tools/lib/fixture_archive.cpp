@@ -1,8 +1,8 @@
 #include "lib/fixture_archive.h"
 
-#include "masterdata/tabellafornitori.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "declaration/tabellafornitori.h"
 
 #include <QComboBox>
 #include <QSqlQuery>
@@ -13,8 +13,8 @@ void inserisciDichiarazione(qint32 key, int numInvio, const QString &codFisc,
                             const QString &tipodit, const QVariant &denominazione,
                             const QVariant &cognome, const QVariant &nome)
 {
-    db::exec(
-        shell::cnArchivio(),
+    core::db::exec(
+        core::cnArchivio(),
         QStringLiteral("INSERT INTO [770Testa] ([Key770], [NumInvio], [CodFiscDichiarante], "
                        "[Tipodit], [Denominazione], [Cognome], [Nome], [rapLegaCodFisc], "
                        "[DichiarCorrett], [DichiarIntegr], [impegnotrasm], "
@@ -27,24 +27,24 @@ void inserisciDichiarazione(qint32 key, int numInvio, const QString &codFisc,
 void inserisciModuli(const QString &tabella, qint32 key, const QList<int> &moduli)
 {
     for (int modulo : moduli)
-        db::exec(shell::cnArchivio(),
-                 QStringLiteral("INSERT INTO [") + tabella +
-                     QStringLiteral("] ([Key770], [Modulo]) VALUES (?, ?)"),
-                 {key, modulo});
+        core::db::exec(core::cnArchivio(),
+                       QStringLiteral("INSERT INTO [") + tabella +
+                           QStringLiteral("] ([Key770], [Modulo]) VALUES (?, ?)"),
+                       {key, modulo});
 }
 
 void inserisciModulo(const QString &tabella, qint32 key, int modulo, const QVariantMap &celle)
 {
     const QStringList colonne = QStringList{"Key770", "Modulo"} + celle.keys();
     const QVariantList valori = QVariantList{key, modulo} + celle.values();
-    db::exec(shell::cnArchivio(), db::insertSql(tabella, colonne), valori);
+    core::db::exec(core::cnArchivio(), core::db::insertSql(tabella, colonne), valori);
 }
 
 void inserisciModuloRiparato(const QString &tabella, qint32 key, int modulo,
                              const QVariantMap &celle)
 {
     QVariantMap riga = celle;
-    QSqlQuery colonne = db::exec(shell::cnArchivio(), "PRAGMA table_info([" + tabella + "])");
+    QSqlQuery colonne = core::db::exec(core::cnArchivio(), "PRAGMA table_info([" + tabella + "])");
     while (colonne.next()) {
         const QString nome = colonne.value(1).toString();
         const QString tipo = colonne.value(2).toString();
@@ -62,35 +62,36 @@ void inserisciModuloRiparato(const QString &tabella, qint32 key, int modulo,
 void inserisciFornitura(int keyTestata, const QString &descrizione,
                         const QVariant &dataElaborazione, const QVariant &dataInvio)
 {
-    db::exec(shell::cnArchivio(),
-             QStringLiteral("INSERT INTO [TelematicoTestata] ([keyTestata], [Descrizione], "
-                            "[dataelaborazione], [isv], [dataInvio], [flagInvio]) "
-                            "VALUES (?, ?, ?, 'I', ?, ?)"),
-             {keyTestata, descrizione, dataElaborazione, dataInvio,
-              dataInvio.isNull() ? 0 : 1}); // a sent supply carries both its date and its flag
+    core::db::exec(
+        core::cnArchivio(),
+        QStringLiteral("INSERT INTO [TelematicoTestata] ([keyTestata], [Descrizione], "
+                       "[dataelaborazione], [isv], [dataInvio], [flagInvio]) "
+                       "VALUES (?, ?, ?, 'I', ?, ?)"),
+        {keyTestata, descrizione, dataElaborazione, dataInvio,
+         dataInvio.isNull() ? 0 : 1}); // a sent supply carries both its date and its flag
 }
 
 void inserisciDettaglio(int keyTestata, qint32 key, const QString &codFisc)
 {
-    db::exec(shell::cnArchivio(),
-             QStringLiteral("INSERT INTO [TelematicoDettaglio] ([keyTestata], [Key770], "
-                            "[DA000000]) VALUES (?, ?, ?)"),
-             {keyTestata, key, codFisc});
+    core::db::exec(core::cnArchivio(),
+                   QStringLiteral("INSERT INTO [TelematicoDettaglio] ([keyTestata], [Key770], "
+                                  "[DA000000]) VALUES (?, ?, ?)"),
+                   {keyTestata, key, codFisc});
 }
 
 void impostaTesta(qint32 key, const QString &colonna, const QVariant &valore)
 {
-    db::exec(shell::cnArchivio(),
-             QStringLiteral("UPDATE [770Testa] SET [") + colonna +
-                 QStringLiteral("] = ? WHERE [Key770] = ?"),
-             {valore, key});
+    core::db::exec(core::cnArchivio(),
+                   QStringLiteral("UPDATE [770Testa] SET [") + colonna +
+                       QStringLiteral("] = ? WHERE [Key770] = ?"),
+                   {valore, key});
 }
 
 void creaArchivioDiProva()
 {
     using namespace fixture;
     const QVariant null;
-    db::Transaction transaction(shell::cnArchivio());
+    core::db::Transaction transaction(core::cnArchivio());
     inserisciDichiarazione(AlfaPrimoInvio, 0, CodFiscAlfa, "S", "ALFA COSTRUZIONI SRL");
     inserisciDichiarazione(AlfaSecondoInvio, 1, CodFiscAlfa, "S", "ALFA COSTRUZIONI SRL");
     inserisciDichiarazione(Rossi, 0, CodFiscRossi, "p", " ", " ROSSI ", "MARIO ");
@@ -124,7 +125,7 @@ void creaArchivioDiProva()
 
 void fornitureOgniTreDichiarazioni(qint32 numero)
 {
-    db::Transaction transaction(shell::cnArchivio());
+    core::db::Transaction transaction(core::cnArchivio());
     inserisciFornitura(1, "INVIATA", "2017-04-10 00:00:00", "2017-04-20 00:00:00");
     inserisciFornitura(2, "ELABORATA", "2017-05-02 00:00:00", QVariant());
     for (qint32 key = 1; key <= numero; key += 3)
@@ -134,10 +135,10 @@ void fornitureOgniTreDichiarazioni(qint32 numero)
 
 void creaFornitoriDiProva()
 {
-    masterdata::tabellaFornitori::inserisci({1, "C", "CAAF IMPRESE DEL NORD", "01234567897",
-                                             "0457", "VRDGPP55M12F205K", "01234567897",
-                                             "VERDI GIUSEPPE"});
-    masterdata::tabellaFornitori::inserisci(
+    declaration::tabellaFornitori::inserisci({1, "C", "CAAF IMPRESE DEL NORD", "01234567897",
+                                              "0457", "VRDGPP55M12F205K", "01234567897",
+                                              "VERDI GIUSEPPE"});
+    declaration::tabellaFornitori::inserisci(
         {2, "P", "BIANCHI LUIGI", "BNCLGU70A01F205X", "0000", "", "", ""});
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "telematic/fornitura.h"
+#include "declaration/fornitura.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,7 +11,7 @@
 namespace testing {
 
 // The sender of these supplies: an intermediary whose row prepareFornitura adds.
-telematic::Mittente mittenteGenerato();
+declaration::supply::Mittente mittenteGenerato();
 
 // Makes the archive at `path` (closed) fit for a supply: the sender's intermediary row.
 void preparaFornitura(const QString &path);

@@ -1,24 +1,24 @@
 #include "lib/modulo_sy.h"
 
+#include "core/columns.h"
 #include "lib/fixture_archive.h"
 #include "pages/sy/cellesy.h"
-#include "shell/common/columns.h"
 
 namespace testing {
 
 QVariantMap rigaSY(const QVariantMap &celle)
 {
     QVariantMap row;
-    for (const pagine::PageDescription &page : pagine::sy::pagineSY())
-        for (const pagine::PageBox &box : page.boxes) {
+    for (const pages::PageDescription &page : pages::sy::pagineSY())
+        for (const pages::PageBox &box : page.boxes) {
             if (box.column.isEmpty())
                 continue;
-            const bool numero = box.kind == pagine::BoxKind::Amount
-                                || box.encoding == pagine::CellEncoding::SmallInteger;
+            const bool numero = box.kind == pages::BoxKind::Amount ||
+                                box.encoding == pages::CellEncoding::SmallInteger;
             row.insert(box.column, numero ? QVariant(0) : QVariant(QStringLiteral("")));
         }
     for (int line = 16; line <= 20; ++line)
-        row.insert(columns::cell(QStringLiteral("SY"), line, 3), QStringLiteral(""));
+        row.insert(core::columns::cell(QStringLiteral("SY"), line, 3), QStringLiteral(""));
     for (auto it = celle.cbegin(); it != celle.cend(); ++it)
         row.insert(it.key(), it.value());
     return row;

@@ -1,9 +1,9 @@
 #include "lib/programfolder.h"
 
-#include "shell/codiceaccesso.h"
-#include "shell/database.h"
-#include "shell/globals.h"
-#include "shell/schema.h"
+#include "core/codiceaccesso.h"
+#include "core/database.h"
+#include "core/globals.h"
+#include "core/schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,14 +24,15 @@ ProgramFolder::ProgramFolder()
         settings.write("[database]\npassword=test-password\n");
     settings.close();
     // A small work factor: every test builds a folder.
-    shell::scriviCodiceAccesso(settings.fileName(), codiceAccesso, 100);
+    core::scriviCodiceAccesso(settings.fileName(), codiceAccesso, 100);
     // The report templates, as the set-up installs them.
     QDir(m_dir.path()).mkpath(QStringLiteral("REPORT"));
     const QDir templates(QStringLiteral(":/resources/report"));
     for (const QString &name : templates.entryList(QDir::Files))
         QFile::copy(templates.filePath(name), QDir(file(QStringLiteral("REPORT"))).filePath(name));
-    schema::createEmptyDatabase(databasePath(), schema::Database::Main);
-    schema::createEmptyDatabase(file(QStringLiteral("Rap770.mdb")), schema::Database::Report);
+    core::schema::createEmptyDatabase(databasePath(), core::schema::Database::Main);
+    core::schema::createEmptyDatabase(file(QStringLiteral("Rap770.mdb")),
+                                      core::schema::Database::Report);
 }
 
 ProgramFolder::~ProgramFolder()
@@ -67,16 +68,17 @@ void ProgramFolder::setSetting(const QString &key, const QVariant &value)
 
 void ProgramFolder::open()
 {
-    shell::setPercorsoProgramma(path());
-    shell::apriDatabase();
-    shell::copiaRapporti(file(QStringLiteral("Rap770.mdb")), file(QStringLiteral("Rap770stampe.mdb")));
-    shell::apriDatabaseStampe();
+    core::setPercorsoProgramma(path());
+    core::apriDatabase();
+    core::copiaRapporti(file(QStringLiteral("Rap770.mdb")),
+                        file(QStringLiteral("Rap770stampe.mdb")));
+    core::apriDatabaseStampe();
 }
 
 void ProgramFolder::close()
 {
-    shell::chiudiDatabaseStampe();
-    shell::chiudiDatabase();
+    core::chiudiDatabaseStampe();
+    core::chiudiDatabase();
 }
 
 } // namespace testing

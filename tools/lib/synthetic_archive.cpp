@@ -1,9 +1,9 @@
 #include "lib/synthetic_archive.h"
 
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/common/errors.h"
-#include "shell/schema.h"
+#include "core/columns.h"
+#include "core/db.h"
+#include "core/errors.h"
+#include "core/schema.h"
 
 #include <QDate>
 #include <QFile>
@@ -155,7 +155,7 @@ public:
         : m_query(connection)
         , m_table(table)
     {
-        QSqlQuery info = db::exec(connection, "PRAGMA table_info([" + table + "])");
+        QSqlQuery info = core::db::exec(connection, "PRAGMA table_info([" + table + "])");
         QStringList names, marks;
         static const QRegularExpression textSize(QStringLiteral("^TEXT\\((\\d+)\\)$"));
         while (info.next()) {
@@ -175,7 +175,7 @@ public:
         }
         if (!m_query.prepare("INSERT INTO [" + table + "] (" + names.join(", ") + ") VALUES (" +
                              marks.join(", ") + ")"))
-            throw errors::DbError(m_query.lastError());
+            throw core::errors::DbError(m_query.lastError());
         for (int i = 0; i < m_defaults.size(); ++i)
             m_query.bindValue(i, m_defaults.at(i));
     }
@@ -188,22 +188,22 @@ public:
         Q_ASSERT(i >= 0);
         const int size = m_textSizes.at(i);
         if (size > 0 && value.toString().size() > size)
-            throw errors::AppError(errors::Overflow,
-                                   QStringLiteral("%1.%2: \"%3\" is longer than %4 characters")
-                                       .arg(m_table, column, value.toString())
-                                       .arg(size));
+            throw core::errors::AppError(
+                core::errors::Overflow, QStringLiteral("%1.%2: \"%3\" is longer than %4 characters")
+                                            .arg(m_table, column, value.toString())
+                                            .arg(size));
         if (m_types.at(i) == QLatin1String("SMALLINT") &&
             (value.toInt() < -32768 || value.toInt() > 32767))
-            throw errors::AppError(errors::Overflow,
-                                   QStringLiteral("%1.%2: %3 is out of range")
-                                       .arg(m_table, column, value.toString()));
+            throw core::errors::AppError(
+                core::errors::Overflow,
+                QStringLiteral("%1.%2: %3 is out of range").arg(m_table, column, value.toString()));
         m_query.bindValue(i, value);
         m_touched << i;
     }
     void insert()
     {
         if (!m_query.exec())
-            throw errors::DbError(m_query.lastError());
+            throw core::errors::DbError(m_query.lastError());
         for (int i : std::as_const(m_touched))
             m_query.bindValue(i, m_defaults.at(i));
         m_touched.clear();
@@ -284,8 +284,8 @@ QVariant auditDate(Random &random, const QString &creaz)
 int writeLines(Random &random, RowWriter &writer, int prospetto, int key, const QString &fiscalCode,
                const QList<Line> &lines)
 {
-    const QString prefix = columns::letters(prospetto);
-    const int first = columns::firstLine(prospetto);
+    const QString prefix = core::columns::letters(prospetto);
+    const int first = core::columns::firstLine(prospetto);
     int modulo = 0;
     for (int start = 0; start < lines.size(); start += 12) {
         const QString creaz = random.chance(40) ? "M" : "A";
@@ -293,19 +293,19 @@ int writeLines(Random &random, RowWriter &writer, int prospetto, int key, const 
         writer.set("Modulo", ++modulo);
         writer.set("Creaz", creaz);
         writer.set("dataVariaz", auditDate(random, creaz));
-        writer.set(columns::cell(prefix, 1, 1), fiscalCode);
+        writer.set(core::columns::cell(prefix, 1, 1), fiscalCode);
         for (int i = start; i < qMin(start + 12, int(lines.size())); ++i) {
             const Line &line = lines.at(i);
             const int n = first + i - start;
-            writer.set(columns::cell(prefix, n, 1), line.period);
-            writer.set(columns::cell(prefix, n, 2), line.withheld);
-            writer.set(columns::cell(prefix, n, 7), line.paid);
-            writer.set(columns::cell(prefix, n, 8), line.interest);
-            writer.set(columns::cell(prefix, n, 9), line.ravvedimento ? "X" : " ");
-            writer.set(columns::cell(prefix, n, 11), line.taxCode);
-            writer.set(columns::cell(prefix, n, 14), line.paymentDate);
-            if (prospetto == columns::ProspettoSTRegioni)
-                writer.set(columns::cell(prefix, n, 13), line.region);
+            writer.set(core::columns::cell(prefix, n, 1), line.period);
+            writer.set(core::columns::cell(prefix, n, 2), line.withheld);
+            writer.set(core::columns::cell(prefix, n, 7), line.paid);
+            writer.set(core::columns::cell(prefix, n, 8), line.interest);
+            writer.set(core::columns::cell(prefix, n, 9), line.ravvedimento ? "X" : " ");
+            writer.set(core::columns::cell(prefix, n, 11), line.taxCode);
+            writer.set(core::columns::cell(prefix, n, 14), line.paymentDate);
+            if (prospetto == core::columns::ProspettoSTRegioni)
+                writer.set(core::columns::cell(prefix, n, 13), line.region);
         }
         writer.insert();
     }
@@ -386,15 +386,15 @@ void writeDeclaration(Random &random, Writers &w, int key, int numInvio, const D
             if (random.chance(35))
                 codes << QString::fromLatin1(pick(random, erarioCodes));
             codes.removeDuplicates();
-            hasSt = writeLines(random, w.stErario, columns::ProspettoSTErario, key, d.fiscalCode,
-                               makeLines(random, codes, 50, 20000)) > 0;
+            hasSt = writeLines(random, w.stErario, core::columns::ProspettoSTErario, key,
+                               d.fiscalCode, makeLines(random, codes, 50, 20000)) > 0;
         }
         if (random.chance(45))
-            hasSt = writeLines(random, w.stRegioni, columns::ProspettoSTRegioni, key, d.fiscalCode,
-                               makeLines(random, {"3802"}, 5, 800)) > 0 ||
+            hasSt = writeLines(random, w.stRegioni, core::columns::ProspettoSTRegioni, key,
+                               d.fiscalCode, makeLines(random, {"3802"}, 5, 800)) > 0 ||
                     hasSt;
         if (random.chance(35))
-            hasSv = writeLines(random, w.sv, columns::ProspettoSV, key, d.fiscalCode,
+            hasSv = writeLines(random, w.sv, core::columns::ProspettoSV, key, d.fiscalCode,
                                makeLines(random, {QString::fromLatin1(pick(random, svCodes))}, 5,
                                          400)) > 0;
         if ((hasSx = random.chance(12)))
@@ -453,31 +453,33 @@ void writeDeclaration(Random &random, Writers &w, int key, int numInvio, const D
 void generaArchivio(const QString &path, int count, quint32 seed)
 {
     if (count < 0 || count > 32767)
-        throw errors::AppError(
-            errors::Overflow,
+        throw core::errors::AppError(
+            core::errors::Overflow,
             QStringLiteral("Numero di dichiarazioni fuori intervallo: %1").arg(count));
-    schema::createEmptyDatabase(path, schema::Database::Main, [&](QSqlDatabase &connection) {
-        db::Transaction transaction(connection);
-        Writers writers{{connection, columns::Testa},     {connection, columns::STErario},
-                        {connection, columns::STRegioni}, {connection, columns::SVComuni},
-                        {connection, columns::SX},        {connection, columns::SY}};
-        Random random(seed);
-        QSet<QString> usedCodes;
-        QList<Declarant> firstSendings;
-        for (int key = 1; key <= count; ++key) {
-            // A few firms send again: same fiscal code, a new key, the next NumInvio.
-            if (key > 10 && !firstSendings.isEmpty() && random.chance(3)) {
-                const Declarant again =
-                    firstSendings.takeAt(random.between(0, int(firstSendings.size()) - 1));
-                writeDeclaration(random, writers, key, 1, again);
-                continue;
+    core::schema::createEmptyDatabase(
+        path, core::schema::Database::Main, [&](QSqlDatabase &connection) {
+            core::db::Transaction transaction(connection);
+            Writers writers{
+                {connection, core::columns::Testa},     {connection, core::columns::STErario},
+                {connection, core::columns::STRegioni}, {connection, core::columns::SVComuni},
+                {connection, core::columns::SX},        {connection, core::columns::SY}};
+            Random random(seed);
+            QSet<QString> usedCodes;
+            QList<Declarant> firstSendings;
+            for (int key = 1; key <= count; ++key) {
+                // A few firms send again: same fiscal code, a new key, the next NumInvio.
+                if (key > 10 && !firstSendings.isEmpty() && random.chance(3)) {
+                    const Declarant again =
+                        firstSendings.takeAt(random.between(0, int(firstSendings.size()) - 1));
+                    writeDeclaration(random, writers, key, 1, again);
+                    continue;
+                }
+                const Declarant declarant = makeDeclarant(random, usedCodes);
+                firstSendings << declarant;
+                writeDeclaration(random, writers, key, 0, declarant);
             }
-            const Declarant declarant = makeDeclarant(random, usedCodes);
-            firstSendings << declarant;
-            writeDeclaration(random, writers, key, 0, declarant);
-        }
-        transaction.commit();
-    });
+            transaction.commit();
+        });
 }
 
 } // namespace synthetic

@@ -1,9 +1,9 @@
 #include "screenshots/screens.h"
 
+#include "core/globals.h"
 #include "lib/fixture_archive.h"
 #include "pages/common/apripagina.h"
 #include "pages/frontespizio/frmpagfrontespizio.h"
-#include "shell/globals.h"
 
 #include <QScrollBar>
 
@@ -49,12 +49,12 @@ TELVARO_SCREEN(frmPagFrontespizio)
     for (auto it = valori.cbegin(); it != valori.cend(); ++it)
         impostaTesta(key, it.key(), it.value());
 
-    const bool prima = shell::schermoPiccolo();
+    const bool prima = core::schermoPiccolo();
     for (const bool piccolo : {false, true}) {
-        shell::setSchermoPiccolo(piccolo);
-        frontespizio::frmPagFrontespizio form;
-        pagine::apriPagina("BIANCHI ANNA", fixture::CodFiscBianchi, key, form, "Frontespizio",
-                           nullptr, 0);
+        core::setSchermoPiccolo(piccolo);
+        pages::frontespizio::frmPagFrontespizio form;
+        pages::apriPagina("BIANCHI ANNA", fixture::CodFiscBianchi, key, form, "Frontespizio",
+                          nullptr, 0);
         screenshots::save(&form, piccolo ? QStringLiteral("frmPagFrontespizio-piccolo")
                                          : QStringLiteral("frmPagFrontespizio"));
         if (!piccolo) { // the lower half of the page, as the scroll bar shows it
@@ -62,5 +62,5 @@ TELVARO_SCREEN(frmPagFrontespizio)
             screenshots::save(&form, QStringLiteral("frmPagFrontespizio-basso"));
         }
     }
-    shell::setSchermoPiccolo(prima);
+    core::setSchermoPiccolo(prima);
 }

@@ -1,10 +1,10 @@
 #include "screenshots/screens.h"
 
+#include "core/database.h"
+#include "core/db.h"
 #include "lib/fixture_archive.h"
 #include "pages/common/apripagina.h"
 #include "pages/sx/frmpagsx.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
 
 #include <QComboBox>
 
@@ -12,20 +12,20 @@ TELVARO_SCREEN(frmPagSX)
 {
     using namespace testing::fixture;
     // The second of the three SX modules of the fixture's first declaration, with amounts.
-    db::exec(shell::cnArchivio(),
-             QStringLiteral("UPDATE [770SX] SET [SX001001] = 1234.5, [SX001002] = 0, "
-                            "[SX001003] = 310, [SX001006] = 0, [SX004002] = 980.25, "
-                            "[SX004003] = 1544.5, [SX004004] = 200, [SX004006] = 2324.75, "
-                            "[SX004007] = 0, [SX032001] = 0, [SX032002] = 2324.75, "
-                            "[SX033001] = 0, [SX033002] = 0, [SX047001] = 0, [SX047002] = 0, "
-                            "[SX047003] = 0, [SX047004] = 0, [SX047005] = 0 "
-                            "WHERE [Key770] = ? AND [Modulo] = 2"),
-             {qint32(AlfaPrimoInvio)});
+    core::db::exec(core::cnArchivio(),
+                   QStringLiteral("UPDATE [770SX] SET [SX001001] = 1234.5, [SX001002] = 0, "
+                                  "[SX001003] = 310, [SX001006] = 0, [SX004002] = 980.25, "
+                                  "[SX004003] = 1544.5, [SX004004] = 200, [SX004006] = 2324.75, "
+                                  "[SX004007] = 0, [SX032001] = 0, [SX032002] = 2324.75, "
+                                  "[SX033001] = 0, [SX033002] = 0, [SX047001] = 0, [SX047002] = 0, "
+                                  "[SX047003] = 0, [SX047004] = 0, [SX047005] = 0 "
+                                  "WHERE [Key770] = ? AND [Modulo] = 2"),
+                   {qint32(AlfaPrimoInvio)});
     QComboBox moduli;
     testing::riempiListaModuli(moduli, {1, 2, 5});
     moduli.setCurrentIndex(1);
-    sx::frmPagSX form;
-    pagine::apriPagina(QStringLiteral("ALFA COSTRUZIONI SRL"), CodFiscAlfa, AlfaPrimoInvio, form,
-                       QStringLiteral("Quadro SX"), &moduli, moduli.count());
+    pages::sx::frmPagSX form;
+    pages::apriPagina(QStringLiteral("ALFA COSTRUZIONI SRL"), CodFiscAlfa, AlfaPrimoInvio, form,
+                      QStringLiteral("Quadro SX"), &moduli, moduli.count());
     screenshots::save(&form, QStringLiteral("frmPagSX"));
 }

@@ -1,12 +1,12 @@
 #include "screenshots/screens.h"
 
+#include "core/database.h"
+#include "core/db.h"
+#include "core/globals.h"
 #include "lib/fixture_archive.h"
 #include "lib/modulo_sy.h"
 #include "pages/common/apripagina.h"
 #include "pages/sy/frmpagsy.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
-#include "shell/globals.h"
 
 #include <QComboBox>
 #include <QTabWidget>
@@ -15,20 +15,20 @@
 TELVARO_SCREEN(frmPagSY)
 {
     using namespace testing::fixture;
-    const bool prima = shell::schermoPiccolo();
-    shell::setSchermoPiccolo(false);
-    db::exec(shell::cnArchivio(), QStringLiteral("DELETE FROM [770SY] WHERE [Key770] = ?"),
-             {AlfaSecondoInvio});
+    const bool prima = core::schermoPiccolo();
+    core::setSchermoPiccolo(false);
+    core::db::exec(core::cnArchivio(), QStringLiteral("DELETE FROM [770SY] WHERE [Key770] = ?"),
+                   {AlfaSecondoInvio});
     testing::inserisciModuloSY(AlfaSecondoInvio, 1, {{"SY001001", CodFiscAlfa}});
     testing::inserisciModuloSY(AlfaSecondoInvio, 2, testing::moduloSYCompilato());
     QComboBox moduli;
     testing::riempiListaModuli(moduli, {1, 2});
     moduli.setCurrentIndex(1);
-    pagine::frmPagSY editor;
-    pagine::apriPagina(QStringLiteral("ALFA COSTRUZIONI SRL"), CodFiscAlfa, AlfaSecondoInvio,
-                       editor, QStringLiteral("Prospetto SY"), &moduli, 2);
+    pages::frmPagSY editor;
+    pages::apriPagina(QStringLiteral("ALFA COSTRUZIONI SRL"), CodFiscAlfa, AlfaSecondoInvio, editor,
+                      QStringLiteral("Prospetto SY"), &moduli, 2);
     screenshots::save(&editor, QStringLiteral("frmPagSY"));
     editor.findChild<QTabWidget *>(QStringLiteral("SSTab1"))->setCurrentIndex(1);
     screenshots::save(&editor, QStringLiteral("frmPagSY-2"));
-    shell::setSchermoPiccolo(prima);
+    core::setSchermoPiccolo(prima);
 }

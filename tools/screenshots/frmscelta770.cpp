@@ -1,16 +1,16 @@
 #include "screenshots/screens.h"
 
 #include "lib/fixture_archive.h"
-#include "register/frmscelta770.h"
-#include "register/registro.h"
+#include "registry/frmscelta770.h"
+#include "registry/registro.h"
 
 #include <QTableWidget>
 
 // The register with a declaration chosen, so that its module lists show their modules.
 TELVARO_SCREEN(frmScelta770)
 {
-    registro::mostraScelta770();
-    registro::frmScelta770 *form = registro::scelta770();
+    registry::mostraScelta770();
+    registry::frmScelta770 *form = registry::scelta770();
     auto *grid = form->findChild<QTableWidget *>(QStringLiteral("grid770"));
     for (int row = 0; row < grid->rowCount(); ++row) {
         const QTableWidgetItem *key = grid->item(row, 1);

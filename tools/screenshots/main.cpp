@@ -5,15 +5,15 @@
 
 #include "screenshots/screens.h"
 
+#include "app/generale.h"
+#include "core/database.h"
+#include "core/globals.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "masterdata/anagrafiche.h"
 #include "masterdata/comunidati.h"
 #include "platform/placement.h"
 #include "platform/ui.h"
-#include "shell/database.h"
-#include "shell/generale.h"
-#include "shell/globals.h"
 
 #include <QApplication>
 #include <QDir>
@@ -256,7 +256,7 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     platform::fitWindowsWhenShown(); // as the program does: windows fit the screen they open on
-    shell::caricaTraduzioni();
+    app::caricaTraduzioni();
     QStringList arguments = app.arguments().mid(1);
     auto option = [&arguments](const QString &name) {
         QString value;
@@ -283,12 +283,12 @@ int main(int argc, char **argv)
     try {
         folder.open();
         if (!comuni.isEmpty())
-            masterdata::caricaComuniDaJson(shell::cnArchivio(), comuni, comuniSha256.toLatin1());
+            masterdata::caricaComuniDaJson(core::cnArchivio(), comuni, comuniSha256.toLatin1());
         testing::creaArchivioDiProva();
         testing::creaFornitoriDiProva();
-        shell::leggiAccesso(); // as the start-up does, with the screen measured as it does
+        app::leggiAccesso(); // as the start-up does, with the screen measured as it does
         int larghezza = 1024, altezza = 768;
-        shell::setSchermoPiccolo(shell::schermoPiccoloTest(larghezza, altezza));
+        core::setSchermoPiccolo(app::schermoPiccoloTest(larghezza, altezza));
         masterdata::caricaMesiProvince();
         QDir::setCurrent(folder.path());
         for (auto &[name, screen] : screenshots::screens()) {

@@ -1,10 +1,10 @@
 #include "screenshots/screens.h"
 
-#include "shell/mainwindow.h"
+#include "app/mainwindow.h"
 
 TELVARO_SCREEN(MainWindow)
 {
-    shell::MainWindow window;
+    app::MainWindow window;
     window.show();
     screenshots::save(&window, QStringLiteral("MainWindow"));
 }

@@ -1,7 +1,7 @@
 #include "screenshots/screens.h"
 
-#include "register/frmnuovo770.h"
-#include "shell/inputbox.h"
+#include "core/inputboxesteso.h"
+#include "registry/frmnuovo770.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -11,7 +11,7 @@
 
 TELVARO_SCREEN(frmNuovo770)
 {
-    registro::frmNuovo770 form;
+    registry::frmNuovo770 form;
     form.show();
     form.findChild<QLineEdit *>("txtCFiscale")->setText("RSSMRA80A01H501U");
     form.findChild<QLineEdit *>("txtCognomeDenominazione")->setText("ROSSI");
@@ -29,7 +29,7 @@ TELVARO_SCREEN(frmNuovo770)
 
 TELVARO_SCREEN(inputBoxPassword)
 {
-    std::unique_ptr<QDialog> box(platform::createInputBox(shell::opzioniPassword()));
+    std::unique_ptr<QDialog> box(platform::createInputBox(core::opzioniPassword()));
     box->show();
     screenshots::save(box.get(), QStringLiteral("inputBoxPassword"));
 }

@@ -1,9 +1,9 @@
 #include "screenshots/screens.h"
 
-#include "shell/datafolder.h"
+#include "app/percgene.h"
 
 // The chooser is modal: it is pictured under its own name while it is shown.
 TELVARO_SCREEN(Percgene)
 {
-    shell::mostraPercgene();
+    app::mostraPercgene();
 }

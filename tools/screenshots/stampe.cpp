@@ -1,14 +1,14 @@
 #include "screenshots/screens.h"
 
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/globals.h"
+#include "declaration/cancella770.h"
 #include "lib/dichiarazione_compilata.h"
 #include "lib/fixture_archive.h"
 #include "printing/stampa770.h"
 #include "printing/versame.h"
 #include "printing/viewer.h"
-#include "register/cancella770.h"
-#include "shell/common/columns.h"
-#include "shell/database.h"
-#include "shell/globals.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -31,7 +31,7 @@ struct Dichiarazione
                                         QStringLiteral("BETA SERVIZI E TRASPORTI SRL"));
         testing::compilaDichiarazione(chiave, 2);
     }
-    ~Dichiarazione() { registro::eliminaTabelle770(chiave); }
+    ~Dichiarazione() { declaration::eliminaTabelle770(chiave); }
 };
 
 // The first page of a PDF, drawn as the reader would see it.
@@ -54,14 +54,15 @@ void primaPagina(const QString &pdf, const QString &nome)
 TELVARO_SCREEN(Stampe)
 {
     const Dichiarazione dichiarazione;
-    const QString cartella = stampe::cartellaDichiarazione(chiave);
-    const QDir pdf(QDir(shell::fileProgramma(QStringLiteral("770_PDF"))).filePath(cartella));
-    stampe::stampa770(chiave);
+    const QString cartella = printing::cartellaDichiarazione(chiave);
+    const QDir pdf(QDir(core::fileProgramma(QStringLiteral("770_PDF"))).filePath(cartella));
+    printing::stampa770(chiave);
     primaPagina(pdf.filePath(cartella + QStringLiteral("_770Master.pdf")),
                 QStringLiteral("Stampa_770Master"));
-    for (int indice = columns::ProspettoSTErario; indice <= columns::ProspettoSY; ++indice) {
-        stampe::stampaProspetto(chiave, indice);
-        const QString radice = stampe::radicePDF(shell::TabelleDB().at(indice));
+    for (int indice = core::columns::ProspettoSTErario; indice <= core::columns::ProspettoSY;
+         ++indice) {
+        printing::stampaProspetto(chiave, indice);
+        const QString radice = printing::radicePDF(core::TabelleDB().at(indice));
         primaPagina(pdf.filePath(cartella + '_' + radice + QStringLiteral(".pdf")),
                     QStringLiteral("Stampa_") + radice);
     }
@@ -70,9 +71,9 @@ TELVARO_SCREEN(Stampe)
 TELVARO_SCREEN(Viewer)
 {
     const Dichiarazione dichiarazione;
-    stampe::rigeneraVersame(chiave);
-    stampe::setNomeReport(QStringLiteral("ElencoxMese"));
-    stampe::Viewer viewer;
+    printing::rigeneraVersame(chiave);
+    printing::setNomeReport(QStringLiteral("ElencoxMese"));
+    printing::Viewer viewer;
     viewer.show();
     // The pages are drawn in the background: give them a moment.
     QEventLoop attesa;

@@ -1,6 +1,6 @@
 #include "screenshots/screens.h"
 
-#include "telematic/elencoditte.h"
+#include "declaration/elencoditte.h"
 #include "telematic/telema770.h"
 #include "telematic/telematico.h"
 
@@ -14,14 +14,14 @@ TELVARO_SCREEN(Telema770)
     telematic::Telema770 *form = telematic::telema770Aperto();
     auto *lista = form->findChild<QTableWidget *>("gridDitte");
     for (int row : {1, 3})
-        emit lista->cellClicked(row, telematic::ColSelezione);
+        emit lista->cellClicked(row, declaration::supply::ColSelezione);
     form->findChild<QLineEdit *>("txtDescrTelematico")->setText("FORNITURA GIUGNO");
     screenshots::save(form, QStringLiteral("Telema770"));
 
     // Processed supplies: the protocol of the sending and the choice of the double-click.
     auto *filtro = form->findChild<QComboBox *>("cb770TelematiciFiltro");
-    filtro->setCurrentIndex(telematic::ElaborateNonInviate);
-    emit filtro->activated(telematic::ElaborateNonInviate);
+    filtro->setCurrentIndex(declaration::supply::ElaborateNonInviate);
+    emit filtro->activated(declaration::supply::ElaborateNonInviate);
     screenshots::save(form, QStringLiteral("Telema770-elaborate"));
     delete form;
 }

@@ -1,14 +1,14 @@
 #include "pages/common/apripagina.h"
 
-#include "pages/common/editorepagina.h"
+#include "core/errors.h"
+#include "pages/common/pageeditor.h"
 #include "pages/common/routinepagina.h"
 #include "platform/ui.h"
-#include "register/frmscelta770.h"
-#include "shell/common/errors.h"
+#include "registry/frmscelta770.h"
 
 #include <QComboBox>
 
-namespace pagine {
+namespace pages {
 namespace {
 
 QList<int> &moduli()
@@ -60,12 +60,12 @@ void apriPagina(const QString &denominazione, const QString &codiceFiscale, qint
         confrontaTag(&maschera, true);
         maschera.focusIniziale();
         platform::showModal(&maschera);
-        if (registro::frmScelta770 *registro = registro::scelta770())
+        if (registry::frmScelta770 *registro = registry::scelta770())
             registro->riempiCombo(chiave);
     } catch (const std::exception &error) {
-        platform::msgBox(QString::number(errors::numberOf(error)) + QStringLiteral(" - ")
-                         + errors::descriptionOf(error));
+        platform::msgBox(QString::number(core::errors::numberOf(error)) + QStringLiteral(" - ") +
+                         core::errors::descriptionOf(error));
     }
 }
 
-} // namespace pagine
+} // namespace pages

@@ -9,7 +9,7 @@ class QComboBox;
 // The one road into a page editor: it titles the editor, hands it the declaration and the
 // module through its hidden fields and moduliPagina, has it load, takes the snapshot, shows it
 // modally and, when the user has left it, refreshes the register's module lists.
-namespace pagine {
+namespace pages {
 
 class PageEditor;
 
@@ -24,4 +24,4 @@ void apriPagina(const QString &denominazione, const QString &codiceFiscale, qint
                 PageEditor &maschera, const QString &titolo, QComboBox *listaModuli,
                 int numeroVoci);
 
-} // namespace pagine
+} // namespace pages

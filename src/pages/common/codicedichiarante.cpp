@@ -1,10 +1,10 @@
 #include "pages/common/codicedichiarante.h"
 
-#include "register/lookups.h"
-#include "shell/common/db.h"
-#include "shell/database.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "declaration/lookups.h"
 
-namespace pagine {
+namespace pages {
 
 QString codiceMostrato(const QString &stored, const QString &dichiarante)
 {
@@ -16,14 +16,15 @@ void conservaCodiceDichiarante(const QString &table, const QString &cell, qint32
 {
     if (!row.value(cell).toString().isEmpty())
         return;
-    const QString stored = db::text(db::scalar(shell::cnArchivio(),
-                                               QStringLiteral("SELECT [%1] FROM [%2] WHERE "
-                                                              "[Key770] = ? AND [Modulo] = ?")
-                                                   .arg(cell, table),
-                                               {key, modulo}))
-                               .trimmed();
-    if (!stored.isEmpty() && stored == registro::codFisc770(key))
+    const QString stored =
+        core::db::text(core::db::scalar(core::cnArchivio(),
+                                        QStringLiteral("SELECT [%1] FROM [%2] WHERE "
+                                                       "[Key770] = ? AND [Modulo] = ?")
+                                            .arg(cell, table),
+                                        {key, modulo}))
+            .trimmed();
+    if (!stored.isEmpty() && stored == declaration::codFisc770(key))
         row.remove(cell);
 }
 
-} // namespace pagine
+} // namespace pages

@@ -6,7 +6,7 @@
 // The fiscal-code box of a module's header line (SV001001, SY001001). The register writes the
 // declarant's own code there when it creates a module; that code is no extraordinary operation,
 // so the page shows it empty, and a box left empty keeps it.
-namespace pagine {
+namespace pages {
 
 // What the box shows for a stored code.
 QString codiceMostrato(const QString &stored, const QString &dichiarante);
@@ -16,4 +16,4 @@ QString codiceMostrato(const QString &stored, const QString &dichiarante);
 void conservaCodiceDichiarante(const QString &table, const QString &cell, qint32 key, int modulo,
                                QVariantMap &row);
 
-} // namespace pagine
+} // namespace pages

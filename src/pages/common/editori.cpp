@@ -1,31 +1,31 @@
 #include "pages/common/editori.h"
 
-#include "pages/common/editorepagina.h"
+#include "core/columns.h"
+#include "pages/common/pageeditor.h"
 #include "pages/frontespizio/frmpagfrontespizio.h"
-#include "pages/sx/frmpagsx.h"
 #include "pages/st_erario/frmpagsterario.h"
 #include "pages/st_regioni/frmpagstregioni.h"
 #include "pages/sv/frmpagsv.h"
+#include "pages/sx/frmpagsx.h"
 #include "pages/sy/frmpagsy.h"
-#include "shell/common/columns.h"
 
-namespace pagine {
+namespace pages {
 
 std::unique_ptr<PageEditor> creaEditore(int prospetto)
 {
     switch (prospetto) {
-    case columns::ProspettoSTErario:
+    case core::columns::ProspettoSTErario:
         return std::make_unique<PaymentLinesEditor>(descrizioneSTErario());
-    case columns::ProspettoSTRegioni:
+    case core::columns::ProspettoSTRegioni:
         return std::make_unique<PaymentLinesEditor>(descrizioneSTRegioni());
-    case columns::ProspettoSV:
+    case core::columns::ProspettoSV:
         return std::make_unique<PaymentLinesEditor>(descrizioneSV());
-    case columns::ProspettoSX:
-        return std::make_unique<sx::frmPagSX>();
-    case columns::ProspettoSY:
+    case core::columns::ProspettoSX:
+        return std::make_unique<pages::sx::frmPagSX>();
+    case core::columns::ProspettoSY:
         return std::make_unique<frmPagSY>();
-    case columns::Frontespizio:
-        return std::make_unique<frontespizio::frmPagFrontespizio>();
+    case core::columns::Frontespizio:
+        return std::make_unique<pages::frontespizio::frmPagFrontespizio>();
     default:
         return nullptr;
     }
@@ -34,19 +34,19 @@ std::unique_ptr<PageEditor> creaEditore(int prospetto)
 QString titoloPagina(int prospetto)
 {
     switch (prospetto) {
-    case columns::ProspettoSTErario:
+    case core::columns::ProspettoSTErario:
         return QStringLiteral("Quadro ST Erario");
-    case columns::ProspettoSTRegioni:
+    case core::columns::ProspettoSTRegioni:
         return QStringLiteral("Quadro ST Regioni");
-    case columns::ProspettoSV:
+    case core::columns::ProspettoSV:
         return QStringLiteral("Quadro SV");
-    case columns::ProspettoSX:
+    case core::columns::ProspettoSX:
         return QStringLiteral("Quadro SX");
-    case columns::ProspettoSY:
+    case core::columns::ProspettoSY:
         return QStringLiteral("Prospetto SY");
     default:
         return QStringLiteral("Frontespizio");
     }
 }
 
-} // namespace pagine
+} // namespace pages

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-// The page editors that the register opens, by prospetto index (columns::Prospetto: 0 ST Erario,
-// 1 ST Regioni, 2 SV, 3 SX, 4 SY, 5 front page).
-namespace pagine {
+// The page editors that the register opens, by prospetto index (core::columns::Prospetto: 0 ST
+// Erario, 1 ST Regioni, 2 SV, 3 SX, 4 SY, 5 front page).
+namespace pages {
 
 class PageEditor;
 
@@ -15,4 +15,4 @@ std::unique_ptr<PageEditor> creaEditore(int prospetto);
 // The title the register's page button gives the editor ("Quadro ST Erario", ...).
 QString titoloPagina(int prospetto);
 
-} // namespace pagine
+} // namespace pages

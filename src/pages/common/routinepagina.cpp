@@ -1,15 +1,15 @@
 #include "pages/common/routinepagina.h"
 
-#include "pages/common/caselle.h"
+#include "core/interfaccia.h"
+#include "core/values.h"
+#include "pages/common/inputbox.h"
 #include "pages/common/testipagina.h"
-#include "shell/common/values.h"
-#include "shell/interfaccia.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QVariant>
 
-namespace pagine {
+namespace pages {
 namespace {
 
 const QColor verde(0x00, 0xFF, 0x00);
@@ -46,7 +46,7 @@ void coloraFocus(QLineEdit *box, bool attivo)
 
 void coloraFocusOggetto(QWidget *control, bool attivo)
 {
-    shell::coloraSfondo(control, attivo ? verde : bianco);
+    core::coloraSfondo(control, attivo ? verde : bianco);
 }
 
 QList<QWidget *> controlliInput(QWidget *form)
@@ -135,4 +135,4 @@ bool confrontaTag(QWidget *maschera, bool imposta)
     return true;
 }
 
-} // namespace pagine
+} // namespace pages

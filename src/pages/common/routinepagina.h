@@ -10,7 +10,7 @@ class QWidget;
 
 // The routines that every page editor shares, acting on one control or walking the controls of
 // one form: focus colour, amount formatting, clearing, the dirty check.
-namespace pagine {
+namespace pages {
 
 // Green (#00FF00) while `attivo`, white otherwise: a text box, or any control.
 void coloraFocus(QLineEdit *box, bool attivo);
@@ -36,4 +36,4 @@ void pulisciMaschera(QWidget *form);
 // every input control still holds its Tag exactly, False at the first difference.
 bool confrontaTag(QWidget *maschera, bool imposta);
 
-} // namespace pagine
+} // namespace pages

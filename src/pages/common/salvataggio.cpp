@@ -1,41 +1,43 @@
 #include "pages/common/salvataggio.h"
 
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/globals.h"
+#include "core/values.h"
 #include "platform/ui.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/common/values.h"
-#include "shell/database.h"
-#include "shell/globals.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
 
-namespace pagine {
+namespace pages {
 namespace {
 
 bool frontespizio(const QString &tabella)
 {
-    return tabella.compare(shell::TabelleDB().value(columns::Frontespizio), Qt::CaseInsensitive)
-           == 0;
+    return tabella.compare(core::TabelleDB().value(core::columns::Frontespizio),
+                           Qt::CaseInsensitive) == 0;
 }
 
 QString testoDataOra(const QDateTime &moment)
 {
     // As a date-time reads when turned into text: the time is left out at midnight.
     if (moment.time() == QTime(0, 0))
-        return values::shortDate(moment.date());
-    return values::shortDate(moment.date()) + ' ' + moment.time().toString(QStringLiteral("HH:mm:ss"));
+        return core::values::shortDate(moment.date());
+    return core::values::shortDate(moment.date()) + ' ' +
+           moment.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 } // namespace
 
 QString tabellaDaTabelleDB(const QString &tabella)
 {
-    const QStringList &nomi = shell::TabelleDB();
+    const QStringList &nomi = core::TabelleDB();
     for (int i = 0; i < nomi.size(); ++i)
         if (nomi.at(i).compare(tabella, Qt::CaseInsensitive) == 0)
-            return columns::declarationTable(i);
-    throw errors::AppError(errors::TableNotFound, QStringLiteral("Tabella sconosciuta: ") + tabella);
+            return core::columns::declarationTable(i);
+    throw core::errors::AppError(core::errors::TableNotFound,
+                                 QStringLiteral("Tabella sconosciuta: ") + tabella);
 }
 
 bool leggiCreazione(std::array<QString, 2> &valori, const QString &tabella, qint32 chiave,
@@ -51,11 +53,11 @@ bool leggiCreazione(std::array<QString, 2> &valori, const QString &tabella, qint
     }
     if (!frontespizio(tabella))
         sql += QStringLiteral(" ORDER BY [Modulo]");
-    QSqlQuery query = db::exec(shell::cnArchivio(), sql, args);
+    QSqlQuery query = core::db::exec(core::cnArchivio(), sql, args);
     if (query.next()) {
-        valori[0] = db::text(query.value(0)).trimmed();
+        valori[0] = core::db::text(query.value(0)).trimmed();
         valori[1].clear();
-        if (const auto moment = values::dateTimeFromStored(query.value(1)))
+        if (const auto moment = core::values::dateTimeFromStored(query.value(1)))
             valori[1] = testoDataOra(*moment);
     }
     query.finish();
@@ -78,7 +80,7 @@ bool confermaModifica(qint32 chiave, int modulo, const QString &tabella)
         messaggio = QStringLiteral("Stai memorizzando su di un 770 calcolato automaticamente");
     else if (valori[0] == QLatin1String("M"))
         messaggio = QStringLiteral("Stai memorizzando su di un 770 modificato manualmente");
-    const bool data = values::isDate(valori[1].section(' ', 0, 0));
+    const bool data = core::values::isDate(valori[1].section(' ', 0, 0));
     if (!data)
         messaggio += QStringLiteral(" per la prima volta");
     messaggio += data ? QStringLiteral(" in data ") + valori[1]
@@ -92,8 +94,8 @@ bool segnaModifica(qint32 chiave, const QString &tabella, int modulo)
     const QString nome = tabellaDaTabelleDB(tabella);
     QString sql = QStringLiteral("UPDATE [") + nome
                   + QStringLiteral("] SET [Creaz] = ?, [dataVariaz] = ? WHERE [Key770] = ?");
-    QVariantList args{QStringLiteral("M"), values::storedDateTime(QDateTime::currentDateTime()),
-                      chiave};
+    QVariantList args{QStringLiteral("M"),
+                      core::values::storedDateTime(QDateTime::currentDateTime()), chiave};
     if (!frontespizio(tabella)) {
         if (modulo == 0) {
             platform::msgBox(QStringLiteral("Attenzione! Trovato Modulo = 0! Aggiornamento "
@@ -104,8 +106,8 @@ bool segnaModifica(qint32 chiave, const QString &tabella, int modulo)
         sql += QStringLiteral(" AND [Modulo] = ?");
         args << modulo;
     }
-    db::exec(shell::cnArchivio(), sql, args);
+    core::db::exec(core::cnArchivio(), sql, args);
     return true;
 }
 
-} // namespace pagine
+} // namespace pages

@@ -7,10 +7,10 @@
 
 // The two steps around every save by hand: the double confirmation, which tells how the row was
 // last made and when, and the audit stamp (Creaz "M", dataVariaz now) after the write.
-namespace pagine {
+namespace pages {
 
 // The declaration table of a TabelleDB name ("770STERARIO" .. "770TESTA", any letter case);
-// throws errors::AppError 3078 (table not found) for any other name.
+// throws core::errors::AppError 3078 (table not found) for any other name.
 QString tabellaDaTabelleDB(const QString &tabella);
 
 // Asks the two questions; True only when both are answered Yes. Database errors reach the caller.
@@ -24,4 +24,4 @@ bool leggiCreazione(std::array<QString, 2> &valori, const QString &tabella, qint
 // writes and stamps together.
 bool segnaModifica(qint32 chiave, const QString &tabella, int modulo);
 
-} // namespace pagine
+} // namespace pages

@@ -1,9 +1,9 @@
 #include "pages/common/testipagina.h"
 
+#include "core/values.h"
 #include "platform/ui.h"
-#include "shell/common/values.h"
 
-namespace pagine {
+namespace pages {
 
 QDate primoGiornoRiferimento()
 {
@@ -18,8 +18,8 @@ QDate ultimoGiornoRiferimento()
 QString testoImporto(const QString &text)
 {
     const QString t = text.trimmed().isEmpty() ? QStringLiteral("0") : text;
-    const std::optional<double> value = values::amountFromText(t);
-    return value ? values::formatAmount(*value) : t;
+    const std::optional<double> value = core::values::amountFromText(t);
+    return value ? core::values::formatAmount(*value) : t;
 }
 
 QString formattaPeriodo(const QString &stored)
@@ -48,25 +48,25 @@ bool controllaDataRiferimento(const QString &testo, int modo)
     if (modo == 1) {
         QString giorno = QStringLiteral("01/") + testo;
         giorno.replace('|', '/');
-        const std::optional<QDate> data = values::dateFromText(giorno);
+        const std::optional<QDate> data = core::values::dateFromText(giorno);
         if (!data)
             return false;
         if (*data >= primo && *data <= ultimo)
             return true;
-        platform::msgBox(QStringLiteral("La data inserita (") + testo
-                             + QStringLiteral(") per il periodo di riferimento non è valida.\r\n(")
-                             + values::shortDate(primo) + QStringLiteral(" - ")
-                             + values::shortDate(ultimo) + ')',
+        platform::msgBox(QStringLiteral("La data inserita (") + testo +
+                             QStringLiteral(") per il periodo di riferimento non è valida.\r\n(") +
+                             core::values::shortDate(primo) + QStringLiteral(" - ") +
+                             core::values::shortDate(ultimo) + ')',
                          48);
         return false;
     }
-    const std::optional<QDate> data = values::dateFromText(testo);
+    const std::optional<QDate> data = core::values::dateFromText(testo);
     if (!data)
         return false;
     if (*data < primo) {
-        platform::msgBox(QStringLiteral("La data inserita (") + testo
-                             + QStringLiteral(") non è valida.\r\n(deve essere > ")
-                             + values::shortDate(primo) + ')',
+        platform::msgBox(QStringLiteral("La data inserita (") + testo +
+                             QStringLiteral(") non è valida.\r\n(deve essere > ") +
+                             core::values::shortDate(primo) + ')',
                          48);
         return false;
     }
@@ -95,4 +95,4 @@ QString periodoInUscita(const QString &testo, const QString &tag)
     return padded;
 }
 
-} // namespace pagine
+} // namespace pages

@@ -7,7 +7,7 @@
 
 // The texts of a page editor's boxes, without any widget: amounts as shown ("###,##0.00"),
 // reference periods as the mask shows them ("mm|yyyy"), and the reference-date check.
-namespace pagine {
+namespace pages {
 
 // The reference year 2016: its first and last day.
 QDate primoGiornoRiferimento();
@@ -36,4 +36,4 @@ void avvisaDataNonValida(const QString &testo);
 // stays; anything else (with the warning for a complete period outside 2016) goes back to the Tag.
 QString periodoInUscita(const QString &testo, const QString &tag);
 
-} // namespace pagine
+} // namespace pages

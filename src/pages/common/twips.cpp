@@ -1,6 +1,6 @@
 #include "pages/common/twips.h"
 
-namespace pagine {
+namespace pages {
 
 QRect pixelRect(const TwipsRect &rect)
 {
@@ -10,4 +10,4 @@ QRect pixelRect(const TwipsRect &rect)
     return QRect(left, top, pixels(rect.right()) - left, pixels(rect.bottom()) - top);
 }
 
-} // namespace pagine
+} // namespace pages

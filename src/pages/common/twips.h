@@ -3,7 +3,7 @@
 #include <QRect>
 
 // Positions and sizes of the screens are designed in twips; 15 twips are one pixel.
-namespace pagine {
+namespace pages {
 
 constexpr int twipsPerPixel = 15;
 
@@ -32,4 +32,4 @@ QRect pixelRect(const TwipsRect &rect);
 constexpr int pageWidthTwips = 15000;
 constexpr int pageHeightTwips = 21225;
 
-} // namespace pagine
+} // namespace pages

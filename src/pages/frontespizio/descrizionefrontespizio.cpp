@@ -6,14 +6,14 @@
 
 #include <iterator>
 
-namespace frontespizio {
+namespace pages::frontespizio {
 namespace {
 
-using pagine::BoxKind;
-using pagine::PageBox;
-using pagine::PageDescription;
-using pagine::PageDrawing;
-using pagine::TwipsRect;
+using pages::BoxKind;
+using pages::PageBox;
+using pages::PageDescription;
+using pages::PageDrawing;
+using pages::TwipsRect;
 
 struct Posto
 {
@@ -276,4 +276,4 @@ int partner(int numero)
     return -1;
 }
 
-} // namespace frontespizio
+} // namespace pages::frontespizio

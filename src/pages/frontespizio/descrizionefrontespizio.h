@@ -1,12 +1,12 @@
 #pragma once
 
-#include "pages/common/descrizionepagina.h"
+#include "pages/common/pagedescription.h"
 
 // The front page as data: its 67 boxes and five date pickers over the drawn printed page, with
 // their kinds, places, lengths and tab order.
-namespace frontespizio {
+namespace pages::frontespizio {
 
-const pagine::PageDescription &descrizione();
+const pages::PageDescription &descrizione();
 
 // The pairs of yes/no boxes that exclude each other: ticking one and leaving it empties the other.
 // The partner of a box, or -1.
@@ -16,4 +16,4 @@ int partner(int numero);
 constexpr int CasellaComune = 5;
 constexpr int CasellaProvincia = 6;
 
-} // namespace frontespizio
+} // namespace pages::frontespizio

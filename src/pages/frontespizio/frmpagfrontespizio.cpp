@@ -1,28 +1,28 @@
 #include "pages/frontespizio/frmpagfrontespizio.h"
 
+#include "core/columns.h"
+#include "core/database.h"
 #include "masterdata/comuni.h"
-#include "pages/common/caselle.h"
+#include "pages/common/inputbox.h"
 #include "pages/common/routinepagina.h"
 #include "pages/frontespizio/descrizionefrontespizio.h"
 #include "pages/frontespizio/mappafrontespizio.h"
 #include "platform/ui.h"
-#include "shell/common/columns.h"
-#include "shell/database.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace frontespizio {
+namespace pages::frontespizio {
 namespace {
 
-pagine::EditorSetup impostazione()
+pages::EditorSetup impostazione()
 {
-    pagine::EditorSetup setup;
+    pages::EditorSetup setup;
     setup.formName = QStringLiteral("frmPagFrontespizio");
     setup.pages = {descrizione()};
-    setup.prospetto = columns::Frontespizio;
+    setup.prospetto = core::columns::Frontespizio;
     setup.pictureInFrame = {60, 150, 0, 0};
     return setup;
 }
@@ -44,12 +44,12 @@ frmPagFrontespizio::frmPagFrontespizio(QWidget *parent)
     setTabOrder(m_cmdRicCom, m_comune);
     m_comune->installEventFilter(this);
     // A yes/no box of an exclusive pair, left ticked, empties the other one.
-    for (const pagine::PageBox &voce : descrizione().boxes) {
+    for (const pages::PageBox &voce : descrizione().boxes) {
         const int altra = voce.index >= 0 && voce.array == Array ? partner(voce.index) : -1;
-        auto *box = qobject_cast<pagine::InputBox *>(controllo(voce.name()));
+        auto *box = qobject_cast<pages::InputBox *>(controllo(voce.name()));
         if (altra < 0 || !box)
             continue;
-        connect(box, &pagine::InputBox::lasciata, this, [this, box, altra] {
+        connect(box, &pages::InputBox::lasciata, this, [this, box, altra] {
             if (box->text().trimmed() == QLatin1String("X"))
                 impostaCasella(altra, QString());
         });
@@ -72,20 +72,20 @@ void frmPagFrontespizio::impostaCasella(int numero, const QString &text)
 
 void frmPagFrontespizio::caricadati()
 {
-    pagine::pulisciMaschera(this);
+    pages::pulisciMaschera(this);
     const std::optional<QVariantMap> riga =
-        pagine::leggiRiga(shell::cnArchivio(), tabella(), colonneLette(), chiave(), 0);
+        pages::leggiRiga(core::cnArchivio(), tabella(), colonneLette(), chiave(), 0);
     if (!riga)
         return; // an empty page; the caption stays as the frame set it
     setDidascalia(tag() + didascaliaCaricata());
     m_tipoDit->setText(riga->value(QStringLiteral("Tipodit")).toString());
-    pagine::PageModel page = modello();
+    pages::PageModel page = modello();
     mostraRiga(*riga, page);
     mostraModello(page);
-    pagine::formattaImporti(this);
+    pages::formattaImporti(this);
 }
 
-bool frmPagFrontespizio::controllaDati(const pagine::PageModel &page)
+bool frmPagFrontespizio::controllaDati(const pages::PageModel &page)
 {
     return controllaImpegno(page);
 }
@@ -102,7 +102,7 @@ void frmPagFrontespizio::completaRiga(QVariantMap &row) const
 
 QString frmPagFrontespizio::descrizioneColonna(const QString &column) const
 {
-    return frontespizio::descrizioneColonna(column);
+    return pages::frontespizio::descrizioneColonna(column);
 }
 
 bool frmPagFrontespizio::dichiarantePersona() const
@@ -145,4 +145,4 @@ bool frmPagFrontespizio::eventFilter(QObject *watched, QEvent *event)
     return PageEditor::eventFilter(watched, event);
 }
 
-} // namespace frontespizio
+} // namespace pages::frontespizio

@@ -1,20 +1,20 @@
 #pragma once
 
-#include "pages/common/editorepagina.h"
+#include "pages/common/pageeditor.h"
 
 // The front-page editor: the declaration's 770Testa row over the drawn front page, with the
 // person or company rule (hidden field tipoDit), the exclusive yes/no pairs and the lookup of a
 // person's municipality of birth (button "R").
-namespace frontespizio {
+namespace pages::frontespizio {
 
-class frmPagFrontespizio : public pagine::PageEditor
+class frmPagFrontespizio : public pages::PageEditor
 {
     Q_OBJECT
 public:
     explicit frmPagFrontespizio(QWidget *parent = nullptr);
 
     void caricadati() override;
-    bool controllaDati(const pagine::PageModel &page) override;
+    bool controllaDati(const pages::PageModel &page) override;
 
     // The declarant is a person when box 4 (first name) is filled and box 9 (fiscal code) holds
     // 16 characters, blanks around them ignored.
@@ -37,4 +37,4 @@ private:
     QLineEdit *m_comune = nullptr;
 };
 
-} // namespace frontespizio
+} // namespace pages::frontespizio

@@ -1,15 +1,15 @@
 #include "pages/frontespizio/mappafrontespizio.h"
 
+#include "core/columns.h"
+#include "core/db.h"
+#include "core/errors.h"
+#include "core/values.h"
 #include "pages/common/testipagina.h"
 #include "platform/ui.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/common/errors.h"
-#include "shell/common/values.h"
 
 #include <cmath>
 
-namespace frontespizio {
+namespace pages::frontespizio {
 namespace {
 
 // clang-format off
@@ -113,68 +113,70 @@ QVariant dataNulla()
 
 [[noreturn]] void nonConverte(const Voce &voce, const QString &testo, int numero)
 {
-    const QString perche = numero == errors::Overflow
+    const QString perche = numero == core::errors::Overflow
                                ? QStringLiteral("il valore \"%1\" è fuori dai limiti consentiti")
                                : QStringLiteral("\"%1\" non è un numero");
-    throw errors::AppError(numero, descrizioneColonna(voce.colonna) + QStringLiteral(": ") +
-                                       perche.arg(testo) +
-                                       QStringLiteral(". Nessun dato è stato memorizzato."));
+    throw core::errors::AppError(numero, descrizioneColonna(voce.colonna) + QStringLiteral(": ") +
+                                             perche.arg(testo) +
+                                             QStringLiteral(". Nessun dato è stato memorizzato."));
 }
 
 QString mostra(const Voce &voce, const QVariantMap &riga)
 {
     const QVariant valore = riga.value(voce.colonna);
-    const QString testo = db::text(valore);
+    const QString testo = core::db::text(valore);
     const QString rifilato = testo.trimmed();
     const QString ics = QStringLiteral("X");
     switch (voce.mostra) {
     case Mostra::Nulla:
         return {};
     case Mostra::Flag:
-        return values::Val(rifilato) > 0 ? ics : QString();
+        return core::values::Val(rifilato) > 0 ? ics : QString();
     case Mostra::Codice:
-        return QString::number(values::cInt(values::Val(testo)));
+        return QString::number(core::values::cInt(core::values::Val(testo)));
     case Mostra::Intero:
-        return QString::number(values::roundHalfEven(values::Val(rifilato)));
+        return QString::number(core::values::roundHalfEven(core::values::Val(rifilato)));
     case Mostra::Testo:
         return testo;
     case Mostra::Rifilato:
         return rifilato;
     case Mostra::NomeOCognome: {
         const QString denominazione = rifilato;
-        return denominazione.isEmpty() ? db::text(riga.value(QStringLiteral("Cognome"))).trimmed()
-                                       : denominazione;
+        return denominazione.isEmpty()
+                   ? core::db::text(riga.value(QStringLiteral("Cognome"))).trimmed()
+                   : denominazione;
     }
     case Mostra::SessoM:
         return rifilato == QLatin1String("M") ? ics : QString();
     case Mostra::SessoF:
         return rifilato == QLatin1String("F") ? ics : QString();
     case Mostra::Soggetto:
-        return values::Val(rifilato) > 0 ? ics : QString();
+        return core::values::Val(rifilato) > 0 ? ics : QString();
     case Mostra::SePositivo:
-        return values::Val(rifilato) > 0 ? rifilato : QString();
+        return core::values::Val(rifilato) > 0 ? rifilato : QString();
     case Mostra::NumeroPositivo: {
-        const double numero = values::Val(testo);
+        const double numero = core::values::Val(testo);
         return numero > 0 ? numeroInChiaro(numero) : QString();
     }
     case Mostra::Numero:
-        return numeroInChiaro(values::Val(testo));
+        return numeroInChiaro(core::values::Val(testo));
     case Mostra::FirmaConforme:
-        return db::text(riga.value(QStringLiteral("firmaConform"))).trimmed().isEmpty() ? QString()
-                                                                                        : rifilato;
+        return core::db::text(riga.value(QStringLiteral("firmaConform"))).trimmed().isEmpty()
+                   ? QString()
+                   : rifilato;
     case Mostra::Data: {
         // "ddmmyyyy" read as characters 1-2, 3-4 and the last four; anything else is no date.
         const QString giorno =
             rifilato.left(2) + '/' + rifilato.mid(2, 2) + '/' + rifilato.right(4);
         const std::optional<QDate> data =
-            rifilato.size() >= 8 ? values::dateFromText(giorno) : std::nullopt;
-        return data ? values::shortDate(*data) : QString();
+            rifilato.size() >= 8 ? core::values::dateFromText(giorno) : std::nullopt;
+        return data ? core::values::shortDate(*data) : QString();
     }
     }
     return {};
 }
 
-QVariant salva(const Voce &voce, const pagine::PageModel &pagina)
+QVariant salva(const Voce &voce, const pages::PageModel &pagina)
 {
     const QString testo = pagina.text(voce.casella);
     switch (voce.salva) {
@@ -194,25 +196,25 @@ QVariant salva(const Voce &voce, const pagine::PageModel &pagina)
         return testo;
     case Salva::Piccolo:
         try {
-            return values::cInt(values::Val(testo));
-        } catch (const errors::AppError &) {
-            nonConverte(voce, testo, errors::Overflow);
+            return core::values::cInt(core::values::Val(testo));
+        } catch (const core::errors::AppError &) {
+            nonConverte(voce, testo, core::errors::Overflow);
         }
     case Salva::Registro: {
         if (vuota(testo))
             return 0;
         // The register number has five digits: it is kept in 32 bits.
-        const std::optional<double> numero = values::amountFromText(testo);
+        const std::optional<double> numero = core::values::amountFromText(testo);
         if (!numero)
-            nonConverte(voce, testo, errors::TypeMismatch);
+            nonConverte(voce, testo, core::errors::TypeMismatch);
         try {
-            return values::cLng(*numero);
-        } catch (const errors::AppError &) {
-            nonConverte(voce, testo, errors::Overflow);
+            return core::values::cLng(*numero);
+        } catch (const core::errors::AppError &) {
+            nonConverte(voce, testo, core::errors::Overflow);
         }
     }
     case Salva::Impegno:
-        return vuota(testo) ? QStringLiteral("0") : numeroInChiaro(values::Val(testo));
+        return vuota(testo) ? QStringLiteral("0") : numeroInChiaro(core::values::Val(testo));
     case Salva::Sesso: {
         // The pair is this box ("M") and the next one ("F").
         const int numero = voce.casella.section('(', 1).chopped(1).toInt();
@@ -222,9 +224,9 @@ QVariant salva(const Voce &voce, const pagine::PageModel &pagina)
     }
     case Salva::Data:
     case Salva::DataOVuota: {
-        const std::optional<QDate> data = values::dateFromText(testo);
+        const std::optional<QDate> data = core::values::dateFromText(testo);
         if (data)
-            return values::ddmmyyyy(*data);
+            return core::values::ddmmyyyy(*data);
         return voce.salva == Salva::Data ? dataNulla() : QVariant(QString());
     }
     }
@@ -246,7 +248,7 @@ const QList<Voce> &mappa()
 
 const QStringList &colonneLette()
 {
-    return columns::testaRead();
+    return core::columns::testaRead();
 }
 
 QString descrizioneColonna(const QString &colonna)
@@ -262,14 +264,14 @@ QString descrizioneColonna(const QString &colonna)
     return colonna;
 }
 
-void mostraRiga(const QVariantMap &riga, pagine::PageModel &pagina)
+void mostraRiga(const QVariantMap &riga, pages::PageModel &pagina)
 {
     for (const Voce &voce : mappa())
         if (voce.mostra != Mostra::Nulla)
             pagina.setText(voce.casella, mostra(voce, riga));
 }
 
-QVariantMap rigaDaPagina(const pagine::PageModel &pagina, const QString &tipoDit)
+QVariantMap rigaDaPagina(const pages::PageModel &pagina, const QString &tipoDit)
 {
     // Every other reader of Tipodit takes it upper-cased; so does the save.
     const QString tipo = tipoDit.trimmed().toUpper();
@@ -298,12 +300,12 @@ QVariantMap rigaDaPagina(const pagine::PageModel &pagina, const QString &tipoDit
     return riga;
 }
 
-bool controllaImpegno(const pagine::PageModel &pagina)
+bool controllaImpegno(const pages::PageModel &pagina)
 {
     int impegno = 0;
     try {
-        impegno = values::cInt(values::Val(pagina.text(casella(59))));
-    } catch (const errors::AppError &) {
+        impegno = core::values::cInt(core::values::Val(pagina.text(casella(59))));
+    } catch (const core::errors::AppError &) {
         return false;
     }
     if (impegno < 3)
@@ -316,4 +318,4 @@ bool controllaImpegno(const pagine::PageModel &pagina)
     return false;
 }
 
-} // namespace frontespizio
+} // namespace pages::frontespizio

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/common/modellopagina.h"
+#include "pages/common/pagemodel.h"
 
 #include <QList>
 #include <QString>
@@ -9,7 +9,7 @@
 // The front page's box map: which box or date picker shows which column of 770Testa, how the
 // stored value is shown and how the box's text is stored back. Load and save work on a page model
 // (box name -> text) and a row (column -> value), so that they are tested without widgets.
-namespace frontespizio {
+namespace pages::frontespizio {
 
 inline const QString Array = QStringLiteral("txtInputFrontespizio");
 inline const QString DataNascita = QStringLiteral("dtpDataNascitaSostFrontespizio");
@@ -82,17 +82,17 @@ const QStringList &colonneLette();
 // The box a column is written from, for messages: "casella 3 (Denominazione)".
 QString descrizioneColonna(const QString &colonna);
 
-// Fills the page's boxes from a row of 770Testa (column -> value). Throws errors::AppError 6 when
-// a code does not fit 16 bits.
-void mostraRiga(const QVariantMap &riga, pagine::PageModel &pagina);
+// Fills the page's boxes from a row of 770Testa (column -> value). Throws core::errors::AppError 6
+// when a code does not fit 16 bits.
+void mostraRiga(const QVariantMap &riga, pages::PageModel &pagina);
 
 // The values a save writes, from the page and the subject type ("P" or "S", compared trimmed and
 // upper-cased as every reader of Tipodit does). With any other type the columns of the person or
-// company rule are left out, so that nothing is wiped on a guess. Throws errors::AppError (13 type
-// mismatch, 6 overflow) naming the box when a text does not convert.
-QVariantMap rigaDaPagina(const pagine::PageModel &pagina, const QString &tipoDit);
+// company rule are left out, so that nothing is wiped on a guess. Throws core::errors::AppError (13
+// type mismatch, 6 overflow) naming the box when a text does not convert.
+QVariantMap rigaDaPagina(const pages::PageModel &pagina, const QString &tipoDit);
 
 // The data check: the commitment (box 59) must be empty, 0, 1 or 2. Shows its own message.
-bool controllaImpegno(const pagine::PageModel &pagina);
+bool controllaImpegno(const pages::PageModel &pagina);
 
-} // namespace frontespizio
+} // namespace pages::frontespizio

@@ -1,15 +1,15 @@
 #include "pages/st_erario/frmpagsterario.h"
 
-#include "checks/sequenze.h"
-#include "shell/common/columns.h"
+#include "core/columns.h"
+#include "declaration/sequenze.h"
 
-namespace pagine {
+namespace pages {
 
 PaymentLinesDescription descrizioneSTErario()
 {
     PaymentLinesDescription d;
     d.formName = QStringLiteral("frmPagSTErario");
-    d.prospetto = columns::ProspettoSTErario;
+    d.prospetto = core::columns::ProspettoSTErario;
     d.cellPrefix = QStringLiteral("ST");
     d.pageTitle = QStringLiteral("PROSPETTO ST - Ritenute operate, trattenute per assistenza "
                                  "fiscale e imposte sostitutive");
@@ -55,11 +55,11 @@ PaymentLinesDescription descrizioneSTErario()
     disegnaTestata(d.headerDrawing, QStringLiteral("ST1"));
     d.loadedTexts = {{QStringLiteral("txtInputErarioST1(1)"), QString()},
                      {QStringLiteral("txtInputErarioST1(2)"), QStringLiteral("0")}};
-    d.fiscalCodeCell = columns::cell(QStringLiteral("ST"), 1, 1);
+    d.fiscalCodeCell = core::columns::cell(QStringLiteral("ST"), 1, 1);
     d.limiteAvanti = QStringLiteral("Raggiunta");
     d.pictureInFrame = {30, 180, 0, 0};
-    d.rebuild = checks::compattaST770;
+    d.rebuild = declaration::checks::compattaST770;
     return d;
 }
 
-} // namespace pagine
+} // namespace pages

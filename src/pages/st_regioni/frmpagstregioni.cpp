@@ -1,15 +1,15 @@
 #include "pages/st_regioni/frmpagstregioni.h"
 
-#include "checks/sequenze.h"
-#include "shell/common/columns.h"
+#include "core/columns.h"
+#include "declaration/sequenze.h"
 
-namespace pagine {
+namespace pages {
 
 PaymentLinesDescription descrizioneSTRegioni()
 {
     PaymentLinesDescription d;
     d.formName = QStringLiteral("frmPagSTRegioni");
-    d.prospetto = columns::ProspettoSTRegioni;
+    d.prospetto = core::columns::ProspettoSTRegioni;
     d.cellPrefix = QStringLiteral("ST");
     d.titleTop = 480;
     d.sectionTitle = QStringLiteral("PROSPETTO ST - Sezione II - Addizionale regionale all'IRPEF");
@@ -44,10 +44,10 @@ PaymentLinesDescription descrizioneSTRegioni()
         {25, 15330, 15930},
     };
     // clang-format on
-    d.fiscalCodeCell = columns::cell(QStringLiteral("ST"), 1, 1);
+    d.fiscalCodeCell = core::columns::cell(QStringLiteral("ST"), 1, 1);
     d.pictureInFrame = {60, 150, 0, 0};
-    d.rebuild = checks::compattaSTRegioni770;
+    d.rebuild = declaration::checks::compattaSTRegioni770;
     return d;
 }
 
-} // namespace pagine
+} // namespace pages

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "pages/common/editorerighe.h"
+#include "pages/common/paymentlineseditor.h"
 
 // The editor of prospetto ST, Regioni section: lines ST14 to ST25 of table 770STregioni, each
 // with its region code, as one description of the payment-line editor.
-namespace pagine {
+namespace pages {
 
 PaymentLinesDescription descrizioneSTRegioni();
 
-} // namespace pagine
+} // namespace pages

@@ -1,15 +1,15 @@
 #include "pages/sv/frmpagsv.h"
 
-#include "checks/sequenze.h"
-#include "shell/common/columns.h"
+#include "core/columns.h"
+#include "declaration/sequenze.h"
 
-namespace pagine {
+namespace pages {
 
 PaymentLinesDescription descrizioneSV()
 {
     PaymentLinesDescription d;
     d.formName = QStringLiteral("frmPagSV");
-    d.prospetto = columns::ProspettoSV;
+    d.prospetto = core::columns::ProspettoSV;
     d.cellPrefix = QStringLiteral("SV");
     d.pageTitle = QStringLiteral("PROSPETTO SV - Trattenute di addizionale comunale all'IRPEF");
     d.sectionTitle = QStringLiteral("Versamenti dell'addizionale comunale");
@@ -52,20 +52,29 @@ PaymentLinesDescription descrizioneSV()
     // The header line: the fiscal code for extraordinary operations and successions, and the
     // code of exceptional events, a whole number.
     d.headerBoxes = {
-        {.array = QStringLiteral("txtInputSV1"), .index = 1, .rect = {7785, 3555, 3135, 315},
-         .kind = BoxKind::Text, .column = columns::cell(QStringLiteral("SV"), 1, 1), .tab = 1},
-        {.array = QStringLiteral("txtInputSV1"), .index = 2, .rect = {13470, 3540, 540, 315},
-         .kind = BoxKind::Text, .column = columns::cell(QStringLiteral("SV"), 1, 2), .tab = 2,
-         .align = Qt::AlignLeft, .encoding = CellEncoding::SmallInteger},
+        {.array = QStringLiteral("txtInputSV1"),
+         .index = 1,
+         .rect = {7785, 3555, 3135, 315},
+         .kind = BoxKind::Text,
+         .column = core::columns::cell(QStringLiteral("SV"), 1, 1),
+         .tab = 1},
+        {.array = QStringLiteral("txtInputSV1"),
+         .index = 2,
+         .rect = {13470, 3540, 540, 315},
+         .kind = BoxKind::Text,
+         .column = core::columns::cell(QStringLiteral("SV"), 1, 2),
+         .tab = 2,
+         .align = Qt::AlignLeft,
+         .encoding = CellEncoding::SmallInteger},
     };
     disegnaTestata(d.headerDrawing, QStringLiteral("SV1"));
-    d.declarantCodeCell = columns::cell(QStringLiteral("SV"), 1, 1);
+    d.declarantCodeCell = core::columns::cell(QStringLiteral("SV"), 1, 1);
     d.recomputeSX = false;
     d.pictureInFrame = {30, 150, 0, 0};
     d.leaveOnFailedMove = true;
     d.warnMissingModule = true;
-    d.rebuild = checks::compattaSV770;
+    d.rebuild = declaration::checks::compattaSV770;
     return d;
 }
 
-} // namespace pagine
+} // namespace pages

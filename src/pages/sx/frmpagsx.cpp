@@ -1,18 +1,18 @@
 #include "pages/sx/frmpagsx.h"
 
+#include "core/columns.h"
 #include "pages/sx/controllosx.h"
 #include "pages/sx/paginasx.h"
-#include "shell/common/columns.h"
 
-namespace sx {
+namespace pages::sx {
 namespace {
 
-pagine::EditorSetup impostazione()
+pages::EditorSetup impostazione()
 {
-    pagine::EditorSetup setup;
+    pages::EditorSetup setup;
     setup.formName = QStringLiteral("frmPagSX");
     setup.pages = {paginaSX()};
-    setup.prospetto = columns::ProspettoSX;
+    setup.prospetto = core::columns::ProspettoSX;
     setup.saveUnchanged = true;
     return setup;
 }
@@ -20,16 +20,16 @@ pagine::EditorSetup impostazione()
 } // namespace
 
 frmPagSX::frmPagSX(QWidget *parent)
-    : pagine::ModuleEditor(impostazione(), parent)
+    : pages::ModuleEditor(impostazione(), parent)
 {
 }
 
-bool frmPagSX::controllaDati(const pagine::PageModel &page)
+bool frmPagSX::controllaDati(const pages::PageModel &page)
 {
-    pagine::PageModel ricalcolata = page;
-    sx::controllaDati(ricalcolata, chiave());
+    pages::PageModel ricalcolata = page;
+    pages::sx::controllaDati(ricalcolata, chiave());
     mostraModello(ricalcolata);
     return true;
 }
 
-} // namespace sx
+} // namespace pages::sx

@@ -1,14 +1,14 @@
 #include "pages/sx/paginasx.h"
 
-#include "shell/common/columns.h"
+#include "core/columns.h"
 
-namespace sx {
+namespace pages::sx {
 namespace {
 
-using pagine::BoxKind;
-using pagine::PageBox;
-using pagine::PageDrawing;
-using pagine::TwipsRect;
+using pages::BoxKind;
+using pages::PageBox;
+using pages::PageDrawing;
+using pages::TwipsRect;
 
 constexpr int altezzaCasella = 315;
 
@@ -143,9 +143,9 @@ PageDrawing disegno()
     return d;
 }
 
-pagine::PageDescription descrizione()
+pages::PageDescription descrizione()
 {
-    pagine::PageDescription page;
+    pages::PageDescription page;
     page.title = QStringLiteral("Quadro SX");
     page.drawing = disegno();
     int tab = 0;
@@ -155,7 +155,7 @@ pagine::PageDescription descrizione()
         box.index = c.colonna;
         box.rect = rettangolo(c);
         box.kind = BoxKind::Amount;
-        box.column = columns::cell(QStringLiteral("SX"), c.linea, c.colonna);
+        box.column = core::columns::cell(QStringLiteral("SX"), c.linea, c.colonna);
         box.tab = tab++;
         page.boxes << box;
     }
@@ -164,9 +164,9 @@ pagine::PageDescription descrizione()
 
 } // namespace
 
-const pagine::PageDescription &paginaSX()
+const pages::PageDescription &paginaSX()
 {
-    static const pagine::PageDescription page = descrizione();
+    static const pages::PageDescription page = descrizione();
     return page;
 }
 
@@ -175,4 +175,4 @@ QString casellaSX(int linea, int colonna)
     return QStringLiteral("txtInputSX%1(%2)").arg(linea).arg(colonna);
 }
 
-} // namespace sx
+} // namespace pages::sx

@@ -1,17 +1,17 @@
 #include "pages/sy/cellesy.h"
 
+#include "core/columns.h"
+#include "core/db.h"
+#include "core/errors.h"
+#include "declaration/lookups.h"
 #include "pages/common/codicedichiarante.h"
 #include "pages/common/testipagina.h"
-#include "register/lookups.h"
-#include "shell/common/columns.h"
-#include "shell/common/db.h"
-#include "shell/common/errors.h"
 
 #include <QColor>
 
 #include <tuple>
 
-namespace pagine::sy {
+namespace pages::sy {
 namespace {
 
 constexpr int altezza = 315;
@@ -38,7 +38,7 @@ PageBox casella(int line, const Colonna &c, int top, bool focus)
                 .index = c.column,
                 .rect = {c.left, top, c.width, altezza},
                 .kind = c.kind,
-                .column = columns::cell(QStringLiteral("SY"), line, c.column),
+                .column = core::columns::cell(QStringLiteral("SY"), line, c.column),
                 .tab = line * 100 + c.column * 2,
                 .keyRules = false,
                 .focusRules = focus};
@@ -227,10 +227,14 @@ PageDescription pagina2()
                              .keyRules = false, .focusRules = false},
                      false);
         }
-        const PageBox nascita{.array = QStringLiteral("dtpDataST%1").arg(line), .index = 4,
-                              .rect = {12390, topSesso, 1605, 300}, .kind = BoxKind::Date,
-                              .column = columns::cell(QStringLiteral("SY"), line, 4),
-                              .tab = line * 100 + 7, .keyRules = false, .focusRules = false};
+        const PageBox nascita{.array = QStringLiteral("dtpDataST%1").arg(line),
+                              .index = 4,
+                              .rect = {12390, topSesso, 1605, 300},
+                              .kind = BoxKind::Date,
+                              .column = core::columns::cell(QStringLiteral("SY"), line, 4),
+                              .tab = line * 100 + 7,
+                              .keyRules = false,
+                              .focusRules = false};
         intestazione(d, {nascita.rect.left, topSesso, 1605, 300}, "Data di nascita");
         aggiungi(page, nascita);
     }
@@ -275,11 +279,11 @@ void riempiPagina(PageModel &page, const QVariantMap &row, const QString &dichia
             continue;
         QVariant value = row.value(box.column);
         if (box.kind == BoxKind::Date && !value.isNull())
-            value = db::text(value).trimmed();
+            value = core::db::text(value).trimmed();
         if (value.isNull() && box.column != QLatin1String("SY008001"))
-            throw errors::AppError(errors::InvalidUseOfNull,
-                                   QStringLiteral("Uso non valido di Null (campo %1)")
-                                       .arg(box.column));
+            throw core::errors::AppError(
+                core::errors::InvalidUseOfNull,
+                QStringLiteral("Uso non valido di Null (campo %1)").arg(box.column));
         QString testo = testoDaValore(box, value);
         if (letturaSpuntata(box.column))
             testo = testo.trimmed();
@@ -288,7 +292,8 @@ void riempiPagina(PageModel &page, const QVariantMap &row, const QString &dichia
         testi.insert(box.name(), testo);
     }
     for (int line = 16; line <= 20; ++line) {
-        const QString sesso = db::text(row.value(columns::cell(QStringLiteral("SY"), line, 3)));
+        const QString sesso =
+            core::db::text(row.value(core::columns::cell(QStringLiteral("SY"), line, 3)));
         testi.insert(casellaMaschio(line), sesso == QLatin1String("M") ? QStringLiteral("X") : QString());
         testi.insert(casellaFemmina(line), sesso == QLatin1String("F") ? QStringLiteral("X") : QString());
     }
@@ -298,11 +303,11 @@ void riempiPagina(PageModel &page, const QVariantMap &row, const QString &dichia
 
 bool leggiModulo(const QSqlDatabase &db, qint32 key, int modulo, PageModel &page)
 {
-    const std::optional<QVariantMap> row =
-        leggiRiga(db, columns::SY, columns::moduleCells(columns::ProspettoSY), key, modulo);
+    const std::optional<QVariantMap> row = leggiRiga(
+        db, core::columns::SY, core::columns::moduleCells(core::columns::ProspettoSY), key, modulo);
     if (!row)
         return false;
-    riempiPagina(page, *row, registro::codFisc770(key));
+    riempiPagina(page, *row, declaration::codFisc770(key));
     return true;
 }
 
@@ -315,10 +320,10 @@ QVariantMap rigaDaPagina(qint32 key, int modulo, const PageModel &page)
             sesso = QStringLiteral("M");
         if (page.text(casellaFemmina(line)) == QLatin1String("X"))
             sesso = QStringLiteral("F");
-        row.insert(columns::cell(QStringLiteral("SY"), line, 3), sesso);
+        row.insert(core::columns::cell(QStringLiteral("SY"), line, 3), sesso);
     }
-    conservaCodiceDichiarante(columns::SY, QStringLiteral("SY001001"), key, modulo, row);
+    conservaCodiceDichiarante(core::columns::SY, QStringLiteral("SY001001"), key, modulo, row);
     return row;
 }
 
-} // namespace pagine::sy
+} // namespace pages::sy

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "pages/common/descrizionepagina.h"
-#include "pages/common/modellopagina.h"
+#include "pages/common/pagedescription.h"
+#include "pages/common/pagemodel.h"
 
 #include <QSqlDatabase>
 #include <QVariantMap>
 
 // Prospetto SY as data: its two drawn pages with their boxes, and the way between a row of
 // 770SY and the texts of the page, with no widget involved.
-namespace pagine::sy {
+namespace pages::sy {
 
 // Page 1 (lines SY1 to SY15) and page 2 (lines SY16 to SY20).
 QList<PageDescription> pagineSY();
@@ -19,8 +19,8 @@ QString casellaFemmina(int line);
 
 // Fills the page from a row (column -> value). Texts are shown as stored, but the cells read
 // trimmed; SY001001 is shown unless it equals the declarant's code; the sex puts "X" in its M or
-// F box; a date "ddmmyyyy" shows as "dd/mm/yyyy". Throws errors::AppError 94 for a Null in any
-// cell but SY008001, and 13 for a stored date that is no date; the page is then untouched.
+// F box; a date "ddmmyyyy" shows as "dd/mm/yyyy". Throws core::errors::AppError 94 for a Null in
+// any cell but SY008001, and 13 for a stored date that is no date; the page is then untouched.
 void riempiPagina(PageModel &page, const QVariantMap &row, const QString &codiceDichiarante);
 
 // Reads the module's row and the declarant's code and fills the page; False, with the page
@@ -29,7 +29,7 @@ bool leggiModulo(const QSqlDatabase &db, qint32 key, int modulo, PageModel &page
 
 // The values a save writes: those of the cell map, the sex of lines 16 to 20 ("F" wins when both
 // boxes hold "X"), and no SY001001 when the box is empty and the row holds the declarant's code.
-// Throws errors::AppError 13, naming line and column, for a box that does not convert.
+// Throws core::errors::AppError 13, naming line and column, for a box that does not convert.
 QVariantMap rigaDaPagina(qint32 key, int modulo, const PageModel &page);
 
-} // namespace pagine::sy
+} // namespace pages::sy

@@ -1,16 +1,16 @@
 #include "pages/sy/frmpagsy.h"
 
+#include "core/columns.h"
+#include "core/database.h"
 #include "pages/sy/cellesy.h"
-#include "shell/common/columns.h"
-#include "shell/database.h"
 
-namespace pagine {
+namespace pages {
 
 frmPagSY::frmPagSY(QWidget *parent)
     : ModuleEditor({.formName = QStringLiteral("frmPagSY"),
                     .pages = sy::pagineSY(),
                     .tabCaptions = {QStringLiteral("P1"), QStringLiteral("P2")},
-                    .prospetto = columns::ProspettoSY,
+                    .prospetto = core::columns::ProspettoSY,
                     .pictureInFrame = {30, 120, 0, 0},
                     .normalWidth = 17370,
                     .exitButtons = false,
@@ -21,7 +21,7 @@ frmPagSY::frmPagSY(QWidget *parent)
 
 bool frmPagSY::leggiPagina(PageModel &page)
 {
-    return sy::leggiModulo(shell::cnArchivio(), chiave(), moduloDaCaricare(), page);
+    return sy::leggiModulo(core::cnArchivio(), chiave(), moduloDaCaricare(), page);
 }
 
 void frmPagSY::completaRiga(QVariantMap &row) const
@@ -29,4 +29,4 @@ void frmPagSY::completaRiga(QVariantMap &row) const
     row = sy::rigaDaPagina(chiave(), moduloCorrente(), modello());
 }
 
-} // namespace pagine
+} // namespace pages

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "pages/common/editoremodulo.h"
+#include "pages/common/moduleeditor.h"
 
 // The editor of one module of prospetto SY, on two tabbed pages ("P1": lines SY1 to SY15, "P2":
 // lines SY16 to SY20). Its boxes take any text; only the boxes of lines SY1 to SY10 turn green
 // with the focus, and only their amounts are formatted on leaving.
-namespace pagine {
+namespace pages {
 
 class frmPagSY : public ModuleEditor
 {
@@ -18,4 +18,4 @@ protected:
     void completaRiga(QVariantMap &row) const override;
 };
 
-} // namespace pagine
+} // namespace pages

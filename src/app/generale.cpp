@@ -1,0 +1,185 @@
+#include "app/generale.h"
+
+#include "app/frmsplash.h"
+#include "app/mainwindow.h"
+#include "app/percgene.h"
+#include "app/upgrade.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/globals.h"
+#include "core/values.h"
+#include "declaration/tracciati.h"
+#include "masterdata/anagrafiche.h"
+#include "platform/ui.h"
+#include "services/servizi.h"
+#include "telematic/telematico.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QScreen>
+#include <QTranslator>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <limits>
+
+namespace app {
+namespace {
+
+QString &lockPath()
+{
+    static QString path =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("telvaro770-%1.lock").arg(::getuid()));
+    return path;
+}
+
+int &lockDescriptor()
+{
+    static int fd = -1;
+    return fd;
+}
+
+} // namespace
+
+void setFileIstanza(const QString &path)
+{
+    rilasciaIstanza();
+    lockPath() = path;
+}
+
+bool acquisisciIstanza()
+{
+    if (lockDescriptor() >= 0)
+        return true;
+    const QByteArray path = QFile::encodeName(lockPath());
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return true; // no place for a lock: nothing tells of another instance
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    lockDescriptor() = fd;
+    return true;
+}
+
+void rilasciaIstanza()
+{
+    if (lockDescriptor() >= 0) {
+        ::close(lockDescriptor());
+        lockDescriptor() = -1;
+    }
+}
+
+bool leggiAccesso()
+{
+    try {
+        QSqlQuery rows = core::db::exec(
+            core::cnArchivio(), QStringLiteral("SELECT [versione] FROM [Accesso] ORDER BY rowid"));
+        core::setVersioneDB(QStringLiteral("0"));
+        if (rows.next()) {
+            const QVariant versione = rows.value(0);
+            const double numero = versione.isNull() ? 3 : core::db::number(versione);
+            core::setVersioneDB(
+                core::values::format(numero, QStringLiteral("#0.#0")).replace(',', '.'));
+        }
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool schermoPiccoloTest(int width, int height, long long screenTwips)
+{
+    Q_UNUSED(height);
+    const long long limit = static_cast<long long>(width) * 15;
+    if (limit > std::numeric_limits<qint32>::max())
+        return true; // the product overflows: counted as an error, so the compact layout
+    return screenTwips <= limit;
+}
+
+bool schermoPiccoloTest(int &width, int &height)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return true;
+    return schermoPiccoloTest(width, height,
+                              static_cast<long long>(screen->geometry().width()) * 15);
+}
+
+bool caricaTraduzioni()
+{
+    static QTranslator traduzione;
+    if (!traduzione.isEmpty())
+        return true;
+    if (!traduzione.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(&traduzione);
+}
+
+void passoFacoltativo(const std::function<void()> &passo)
+{
+    try {
+        passo();
+    } catch (const std::exception &error) {
+        core::errors::mostraErrore(error);
+    }
+}
+
+void Main()
+{
+    if (!acquisisciIstanza() &&
+        platform::msgBox(QStringLiteral("770/2017 è già in esecuzione!\r\n"
+                                        "Vuoi comunque avviare un'altra istanza del programma?"),
+                         308) == platform::vbNo)
+        platform::endProgram(0);
+
+    core::setPercorsoProgramma(QDir::currentPath());
+    if (!core::esisteFile(core::fileProgramma(QStringLiteral("config.dat")))) {
+        platform::msgBox(QStringLiteral("'CONFIG.DAT' non trovato in ") +
+                             core::percorsoProgramma() +
+                             QStringLiteral("\r\nSi prega contattare l'assistenza tecnica."),
+                         48);
+        platform::endProgram(1);
+    }
+    platform::processEvents();
+
+    core::apriDatabase(mostraPercgene);
+    core::copiaRapporti(core::fileProgramma(QStringLiteral("Rap770.mdb")),
+                        core::fileProgramma(QStringLiteral("Rap770stampe.mdb")));
+    core::apriDatabaseStampe();
+    declaration::supply::inizializzaTabelle770();
+
+    if (!leggiAccesso()) {
+        platform::msgBox(QStringLiteral("Impossibile leggere correttamente i dati nella tabella "
+                                        "Accesso. Impossibile proseguire!"),
+                         16);
+        core::chiudiDatabaseStampe();
+        core::chiudiDatabase();
+        platform::endProgram(1);
+    }
+
+    QPointer<frmSplash> splash = new frmSplash;
+    splash->show();
+    // Each of these steps may fail without keeping the next from running.
+    passoFacoltativo(aggiornaStruttura);
+    passoFacoltativo(services::leggiParametri);
+    passoFacoltativo(services::scaricaAggiorna);
+    int width = 1024;
+    int height = 768;
+    core::setSchermoPiccolo(schermoPiccoloTest(width, height));
+    if (splash)
+        splash->close();
+
+    passoFacoltativo(masterdata::caricaMesiProvince);
+    mostraMenuGenerale();
+}
+
+} // namespace app

@@ -1,0 +1,222 @@
+#include "app/mainwindow.h"
+
+#include "app/percgene.h"
+#include "core/database.h"
+#include "core/errors.h"
+#include "core/globals.h"
+#include "core/interfaccia.h"
+#include "core/values.h"
+#include "masterdata/anagrafiche.h"
+#include "platform/ui.h"
+#include "registry/registro.h"
+#include "services/servizi.h"
+#include "telematic/telematico.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+
+namespace app {
+namespace {
+
+QPointer<MainWindow> &instance()
+{
+    static QPointer<MainWindow> window;
+    return window;
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("770 Semplificato"));
+    buildControls();
+    load();
+}
+
+void MainWindow::buildControls()
+{
+    auto *central = new QWidget(this);
+    auto *grid = new QGridLayout(central);
+    auto addRow = [&](int row, const QString &caption, QLabel *&value, const QString &name) {
+        grid->addWidget(new QLabel(caption, central), row, 0);
+        value = new core::EtichettaAccorciata(central); // a long path must not widen the window
+        value->setObjectName(name);
+        grid->addWidget(value, row, 1);
+    };
+    addRow(0, QStringLiteral("Versione DB:"), c.lblVers770, QStringLiteral("lblVers770"));
+    addRow(1, QStringLiteral("Percorso EXE"), c.lbPathEXE, QStringLiteral("lbPathEXE"));
+    addRow(2, QStringLiteral("Percorso  Archivi"), c.lbPathArch, QStringLiteral("lbPathArch"));
+    c.lbPathEXE->setToolTip(QStringLiteral("Percorso di accesso al DATABASE"));
+    c.lbPathArch->setToolTip(QStringLiteral("Percorso di accesso al DATABASE"));
+    c.cmdUnder = new QPushButton(QStringLiteral("-"), central);
+    c.cmdUnder->setObjectName(QStringLiteral("cmdUnder"));
+    grid->addWidget(c.cmdUnder, 0, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(3, 1);
+    setCentralWidget(central);
+    resize(640, 240);
+
+    auto action = [this](QMenu *menu, const QString &caption, const QString &name) {
+        QAction *a = menu ? menu->addAction(caption) : menuBar()->addAction(caption);
+        a->setObjectName(name);
+        return a;
+    };
+    c.mnuImpo770 = action(nullptr, QStringLiteral("&Importa"), QStringLiteral("mnuImpo770"));
+    c.mnu770Dati = action(nullptr, QStringLiteral("&Modello 770"), QStringLiteral("mnu770Dati"));
+    c.mnu770File = action(nullptr, QStringLiteral("&Telematico "), QStringLiteral("mnu770File"));
+    QMenu *mnuAnag = menuBar()->addMenu(QStringLiteral("&Anagrafica"));
+    mnuAnag->setObjectName(QStringLiteral("mnuAnag"));
+    c.mnuForn = action(mnuAnag, QStringLiteral("&Fornitori 770"), QStringLiteral("mnuForn"));
+    QMenu *mnuServizi = menuBar()->addMenu(QStringLiteral("Se&rvizi"));
+    mnuServizi->setObjectName(QStringLiteral("mnuServizi"));
+    c.mnusalvaDB =
+        action(mnuServizi, QStringLiteral("&Salvataggi e utilità"), QStringLiteral("mnusalvaDB"));
+    c.mnuConfRete =
+        action(mnuServizi, QStringLiteral("&Percorso Archivi"), QStringLiteral("mnuConfRete"));
+    c.mnuEsci = action(nullptr, QStringLiteral("&Esci"), QStringLiteral("mnuEsci"));
+
+    connect(c.cmdUnder, &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(c.mnuImpo770, &QAction::triggered, this, &MainWindow::mnuImpo770_Click);
+    connect(c.mnu770Dati, &QAction::triggered, this,
+            [this] { showModeless(&registry::mostraScelta770); });
+    connect(c.mnu770File, &QAction::triggered, this,
+            [this] { showModeless(&telematic::mostraTelema770); });
+    connect(c.mnuForn, &QAction::triggered, this,
+            [this] { showModeless(&masterdata::mostraFrmforni); });
+    connect(c.mnusalvaDB, &QAction::triggered, this,
+            [this] { showModeless(&services::mostraServizi); });
+    connect(c.mnuConfRete, &QAction::triggered, this, [] { mostraPercgene(); });
+    connect(c.mnuEsci, &QAction::triggered, this, &MainWindow::mnuEsci_Click);
+}
+
+void MainWindow::load()
+{
+    c.lblVers770->setText(core::versioneDB() + QStringLiteral(" del ") +
+                          core::values::shortDate(core::dataProgramma()));
+    c.lbPathEXE->setText(QCoreApplication::applicationDirPath());
+    c.lbPathArch->setText(core::percorsoArchivi());
+    if (services::AggiornaDaWeb())
+        platform::msgBox(QStringLiteral("Errore nella procedura di aggiornamento da WEB"), 48);
+    services::scaricaMessaggio();
+    services::mostraMessaggio();
+}
+
+bool MainWindow::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
+        core::titoloFinestra(QStringLiteral("Menu generale"), this);
+    return QMainWindow::event(e);
+}
+
+void MainWindow::closeEvent(QCloseEvent *e)
+{
+    // The title-bar close takes the same road as "&Esci"; the road ends the program itself.
+    if (m_leaving) {
+        e->accept();
+        return;
+    }
+    e->ignore();
+    mnuEsci_Click();
+}
+
+void MainWindow::showModeless(bool (*mostra)())
+{
+    try {
+        if (mostra()) {
+            m_leaving = true;
+            close();
+        }
+    } catch (const std::exception &error) {
+        core::errors::mostraErrore(error);
+    }
+}
+
+void MainWindow::mnuImpo770_Click()
+{
+    hide();
+    try {
+        telematic::mostraImportazione();
+    } catch (const std::exception &error) {
+        core::errors::mostraErrore(error);
+    }
+    show();
+}
+
+void MainWindow::mnuEsci_Click()
+{
+    if (services::invioDBInCorso()) {
+        platform::msgBox(QStringLiteral("Impossibile chiudere il programma perché è in corso il "
+                                        "salvataggio del database"),
+                         64);
+        return;
+    }
+    const QString domanda =
+        QStringLiteral("Vuoi salvare il Dbase ?  \r\n"
+                       "Durante il salvataggio sarà controllata l'integrità degli archivi!\r\n"
+                       "In caso di ripetute segnalazioni di errore contattare l'assistenza "
+                       "tecnica \r\n"
+                       "o ripristinare l'ultimo database salvato");
+    try {
+        if (platform::msgBox(domanda, 36) == platform::vbYes && services::mostraSerSaveDB())
+            platform::msgBox(QStringLiteral("Hai salvato i tuoi dati in ") +
+                                 core::fileProgramma(QStringLiteral("Salvo/TelvaroDB.mdb")),
+                             48);
+        const QDate oggi = QDate::currentDate();
+        const QString testoOggi = core::values::shortDate(oggi);
+        const QString ultimo = services::dataInvioDB();
+        const auto dataUltimo = core::values::dateFromText(ultimo);
+        if (ultimo == QLatin1String(" ") || !dataUltimo) {
+            services::avvisoInvioDB(0, testoOggi);
+        } else {
+            const qint64 giorni = dataUltimo->daysTo(oggi);
+            if (giorni >= 1)
+                services::avvisoInvioDB(static_cast<int>(qMin<qint64>(giorni, 32767)), testoOggi);
+            core::chiudiDatabaseStampe();
+        }
+    } catch (const std::exception &error) {
+        // A failure on the way out must not keep the user in: say it, then end as asked.
+        core::errors::mostraErrore(error);
+    }
+    fineProgramma();
+}
+
+MainWindow *mostraMenuGenerale()
+{
+    if (!instance())
+        instance() = new MainWindow;
+    instance()->show();
+    instance()->raise();
+    return instance();
+}
+
+void scaricaMenuGenerale()
+{
+    if (instance()) {
+        MainWindow *window = instance();
+        window->hide();
+        delete window;
+    }
+}
+
+MainWindow *menuGenerale()
+{
+    return instance();
+}
+
+void fineProgramma()
+{
+    if (core::cnArchivio().isOpen())
+        core::chiudiDatabase();
+    platform::endProgram(0);
+}
+
+} // namespace app

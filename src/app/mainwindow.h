@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QPushButton;
+
+namespace app {
+
+// The main window ("Menu generale"): the hub of the chain of screens.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+
+    // The exit road of "&Esci".
+    void mnuEsci_Click();
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    struct Controls
+    {
+        QLabel *lblVers770 = nullptr;
+        QLabel *lbPathEXE = nullptr;
+        QLabel *lbPathArch = nullptr;
+        QPushButton *cmdUnder = nullptr;
+        QAction *mnuImpo770 = nullptr;
+        QAction *mnu770Dati = nullptr;
+        QAction *mnu770File = nullptr;
+        QAction *mnuForn = nullptr;
+        QAction *mnusalvaDB = nullptr;
+        QAction *mnuConfRete = nullptr;
+        QAction *mnuEsci = nullptr;
+    };
+    void buildControls();
+    void load();
+    void mnuImpo770_Click();
+    // Shows a modeless screen; when it was shown, the main window unloads.
+    void showModeless(bool (*mostra)());
+
+    Controls c;
+    bool m_leaving = false;
+};
+
+// The one main window: shown (and loaded when needed), unloaded, and reached by tests.
+MainWindow *mostraMenuGenerale();
+void scaricaMenuGenerale();
+MainWindow *menuGenerale();
+
+// Orderly end of the program after start-up.
+[[noreturn]] void fineProgramma();
+
+} // namespace app

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The data-folder chooser Percgene.
+namespace app {
+
+// Shows the chooser modally; it may end the program when the user stores another folder.
+void mostraPercgene();
+
+// The standard data folder offered by the chooser: ~/TelvaroA17/TelvaroDAT (no trailing slash).
+QString cartellaStandard();
+
+} // namespace app

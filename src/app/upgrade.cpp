@@ -1,0 +1,115 @@
+#include "app/upgrade.h"
+
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/globals.h"
+#include "core/riparazione.h"
+#include "declaration/controlloperiodi.h"
+#include "declaration/moduli.h"
+
+#include <QSqlQuery>
+
+#include <functional>
+
+namespace app {
+namespace {
+
+// A step that fails costs nothing but its time: the next one runs.
+void passo(const std::function<void()> &azione)
+{
+    try {
+        azione();
+    } catch (const std::exception &) {
+    }
+}
+
+bool haColonna(const QString &tabella, const QString &colonna)
+{
+    QSqlQuery info =
+        core::db::exec(core::cnArchivio(), QStringLiteral("PRAGMA table_info([%1])").arg(tabella));
+    while (info.next())
+        if (info.value(1).toString().compare(colonna, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Adds a column that an older file lacks; a column already there is left as it is.
+void aggiungiColonna(const QString &tabella, const QString &colonna, const QString &tipo)
+{
+    passo([&] {
+        if (!haColonna(tabella, colonna))
+            core::db::exec(
+                core::cnArchivio(),
+                QStringLiteral("ALTER TABLE [%1] ADD COLUMN [%2] %3").arg(tabella, colonna, tipo));
+    });
+}
+
+void riempiVuoti(const QString &tabella, const QString &colonna, const QString &valore)
+{
+    passo([&] {
+        core::db::exec(
+            core::cnArchivio(),
+            QStringLiteral("UPDATE [%1] SET [%2] = ? WHERE [%2] IS NULL OR TRIM([%2]) = ''")
+                .arg(tabella, colonna),
+            {valore});
+    });
+}
+
+void aggiungiAudit(const QString &tabella)
+{
+    aggiungiColonna(tabella, QStringLiteral("Creaz"), QStringLiteral("TEXT(1)"));
+    riempiVuoti(tabella, QStringLiteral("Creaz"), QStringLiteral("A"));
+    aggiungiColonna(tabella, QStringLiteral("dataVariaz"), QStringLiteral("DATETIME"));
+}
+
+void azzeraPerPersone(const QString &colonna)
+{
+    // Letter case plays no part in the comparison, as it never did for these codes.
+    passo([&] {
+        core::db::exec(core::cnArchivio(),
+                       QStringLiteral("UPDATE [%1] SET [%2] = 0 WHERE [Tipodit] = ? COLLATE NOCASE")
+                           .arg(core::columns::Testa, colonna),
+                       {QStringLiteral("P")});
+    });
+}
+
+} // namespace
+
+void aggiornaStruttura()
+{
+    aggiungiAudit(core::columns::STErario);
+    aggiungiAudit(core::columns::STRegioni);
+    aggiungiAudit(core::columns::Testa);
+    aggiungiAudit(core::columns::SVComuni);
+    for (const char *firma : {"firmaIncaEstesa", "firmaConformEstesa"}) {
+        aggiungiColonna(core::columns::Testa, QLatin1String(firma), QStringLiteral("TEXT(50)"));
+        riempiVuoti(core::columns::Testa, QLatin1String(firma), QStringLiteral(" "));
+    }
+    aggiungiAudit(core::columns::SX);
+    aggiungiAudit(core::columns::SY);
+
+    passo([] { core::sostituisciNull(core::percorsoDatabase()); });
+    for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
+         ++quadro)
+        passo([quadro] { declaration::checks::eliminaModuliVuoti(quadro, true); });
+    passo([] { declaration::checks::rinumeraModuli(); });
+    passo([] { declaration::checks::controllaDateVersamenti(); });
+    for (const char *colonna : {"Stato", "NaturaGiuridica", "Situazione"})
+        azzeraPerPersone(QLatin1String(colonna));
+    passo([] { declaration::checks::correggiPeriodiSTErario(); });
+    passo([] { declaration::checks::correggiPeriodiSTRegioni(); });
+    passo([] { declaration::checks::correggiPeriodiSV(); });
+    impostaTipoSostituto();
+}
+
+void impostaTipoSostituto()
+{
+    passo([] {
+        core::db::exec(
+            core::cnArchivio(),
+            QStringLiteral("UPDATE [%1] SET [TipoSostituto] = 1").arg(core::columns::Testa));
+    });
+}
+
+} // namespace app

@@ -1,0 +1,282 @@
+#include "core/database.h"
+
+#include "core/db.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "platform/ui.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+#include <QTextStream>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace core {
+namespace {
+
+const QString kArchivio = QStringLiteral("cnArchivio");
+const QString kStampe = QStringLiteral("cnStampe");
+
+QSqlDatabase connection(const QString &name)
+{
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name, false);
+    return QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+}
+
+// The archive is written from the first command on: one that cannot be written is said so now,
+// not at the first save. SQLite opens a file it may not write read-only without a word, and a
+// folder it may not write fails only when a change needs its journal.
+void verificaScrittura(const QSqlDatabase &archivio, const QString &percorso)
+{
+    sqlite3 *sqlite = core::db::sqliteHandle(archivio);
+    if (sqlite && sqlite3_db_readonly(sqlite, "main") == 1)
+        throw core::errors::AppError(core::errors::PermissionDenied,
+                                     QStringLiteral("Archivio in sola lettura: ") + percorso);
+    const QString cartella = QFileInfo(percorso).absolutePath();
+    QTemporaryFile prova(QDir(cartella).filePath(QStringLiteral(".prova-scrittura-XXXXXX")));
+    if (!prova.open())
+        throw core::errors::AppError(core::errors::PermissionDenied,
+                                     QStringLiteral("Archivio in sola lettura: la cartella ") +
+                                         cartella + QStringLiteral(" non permette di scrivere"));
+}
+
+std::unique_ptr<SegnoUso> &segnoIstanza()
+{
+    static std::unique_ptr<SegnoUso> segno;
+    return segno;
+}
+
+// Taken before the connection opens, so that it never opens a file that a backup is replacing.
+void segnaArchivio(const QString &percorso)
+{
+    const QString archivio = QFileInfo(percorso).absoluteFilePath();
+    std::unique_ptr<SegnoUso> &segno = segnoIstanza();
+    if (!segno || segno->archivio() != archivio)
+        segno = std::make_unique<SegnoUso>(archivio);
+    segno->condiviso();
+}
+
+} // namespace
+
+SegnoUso::SegnoUso(const QString &archivio)
+    : m_archivio(QFileInfo(archivio).absoluteFilePath())
+{
+    // A folder where the mark cannot be made cannot take the archive's journal either: the
+    // archive then fails to open for writing, and nothing can replace it.
+    m_fd = ::open(QFile::encodeName(m_archivio + QStringLiteral("-uso")).constData(),
+                  O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+}
+
+SegnoUso::~SegnoUso()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void SegnoUso::condiviso()
+{
+    if (m_fd < 0)
+        return;
+    int rc;
+    while ((rc = ::flock(m_fd, LOCK_SH)) != 0 && errno == EINTR) {
+    }
+    m_condiviso = rc == 0;
+}
+
+bool SegnoUso::esclusivo()
+{
+    if (m_fd < 0)
+        return true;
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+        m_condiviso = false;
+        return true;
+    }
+    // A refused change leaves no lock at all: the shared one is taken again.
+    if (m_condiviso)
+        m_condiviso = ::flock(m_fd, LOCK_SH | LOCK_NB) == 0;
+    return false;
+}
+
+SegnoUso *segnoArchivio()
+{
+    return segnoIstanza().get();
+}
+
+void leggiConfigurazione()
+{
+    QFile file(fileProgramma(QStringLiteral("config.dat")));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw core::errors::fileError(
+            file, QStringLiteral("Impossibile leggere %1").arg(file.fileName()));
+    QTextStream in(&file);
+    setConfigurazione(in.readLine());
+}
+
+QSqlDatabase cnArchivio()
+{
+    return connection(kArchivio);
+}
+
+QSqlDatabase dbArchivio()
+{
+    return connection(kArchivio);
+}
+
+QSqlDatabase cnStampe()
+{
+    return connection(kStampe);
+}
+
+QSqlDatabase dbStampe()
+{
+    return connection(kStampe);
+}
+
+bool esisteFile(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+QSqlDatabase openExisting(const QString &connectionName, const QString &path,
+                          const QStringList &requiredTables, bool readOnly)
+{
+    if (!esisteFile(path))
+        throw core::errors::DbError(core::errors::CouldNotFindFile,
+                                    QStringLiteral("Impossibile trovare il file '%1'.").arg(path));
+    closeConnection(connectionName);
+    QSqlDatabase db = connection(connectionName);
+    // mode=rw: a missing file is an error, never a new empty database.
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    db.setDatabaseName(url.toString(QUrl::FullyEncoded) +
+                       (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        const core::errors::DbError error(db.lastError());
+        closeConnection(connectionName);
+        throw error;
+    }
+    try {
+        QStringList present;
+        QSqlQuery tables = core::db::exec(
+            db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        while (tables.next())
+            present << tables.value(0).toString().toUpper();
+        tables.finish();
+        for (const QString &table : requiredTables)
+            if (!present.contains(table.toUpper()))
+                throw core::errors::DbError(
+                    core::errors::TableNotFound,
+                    QStringLiteral("Impossibile trovare la tabella di input '%1'.").arg(table));
+    } catch (...) {
+        closeConnection(connectionName);
+        throw;
+    }
+    return db;
+}
+
+void closeConnection(const QString &connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (db.isOpen())
+            db.close();
+    }
+}
+
+void apriDatabase(const std::function<void()> &sceltaCartella)
+{
+    try {
+        leggiConfigurazione();
+        // An empty line would name the current folder: refuse it instead of guessing.
+        if (percorsoArchivi().trimmed().isEmpty())
+            throw core::errors::AppError(core::errors::PathNotFound,
+                                         QStringLiteral("Il file config.dat non indica la cartella "
+                                                        "degli archivi."));
+        if (!esisteFile(percorsoDatabase())) {
+            platform::msgBox(QStringLiteral("Percorso ") + percorsoDatabase() +
+                                 QStringLiteral(" non valido!"),
+                             48);
+            if (sceltaCartella)
+                sceltaCartella();
+        }
+        segnaArchivio(percorsoDatabase());
+        const QSqlDatabase archivio =
+            openExisting(kArchivio, percorsoDatabase(), core::schema::mainTables());
+        verificaScrittura(archivio, percorsoDatabase());
+    } catch (const std::exception &error) {
+        // Ending without a word would leave the user guessing: say why first.
+        chiudiDatabase();
+        core::errors::mostraErrore(error, 16);
+        platform::endProgram(1);
+    }
+}
+
+bool apriDatabaseStampe()
+{
+    const QString path = fileProgramma(QStringLiteral("Rap770stampe.mdb"));
+    if (!esisteFile(path)) {
+        platform::msgBox(QStringLiteral("Non esiste il database rap770stampe.mdb!"), 48);
+        return false;
+    }
+    try {
+        openExisting(kStampe, path, core::schema::reportTables());
+        return true;
+    } catch (const std::exception &error) {
+        platform::msgBox(QString::number(core::errors::numberOf(error)) + ' ' +
+                         core::errors::descriptionOf(error));
+        return false;
+    }
+}
+
+void chiudiDatabase()
+{
+    closeConnection(kArchivio);
+}
+
+void chiudiDatabaseStampe()
+{
+    closeConnection(kStampe);
+}
+
+void copiaRapporti(const QString &source, const QString &target)
+{
+    QString failure;
+    if (QFile::exists(target) && !QFile::remove(target))
+        failure = core::errors::descrizione(core::errors::PermissionDenied);
+    else if (!QFile::exists(source))
+        failure = core::errors::descrizione(core::errors::FileNotFound);
+    else if (QFile file(source); !file.copy(target))
+        failure = core::errors::descriptionOf(core::errors::fileError(file, target));
+    else // a read-only shipped file must still give a writable copy
+        QFile::setPermissions(target,
+                              QFile::permissions(target) | QFile::WriteOwner | QFile::ReadOwner);
+    if (!failure.isEmpty()) {
+        platform::msgBox(QStringLiteral("Non ho copiato ") + source + QStringLiteral(" in ") +
+                         target + QStringLiteral("!!!"));
+        platform::msgBox(failure);
+        return;
+    }
+    if (!esisteFile(target)) {
+        platform::msgBox(QStringLiteral("Manca file Rapporti: il programma non può proseguire"));
+        platform::endProgram(1);
+    }
+}
+
+} // namespace core

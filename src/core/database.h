@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+// The connections to the main database (TelvaroDB.mdb in the data folder that config.dat names)
+// and to the report database (the fresh copy Rap770stampe.mdb of Rap770.mdb in the program
+// folder). Both are SQLite files.
+namespace core {
+
+// The main database: one SQLite connection under both of the design's names.
+QSqlDatabase cnArchivio();
+QSqlDatabase dbArchivio();
+// The report database copy.
+QSqlDatabase cnStampe();
+QSqlDatabase dbStampe();
+
+bool esisteFile(const QString &path);
+
+// Reads the first line of config.dat and derives the data-folder paths from it; throws
+// core::errors::AppError when the file cannot be read.
+void leggiConfigurazione();
+
+// The mark of an instance on the archive it works on: a lock on the file "<archive>-uso" beside
+// it. Every running instance holds it shared from its first open of the archive to its end; the
+// backup, which puts a new file in the archive's place, holds it alone meanwhile, since another
+// instance's connection would go on with the replaced file and lose what it writes there.
+class SegnoUso
+{
+public:
+    explicit SegnoUso(const QString &archivio); // holds nothing yet
+    ~SegnoUso();
+    SegnoUso(const SegnoUso &) = delete;
+    SegnoUso &operator=(const SegnoUso &) = delete;
+
+    QString archivio() const { return m_archivio; }
+    // Shared: waits while another instance holds the mark alone (its backup runs).
+    void condiviso();
+    // Alone, at once: False when another instance holds the mark, which this one then keeps
+    // shared if it held it so.
+    bool esclusivo();
+
+private:
+    QString m_archivio;
+    int m_fd = -1;
+    bool m_condiviso = false;
+};
+
+// This instance's mark on the archive it opened last; nullptr before the first open.
+SegnoUso *segnoArchivio();
+
+// Reads config.dat and opens the main database; on any failure it shows the error and ends the
+// program. Every reopen reads config.dat again. Where the archive named there is missing,
+// `sceltaCartella` (when given) lets the user choose another folder before the opening is tried.
+void apriDatabase(const std::function<void()> &sceltaCartella = {});
+// Opens Rap770stampe.mdb of the program folder; False (with its message) when it cannot.
+bool apriDatabaseStampe();
+void chiudiDatabase();
+void chiudiDatabaseStampe();
+// Replaces `target` by a copy of `source`; see the messages in the implementation.
+void copiaRapporti(const QString &source, const QString &target);
+
+// Opens an SQLite file as a named connection without ever creating it (read-only when asked);
+// throws core::errors::DbError when the file is missing, is not a database, or lacks one of
+// `requiredTables`.
+QSqlDatabase openExisting(const QString &connectionName, const QString &path,
+                          const QStringList &requiredTables, bool readOnly = false);
+void closeConnection(const QString &connectionName);
+
+} // namespace core

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/errors.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+
+struct sqlite3;
+
+// Bound, checked SQL. Every value travels as a parameter; table and column names come only
+// from the program's own lists.
+namespace core::db {
+
+using core::errors::DbError;
+
+// Prepares `sql`, binds `values` in order, executes it; throws DbError on failure.
+QSqlQuery exec(const QSqlDatabase &connection, const QString &sql, const QVariantList &values = {});
+
+// "INSERT INTO [table] ([a], [b]) VALUES (?, ?)" for names of the program's own lists.
+QString insertSql(const QString &table, const QStringList &columns);
+
+// A table or column name read from the database itself, quoted so that SQL takes it as one name
+// whatever it holds (brackets, quotes, a semicolon ...).
+QString quotedName(const QString &name);
+
+// The first column of the first row, or an invalid QVariant when there is no row.
+QVariant scalar(const QSqlDatabase &connection, const QString &sql,
+                const QVariantList &values = {});
+
+// Runs `work` on a connection of its own to the SQLite file at `path` (created when missing),
+// then closes and removes the connection whatever happens; what `work` throws is passed on.
+void withFile(const QString &path, const std::function<void(QSqlDatabase &)> &work);
+
+// The SQLite handle under a connection, for what Qt SQL has no call for; nullptr when the
+// connection is not an open SQLite one.
+sqlite3 *sqliteHandle(const QSqlDatabase &connection);
+
+// A write that must happen all together: rolls back unless committed.
+class Transaction
+{
+public:
+    explicit Transaction(QSqlDatabase connection);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    QSqlDatabase m_connection;
+    bool m_open = false;
+};
+
+// Many reads that belong together (e.g. one fill of a list) under one read transaction, so
+// that the file lock is taken once. Ends with a commit, never a rollback: a write that runs on
+// the same connection meanwhile is kept. Within a transaction already open it does nothing.
+class ReadTransaction
+{
+public:
+    explicit ReadTransaction(QSqlDatabase connection);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    QSqlDatabase m_connection;
+    bool m_open = false;
+};
+
+// A write that must happen all together and may run inside a caller's transaction as well as on
+// its own (an SQL savepoint): rolls back to where it began unless released.
+class Savepoint
+{
+public:
+    Savepoint(QSqlDatabase connection, const QString &name); // name: an identifier of the code
+    ~Savepoint();
+    Savepoint(const Savepoint &) = delete;
+    Savepoint &operator=(const Savepoint &) = delete;
+    void release();
+
+private:
+    QSqlDatabase m_connection;
+    QString m_name;
+    bool m_open = false;
+};
+
+// A Null from the database read as the design's readers read it.
+QString text(const QVariant &value);  // Null -> ""
+double number(const QVariant &value); // Null or not a number -> 0
+
+} // namespace core::db

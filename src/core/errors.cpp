@@ -1,0 +1,223 @@
+#include "core/errors.h"
+
+#include "platform/ui.h"
+
+#include <QSqlError>
+
+#include <cerrno>
+
+namespace core::errors {
+
+namespace {
+
+// The name that SQLite's "no such table: X" or "no such column: X" names.
+QString nomeMancante(const QString &text)
+{
+    const qsizetype at = text.indexOf(QLatin1String(": "));
+    return at < 0 ? QString() : text.mid(at + 2).section(QLatin1Char(' '), 0, 0);
+}
+
+// What the user reads for a database error: the Italian description, with the name of a
+// missing table or column; SQLite's own words follow in brackets for the assistance (a refusal
+// of the database may carry a reason of its own).
+QString descrizioneDb(int number, const QSqlError &error)
+{
+    const QString text = error.databaseText().trimmed();
+    switch (number) {
+    case TableNotFound:
+        return QStringLiteral("Impossibile trovare la tabella di input '%1'.")
+            .arg(nomeMancante(text));
+    case ItemNotFound:
+        return descrizione(number) + QStringLiteral(" (%1)").arg(nomeMancante(text));
+    case DuplicateKey:
+        // A refusal raised by the archive itself carries its own words, not SQLite's.
+        if (!text.isEmpty() && !text.contains(QLatin1String("constraint failed")))
+            return text;
+        return descrizione(number) + QStringLiteral(" (") + text + ')';
+    default:
+        return text.isEmpty() ? descrizione(number)
+                              : descrizione(number) + QStringLiteral(" (") + text + ')';
+    }
+}
+
+} // namespace
+
+DbError::DbError(const QSqlError &error)
+    : AppError(numberOf(error), descrizioneDb(numberOf(error), error))
+{
+}
+
+QString descrizione(int number)
+{
+    switch (number) {
+    case Overflow:
+        return QStringLiteral("Overflow");
+    case TypeMismatch:
+        return QStringLiteral("Tipo non corrispondente");
+    case FileNotFound:
+        return QStringLiteral("Impossibile trovare il file");
+    case FileAlreadyOpen:
+        return QStringLiteral("File già aperto");
+    case FileAlreadyExists:
+        return QStringLiteral("File già esistente");
+    case DiskFull:
+        return QStringLiteral("Disco pieno");
+    case PermissionDenied:
+        return QStringLiteral("Permesso negato");
+    case PathFileAccess:
+        return QStringLiteral("Errore di accesso al percorso/file");
+    case PathNotFound:
+        return QStringLiteral("Impossibile trovare il percorso");
+    case InvalidUseOfNull:
+        return QStringLiteral("Utilizzo non valido di Null");
+    case NoCurrentRecord:
+        return QStringLiteral("Nessun record corrente.");
+    case DuplicateKey:
+        return QStringLiteral("Le modifiche non sono riuscite perché creerebbero valori "
+                              "duplicati nell'indice o nella chiave primaria.");
+    case CouldNotFindFile:
+        return QStringLiteral("Impossibile trovare il file.");
+    case DiskError:
+        return QStringLiteral("Errore del disco o disco pieno.");
+    case ReadOnlyDatabase:
+        return QStringLiteral("Impossibile aggiornare: il database è di sola lettura.");
+    case TableNotFound:
+        return QStringLiteral("Impossibile trovare la tabella di input.");
+    case CouldNotSaveLocked:
+        return QStringLiteral("Impossibile salvare: dati attualmente bloccati da un altro "
+                              "utente.");
+    case CouldNotReadLocked:
+        return QStringLiteral("Impossibile leggere: dati attualmente bloccati da un altro "
+                              "utente.");
+    case LockedBySession:
+        return QStringLiteral("Impossibile aggiornare: dati bloccati da un'altra sessione su "
+                              "questo computer.");
+    case TableLocked:
+        return QStringLiteral("Tabella bloccata da un altro utente.");
+    case ItemNotFound:
+        return QStringLiteral("Elemento non trovato nell'insieme.");
+    case UnrecognizedFormat:
+        return QStringLiteral("Formato di database non riconosciuto.");
+    default:
+        return QStringLiteral("Errore del database.");
+    }
+}
+
+int numberOfErrno(int errnoValue)
+{
+    switch (errnoValue) {
+    case 0:
+        return 0;
+    case ENOENT:
+        return FileNotFound;
+    case ENOTDIR:
+        return PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return PermissionDenied;
+    case EEXIST:
+        return FileAlreadyExists;
+    case ENOSPC:
+    case EDQUOT:
+        return DiskFull;
+    default:
+        return PathFileAccess;
+    }
+}
+
+QString descrizioneErrno(int errnoValue)
+{
+    return descrizione(numberOfErrno(errnoValue));
+}
+
+AppError fileError(const QFileDevice &file, const QString &what)
+{
+    // Qt keeps the system's reason only as English text: the number carries it here.
+    int number = numberOf(file.error());
+    if (file.error() == QFileDevice::OpenError || file.error() == QFileDevice::PermissionsError ||
+        file.error() == QFileDevice::WriteError || file.error() == QFileDevice::ReadError ||
+        file.error() == QFileDevice::CopyError || file.error() == QFileDevice::RenameError)
+        number = errno != 0 ? numberOfErrno(errno) : number;
+    return AppError(number, what + QStringLiteral(": ") + descrizione(number));
+}
+
+int numberOf(const QSqlError &error)
+{
+    const int code = error.nativeErrorCode().toInt();
+    const QString text = error.databaseText();
+    switch (code & 0xff) { // the primary result code of SQLite
+    case 5:
+        return CouldNotSaveLocked; // SQLITE_BUSY
+    case 6:
+        return TableLocked; // SQLITE_LOCKED
+    case 8:
+        return ReadOnlyDatabase; // SQLITE_READONLY
+    case 10:
+        return DiskError; // SQLITE_IOERR
+    case 11:
+        return UnrecognizedFormat; // SQLITE_CORRUPT
+    case 13:
+        return DiskError; // SQLITE_FULL
+    case 14:
+        return CouldNotFindFile; // SQLITE_CANTOPEN
+    case 19:
+        return DuplicateKey; // SQLITE_CONSTRAINT
+    case 20:
+        return TypeMismatch; // SQLITE_MISMATCH
+    case 26:
+        return UnrecognizedFormat; // SQLITE_NOTADB
+    default:
+        break;
+    }
+    if (text.contains(QLatin1String("no such table")))
+        return TableNotFound;
+    if (text.contains(QLatin1String("no such column")))
+        return ItemNotFound;
+    return Unspecified;
+}
+
+int numberOf(QFileDevice::FileError error)
+{
+    switch (error) {
+    case QFileDevice::NoError:
+        return 0;
+    case QFileDevice::OpenError:
+        return FileNotFound;
+    case QFileDevice::PermissionsError:
+        return PermissionDenied;
+    case QFileDevice::RemoveError:
+    case QFileDevice::RenameError:
+    case QFileDevice::CopyError:
+        return PathFileAccess;
+    default:
+        return PathFileAccess;
+    }
+}
+
+int numberOf(const std::exception &error)
+{
+    if (auto *app = dynamic_cast<const AppError *>(&error))
+        return app->number();
+    return Unspecified;
+}
+
+QString testoErrore(const std::exception &error)
+{
+    return QStringLiteral("Errore nr. ") + QString::number(numberOf(error)) + ' ' +
+           descriptionOf(error);
+}
+
+void mostraErrore(const std::exception &error, int style)
+{
+    platform::msgBox(testoErrore(error), style);
+}
+
+QString descriptionOf(const std::exception &error)
+{
+    if (auto *app = dynamic_cast<const AppError *>(&error))
+        return app->description();
+    return QString::fromLocal8Bit(error.what());
+}
+
+} // namespace core::errors

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QFileDevice>
+#include <QString>
+
+#include <stdexcept>
+
+class QSqlError;
+
+// Errors carry the classic numbers that the messages show ("Errore nr. 3021 ...").
+namespace core::errors {
+
+enum Number {
+    TypeMismatch = 13,
+    Overflow = 6,
+    SubscriptOutOfRange = 9,
+    FileNotFound = 53,
+    FileAlreadyOpen = 55,
+    FileAlreadyExists = 58,
+    DiskFull = 61,
+    PermissionDenied = 70,
+    PathFileAccess = 75,
+    PathNotFound = 76,
+    InvalidUseOfNull = 94,
+    NoCurrentRecord = 3021,
+    DuplicateKey = 3022,
+    CouldNotFindFile = 3024,
+    DiskError = 3043,
+    ReadOnlyDatabase = 3051,
+    TableNotFound = 3078,
+    CouldNotSaveLocked = 3186,
+    CouldNotReadLocked = 3187,
+    LockedBySession = 3188,
+    TableLocked = 3189,
+    ItemNotFound = 3265,
+    UnrecognizedFormat = 3343,
+    Unspecified = 3000,
+};
+
+class AppError : public std::runtime_error
+{
+public:
+    AppError(int number, const QString &description)
+        : std::runtime_error(description.toStdString())
+        , m_number(number)
+        , m_description(description)
+    {
+    }
+    int number() const { return m_number; }
+    QString description() const { return m_description; }
+
+private:
+    int m_number;
+    QString m_description;
+};
+
+class DbError : public AppError
+{
+public:
+    explicit DbError(const QSqlError &error);
+    DbError(int number, const QString &description)
+        : AppError(number, description)
+    {
+    }
+};
+
+// The one place where SQLite and file errors become the classic numbers, with an Italian
+// description for the user.
+int numberOf(const QSqlError &error);
+int numberOf(QFileDevice::FileError error);
+int numberOfErrno(int errnoValue);
+// The Italian description of a classic number ("Permesso negato" for 70).
+QString descrizione(int number);
+QString descrizioneErrno(int errnoValue);
+// A file that failed: its number and "<what>: <Italian description>".
+AppError fileError(const QFileDevice &file, const QString &what);
+
+// Number and description of whatever was thrown (a foreign exception gets Unspecified).
+int numberOf(const std::exception &error);
+QString descriptionOf(const std::exception &error);
+// "Errore nr. " & number & " " & description: how a command shows what failed below it.
+QString testoErrore(const std::exception &error);
+void mostraErrore(const std::exception &error, int style = 0);
+
+} // namespace core::errors

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDate>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// Program-wide values of the shell: set at start-up (the paths again at every reopen of the
+// main database) and otherwise only read.
+namespace core {
+
+// The program folder: the current directory at start.
+QString percorsoProgramma();
+void setPercorsoProgramma(const QString &folder);
+// A file of the program folder.
+QString fileProgramma(const QString &name);
+
+// From config.dat (see database.h).
+QString rigaConfig();
+QString unitaArchivi();
+QString unitaArchiviMaiuscola();
+QString cartellaArchivi();
+QString percorsoArchivi();
+QString percorsoDatabase();
+void setConfigurazione(const QString &riga); // derives the values above from one line
+
+// The six declaration tables, in the order of the prospetto index (0 ST Erario .. 4 SY, 5 front
+// page).
+const QStringList &TabelleDB();
+
+QString versioneDB();
+void setVersioneDB(const QString &versione);
+// The program date 22/05/2017: a constant of the program.
+QDate dataProgramma();
+bool schermoPiccolo();
+void setSchermoPiccolo(bool piccolo);
+
+// The settings file of the program folder, written by the set-up (impostazioni.ini).
+QString fileImpostazioni();
+// The main database password (used where the archive leaves the machine); never shown or logged.
+QString passwordDatabase();
+
+} // namespace core

@@ -1,0 +1,189 @@
+#include "core/interfaccia.h"
+
+#include "core/globals.h"
+#include "core/values.h"
+#include "platform/ui.h"
+
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QToolTip>
+#include <QRadioButton>
+#include <QTableWidget>
+
+namespace core {
+
+QString testoTitolo(const QString &titolo)
+{
+    return QStringLiteral("Telvaro/2017 semplificato") + QStringLiteral(" del ") +
+           core::values::shortDate(dataProgramma()) + QStringLiteral(" --> ") + titolo;
+}
+
+bool titoloFinestra(const QString &titolo, QWidget *form)
+{
+    form->setWindowTitle(testoTitolo(titolo));
+    return true;
+}
+
+// The grid's rows are data rows 1..n below a header row 0, as in the original grids: row 0 of
+// the design is the QTableWidget's horizontal header, so design row r is table row r - 1.
+void pulisciGriglia(QTableWidget *grid)
+{
+    platform::processEvents();
+    grid->setUpdatesEnabled(false);
+    grid->setRowCount(1);
+    grid->setCurrentCell(0, 0);
+    const QTableWidgetItem *first = grid->item(0, 0);
+    if (first && !first->text().isEmpty()) {
+        const QBrush window = grid->palette().brush(QPalette::Base);
+        for (int col = 0; col < grid->columnCount(); ++col) {
+            platform::processEvents();
+            QTableWidgetItem *cell = grid->item(0, col);
+            if (!cell) {
+                cell = new QTableWidgetItem;
+                grid->setItem(0, col, cell);
+            }
+            cell->setText(QString());
+            cell->setBackground(window);
+        }
+    }
+    grid->setUpdatesEnabled(true);
+}
+
+void numeraRighe(QTableWidget *grid)
+{
+    {
+        // One change of many cells: the views learn of it once.
+        const QSignalBlocker silenzio(grid->model());
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            QTableWidgetItem *cell = grid->item(row, 0);
+            if (!cell) {
+                cell = new QTableWidgetItem;
+                grid->setItem(row, 0, cell);
+            }
+            cell->setText(QString::number(row + 1));
+        }
+    }
+    grid->viewport()->update();
+    if (grid->rowCount() > 0)
+        grid->setCurrentCell(grid->rowCount() - 1, 0);
+}
+
+void adattaColonne(QTableWidget *grid, const QStringList &esempi, bool celle)
+{
+    const QFontMetrics metriche(grid->font());
+    // Rows as high as a line of text needs: more of a long list in sight.
+    grid->verticalHeader()->setDefaultSectionSize(metriche.height() + 8);
+    // The room a cell gives its text: the delegate's margins on both sides and the grid line.
+    const int margine =
+        2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 4;
+    for (int col = 0; col < grid->columnCount(); ++col) {
+        if (grid->isColumnHidden(col))
+            continue;
+        int larghezza =
+            qMax(grid->columnWidth(col), grid->horizontalHeader()->sectionSizeHint(col));
+        if (col < esempi.size() && !esempi.at(col).isEmpty())
+            larghezza = qMax(larghezza, metriche.horizontalAdvance(esempi.at(col)) + margine);
+        for (int row = 0; celle && row < grid->rowCount(); ++row) {
+            if (const QTableWidgetItem *cell = grid->item(row, col))
+                larghezza = qMax(larghezza, metriche.horizontalAdvance(cell->text()) + margine);
+        }
+        grid->setColumnWidth(col, larghezza);
+    }
+}
+
+void tieniNelloSchermo(QWidget *window)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect libero = screen->availableGeometry();
+    window->resize(window->size().boundedTo(libero.size()));
+    QRect posto = window->frameGeometry();
+    posto.moveLeft(
+        qBound(libero.left(), posto.left(), qMax(libero.left(), libero.right() - posto.width())));
+    posto.moveTop(
+        qBound(libero.top(), posto.top(), qMax(libero.top(), libero.bottom() - posto.height())));
+    window->move(posto.topLeft());
+}
+
+QSize EtichettaAccorciata::sizeHint() const
+{
+    const QSize intera = QLabel::sizeHint();
+    return {qMin(intera.width(), fontMetrics().averageCharWidth() * 40), intera.height()};
+}
+
+QSize EtichettaAccorciata::minimumSizeHint() const
+{
+    return {fontMetrics().averageCharWidth() * 10, QLabel::minimumSizeHint().height()};
+}
+
+void EtichettaAccorciata::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const QString mostrato = fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width());
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(area, int(alignment()) | Qt::TextSingleLine, mostrato);
+}
+
+bool EtichettaAccorciata::event(QEvent *e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), text(), this);
+        return true;
+    }
+    return QLabel::event(e);
+}
+
+void primoPiano(QWidget *window, bool sopra)
+{
+    const bool visible = window->isVisible();
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, sopra);
+    window->move(0, 0);
+    if (visible)
+        window->show();
+}
+
+void coloraTesto(QWidget *widget, const QColor &colore)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colore);
+    palette.setColor(QPalette::ButtonText, colore);
+    widget->setPalette(palette);
+}
+
+void coloraSfondo(QWidget *widget, const QColor &colore)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, colore);
+    palette.setColor(QPalette::Button, colore); // a closed combo box draws with this one
+    widget->setPalette(palette);
+}
+
+void tieniPosto(QWidget *widget)
+{
+    QSizePolicy politica = widget->sizePolicy();
+    politica.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(politica);
+}
+
+QColor coloreTestoPulsanti()
+{
+    return QGuiApplication::palette().color(QPalette::ButtonText);
+}
+
+void quandoScelta(QRadioButton *option, const std::function<void()> &handler)
+{
+    QObject::connect(option, &QRadioButton::toggled, option, [handler](bool chosen) {
+        if (chosen)
+            handler();
+    });
+}
+
+} // namespace core

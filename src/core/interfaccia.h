@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QColor;
+class QRadioButton;
+class QTableWidget;
+class QWidget;
+
+// Small helpers that every screen uses: the caption, the list grids, the topmost placement.
+namespace core {
+
+// "Telvaro/2017 semplificato del 22/05/2017 --> " followed by the title; always True.
+bool titoloFinestra(const QString &titolo, QWidget *form);
+QString testoTitolo(const QString &titolo);
+
+// Empties a list grid down to its header and one data row (see the implementation).
+void pulisciGriglia(QTableWidget *grid);
+// Writes 1..n into column 0 of the data rows.
+void numeraRighe(QTableWidget *grid);
+// Makes a window topmost (or not) and moves it to the screen's top-left corner.
+void primoPiano(QWidget *window, bool sopra);
+
+// Widens each shown column of a list grid, never narrowing one, so that its heading, the texts
+// in its cells (when `celle`) and its entry of `esempi` (the widest text the column may hold, by
+// column index; empty for none) show whole; rows are as high as one line of text needs.
+void adattaColonne(QTableWidget *grid, const QStringList &esempi = {}, bool celle = true);
+
+// Keeps a window within the screen: no larger than the screen's free area, and inside it.
+void tieniNelloSchermo(QWidget *window);
+
+// A label for a text that may be longer than the room it has (e.g. a path): it asks for no
+// more room than a short text, shows the middle of a long text elided, and the whole text as
+// its tool tip. text() stays the whole text.
+class EtichettaAccorciata : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The colour of a control's text (the design's ForeColor) and of its background (BackColor).
+void coloraTesto(QWidget *widget, const QColor &colore);
+void coloraSfondo(QWidget *widget, const QColor &colore);
+// A control that keeps its place while hidden, so that nothing around it moves.
+void tieniPosto(QWidget *widget);
+// The system colour of button text.
+QColor coloreTestoPulsanti();
+// Runs `handler` whenever `option` becomes the chosen one, by a click or by the program, as the
+// design's option Click does.
+void quandoScelta(QRadioButton *option, const std::function<void()> &handler);
+
+} // namespace core

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QTableWidget;
+
+namespace core {
+
+// Sort modes of ordinaGriglia.
+enum ModoOrdinamento {
+    GenericoCrescente = 0, // numbers as numbers, other texts as texts, numbers first
+    GenericoDecrescente = 1,
+    NumericoCrescente = 2,   // every cell as the number its text begins with
+    NumericoDecrescente = 3, // any other mode sorts as GenericoCrescente
+};
+
+// What ordinaGriglia compares a cell by, worked out once per cell; two keys compare with
+// confrontaCelle (negative, zero or positive, in the ascending order of the mode). A list that
+// is sorted before it reaches its grid uses these to get the same order.
+struct ChiaveCella
+{
+    std::optional<double> numero; // generic modes: a cell that reads as a number; numeric: always
+    QString piegato;              // generic modes: the text without letter case
+    QString testo;
+};
+ChiaveCella chiaveCella(const QString &testo, int modo);
+int confrontaCelle(const ChiaveCella &a, const ChiaveCella &b);
+
+// Sorts all data rows of a list grid on one column (rows equal on it keep their order) and
+// renumbers column 0 from 1. The cells move with their colours.
+void ordinaGriglia(QTableWidget *griglia, int colonna, int modo);
+
+} // namespace core

@@ -1,0 +1,160 @@
+#include "core/riparazione.h"
+
+#include "core/database.h"
+#include "core/db.h"
+#include "core/globals.h"
+#include "platform/ui.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+#include <optional>
+
+namespace core {
+namespace {
+
+const QString kRiparazione = QStringLiteral("riparazione");
+
+enum class Passo { Ripristina, Sostituisci };
+
+// What a Null of a column becomes, by its declared type; no value: it stays Null.
+std::optional<QVariant> sostituto(const QString &declared, Passo passo)
+{
+    static const QRegularExpression testo(
+        QStringLiteral("^(TEXT|VARCHAR|CHAR)\\s*(\\((\\d+)\\))?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString type = declared.trimmed().toUpper();
+    static const QStringList numeri{QStringLiteral("INTEGER"),  QStringLiteral("INT"),
+                                    QStringLiteral("SMALLINT"), QStringLiteral("LONG"),
+                                    QStringLiteral("SINGLE"),   QStringLiteral("DOUBLE"),
+                                    QStringLiteral("REAL"),     QStringLiteral("FLOAT")};
+    if (numeri.contains(type))
+        return QVariant(0);
+    if (const QRegularExpressionMatch m = testo.match(type); m.hasMatch()) {
+        if (passo == Passo::Ripristina)
+            return QVariant(QStringLiteral(" "));
+        // A text without a declared size has the engine's default size of 255.
+        const int size = m.captured(3).isEmpty() ? 255 : m.captured(3).toInt();
+        return QVariant(QString(size, ' '));
+    }
+    if (type == QLatin1String("MEMO") && passo == Passo::Sostituisci)
+        return QVariant(QStringLiteral("")); // a zero-length text, not a Null
+    return std::nullopt; // dates, Booleans, memos of the repair, and the rest stay Null
+}
+
+QStringList tabelle(const QSqlDatabase &db)
+{
+    QStringList names;
+    // SQLite's own tables are what the engine's system tables were: never touched.
+    QSqlQuery query =
+        core::db::exec(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
+                                          "'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                          "ORDER BY rowid"));
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
+// Replaces the Nulls of one table in one statement: one pass over the table, all or nothing. The
+// names come from the file, which anyone may have made: quoted, they can only name.
+void ripara(const QSqlDatabase &db, const QString &table, Passo passo)
+{
+    QStringList assignments;
+    QStringList nulls;
+    QVariantList values;
+    {
+        QSqlQuery info = core::db::exec(
+            db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
+        while (info.next()) {
+            if (const auto value = sostituto(info.value(1).toString(), passo)) {
+                const QString c = core::db::quotedName(info.value(0).toString());
+                assignments << c + QStringLiteral(" = COALESCE(") + c + QStringLiteral(", ?)");
+                nulls << c + QStringLiteral(" IS NULL");
+                values << *value;
+            }
+        }
+    }
+    platform::processEvents();
+    if (assignments.isEmpty())
+        return;
+    core::db::exec(db,
+                   QStringLiteral("UPDATE ") + core::db::quotedName(table) +
+                       QStringLiteral(" SET ") + assignments.join(QStringLiteral(", ")) +
+                       QStringLiteral(" WHERE ") + nulls.join(QStringLiteral(" OR ")),
+                   values);
+}
+
+void mostraCodiceErrore(const std::exception &error)
+{
+    platform::msgBox(QStringLiteral("Codice Errore: ") +
+                         QString::number(core::errors::numberOf(error)) + QStringLiteral("\r\n") +
+                         core::errors::descriptionOf(error),
+                     0);
+}
+
+// Runs `work` on a connection of its own to an existing file, and closes it.
+template <typename Work> void suFile(const QString &path, Work work)
+{
+    try {
+        QSqlDatabase db = openExisting(kRiparazione, path, {});
+        work(db);
+    } catch (...) {
+        closeConnection(kRiparazione);
+        throw;
+    }
+    closeConnection(kRiparazione);
+}
+
+} // namespace
+
+void ripristinaDatabase(bool avvisa)
+{
+    platform::beep();
+    if (avvisa) {
+        platform::msgBox(QStringLiteral("ATTENZIONE!! Utilizzare questa utility solo quando \r\n"
+                                        "il DataBAse presenti errore non recuperabile!!"),
+                         48);
+        if (platform::msgBox(QStringLiteral("Confermi il ripristino del DataBase?"), 36) !=
+            platform::vbYes)
+            return;
+    }
+    chiudiDatabase();
+    {
+        platform::OverrideCursor attesa;
+        try {
+            suFile(percorsoDatabase(), [](QSqlDatabase &db) {
+                for (const QString &table : tabelle(db)) {
+                    // One message for a table that fails, and the pass goes on with the next.
+                    try {
+                        ripara(db, table, Passo::Ripristina);
+                    } catch (const std::exception &error) {
+                        mostraCodiceErrore(error);
+                    }
+                }
+            });
+        } catch (const std::exception &error) {
+            mostraCodiceErrore(error);
+        }
+    }
+    apriDatabase(); // a failure here is shown and ends the program
+    if (avvisa)
+        platform::msgBox(QStringLiteral("Ripristino DataBase terminato!!"), 0);
+}
+
+void sostituisciNull(const QString &path)
+{
+    try {
+        suFile(path, [](QSqlDatabase &db) {
+            for (const QString &table : tabelle(db)) {
+                try {
+                    ripara(db, table, Passo::Sostituisci);
+                } catch (const std::exception &) {
+                    // skipped, as the start-up has always done
+                }
+            }
+        });
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace core

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The repair passes that keep Null values out of the main database's tables.
+namespace core {
+
+// Replaces Null values of every user table (numbers 0, texts one blank; dates, Booleans and memos
+// stay Null), closing the main database first and reopening it after; a failed reopen ends the
+// program after its message. `avvisa` (the services screen): a warning and a confirmation before,
+// a closing message after. A failing table shows "Codice Errore: " once and the pass goes on.
+void ripristinaDatabase(bool avvisa);
+
+// The start-up twin, on the file at `path` while the main database is open: numbers 0, texts as
+// many blanks as their declared size, memos "". Errors are skipped without a message.
+void sostituisciNull(const QString &path);
+
+} // namespace core

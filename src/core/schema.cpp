@@ -1,0 +1,171 @@
+#include "core/schema.h"
+
+#include "core/columns.h"
+#include "core/db.h"
+
+#include <QSqlError>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace core::schema {
+namespace {
+
+QString resourceOf(Database kind)
+{
+    return kind == Database::Main ? QStringLiteral(":/resources/schema_main.sql")
+                                  : QStringLiteral(":/resources/schema_report.sql");
+}
+
+// The table a CREATE TABLE statement creates, or an empty text for any other statement.
+QString createdTable(const QString &statement)
+{
+    static const QRegularExpression create(
+        QStringLiteral("^\\s*CREATE\\s+TABLE\\s+\\[([^\\]]+)\\]"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto match = create.match(statement);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QStringList tablesOf(Database kind)
+{
+    QStringList names;
+    for (const QString &statement : statements(kind)) {
+        const QString table = createdTable(statement);
+        if (!table.isEmpty())
+            names << table;
+    }
+    return names;
+}
+
+QStringList readStatements(const QString &resource)
+{
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList result;
+    QString current;
+    // Statements end with ';' at the end of a line; lines beginning with "--" are comments.
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    for (const QString &line : lines) {
+        if (line.trimmed().startsWith(QLatin1String("--")))
+            continue;
+        current += line + '\n';
+        if (line.trimmed().endsWith(';')) {
+            result << current.trimmed();
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        result << current.trimmed();
+    return result;
+}
+
+// Flushes a file or a folder to the disk, so that a rename never names a file whose content
+// is still only in memory. Failures are ignored: the data were written whole all the same.
+void sincronizza(const QByteArray &percorso)
+{
+    const int descrittore = ::open(percorso.constData(), O_RDONLY | O_CLOEXEC);
+    if (descrittore < 0)
+        return;
+    ::fsync(descrittore);
+    ::close(descrittore);
+}
+
+} // namespace
+
+const QStringList &mainTables()
+{
+    static const QStringList names = tablesOf(Database::Main);
+    return names;
+}
+
+const QStringList &reportTables()
+{
+    static const QStringList names = tablesOf(Database::Report);
+    return names;
+}
+
+QStringList statements(Database kind)
+{
+    const QStringList main = readStatements(resourceOf(Database::Main));
+    if (kind == Database::Main)
+        return main;
+    // The report database copies a declaration's rows column by column, by name: its six
+    // declaration tables are made from the main schema's own statements, never written twice.
+    QStringList result;
+    for (const QString &statement : main) {
+        const QString table = createdTable(statement);
+        if (!table.isEmpty() &&
+            core::columns::declarationTables().contains(table, Qt::CaseInsensitive))
+            result << statement;
+    }
+    const QStringList report = readStatements(resourceOf(Database::Report));
+    return report.isEmpty() ? QStringList() : result + report;
+}
+
+void createEmptyDatabase(const QString &path, Database kind,
+                         const std::function<void(QSqlDatabase &)> &fill)
+{
+    if (QFileInfo::exists(path))
+        throw core::errors::AppError(
+            core::errors::PathFileAccess,
+            QStringLiteral("Il file %1 esiste già: non lo sovrascrivo").arg(path));
+    const QStringList sql = statements(kind);
+    if (sql.isEmpty())
+        throw core::errors::AppError(core::errors::FileNotFound, QStringLiteral("Schema mancante"));
+
+    const QFileInfo target(path);
+    QByteArray temporaneo =
+        QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()) +
+        ".XXXXXX";
+    const int descrittore = ::mkstemp(temporaneo.data()); // created 0600: personal data
+    if (descrittore < 0)
+        throw core::errors::AppError(
+            core::errors::numberOfErrno(errno),
+            QStringLiteral("Impossibile creare un file in %1: %2")
+                .arg(target.absolutePath(), core::errors::descrizioneErrno(errno)));
+    ::close(descrittore);
+    const QString file = QFile::decodeName(temporaneo);
+    try {
+        core::db::withFile(file, [&](QSqlDatabase &connection) {
+            {
+                core::db::Transaction transaction(connection);
+                for (const QString &statement : sql)
+                    core::db::exec(connection, statement);
+                transaction.commit();
+            }
+            if (fill)
+                fill(connection);
+        });
+        sincronizza(temporaneo);
+        // Into place only now, and never over a file that appeared in the meantime.
+        if (::renameat2(AT_FDCWD, temporaneo.constData(), AT_FDCWD,
+                        QFile::encodeName(target.absoluteFilePath()).constData(),
+                        RENAME_NOREPLACE) != 0) {
+            const int errore = errno;
+            throw core::errors::AppError(
+                errore == EEXIST ? core::errors::PathFileAccess
+                                 : core::errors::numberOfErrno(errore),
+                errore == EEXIST ? QStringLiteral("Il file %1 esiste già: non lo "
+                                                  "sovrascrivo")
+                                       .arg(path)
+                                 : QStringLiteral("Impossibile creare %1: %2")
+                                       .arg(path, core::errors::descrizioneErrno(errore)));
+        }
+        sincronizza(QFile::encodeName(target.absolutePath()));
+    } catch (...) {
+        QFile::remove(file); // no half-made database is left behind
+        QFile::remove(file + QStringLiteral("-journal"));
+        throw;
+    }
+}
+
+} // namespace core::schema

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The shipped schemas of the two databases (resources/*.sql, built into the program). The
+// program creates no table in a user's archive: only the set-up tool and the tests create the
+// empty files from these schemas.
+namespace core::schema {
+
+enum class Database { Main, Report };
+
+// The tables of each schema, as named there.
+const QStringList &mainTables();
+const QStringList &reportTables();
+
+// The schema's SQL statements, in order (CREATE TABLE, CREATE INDEX, seed INSERTs). The report
+// schema begins with the main schema's CREATE TABLE statements of the six declaration tables.
+QStringList statements(Database kind);
+
+// Creates a new database file at `path` from the schema, then runs `fill` on it (e.g. loading
+// the municipalities). Refuses (throws core::errors::AppError) when the file exists already, so
+// that an archive is never overwritten. The file is built under a hidden temporary name in the same
+// folder, readable by its owner only, and renamed into place only when complete: a creation
+// that fails or is killed at any moment leaves no file at `path`.
+void createEmptyDatabase(const QString &path, Database kind,
+                         const std::function<void(QSqlDatabase &)> &fill = {});
+
+} // namespace core::schema

@@ -1,0 +1,318 @@
+#include "core/values.h"
+
+#include "core/errors.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+
+namespace core::values {
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The absolute value as decimal digits rounded half away from zero to `decimals` places:
+// integer digits (no leading zeros, may be empty) and exactly `decimals` fraction digits.
+struct Decimal
+{
+    QString integer;
+    QString fraction;
+};
+
+Decimal toDecimal(double value, int decimals, bool halfEven = false)
+{
+    Decimal result;
+    const double magnitude = std::fabs(value);
+    QString digits;
+    int exponent = 0;
+    if (magnitude != 0) {
+        // 15 significant digits: the number as it was written, not its binary tail.
+        const QString sci = QString::number(magnitude, 'e', 14);
+        const int e = sci.indexOf('e');
+        digits = sci.left(e).remove('.');
+        exponent = sci.mid(e + 1).toInt();
+    }
+    const int integerDigits = exponent + 1;
+    const int keep = integerDigits + decimals;
+    if (digits.isEmpty() || keep < 0) {
+        result.fraction = QString(decimals, '0');
+        return result;
+    }
+    QString kept = digits.left(keep);
+    kept = kept.leftJustified(keep, '0');
+    bool carry = keep < digits.size() && digits.at(keep) >= '5';
+    if (carry && halfEven && digits.at(keep) == '5') {
+        // An exact half goes to the even neighbour; anything beyond the 5 is more than a half.
+        bool moreThanHalf = false;
+        for (int i = keep + 1; i < digits.size(); ++i)
+            moreThanHalf = moreThanHalf || digits.at(i) != '0';
+        const bool lastOdd = keep > 0 && kept.at(keep - 1).digitValue() % 2 == 1;
+        carry = moreThanHalf || lastOdd;
+    }
+    for (int i = kept.size() - 1; carry && i >= 0; --i) {
+        if (kept[i] == '9') {
+            kept[i] = '0';
+        } else {
+            kept[i] = QChar(kept[i].unicode() + 1);
+            carry = false;
+        }
+    }
+    int intCount = integerDigits;
+    if (carry) {
+        kept.prepend('1');
+        ++intCount;
+    }
+    if (intCount > 0) {
+        result.integer = kept.left(intCount);
+        result.fraction = kept.mid(intCount);
+    } else {
+        result.fraction = QString(-intCount, '0') + kept;
+    }
+    while (result.integer.startsWith('0'))
+        result.integer.remove(0, 1);
+    result.fraction = result.fraction.leftJustified(decimals, '0').left(decimals);
+    return result;
+}
+
+} // namespace
+
+double Val(const QString &text)
+{
+    QString compact;
+    for (QChar c : text)
+        if (!isBlank(c))
+            compact += c;
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?"));
+    const QRegularExpressionMatch match = number.match(compact);
+    if (!match.hasMatch())
+        return 0;
+    QString found = match.captured(0);
+    found.replace('d', 'e').replace('D', 'e');
+    bool ok = false;
+    double value = found.toDouble(&ok);
+    if (!ok) // an exponent too large: keep the mantissa alone
+        value = match.captured(1).toDouble() * (found.startsWith('-') ? -1 : 1);
+    return value;
+}
+
+qint64 roundHalfEven(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) > 9.2e18)
+        throw core::errors::AppError(core::errors::Overflow, QStringLiteral("Overflow"));
+    return static_cast<qint64>(std::nearbyint(value)); // default rounding mode: half to even
+}
+
+int cInt(double value)
+{
+    const qint64 rounded = roundHalfEven(value);
+    if (rounded < -32768 || rounded > 32767)
+        throw core::errors::AppError(core::errors::Overflow, QStringLiteral("Overflow"));
+    return static_cast<int>(rounded);
+}
+
+qint32 cLng(double value)
+{
+    const qint64 rounded = roundHalfEven(value);
+    if (rounded < std::numeric_limits<qint32>::min() ||
+        rounded > std::numeric_limits<qint32>::max())
+        throw core::errors::AppError(core::errors::Overflow, QStringLiteral("Overflow"));
+    return static_cast<qint32>(rounded);
+}
+
+namespace {
+
+double roundDecimal(double value, int decimals, bool halfEven)
+{
+    const Decimal d = toDecimal(value, decimals, halfEven);
+    QString text = (d.integer.isEmpty() ? QStringLiteral("0") : d.integer);
+    if (decimals > 0)
+        text += '.' + d.fraction;
+    const double magnitude = text.toDouble();
+    return value < 0 && magnitude != 0 ? -magnitude : magnitude;
+}
+
+} // namespace
+
+double roundHalfAwayFromZero(double value, int decimals)
+{
+    return roundDecimal(value, decimals, false);
+}
+
+double roundHalfToEven(double value, int decimals)
+{
+    return roundDecimal(value, decimals, true);
+}
+
+double roundAmount(double value)
+{
+    return roundHalfToEven(value, 2);
+}
+
+QString format(double value, const QString &pattern)
+{
+    const int point = pattern.indexOf('.');
+    const QString integerPattern = point < 0 ? pattern : pattern.left(point);
+    const QString fractionPattern = point < 0 ? QString() : pattern.mid(point + 1);
+    const bool grouping = integerPattern.contains(',');
+    const int minimumInteger = integerPattern.count('0');
+    const int decimals = fractionPattern.count('0') + fractionPattern.count('#');
+    const int requiredDecimals = fractionPattern.lastIndexOf('0') + 1;
+
+    const Decimal d = toDecimal(value, decimals);
+    QString integer = d.integer.rightJustified(minimumInteger, '0');
+    QString fraction = d.fraction;
+    while (fraction.size() > requiredDecimals && fraction.endsWith('0'))
+        fraction.chop(1);
+
+    if (grouping) {
+        for (int i = integer.size() - 3; i > 0; i -= 3)
+            integer.insert(i, '.');
+    }
+    QString result = integer;
+    if (point >= 0 && (!fraction.isEmpty() || fractionPattern.isEmpty()))
+        result += ',' + fraction;
+    // Built once: this runs for every amount shown or printed.
+    static const QRegularExpression nonZeroDigit(QStringLiteral("[1-9]"));
+    const bool zero = !d.integer.contains(nonZeroDigit) && !d.fraction.contains(nonZeroDigit);
+    if (value < 0 && !zero)
+        result.prepend('-');
+    return result;
+}
+
+QString formatAmount(double value)
+{
+    return format(value, QStringLiteral("###,##0.00"));
+}
+
+QString numberText(double value)
+{
+    if (value == 0) // also -0: no sign
+        return QStringLiteral("0");
+    return QString::number(value, 'g', 15).replace('.', ',');
+}
+
+std::optional<double> amountFromText(const QString &text)
+{
+    // A point is taken only between groups of three digits: "12.5" read with its point as a
+    // thousands separator would store 125.
+    static const QRegularExpression italian(
+        QStringLiteral("^([+-]?)([0-9]+|[0-9]{1,3}(?:\\.[0-9]{3})+)?(?:,([0-9]*))?$"));
+    const QRegularExpressionMatch m = italian.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    QString integer = m.captured(2);
+    integer.remove('.');
+    const QString fraction = m.captured(3);
+    if (integer.isEmpty() && fraction.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double value = (QStringLiteral("0") + integer + '.' + fraction + '0').toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return m.captured(1) == QLatin1String("-") ? -value : value;
+}
+
+QString shortDate(const QDate &date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+std::optional<QDate> dateFromText(const QString &text)
+{
+    static const QRegularExpression dayFirst(
+        QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{4})$"));
+    static const QRegularExpression iso(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})([ T]\\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?)?$"));
+    const QString t = text.trimmed();
+    QDate date;
+    if (auto m = dayFirst.match(t); m.hasMatch())
+        date = QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    else if (auto m2 = iso.match(t); m2.hasMatch())
+        date = QDate(m2.captured(1).toInt(), m2.captured(2).toInt(), m2.captured(3).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+bool isDate(const QString &text)
+{
+    return dateFromText(text).has_value();
+}
+
+std::optional<QDate> dateFromDdmmyyyy(const QString &text)
+{
+    const QString t = text.trimmed();
+    static const QRegularExpression eight(QStringLiteral("^\\d{8}$"));
+    if (!eight.match(t).hasMatch())
+        return std::nullopt;
+    const QDate date(t.mid(4, 4).toInt(), t.mid(2, 2).toInt(), t.left(2).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+QString ddmmyyyy(const QDate &date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("ddMMyyyy")) : QString();
+}
+
+std::optional<Period> periodFromMmyyyy(const QString &text)
+{
+    const QString t = text.trimmed();
+    static const QRegularExpression six(QStringLiteral("^\\d{6}$"));
+    if (!six.match(t).hasMatch())
+        return std::nullopt;
+    const Period period{t.left(2).toInt(), t.mid(2).toInt()};
+    if (period.month < 1 || period.month > 12)
+        return std::nullopt;
+    return period;
+}
+
+QString mmyyyy(const Period &period)
+{
+    return QStringLiteral("%1%2")
+        .arg(period.month, 2, 10, QLatin1Char('0'))
+        .arg(period.year, 4, 10, QLatin1Char('0'));
+}
+
+QString periodShown(const QString &stored)
+{
+    const QString t = stored.trimmed();
+    if (t.size() == 6)
+        return t.left(2) + '/' + t.mid(2);
+    return stored;
+}
+
+QString periodStored(const QString &shown)
+{
+    QString digits = shown;
+    digits.remove('/');
+    return digits;
+}
+
+QString storedDateTime(const QDateTime &moment)
+{
+    return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+std::optional<QDateTime> dateTimeFromStored(const QVariant &value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime();
+    const QString t = value.toString().trimmed();
+    QDateTime moment = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!moment.isValid())
+        moment = QDateTime(QDate::fromString(t, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    if (!moment.isValid())
+        return std::nullopt;
+    return moment;
+}
+
+} // namespace core::values

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// The numeric and date rules of the program, independent of the machine's locale:
+// Italian amounts "###,##0.00", short dates "dd/mm/yyyy", periods "mmyyyy", dates "ddmmyyyy".
+namespace core::values {
+
+// The number a text begins with: blanks (space, tab, CR, LF) are skipped wherever they stand,
+// a point is the only decimal separator, an exponent (E or D) is taken; 0 when the text does
+// not begin with a number.
+double Val(const QString &text);
+
+// Integer conversions round half to even; out of range throws core::errors::AppError 6 (Overflow).
+qint64 roundHalfEven(double value);
+int cInt(double value);    // 16-bit range
+qint32 cLng(double value); // 32-bit range
+
+// Rounds to `decimals` places, half away from zero, on the number's shortest decimal form
+// (so that 2.675 becomes 2.68 as it is written, not as it is stored in binary).
+double roundHalfAwayFromZero(double value, int decimals);
+// Rounds to `decimals` places, an exact half (on the shortest decimal form) going to the even
+// neighbour: 0.125 -> 0.12, 0.375 -> 0.38.
+double roundHalfToEven(double value, int decimals);
+// An amount rounded to cents, half to even.
+double roundAmount(double value);
+
+// Formats with a pattern of digit placeholders ('0' shown always, '#' only when significant),
+// an optional thousands group (',') and decimal point ('.'), in the Italian form: thousands
+// '.', decimals ','. Supports the patterns the program uses: "###,##0.00", "#0.#0", "0".
+QString format(double value, const QString &pattern);
+// "###,##0.00": 1234.5 -> "1.234,50".
+QString formatAmount(double value);
+// A number as plain regional text: up to 15 significant digits, decimal comma, no thousands
+// separator, no trailing zeros (1234.5 -> "1234,5", 12.0 -> "12").
+QString numberText(double value);
+// An amount as the user types it or the format shows it: an optional sign, a decimal comma,
+// and points only between groups of three digits ("1.234,56", "1234,56", "-5", ",5"). Nothing
+// for any other text: empty, letters, a misplaced point ("12.5", "1.2.3"), two commas.
+std::optional<double> amountFromText(const QString &text);
+
+// Regional short date "dd/mm/yyyy".
+QString shortDate(const QDate &date);
+// Reads a date as the program's date texts are written: "dd/mm/yyyy" (also "d/m/yyyy",
+// "dd-mm-yyyy", "dd.mm.yyyy"), ISO "yyyy-MM-dd" with an optional time. Nothing else is a date.
+std::optional<QDate> dateFromText(const QString &text);
+bool isDate(const QString &text);
+
+// Dates as stored "ddmmyyyy": empty, blank and "00000000" are no date.
+std::optional<QDate> dateFromDdmmyyyy(const QString &text);
+QString ddmmyyyy(const QDate &date);
+
+// Reference periods as stored "mmyyyy" and shown "mm/yyyy".
+struct Period
+{
+    int month = 0;
+    int year = 0;
+};
+std::optional<Period> periodFromMmyyyy(const QString &text); // month 1-12, six digits
+QString mmyyyy(const Period &period);
+QString periodShown(const QString &stored); // "052016" -> "05/2016"; anything else as stored
+QString periodStored(const QString &shown); // "05/2016" -> "052016" (the digits of the mask)
+
+// Date-time as stored in the databases.
+QString storedDateTime(const QDateTime &moment);
+std::optional<QDateTime> dateTimeFromStored(const QVariant &value);
+
+} // namespace core::values

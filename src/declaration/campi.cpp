@@ -1,0 +1,270 @@
+#include "declaration/campi.h"
+
+#include "core/values.h"
+#include "declaration/lookups.h"
+#include "platform/cp1252.h"
+#include "platform/ui.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <cmath>
+#include <cstring>
+
+namespace declaration::supply {
+namespace {
+
+bool tipoNumerico(const QString &tipo)
+{
+    return tipo == QLatin1String("NU") || tipo == QLatin1String("CN") ||
+           tipo == QLatin1String("CB") || tipo == QLatin1String("N1");
+}
+
+bool testoNumerico(const QVariant &value)
+{
+    // A whole number only: a fraction is rounded as its text of 15 digits reads.
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return !value.isNull();
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        return std::floor(number) == number && std::fabs(number) < 1e15;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString numeroConCifre(double valore, int minimo)
+{
+    const double intero = std::round(valore); // halves away from zero, as the decimal text reads
+    QString testo = QString::number(std::fabs(intero), 'f', 0).rightJustified(minimo, '0');
+    return intero < 0 ? QLatin1Char('-') + testo : testo;
+}
+
+QString testoNumero(double value)
+{
+    QString text = core::values::numberText(value);
+    text.replace(QLatin1Char('e'), QLatin1Char('E'));
+    return text;
+}
+
+std::optional<double> numeroDaTesto(const QString &text)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t.at(i) == '+' || t.at(i) == '-'))
+        ++i;
+    qsizetype digits = 0;
+    bool comma = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == ',' && !comma)
+            comma = true;
+        else
+            return std::nullopt;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (!comma && digits <= 15) { // a whole number is read exactly without the general parser
+        qint64 value = 0;
+        for (QChar c : t)
+            if (c >= '0' && c <= '9')
+                value = value * 10 + (c.unicode() - '0');
+        return double(t.startsWith('-') ? -value : value);
+    }
+    return QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+}
+
+QString testoValore(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return testoNumero(value.toDouble());
+    case QMetaType::QDate:
+        return core::values::shortDate(value.toDate());
+    case QMetaType::QDateTime:
+        return core::values::shortDate(value.toDateTime().date());
+    default:
+        return value.toString();
+    }
+}
+
+double marca(const QVariant &value)
+{
+    const QString text = testoValore(value).trimmed();
+    if (text.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0)
+        return 1;
+    if (const auto number = numeroDaTesto(text))
+        return *number;
+    return core::values::Val(text);
+}
+
+QString formattaCampo770(const QString &tipo, const QString &valore, int lunghezza)
+{
+    if (tipo == QLatin1String("AN"))
+        return valore.leftJustified(lunghezza, ' ');
+    if (tipo == QLatin1String("VU"))
+        return valore;
+    if (tipo == QLatin1String("CF"))
+        return valore.isEmpty() ? QStringLiteral(" ") : valore;
+    if (tipoNumerico(tipo)) {
+        if (valore.isEmpty())
+            return QString();
+        const auto numero = numeroDaTesto(valore);
+        if (!numero)
+            return valore;
+        return numeroConCifre(*numero, tipo == QLatin1String("N1") ? 1 : lunghezza);
+    }
+    if (tipo == QLatin1String("DT"))
+        return declaration::dataGGMMAAAA(valore);
+    if (tipo == QLatin1String("DA")) {
+        const auto data = core::values::dateFromText(valore);
+        return data ? data->toString(QStringLiteral("MMyyyy")) : QString();
+    }
+    if (tipo == QLatin1String("PN") || tipo == QLatin1String("PR") || tipo == QLatin1String("PE"))
+        return valore.rightJustified(lunghezza, ' ');
+    if (tipo == QLatin1String("PI"))
+        return QString();
+    throw ErroreTelematico(core::errors::Unspecified,
+                           QStringLiteral("Formattazione imprevista: tipo %1").arg(tipo));
+}
+
+QString formattaAllineato(const QString &valore, const QString &maschera)
+{
+    return valore.rightJustified(maschera.size(), ' ');
+}
+
+void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const QVariant &valore,
+                      QByteArray &record, const QString &chi)
+{
+    const Tracciato *tracciato = tracciatoDi(tipoRecord.trimmed());
+    if (!tracciato)
+        throw ErroreTelematico(
+            core::errors::Unspecified,
+            QStringLiteral("%1: tipo record non permesso (%2).").arg(chi, tipoRecord));
+    const auto campo = cercaCampo(*tracciato, nomeCampo.trimmed());
+    if (!campo)
+        throw ErroreTelematico(
+            core::errors::ItemNotFound,
+            QStringLiteral("%1: il record %2 non ha il campo %3.").arg(chi, tipoRecord, nomeCampo));
+    const int lunghezza = campo->lunghezzaCampo;
+    const bool numerico = tipoNumerico(campo->tipoCampo);
+    QString testo;
+    QString formattato;
+    if (numerico && testoNumerico(valore)) {
+        // A whole number handed as a number is formatted without reading its text back.
+        formattato = numeroConCifre(valore.toDouble(),
+                                    campo->tipoCampo == QLatin1String("N1") ? 1 : lunghezza);
+        testo = formattato;
+    } else {
+        testo = testoValore(valore);
+        if (numerico && !testo.isEmpty() && !numeroDaTesto(testo))
+            throw ErroreTelematico(core::errors::TypeMismatch,
+                                   QStringLiteral("%1, campo %2: il valore \"%3\" non è un numero.")
+                                       .arg(chi, nomeCampo, testo));
+        formattato = formattaCampo770(campo->tipoCampo, testo, lunghezza);
+    }
+    if (formattato.trimmed().isEmpty() && campo->tipoCampo != QLatin1String("VU"))
+        formattato = QStringLiteral(" ");
+    // Blanks beyond the field may go; anything else would be cut from what is filed.
+    if (formattato.size() > lunghezza) {
+        if (!formattato.mid(lunghezza).trimmed().isEmpty())
+            throw ErroreTelematico(core::errors::Overflow,
+                                   QStringLiteral("%1, campo %2: il valore \"%3\" supera i %4 "
+                                                  "caratteri del campo.")
+                                       .arg(chi, nomeCampo, testo.trimmed())
+                                       .arg(lunghezza));
+        formattato.truncate(lunghezza);
+    }
+    const QByteArray bytes = codifica(formattato, chi, nomeCampo);
+    const qsizetype inizio = campo->posizioneCampo - 1;
+    const qsizetype quanti = qMin(bytes.size(), record.size() - inizio);
+    if (quanti > 0)
+        std::memcpy(record.data() + inizio, bytes.constData(), size_t(quanti)); // in place
+}
+
+QByteArray codifica(const QString &testo, const QString &chi, const QString &campo)
+{
+    // A carriage return or a line feed inside a value would end the record early for whoever
+    // reads the file by lines, and any control character is filed unseen.
+    for (const QChar ch : testo)
+        if (ch.category() == QChar::Other_Control)
+            throw ErroreTelematico(core::errors::TypeMismatch,
+                                   QStringLiteral("%1, campo %2: il valore contiene un carattere "
+                                                  "di controllo (codice %3), che non si può "
+                                                  "scrivere nel file telematico.")
+                                       .arg(chi, campo)
+                                       .arg(ch.unicode()));
+    QByteArray bytes;
+    const qsizetype wrong = platform::cp1252::encode(testo, bytes);
+    if (wrong >= 0)
+        throw ErroreTelematico(core::errors::TypeMismatch,
+                               QStringLiteral("%1, campo %2: il carattere \"%3\" non si può "
+                                              "scrivere nel file telematico.")
+                                   .arg(chi, campo, QString(testo.at(wrong))));
+    return bytes;
+}
+
+QByteArray recordVuoto(char tipo)
+{
+    QByteArray record(LunghezzaRecord, ' ');
+    record[0] = tipo;
+    record[LunghezzaRecord - 3] = 'A';
+    record[LunghezzaRecord - 2] = '\r';
+    record[LunghezzaRecord - 1] = '\n';
+    return record;
+}
+
+std::optional<Campo> cercaCampoLettura(const QString &tipoRecord, const QString &nomeCampo)
+{
+    const QString tipo = tipoRecord.trimmed();
+    if (tipo != QLatin1String("A") && tipo != QLatin1String("B") && tipo != QLatin1String("D")) {
+        platform::msgBox(QStringLiteral("Tipo record non permesso!"), platform::vbCritical);
+        return std::nullopt;
+    }
+    const auto campo = cercaCampo(*tracciatoDi(tipo), nomeCampo.trimmed());
+    if (!campo)
+        throw core::errors::AppError(
+            core::errors::ItemNotFound,
+            QStringLiteral("Il record %1 non ha il campo %2.").arg(tipo, nomeCampo));
+    return campo;
+}
+
+QString leggiCampo770(const QString &tipoRecord, const QString &nomeCampo, const QString &riga)
+{
+    const auto campo = cercaCampoLettura(tipoRecord, nomeCampo);
+    if (!campo)
+        return QString();
+    const QString valore = riga.mid(campo->posizioneCampo - 1, campo->lunghezzaCampo).trimmed();
+    return valore.isEmpty() ? QStringLiteral(" ") : valore;
+}
+
+QList<Slot> leggiSlot(const QString &riga)
+{
+    QList<Slot> trovati;
+    for (qsizetype i = LunghezzaTestataD; i + LunghezzaSlot <= LunghezzaRecord - 3;
+         i += LunghezzaSlot) {
+        const QString codice = riga.mid(i, LunghezzaCodice);
+        if (codice.trimmed().isEmpty())
+            break;
+        trovati.append({codice, riga.mid(i + LunghezzaCodice, LunghezzaValore)});
+    }
+    return trovati;
+}
+
+} // namespace declaration::supply

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/errors.h"
+#include "declaration/tracciati.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// The field writer and reader of the telematic records. Records are bytes in Windows-1252, one
+// byte per character, so positions in a record are positions in the file.
+namespace declaration::supply {
+
+// A value that cannot be written as it stands: it names the declaration (or the record) and the
+// field, so that the user can mend it. No file is produced after one.
+class ErroreTelematico : public core::errors::AppError
+{
+public:
+    using AppError::AppError;
+};
+
+// --- Values as text ---------------------------------------------------------------------------
+
+// A number as the Italian regional settings write it: no thousands separator, a decimal comma,
+// no trailing zeros, at most 15 significant digits (1234.5 -> "1234,5", 100 -> "100").
+QString testoNumero(double value);
+// A text that reads as a number in the same settings: blanks around it, an optional sign,
+// digits and at most one decimal comma.
+std::optional<double> numeroDaTesto(const QString &text);
+// A value handed to the writer, as text: numbers as above, dates as "dd/mm/yyyy", Null as "".
+QString testoValore(const QVariant &value);
+// A front-page mark: "X" in any case, blanks trimmed, is 1; anything else its number.
+double marca(const QVariant &value);
+// A number taken to the nearest whole number (halves away from zero) in at least `minimo`
+// digits, zeros on the left, a minus sign in front of a negative number: (5, 2) -> "05".
+QString numeroConCifre(double valore, int minimo);
+
+// --- Writer -----------------------------------------------------------------------------------
+
+// Formats a value for a field of the given type code and length (see the layouts).
+QString formattaCampo770(const QString &tipo, const QString &valore, int lunghezza);
+// Right-aligns the value's text to the width of the mask (sixteen "@" in every use); a longer
+// text stays whole.
+QString formattaAllineato(const QString &valore, const QString &maschera);
+
+// Writes one field of record type "A", "B", "D" or "Z" by its name into `record`, formatted by
+// its type. `chi` names the declaration or the record in an error. Throws ErroreTelematico for
+// a record type or field name that the layouts lack, for a value longer than its field (blanks
+// beyond the field excepted), for a non-numeric value in a numeric field, and for a control
+// character or a character that Windows-1252 lacks.
+void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const QVariant &valore,
+                      QByteArray &record, const QString &chi);
+
+// The Windows-1252 bytes of a text bound for the field `campo`; throws ErroreTelematico, naming
+// `chi` and the field, for a control character (CR and LF included) or a character that the
+// code page lacks.
+QByteArray codifica(const QString &testo, const QString &chi, const QString &campo);
+
+// A blank record of `tipo` ending with "A", CR, LF.
+QByteArray recordVuoto(char tipo);
+
+// --- Reader -----------------------------------------------------------------------------------
+
+// The reader's lookup, for record types "A", "B" and "D" only: any other type shows "Tipo record
+// non permesso!" and gives nothing. A name that the table lacks throws core::errors::AppError 3265.
+std::optional<Campo> cercaCampoLettura(const QString &tipoRecord, const QString &nomeCampo);
+// One field of a line of the file (decoded text): trimmed, one blank when empty, fewer
+// characters when the line ends early; an empty text when the record type is refused.
+QString leggiCampo770(const QString &tipoRecord, const QString &nomeCampo, const QString &riga);
+
+// The slots of a D or I line: cell code and value (untrimmed), from position 90 up to the first
+// slot whose code is blank.
+struct Slot
+{
+    QString codice;
+    QString valore;
+};
+QList<Slot> leggiSlot(const QString &riga);
+
+} // namespace declaration::supply

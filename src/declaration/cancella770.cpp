@@ -1,0 +1,40 @@
+#include "declaration/cancella770.h"
+
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "declaration/lookups.h"
+#include "platform/ui.h"
+
+namespace declaration {
+
+void eliminaTabelle770(qint32 key)
+{
+    for (const QString &tabella : core::columns::declarationTables())
+        core::db::exec(core::cnArchivio(),
+                       QStringLiteral("DELETE FROM [%1] WHERE [Key770] = ?").arg(tabella), {key});
+}
+
+bool cancella770(qint32 key)
+{
+    try {
+        const QString nome = denominazione770(key, false);
+        const int stile = platform::vbYesNo + platform::vbQuestion + platform::vbDefaultButton2;
+        if (platform::msgBox(QStringLiteral("Vuoi CANCELLARE il 770 selezionato? (") + nome + ')',
+                             stile) != platform::vbYes)
+            return true;
+        if (platform::msgBox(QStringLiteral("Vuoi VERAMENTE CANCELLARE il 770 selezionato? (") +
+                                 nome + ')',
+                             stile) != platform::vbYes)
+            return true;
+        core::db::Transaction transaction(core::cnArchivio());
+        eliminaTabelle770(key);
+        transaction.commit();
+        return true;
+    } catch (const std::exception &error) {
+        core::errors::mostraErrore(error);
+        return false;
+    }
+}
+
+} // namespace declaration

@@ -1,0 +1,183 @@
+#include "declaration/controlloperiodi.h"
+
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/values.h"
+#include "declaration/lookups.h"
+#include "platform/ui.h"
+
+#include <QList>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace declaration::checks {
+namespace {
+
+// The period cells of a prospetto's lines, in line order.
+QStringList celleDelPeriodo(int prospetto)
+{
+    QStringList celle;
+    for (int line = core::columns::firstLine(prospetto); line <= core::columns::lastLine(prospetto);
+         ++line)
+        celle << core::columns::cell(core::columns::letters(prospetto), line, 1);
+    return celle;
+}
+
+// What a stored period becomes: the same text when it needs no repair.
+QString periodoRiparato(const QString &stored)
+{
+    const QString trimmed = stored.trimmed();
+    if (trimmed.isEmpty())
+        return stored;
+    // A box typed only in part holds "_" in place of the missing digits.
+    const QString candidate = periodoSeiCifre(QString(trimmed).replace('_', '0'));
+    // Six digits: the telematic record has room for exactly six, and a shorter period would
+    // shift every later field of it.
+    return periodoValido(candidate) ? candidate : QStringLiteral(""); // an empty text, not Null
+}
+
+bool correggiPeriodi(int prospetto)
+{
+    const QString tabella = core::columns::declarationTable(prospetto);
+    const QStringList celle = celleDelPeriodo(prospetto);
+    try {
+        struct Riga
+        {
+            qint64 rowid;
+            QVariantList periodi;
+        };
+        QList<Riga> righe;
+        {
+            QStringList elenco;
+            for (const QString &cella : celle)
+                elenco << '[' + cella + ']';
+            QSqlQuery query = core::db::exec(
+                core::cnArchivio(), QStringLiteral("SELECT rowid, ") + elenco.join(", ") +
+                                        QStringLiteral(" FROM [") + tabella +
+                                        QStringLiteral("] ORDER BY [Key770], [Modulo], rowid"));
+            while (query.next()) {
+                Riga riga{query.value(0).toLongLong(), {}};
+                for (int i = 0; i < celle.size(); ++i)
+                    riga.periodi << query.value(i + 1);
+                righe << riga;
+            }
+        }
+
+        // The rows repaired before a failure keep their repair: what was written is kept.
+        core::db::Savepoint scrittura(core::cnArchivio(), QStringLiteral("correggi_periodi"));
+        const auto ripara = [&] {
+            for (const Riga &riga : std::as_const(righe)) {
+                for (int i = 0; i < celle.size(); ++i) {
+                    const QVariant &stored = riga.periodi.at(i);
+                    if (stored.isNull())
+                        return false; // a Null box cannot be read as a period
+                    const QString repaired = periodoRiparato(stored.toString());
+                    if (repaired != stored.toString())
+                        core::db::exec(core::cnArchivio(),
+                                       QStringLiteral("UPDATE [") + tabella +
+                                           QStringLiteral("] SET [") + celle.at(i) +
+                                           QStringLiteral("] = ? WHERE rowid = ?"),
+                                       {repaired, riga.rowid});
+                }
+            }
+            return true;
+        };
+        bool completo = false;
+        try {
+            completo = ripara();
+        } catch (const std::exception &) {
+        }
+        scrittura.release();
+        return completo;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// One term per line: a payment date that is not blank with an amount paid of exactly 0.
+QString condizioneImportoZero(int prospetto)
+{
+    QStringList termini;
+    const QString prefisso = core::columns::letters(prospetto);
+    for (int line = core::columns::firstLine(prospetto); line <= core::columns::lastLine(prospetto);
+         ++line)
+        termini << QStringLiteral("(LENGTH(TRIM([%1])) > 0 AND [%2] = 0)")
+                       .arg(core::columns::cell(prefisso, line, 14),
+                            core::columns::cell(prefisso, line, 7));
+    return termini.join(QStringLiteral(" OR "));
+}
+
+} // namespace
+
+QString periodoSeiCifre(const QString &periodo)
+{
+    static const QRegularExpression shortNumber(QStringLiteral("^\\d{1,5}$"));
+    const QString trimmed = periodo.trimmed();
+    return shortNumber.match(trimmed).hasMatch() ? trimmed.rightJustified(6, '0') : trimmed;
+}
+
+bool periodoValido(const QString &periodo)
+{
+    const auto period = core::values::periodFromMmyyyy(periodo);
+    return period && period->year > 0;
+}
+
+bool controllaDateVersamenti()
+{
+    struct Quadro
+    {
+        int prospetto;
+        const char *nome;
+    };
+    const Quadro quadri[] = {{core::columns::ProspettoSTErario, "ST ERARIO"},
+                             {core::columns::ProspettoSTRegioni, "ST REGIONI"},
+                             {core::columns::ProspettoSV, "SV COMUNI"}};
+    try {
+        for (const Quadro &quadro : quadri) {
+            QList<qint32> chiavi;
+            {
+                QSqlQuery query = core::db::exec(
+                    core::cnArchivio(), QStringLiteral("SELECT [Key770] FROM [") +
+                                            core::columns::declarationTable(quadro.prospetto) +
+                                            QStringLiteral("] WHERE ") +
+                                            condizioneImportoZero(quadro.prospetto) +
+                                            QStringLiteral(" ORDER BY [Key770], [Modulo]"));
+                while (query.next())
+                    chiavi << qint32(query.value(0).toLongLong());
+            }
+            // One message per module: the user finds each one to correct.
+            for (qint32 chiave : std::as_const(chiavi))
+                platform::msgBox(QStringLiteral("Attenzione! Nel quadro ") +
+                                     QLatin1String(quadro.nome) +
+                                     QStringLiteral(", per il 770 del sostituto d'imposta ") +
+                                     declaration::denominazioneDitta(chiave) +
+                                     QStringLiteral(" sono state trovate delle date di "
+                                                    "versamento con importo pari a zero!\r\n"
+                                                    "Correggere gli errori prima di elaborare e "
+                                                    "trasmettere il relativo file telematico!"),
+                                 64);
+        }
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool correggiPeriodiSTErario()
+{
+    return correggiPeriodi(core::columns::ProspettoSTErario);
+}
+
+bool correggiPeriodiSTRegioni()
+{
+    return correggiPeriodi(core::columns::ProspettoSTRegioni);
+}
+
+bool correggiPeriodiSV()
+{
+    return correggiPeriodi(core::columns::ProspettoSV);
+}
+
+} // namespace declaration::checks

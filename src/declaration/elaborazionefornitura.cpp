@@ -1,0 +1,321 @@
+#include "declaration/elaborazionefornitura.h"
+
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/inputboxesteso.h"
+#include "core/riparazione.h"
+#include "core/values.h"
+#include "declaration/calcolosx.h"
+#include "declaration/controlloperiodi.h"
+#include "declaration/elencoditte.h"
+#include "declaration/fornitura.h"
+#include "declaration/lookups.h"
+#include "declaration/moduli.h"
+#include "declaration/statodichiarazione.h"
+#include "platform/ui.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <array>
+#include <optional>
+
+namespace declaration::supply {
+namespace {
+
+constexpr int Avviso = platform::vbExclamation;
+constexpr int Errore = platform::vbCritical;
+
+// What the user reads when a builder stops the file; empty where the error says it all.
+QString messaggioPasso(PassoFornitura passo)
+{
+    switch (passo) {
+    case PassoFornitura::RecordA:
+        return QStringLiteral("File telematico non esportato correttamente (Rec A)! Non è "
+                              "possibile continuare.");
+    case PassoFornitura::RecordB:
+        return QStringLiteral("File telematico non esportato correttamente (Rec B)! Non è "
+                              "possibile continuare.");
+    case PassoFornitura::DCompensazione:
+        return QStringLiteral("Errore nella creazione rigo D Compensazione. Impossibile "
+                              "continuare.");
+    case PassoFornitura::DErario:
+        return QStringLiteral("Errore nella creazione rigo D Erario. Impossibile continuare.");
+    case PassoFornitura::DRegioni:
+        return QStringLiteral("Errore nella creazione rigo D Regione. Impossibile continuare.");
+    case PassoFornitura::DComuni:
+        return QStringLiteral("Errore nella creazione rigo D Comune. Impossibile continuare.");
+    case PassoFornitura::IPignoramento:
+        return QStringLiteral("Errore nella creazione rigo I Pignoramento. Impossibile "
+                              "continuare.");
+    case PassoFornitura::RecordZ:
+    case PassoFornitura::File:
+        break;
+    }
+    return QString();
+}
+
+QString codiceTipoFornitore(int indice)
+{
+    static const std::array<const char *, 3> codici{"01", "06", "10"};
+    return QLatin1String(indice >= 0 && indice < 3 ? codici[indice] : codici[2]);
+}
+
+int impegnoTelematico(int compilatore)
+{
+    return compilatore == 0 ? 1 : (compilatore == 1 ? 2 : 0);
+}
+
+// Raised inside the supply's transaction: the builder's own error and the step it stopped at.
+struct FornituraFallita
+{
+    PassoFornitura passo;
+    core::errors::AppError errore;
+};
+
+} // namespace
+
+QString fornituraNonCompletata()
+{
+    return QStringLiteral("Elaborazione non completata: la fornitura non è stata registrata e il "
+                          "file telematico non è stato scritto.");
+}
+
+EsitoElaborazione ElaborazioneFornitura::cmelabo(const SceltaFornitura &scelta)
+{
+    m_keyTestata = 0;
+    if (!core::chiediPassword())
+        return EsitoElaborazione::Rifiutata;
+    if (avviata)
+        avviata();
+    if (!controllaDitte(scelta))
+        return EsitoElaborazione::Rifiutata;
+    if (scelta.ditte.isEmpty()) {
+        platform::msgBox(QStringLiteral("Selezionare almeno una ditta."), Avviso);
+        return EsitoElaborazione::Rifiutata;
+    }
+    if (scelta.tipoFornitore == 0 && scelta.ditte.size() >= 2) {
+        platform::msgBox(QStringLiteral("La selezione 'Soggetti che inviano le proprie "
+                                        "dichiarazioni' è per una ditta alla volta!"),
+                         Errore);
+        platform::msgBox(QStringLiteral("Impossibile continuare!"), platform::vbInformation);
+        return EsitoElaborazione::Rifiutata;
+    }
+    core::ripristinaDatabase(false);
+    return elabora(scelta);
+}
+
+bool ElaborazioneFornitura::controllaDitte(const SceltaFornitura &scelta)
+{
+    // The checks stop at the first declaration that fails, before anything is written. Their
+    // reads share one file lock, let go before the refusal waits on the user.
+    QString rifiuto;
+    {
+        const core::db::ReadTransaction lettura(core::cnArchivio());
+        for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
+            const auto rifiuta = [&ditta, &rifiuto](const QString &prima, const QString &dopo) {
+                rifiuto = prima + declaration::denominazione770(ditta.key770, false) + dopo;
+            };
+            const int impegno = declaration::checks::leggiImpegnoTrasm(ditta.key770);
+            std::array<int, 2> segni{0, 0};
+            const bool segnata =
+                impegno != 0 && impegno <= 2 &&
+                declaration::checks::leggiCorrettivaIntegrativa(ditta.key770, segni);
+            if (impegno == 0 || impegno > 2)
+                rifiuta(QStringLiteral("Le ditta "),
+                        QStringLiteral(" selezionata ha impegno a trasmettere non valido. "
+                                       "Elaborazione impossibile!"));
+            else if (ditta.numInvio > 0 && !segnata)
+                rifiuta(QStringLiteral("Per la ditta "),
+                        QStringLiteral(" bisogna indicare nel frontespizio il tipo di "
+                                       "trasmissione (INTEGRATIVA O CORRETTIVA). "
+                                       "Elaborazione impossibile!"));
+            else if (ditta.numInvio == 0 && segnata)
+                rifiuta(QStringLiteral("Per la ditta "),
+                        QStringLiteral(" è indicato erroneamente nel frontespizio il tipo di "
+                                       "trasmissione (INTEGRATIVA O CORRETTIVA). "
+                                       "Elaborazione impossibile!"));
+            if (!rifiuto.isEmpty())
+                break;
+        }
+    }
+    if (rifiuto.isEmpty())
+        return true;
+    platform::msgBox(rifiuto, Avviso);
+    return false;
+}
+
+EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
+{
+    m_keyTestata = 0;
+    if (scelta.descrizione.isEmpty()) {
+        platform::msgBox(QStringLiteral("Descrizione dell'invio deve essere presente!"), Avviso);
+        return EsitoElaborazione::Rifiutata;
+    }
+    const QString nome = nomeFileFornitura(scelta.descrizione);
+    if (nome.isEmpty()) {
+        platform::msgBox(descrizioneNonValida(), Avviso);
+        return EsitoElaborazione::Rifiutata;
+    }
+    if (scelta.ditte.isEmpty()) {
+        platform::msgBox(QStringLiteral("Devi selezionare almeno una ditta!"), Avviso);
+        return EsitoElaborazione::Rifiutata;
+    }
+    const QSqlDatabase cn = core::cnArchivio();
+    try {
+        // Two supplies must not share a file: cancelling one would delete the other's.
+        if (const auto altra = fornituraDelFile(nome)) {
+            platform::msgBox(fileDiAltraFornitura(nome, *altra), Avviso);
+            return EsitoElaborazione::Rifiutata;
+        }
+    } catch (const std::exception &errore) {
+        core::errors::mostraErrore(errore, Errore);
+        return EsitoElaborazione::Rifiutata;
+    }
+
+    // The whole chain writes in one transaction, so that the disk waits once for it and not once
+    // for each declaration's SX. The repairs of the declarations stand on their own: they are
+    // kept also when the supply does not complete, whose own rows are undone.
+    std::optional<core::db::Transaction> catena;
+    const auto conservaRiparazioni = [&catena] {
+        try {
+            if (catena)
+                catena->commit();
+        } catch (const std::exception &) {
+            // Not kept: the archive stays as it was before the chain, which is whole too.
+        }
+        catena.reset();
+    };
+    try {
+        catena.emplace(cn);
+        // Each declaration that has SX, in list order, with its questions.
+        QList<qint32> keys;
+        for (const SceltaFornitura::Ditta &ditta : scelta.ditte)
+            keys << ditta.key770;
+        declaration::sx::calcolaSX(keys);
+        declaration::checks::correggiPeriodiSTErario();
+        declaration::checks::correggiPeriodiSTRegioni();
+        declaration::checks::correggiPeriodiSV();
+        for (int quadro = 0; quadro <= 4; ++quadro)
+            declaration::checks::eliminaModuliVuoti(quadro, true);
+    } catch (const std::exception &errore) {
+        conservaRiparazioni();
+        core::errors::mostraErrore(errore, Errore);
+        platform::msgBox(fornituraNonCompletata(), Avviso);
+        return EsitoElaborazione::Incompleta;
+    }
+
+    const QString path = QDir(scelta.cartella.trimmed()).filePath(nome);
+    if (QFile::exists(path)) {
+        platform::beep();
+        if (platform::msgBox(QStringLiteral("Attenzione! Il file telematico esiste già in "
+                                            "archivio!!\nLo vuoi cancellare e ricreare?"),
+                             platform::vbYesNo + platform::vbQuestion) != platform::vbYes) {
+            conservaRiparazioni();
+            platform::msgBox(QStringLiteral("Elaborazione annullata"));
+            platform::msgBox(fornituraNonCompletata(), Avviso);
+            return EsitoElaborazione::Incompleta;
+        }
+        // The file is replaced only once the new one is whole; a run that fails keeps it.
+    }
+    StatoFornitura stato;
+    qint32 chiave = 0;
+    try {
+        stato = scriviFornitura(scelta, path, chiave);
+    } catch (const FornituraFallita &fallita) {
+        conservaRiparazioni();
+        core::errors::mostraErrore(fallita.errore, Errore);
+        if (const QString testo = messaggioPasso(fallita.passo); !testo.isEmpty())
+            platform::msgBox(testo, Errore);
+        platform::msgBox(fornituraNonCompletata(), Avviso);
+        return EsitoElaborazione::Incompleta;
+    }
+    try {
+        catena->commit();
+        catena.reset();
+    } catch (const std::exception &errore) {
+        catena.reset();
+        QFile::remove(path); // a file whose supply was not recorded belongs to no supply
+        core::errors::mostraErrore(errore, Errore);
+        platform::msgBox(fornituraNonCompletata(), Avviso);
+        return EsitoElaborazione::Incompleta;
+    }
+    m_keyTestata = chiave;
+    for (const QString &avviso : stato.avvisi)
+        platform::msgBox(avviso, Avviso);
+    platform::msgBox(QStringLiteral("Elaborazione Terminata!"), Avviso);
+    return EsitoElaborazione::Terminata;
+}
+
+StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &scelta,
+                                                      const QString &path, qint32 &chiave)
+{
+    SeguitoFornitura seguito;
+    const qsizetype totale = scelta.ditte.size();
+    seguito.dichiarazioneScritta = [this, totale](qsizetype fatte) {
+        if (avanzamento)
+            avanzamento(fatte, totale);
+    };
+    try {
+        const QSqlDatabase cn = core::cnArchivio();
+        // The supply's rows and its file stand or fall together: undone unless the file is whole.
+        core::db::Savepoint fornitura(cn, QStringLiteral("registra_fornitura"));
+        chiave = core::db::scalar(cn, "SELECT MAX([keyTestata]) FROM [" +
+                                          core::columns::TelematicoTestata + "]")
+                     .toInt() +
+                 1;
+        const bool sostituisce = scelta.filtro == Inviate;
+        core::db::exec(cn,
+                       "INSERT INTO [" + core::columns::TelematicoTestata +
+                           "] ([keyTestata], [Descrizione], [dataelaborazione], [isv], [Idesosti], "
+                           "[Prososti], [ImpeTelem]) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                       {chiave, scelta.descrizione,
+                        core::values::storedDateTime(scelta.dataImpegno.startOfDay()),
+                        sostituisce && scelta.tipoDichiarazione == 1 ? QStringLiteral("A")
+                                                                     : QStringLiteral("I"),
+                        sostituisce ? QVariant(scelta.identif) : QVariant(),
+                        sostituisce ? QVariant(scelta.progre) : QVariant(),
+                        impegnoTelematico(scelta.compilatore)});
+        QList<qint32> keys;
+        {
+            QSqlQuery dettaglio(cn);
+            if (!dettaglio.prepare("INSERT INTO [" + core::columns::TelematicoDettaglio +
+                                   "] ([keyTestata], [DA000000], [Key770]) VALUES (?, ?, ?)"))
+                throw core::errors::DbError(dettaglio.lastError());
+            for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
+                dettaglio.addBindValue(chiave);
+                dettaglio.addBindValue(ditta.codFisc);
+                dettaglio.addBindValue(ditta.key770);
+                if (!dettaglio.exec())
+                    throw core::errors::DbError(dettaglio.lastError());
+                keys << ditta.key770;
+            }
+        }
+        Mittente mittente;
+        mittente.tipoFornitore = codiceTipoFornitore(scelta.tipoFornitore);
+        mittente.cfIntermediario = scelta.cfIntermediario;
+        mittente.dataImpegno = scelta.dataImpegno;
+        StatoFornitura stato =
+            scriviFileTelematico(path, keys, mittente, codFiscSoftware(), &seguito);
+        try {
+            fornitura.release();
+        } catch (...) {
+            QFile::remove(path); // a file whose supply was not recorded belongs to no supply
+            throw;
+        }
+        return stato;
+    } catch (const core::errors::AppError &errore) {
+        chiave = 0;
+        throw FornituraFallita{seguito.passo, errore};
+    } catch (const std::exception &errore) {
+        chiave = 0;
+        throw FornituraFallita{seguito.passo,
+                               core::errors::AppError(core::errors::numberOf(errore),
+                                                      core::errors::descriptionOf(errore))};
+    }
+}
+
+} // namespace declaration::supply

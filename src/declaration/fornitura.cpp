@@ -1,0 +1,125 @@
+#include "declaration/fornitura.h"
+
+#include "core/database.h"
+#include "core/db.h"
+#include "core/globals.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QSettings>
+
+namespace declaration::supply {
+namespace {
+
+QString codiceSoftware(const QString &valore, const QString &origine)
+{
+    if (valore.size() > LunghezzaValore)
+        throw ErroreTelematico(core::errors::Overflow,
+                               QStringLiteral("%1: il codice fiscale del produttore del software "
+                                              "\"%2\" supera i 16 caratteri.")
+                                   .arg(origine, valore));
+    return valore.leftJustified(LunghezzaValore, ' ');
+}
+
+void scrivi(QSaveFile &file, const QByteArray &bytes)
+{
+    if (file.write(bytes) != bytes.size())
+        throw core::errors::AppError(
+            core::errors::numberOf(file.error()),
+            QStringLiteral("Impossibile scrivere il file telematico %1: %2")
+                .arg(file.fileName(), file.errorString()));
+}
+
+} // namespace
+
+QString codFiscSoftware()
+{
+    const QSettings impostazioni(core::fileImpostazioni(), QSettings::IniFormat);
+    return codiceSoftware(
+        impostazioni.value(QStringLiteral("telematico/CodFiscSoftware")).toString().trimmed(),
+        core::fileImpostazioni());
+}
+
+QByteArray recordDichiarazione(qint32 key770, const Mittente &mittente, StatoFornitura &stato,
+                               PassoFornitura *passo)
+{
+    PassoFornitura ignorato;
+    PassoFornitura &in = passo ? *passo : ignorato;
+    in = PassoFornitura::RecordB;
+    QByteArray bytes = recordB(key770, mittente, stato);
+    ++stato.numRecordB;
+    stato.progrModulo = 0;
+    in = PassoFornitura::DCompensazione;
+    bytes += recordDCompensazione(key770, stato);
+    in = PassoFornitura::DErario;
+    bytes += recordDErario(key770, stato);
+    in = PassoFornitura::DRegioni;
+    bytes += recordDRegioni(key770, stato);
+    in = PassoFornitura::DComuni;
+    bytes += recordDComuni(key770, stato);
+    in = PassoFornitura::IPignoramento;
+    bytes += recordIPignoramento(key770, stato);
+    return bytes;
+}
+
+StatoFornitura scriviFileTelematico(const QString &path, const QList<qint32> &keys,
+                                    const Mittente &mittente, const QString &idSoftware,
+                                    SeguitoFornitura *seguito)
+{
+    SeguitoFornitura ignorato;
+    SeguitoFornitura &segui = seguito ? *seguito : ignorato;
+    segui.passo = PassoFornitura::File;
+    if (keys.isEmpty())
+        throw ErroreTelematico(core::errors::Unspecified,
+                               QStringLiteral("Selezionare almeno una ditta."));
+    Mittente chi = mittente;
+    if (!chi.conIntermediario()) {
+        if (keys.size() > 1)
+            throw ErroreTelematico(core::errors::Unspecified,
+                                   QStringLiteral("La selezione 'Soggetti che inviano le proprie "
+                                                  "dichiarazioni' è per una ditta alla volta!"));
+        chi.key770 = keys.first();
+    }
+    const QString software = codiceSoftware(idSoftware, QStringLiteral("IdSoftware"));
+    // The front pages that the run brings up to date change together with the file; the savepoint
+    // is made before the state, so that it is undone after the run's statements have ended.
+    core::db::Savepoint savepoint(core::cnArchivio(), QStringLiteral("fornitura"));
+    StatoFornitura stato;
+    stato.idSoftware = software;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw core::errors::AppError(core::errors::numberOf(file.error()),
+                                     QStringLiteral("Impossibile creare il file telematico %1: %2")
+                                         .arg(path, file.errorString()));
+    segui.passo = PassoFornitura::RecordA;
+    const QByteArray a = FormatVP(chi);
+    segui.passo = PassoFornitura::File;
+    scrivi(file, a);
+    qsizetype scritte = 0;
+    for (qint32 key : keys) {
+        const QByteArray dichiarazione = recordDichiarazione(key, chi, stato, &segui.passo);
+        segui.passo = PassoFornitura::File;
+        scrivi(file, dichiarazione);
+        if (segui.dichiarazioneScritta)
+            segui.dichiarazioneScritta(++scritte);
+    }
+    segui.passo = PassoFornitura::RecordZ;
+    const QByteArray z = Rec770_Z(stato);
+    segui.passo = PassoFornitura::File;
+    scrivi(file, z);
+    if (!file.commit())
+        throw core::errors::AppError(
+            core::errors::numberOf(file.error()),
+            QStringLiteral("Impossibile scrivere il file telematico %1: %2")
+                .arg(path, file.errorString()));
+    stato.letture.reset(); // no statement of the run stays open past it
+    try {
+        savepoint.release();
+    } catch (...) {
+        QFile::remove(path); // a file whose front pages were not kept is no supply
+        throw;
+    }
+    return stato;
+}
+
+} // namespace declaration::supply

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "declaration/campi.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// The records of the telematic supply file and the run that writes them. Every builder reads the
+// main archive (cnArchivio), returns the bytes of the records it built (1900 each, Windows-1252,
+// ending with "A", CR, LF) and throws ErroreTelematico, naming the declaration and the field,
+// when a record cannot be written exactly; the run stops at the first error.
+namespace declaration::supply {
+
+class LettureFornitura;
+
+// The state that the builders of one supply file hand on to one another.
+struct StatoFornitura
+{
+    qint32 numRecordB = 0;
+    qint32 numRecordD = 0;
+    qint32 numRecordI = 0;
+    qint32 numRecordE = 0;
+    qint32 numRecordJ = 0;
+    qint32 progrModulo = 0; // modules of the current declaration, counted on from SX to SY
+    QString codFiscDitta;   // the current declarant's fiscal code, set by recordB
+    QString idSoftware;     // the software producer's fiscal code, 16 characters
+    QStringList avvisi;     // warnings for the user; they never stop the file
+    // The run's prepared statements on cnArchivio, made on first use: a state must not outlive
+    // the connection it was used on.
+    std::shared_ptr<LettureFornitura> letture;
+};
+
+// Who sends the supply.
+struct Mittente
+{
+    // "01" the firm sends its own declaration; "06" a State administration and "10" an
+    // intermediary both send through the intermediary `cfIntermediario`.
+    QString tipoFornitore = QStringLiteral("10");
+    // "01": the declaration of the supply (a company files with its legal representative's
+    // fiscal code, a person with its own).
+    qint32 key770 = 0;
+    QString cfIntermediario;
+    // The intermediary's commitment date, written into each declaration ("00000000" when invalid).
+    QDate dataImpegno;
+
+    bool conIntermediario() const { return tipoFornitore != QLatin1String("01"); }
+};
+
+// The software producer's fiscal code of the settings file (impostazioni.ini, key
+// telematico/CodFiscSoftware), as 16 characters; 16 blanks when unset. Throws ErroreTelematico
+// when it is longer.
+QString codFiscSoftware();
+
+// --- Builders ---------------------------------------------------------------------------------
+
+// Record A. Throws when the sender's fiscal code would be blank.
+QByteArray FormatVP(const Mittente &mittente);
+// Record Z with the counters of the run (E and J are set to 0).
+QByteArray Rec770_Z(StatoFornitura &stato);
+
+// Brings the declaration's front page up to date before its record B: the four prospetto boxes
+// from the modules present, and the intermediary's data (looked up by trimmed fiscal code,
+// exactly one row) or, with an empty `cfIncaricato`, none. Throws when the declaration or the
+// intermediary cannot be read.
+void preparaTestataTelematico(qint32 key770, const QString &cfIncaricato, const QDate &dataImpegno);
+// Record B of the declaration (after preparaTestataTelematico); sets stato.codFiscDitta and may
+// add a warning to stato.avvisi.
+QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stato);
+
+// The D records of SX, ST Erario, ST Regioni and SV and the I records of SY of the declaration,
+// in module order: one record per module, continued into further records with the same
+// ProgrModulo when its slots do not fit. Each advances stato.progrModulo and numRecordD or
+// numRecordI; a declaration without modules of the prospetto gives no bytes.
+QByteArray recordDCompensazione(qint32 key770, StatoFornitura &stato);
+QByteArray recordDErario(qint32 key770, StatoFornitura &stato);
+QByteArray recordDRegioni(qint32 key770, StatoFornitura &stato);
+QByteArray recordDComuni(qint32 key770, StatoFornitura &stato);
+QByteArray recordIPignoramento(qint32 key770, StatoFornitura &stato);
+
+// --- The run ----------------------------------------------------------------------------------
+
+// The builder a run is in, so that a caller can say which record could not be written.
+enum class PassoFornitura {
+    RecordA,
+    RecordB,
+    DCompensazione,
+    DErario,
+    DRegioni,
+    DComuni,
+    IPignoramento,
+    RecordZ,
+    File,
+};
+
+// Record B and the D and I records of one declaration, in file order; progrModulo starts at 0.
+// `passo`, when given, follows the builder in progress.
+QByteArray recordDichiarazione(qint32 key770, const Mittente &mittente, StatoFornitura &stato,
+                               PassoFornitura *passo = nullptr);
+
+// What a caller follows of a run: the builder in progress and, after each declaration, how many
+// declarations are in the file so far.
+struct SeguitoFornitura
+{
+    PassoFornitura passo = PassoFornitura::File;
+    std::function<void(qsizetype scritte)> dichiarazioneScritta;
+};
+
+// Writes the supply file of the declarations `keys`, in that order, to `path`: record A, each
+// declaration, record Z. The changes to the declarations' front pages are made in one savepoint
+// that is undone on an error, and the file appears only when it is whole: after an error there
+// is no file at `path` (an existing one is left as it was). Returns the final state.
+StatoFornitura scriviFileTelematico(const QString &path, const QList<qint32> &keys,
+                                    const Mittente &mittente, const QString &idSoftware,
+                                    SeguitoFornitura *seguito = nullptr);
+
+} // namespace declaration::supply

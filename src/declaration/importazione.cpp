@@ -1,0 +1,797 @@
+#include "declaration/importazione.h"
+
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/errors.h"
+#include "core/riparazione.h"
+#include "declaration/calcolosx.h"
+#include "declaration/campi.h"
+#include "declaration/cancella770.h"
+#include "declaration/lookups.h"
+#include "declaration/moduli.h"
+#include "declaration/sequenze.h"
+#include "platform/cp1252.h"
+#include "platform/ui.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <limits>
+
+namespace declaration::supply {
+
+// The module table of a D or I record and how its row is found.
+struct LettoreImportazione::Prospetto
+{
+    QString prefisso;     // cell codes that the record may fill: "SV", "ST", "SX", "SY"
+    QString tabella;      // the prospetto table
+    QString cellaTestata; // the header cell that takes the fiscal code ("" when none)
+};
+
+// A table's columns as the archive has them, and the one INSERT of all of them.
+struct LettoreImportazione::Colonne
+{
+    QStringList nomi;
+    QHash<QString, int> indice; // upper-case name -> position
+    QList<bool> numerica;
+    QString insert;
+
+    int posizione(const QString &nome) const { return indice.value(nome.toUpper(), -1); }
+};
+
+// A module row of the firm being read: its values by column, Null where no slot filled one.
+struct LettoreImportazione::RigaModulo
+{
+    QString tabella;
+    QString lettore;
+    int modulo = 0;
+    QVariantList valori;
+};
+
+// Lines skipped for one reason: how many, and the numbers of the first few.
+struct LettoreImportazione::Scarto
+{
+    QString motivo;
+    qint32 quanti = 0;
+    QList<qint32> numeri;
+};
+
+namespace {
+
+constexpr int InizioCorpo = LunghezzaTestataD;     // 0-based start of the slots
+constexpr int LunghezzaRiga = LunghezzaRecord - 2; // a record without its CR LF
+constexpr int NumeriMostrati = 10;
+
+// Rows of the record-B layout that the field loop takes, and what it stores for them.
+constexpr int PrimaRigaB = 6;
+constexpr int UltimaRigaB = 91;
+
+QString predefinitoB(int riga)
+{
+    switch (riga) {
+    case 15:
+    case 26:
+    case 30:
+    case 38:
+    case 69:
+        return QStringLiteral("00000000");
+    case 23:
+    case 39:
+    case 72:
+        return QStringLiteral("00000000000");
+    case 46:
+        return QStringLiteral("1");
+    case 9:
+    case 20:
+    case 21:
+    case 22:
+    case 25:
+    case 33:
+    case 48:
+    case 49:
+    case 51:
+    case 52:
+    case 54:
+    case 55:
+    case 57:
+    case 58:
+    case 60:
+    case 61:
+    case 62:
+    case 63:
+    case 64:
+    case 65:
+    case 67:
+    case 68:
+        return QStringLiteral("0");
+    default:
+        return riga >= 75 ? QStringLiteral("0") : QStringLiteral(" ");
+    }
+}
+
+// The 770Testa column of a layout row of record B, and whether the file's value is replaced.
+struct DestinazioneB
+{
+    QString colonna; // "" when the table has no column for it
+    std::optional<QString> fisso;
+};
+
+DestinazioneB destinazioneB(int riga, const QString &nomeCampo)
+{
+    switch (riga) {
+    case 63: // the particular situations are never carried over
+        return {nomeCampo, QStringLiteral("0")};
+    case 78:
+        return {QStringLiteral("AltreRitenute"), QStringLiteral("0")};
+    case 79:
+        return {QStringLiteral("NonTrasmissioneQuadriST_SV_SX"), QStringLiteral("0")};
+    case 76:
+    case 77:
+    case 80:
+    case 81:
+    case 82:
+    case 83:
+    case 84:
+    case 85:
+    case 86:
+    case 87:
+    case 88:
+    case 89:
+    case 90:
+    case 91:
+        return {};
+    default:
+        return {nomeCampo, std::nullopt};
+    }
+}
+
+// A whole number as the design's Val reads one: leading blanks, then digits (and nothing when
+// there are none, which counts as 0). Nothing for a number that does not fit a module number.
+std::optional<int> numeroModulo(const QString &testo)
+{
+    const QString t = testo.trimmed();
+    qint64 n = 0;
+    for (const QChar c : t) {
+        if (!c.isDigit() || c.unicode() > '9')
+            break;
+        n = n * 10 + (c.unicode() - '0');
+        if (n > std::numeric_limits<qint16>::max())
+            return std::nullopt;
+    }
+    return int(n);
+}
+
+// A cell code of the prospetto: its two letters and six digits.
+bool codiceValido(const QString &codice, const QString &prefisso)
+{
+    static const QRegularExpression forma(QStringLiteral("^[A-Z]{2}[0-9]{6}$"));
+    return codice.startsWith(prefisso) && forma.match(codice).hasMatch();
+}
+
+// A control character (NUL, CR, LF, TAB ...): no field of a record may hold one.
+bool haControllo(QStringView testo)
+{
+    for (const QChar c : testo)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return true;
+    return false;
+}
+
+QString motivoControllo(const QString &campo)
+{
+    return QStringLiteral("con un carattere di controllo nel campo %1").arg(campo);
+}
+
+// The first value of a prepared query, read to its end so that nothing stays open.
+QVariant primoValore(LettureFornitura::Righe righe)
+{
+    QVariant valore;
+    if (righe.next()) {
+        valore = righe.value(0);
+        while (righe.next()) {
+        }
+    }
+    return valore;
+}
+
+} // namespace
+
+LettoreImportazione::LettoreImportazione(Avvisi avvisi)
+    : m_avvisi(std::move(avvisi))
+{
+}
+
+LettoreImportazione::~LettoreImportazione()
+{
+    // The open firm's savepoint is undone before the statements go.
+    m_ditta.reset();
+}
+
+void LettoreImportazione::avviso(const QString &testo, int stile, bool beep)
+{
+    if (m_avvisi)
+        m_avvisi({testo, stile, beep});
+}
+
+LettureFornitura &LettoreImportazione::letture()
+{
+    if (!m_letture)
+        m_letture = std::make_unique<LettureFornitura>();
+    return *m_letture;
+}
+
+const LettoreImportazione::Colonne &LettoreImportazione::colonne(const QString &tabella)
+{
+    auto trovata = m_colonne.find(tabella);
+    if (trovata == m_colonne.end()) {
+        Colonne c;
+        QSqlQuery q = core::db::exec(core::cnArchivio(),
+                                     QStringLiteral("SELECT name, type FROM pragma_table_info(?)"),
+                                     {tabella});
+        static const QRegularExpression numerico(QStringLiteral("INT|DOUBLE|REAL|NUM|FLOAT"));
+        while (q.next()) {
+            const QString nome = q.value(0).toString();
+            c.indice.insert(nome.toUpper(), int(c.nomi.size()));
+            c.nomi << nome;
+            c.numerica << numerico.match(q.value(1).toString().toUpper()).hasMatch();
+        }
+        c.insert = core::db::insertSql(tabella, c.nomi);
+        trovata = m_colonne.emplace(tabella, std::move(c)).first;
+    }
+    return trovata->second;
+}
+
+bool LettoreImportazione::leggiRiga(const QByteArray &grezza)
+{
+    ++m_riga;
+    // Every record is 1898 characters and CR LF: a line cut, joined or broken elsewhere would
+    // put its fields where others belong.
+    if (grezza.size() != LunghezzaRecord || !grezza.endsWith("\r\n")) {
+        QByteArray inizio = grezza.left(LunghezzaRiga);
+        while (inizio.endsWith('\n') || inizio.endsWith('\r'))
+            inizio.chop(1);
+        rigaErrata(platform::cp1252::decode(inizio));
+        return true;
+    }
+    const QString riga = platform::cp1252::decode(grezza.left(LunghezzaRiga));
+    const QString tipo = riga.left(1);
+    if (tipo == QLatin1String("A")) {
+        chiudiDitta();
+        if (controllaRecordA(riga) == 1) {
+            m_fermato = true;
+            return false;
+        }
+        ++m_stato.numRecordImport;
+    } else if (tipo == QLatin1String("B")) {
+        chiudiDitta();
+        LeggiRecB(riga);
+        ++m_stato.numRecordImport;
+    } else if (tipo == QLatin1String("D")) {
+        const QString prefisso = riga.mid(InizioCorpo, 2);
+        if (prefisso == QLatin1String("SV"))
+            LeggiRecDCOCO(riga);
+        else if (prefisso == QLatin1String("ST"))
+            LeggiRecDER(riga);
+        else
+            LeggiRecDCm(riga);
+    } else if (tipo == QLatin1String("I")) {
+        LeggiRecISY(riga);
+    } else if (tipo == QLatin1String("Z")) {
+        chiudiDitta();
+        contaRecord();
+    } else {
+        ++m_esito.recordScartati;
+        scarta(QStringLiteral("di tipo sconosciuto"));
+    }
+    return true;
+}
+
+void LettoreImportazione::rigaErrata(const QString &inizio)
+{
+    ++m_esito.recordScartati;
+    const QString motivo = QStringLiteral("di lunghezza errata o senza CR LF finale");
+    // A record B begins a firm, and a record A or Z comes after one: the firm before it is whole.
+    // Any other line is a piece of the firm being read.
+    if (inizio.startsWith(QLatin1Char('A')) || inizio.startsWith(QLatin1Char('Z'))) {
+        chiudiDitta();
+        scarta(motivo);
+        return;
+    }
+    if (inizio.startsWith(QLatin1Char('B'))) {
+        chiudiDitta();
+        m_stato.codFiscImport = inizio.mid(1, 16).trimmed();
+        m_stato.chiaveImport = 0;
+        if (!m_stato.codFiscImport.isEmpty())
+            ++m_invii[m_stato.codFiscImport];
+        rifiutaDitta(motivo);
+        return;
+    }
+    if (m_ditta)
+        rifiutaDitta(motivo);
+    else
+        scarta(motivo);
+}
+
+void LettoreImportazione::scarta(const QString &motivo)
+{
+    auto s = std::find_if(m_scarti.begin(), m_scarti.end(),
+                          [&](const Scarto &x) { return x.motivo == motivo; });
+    if (s == m_scarti.end())
+        s = m_scarti.insert(m_scarti.end(), Scarto{motivo, 0, {}});
+    ++s->quanti;
+    if (s->numeri.size() < NumeriMostrati)
+        s->numeri << m_riga;
+}
+
+void LettoreImportazione::rifiutaDitta(const QString &motivo)
+{
+    if (m_ditta) {
+        m_moduli.clear();
+        m_ditta.reset(); // rolls the firm back
+    }
+    ++m_esito.ditteRifiutate;
+    const QString cf = m_stato.codFiscImport.trimmed();
+    m_cfScartato = cf;
+    m_stato.chiaveImport = 0;
+    if (!cf.isEmpty() && !m_ditteNonImportate.contains(cf))
+        m_ditteNonImportate << cf;
+    scarta(motivo);
+}
+
+QString LettoreImportazione::riepilogo() const
+{
+    qint32 totale = 0;
+    QStringList righe;
+    for (const Scarto &s : m_scarti) {
+        totale += s.quanti;
+        QStringList numeri;
+        for (const qint32 n : s.numeri)
+            numeri << QString::number(n);
+        righe << QStringLiteral("%1 %2 (record num. %3%4)")
+                     .arg(s.quanti)
+                     .arg(s.motivo, numeri.join(QStringLiteral(", ")),
+                          s.quanti > s.numeri.size() ? QStringLiteral(" ...") : QString());
+    }
+    if (totale == 0 && m_ditteNonImportate.isEmpty())
+        return {};
+    QString testo;
+    if (totale > 0)
+        testo = (totale == 1 ? QStringLiteral("1 record non è stato importato:")
+                             : QStringLiteral("%1 record non sono stati importati:").arg(totale)) +
+                QStringLiteral("\r\n") + righe.join(QStringLiteral("\r\n"));
+    if (!m_ditteNonImportate.isEmpty()) {
+        if (!testo.isEmpty())
+            testo += QStringLiteral("\r\n");
+        testo += QStringLiteral("Ditte non importate: ") +
+                 m_ditteNonImportate.mid(0, NumeriMostrati).join(QStringLiteral(", ")) +
+                 (m_ditteNonImportate.size() > NumeriMostrati ? QStringLiteral(" ...") : QString());
+    }
+    return testo;
+}
+
+void LettoreImportazione::finisci()
+{
+    chiudiDitta();
+    const QString testo = riepilogo();
+    if (!m_fermato && m_riga > 0 && m_validi == 0) {
+        m_esito.rifiutato = true;
+        m_riepilogo = AvvisoImportazione{
+            QStringLiteral("File telematico errato!!\r\nNessun record valido dopo il record "
+                           "A.\r\n") +
+                (testo.isEmpty() ? QString() : testo + QStringLiteral("\r\n")) +
+                QStringLiteral("Elaborazione annullata"),
+            48, true};
+        return;
+    }
+    if (!testo.isEmpty())
+        m_riepilogo = AvvisoImportazione{QStringLiteral("Attenzione! ") + testo, 48, false};
+}
+
+void LettoreImportazione::mostraRiepilogo()
+{
+    if (!m_riepilogo)
+        return;
+    const AvvisoImportazione riepilogo = *m_riepilogo;
+    m_riepilogo.reset();
+    avviso(riepilogo.testo, riepilogo.stile, riepilogo.beep);
+}
+
+void LettoreImportazione::chiudiDitta()
+{
+    if (!m_ditta)
+        return;
+    QString lettore = QStringLiteral("LeggiRecB");
+    try {
+        for (const RigaModulo &riga : m_moduli) {
+            lettore = riga.lettore;
+            letture().esegui(colonne(riga.tabella).insert, riga.valori);
+        }
+        lettore = QStringLiteral("LeggiRecB");
+        m_moduli.clear();
+        m_ditta->release();
+        m_ditta.reset();
+        ++m_esito.ditteImportate;
+    } catch (const std::exception &error) {
+        annullaDitta(lettore, error);
+    }
+}
+
+void LettoreImportazione::annullaDitta(const QString &lettore, const std::exception &error)
+{
+    m_moduli.clear();
+    if (m_ditta) {
+        m_ditta.reset(); // rolls the firm back
+        ++m_esito.ditteRifiutate;
+        const QString cf = m_stato.codFiscImport.trimmed();
+        if (!cf.isEmpty() && !m_ditteNonImportate.contains(cf))
+            m_ditteNonImportate << cf;
+    }
+    // The firm's later records must not land anywhere: its declaration is as it was.
+    m_cfScartato = m_stato.codFiscImport.trimmed();
+    m_stato.chiaveImport = 0;
+    avviso(lettore + QStringLiteral(" - Errore = ") +
+               QString::number(core::errors::numberOf(error)) + QStringLiteral("\r\n") +
+               core::errors::descriptionOf(error),
+           64);
+}
+
+qint16 LettoreImportazione::controllaRecordA(const QString &riga)
+{
+    if (leggiCampo770(QStringLiteral("A"), QStringLiteral("CodFornitura"), riga) !=
+        QLatin1String("77017")) {
+        avviso(QStringLiteral("Anno fornitura 770 errato"), 48);
+        return 1;
+    }
+    return 0;
+}
+
+void LettoreImportazione::LeggiRecB(const QString &riga)
+{
+    const QString B = QStringLiteral("B");
+    m_stato.codFiscImport = leggiCampo770(B, QStringLiteral("CodFiscDichiarante"), riga);
+    m_stato.chiaveImport = 0;
+    m_cfScartato.reset();
+    const QString cf = m_stato.codFiscImport.trimmed();
+
+    // The record itself: a firm needs its fiscal code, and no field may hold a control character.
+    const Tracciato &tracciato = TracciatoB();
+    if (haControllo(riga)) {
+        for (const Campo &campo : tracciato)
+            if (haControllo(
+                    QStringView(riga).mid(campo.posizioneCampo - 1, campo.lunghezzaCampo))) {
+                if (!cf.isEmpty())
+                    ++m_invii[cf];
+                rifiutaDitta(motivoControllo(campo.nomeCampo));
+                return;
+            }
+    }
+    if (cf.isEmpty()) {
+        rifiutaDitta(QStringLiteral("di tipo B senza codice fiscale"));
+        return;
+    }
+    ++m_validi;
+    const qint32 numInvio = m_invii.value(cf, 0);
+    m_invii[cf] = numInvio + 1;
+
+    QString nome = leggiCampo770(B, QStringLiteral("Denominazione"), riga).trimmed();
+    if (nome.isEmpty())
+        nome = leggiCampo770(B, QStringLiteral("Cognome"), riga).trimmed() + QLatin1Char(' ') +
+               leggiCampo770(B, QStringLiteral("Nome"), riga).trimmed();
+
+    QSqlDatabase cn = core::cnArchivio();
+    try {
+        if (primoValore(letture().exec(QStringLiteral("SELECT 1 FROM [%1] WHERE [DA000000] = ? "
+                                                      "LIMIT 1")
+                                           .arg(core::columns::TelematicoDettaglio),
+                                       {m_stato.codFiscImport}))
+                .isValid()) {
+            ++m_esito.ditteRifiutate;
+            m_cfScartato = cf;
+            if (!m_ditteNonImportate.contains(cf))
+                m_ditteNonImportate << cf;
+            avviso(QStringLiteral("Ditta ") + nome +
+                       QStringLiteral(" ha telematico già preparato: lo devi\r\n"
+                                      "cancellare. Elaborazione fallita!"),
+                   48);
+            return;
+        }
+        if (numInvio > std::numeric_limits<qint16>::max())
+            throw core::errors::AppError(core::errors::Overflow, QStringLiteral("Overflow"));
+
+        m_ditta = std::make_unique<core::db::Savepoint>(cn, QStringLiteral("ditta_importata"));
+
+        // The same firm and sending imported before is replaced; the other sendings stay, and
+        // so do the firm's declarations made by this import (their sendings come before). A
+        // corrective or supplementary sending never replaces a declaration of another kind: a
+        // file holding only a firm's corrective must not overwrite its ordinary declaration.
+        const auto marca = [&](const QString &campo) {
+            return leggiCampo770(B, campo, riga).trimmed() == QLatin1String("1") ? 1 : 0;
+        };
+        QList<qint32> chiavi;
+        LettureFornitura::Righe q = letture().exec(
+            QStringLiteral("SELECT [Key770] FROM [%1] WHERE [CodFiscDichiarante] = ? AND "
+                           "coalesce([NumInvio], 0) = ? AND "
+                           "(trim(coalesce([DichiarCorrett], '')) NOT IN ('', '0')) = ? AND "
+                           "(trim(coalesce([DichiarIntegr], '')) NOT IN ('', '0')) = ? "
+                           "ORDER BY [Key770]")
+                .arg(core::columns::Testa),
+            {m_stato.codFiscImport, numInvio, marca(QStringLiteral("DichiarCorrett")),
+             marca(QStringLiteral("DichiarIntegr"))});
+        while (q.next())
+            chiavi << q.value(0).toInt();
+        if (chiavi.size() == 1)
+            declaration::eliminaTabelle770(chiavi.first());
+        m_stato.chiaveImport = declaration::prossimaChiave770();
+
+        const Colonne &testa = colonne(core::columns::Testa);
+        QVariantList valori(testa.nomi.size());
+        auto metti = [&](const QString &colonna, const QVariant &valore) {
+            const int i = testa.posizione(colonna);
+            if (i < 0)
+                throw core::errors::AppError(
+                    core::errors::ItemNotFound,
+                    QStringLiteral("Colonna %1 inesistente.").arg(colonna));
+            valori[i] = valore;
+        };
+        metti(QStringLiteral("Key770"), m_stato.chiaveImport);
+        metti(QStringLiteral("NumInvio"), numInvio);
+        metti(QStringLiteral("CodFiscDichiarante"), m_stato.codFiscImport);
+        metti(QStringLiteral("ProgrModulo"), 1);
+        QString denominazione;
+        for (int r = PrimaRigaB; r <= UltimaRigaB && r < tracciato.size(); ++r) {
+            const QString &nomeCampo = tracciato.at(r).nomeCampo;
+            const DestinazioneB dest = destinazioneB(r, nomeCampo);
+            if (dest.colonna.isEmpty())
+                continue;
+            QString valore = leggiCampo770(B, nomeCampo, riga);
+            if (valore.trimmed().isEmpty())
+                valore = predefinitoB(r);
+            if (dest.fisso)
+                valore = *dest.fisso;
+            if (r == 12)
+                denominazione = valore;
+            // A field that its column cannot take costs only itself.
+            const int colonna = testa.posizione(dest.colonna);
+            QString motivo;
+            if (colonna < 0)
+                motivo = QStringLiteral("%1\r\nColonna %2 inesistente.")
+                             .arg(core::errors::ItemNotFound)
+                             .arg(dest.colonna);
+            else if (testa.numerica.at(colonna) && !valore.trimmed().isEmpty() &&
+                     !numeroDaTesto(valore))
+                motivo = QStringLiteral("%1\r\nTipo non corrispondente: campo %2 = \"%3\".")
+                             .arg(core::errors::TypeMismatch)
+                             .arg(nomeCampo, valore);
+            if (!motivo.isEmpty()) {
+                ++m_esito.slotScartati;
+                avviso(QStringLiteral("LeggiRecB - Errore = ") + motivo, 64);
+                continue;
+            }
+            valori[colonna] = valore;
+        }
+        metti(QStringLiteral("Tipodit"),
+              denominazione.trimmed().isEmpty() ? QStringLiteral("P") : QStringLiteral("S"));
+        letture().esegui(testa.insert, valori);
+    } catch (const std::exception &error) {
+        annullaDitta(QStringLiteral("LeggiRecB"), error);
+    }
+}
+
+void LettoreImportazione::LeggiRecDCOCO(const QString &riga)
+{
+    leggiModulo(riga, {QStringLiteral("SV"), core::columns::SVComuni, QStringLiteral("SV001001")},
+                QStringLiteral("LeggiRecDCOCO"));
+}
+
+void LettoreImportazione::LeggiRecDER(const QString &riga)
+{
+    // The first slot's line (characters 3-5 of its code) tells ST Erario from ST Regioni.
+    const int linea = numeroModulo(riga.mid(InizioCorpo + 2, 3)).value_or(0);
+    leggiModulo(riga,
+                {QStringLiteral("ST"),
+                 linea <= 13 ? core::columns::STErario : core::columns::STRegioni,
+                 QStringLiteral("ST001001")},
+                QStringLiteral("LeggiRecDER"));
+}
+
+void LettoreImportazione::LeggiRecDCm(const QString &riga)
+{
+    leggiModulo(riga, {QStringLiteral("SX"), core::columns::SX, QString()},
+                QStringLiteral("LeggiRecDCm"));
+}
+
+void LettoreImportazione::LeggiRecISY(const QString &riga)
+{
+    leggiModulo(riga, {QStringLiteral("SY"), core::columns::SY, QString()},
+                QStringLiteral("LeggiRecISY"));
+}
+
+void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &prospetto,
+                                      const QString &lettore)
+{
+    const qint32 numero = m_stato.numRecordImport;
+    const QString cf = riga.mid(1, 16).trimmed();
+    if (m_cfScartato == cf) {
+        // The firm was refused or undone: its records belong to no declaration of this import.
+        ++m_esito.recordScartati;
+        scarta(QStringLiteral("di ditte non importate"));
+        return;
+    }
+    if (cf != m_stato.codFiscImport) {
+        ++m_esito.recordScartati;
+        const QString inizio = prospetto.prefisso == QLatin1String("SX")
+                                   ? QStringLiteral("Record Compensazione  num: ")
+                                   : QStringLiteral("Record Versamento ('D') num: ");
+        avviso(inizio + QString::number(numero) +
+                   QStringLiteral(" fuori sequenza: verrà ignorato!!"),
+               48, true);
+        return;
+    }
+    if (!m_ditta) {
+        ++m_esito.recordScartati;
+        scarta(QStringLiteral("di ditte non importate"));
+        return;
+    }
+    const QList<Slot> slot = leggiSlot(riga);
+    if (haControllo(riga)) {
+        for (const Slot &s : slot) {
+            if (!s.codice.trimmed().startsWith(prospetto.prefisso))
+                break;
+            if (haControllo(s.codice) || haControllo(s.valore)) {
+                ++m_esito.recordScartati;
+                rifiutaDitta(motivoControllo(haControllo(s.codice) ? QStringLiteral("del codice")
+                                                                   : s.codice.trimmed()));
+                return;
+            }
+        }
+    }
+    ++m_validi;
+    const std::optional<int> letto = numeroModulo(riga.mid(17, 8));
+    if (!letto) {
+        ++m_esito.recordScartati;
+        avviso(QStringLiteral("Record num: %1: numero modulo \"%2\" non valido: verrà ignorato!!")
+                   .arg(numero)
+                   .arg(riga.mid(17, 8).trimmed()),
+               48);
+        return;
+    }
+    const int modulo = *letto == 0 ? 1 : *letto;
+
+    try {
+        const Colonne &tabella = colonne(prospetto.tabella);
+        // The several records of one long module fill one row.
+        auto trovata = std::find_if(m_moduli.begin(), m_moduli.end(), [&](const RigaModulo &r) {
+            return r.modulo == modulo && r.tabella == prospetto.tabella;
+        });
+        if (trovata == m_moduli.end()) {
+            RigaModulo nuova{prospetto.tabella, lettore, modulo, QVariantList(tabella.nomi.size())};
+            const int chiave = tabella.posizione(QStringLiteral("Key770"));
+            const int numeroModulo = tabella.posizione(QStringLiteral("Modulo"));
+            if (chiave < 0 || numeroModulo < 0)
+                throw core::errors::AppError(
+                    core::errors::ItemNotFound,
+                    QStringLiteral("Colonna Key770 o Modulo inesistente in %1.")
+                        .arg(prospetto.tabella));
+            nuova.valori[chiave] = m_stato.chiaveImport;
+            nuova.valori[numeroModulo] = modulo;
+            if (!prospetto.cellaTestata.isEmpty()) {
+                const int testata = tabella.posizione(prospetto.cellaTestata);
+                if (testata >= 0)
+                    nuova.valori[testata] = m_stato.codFiscImport;
+            }
+            trovata = m_moduli.insert(m_moduli.end(), std::move(nuova));
+        }
+
+        // Later slots with the same code overwrite earlier ones.
+        for (const Slot &s : slot) {
+            const QString codice = s.codice.trimmed();
+            if (!codice.startsWith(prospetto.prefisso))
+                break;
+            const QString valore = s.valore.trimmed();
+            QString motivo;
+            QVariant dato = valore;
+            const int colonna =
+                codiceValido(codice, prospetto.prefisso) ? tabella.posizione(codice) : -1;
+            if (colonna < 0) {
+                motivo = QStringLiteral("casella %1 inesistente").arg(codice);
+            } else if (valore.right(4).contains(QLatin1Char(',')) &&
+                       numeroDaTesto(valore.right(4))) {
+                if (const auto n = numeroDaTesto(valore))
+                    dato = *n;
+                else
+                    motivo =
+                        QStringLiteral("casella %1: importo \"%2\" non valido").arg(codice, valore);
+            } else if (tabella.numerica.at(colonna) && !valore.isEmpty() &&
+                       !numeroDaTesto(valore)) {
+                motivo = QStringLiteral("casella %1: \"%2\" non è un numero").arg(codice, valore);
+            }
+            if (!motivo.isEmpty()) {
+                ++m_esito.slotScartati;
+                avviso(
+                    QStringLiteral("Record num: %1: %2: verrà ignorata!!").arg(numero).arg(motivo),
+                    48);
+                continue;
+            }
+            trovata->valori[colonna] = dato;
+        }
+        ++m_stato.numRecordImport;
+    } catch (const std::exception &error) {
+        ++m_esito.recordScartati;
+        annullaDitta(lettore, error);
+    }
+}
+
+std::optional<qint32> numeroRecordImportazione(qint64 dimensione)
+{
+    if (dimensione < 0 || dimensione % LunghezzaRecord != 0 ||
+        dimensione / LunghezzaRecord > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(dimensione / LunghezzaRecord);
+}
+
+EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
+                              const std::function<void(qint32)> &progresso)
+{
+    QFile file(percorso);
+    if (!file.open(QIODevice::ReadOnly))
+        throw core::errors::AppError(core::errors::numberOf(file.error()), file.errorString());
+    // The firms go to the file together (one wait for the disk, not one per firm); each is
+    // still whole or absent, and a stop keeps what was read before it.
+    std::optional<core::db::Transaction> insieme(std::in_place, core::cnArchivio());
+    LettoreImportazione lettore(avvisi);
+    auto conserva = [&] {
+        lettore.finisci();
+        if (!lettore.esito().rifiutato)
+            insieme->commit();
+        insieme.reset(); // a refused file is dropped here, before its message
+        lettore.mostraRiepilogo();
+    };
+    // At most `massimo` bytes (Qt keeps one more for a terminating zero).
+    auto leggi = [&](qint64 massimo) {
+        QByteArray pezzo = file.readLine(massimo + 1);
+        if (pezzo.isEmpty() && file.error() != QFileDevice::NoError) {
+            const core::errors::AppError error(core::errors::numberOf(file.error()),
+                                               file.errorString());
+            conserva();
+            throw error;
+        }
+        return pezzo;
+    };
+    while (!file.atEnd()) {
+        if (progresso)
+            progresso(lettore.stato().numRecordImport);
+        // A record and its CR LF at most: a longer line is wrong whatever follows, and is read
+        // on to its end without being kept.
+        const QByteArray riga = leggi(LunghezzaRecord);
+        if (!riga.endsWith('\n'))
+            while (!file.atEnd() && !leggi(1 << 16).endsWith('\n')) {
+            }
+        if (!lettore.leggiRiga(riga)) {
+            conserva();
+            EsitoImportazione esito = lettore.esito();
+            esito.fermatoAlRecordA = true;
+            return esito;
+        }
+    }
+    conserva();
+    if (progresso)
+        progresso(lettore.stato().numRecordImport);
+    return lettore.esito();
+}
+
+void riordinaDopoImportazione()
+{
+    core::ripristinaDatabase(false);
+    for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
+         ++quadro)
+        declaration::checks::eliminaModuliVuoti(quadro, false);
+    declaration::sx::calcolaSX(0);
+    declaration::checks::compattaQuadri();
+    core::ripristinaDatabase(false);
+}
+
+} // namespace declaration::supply

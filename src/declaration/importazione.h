@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include "core/db.h"
+#include "declaration/letturefornitura.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The import of a telematic supply file into the main archive (cnArchivio), without a screen:
+// the readers of records A, B, D and I and the loop over the lines of a file. The file is outside
+// input: every value reaches SQL as a bound parameter, and a cell code names a column only when
+// it has its prospetto's form and the target table has that column.
+namespace declaration::supply {
+
+// A message for the user: its text, its message-box style, and whether a beep comes first.
+struct AvvisoImportazione
+{
+    QString testo;
+    int stile = 0;
+    bool beep = false;
+};
+using Avvisi = std::function<void(const AvvisoImportazione &)>;
+
+// The state that the readers share while one file is read.
+struct StatoImportazione
+{
+    qint32 numRecordImport = 0; // records taken: accepted A, every B, stored D and I, Z
+    QString codFiscImport = QStringLiteral(" "); // the fiscal code of the last record B
+    qint32 chiaveImport = 0;                     // the key that the last accepted record B created
+};
+
+// What one import did, for the screen's progress and the tool's summary.
+struct EsitoImportazione
+{
+    bool fermatoAlRecordA = false; // a wrong record A stopped the loop
+    bool rifiutato = false;        // no valid record after A: the file was refused whole
+    qint32 ditteImportate = 0;     // firms whose records were all written
+    qint32 ditteRifiutate = 0;     // firms refused at record B or undone after a failure
+    qint32 recordScartati = 0; // records not stored (out of sequence, of a refused firm, unknown)
+    qint32 slotScartati = 0;   // slots whose cell code or value could not be stored
+};
+
+// Reads the lines of one file in order. Each firm (its record B and the D and I records that
+// follow it) is written in one savepoint (a transaction of its own when no caller opened one),
+// committed at the next record B, A or Z or at finisci(): a failure undoes the firm, leaving its
+// old declaration as it was, and its remaining records are skipped. Destroying the reader
+// without finisci() undoes the open firm.
+//
+// A declaration is the firm's fiscal code and its sending: the first record B of a fiscal code in
+// the file is sending 0, the next one sending 1, and so on. Each replaces the one declaration
+// that the archive holds for that code and sending, so that importing a file again ends as
+// importing it once.
+//
+// Lines that cannot be taken (not 1898 characters and CR LF, of no known type, a record B
+// without a fiscal code, a control character in a field) and the records of firms that were not
+// imported are told once, by mostraRiepilogo() after finisci(), with their numbers (the line's
+// number in the file).
+class LettoreImportazione
+{
+public:
+    explicit LettoreImportazione(Avvisi avvisi);
+    ~LettoreImportazione();
+    LettoreImportazione(const LettoreImportazione &) = delete;
+    LettoreImportazione &operator=(const LettoreImportazione &) = delete;
+
+    // One line of the file as read, with its line break. False when a wrong record A stops the
+    // import: the firm before it is kept, nothing after it is read.
+    bool leggiRiga(const QByteArray &riga);
+    // Writes the last firm. When the lines held no valid record after A it refuses the file
+    // instead (esito().rifiutato): the caller then keeps nothing.
+    void finisci();
+    // Tells what finisci() found skipped or refused: shown once the caller has committed or
+    // dropped the import, so that no message waits on the user with the archive locked.
+    void mostraRiepilogo();
+
+    const StatoImportazione &stato() const { return m_stato; }
+    const EsitoImportazione &esito() const { return m_esito; }
+
+    // The readers, also on their own; each takes a well-formed record without its line break.
+    qint16 controllaRecordA(const QString &riga);
+    void LeggiRecB(const QString &riga);
+    void LeggiRecDCOCO(const QString &riga);
+    void LeggiRecDER(const QString &riga);
+    void LeggiRecDCm(const QString &riga);
+    void LeggiRecISY(const QString &riga);
+    void contaRecord() { ++m_stato.numRecordImport; }
+
+private:
+    struct Prospetto;
+    struct Colonne;
+    struct RigaModulo;
+    struct Scarto;
+    void leggiModulo(const QString &riga, const Prospetto &prospetto, const QString &lettore);
+    void rigaErrata(const QString &inizio);
+    void chiudiDitta();
+    void annullaDitta(const QString &lettore, const std::exception &error);
+    void rifiutaDitta(const QString &motivo);
+    void scarta(const QString &motivo);
+    void avviso(const QString &testo, int stile, bool beep = false);
+    QString riepilogo() const;
+    // The table's columns, read once per run.
+    const Colonne &colonne(const QString &tabella);
+    LettureFornitura &letture();
+
+    Avvisi m_avvisi;
+    std::optional<AvvisoImportazione> m_riepilogo; // finisci()'s message, not yet shown
+    StatoImportazione m_stato;
+    EsitoImportazione m_esito;
+    qint32 m_riga = 0;      // the number of the line being read
+    qint32 m_validi = 0;    // records B and D or I that could be imported
+    bool m_fermato = false; // a wrong record A stopped the loop
+    // The firm being written: its savepoint is open while it is set.
+    std::unique_ptr<core::db::Savepoint> m_ditta;
+    // Its module rows, written together when the firm closes (in the order first met).
+    std::vector<RigaModulo> m_moduli;
+    // The records of this fiscal code are skipped: its record B was refused or its firm undone.
+    std::optional<QString> m_cfScartato;
+    // Records B met so far per fiscal code: the next one's sending number.
+    QHash<QString, qint32> m_invii;
+    std::map<QString, Colonne> m_colonne;
+    // The statements of the run, prepared once.
+    std::unique_ptr<LettureFornitura> m_letture;
+    // What was skipped, by reason in the order first met; the firms not imported.
+    std::vector<Scarto> m_scarti;
+    QStringList m_ditteNonImportate;
+};
+
+// The records of a file of `dimensione` bytes: the size over 1900, or nothing when the size is
+// not a multiple of 1900 or the count does not fit in 32 bits.
+std::optional<qint32> numeroRecordImportazione(qint64 dimensione);
+
+// Reads every line of the file at `percorso` (checked by the caller) through a reader, and keeps
+// what it wrote unless the file was refused whole. `progresso` is called before each line with
+// the records taken so far. Throws core::errors::AppError when the file cannot be opened or read;
+// the firm being written is then undone.
+EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
+                              const std::function<void(qint32 fatti)> &progresso = {});
+
+// Tidies the archive after an import: the silent Null repair, the purge of empty modules of
+// every prospetto, the SX computation of every declaration, the rebuild of the payment lines and
+// the Null repair again. Throws what the services below it do not trap.
+void riordinaDopoImportazione();
+
+} // namespace declaration::supply

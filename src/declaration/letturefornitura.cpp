@@ -1,0 +1,123 @@
+#include "declaration/letturefornitura.h"
+
+#include "core/database.h"
+#include "core/db.h"
+#include "core/errors.h"
+#include "declaration/fornitura.h"
+
+#include <QSqlError>
+
+#include <sqlite3.h>
+
+namespace declaration::supply {
+namespace {
+
+[[noreturn]] void fallisci(sqlite3 *db, int codice)
+{
+    throw core::errors::DbError(QSqlError(QStringLiteral("Errore nella lettura dell'archivio"),
+                                          QString::fromUtf8(sqlite3_errmsg(db)),
+                                          QSqlError::StatementError, QString::number(codice)));
+}
+
+} // namespace
+
+bool LettureFornitura::Righe::next()
+{
+    const int codice = sqlite3_step(m_stmt);
+    if (codice == SQLITE_ROW)
+        return true;
+    if (codice != SQLITE_DONE)
+        fallisci(m_db, codice);
+    return false;
+}
+
+QVariant LettureFornitura::Righe::value(int i) const
+{
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(m_stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, i));
+    case SQLITE_NULL:
+        return QVariant();
+    default:
+        return QVariant(
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i)),
+                              sqlite3_column_bytes(m_stmt, i)));
+    }
+}
+
+LettureFornitura::LettureFornitura()
+{
+    m_db = core::db::sqliteHandle(core::cnArchivio());
+    if (!m_db)
+        throw core::errors::DbError(core::errors::Unspecified,
+                                    QStringLiteral("L'archivio non è aperto."));
+}
+
+LettureFornitura::~LettureFornitura()
+{
+    for (auto &[sql, preparata] : m_preparate)
+        sqlite3_finalize(preparata.stmt);
+}
+
+LettureFornitura::Righe LettureFornitura::exec(const QString &sql, const QVariantList &values)
+{
+    auto it = m_preparate.find(sql);
+    if (it == m_preparate.end()) {
+        Preparata nuova;
+        const QByteArray testo = sql.toUtf8();
+        const int codice =
+            sqlite3_prepare_v2(m_db, testo.constData(), int(testo.size()), &nuova.stmt, nullptr);
+        if (codice != SQLITE_OK)
+            fallisci(m_db, codice);
+        for (int i = 0; i < sqlite3_column_count(nuova.stmt); ++i) {
+            const QString nome = QString::fromUtf8(sqlite3_column_name(nuova.stmt, i));
+            nuova.nomi.insert(nome, i);
+            nuova.nomi.insert(nome.toUpper(), i);
+        }
+        it = m_preparate.emplace(sql, std::move(nuova)).first;
+    }
+    sqlite3_stmt *stmt = it->second.stmt;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &value = values.at(i);
+        int codice = SQLITE_OK;
+        if (value.isNull())
+            codice = sqlite3_bind_null(stmt, i + 1);
+        else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+            codice = sqlite3_bind_int64(stmt, i + 1, value.toLongLong());
+        else if (value.typeId() == QMetaType::Double)
+            codice = sqlite3_bind_double(stmt, i + 1, value.toDouble());
+        else {
+            const QByteArray testo = value.toString().toUtf8();
+            codice = sqlite3_bind_text(stmt, i + 1, testo.constData(), int(testo.size()),
+                                       SQLITE_TRANSIENT);
+        }
+        if (codice != SQLITE_OK)
+            fallisci(m_db, codice);
+    }
+    Righe righe;
+    righe.m_stmt = stmt;
+    righe.m_db = m_db;
+    righe.m_nomi = &it->second.nomi;
+    return righe;
+}
+
+int LettureFornitura::esegui(const QString &sql, const QVariantList &values)
+{
+    Righe righe = exec(sql, values);
+    while (righe.next()) {
+    }
+    return sqlite3_changes(m_db);
+}
+
+LettureFornitura &letture(StatoFornitura &stato)
+{
+    if (!stato.letture)
+        stato.letture = std::make_shared<LettureFornitura>();
+    return *stato.letture;
+}
+
+} // namespace declaration::supply

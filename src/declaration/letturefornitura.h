@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <map>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The statements of one supply run on cnArchivio, prepared once and executed once per
+// declaration. They go through SQLite's own interface: Qt SQL describes every column of a result
+// again at each execution, which for the wide prospetto tables of thousands of declarations costs
+// several times the reading itself. Live only while the run does (the connection must stay open).
+namespace declaration::supply {
+
+class LettureFornitura
+{
+public:
+    // The result of one execution, read row by row.
+    class Righe
+    {
+    public:
+        bool next();
+        QVariant value(int i) const;
+        // Column index by name (as the table spells it, else in any letter case); -1 when the
+        // result has no such column.
+        int indice(const QString &nome) const
+        {
+            const int i = m_nomi->value(nome, -1);
+            return i >= 0 ? i : m_nomi->value(nome.toUpper(), -1);
+        }
+
+    private:
+        friend class LettureFornitura;
+        sqlite3_stmt *m_stmt = nullptr;
+        sqlite3 *m_db = nullptr;
+        const QHash<QString, int> *m_nomi = nullptr;
+    };
+
+    LettureFornitura();
+    ~LettureFornitura();
+    LettureFornitura(const LettureFornitura &) = delete;
+    LettureFornitura &operator=(const LettureFornitura &) = delete;
+
+    // Executes `sql` (from the program's own texts) with `values` bound; throws
+    // core::errors::DbError. The previous result of the same statement ends here.
+    Righe exec(const QString &sql, const QVariantList &values = {});
+    // Executes a statement that returns no rows (an UPDATE); returns the rows it changed.
+    int esegui(const QString &sql, const QVariantList &values = {});
+
+private:
+    struct Preparata
+    {
+        sqlite3_stmt *stmt = nullptr;
+        QHash<QString, int> nomi;
+    };
+    sqlite3 *m_db = nullptr;
+    std::map<QString, Preparata> m_preparate;
+};
+
+struct StatoFornitura;
+// The run's statements, made on first use.
+LettureFornitura &letture(StatoFornitura &stato);
+
+} // namespace declaration::supply

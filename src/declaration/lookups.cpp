@@ -1,0 +1,370 @@
+#include "declaration/lookups.h"
+
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/globals.h"
+#include "core/values.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include <cmath>
+#include <limits>
+
+namespace declaration {
+namespace {
+
+// The lookups that "never throw" answer their nothing-found value when the read fails.
+template <typename Result, typename Read> Result silently(Result fallback, Read read)
+{
+    try {
+        return read();
+    } catch (const std::exception &) {
+        return fallback;
+    }
+}
+
+// One row of 770Testa by key, with the columns asked for; an empty record when there is none.
+QSqlRecord rigaTesta(qint32 key, const QString &colonne)
+{
+    QSqlQuery query = core::db::exec(
+        core::cnArchivio(),
+        QStringLiteral("SELECT ") + colonne +
+            QStringLiteral(" FROM [%1] WHERE [Key770] = ?").arg(core::columns::Testa),
+        {key});
+    return query.next() ? query.record() : QSqlRecord();
+}
+
+QString testo(const QSqlRecord &riga, const char *colonna)
+{
+    return core::db::text(riga.value(QString::fromLatin1(colonna)));
+}
+
+// The display name rule shared by the lookups: Denominazione when not blank, else the person's
+// surname and name.
+QString nomeTrimmed(const QSqlRecord &riga, bool soloCognome)
+{
+    const QString denominazione = testo(riga, "Denominazione").trimmed();
+    if (!denominazione.isEmpty())
+        return denominazione;
+    if (soloCognome)
+        return testo(riga, "Cognome").trimmed();
+    return (testo(riga, "Cognome") + ' ' + testo(riga, "Nome")).trimmed();
+}
+
+// Dates of the supply tables as the list shows them: "dd/mm/yyyy"; a value that is no date
+// is shown as stored.
+QString testoData(const QVariant &valore)
+{
+    if (valore.isNull())
+        return QString();
+    if (const auto momento = core::values::dateTimeFromStored(valore))
+        return core::values::shortDate(momento->date());
+    return core::db::text(valore);
+}
+
+} // namespace
+
+QString denominazioneDaCodFisc(const QString &codFisc)
+{
+    QSqlQuery query = core::db::exec(
+        core::cnArchivio(),
+        QStringLiteral("SELECT [Denominazione], [Cognome], [Nome] "
+                       "FROM [%1] WHERE TRIM([CodFiscDichiarante]) = ? COLLATE NOCASE "
+                       "ORDER BY [Key770]")
+            .arg(core::columns::Testa),
+        {codFisc});
+    if (!query.next())
+        return QString();
+    const QString denominazione = core::db::text(query.value(0)).trimmed();
+    if (!denominazione.isEmpty())
+        return denominazione;
+    return core::db::text(query.value(1)).trimmed() + ' ' +
+           core::db::text(query.value(2)).trimmed();
+}
+
+qint32 chiaveDaCodFisc(const QString &codFisc)
+{
+    const QVariant key =
+        core::db::scalar(core::cnArchivio(),
+                         QStringLiteral("SELECT [Key770] FROM [%1] "
+                                        "WHERE [CodFiscDichiarante] = ? COLLATE NOCASE "
+                                        "ORDER BY [Key770]")
+                             .arg(core::columns::Testa),
+                         {codFisc});
+    return key.isValid() ? core::values::cLng(core::db::number(key)) : 0;
+}
+
+bool esisteCodFisc(const QString &codFisc)
+{
+    return silently(false, [&] {
+        return core::db::scalar(core::cnArchivio(),
+                                QStringLiteral("SELECT 1 FROM [%1] "
+                                               "WHERE [CodFiscDichiarante] = ? COLLATE NOCASE")
+                                    .arg(core::columns::Testa),
+                                {codFisc})
+            .isValid();
+    });
+}
+
+bool ultimoInvio(const QString &codFisc, std::array<qint32, 2> &ultimo)
+{
+    ultimo = {0, 0};
+    return silently(false, [&] {
+        QSqlQuery query =
+            core::db::exec(core::cnArchivio(),
+                           QStringLiteral("SELECT [NumInvio], [Key770] FROM [%1] "
+                                          "WHERE [CodFiscDichiarante] = ? COLLATE NOCASE "
+                                          "ORDER BY [NumInvio] DESC, [Key770] DESC")
+                               .arg(core::columns::Testa),
+                           {codFisc});
+        if (query.next()) {
+            const qint32 numInvio = core::values::cLng(core::db::number(query.value(0)));
+            const qint32 key = core::values::cLng(core::db::number(query.value(1)));
+            ultimo = {numInvio, key};
+        }
+        return true;
+    });
+}
+
+namespace {
+
+qint32 chiaveMassima()
+{
+    // Every declaration table counts, since a failed copy may have left prospetto rows under a
+    // key that 770Testa lacks, and so does a supply, which may still name the key of a
+    // declaration deleted since.
+    QStringList massimi;
+    const QStringList tabelle =
+        core::columns::declarationTables() + QStringList{core::columns::TelematicoDettaglio};
+    for (const QString &tabella : tabelle)
+        massimi << QStringLiteral("SELECT MAX([Key770]) AS k FROM [%1]").arg(tabella);
+    const QVariant massima =
+        core::db::scalar(core::cnArchivio(), QStringLiteral("SELECT MAX(k) FROM (") +
+                                                 massimi.join(QStringLiteral(" UNION ALL ")) + ')');
+    return massima.isNull() ? 0 : core::values::cLng(core::db::number(massima));
+}
+
+} // namespace
+
+qint32 ultimaChiave770()
+{
+    return silently<qint32>(0, chiaveMassima);
+}
+
+qint32 prossimaChiave770()
+{
+    const qint32 massima = chiaveMassima();
+    if (massima == std::numeric_limits<qint32>::max())
+        throw core::errors::AppError(core::errors::Overflow, QStringLiteral("Overflow"));
+    return massima + 1;
+}
+
+QString denominazione770(qint32 key, bool soloCognome)
+{
+    const QSqlRecord riga = rigaTesta(key, QStringLiteral("[Denominazione], [Cognome], [Nome]"));
+    return riga.isEmpty() ? QString() : nomeTrimmed(riga, soloCognome);
+}
+
+QString denominazioneDitta(qint32 key)
+{
+    const QSqlRecord riga = rigaTesta(key, QStringLiteral("[Denominazione], [Cognome], [Nome]"));
+    if (riga.isEmpty() || riga.value(QStringLiteral("Denominazione")).isNull())
+        return QString();
+    const QString denominazione = testo(riga, "Denominazione");
+    if (!denominazione.trimmed().isEmpty())
+        return denominazione;
+    return testo(riga, "Cognome") + ' ' + testo(riga, "Nome");
+}
+
+void richiediDichiarazione(qint32 key)
+{
+    if (rigaTesta(key, QStringLiteral("[Key770]")).isEmpty())
+        throw core::errors::AppError(core::errors::NoCurrentRecord,
+                                     QStringLiteral("Nessun record corrente"));
+}
+
+QString codFisc770(qint32 key)
+{
+    const QSqlRecord riga = rigaTesta(key, QStringLiteral("[CodFiscDichiarante]"));
+    return testo(riga, "CodFiscDichiarante").trimmed();
+}
+
+QString codFiscRappresentante(qint32 key)
+{
+    const QSqlRecord riga = rigaTesta(key, QStringLiteral("[rapLegaCodFisc]"));
+    return testo(riga, "rapLegaCodFisc").trimmed();
+}
+
+QString tipoDitta(qint32 key)
+{
+    return silently(QString(), [&] {
+        return testo(rigaTesta(key, QStringLiteral("[Tipodit]")), "Tipodit").trimmed().toUpper();
+    });
+}
+
+int numeroInvio(qint32 key)
+{
+    return silently(0, [&] {
+        const QSqlRecord riga = rigaTesta(key, QStringLiteral("[NumInvio]"));
+        return riga.isEmpty() ? 0 : core::values::cInt(core::db::number(riga.value(0)));
+    });
+}
+
+QString tabellaProspetto(const QString &tabella)
+{
+    for (int prospetto = core::columns::ProspettoSTErario; prospetto <= core::columns::ProspettoSY;
+         ++prospetto) {
+        const QString nome = core::columns::declarationTable(prospetto);
+        if (nome.compare(tabella, Qt::CaseInsensitive) == 0)
+            return nome;
+    }
+    return QString();
+}
+
+int maxModulo(qint32 key, const QString &tabella)
+{
+    const QString nome = tabellaProspetto(tabella);
+    if (nome.isEmpty())
+        return 0;
+    return silently(0, [&] {
+        const QVariant modulo =
+            core::db::scalar(core::cnArchivio(),
+                             QStringLiteral("SELECT [Modulo] FROM [") + nome +
+                                 QStringLiteral("] WHERE [Key770] = ? "
+                                                "ORDER BY [Modulo] DESC LIMIT 1"),
+                             {key});
+        return modulo.isValid() ? core::values::cInt(core::db::number(modulo)) : 0;
+    });
+}
+
+int ultimoModulo(qint32 key, int indice)
+{
+    if (indice < 0 || indice > 2)
+        return 0;
+    return maxModulo(key, core::TabelleDB().at(indice));
+}
+
+bool inTelematico(qint32 key)
+{
+    return silently(false, [&] {
+        return core::db::scalar(core::cnArchivio(),
+                                QStringLiteral("SELECT [Key770] FROM [%1] "
+                                               "WHERE [Key770] = ?")
+                                    .arg(core::columns::TelematicoDettaglio),
+                                {key})
+            .isValid();
+    });
+}
+
+namespace {
+
+// The supply's header row, prepared once for as many supplies as asked.
+QSqlQuery testataPreparata()
+{
+    QSqlQuery query(core::cnArchivio());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT [keyTestata], [Descrizione], [dataelaborazione], "
+                                 "[dataInvio] FROM [%1] WHERE [keyTestata] = ?")
+                      .arg(core::columns::TelematicoTestata));
+    return query;
+}
+
+// The four texts of a supply: number, description, processing and sending dates; empty texts
+// when its header row is missing.
+QStringList testataFornitura(QSqlQuery &query, qint32 fornitura)
+{
+    QStringList testata(4);
+    query.addBindValue(fornitura);
+    if (!query.exec())
+        throw core::errors::DbError(query.lastError());
+    if (query.next()) {
+        testata[0] = core::db::text(query.value(0));
+        testata[1] = core::db::text(query.value(1));
+        testata[2] = testoData(query.value(2));
+        testata[3] = testoData(query.value(3));
+    }
+    query.finish();
+    return testata;
+}
+
+} // namespace
+
+bool statoTelematico(qint32 key, QStringList &stato)
+{
+    return silently(false, [&] {
+        // By key alone: a declaration stays in its supply whatever is later changed on its front
+        // page, its fiscal code included. The lowest supply number of a key counts.
+        const QVariant numero = core::db::scalar(core::cnArchivio(),
+                                                 QStringLiteral("SELECT [keyTestata] FROM "
+                                                                "[%1] WHERE [Key770] = ? "
+                                                                "ORDER BY [keyTestata] LIMIT 1")
+                                                     .arg(core::columns::TelematicoDettaglio),
+                                                 {key});
+        const qint32 fornitura =
+            numero.isValid() ? core::values::cLng(core::db::number(numero)) : 0;
+        if (fornitura == 0)
+            return false;
+        QSqlQuery testata = testataPreparata();
+        stato = testataFornitura(testata, fornitura);
+        return true;
+    });
+}
+
+StatiTelematici::StatiTelematici()
+    : m_lettura(core::cnArchivio())
+    , m_testata(testataPreparata())
+{
+    try {
+        // The supply numbers of all keys at once, as statoTelematico finds each.
+        QSqlQuery dettagli = core::db::exec(
+            core::cnArchivio(), QStringLiteral("SELECT [Key770], [keyTestata] FROM [%1] "
+                                               "ORDER BY [Key770], [keyTestata]")
+                                    .arg(core::columns::TelematicoDettaglio));
+        while (dettagli.next()) {
+            const double key = core::db::number(dettagli.value(0));
+            if (key >= std::numeric_limits<qint32>::min() &&
+                key <= std::numeric_limits<qint32>::max() && key == std::floor(key))
+                m_forniture.try_emplace(qint32(key), dettagli.value(1));
+        }
+    } catch (const std::exception &) {
+        m_letturaFallita = true; // every status then reads as "in no supply", as one lookup would
+    }
+}
+
+bool StatiTelematici::stato(qint32 key, QStringList &stato)
+{
+    if (m_letturaFallita)
+        return false;
+    return silently(false, [&] {
+        const auto numero = m_forniture.find(key);
+        const qint32 fornitura =
+            numero == m_forniture.end() ? 0 : core::values::cLng(core::db::number(numero->second));
+        if (fornitura == 0)
+            return false;
+        auto letta = m_testate.constFind(fornitura);
+        if (letta == m_testate.constEnd())
+            letta = m_testate.insert(fornitura, testataFornitura(m_testata, fornitura));
+        stato = *letta;
+        return true;
+    });
+}
+
+QString dataGGMMAAAA(const QVariant &valore)
+{
+    QDate data;
+    if (valore.typeId() == QMetaType::QDate)
+        data = valore.toDate();
+    else if (valore.typeId() == QMetaType::QDateTime)
+        data = valore.toDateTime().date();
+    else if (!valore.isNull())
+        data = core::values::dateFromText(valore.toString()).value_or(QDate());
+    if (!data.isValid())
+        return QStringLiteral("00000000");
+    return data.toString(QStringLiteral("ddMMyyyy"));
+}
+
+} // namespace declaration

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/db.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+#include <unordered_map>
+
+// Small read-only questions about the declarations of the main database (cnArchivio).
+//
+// Two kinds: the lookups that return a name, a fiscal code or a key pass every database error
+// to their caller; the others (marked "never throws") answer False, 0 or an empty text when
+// the read fails. A Null text column reads as an empty text.
+namespace declaration {
+
+// --- By fiscal code ---------------------------------------------------------------------------
+// Fiscal codes compare without regard to letter case, as the archive always compared them.
+
+// Name of the first declaration (by key) whose fiscal code, trimmed, equals `codFisc`: the
+// trimmed Denominazione, else the trimmed Cognome, a blank and the trimmed Nome; "" when none.
+QString denominazioneDaCodFisc(const QString &codFisc);
+// Key of the first declaration (by key) whose fiscal code equals `codFisc` as stored; 0 when none.
+qint32 chiaveDaCodFisc(const QString &codFisc);
+// True when a declaration carries `codFisc` as stored (blanks count). Never throws.
+bool esisteCodFisc(const QString &codFisc);
+// The latest sending of a fiscal code: {highest NumInvio, its Key770}, {0, 0} when no row.
+// True, also when no row; False when the read fails. Never throws.
+bool ultimoInvio(const QString &codFisc, std::array<qint32, 2> &ultimo);
+
+// --- Keys -------------------------------------------------------------------------------------
+
+// The highest key in use: in the six declaration tables and in TelematicoDettaglio, so that
+// neither rows left under a key without 770Testa nor a key that a supply still names are handed
+// to another declaration. 0 when there is none. Never throws.
+qint32 ultimaChiave770();
+// The key for a new declaration: the highest key in use plus 1 (1 for an empty archive).
+qint32 prossimaChiave770();
+
+// --- By key -----------------------------------------------------------------------------------
+
+// Trimmed Denominazione, else (soloCognome) the trimmed Cognome, else Cognome + " " + Nome
+// trimmed as one text; "" when the declaration does not exist.
+QString denominazione770(qint32 key, bool soloCognome);
+// Denominazione as stored when it is not blank, else Cognome + " " + Nome as stored; "" when
+// Denominazione is Null or the declaration does not exist.
+QString denominazioneDitta(qint32 key);
+// Throws core::errors::AppError 3021 (no current record) when 770Testa has no row with the key;
+// database errors reach the caller.
+void richiediDichiarazione(qint32 key);
+// Trimmed CodFiscDichiarante; "" when the declaration does not exist.
+QString codFisc770(qint32 key);
+// Trimmed rapLegaCodFisc (the legal representative); "" when the declaration does not exist.
+QString codFiscRappresentante(qint32 key);
+// Trimmed, upper-cased Tipodit ("P" person, "S" other subject); "". Never throws.
+QString tipoDitta(qint32 key);
+// NumInvio (16-bit); 0 when the declaration does not exist. Never throws.
+int numeroInvio(qint32 key);
+
+// --- Modules ----------------------------------------------------------------------------------
+
+// Highest Modulo of the declaration in prospetto `indice` (0 ST Erario, 1 ST Regioni, 2 SV);
+// 0 for no module or another index. Never throws.
+int ultimoModulo(qint32 key, int indice);
+// Highest Modulo of the declaration in the prospetto table `tabella` (a name of TabelleDB,
+// any letter case); 0 for no module or a name that is not a prospetto table. Never throws.
+int maxModulo(qint32 key, const QString &tabella);
+// The canonical name of a prospetto table of TabelleDB (index 0 to 4) matching `tabella` in
+// any letter case; "" when it is none of them. The only way a table name reaches SQL here.
+QString tabellaProspetto(const QString &tabella);
+
+// --- Telematic supplies -----------------------------------------------------------------------
+
+// True when the declaration has a row in TelematicoDettaglio (its supply sent or not).
+// Never throws.
+bool inTelematico(qint32 key);
+// When the declaration stands in a supply (looked up by key): `stato` becomes four texts
+// {supply key, description, processing date, sending date ("" when not sent)} and the answer is
+// True; the texts stay empty when the supply's header row is missing. Otherwise False and
+// `stato` is left as passed. Never throws.
+bool statoTelematico(qint32 key, QStringList &stato);
+
+// The status of many declarations one after the other, each as statoTelematico answers it,
+// under one read transaction, with the supplies' rows read once: what one fill of the register
+// asks. Lives only while that fill runs (it holds the file's read lock).
+class StatiTelematici
+{
+public:
+    StatiTelematici();
+    bool stato(qint32 key, QStringList &stato);
+
+private:
+    core::db::ReadTransaction m_lettura;
+    QSqlQuery m_testata;
+    std::unordered_map<qint32, QVariant> m_forniture; // supply number by key
+    QHash<qint32, QStringList> m_testate;             // the supply's four texts by its number
+    bool m_letturaFallita = false;
+};
+
+// --- Formatting -------------------------------------------------------------------------------
+
+// "ddmmyyyy" of a date (a date value or a date text); "00000000" for anything else.
+QString dataGGMMAAAA(const QVariant &valore);
+
+} // namespace declaration

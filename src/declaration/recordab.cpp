@@ -1,0 +1,293 @@
+// Records A, B and Z, and the front-page update that precedes record B.
+#include "declaration/fornitura.h"
+
+#include "core/columns.h"
+#include "core/db.h"
+#include "core/values.h"
+#include "declaration/letturefornitura.h"
+#include "declaration/lookups.h"
+
+namespace declaration::supply {
+namespace {
+
+QString dichiarazione(qint32 key770, const QString &codFisc)
+{
+    return codFisc.trimmed().isEmpty()
+               ? QStringLiteral("Dichiarazione %1").arg(key770)
+               : QStringLiteral("Dichiarazione %1 (%2)").arg(key770).arg(codFisc.trimmed());
+}
+
+ErroreTelematico erroreArchivioDitte(qint32 key770)
+{
+    return ErroreTelematico(core::errors::NoCurrentRecord,
+                            QStringLiteral("Errore nella lettura dell'archivio DITTE !!\n%1 non "
+                                           "trovata.")
+                                .arg(dichiarazione(key770, QString())));
+}
+
+// "ddmmyyyy" rebuilt as "dd/mm/yyyy", which the date type writes back; anything that is no date
+// then gives "00000000".
+QString dataDaGGMMAAAA(const QString &testo)
+{
+    return testo.left(2) + QLatin1Char('/') + testo.mid(2, 2) + QLatin1Char('/') + testo.right(4);
+}
+
+} // namespace
+
+QByteArray FormatVP(const Mittente &mittente)
+{
+    const QString chi = QStringLiteral("Record A");
+    QByteArray record = recordVuoto('A');
+    ScriviCampo770AA("A", "Tiporecord", "A", record, chi);
+    ScriviCampo770AA("A", "CodFornitura", "77017", record, chi);
+    QString codFisc;
+    if (mittente.tipoFornitore == QLatin1String("01")) {
+        const QString tipo = declaration::tipoDitta(mittente.key770);
+        if (tipo == QLatin1String("S"))
+            codFisc = declaration::codFiscRappresentante(mittente.key770);
+        else if (tipo == QLatin1String("P"))
+            codFisc = declaration::codFisc770(mittente.key770);
+    } else if (mittente.tipoFornitore == QLatin1String("06") ||
+               mittente.tipoFornitore == QLatin1String("10")) {
+        // A State administration sends, as an intermediary does, through the chosen intermediary.
+        codFisc = mittente.cfIntermediario.left(16);
+    } else {
+        throw ErroreTelematico(
+            core::errors::Unspecified,
+            QStringLiteral("Tipo fornitore non previsto: \"%1\".").arg(mittente.tipoFornitore));
+    }
+    if (codFisc.trimmed().isEmpty())
+        throw ErroreTelematico(core::errors::Unspecified,
+                               QStringLiteral("Manca il codice fiscale del fornitore "
+                                              "(tipo fornitore %1): il file telematico non può "
+                                              "essere prodotto.")
+                                   .arg(mittente.tipoFornitore));
+    ScriviCampo770AA("A", "TipoFornitore", mittente.tipoFornitore, record, chi);
+    ScriviCampo770AA("A", "CodFiscFornitore", codFisc.trimmed(), record, chi);
+    ScriviCampo770AA("A", "ProgrInvio", "0000", record, chi);
+    ScriviCampo770AA("A", "NumTotInvii", "0000", record, chi);
+    return record;
+}
+
+QByteArray Rec770_Z(StatoFornitura &stato)
+{
+    const QString chi = QStringLiteral("Record Z");
+    QByteArray record = recordVuoto('Z');
+    ScriviCampo770AA("Z", "NurecB", stato.numRecordB, record, chi);
+    ScriviCampo770AA("Z", "NurecD", stato.numRecordD, record, chi);
+    ScriviCampo770AA("Z", "NurecI", stato.numRecordI, record, chi);
+    stato.numRecordE = 0;
+    ScriviCampo770AA("Z", "NurecE", stato.numRecordE, record, chi);
+    stato.numRecordJ = 0;
+    ScriviCampo770AA("Z", "NurecJ", stato.numRecordJ, record, chi);
+    return record;
+}
+
+namespace {
+
+void preparaTestata(qint32 key770, const QString &cfIncaricato, const QDate &dataImpegno,
+                    LettureFornitura &letture)
+{
+    QVariantList valori{key770};
+    QString intermediario;
+    if (cfIncaricato.trimmed().isEmpty()) {
+        intermediario = QStringLiteral("[codFiscInca] = '', [numIscralbo] = 0, [firmaInca] = '', "
+                                       "[firmaIncaEstesa] = '', [dataimpegno] = '00000000', "
+                                       "[impegnotrasm] = '0'");
+    } else {
+        // Exactly one intermediary, or none at all: never the data of one a previous supply left.
+        LettureFornitura::Righe forn =
+            letture.exec(QStringLiteral("SELECT [TipForn], [Numiscrizcaf], [FirmaIncaricato], "
+                                        "[CodFiscIncaricato] FROM [%1] "
+                                        "WHERE TRIM([CodFiscIncaricato]) = ?")
+                             .arg(core::columns::Forn),
+                         {cfIncaricato.trimmed()});
+        int trovati = 0;
+        while (forn.next()) {
+            if (++trovati == 1)
+                valori << core::db::text(forn.value(0)) << forn.value(1)
+                       << core::db::text(forn.value(2)) << core::db::text(forn.value(3));
+        }
+        if (trovati != 1)
+            throw ErroreTelematico(
+                core::errors::NoCurrentRecord,
+                QStringLiteral("Errore nella lettura dell'archivio Fornitori !!\n"
+                               "%1: %2 intermediari con codice fiscale \"%3\".")
+                    .arg(dichiarazione(key770, declaration::codFisc770(key770)))
+                    .arg(trovati)
+                    .arg(cfIncaricato.trimmed()));
+        valori << declaration::dataGGMMAAAA(dataImpegno);
+        // A tax-assistance centre ("C") brings its registration number; anyone else leaves it.
+        intermediario = QStringLiteral("[numIscralbo] = CASE WHEN ?2 = 'C' THEN ?3 "
+                                       "ELSE [numIscralbo] END, [firmaInca] = '1', "
+                                       "[firmaIncaEstesa] = ?4, [codFiscInca] = ?5, "
+                                       "[dataimpegno] = ?6");
+    }
+    // The prospetto boxes from the modules present (ST: either section) and the intermediary, in
+    // one statement that the run prepares once.
+    const auto casella = [](const QStringList &tabelle) {
+        QStringList esiste;
+        for (const QString &tabella : tabelle)
+            esiste
+                << QStringLiteral("EXISTS (SELECT 1 FROM [%1] WHERE [Key770] = ?1)").arg(tabella);
+        return QStringLiteral("CASE WHEN %1 THEN '1' ELSE '0' END").arg(esiste.join(" OR "));
+    };
+    const int cambiate = letture.esegui(
+        QStringLiteral("UPDATE [%1] SET [CasellaProspettoST] = %2, [CasellaProspettoSV] = %3, "
+                       "[CasellaProspettoSX] = %4, [CasellaProspettoSY] = %5, %6 "
+                       "WHERE [Key770] = ?1")
+            .arg(core::columns::Testa, casella({core::columns::STErario, core::columns::STRegioni}),
+                 casella({core::columns::SVComuni}), casella({core::columns::SX}),
+                 casella({core::columns::SY}), intermediario),
+        valori);
+    if (cambiate != 1)
+        throw erroreArchivioDitte(key770);
+}
+
+} // namespace
+
+void preparaTestataTelematico(qint32 key770, const QString &cfIncaricato, const QDate &dataImpegno)
+{
+    LettureFornitura letture;
+    preparaTestata(key770, cfIncaricato, dataImpegno, letture);
+}
+
+QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stato)
+{
+    preparaTestata(key770,
+                   mittente.conIntermediario() ? mittente.cfIntermediario.left(16) : QString(),
+                   mittente.dataImpegno, letture(stato));
+    const QString sql =
+        QStringLiteral("SELECT * FROM [%1] WHERE [Key770] = ?").arg(core::columns::Testa);
+    LettureFornitura::Righe riga = letture(stato).exec(sql, {key770});
+    if (!riga.next())
+        throw erroreArchivioDitte(key770);
+    const auto colonna = [&](const QString &nome) {
+        const int i = riga.indice(nome);
+        if (i < 0)
+            throw ErroreTelematico(core::errors::ItemNotFound,
+                                   QStringLiteral("Colonna %1 assente dalla tabella %2.")
+                                       .arg(nome, core::columns::Testa));
+        return riga.value(i);
+    };
+    const auto testo = [&](const QString &nome) { return core::db::text(colonna(nome)); };
+    const auto numero = [&](const QString &nome) { return core::values::Val(testo(nome)); };
+    const auto marcaDi = [&](const QString &nome) { return marca(colonna(nome)); };
+    const auto dataDi = [&](const QString &nome) { return dataDaGGMMAAAA(testo(nome)); };
+
+    const QString chi = dichiarazione(key770, testo("CodFiscDichiarante"));
+    QByteArray record = recordVuoto('B');
+    const auto scrivi = [&](const QString &campo, const QVariant &valore) {
+        ScriviCampo770AA("B", campo, valore, record, chi);
+    };
+    const auto scriviColonna = [&](const QString &nome) { scrivi(nome, colonna(nome)); };
+    const auto scriviMarca = [&](const QString &nome) { scrivi(nome, marcaDi(nome)); };
+    const auto scriviData = [&](const QString &nome) { scrivi(nome, dataDi(nome)); };
+    // A fiscal code of 16 positions stays blank when there is none.
+    const auto scriviCodice = [&](const QString &nome, const QString &vuoto) {
+        scrivi(nome, testo(nome).trimmed().isEmpty() ? vuoto : testo(nome));
+    };
+
+    scrivi("Tiporecord", "B");
+    scriviColonna("CodFiscDichiarante");
+    scriviColonna("ProgrModulo");
+    scrivi("SpazioUtente", QString());
+    scrivi("SpazioUtenteIdentDichia", QString());
+    scrivi("CodFiscSoftware", stato.idSoftware);
+    stato.codFiscDitta = testo("CodFiscDichiarante");
+    scriviMarca("Conferma");
+    scrivi("TipoSostituto", "1");
+    scriviMarca("DichiarCorrett");
+    scriviMarca("DichiarIntegr");
+    scriviColonna("EventiEccez");
+
+    if (testo("Tipodit").trimmed().compare(QLatin1String("P"), Qt::CaseInsensitive) == 0) {
+        for (const char *nome : {"Cognome", "Nome", "ComuneNasc", "ProvNasc"})
+            scriviColonna(nome);
+        scriviData("DataNasc");
+        scriviColonna("Sesso");
+        for (const char *nome : {"Stato", "Situazione", "NaturaGiuridica", "rapLegaCodCarica"})
+            scrivi(nome, 0);
+        scrivi("rapLegaDataCarica", "00000000");
+        scrivi("rapLegaDatNasc", "00000000");
+        scrivi("rapLegaStatoEstero", 0);
+        scrivi("rapLegaDataFall", "00000000");
+        scrivi("CoFiEnteDich", "00000000000");
+    } else {
+        scrivi("DataNasc", "00000000");
+        scriviColonna("Denominazione");
+        scrivi("Stato", numero("Stato"));
+        scriviColonna("Situazione");
+        scriviColonna("NaturaGiuridica");
+        scriviColonna("rapLegaCodFisc");
+        scriviColonna("rapLegaCodCarica"); // the two-digit field writes 5 as "05"
+        scriviData("rapLegaDataCarica");
+        scriviColonna("rapLegaCogn");
+        scriviColonna("rapLegaNome");
+        scriviColonna("rapLegaSesso");
+        scriviData("rapLegaDatNasc");
+        for (const char *nome :
+             {"rapLegaComEstero", "rapLegaProvNasc", "rapLegaStatoEstero", "rapLegaStatoContea",
+              "rapLegaResid", "rapLegaIndEstero", "rapLegaTel"})
+            scriviColonna(nome);
+        scriviData("rapLegaDataFall");
+        scrivi("CoFiEnteDich", numero("CoFiEnteDich"));
+    }
+
+    scriviColonna("CodAttivita");
+    scriviColonna("Email");
+    scriviColonna("Telefono");
+    scrivi("codicePaeseEstero", "0");
+    scrivi("CodFiscDicastero", numero("CodFiscDicastero"));
+    scriviMarca("CertifLavDip");
+    scriviMarca("CertifLavAut");
+    for (const char *nome : {"CasellaProspettoST", "CasellaProspettoSV", "CasellaProspettoSX",
+                             "CasellaProspettoSY", "firmaDichiarante"})
+        scriviMarca(nome);
+    for (int gruppo = 1; gruppo <= 5; ++gruppo) {
+        const QString g = QStringLiteral("gruppo%1").arg(gruppo);
+        scriviColonna(g + "codFisc");
+        scriviColonna(g + "Soggetto");
+        scriviMarca(g + "Firma");
+    }
+    scriviMarca("Casellaattesta");
+    scrivi("casiNonTrasmissioneST_SV_SX", marcaDi("NonTrasmissioneQuadriST_SV_SX"));
+    scriviColonna("situazioniParticolari");
+
+    const double invio = core::values::roundHalfAwayFromZero(marcaDi("avvisoTelematicoInvio"), 0);
+    const double ricezione =
+        core::values::roundHalfAwayFromZero(marcaDi("avvisoTelematicoRicezione"), 0);
+    if (invio == 0 && ricezione > 0)
+        stato.avvisi << QStringLiteral("Attenzione! Per ") +
+                            declaration::denominazione770(key770, false) +
+                            QStringLiteral(" la casella Ricezione avviso telematico ") +
+                            QStringLiteral(" può essere impostata solo se impostata la relativa "
+                                           "casella Invio avviso telematico!") +
+                            QStringLiteral("\r\n") +
+                            QStringLiteral("Il telematico prodotto non sarà accettato dal "
+                                           "controllo formale.");
+    scrivi("avvisoTelematicoInvio", invio);
+    scrivi("avvisoTelematicoRicezione", ricezione);
+
+    const QString sediciBianchi(16, ' ');
+    scriviCodice("codFiscInca", sediciBianchi);
+    scriviColonna("numIscralbo");
+    scrivi("impegnotrasm", core::values::Val(testo("impegnotrasm").trimmed()) > 0
+                               ? colonna("impegnotrasm")
+                               : QVariant(QStringLiteral("0")));
+    scriviData("dataimpegno");
+    scriviMarca("firmaInca");
+    scriviCodice("codFiscRespCaf", sediciBianchi);
+    scriviCodice("codFiscCAF", QStringLiteral("00000000000"));
+    scriviCodice("codFiscProfessionista", sediciBianchi);
+    scriviMarca("firmaConform");
+    for (const char *nome :
+         {"casellaQuadroSF", "casellaQuadroSG", "casellaQuadroSH", "casellaQuadroSI",
+          "casellaQuadroSK", "casellaQuadroSL", "casellaQuadroSM", "casellaQuadroSO",
+          "casellaQuadroSP", "casellaQuadroSQ", "casellaQuadroDI", "casellaQuadroSS"})
+        scrivi(nome, "0");
+    scrivi("casellaAltreRitenute", marcaDi("AltreRitenute"));
+    return record;
+}
+
+} // namespace declaration::supply

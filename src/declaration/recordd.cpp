@@ -1,0 +1,387 @@
+// The D records of SX, ST Erario, ST Regioni and SV and the I records of SY: per module a header
+// and a run of slots (cell code and 16-character value) from position 90.
+#include "declaration/fornitura.h"
+
+#include "core/columns.h"
+#include "core/db.h"
+#include "core/values.h"
+#include "declaration/letturefornitura.h"
+
+#include <cstring>
+#include <limits>
+
+namespace declaration::supply {
+namespace {
+
+// A D record continues only when another slot must follow a record already longer than 1480
+// characters (58 slots); an I record takes slots while they end by position 1897 (75 slots).
+constexpr int LimiteD = 1480;
+constexpr int LimiteI = LunghezzaRecord - 3 - LunghezzaSlot;
+
+// How a cell goes into its slot, and when.
+enum class Forma {
+    Testata,        // the module's header cell: not 0, two digits, repeated in continuations
+    Periodo,        // "mmyyyy", six digits; a blank period ends the module's lines
+    Importo,        // an amount above 0, right-aligned
+    ImportoNonZero, // an amount other than 0 (SX), right-aligned
+    Casella,        // a mark: not blank, written "1"
+    Testo,          // not blank, the text as stored, left-aligned
+    Regione,        // not blank and below 22, two digits
+    Data,           // "ddmmyyyy" whose number is above 0, right-aligned
+    NumeroInTesto,  // a text whose number is above 0, trimmed and right-aligned
+    TestoNonZero,   // a text that is not blank and not the number 0, trimmed and right-aligned
+};
+
+struct Cella
+{
+    QString codice;
+    Forma forma;
+};
+
+// The cells of one prospetto in the order of their slots, and the query that reads exactly them.
+struct Prospetto
+{
+    QString tabella;
+    QString nome;
+    char tipo; // 'D' or 'I'
+    QList<Cella> celle;
+    QString sql;
+};
+
+Prospetto prospetto(const QString &tabella, const QString &nome, char tipo,
+                    const QList<Cella> &celle)
+{
+    QStringList colonne{QStringLiteral("[Modulo]")};
+    for (const Cella &cella : celle)
+        colonne << QLatin1Char('[') + cella.codice + QLatin1Char(']');
+    return {tabella, nome, tipo, celle,
+            QStringLiteral("SELECT %1 FROM [%2] WHERE [Key770] = ? ORDER BY [Modulo]")
+                .arg(colonne.join(QStringLiteral(", ")), tabella)};
+}
+
+// The records of one prospetto of one declaration, built module by module.
+class Scrittore
+{
+public:
+    Scrittore(char tipo, StatoFornitura &stato, qint32 key770, const QString &prospetto)
+        : m_tipo(tipo)
+        , m_limite(tipo == 'I' ? LimiteI : LimiteD)
+        , m_stato(stato)
+        , m_chi(QStringLiteral("Dichiarazione %1 (%2), %3")
+                    .arg(key770)
+                    .arg(stato.codFiscDitta.trimmed(), prospetto))
+    {
+    }
+
+    // Begins the records of a module; `codiceTestata` and `valoreTestata` make the module's
+    // header-cell slot, repeated at the head of each of its records (none when empty).
+    void iniziaModulo(int modulo, const QString &codiceTestata = {},
+                      const QString &valoreTestata = {})
+    {
+        if (m_stato.progrModulo == std::numeric_limits<qint32>::max())
+            throw ErroreTelematico(core::errors::Overflow,
+                                   m_chi + QStringLiteral(": troppi moduli."));
+        ++m_stato.progrModulo;
+        m_modulo = QStringLiteral("%1, modulo %2").arg(m_chi).arg(modulo);
+        m_testata = recordVuoto(m_tipo);
+        ScriviCampo770AA("D", "Tiporecord", QString(QLatin1Char(m_tipo)), m_testata, m_modulo);
+        ScriviCampo770AA("D", "CodFiscDichiarante", m_stato.codFiscDitta, m_testata, m_modulo);
+        ScriviCampo770AA("D", "ProgrModulo", m_stato.progrModulo, m_testata, m_modulo);
+        ScriviCampo770AA("D", "IdSoftware", m_stato.idSoftware, m_testata, m_modulo);
+        m_slotTestata.clear();
+        if (!codiceTestata.isEmpty())
+            m_slotTestata = slot(codiceTestata, valoreTestata.rightJustified(LunghezzaValore));
+        iniziaRecord();
+    }
+
+    // A value written right-aligned in its 16 characters (amounts, codes, periods, dates).
+    void destra(const QString &codice, const QString &valore)
+    {
+        aggiungi(slot(codice, formattaAllineato(valore, QString(LunghezzaValore, '@'))));
+    }
+    // A text as stored, left-aligned; blanks beyond the 16 characters may go.
+    void sinistra(const QString &codice, const QString &valore)
+    {
+        const QString testo =
+            valore.size() > LunghezzaValore && valore.mid(LunghezzaValore).trimmed().isEmpty()
+                ? valore.left(LunghezzaValore)
+                : valore;
+        aggiungi(slot(codice, testo.leftJustified(LunghezzaValore, ' ')));
+    }
+    void importo(const QString &codice, double valore) { destra(codice, testoNumero(valore)); }
+
+    void chiudiRecord()
+    {
+        qint32 &contatore = m_tipo == 'I' ? m_stato.numRecordI : m_stato.numRecordD;
+        if (contatore == std::numeric_limits<qint32>::max())
+            throw ErroreTelematico(core::errors::Overflow,
+                                   m_chi + QStringLiteral(": troppi record."));
+        ++contatore;
+        m_risultato += m_record;
+    }
+
+    QString chi() const { return m_modulo; }
+    QByteArray risultato() const { return m_risultato; }
+
+private:
+    QByteArray slot(const QString &codice, const QString &valore) const
+    {
+        if (valore.size() > LunghezzaValore)
+            throw ErroreTelematico(core::errors::Overflow,
+                                   QStringLiteral("%1, campo %2: il valore \"%3\" supera i 16 "
+                                                  "caratteri.")
+                                       .arg(m_modulo, codice, valore.trimmed()));
+        return codifica(codice + valore, m_modulo, codice);
+    }
+
+    void iniziaRecord()
+    {
+        m_record = m_testata;
+        m_lunghezza = LunghezzaTestataD;
+        if (!m_slotTestata.isEmpty())
+            metti(m_slotTestata);
+    }
+
+    void aggiungi(const QByteArray &slot)
+    {
+        if (m_lunghezza > m_limite) {
+            chiudiRecord();
+            iniziaRecord();
+        }
+        metti(slot);
+    }
+
+    void metti(const QByteArray &slot)
+    {
+        std::memcpy(m_record.data() + m_lunghezza, slot.constData(), LunghezzaSlot); // in place
+        m_lunghezza += LunghezzaSlot;
+    }
+
+    char m_tipo;
+    int m_limite;
+    StatoFornitura &m_stato;
+    QString m_chi;
+    QString m_modulo;
+    QByteArray m_testata;
+    QByteArray m_slotTestata;
+    QByteArray m_record;
+    int m_lunghezza = 0;
+    QByteArray m_risultato;
+};
+
+QString codice(const QString &lettere, int rigo, int colonna)
+{
+    return core::columns::cell(lettere, rigo, colonna);
+}
+
+// ST Erario, ST Regioni and SV: one family over a table, a line range and a list of columns.
+Prospetto pagamenti(const QString &tabella, const QString &nome, const QString &lettere,
+                    int primoRigo, int ultimoRigo, bool testata, const QList<int> &colonne)
+{
+    QList<Cella> celle;
+    if (testata)
+        celle.append({codice(lettere, 1, 2), Forma::Testata});
+    for (int rigo = primoRigo; rigo <= ultimoRigo; ++rigo) {
+        for (int colonna : colonne) {
+            Forma forma = Forma::Importo;
+            switch (colonna) {
+            case 1:
+                forma = Forma::Periodo;
+                break;
+            case 9:
+                forma = Forma::Casella;
+                break;
+            case 10:
+            case 11:
+                forma = Forma::Testo;
+                break;
+            case 13:
+                forma = Forma::Regione;
+                break;
+            case 14:
+                forma = Forma::Data;
+                break;
+            default:
+                break;
+            }
+            celle.append({codice(lettere, rigo, colonna), forma});
+        }
+    }
+    return prospetto(tabella, nome, 'D', celle);
+}
+
+Prospetto prospettoSX()
+{
+    const QList<std::pair<int, QList<int>>> importi{
+        {1, {1, 2, 3}},  {4, {2, 3, 4, 6, 7}},  {31, {}},        {32, {1, 2}},       {33, {1, 2}},
+        {35, {1, 2, 3}}, {37, {1, 2, 3, 4, 6}}, {40, {1, 2, 3}}, {47, {1, 2, 3, 4}},
+    };
+    // Column 005 of lines 037 and 047 is kept by the editor but never filed.
+    QList<Cella> celle;
+    for (const auto &[rigo, colonne] : importi) {
+        if (rigo == 31)
+            for (int colonna = 1; colonna <= 3; ++colonna)
+                celle.append({codice("SX", 31, colonna), Forma::Testo});
+        for (int colonna : colonne)
+            celle.append({codice("SX", rigo, colonna), Forma::ImportoNonZero});
+    }
+    return prospetto(core::columns::SX, QStringLiteral("prospetto SX"), 'D', celle);
+}
+
+Prospetto prospettoSY()
+{
+    QList<Cella> celle{{codice("SY", 1, 1), Forma::Testo},
+                       {codice("SY", 1, 2), Forma::TestoNonZero}};
+    const auto aggiungi = [&](int rigo, int colonna, Forma forma) {
+        celle.append({codice("SY", rigo, colonna), forma});
+    };
+    for (int rigo = 2; rigo <= 6; ++rigo) {
+        aggiungi(rigo, 1, Forma::Testo);
+        for (int colonna = 2; colonna <= 11; ++colonna)
+            aggiungi(rigo, colonna, colonna % 2 == 0 ? Forma::Importo : Forma::NumeroInTesto);
+    }
+    for (int rigo = 7; rigo <= 11; ++rigo) {
+        aggiungi(rigo, 1, Forma::Testo);
+        aggiungi(rigo, 2, Forma::Testo);
+        aggiungi(rigo, 3, Forma::Importo);
+    }
+    for (int rigo = 12; rigo <= 15; ++rigo) {
+        aggiungi(rigo, 1, Forma::Testo);
+        aggiungi(rigo, 2, Forma::Importo);
+        aggiungi(rigo, 3, Forma::Importo);
+    }
+    for (int rigo = 16; rigo <= 20; ++rigo) {
+        for (int colonna = 1; colonna <= 15; ++colonna)
+            aggiungi(rigo, colonna, colonna == 8 || colonna >= 10 ? Forma::Importo : Forma::Testo);
+    }
+    return prospetto(core::columns::SY, QStringLiteral("prospetto SY"), 'I', celle);
+}
+
+// The records of one prospetto of one declaration: per module row a record, continued where its
+// slots do not fit.
+QByteArray recordModuli(const Prospetto &p, qint32 key770, StatoFornitura &stato)
+{
+    LettureFornitura::Righe righe = letture(stato).exec(p.sql, {key770});
+    Scrittore scrittore(p.tipo, stato, key770, p.nome);
+    while (righe.next()) {
+        const int modulo = int(core::db::number(righe.value(0)));
+        qsizetype primaCella = 0;
+        if (!p.celle.isEmpty() && p.celle.first().forma == Forma::Testata) {
+            const double testata = core::db::number(righe.value(1));
+            if (testata != 0)
+                scrittore.iniziaModulo(modulo, p.celle.first().codice, numeroConCifre(testata, 2));
+            else
+                scrittore.iniziaModulo(modulo);
+            primaCella = 1;
+        } else {
+            scrittore.iniziaModulo(modulo);
+        }
+        for (qsizetype i = primaCella; i < p.celle.size(); ++i) {
+            const QString &cella = p.celle.at(i).codice;
+            const QVariant valore = righe.value(int(i) + 1);
+            // Amounts are read as numbers: turning every cell into text would cost more.
+            const Forma forma = p.celle.at(i).forma;
+            const QString testo = forma == Forma::Importo || forma == Forma::ImportoNonZero
+                                      ? QString()
+                                      : core::db::text(valore);
+            switch (forma) {
+            case Forma::Testata:
+                break;
+            case Forma::Periodo: {
+                const QString periodo = testo.trimmed();
+                if (periodo.isEmpty()) {
+                    i = p.celle.size(); // the lines after a blank period are not filed
+                    break;
+                }
+                const QString seiCifre = periodo.rightJustified(6, '0');
+                bool cifre = seiCifre.size() == 6;
+                for (QChar c : seiCifre)
+                    cifre = cifre && c >= '0' && c <= '9';
+                if (!cifre)
+                    throw ErroreTelematico(core::errors::TypeMismatch,
+                                           QStringLiteral("%1, campo %2: il periodo \"%3\" non è "
+                                                          "di sei cifre.")
+                                               .arg(scrittore.chi(), cella, periodo));
+                scrittore.destra(cella, seiCifre);
+                break;
+            }
+            case Forma::Importo:
+                if (core::db::number(valore) > 0)
+                    scrittore.importo(cella, core::db::number(valore));
+                break;
+            case Forma::ImportoNonZero:
+                if (core::db::number(valore) != 0)
+                    scrittore.importo(cella, core::db::number(valore));
+                break;
+            case Forma::Casella:
+                if (!testo.trimmed().isEmpty())
+                    scrittore.destra(cella, QStringLiteral("1"));
+                break;
+            case Forma::Testo:
+                if (!testo.trimmed().isEmpty())
+                    scrittore.sinistra(cella, testo);
+                break;
+            case Forma::Regione:
+                if (!testo.trimmed().isEmpty() && core::values::Val(testo) < 22)
+                    scrittore.destra(cella, numeroConCifre(core::values::Val(testo), 2));
+                break;
+            case Forma::Data:
+                if (!testo.trimmed().isEmpty() && core::values::Val(testo) > 0)
+                    scrittore.destra(cella, testo.trimmed());
+                break;
+            case Forma::NumeroInTesto:
+                if (core::values::Val(testo.trimmed()) > 0)
+                    scrittore.destra(cella, testo.trimmed());
+                break;
+            case Forma::TestoNonZero: {
+                const auto numero = numeroDaTesto(testo);
+                if (!testo.trimmed().isEmpty() && !(numero && *numero == 0))
+                    scrittore.destra(cella, testo.trimmed());
+                break;
+            }
+            }
+        }
+        scrittore.chiudiRecord();
+    }
+    return scrittore.risultato();
+}
+
+} // namespace
+
+QByteArray recordDCompensazione(qint32 key770, StatoFornitura &stato)
+{
+    static const Prospetto sx = prospettoSX();
+    return recordModuli(sx, key770, stato);
+}
+
+QByteArray recordDErario(qint32 key770, StatoFornitura &stato)
+{
+    static const Prospetto erario =
+        pagamenti(core::columns::STErario, QStringLiteral("prospetto ST Erario"), "ST", 2, 13, true,
+                  {1, 2, 6, 7, 8, 9, 10, 11, 14});
+    return recordModuli(erario, key770, stato);
+}
+
+QByteArray recordDRegioni(qint32 key770, StatoFornitura &stato)
+{
+    static const Prospetto regioni =
+        pagamenti(core::columns::STRegioni, QStringLiteral("prospetto ST Regioni"), "ST", 14, 25,
+                  false, {1, 2, 3, 6, 7, 8, 9, 10, 11, 13, 14});
+    return recordModuli(regioni, key770, stato);
+}
+
+QByteArray recordDComuni(qint32 key770, StatoFornitura &stato)
+{
+    static const Prospetto comuni =
+        pagamenti(core::columns::SVComuni, QStringLiteral("prospetto SV"), "SV", 2, 13, true,
+                  {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14});
+    return recordModuli(comuni, key770, stato);
+}
+
+QByteArray recordIPignoramento(qint32 key770, StatoFornitura &stato)
+{
+    static const Prospetto sy = prospettoSY();
+    return recordModuli(sy, key770, stato);
+}
+
+} // namespace declaration::supply

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The rebuild of the payment lines of ST Erario, ST Regioni and SV in order of period. A
+// declaration's lines are read from all its module rows, lines without a period and without any
+// other content are dropped, and the rest (two equal lines are two payments) are written back
+// sorted by period and withheld amount, twelve to a module from module 1 on. Every column
+// of a line travels with it; the declaration's rows are replaced all together or not at all.
+namespace declaration::checks {
+
+// Rebuild one declaration's lines of one table. True when the rebuild ran to its end; False after
+// a failure, which has been shown ("Errore in compattaST770 " ...) and changed nothing. With
+// `compatta` True a successful rebuild ends with the silent Null repair.
+bool compattaST770(qint32 key, bool compatta);
+bool compattaSTRegioni770(qint32 key, bool compatta);
+bool compattaSV770(qint32 key, bool compatta);
+
+// Rebuilds every declaration of the three tables, without the Null repair. False after a
+// failure of its own, which it has shown ("In compattaQuadri() " ...); a declaration whose
+// rebuild fails is reported by that rebuild and the others go on.
+bool compattaQuadri();
+
+} // namespace declaration::checks

@@ -1,0 +1,113 @@
+#include "declaration/statodichiarazione.h"
+
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/values.h"
+#include "declaration/lookups.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace declaration::checks {
+namespace {
+
+bool haRighe(const QString &tabella, qint32 key)
+{
+    return core::db::scalar(core::cnArchivio(),
+                            QStringLiteral("SELECT [Key770] FROM [") + tabella +
+                                QStringLiteral("] WHERE [Key770] = ?"),
+                            {key})
+        .isValid();
+}
+
+} // namespace
+
+bool nonElaborato(qint32 key)
+{
+    QStringList stato(4);
+    if (!declaration::statoTelematico(key, stato))
+        return true;
+    return !core::values::isDate(stato.value(2));
+}
+
+bool giaInTelematico(qint32 key)
+{
+    return declaration::inTelematico(key);
+}
+
+bool esisteSX(qint32 key)
+{
+    try {
+        return haRighe(core::columns::SX, key);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+int leggiImpegnoTrasm(qint32 key)
+{
+    const QVariant impegno =
+        core::db::scalar(core::cnArchivio(),
+                         QStringLiteral("SELECT [impegnotrasm] FROM [%1] WHERE [Key770] = ?")
+                             .arg(core::columns::Testa),
+                         {key});
+    // Not given (no row, Null, empty, blank, not a number) reads as 0, which the caller refuses
+    // as a commitment not given, rather than failing the whole supply run.
+    return core::values::cInt(core::values::Val(core::db::text(impegno)));
+}
+
+bool leggiCorrettivaIntegrativa(qint32 key, std::array<int, 2> &flags)
+{
+    QSqlQuery query = core::db::exec(core::cnArchivio(),
+                                     QStringLiteral("SELECT [DichiarCorrett], [DichiarIntegr] "
+                                                    "FROM [%1] WHERE [Key770] = ?")
+                                         .arg(core::columns::Testa),
+                                     {key});
+    if (!query.next())
+        return true;
+    flags = {core::values::cInt(core::db::number(query.value(0))),
+             core::values::cInt(core::db::number(query.value(1)))};
+    return flags[0] != 0 || flags[1] != 0;
+}
+
+int leggiNumeroInvio(qint32 key)
+{
+    const QVariant numero = core::db::scalar(
+        core::cnArchivio(),
+        QStringLiteral("SELECT [NumInvio] FROM [%1] WHERE [Key770] = ?").arg(core::columns::Testa),
+        {key});
+    return numero.isValid() ? core::values::cInt(core::db::number(numero)) : -1;
+}
+
+bool aggiornaCaselleProspetti(qint32 key)
+{
+    struct Casella
+    {
+        const char *colonna;
+        QStringList tabelle;
+    };
+    const Casella caselle[] = {
+        {"CasellaProspettoST", {core::columns::STErario, core::columns::STRegioni}},
+        {"CasellaProspettoSV", {core::columns::SVComuni}},
+        {"CasellaProspettoSX", {core::columns::SX}},
+        {"CasellaProspettoSY", {core::columns::SY}},
+    };
+    try {
+        for (const Casella &casella : caselle) {
+            bool presente = false;
+            for (const QString &tabella : casella.tabelle)
+                presente = presente || haRighe(tabella, key);
+            core::db::exec(core::cnArchivio(),
+                           QStringLiteral("UPDATE [%1] SET [").arg(core::columns::Testa) +
+                               QLatin1String(casella.colonna) +
+                               QStringLiteral("] = ? WHERE [Key770] = ?"),
+                           {presente ? QStringLiteral("1") : QStringLiteral("0"), key});
+        }
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+} // namespace declaration::checks

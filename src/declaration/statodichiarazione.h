@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <array>
+
+// Questions about one declaration's state (may it still be changed, is it in a supply, has it
+// an SX module, what its front page says of the sending) and the refresh of its four prospetto
+// boxes from the presence of modules.
+namespace declaration::checks {
+
+// False once the declaration's supply has been processed (a valid processing date), sent or not;
+// True otherwise, also for key 0. Never throws.
+bool nonElaborato(qint32 key);
+// True when the declaration has a row in TelematicoDettaglio. Never throws.
+bool giaInTelematico(qint32 key);
+// True when the declaration has a module in 770SX. Never throws.
+bool esisteSX(qint32 key);
+// The commitment to e-filing (impegnotrasm) as a number; 0 when it is not given (no row; an
+// empty, blank, Null or non-numeric value). Database errors reach the caller.
+int leggiImpegnoTrasm(qint32 key);
+// Fills `flags` with {DichiarCorrett, DichiarIntegr} (Null counts as 0) and answers True when
+// either is set; leaves `flags` as passed and answers True when the declaration does not exist.
+// Database errors reach the caller.
+bool leggiCorrettivaIntegrativa(qint32 key, std::array<int, 2> &flags);
+// NumInvio (16-bit); -1 when the declaration does not exist. Database errors reach the caller.
+int leggiNumeroInvio(qint32 key);
+// Sets CasellaProspettoST/SV/SX/SY of 770Testa to "1" or "0" from the presence of modules (ST:
+// either ST table). Stops at the first failure, without a message, keeping the boxes already
+// written; answers whether all four were written.
+bool aggiornaCaselleProspetti(qint32 key);
+
+} // namespace declaration::checks

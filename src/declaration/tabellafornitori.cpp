@@ -1,0 +1,147 @@
+#include "declaration/tabellafornitori.h"
+
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/values.h"
+
+#include <QHash>
+
+namespace declaration::tabellaFornitori {
+namespace {
+
+// "[IdeForn], [TipForn], ..." in the order of core::columns::forn().
+QString elencoColonne()
+{
+    QStringList nomi;
+    for (const QString &colonna : core::columns::forn())
+        nomi << '[' + colonna + ']';
+    return nomi.join(QStringLiteral(", "));
+}
+
+QString tabella()
+{
+    return '[' + core::columns::Forn + ']';
+}
+
+// The row's values in the order of core::columns::forn().
+QVariantList valori(const Fornitore &f)
+{
+    const QHash<QString, QVariant> perColonna{
+        {QStringLiteral("IdeForn"), f.IdeForn},
+        {QStringLiteral("TipForn"), f.TipForn},
+        {QStringLiteral("FirmaIncaricato"), f.FirmaIncaricato},
+        {QStringLiteral("CodFiscIncaricato"), f.CodFiscIncaricato},
+        {QStringLiteral("Numiscrizcaf"), f.Numiscrizcaf},
+        {QStringLiteral("codfiscrespcaf"), f.codfiscrespcaf},
+        {QStringLiteral("codicefiscalecaf"), f.codicefiscalecaf},
+        {QStringLiteral("firmaresponsabilecaf"), f.firmaresponsabilecaf},
+    };
+    QVariantList lista;
+    for (const QString &colonna : core::columns::forn())
+        lista << perColonna.value(colonna);
+    return lista;
+}
+
+Fornitore daRiga(const QSqlQuery &riga)
+{
+    Fornitore f;
+    const QStringList &nomi = core::columns::forn();
+    auto campo = [&](const char *nome) {
+        return core::db::text(riga.value(static_cast<int>(nomi.indexOf(QLatin1String(nome)))));
+    };
+    f.IdeForn = core::values::cLng(core::values::Val(campo("IdeForn")));
+    f.TipForn = campo("TipForn");
+    f.FirmaIncaricato = campo("FirmaIncaricato");
+    f.CodFiscIncaricato = campo("CodFiscIncaricato");
+    f.Numiscrizcaf = campo("Numiscrizcaf");
+    f.codfiscrespcaf = campo("codfiscrespcaf");
+    f.codicefiscalecaf = campo("codicefiscalecaf");
+    f.firmaresponsabilecaf = campo("firmaresponsabilecaf");
+    return f;
+}
+
+bool esiste(qint32 ideForn)
+{
+    return core::db::scalar(core::cnArchivio(),
+                            QStringLiteral("SELECT 1 FROM %1 WHERE [IdeForn] = ?").arg(tabella()),
+                            {ideForn})
+        .isValid();
+}
+
+} // namespace
+
+qint32 nuovoIdeForn()
+{
+    const QVariant massimo =
+        core::db::scalar(core::cnArchivio(), QStringLiteral("SELECT [IdeForn] FROM %1 "
+                                                            "ORDER BY [IdeForn] DESC LIMIT 1")
+                                                 .arg(tabella()));
+    if (!massimo.isValid() || massimo.isNull())
+        return 1;
+    return core::values::cLng(core::db::number(massimo) + 1);
+}
+
+QList<Fornitore> elenco()
+{
+    // Signatures are typed in any case: alphabetical order ignores it.
+    QSqlQuery righe = core::db::exec(core::cnArchivio(),
+                                     QStringLiteral("SELECT %1 FROM %2 ORDER BY [FirmaIncaricato] "
+                                                    "COLLATE NOCASE, [IdeForn]")
+                                         .arg(elencoColonne(), tabella()));
+    QList<Fornitore> lista;
+    while (righe.next())
+        lista << daRiga(righe);
+    return lista;
+}
+
+std::optional<Fornitore> leggi(qint32 ideForn)
+{
+    QSqlQuery righe = core::db::exec(
+        core::cnArchivio(),
+        QStringLiteral("SELECT %1 FROM %2 WHERE [IdeForn] = ?").arg(elencoColonne(), tabella()),
+        {ideForn});
+    if (!righe.next())
+        return std::nullopt;
+    return daRiga(righe);
+}
+
+void inserisci(const Fornitore &fornitore)
+{
+    const QVariantList lista = valori(fornitore);
+    QStringList segnaposto;
+    for (qsizetype i = 0; i < lista.size(); ++i)
+        segnaposto << QStringLiteral("?");
+    core::db::exec(core::cnArchivio(),
+                   QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(tabella(), elencoColonne(), segnaposto.join(QStringLiteral(", "))),
+                   lista);
+}
+
+bool modifica(const Fornitore &fornitore)
+{
+    core::db::Transaction transazione(core::cnArchivio());
+    if (!esiste(fornitore.IdeForn))
+        return false;
+    QStringList assegnazioni;
+    for (const QString &colonna : core::columns::forn())
+        assegnazioni << '[' + colonna + QStringLiteral("] = ?");
+    QVariantList lista = valori(fornitore);
+    lista << fornitore.IdeForn;
+    core::db::exec(core::cnArchivio(),
+                   QStringLiteral("UPDATE %1 SET %2 WHERE [IdeForn] = ?")
+                       .arg(tabella(), assegnazioni.join(QStringLiteral(", "))),
+                   lista);
+    transazione.commit();
+    return true;
+}
+
+bool cancella(qint32 ideForn)
+{
+    const QSqlQuery fatto = core::db::exec(
+        core::cnArchivio(), QStringLiteral("DELETE FROM %1 WHERE [IdeForn] = ?").arg(tabella()),
+        {ideForn});
+    return fatto.numRowsAffected() > 0;
+}
+
+} // namespace declaration::tabellaFornitori

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The intermediaries who file the telematic supply: table 770forn. Every function works on
+// cnArchivio and throws core::errors::DbError (or core::errors::AppError) when the database fails.
+namespace declaration {
+
+struct Fornitore
+{
+    qint32 IdeForn = 0;
+    QString TipForn; // "C" CAF, "P" person
+    QString FirmaIncaricato;
+    QString CodFiscIncaricato;
+    QString Numiscrizcaf;
+    QString codfiscrespcaf;
+    QString codicefiscalecaf;
+    QString firmaresponsabilecaf;
+};
+
+namespace tabellaFornitori {
+
+// One above the highest IdeForn; 1 when the table is empty.
+qint32 nuovoIdeForn();
+// Every intermediary, in order of FirmaIncaricato (then IdeForn).
+QList<Fornitore> elenco();
+std::optional<Fornitore> leggi(qint32 ideForn);
+// Adds the row with its own IdeForn.
+void inserisci(const Fornitore &fornitore);
+// Rewrites the row with the same IdeForn; False when there is none.
+bool modifica(const Fornitore &fornitore);
+// Deletes the row; False when there is none.
+bool cancella(qint32 ideForn);
+
+} // namespace tabellaFornitori
+} // namespace declaration

@@ -1,0 +1,488 @@
+#include "pages/common/inputbox.h"
+
+#include "core/values.h"
+#include "pages/common/routinepagina.h"
+#include "pages/common/testipagina.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QRegularExpression>
+
+namespace pages {
+namespace {
+
+bool invio(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+// A focus change that leaves the window (another window, a message box, a popup) is no leaving
+// of the box: the check waits until the focus moves to another control of the window.
+// Coming back is no new visit either, but a visit that was not checked yet stays one.
+bool uscitaVera(Qt::FocusReason reason)
+{
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+const char *const kClicDiEntrata = "clicDiEntrata";
+const char *const kClicInCorso = "clicInCorso"; // the entering click's button is still down
+
+// The click that brings the focus into a box selects its whole text, as entering it by Tab does:
+// what is typed then replaces the box's text wherever the click landed. Later clicks place the
+// cursor as usual.
+class SelezioneAlClic : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<QLineEdit *>(watched);
+        if (!box)
+            return false;
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            box->setProperty(kClicDiEntrata,
+                             static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason);
+            break;
+        case QEvent::FocusOut:
+            box->setProperty(kClicDiEntrata, false);
+            box->setProperty(kClicInCorso, false);
+            break;
+        case QEvent::MouseButtonPress:
+            if (box->property(kClicDiEntrata).toBool()) {
+                box->setProperty(kClicDiEntrata, false);
+                box->setProperty(kClicInCorso, true);
+                box->selectAll();
+                return true;
+            }
+            break;
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            // The rest of the entering click: a hand that moves a pixel must not shrink the
+            // selection to part of the box.
+            if (box->property(kClicInCorso).toBool()) {
+                if (event->type() == QEvent::MouseButtonRelease)
+                    box->setProperty(kClicInCorso, false);
+                box->selectAll();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+void selezionaAlClic(QLineEdit *box)
+{
+    static SelezioneAlClic *filtro = new SelezioneAlClic; // lives as long as the program
+    box->installEventFilter(filtro);
+}
+
+// A date typed as eight digits, with or without its slashes; nothing else is a typed date.
+std::optional<QDate> dataDigitata(const QString &text)
+{
+    static const QRegularExpression forma(QStringLiteral("^(\\d{2})/?(\\d{2})/?(\\d{4})$"));
+    const QRegularExpressionMatch match = forma.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(match.captured(3).toInt(), match.captured(2).toInt(),
+                     match.captured(1).toInt());
+    // The earliest date the pickers have always taken: a slip such as "05030197" is no date.
+    static const QDate primaData(1752, 9, 14);
+    return date.isValid() && date >= primaData ? std::optional<QDate>(date) : std::nullopt;
+}
+
+// The date box of a picker: digits and the slash, at most "dd/mm/yyyy"; Enter moves on.
+class CampoData : public QLineEdit
+{
+public:
+    CampoData(bool invioAvanza, QWidget *parent)
+        : QLineEdit(parent)
+        , m_invioAvanza(invioAvanza)
+    {
+        setMaxLength(10);
+        selezionaAlClic(this);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (invio(event) && m_invioAvanza) {
+            passaAlSuccessivo(this);
+            return;
+        }
+        // Shortcuts (select all, copy, paste) go through; of the printable keys, digits and "/".
+        const QString text = event->text();
+        const bool scorciatoia =
+            event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (!scorciatoia && text.size() == 1 && text.at(0).isPrint() && text.at(0) != u'/' &&
+            !(text.at(0).isDigit() && text.at(0).unicode() < 128))
+            return;
+        QLineEdit::keyPressEvent(event);
+    }
+
+private:
+    bool m_invioAvanza;
+};
+
+} // namespace
+
+void passaAlSuccessivo(QWidget *from)
+{
+    // The window's own chain, not the platform's Tab rule, which may pass over check boxes.
+    QWidget *window = from->window();
+    for (QWidget *next = from->nextInFocusChain(); next && next != from;
+         next = next->nextInFocusChain()) {
+        if (next->window() != window || !next->isVisible() || !next->isEnabled() ||
+            !(next->focusPolicy() & Qt::TabFocus) || next->focusProxy())
+            continue;
+        next->setFocus(Qt::TabFocusReason);
+        return;
+    }
+}
+
+// --- InputBox ---------------------------------------------------------------------------------
+
+InputBox::InputBox(const PageBox &voce, QWidget *parent)
+    : QLineEdit(parent)
+    , m_voce(voce)
+{
+    setObjectName(voce.name());
+    setAlignment(voce.alignment() | Qt::AlignVCenter);
+    setFrame(false);
+    coloraFocus(this, false);
+    if (m_voce.focusRules)
+        selezionaAlClic(this);
+}
+
+void InputBox::verificaUscita()
+{
+    if (!m_daVerificare || m_inVerifica)
+        return;
+    m_daVerificare = false;
+    // A warning shown from the check takes the focus away and gives it back: that is no visit.
+    m_inVerifica = true;
+    try {
+        controlloUscita();
+    } catch (...) {
+        m_inVerifica = false;
+        throw;
+    }
+    m_inVerifica = false;
+    emit lasciata();
+}
+
+void InputBox::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    if (m_inVerifica)
+        return;
+    m_daVerificare = true;
+    if (m_voce.focusRules) {
+        coloraFocus(this, true);
+        selectAll();
+    }
+}
+
+void InputBox::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    // White whatever ended the focus: the box may not get it back before another one does.
+    if (m_voce.focusRules)
+        coloraFocus(this, false);
+    if (m_inVerifica || !uscitaVera(event->reason()))
+        return;
+    verificaUscita();
+}
+
+void InputBox::keyPressEvent(QKeyEvent *event)
+{
+    // The limit holds for typing only (not QLineEdit's own, which would also cut the longer
+    // text of a formatted amount): a formatted amount is shown whole.
+    const QString typed = event->text();
+    if (m_voce.maxLength > 0 && typed.size() == 1 && typed.at(0).isPrint() &&
+        text().size() - selectedText().size() >= m_voce.maxLength && !invio(event))
+        return;
+    if (m_voce.keyRules && !isReadOnly() && tasto(event))
+        return;
+    QLineEdit::keyPressEvent(event);
+}
+
+bool InputBox::tasto(QKeyEvent *event)
+{
+    if (invio(event)) {
+        passaAlSuccessivo(this);
+        return true;
+    }
+    return false;
+}
+
+MarkBox::MarkBox(const PageBox &voce, QWidget *parent)
+    : QCheckBox(parent)
+    , m_voce(voce)
+{
+    setObjectName(voce.name());
+}
+
+void MarkBox::keyPressEvent(QKeyEvent *event)
+{
+    if (invio(event) && m_voce.keyRules) {
+        passaAlSuccessivo(this);
+        return;
+    }
+    QCheckBox::keyPressEvent(event);
+}
+
+// --- The kinds --------------------------------------------------------------------------------
+
+void AmountBox::controlloUscita()
+{
+    // Boxes without the focus rules keep what was typed until the next load.
+    if (voce().focusRules)
+        setText(testoImporto(text()));
+}
+
+bool TextBox::tasto(QKeyEvent *event)
+{
+    if (InputBox::tasto(event))
+        return true;
+    const QString text = event->text();
+    if (text.size() != 1 || !text.at(0).isLower() ||
+        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    insert(text.toUpper());
+    return true;
+}
+
+bool NumberBox::tasto(QKeyEvent *event)
+{
+    if (InputBox::tasto(event))
+        return true;
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.at(0);
+    if (c == u'\b' || (c.isDigit() && c.unicode() < 128) || c == u',')
+        return false;
+    if (c == u'.')
+        insert(QStringLiteral(","));
+    // Every other character, the control codes of copy, cut, paste and undo among them, is dropped.
+    return true;
+}
+
+bool CrossBox::tasto(QKeyEvent *event)
+{
+    // Delete and the movement keys act as usual: they type no character.
+    if ((event->text().isEmpty() && !invio(event)) || event->key() == Qt::Key_Delete ||
+        event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+        return false;
+    setText(QStringLiteral("X"));
+    // The "X" is in the box before Enter moves on, so that leaving it sees it (the pairs).
+    if (invio(event))
+        passaAlSuccessivo(this);
+    return true;
+}
+
+bool DisplayBox::tasto(QKeyEvent *event)
+{
+    if (InputBox::tasto(event))
+        return true;
+    return !event->text().isEmpty() || event->key() == Qt::Key_Delete;
+}
+
+// --- PeriodBox --------------------------------------------------------------------------------
+
+PeriodBox::PeriodBox(const PageBox &voce, QWidget *parent)
+    : InputBox(voce, parent)
+{
+    setMaxLength(7);
+    setInputMask(QStringLiteral("00|0000;_"));
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+QString PeriodBox::valore() const
+{
+    // The mask's own text() drops the prompt characters; the program reads them.
+    return displayText();
+}
+
+void PeriodBox::setValore(const QString &value)
+{
+    QString digits = value;
+    digits.replace('_', ' ');
+    setText(digits);
+}
+
+void PeriodBox::controlloUscita()
+{
+    setValore(periodoInUscita(valore(), tagControllo(this)));
+}
+
+// --- DatePicker -------------------------------------------------------------------------------
+
+DatePicker::DatePicker(const PageBox &voce, QWidget *parent)
+    : QWidget(parent)
+    , m_voce(voce)
+{
+    setObjectName(voce.name());
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_spunta = new QCheckBox(this);
+    m_spunta->setObjectName(QStringLiteral("spunta"));
+    m_spunta->setFixedWidth(qMin(18, m_spunta->sizeHint().width()));
+    // Tab and Enter go to the date, where typing sets or empties it; the tick is for the mouse.
+    m_spunta->setFocusPolicy(Qt::ClickFocus);
+    m_data = new CampoData(voce.keyRules, this);
+    m_data->setObjectName(QStringLiteral("data"));
+    m_data->setFrame(false); // the printed field is the frame; the date needs every pixel
+    layout->addWidget(m_spunta);
+    layout->addWidget(m_data, 1);
+    setFocusProxy(m_data);
+    setData(QDate::currentDate());
+    connect(m_spunta, &QCheckBox::toggled, this, &DatePicker::spuntaCambiata);
+    connect(m_data, &QLineEdit::textEdited, this, &DatePicker::testoDigitato);
+    connect(qApp, &QApplication::focusChanged, this, &DatePicker::focusCambiato);
+}
+
+DatePicker::~DatePicker()
+{
+    // The focus moves while the window's widgets are destroyed: this picker no longer listens.
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
+std::optional<QDate> DatePicker::data() const
+{
+    if (!m_spunta->isChecked())
+        return std::nullopt;
+    return m_valore;
+}
+
+void DatePicker::setData(const std::optional<QDate> &date)
+{
+    m_impostando = true;
+    if (date && date->isValid()) {
+        m_valore = *date;
+        m_data->setText(core::values::shortDate(*date));
+        m_spunta->setChecked(true);
+    } else {
+        m_spunta->setChecked(false);
+        m_data->clear(); // no date shows an empty box
+    }
+    m_impostando = false;
+    emit valoreCambiato();
+}
+
+void DatePicker::testoDigitato(const QString &text)
+{
+    // A whole date typed is the picker's date at once, and ticks it.
+    const std::optional<QDate> date = dataDigitata(text);
+    if (!date)
+        return;
+    const int cursore = m_data->cursorPosition();
+    setData(date);
+    m_data->setCursorPosition(qMax(cursore, int(m_data->text().size())));
+}
+
+void DatePicker::spuntaCambiata(bool on)
+{
+    if (m_impostando)
+        return;
+    // Ticked by hand: the date shown, or today's when the box is empty.
+    setData(on ? dataDigitata(m_data->text()).value_or(QDate::currentDate())
+               : std::optional<QDate>());
+}
+
+QString DatePicker::valore() const
+{
+    const std::optional<QDate> date = data();
+    return date ? core::values::shortDate(*date) : QStringLiteral("0");
+}
+
+void DatePicker::setValore(const QString &value)
+{
+    // The Tag of a picker that held no date is "0": putting it back leaves the picker empty.
+    setData(core::values::dateFromText(value));
+}
+
+void DatePicker::verificaUscita()
+{
+    if (!m_daVerificare || m_inVerifica)
+        return;
+    m_daVerificare = false;
+    m_inVerifica = true;
+    try {
+        const QString text = m_data->text().trimmed();
+        const std::optional<QDate> typed = dataDigitata(text);
+        if (text.isEmpty()) {
+            setData(std::nullopt); // an emptied box holds no date
+        } else if (!typed) {
+            // No date: said, so that the typing is not lost unseen; the last load comes back.
+            avvisaDataNonValida(text);
+            setValore(tagControllo(this));
+        } else if (m_spunta->isChecked() && m_voce.checkPaymentDate &&
+                   !controllaDataRiferimento(core::values::shortDate(*typed), m_voce.index)) {
+            setValore(tagControllo(this));
+        }
+    } catch (...) {
+        m_inVerifica = false;
+        throw;
+    }
+    m_inVerifica = false;
+}
+
+bool DatePicker::contiene(const QWidget *widget) const
+{
+    return widget && (widget == this || isAncestorOf(widget));
+}
+
+void DatePicker::focusCambiato(QWidget *old, QWidget *now)
+{
+    if (m_inVerifica || !now || now->window() != window())
+        return; // the focus went to another window (a message box, the calendar): no leaving
+    if (contiene(now) && !contiene(old))
+        m_daVerificare = true;
+    else if (contiene(old) && !contiene(now))
+        verificaUscita();
+}
+
+// --- Factory ----------------------------------------------------------------------------------
+
+QWidget *creaCasella(const PageBox &voce, QWidget *parent)
+{
+    QWidget *control = nullptr;
+    switch (voce.kind) {
+    case BoxKind::Amount:
+        control = new AmountBox(voce, parent);
+        break;
+    case BoxKind::Text:
+        control = new TextBox(voce, parent);
+        break;
+    case BoxKind::Number:
+        control = new NumberBox(voce, parent);
+        break;
+    case BoxKind::Cross:
+        control = new CrossBox(voce, parent);
+        break;
+    case BoxKind::DisplayOnly:
+        control = new DisplayBox(voce, parent);
+        break;
+    case BoxKind::Period:
+        control = new PeriodBox(voce, parent);
+        break;
+    case BoxKind::Date:
+        control = new DatePicker(voce, parent);
+        break;
+    case BoxKind::Mark:
+        control = new MarkBox(voce, parent);
+        break;
+    }
+    control->setGeometry(pixelRect(voce.rect));
+    return control;
+}
+
+} // namespace pages

@@ -1,0 +1,190 @@
+#pragma once
+
+#include "pages/common/pagedescription.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <optional>
+
+// The input boxes of the page editors. Each kind carries its own key rules and its own leave
+// check; the leave check runs once per visit, when the focus leaves the box for another control
+// of the window (not when another window, a message box among them, takes it), or when a button
+// asks for it before it acts on the page.
+namespace pages {
+
+// What every text box of a page shares: the focus colour and the whole text selected on entry,
+// Enter as Tab, at most `maxLength` characters, the leave check.
+class InputBox : public QLineEdit
+{
+    Q_OBJECT
+public:
+    InputBox(const PageBox &voce, QWidget *parent);
+
+    const PageBox &voce() const { return m_voce; }
+    // The box's value as the dirty check reads it, and how it is put back.
+    virtual QString valore() const { return text(); }
+    // A cell of blanks only shows as an empty box, so that what is typed is all it holds.
+    virtual void setValore(const QString &value)
+    {
+        setText(value.trimmed().isEmpty() ? QString() : value);
+    }
+    // Runs the leave check now when the box was entered since its last check.
+    void verificaUscita();
+
+signals:
+    // The box was left and its own leave check has run (an editor's rules between boxes).
+    void lasciata();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    // The kind's rule for a typed character; True when the key was dealt with.
+    virtual bool tasto(QKeyEvent *event);
+    // The kind's rule on leaving.
+    virtual void controlloUscita() {}
+
+private:
+    PageBox m_voce;
+    bool m_daVerificare = false;
+    bool m_inVerifica = false;
+};
+
+// Letters are upper-cased as typed (accented ones too); every character passes.
+class TextBox : public InputBox
+{
+    Q_OBJECT
+public:
+    using InputBox::InputBox;
+
+protected:
+    bool tasto(QKeyEvent *event) override;
+};
+
+// Digits, Backspace and the comma (a point becomes a comma); Enter inserts nothing.
+class NumberBox : public InputBox
+{
+    Q_OBJECT
+public:
+    using InputBox::InputBox;
+
+protected:
+    bool tasto(QKeyEvent *event) override;
+};
+
+// A number box that shows its amount as "###,##0.00" on leaving.
+class AmountBox : public NumberBox
+{
+    Q_OBJECT
+public:
+    using NumberBox::NumberBox;
+
+protected:
+    void controlloUscita() override;
+};
+
+// Any character typed becomes "X"; Delete still removes it.
+class CrossBox : public InputBox
+{
+    Q_OBJECT
+public:
+    using InputBox::InputBox;
+
+protected:
+    bool tasto(QKeyEvent *event) override;
+};
+
+// Typing changes nothing; Enter moves on.
+class DisplayBox : public InputBox
+{
+    Q_OBJECT
+public:
+    using InputBox::InputBox;
+
+protected:
+    bool tasto(QKeyEvent *event) override;
+};
+
+// The period mask "##|####" with the prompt "_". Its value keeps the prompt characters and the
+// bar ("__|____", "5_|2016", "05|2016"). On leaving: "__|____" becomes "00|0000", a month of 2016
+// stays, anything else goes back to the value of the last load (its Tag).
+class PeriodBox : public InputBox
+{
+    Q_OBJECT
+public:
+    PeriodBox(const PageBox &voce, QWidget *parent);
+
+    QString valore() const override;
+    void setValore(const QString &value) override;
+
+protected:
+    void controlloUscita() override;
+};
+
+// Enter as Tab: the focus moves to the next control of the window's tab chain that can take it,
+// whatever the platform's own Tab rule leaves out (check boxes among them).
+void passaAlSuccessivo(QWidget *from);
+
+// A check box of the page: Enter moves on, as in the text boxes.
+class MarkBox : public QCheckBox
+{
+    Q_OBJECT
+public:
+    MarkBox(const PageBox &voce, QWidget *parent);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    PageBox m_voce;
+};
+
+// A date picker that can hold no date: a tick box beside a "dd/MM/yyyy" date box. The date is
+// typed as eight digits, with or without the slashes; a whole date typed ticks the box, an
+// emptied box holds no date. Its value for the dirty check is the date "dd/mm/yyyy", or "0"
+// when it holds none. Leaving it with a text that is no date puts back the value of the last
+// load; with the payment-date check of its description, so does a date before 2016, after the
+// warning.
+class DatePicker : public QWidget
+{
+    Q_OBJECT
+public:
+    DatePicker(const PageBox &voce, QWidget *parent);
+    ~DatePicker() override;
+
+    const PageBox &voce() const { return m_voce; }
+    std::optional<QDate> data() const;
+    void setData(const std::optional<QDate> &date);
+    QString valore() const;
+    void setValore(const QString &value); // "0" or empty: no date
+    // Runs the leave check now when the picker was entered since its last check.
+    void verificaUscita();
+
+    QCheckBox *spunta() const { return m_spunta; }
+    QLineEdit *campoData() const { return m_data; }
+
+signals:
+    void valoreCambiato();
+
+private:
+    void focusCambiato(QWidget *old, QWidget *now);
+    bool contiene(const QWidget *widget) const;
+    void testoDigitato(const QString &text);
+    void spuntaCambiata(bool on);
+
+    PageBox m_voce;
+    QCheckBox *m_spunta = nullptr;
+    QLineEdit *m_data = nullptr;
+    QDate m_valore;            // the date while the box is ticked
+    bool m_impostando = false; // the picker sets its own parts: no typing to read
+    bool m_daVerificare = false;
+    bool m_inVerifica = false;
+};
+
+// The control of a box's kind, named after the box, placed on `parent` (the page picture).
+QWidget *creaCasella(const PageBox &voce, QWidget *parent);
+
+} // namespace pages

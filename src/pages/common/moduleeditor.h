@@ -1,0 +1,60 @@
+#pragma once
+
+#include "pages/common/pageeditor.h"
+
+// The module controller that every module editor (SX, ST Erario, ST Regioni, SV, SY) uses: the
+// hidden fields indexModuli, contModulo and cModMAX, the buttons to the previous and next module
+// in both sizes, the delete box with the captions it gives the save buttons, the save-or-delete
+// button and the exit with its per-editor hook.
+namespace pages {
+
+class ModuleEditor : public PageEditor
+{
+    Q_OBJECT
+public:
+    explicit ModuleEditor(const EditorSetup &setup, QWidget *parent = nullptr);
+
+    bool editoreModuli() const override { return true; }
+    // moduliPagina at indexModuli; 0 when the position lies outside the list.
+    int moduloCorrente() const override;
+
+    void moduloSuccessivo();
+    void moduloPrecedente();
+
+protected:
+    QString didascaliaCaricata() const override;
+    // Save, or delete while the delete box is ticked; then refresh the register's module list
+    // and leave. A refused save keeps the editor open.
+    void memorizzaClick() override;
+    // The exit hook: purges the empty modules of the prospetto (nothing on SY).
+    void allUscita(bool pulsanteNormale) override;
+    // The limit message of "Avanti" (the ST editors spell it "Raggiunta").
+    virtual QString limiteAvanti() const;
+    // moduliPagina at indexModuli; a position outside the list is error 9.
+    int moduloDaCaricare() const;
+    bool leggiPagina(PageModel &page) override;
+    // The editor is leaving because a module did not load while moving (leaveOnFailedMove).
+    bool caricamentoFallito() const { return m_caricamentoFallito; }
+
+    struct ModuleControls
+    {
+        QLineEdit *indexModuli = nullptr;
+        QLineEdit *contModulo = nullptr;
+        QLineEdit *cModMAX = nullptr;
+        QFrame *Frame2 = nullptr;
+        QPushButton *cmdFdw = nullptr;
+        QPushButton *cmdRwd = nullptr;
+        QPushButton *cmdFwdPiccolo = nullptr;
+        QPushButton *cmdRwdPiccolo = nullptr;
+        QCheckBox *chkCancella = nullptr;
+    };
+    ModuleControls m;
+
+private:
+    void sposta(int passo);
+    void chkCancella_Click();
+
+    bool m_caricamentoFallito = false;
+};
+
+} // namespace pages

@@ -1,0 +1,85 @@
+#include "pages/common/pagedescription.h"
+
+#include <QSet>
+
+namespace pages {
+
+QString PageBox::name() const
+{
+    return index < 0 ? array : array + '(' + QString::number(index) + ')';
+}
+
+Qt::Alignment PageBox::alignment() const
+{
+    if (align)
+        return align;
+    return kind == BoxKind::Amount ? Qt::AlignRight : Qt::AlignLeft;
+}
+
+void PageDrawing::hline(int x1, int x2, int y, int weight)
+{
+    lines.append({x1, y, x2, y, weight});
+}
+
+void PageDrawing::vline(int x, int y1, int y2, int weight)
+{
+    lines.append({x, y1, x, y2, weight});
+}
+
+void PageDrawing::frame(const TwipsRect &rect, int weight)
+{
+    hline(rect.left, rect.right(), rect.top, weight);
+    hline(rect.left, rect.right(), rect.bottom(), weight);
+    vline(rect.left, rect.top, rect.bottom(), weight);
+    vline(rect.right(), rect.top, rect.bottom(), weight);
+}
+
+void PageDrawing::shade(const TwipsRect &rect, const QColor &colour)
+{
+    shades.append({rect, colour});
+}
+
+void PageDrawing::text(const TwipsRect &rect, const QString &content, int size, bool bold,
+                       Qt::Alignment align)
+{
+    texts.append({rect, content, size, bold, align});
+}
+
+void PageDrawing::field(const TwipsRect &box)
+{
+    const TwipsRect around{box.left - 30, box.top - 30, box.width + 60, box.height + 60};
+    shade(around, QColor(236, 242, 250));
+    frame(around);
+}
+
+void PageDrawing::columnNumber(const TwipsRect &box, int column)
+{
+    text({box.left - 30, box.top - 240, 300, 200}, QString::number(column), 6);
+}
+
+QStringList problemiDescrizione(const QList<PageDescription> &pages)
+{
+    QStringList problems;
+    QSet<QString> names;
+    QSet<int> tabs;
+    for (const PageDescription &page : pages) {
+        for (const PageBox &box : page.boxes) {
+            const QString name = box.name();
+            if (names.contains(name))
+                problems << QStringLiteral("%1: name used twice").arg(name);
+            names.insert(name);
+            if (tabs.contains(box.tab))
+                problems << QStringLiteral("%1: tab position %2 used twice").arg(name).arg(box.tab);
+            tabs.insert(box.tab);
+            const TwipsRect &r = box.rect;
+            if (r.width <= 0 || r.height <= 0)
+                problems << QStringLiteral("%1: empty rectangle").arg(name);
+            if (r.left < 0 || r.top < 0 || r.right() > pageWidthTwips ||
+                r.bottom() > pageHeightTwips)
+                problems << QStringLiteral("%1: outside the page").arg(name);
+        }
+    }
+    return problems;
+}
+
+} // namespace pages

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "pages/common/twips.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What an editor's page is made of, as data: the drawing of the printed page (lines, shaded
+// areas, row labels, column numbers and headings) and the boxes laid over it. Everything is in
+// twips from the page's top-left corner.
+namespace pages {
+
+// The kind of an input box: what it accepts as typed, what it does when it is left, and how its
+// text is turned into a stored value and back.
+enum class BoxKind {
+    Amount, // right-aligned; digits, Backspace, comma (a point becomes a comma); "###,##0.00"
+    Text,   // upper-cased as typed
+    Period, // mask "##|####" with the prompt "_"; checked against the reference year on leaving
+    Date,   // a date picker that can hold no date; a payment date is checked on leaving
+    Mark,   // a check box, stored "X" or empty
+    Number, // digits, Backspace, comma (a point becomes a comma); Enter moves on
+    Cross,  // a one-character box that turns any key into "X"
+    DisplayOnly, // typing changes nothing; Enter moves on
+};
+
+// How a box's text becomes the value of its column, and back.
+enum class CellEncoding {
+    ByKind,       // Amount: double; Period: "mmyyyy"; Date: "ddmmyyyy"; Mark: "X"/""; others: text
+    Text,         // the text as it stands
+    Integer,      // a whole number (empty: 0)
+    SmallInteger, // a 16-bit whole number (empty: 0; a half goes to the even neighbour)
+};
+
+struct PageBox
+{
+    QString array{};  // design name of the control (array), e.g. "txtInputErarioST2"
+    int index = -1;   // element index (the column on prospetto pages); -1: not an array
+    TwipsRect rect{}; // on the page
+    BoxKind kind = BoxKind::Text;
+    QString column{};         // the table column it shows; empty: the cell map leaves it alone
+    int tab = 0;              // tab position; Tab and Enter follow ascending positions
+    Qt::Alignment align = {}; // {}: right for amounts, left for the rest
+    int maxLength = 16;       // 0: no limit
+    bool keyRules = true;     // key filter and Enter as Tab
+    bool focusRules =
+        true; // green while focused, whole text selected, amounts formatted on leaving
+    CellEncoding encoding = CellEncoding::ByKind;
+    int page = 0;                  // which page of a two-page editor
+    bool checkPaymentDate = false; // a date box: refuse a date before 2016 on leaving
+
+    // The control's object name: "array(index)", or the array name alone.
+    QString name() const;
+    Qt::Alignment alignment() const;
+};
+
+struct PageLine
+{
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0; // twips
+    int weight = 1;                     // pixels
+};
+
+struct PageText
+{
+    TwipsRect rect{};
+    QString text{};
+    int size = 8; // points
+    bool bold = false;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+struct PageShade
+{
+    TwipsRect rect{};
+    QColor colour{};
+};
+
+// The drawing of a printed page, built with the helpers below.
+struct PageDrawing
+{
+    QList<PageShade> shades{};
+    QList<PageLine> lines{};
+    QList<PageText> texts{};
+
+    void hline(int x1, int x2, int y, int weight = 1);
+    void vline(int x, int y1, int y2, int weight = 1);
+    void frame(const TwipsRect &rect, int weight = 1);
+    void shade(const TwipsRect &rect, const QColor &colour);
+    void text(const TwipsRect &rect, const QString &text, int size = 8, bool bold = false,
+              Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
+    // The printed field under a box: a frame a little larger than the box, on a pale ground.
+    void field(const TwipsRect &box);
+    // A column number as the printed page shows it over a field ("1", "2", ...).
+    void columnNumber(const TwipsRect &box, int column);
+};
+
+struct PageDescription
+{
+    QString title{}; // what the page is, for messages of the checks below
+    PageDrawing drawing{};
+    QList<PageBox> boxes{};
+};
+
+// Faults of a description that a headless test reports: names used twice, boxes outside the
+// page, tab positions used twice, empty rectangles. Empty when the description is sound.
+QStringList problemiDescrizione(const QList<PageDescription> &pages);
+
+} // namespace pages

@@ -1,0 +1,590 @@
+#include "pages/common/pageeditor.h"
+
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/globals.h"
+#include "core/values.h"
+#include "declaration/statodichiarazione.h"
+#include "pages/common/inputbox.h"
+#include "pages/common/pagepicture.h"
+#include "pages/common/routinepagina.h"
+#include "pages/common/salvataggio.h"
+#include "platform/ui.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace pages {
+namespace {
+
+// The window's client height as designed; the page frame; the scroll bar's positions.
+constexpr int altezzaFinestra = 13515;
+constexpr int altezzaFrame = 21500;
+constexpr int larghezzaFrame = 15050;
+constexpr int topFrame = 15;
+constexpr int primaPosizione = 1;
+constexpr int ultimaPosizione = 6;
+
+int topPerPosizione(int valore)
+{
+    // The first step down goes straight to two tenths of the frame's height, as the design has it.
+    return valore <= primaPosizione ? topFrame : topFrame - (altezzaFrame / 10) * valore;
+}
+
+QString nomePagina(const QString &singolo, const QString &prefisso, int pagina, int pagine)
+{
+    return pagine == 1 ? singolo : prefisso + QString::number(pagina + 1);
+}
+
+} // namespace
+
+PageEditor::PageEditor(const EditorSetup &setup, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_setup(setup)
+{
+    setObjectName(setup.formName);
+    costruisci();
+    // The load step: the page at its top, the page cleared, the layout for the screen.
+    for (QScrollBar *bar : c.scrollBars)
+        bar->setValue(primaPosizione);
+    pulisciMaschera(this);
+    layoutCompatto();
+}
+
+PageEditor::~PageEditor()
+{
+    // The focus moves while the window's widgets are destroyed: this editor no longer listens.
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
+QPushButton *PageEditor::pulsante(QWidget *parent, const QString &name, const QString &caption,
+                                  const TwipsRect &rect)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    QFont font = button->font();
+    font.setBold(true);
+    button->setFont(font);
+    button->setGeometry(pixelRect(rect));
+    // A button takes the focus when clicked, so that the box being left runs its checks first.
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+QLineEdit *PageEditor::campoNascosto(const QString &name)
+{
+    auto *field = new QLineEdit(this);
+    field->setObjectName(name);
+    field->hide();
+    return field;
+}
+
+void PageEditor::costruisci()
+{
+    const int pagine = int(m_setup.pages.size());
+    const int larghezza = m_setup.normalWidth;
+    const int colonnaDestra = larghezza - 1485; // the right-hand column of buttons
+    setFixedSize(pixels(larghezza), pixels(altezzaFinestra));
+
+    QWidget *contenitore = this;
+    if (pagine > 1) {
+        c.tabs = new QTabWidget(this);
+        c.tabs->setObjectName(QStringLiteral("SSTab1"));
+        c.tabs->setGeometry(pixelRect({0, 0, colonnaDestra - 30, altezzaFinestra}));
+    }
+    QList<QWidget *> ordine; // the tab order: compact set, boxes, right-hand column
+    QList<const PageBox *> caselle;
+    for (int i = 0; i < pagine; ++i) {
+        const PageDescription &page = m_setup.pages.at(i);
+        if (c.tabs) {
+            contenitore = new QWidget;
+            contenitore->setObjectName(QStringLiteral("Pag%1").arg(i + 1));
+            c.tabs->addTab(contenitore,
+                           m_setup.tabCaptions.value(i, QStringLiteral("P%1").arg(i + 1)));
+        }
+        auto *frame = new QFrame(contenitore);
+        frame->setObjectName(
+            nomePagina(QStringLiteral("Frame1"), QStringLiteral("FramePag"), i, pagine));
+        frame->setGeometry(pixelRect({0, topFrame, larghezzaFrame, altezzaFrame}));
+        frame->installEventFilter(this);
+        auto *picture = new PagePicture(page.drawing, frame);
+        picture->setObjectName(
+            nomePagina(QStringLiteral("Picture1"), QStringLiteral("PicturePag"), i, pagine));
+        picture->move(pixels(m_setup.pictureInFrame.left), pixels(m_setup.pictureInFrame.top));
+        auto *info = new QLabel(QStringLiteral("---"), picture);
+        info->setObjectName(
+            nomePagina(QStringLiteral("lbInfo"), QStringLiteral("lbInfoP"), i, pagine));
+        QFont font = info->font();
+        font.setPixelSize(16);
+        font.setBold(true);
+        info->setFont(font);
+        info->move(0, 0);
+        info->adjustSize();
+        for (const PageBox &voce : page.boxes) {
+            creaCasella(voce, picture);
+            caselle << &voce;
+        }
+        auto *bar = new QScrollBar(Qt::Vertical, contenitore);
+        bar->setObjectName(
+            nomePagina(QStringLiteral("VScroll1"), QStringLiteral("VScrollPag"), i, pagine));
+        bar->setGeometry(pixelRect({15090, topFrame, 255, 13470 - (c.tabs ? 450 : 0)}));
+        bar->setRange(primaPosizione, ultimaPosizione);
+        bar->setPageStep(1);
+        connect(bar, &QScrollBar::valueChanged, this, [this, i](int v) { scorri(i, v); });
+        c.frames << frame;
+        c.pictures << picture;
+        c.scrollBars << bar;
+        c.infoLabels << info;
+    }
+
+    // The compact set lies on the (first) page, at its top right-hand corner.
+    c.fraPiccolo = new QFrame(c.pictures.first());
+    c.fraPiccolo->setObjectName(QStringLiteral("fraPiccolo"));
+    c.fraPiccolo->setFrameShape(QFrame::Box);
+    c.fraPiccolo->setAutoFillBackground(true);
+    c.fraPiccolo->setGeometry(pixelRect({11595, 0, 3390, 1275}));
+    c.SSC_MemorizzaPiccolo = pulsante(c.fraPiccolo, QStringLiteral("SSC_MemorizzaPiccolo"),
+                                      QStringLiteral("Rientra"), {120, 90, 2745, 615});
+    c.cmdUnder0 = pulsante(c.fraPiccolo, QStringLiteral("cmdUnder(0)"), QStringLiteral("-"),
+                           {2985, 90, 315, 315});
+    c.SSC_ExitPiccolo = pulsante(c.fraPiccolo, QStringLiteral("SSC_ExitPiccolo"),
+                                 QStringLiteral("Rientra"), TwipsRect{1995, 840, 1305, 345});
+    ordine << c.cmdUnder0 << c.SSC_MemorizzaPiccolo << c.SSC_ExitPiccolo;
+
+    std::stable_sort(caselle.begin(), caselle.end(),
+                     [](const PageBox *a, const PageBox *b) { return a->tab < b->tab; });
+    for (const PageBox *voce : caselle) {
+        QWidget *box = findChild<QWidget *>(voce->name());
+        // A picker is entered on its date: the chain names the part, since a widget with a focus
+        // proxy is passed over by Tab.
+        if (auto *picker = qobject_cast<DatePicker *>(box))
+            ordine << picker->campoData();
+        else
+            ordine << box;
+        if (!m_primaCasella)
+            m_primaCasella = ordine.last();
+    }
+
+    c.cmdUnder1 = pulsante(this, QStringLiteral("cmdUnder(1)"), QStringLiteral("-"),
+                           {larghezza - 360, 15, 315, 315});
+    c.SSC_Memorizza = pulsante(this, QStringLiteral("SSC_Memorizza"), QStringLiteral("Rientra"),
+                               {colonnaDestra, 435, 1350, 615});
+    c.SSC_Exit = pulsante(this, QStringLiteral("SSC_Exit"), QStringLiteral("Rientra"),
+                          {colonnaDestra, 5310, 1350, 615});
+    ordine << c.cmdUnder1 << c.SSC_Memorizza << c.SSC_Exit;
+    c.c770 = campoNascosto(QStringLiteral("c770"));
+
+    for (int i = 1; i < ordine.size(); ++i)
+        setTabOrder(ordine.at(i - 1), ordine.at(i));
+
+    connect(c.SSC_Memorizza, &QPushButton::clicked, this, [this] { memorizzaClick(); });
+    connect(c.SSC_MemorizzaPiccolo, &QPushButton::clicked, this, [this] { memorizzaClick(); });
+    connect(c.SSC_Exit, &QPushButton::clicked, this, [this] { esci(true, true); });
+    connect(c.SSC_ExitPiccolo, &QPushButton::clicked, this, [this] { esci(false, true); });
+    connect(c.cmdUnder0, &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(c.cmdUnder1, &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { assicuraVisibile(now); });
+}
+
+void PageEditor::layoutCompatto()
+{
+    const bool piccolo = core::schermoPiccolo();
+    c.fraPiccolo->setVisible(piccolo);
+    c.SSC_Memorizza->setVisible(!piccolo);
+    // The right-hand column lies outside the compact window: none of it peeks in.
+    c.SSC_Exit->setVisible(m_setup.exitButtons && !piccolo);
+    c.cmdUnder1->setVisible(!piccolo);
+    c.SSC_ExitPiccolo->setVisible(m_setup.exitButtons);
+    setFixedWidth(pixels(piccolo ? m_setup.compactWidth : m_setup.normalWidth));
+}
+
+void PageEditor::scorri(int pagina, int valore)
+{
+    QFrame *frame = c.frames.value(pagina);
+    if (frame)
+        frame->move(0, pixels(topPerPosizione(valore)));
+}
+
+void PageEditor::assicuraVisibile(QWidget *now)
+{
+    // Tab and Enter walk the whole page: a box that gets the focus is brought into view.
+    if (!now || now->window() != this)
+        return;
+    for (int i = 0; i < c.pictures.size(); ++i) {
+        QWidget *picture = c.pictures.at(i);
+        if (!picture->isAncestorOf(now) || now->parentWidget() == c.fraPiccolo)
+            continue;
+        const int alto = now->mapTo(picture, QPoint(0, 0)).y() + picture->y();
+        const int basso = alto + now->height();
+        const int visibile = c.frames.at(i)->parentWidget()->height();
+        auto mostra = [&](int valore) {
+            const int top = pixels(topPerPosizione(valore));
+            return top + alto >= 0 && top + basso <= visibile;
+        };
+        QScrollBar *bar = c.scrollBars.at(i);
+        if (mostra(bar->value()))
+            return;
+        for (int v = primaPosizione; v <= ultimaPosizione; ++v) {
+            if (mostra(v)) {
+                bar->setValue(v);
+                return;
+            }
+        }
+    }
+}
+
+bool PageEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    // The wheel over the page moves the scroll bar one position.
+    if (event->type() == QEvent::Wheel) {
+        const int i = int(c.frames.indexOf(qobject_cast<QFrame *>(watched)));
+        if (i >= 0) {
+            const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+            QScrollBar *bar = c.scrollBars.at(i);
+            bar->setValue(bar->value() + (delta < 0 ? 1 : -1));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString PageEditor::tabella() const
+{
+    return core::columns::declarationTable(m_setup.prospetto);
+}
+
+QString PageEditor::nomeTabelleDB() const
+{
+    return core::TabelleDB().value(m_setup.prospetto);
+}
+
+QString PageEditor::tag() const
+{
+    return property("Tag").toString();
+}
+
+void PageEditor::setTag(const QString &text)
+{
+    setProperty("Tag", text);
+}
+
+void PageEditor::setDidascalia(const QString &caption)
+{
+    setWindowTitle(caption);
+    for (QLabel *label : c.infoLabels) {
+        label->setText(caption);
+        label->adjustSize();
+    }
+}
+
+QString PageEditor::campo(const QString &name) const
+{
+    auto *field = findChild<QLineEdit *>(name);
+    return field ? field->text() : QString();
+}
+
+void PageEditor::setCampo(const QString &name, const QString &text)
+{
+    if (auto *field = findChild<QLineEdit *>(name))
+        field->setText(text);
+}
+
+qint32 PageEditor::chiave() const
+{
+    return core::values::cLng(core::values::Val(campo(QStringLiteral("c770"))));
+}
+
+QWidget *PageEditor::controllo(const QString &name) const
+{
+    return findChild<QWidget *>(name);
+}
+
+QList<PageBox> PageEditor::caselle() const
+{
+    QList<PageBox> boxes;
+    for (const PageDescription &page : m_setup.pages)
+        boxes << page.boxes;
+    return boxes;
+}
+
+PageModel PageEditor::modello() const
+{
+    const QList<PageBox> boxes = caselle();
+    PageModel page(boxes);
+    for (const PageBox &voce : boxes) {
+        QWidget *control = controllo(voce.name());
+        if (auto *picker = qobject_cast<DatePicker *>(control)) {
+            const std::optional<QDate> date = picker->data();
+            page.setText(voce.name(), date ? core::values::shortDate(*date) : QString());
+        } else if (control) {
+            page.setText(voce.name(), valoreControllo(control).value_or(QString()));
+        }
+    }
+    return page;
+}
+
+void PageEditor::mostraModello(const PageModel &page)
+{
+    for (const PageBox &voce : page.boxes()) {
+        if (QWidget *control = controllo(voce.name()))
+            impostaValoreControllo(control, page.text(voce.name()));
+    }
+}
+
+QString PageEditor::didascaliaCaricata() const
+{
+    return QString();
+}
+
+void PageEditor::completaRiga(QVariantMap &) const {}
+
+QString PageEditor::descrizioneColonna(const QString &column) const
+{
+    return column;
+}
+
+void PageEditor::avvisaRigaMancante() const
+{
+    if (m_setup.warnMissingModule) {
+        platform::msgBox(QStringLiteral("Modulo non trovato in archivio: nessun dato memorizzato!"),
+                         48);
+        return;
+    }
+    platform::msgBox(QStringLiteral("Impossibile memorizzare: i dati della pagina non sono più "
+                                    "presenti in archivio!"),
+                     16);
+}
+
+void PageEditor::caricadati()
+{
+    // The row is read before the page is touched: a row that does not load leaves the page as
+    // it was, so that nothing on screen can be saved over the wrong module.
+    PageModel page(caselle()); // a new model is a cleared page
+    const bool trovato = leggiPagina(page);
+    pulisciMaschera(this);
+    if (!trovato)
+        return; // the page stays cleared; caption and snapshot stay as they were
+    completaPagina(page);
+    mostraModello(page);
+    setDidascalia(tag() + didascaliaCaricata());
+    formattaImporti(this);
+    if (editoreModuli())
+        confrontaTag(this, true);
+}
+
+bool PageEditor::leggiPagina(PageModel &page)
+{
+    return page.load(core::cnArchivio(), tabella(), chiave(), moduloCorrente());
+}
+
+bool PageEditor::controllaDati(const PageModel &)
+{
+    return true;
+}
+
+EsitoSalvataggio PageEditor::memorizzaDati()
+{
+    const qint32 key = chiave();
+    const int modulo = moduloCorrente();
+    if (editoreModuli() && !declaration::checks::nonElaborato(key)) {
+        platform::msgBox(QStringLiteral("Impossibile modificare un 770 già elaborato!"), 48);
+        return EsitoSalvataggio::Bloccato;
+    }
+    if (!m_setup.saveUnchanged && confrontaTag(this, false))
+        return EsitoSalvataggio::NessunaModifica;
+    QVariantMap row;
+    const auto converti = [&] {
+        try {
+            row = modello().toRow();
+            completaRiga(row);
+            return true;
+        } catch (const core::errors::AppError &error) {
+            // A box that does not convert is named; the user mends it and saves again.
+            platform::msgBox(error.description(), 48);
+            return false;
+        }
+    };
+    // Every box is converted before the data check, which may ask questions and recompute boxes
+    // (SX) from what it reads: a box it cannot read is refused first, and nothing is asked.
+    if (!converti())
+        return EsitoSalvataggio::Rifiutato;
+    if (!controllaDati(modello())) {
+        platform::msgBox(QStringLiteral("Dati non coerenti!"), 16);
+        return EsitoSalvataggio::Rifiutato;
+    }
+    // What is written is what the boxes hold after the check.
+    if (!converti())
+        return EsitoSalvataggio::Rifiutato;
+    // Every text is measured against its column before the questions, so that a save that
+    // cannot be written is refused at once and nothing is written.
+    if (const auto lungo = testoTroppoLungo(core::cnArchivio(), tabella(), row)) {
+        platform::msgBox(descrizioneColonna(lungo->column) + QStringLiteral(": il testo \"") +
+                             row.value(lungo->column).toString() +
+                             QStringLiteral("\" supera i %1 caratteri previsti. Nessun dato "
+                                            "è stato memorizzato.")
+                                 .arg(lungo->width),
+                         16);
+        return EsitoSalvataggio::Rifiutato;
+    }
+    if (!confermaModifica(key, modulo, nomeTabelleDB())) {
+        platform::msgBox(QStringLiteral("Memorizzazione annullata!"), 48);
+        return EsitoSalvataggio::Annullato;
+    }
+    try {
+        // The row and its stamp are written together, or neither is.
+        core::db::Transaction transaction(core::cnArchivio());
+        if (!scriviRiga(core::cnArchivio(), tabella(), key, modulo, row)) {
+            avvisaRigaMancante();
+            return EsitoSalvataggio::Rifiutato;
+        }
+        segnaModifica(key, nomeTabelleDB(), modulo);
+        transaction.commit();
+    } catch (const std::exception &error) {
+        core::errors::mostraErrore(error);
+        return EsitoSalvataggio::Rifiutato;
+    }
+    comando([this] { dopoSalvataggio(); });
+    platform::msgBox(QStringLiteral("Memorizzazione completata!"), 64);
+    return EsitoSalvataggio::Salvato;
+}
+
+void PageEditor::verificaCasellaCorrente()
+{
+    QWidget *focused = focusWidget();
+    while (focused && focused != this) {
+        if (auto *box = qobject_cast<InputBox *>(focused)) {
+            box->verificaUscita();
+            return;
+        }
+        if (auto *picker = qobject_cast<DatePicker *>(focused)) {
+            picker->verificaUscita();
+            return;
+        }
+        focused = focused->parentWidget();
+    }
+}
+
+void PageEditor::memorizzaClick()
+{
+    verificaCasellaCorrente();
+    EsitoSalvataggio esito = EsitoSalvataggio::Rifiutato;
+    comando([&] { esito = memorizzaDati(); });
+    if (esito != EsitoSalvataggio::Rifiutato)
+        esci(true);
+}
+
+void PageEditor::allUscita(bool) {}
+
+QString PageEditor::domandaModifiche()
+{
+    return QStringLiteral("Sono state fatte modifiche ai dati della maschera. Vuoi memorizzare?");
+}
+
+bool PageEditor::confermaUscita()
+{
+    verificaCasellaCorrente();
+    if (confrontaTag(this, false))
+        return true;
+    switch (platform::msgBox(domandaModifiche(), platform::vbYesNoCancel + platform::vbQuestion)) {
+    case platform::vbYes: {
+        // The save with all its checks and questions; what it did not write keeps the editor
+        // open with what was typed.
+        EsitoSalvataggio esito = EsitoSalvataggio::Rifiutato;
+        comando([&] { esito = memorizzaDati(); });
+        return esito != EsitoSalvataggio::Rifiutato && esito != EsitoSalvataggio::Annullato;
+    }
+    case platform::vbNo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PageEditor::esci(bool pulsanteNormale, bool chiedi)
+{
+    verificaCasellaCorrente();
+    if (chiedi && !confermaUscita())
+        return;
+    m_uscita = true;
+    comando([&] { allUscita(pulsanteNormale); });
+    close();
+}
+
+void PageEditor::focusIniziale()
+{
+    if (m_primaCasella)
+        m_primaCasella->setFocus(Qt::OtherFocusReason);
+}
+
+void PageEditor::showEvent(QShowEvent *event)
+{
+    m_uscita = false;
+    QWidget::showEvent(event);
+}
+
+void PageEditor::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A window smaller than designed (a small screen) keeps its scroll bars and its right-hand
+    // buttons inside it: the page scrolls within what is left.
+    const int alto = height();
+    if (c.tabs)
+        c.tabs->resize(c.tabs->width(), alto);
+    // On a tabbed editor the bars lie on the pages, under the row of tabs.
+    const int sottoTabs = c.tabs ? c.tabs->tabBar()->sizeHint().height() + 4 : 0;
+    for (QScrollBar *bar : c.scrollBars) {
+        const int progettato = pixels(13470 - (c.tabs ? 450 : 0));
+        const int disponibile = alto - sottoTabs - bar->y() - 1;
+        bar->resize(bar->width(), qMax(40, qMin(progettato, disponibile)));
+        if (bar->parentWidget() == this)
+            bar->move(qMin(pixels(15090), width() - bar->width()), bar->y());
+    }
+    // The controls on the window's right (buttons, navigation, delete box) stay within it too,
+    // left of the scroll bar when the window is narrower than designed.
+    const int barra = c.scrollBars.isEmpty() ? 0 : c.scrollBars.first()->width();
+    for (QObject *child : children()) {
+        auto *control = qobject_cast<QWidget *>(child);
+        if (!control || control->isWindow() || control == c.tabs ||
+            c.frames.contains(qobject_cast<QFrame *>(control)) ||
+            c.scrollBars.contains(qobject_cast<QScrollBar *>(control)))
+            continue;
+        if (!control->property("posProgettata").isValid())
+            control->setProperty("posProgettata", control->pos());
+        const QPoint progettata = control->property("posProgettata").toPoint();
+        int x = progettata.x();
+        if (x + control->width() > width())
+            x = qMax(0, width() - barra - 2 - control->width());
+        const int y = qMax(0, qMin(progettata.y(), alto - control->height() - 4));
+        control->move(x, y);
+    }
+}
+
+void PageEditor::closeEvent(QCloseEvent *event)
+{
+    // Closing the window is the exit button's road: a changed page is offered for saving first,
+    // and the editor's exit work is never skipped.
+    if (!m_uscita) {
+        if (!confermaUscita()) {
+            event->ignore();
+            return;
+        }
+        m_uscita = true;
+        comando([this] { allUscita(true); });
+    }
+    event->accept();
+}
+
+} // namespace pages

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "core/errors.h"
+#include "pages/common/pagedescription.h"
+#include "pages/common/pagemodel.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class QTabWidget;
+
+// The frame every page editor stands on: the window with the drawn page (or two pages on tabs)
+// and the boxes of its description, the hidden field c770, the information label, the save and
+// exit buttons in both sizes, the compact layout, scrolling, minimising, and the save road with
+// its dirty check, data check, confirmation, audit stamp and messages. An editor adds only its
+// description, its checks and its exit hook.
+namespace pages {
+
+// What a save came to. Only a refused save keeps the editor open (the user can mend what was
+// typed); a declined confirmation and a blocked declaration end as a completed save does.
+enum class EsitoSalvataggio {
+    Salvato,         // written and stamped
+    NessunaModifica, // nothing changed: nothing written, no message
+    Annullato,       // the user declined a confirmation
+    Rifiutato,       // a check failed, a box did not convert, the row is missing, a write failed
+    Bloccato,        // the declaration is already in a processed supply
+};
+
+struct EditorSetup
+{
+    QString formName{};             // "frmPagSTErario"
+    QList<PageDescription> pages{}; // one page, or the two tabs of a two-page editor
+    QStringList tabCaptions{};      // captions of the tabs of a two-page editor ("P1", "P2")
+    int prospetto = 5;              // index of TabelleDB (core::columns::Prospetto)
+    TwipsRect pictureInFrame{30, 180, 0, 0}; // where the picture lies in its frame
+    int normalWidth = 16905;                 // window width in twips, normal layout
+    int compactWidth = 15525;                // and compact layout
+    bool exitButtons = true;    // the exit buttons are shown (module pages of ST and SV: no)
+    bool saveUnchanged = false; // the save runs also when nothing changed (SX)
+    // A module that fails to load while moving between modules: its error is shown and the
+    // editor leaves (SV, SY). Otherwise the page stays on the module it showed.
+    bool leaveOnFailedMove = false;
+    // A save that finds no row warns that the module is not in the archive (SV, SY), instead
+    // of the frame's error.
+    bool warnMissingModule = false;
+};
+
+class PageEditor : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PageEditor(const EditorSetup &setup, QWidget *parent = nullptr);
+    ~PageEditor() override;
+
+    const EditorSetup &setup() const { return m_setup; }
+    virtual bool editoreModuli() const { return false; }
+    // The table the editor loads and saves (core::columns::...), and its name in TabelleDB.
+    QString tabella() const;
+    QString nomeTabelleDB() const;
+
+    // --- What the frame sets (apriPagina) -----------------------------------------------------
+    QString tag() const;
+    void setTag(const QString &tag);
+    // The window caption, and every information label with it.
+    void setDidascalia(const QString &caption);
+    QString campo(const QString &name) const; // a hidden field's text
+    void setCampo(const QString &name, const QString &text);
+    qint32 chiave() const; // c770 as a number
+    // The module being edited: moduliPagina at indexModuli on a module editor, 0 on the front page.
+    virtual int moduloCorrente() const { return 0; }
+
+    // --- The contract of every editor -----------------------------------------------------
+    // Clears the page and loads it from the database. The default reads the row of the key (and
+    // module) through the cell map, names the page in the caption, formats the amounts and,
+    // on a module editor, takes the snapshot.
+    virtual void caricadati();
+    // The save road; shows its own messages.
+    virtual EsitoSalvataggio memorizzaDati();
+    // The editor's data check on the texts of the page (shows its own message); True by default.
+    virtual bool controllaDati(const PageModel &page);
+
+    // --- The page as texts ----------------------------------------------------------------
+    // A model filled from the boxes, and the boxes filled from a model.
+    PageModel modello() const;
+    void mostraModello(const PageModel &page);
+    // A box (or any control) of the window by its design name.
+    QWidget *controllo(const QString &name) const;
+
+    // Runs the leave check of the box that has the focus (the buttons do it before they act).
+    void verificaCasellaCorrente();
+    // The exit: the editor's exit hook, then the window closes. With `chiedi` (the exit buttons),
+    // unsaved changes are first offered for saving, and the user may stay.
+    void esci(bool pulsanteNormale, bool chiedi = false);
+    // Puts the focus where the tab order of the page begins (the editor is about to open).
+    void focusIniziale();
+
+protected:
+    // The question when the page holds changes not stored: before a move and before leaving.
+    static QString domandaModifiche();
+    // The caption suffix a load adds to the Tag (" Frontespizio" on the front page).
+    virtual QString didascaliaCaricata() const;
+    // Reads the row into the page; False, with the page untouched, when there is no row.
+    virtual bool leggiPagina(PageModel &page);
+    // Adds to or changes the values written by a save (e.g. a column the page does not show).
+    virtual void completaRiga(QVariantMap &row) const;
+    // How a message names the box that feeds a column (the column name by default).
+    virtual QString descrizioneColonna(const QString &column) const;
+    // Adds to or changes the texts a load found, before they are shown (boxes without a column).
+    virtual void completaPagina(PageModel &) const {}
+    // The message of a save that found no row to write.
+    virtual void avvisaRigaMancante() const;
+    // After a save was written and stamped (ST: the SX recomputation).
+    virtual void dopoSalvataggio() {}
+    // The exit hook: what the editor does on leaving, before the window closes.
+    virtual void allUscita(bool pulsanteNormale);
+    // The save button: save, then close unless the save was refused.
+    virtual void memorizzaClick();
+
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    struct Controls
+    {
+        QList<QFrame *> frames;         // Frame1 (FramePag1, FramePag2)
+        QList<QWidget *> pictures;      // Picture1 (PicturePag1, PicturePag2)
+        QList<QScrollBar *> scrollBars; // VScroll1 (VScrollPag1, VScrollPag2)
+        QList<QLabel *> infoLabels;     // lbInfo (lbInfoP1, lbInfoP2)
+        QTabWidget *tabs = nullptr;     // SSTab1 on a two-page editor
+        QLineEdit *c770 = nullptr;
+        QPushButton *SSC_Memorizza = nullptr;
+        QPushButton *SSC_Exit = nullptr;
+        QFrame *fraPiccolo = nullptr;
+        QPushButton *SSC_MemorizzaPiccolo = nullptr;
+        QPushButton *SSC_ExitPiccolo = nullptr;
+        QPushButton *cmdUnder0 = nullptr; // cmdUnder(0), in the compact set
+        QPushButton *cmdUnder1 = nullptr; // cmdUnder(1), beside the scroll bar
+    };
+    Controls c;
+    // A button in the design's bold face.
+    QPushButton *pulsante(QWidget *parent, const QString &name, const QString &caption,
+                          const TwipsRect &rect);
+    QLineEdit *campoNascosto(const QString &name);
+    // Runs a command the user started; what fails below it is shown.
+    template <typename Command> void comando(Command command);
+
+private:
+    void costruisci();
+    QList<PageBox> caselle() const; // the boxes of every page
+    void layoutCompatto();
+    void scorri(int pagina, int valore);
+    void assicuraVisibile(QWidget *now);
+    // Asks before leaving a changed page; False when the user stays.
+    bool confermaUscita();
+
+    EditorSetup m_setup;
+    bool m_uscita = false;
+    QWidget *m_primaCasella = nullptr; // where the tab order of the page begins
+};
+
+template <typename Command> void PageEditor::comando(Command command)
+{
+    try {
+        command();
+    } catch (const std::exception &error) {
+        core::errors::mostraErrore(error); // "Errore nr. " and the description
+    }
+}
+
+} // namespace pages

@@ -1,0 +1,337 @@
+#include "pages/common/pagemodel.h"
+
+#include "core/columns.h"
+#include "core/db.h"
+#include "core/errors.h"
+#include "core/values.h"
+#include "pages/common/testipagina.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <cmath>
+
+namespace pages {
+namespace {
+
+QString bracket(const QString &name)
+{
+    return '[' + name + ']';
+}
+
+QString whereKey(int modulo)
+{
+    return modulo >= 1 ? QStringLiteral(" WHERE [Key770] = ? AND [Modulo] = ?")
+                       : QStringLiteral(" WHERE [Key770] = ?");
+}
+
+QVariantList keyValues(qint32 key, int modulo)
+{
+    return modulo >= 1 ? QVariantList{key, modulo} : QVariantList{key};
+}
+
+[[noreturn]] void nonConverte(const PageBox &box, const QString &text)
+{
+    // A prospetto cell ("SY005004") is named as the user finds it on the page: line and column.
+    static const QRegularExpression cella(QStringLiteral("^([A-Z]{2})(\\d{3})(\\d{3})$"));
+    const QRegularExpressionMatch m = cella.match(box.column);
+    if (m.hasMatch() && box.kind == BoxKind::Amount && box.encoding == CellEncoding::ByKind)
+        throw core::errors::AppError(core::errors::TypeMismatch,
+                                     QStringLiteral("Importo non valido nel rigo %1%2 colonna %3!")
+                                         .arg(m.captured(1))
+                                         .arg(m.captured(2).toInt())
+                                         .arg(m.captured(3).toInt()));
+    if (m.hasMatch())
+        throw core::errors::AppError(core::errors::TypeMismatch,
+                                     QStringLiteral("Valore non valido nel rigo %1%2 colonna %3!")
+                                         .arg(m.captured(1))
+                                         .arg(m.captured(2).toInt())
+                                         .arg(m.captured(3).toInt()));
+    const QString where = box.column.isEmpty() ? box.name() : box.column;
+    throw core::errors::AppError(
+        core::errors::TypeMismatch,
+        QStringLiteral("Valore non valido nel campo %1: \"%2\"").arg(where, text));
+}
+
+} // namespace
+
+PageModel::PageModel(const QList<PageBox> &boxes)
+    : m_boxes(boxes)
+{
+    for (int i = 0; i < m_boxes.size(); ++i)
+        m_index.insert(m_boxes.at(i).name(), i);
+    m_texts.resize(m_boxes.size());
+    clear();
+}
+
+bool PageModel::contains(const QString &name) const
+{
+    return m_index.contains(name);
+}
+
+const PageBox &PageModel::box(const QString &name) const
+{
+    const auto it = m_index.constFind(name);
+    if (it == m_index.constEnd())
+        throw core::errors::AppError(core::errors::ItemNotFound,
+                                     QStringLiteral("Casella sconosciuta: ") + name);
+    return m_boxes.at(*it);
+}
+
+QString PageModel::text(const QString &name) const
+{
+    box(name);
+    return m_texts.at(m_index.value(name));
+}
+
+void PageModel::setText(const QString &name, const QString &text)
+{
+    box(name);
+    m_texts[m_index.value(name)] = text;
+}
+
+void PageModel::clear()
+{
+    for (int i = 0; i < m_boxes.size(); ++i) {
+        switch (m_boxes.at(i).kind) {
+        case BoxKind::Mark:
+            m_texts[i] = QStringLiteral("0");
+            break;
+        case BoxKind::Date:
+            m_texts[i] = core::values::shortDate(QDate::currentDate());
+            break;
+        case BoxKind::Period: // a mask box keeps its text through a clearing; a new one is empty
+            m_texts[i] = QStringLiteral("__|____");
+            break;
+        default:
+            m_texts[i].clear();
+        }
+    }
+}
+
+QStringList PageModel::columns() const
+{
+    QStringList names;
+    for (const PageBox &b : m_boxes)
+        if (!b.column.isEmpty())
+            names << b.column;
+    return names;
+}
+
+QString testoDaValore(const PageBox &box, const QVariant &value)
+{
+    if (box.encoding == CellEncoding::Integer || box.encoding == CellEncoding::SmallInteger)
+        return value.isNull()
+                   ? QString()
+                   : QString::number(core::values::roundHalfEven(core::db::number(value)));
+    if (box.encoding == CellEncoding::Text)
+        return core::db::text(value);
+    switch (box.kind) {
+    case BoxKind::Amount:
+        return core::values::formatAmount(core::db::number(value));
+    case BoxKind::Period: {
+        // What the mask "##|####" shows for the text put into it ("000000" -> "00|0000").
+        QString shown = formattaPeriodo(core::db::text(value));
+        shown.remove('|');
+        shown = shown.left(6).leftJustified(6, '_');
+        return shown.left(2) + '|' + shown.mid(2);
+    }
+    case BoxKind::Date: {
+        // A stored date that is not "ddmmyyyy" stops the load: cleared on screen, the next save
+        // would lose it without anyone noticing.
+        const QString stored = core::db::text(value);
+        if (stored.trimmed().isEmpty())
+            return QString();
+        const std::optional<QDate> date = core::values::dateFromDdmmyyyy(stored);
+        if (!date)
+            throw core::errors::AppError(
+                core::errors::TypeMismatch,
+                QStringLiteral("Data non valida nel campo %1: \"%2\"").arg(box.column, stored));
+        return core::values::shortDate(*date);
+    }
+    case BoxKind::Mark:
+        return core::db::text(value).trimmed().isEmpty() ? QStringLiteral("0")
+                                                         : QStringLiteral("1");
+    default:
+        return core::db::text(value);
+    }
+}
+
+namespace {
+
+QVariant valoreConvertito(const PageBox &box, const QString &text)
+{
+    if (box.encoding == CellEncoding::Integer) {
+        if (text.trimmed().isEmpty())
+            return 0;
+        const std::optional<double> value = core::values::amountFromText(text);
+        if (!value)
+            nonConverte(box, text);
+        return core::values::cLng(*value);
+    }
+    if (box.encoding == CellEncoding::SmallInteger) {
+        if (text.trimmed().isEmpty())
+            return 0;
+        const std::optional<double> value = core::values::amountFromText(text);
+        if (!value || std::fabs(*value) > 32768)
+            nonConverte(box, text);
+        const qint64 whole = core::values::roundHalfEven(*value);
+        if (whole < -32768 || whole > 32767)
+            nonConverte(box, text);
+        return int(whole);
+    }
+    if (box.encoding == CellEncoding::Text)
+        return text;
+    switch (box.kind) {
+    case BoxKind::Amount: {
+        if (text.trimmed().isEmpty())
+            return 0.0;
+        const std::optional<double> value = core::values::amountFromText(text);
+        if (!value)
+            nonConverte(box, text);
+        return *value;
+    }
+    case BoxKind::Period: {
+        // The digits typed, six of them with zeros on the left ("5_|2016" -> "052016");
+        // nothing typed stores the empty text, "00|0000" the empty period "000000".
+        QString digits = text;
+        digits.remove('|');
+        digits.remove('_');
+        digits = digits.trimmed();
+        if (digits.isEmpty())
+            return QString();
+        bool ok = false;
+        const qlonglong number = digits.toLongLong(&ok);
+        if (!ok)
+            nonConverte(box, text);
+        return QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0'));
+    }
+    case BoxKind::Date: {
+        if (text.trimmed().isEmpty())
+            return QString();
+        const std::optional<QDate> date = core::values::dateFromText(text);
+        if (!date)
+            nonConverte(box, text);
+        return core::values::ddmmyyyy(*date);
+    }
+    case BoxKind::Mark:
+        return text == QLatin1String("1") ? QStringLiteral("X") : QString();
+    default:
+        return text;
+    }
+}
+
+} // namespace
+
+QVariant valoreDaTesto(const PageBox &box, const QString &text)
+{
+    // An empty box is an empty text, never Null: the database would store a null string as Null,
+    // which the rebuild of the payment lines refuses.
+    const QVariant value = valoreConvertito(box, text);
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QStringLiteral("");
+    return value;
+}
+
+void PageModel::fromRow(const QVariantMap &row)
+{
+    for (int i = 0; i < m_boxes.size(); ++i) {
+        const PageBox &b = m_boxes.at(i);
+        if (!b.column.isEmpty())
+            m_texts[i] = testoDaValore(b, row.value(b.column));
+    }
+}
+
+QVariantMap PageModel::toRow() const
+{
+    QVariantMap row;
+    for (int i = 0; i < m_boxes.size(); ++i) {
+        const PageBox &b = m_boxes.at(i);
+        if (!b.column.isEmpty())
+            row.insert(b.column, valoreDaTesto(b, m_texts.at(i)));
+    }
+    return row;
+}
+
+std::optional<QVariantMap> leggiRiga(const QSqlDatabase &db, const QString &table,
+                                     const QStringList &names, qint32 key, int modulo)
+{
+    QStringList bracketed;
+    for (const QString &name : names)
+        bracketed << bracket(name);
+    QString sql = QStringLiteral("SELECT ") + bracketed.join(QStringLiteral(", ")) +
+                  QStringLiteral(" FROM ") + bracket(table) + whereKey(modulo);
+    if (modulo >= 1)
+        sql += QStringLiteral(" ORDER BY [Modulo]");
+    QSqlQuery query = core::db::exec(db, sql, keyValues(key, modulo));
+    if (!query.next())
+        return std::nullopt;
+    QVariantMap row;
+    for (int i = 0; i < names.size(); ++i)
+        row.insert(names.at(i), query.value(i));
+    query.finish();
+    return row;
+}
+
+bool PageModel::load(const QSqlDatabase &db, const QString &table, qint32 key, int modulo)
+{
+    const std::optional<QVariantMap> row = leggiRiga(db, table, columns(), key, modulo);
+    if (!row)
+        return false;
+    fromRow(*row);
+    return true;
+}
+
+QHash<QString, int> larghezzeTesto(const QSqlDatabase &db, const QString &table)
+{
+    static const QRegularExpression testo(QStringLiteral("^\\s*TEXT\\s*\\(\\s*(\\d+)\\s*\\)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QHash<QString, int> widths;
+    QSqlQuery query =
+        core::db::exec(db, QStringLiteral("PRAGMA table_info(") + bracket(table) + ')');
+    while (query.next()) {
+        const QRegularExpressionMatch m = testo.match(query.value(2).toString());
+        if (m.hasMatch())
+            widths.insert(query.value(1).toString(), m.captured(1).toInt());
+    }
+    return widths;
+}
+
+std::optional<TestoLungo> testoTroppoLungo(const QSqlDatabase &db, const QString &table,
+                                           const QVariantMap &row)
+{
+    const QHash<QString, int> widths = larghezzeTesto(db, table);
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+        if (it.value().isNull() || it.value().typeId() != QMetaType::QString)
+            continue;
+        const int width = widths.value(it.key(), 0);
+        if (width > 0 && it.value().toString().size() > width)
+            return TestoLungo{it.key(), width};
+    }
+    return std::nullopt;
+}
+
+bool scriviRiga(const QSqlDatabase &db, const QString &table, qint32 key, int modulo,
+                const QVariantMap &row)
+{
+    // Without a module a prospetto update would reach every module of the declaration.
+    if (modulo < 1 && table.compare(core::columns::Testa, Qt::CaseInsensitive) != 0)
+        throw core::errors::AppError(core::errors::NoCurrentRecord,
+                                     QStringLiteral("Modulo non indicato per la tabella ") + table);
+    QStringList assignments;
+    QVariantList values;
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+        assignments << bracket(it.key()) + QStringLiteral(" = ?");
+        values << it.value();
+    }
+    values << keyValues(key, modulo);
+    QSqlQuery query =
+        core::db::exec(db,
+                       QStringLiteral("UPDATE ") + bracket(table) + QStringLiteral(" SET ") +
+                           assignments.join(QStringLiteral(", ")) + whereKey(modulo),
+                       values);
+    return query.numRowsAffected() > 0;
+}
+
+} // namespace pages

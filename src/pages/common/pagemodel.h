@@ -1,0 +1,80 @@
+#pragma once
+
+#include "pages/common/pagedescription.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QVariantMap>
+
+#include <optional>
+
+// The boxes of a page as the editor holds them, as texts, with no widget involved: filled from
+// a row and turned back into a row by the cell map of the page description. Load, check and
+// save are tested on it without a screen.
+//
+// Texts by kind: an amount "###,##0.00"; a period as the mask shows it ("05|2016", "00|0000");
+// a date "dd/mm/yyyy" or "" for no date; a mark or check box "1" or "0"; every other box its
+// text.
+namespace pages {
+
+class PageModel
+{
+public:
+    explicit PageModel(const QList<PageBox> &boxes);
+
+    const QList<PageBox> &boxes() const { return m_boxes; }
+    bool contains(const QString &name) const;
+    // The box of a name; throws core::errors::AppError 3265 (item not found) for an unknown name.
+    const PageBox &box(const QString &name) const;
+
+    QString text(const QString &name) const;
+    void setText(const QString &name, const QString &text);
+    // Every box as a cleared page leaves it: texts empty, marks "0", dates today.
+    void clear();
+
+    // The stored columns of the cell map, in page order.
+    QStringList columns() const;
+    // Fills the boxes that have a column from a row (column name -> value; missing or Null
+    // values read as empty).
+    void fromRow(const QVariantMap &row);
+    // The values of the cell map. Throws core::errors::AppError 13 (type mismatch), naming the cell
+    // and the text, when an amount or a whole number does not convert.
+    QVariantMap toRow() const;
+
+    // Reads the row of `table` (a name of the program's own lists) for the key, and the module
+    // when `modulo` is 1 or more; False, with the boxes untouched, when there is no row.
+    bool load(const QSqlDatabase &db, const QString &table, qint32 key, int modulo);
+
+private:
+    QList<PageBox> m_boxes;
+    QHash<QString, int> m_index;
+    QStringList m_texts;
+};
+
+// The row of `table` for the key (and the first of the module when `modulo` is 1 or more), as
+// column -> value for the columns asked; none when there is no such row.
+std::optional<QVariantMap> leggiRiga(const QSqlDatabase &db, const QString &table,
+                                     const QStringList &columns, qint32 key, int modulo);
+
+// The text a box shows for a stored value, and the value stored for a text.
+QString testoDaValore(const PageBox &box, const QVariant &value);
+QVariant valoreDaTesto(const PageBox &box, const QString &text);
+
+// The declared width of every text column of `table` (a name of the program's own lists), from
+// its declared type ("TEXT(16)" -> 16); columns without a width are left out.
+QHash<QString, int> larghezzeTesto(const QSqlDatabase &db, const QString &table);
+struct TestoLungo
+{
+    QString column;
+    int width = 0;
+};
+// The first text of `row` (by column name) longer than its column's width; none when all fit.
+std::optional<TestoLungo> testoTroppoLungo(const QSqlDatabase &db, const QString &table,
+                                           const QVariantMap &row);
+
+// Writes `row` (column -> value) into the existing row of `table` for the key (and module when
+// `modulo` is 1 or more); False when no row matched. Database errors are thrown.
+bool scriviRiga(const QSqlDatabase &db, const QString &table, qint32 key, int modulo,
+                const QVariantMap &row);
+
+} // namespace pages

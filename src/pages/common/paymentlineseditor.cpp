@@ -1,0 +1,252 @@
+#include "pages/common/paymentlineseditor.h"
+
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/errors.h"
+#include "core/values.h"
+#include "declaration/calcolosx.h"
+#include "declaration/controlloperiodi.h"
+#include "declaration/lookups.h"
+#include "declaration/statodichiarazione.h"
+#include "pages/common/codicedichiarante.h"
+#include "pages/common/routinepagina.h"
+#include "pages/common/testipagina.h"
+#include "platform/ui.h"
+
+#include <QColor>
+#include <QRegularExpression>
+
+namespace pages {
+namespace {
+
+constexpr int margineSinistro = 450;
+constexpr int margineDestro = 14550;
+constexpr int primoTab = 10; // the header boxes come before the lines
+constexpr int passoTab = 20; // tab positions a line may use
+
+QString nomeArray(const PaymentLinesDescription &d, const PaymentColumn &c, int line)
+{
+    if (!c.array.isEmpty())
+        return c.array.arg(line);
+    switch (c.kind) {
+    case BoxKind::Period:
+        return d.arrays.period.arg(line);
+    case BoxKind::Mark:
+        return d.arrays.mark.arg(line);
+    case BoxKind::Date:
+        return d.arrays.date.arg(line);
+    default:
+        return d.arrays.text.arg(line);
+    }
+}
+
+QString nomeCasella(const PaymentLinesDescription &d, int line, int column)
+{
+    for (const PaymentColumn &c : d.columns)
+        if (c.column == column)
+            return nomeArray(d, c, line) + '(' + QString::number(column) + ')';
+    return QString();
+}
+
+QString rigo(const PaymentLinesDescription &d, int line)
+{
+    return d.cellPrefix + QString::number(line);
+}
+
+void avviso(const QString &text)
+{
+    platform::msgBox(text, 48);
+}
+
+} // namespace
+
+void disegnaTestata(PageDrawing &drawing, const QString &rigo)
+{
+    drawing.text({600, 3555, 1000, 315}, rigo, 10, true);
+    drawing.text({1500, 3480, 6100, 465},
+                 QStringLiteral("Codice fiscale del sostituto (operazioni straordinarie e "
+                                "successioni)"),
+                 7);
+    drawing.text({11200, 3555, 2150, 315}, QStringLiteral("Eventi eccezionali"), 7);
+}
+
+PageDescription paginaRighe(const PaymentLinesDescription &d)
+{
+    PageDescription page;
+    page.title = d.pageTitle;
+    PageDrawing &disegno = page.drawing;
+    disegno = d.headerDrawing;
+    const int larghezza = margineDestro - margineSinistro;
+    int top = d.titleTop;
+    if (!d.pageTitle.isEmpty()) {
+        disegno.shade({margineSinistro, top, larghezza, 420}, QColor(210, 222, 238));
+        disegno.text({margineSinistro + 150, top, larghezza - 300, 420}, d.pageTitle, 11, true);
+        top += 450;
+    }
+    disegno.text({margineSinistro, top, larghezza, 400}, d.sectionTitle, 9, true, Qt::AlignCenter);
+    page.boxes << d.headerBoxes;
+    for (const PageBox &box : d.headerBoxes)
+        disegno.field(box.rect);
+    if (d.lines.isEmpty())
+        return page;
+
+    // The column headings, once, over the first line's two rows (its rows lie further apart
+    // to make room for them).
+    const PaymentLine &primo = d.lines.first();
+    for (const PaymentColumn &c : d.columns) {
+        const int alto = (c.rowB ? primo.topB : primo.topA) - 535;
+        disegno.text({c.left - 60, alto, qMax(c.width + 120, 1100), 270}, c.heading, 6);
+    }
+    const int inizio = primo.topA - 570;
+    int fine = inizio;
+    for (int i = 0; i < d.lines.size(); ++i) {
+        const PaymentLine &l = d.lines.at(i);
+        disegno.hline(margineSinistro, margineDestro, i == 0 ? inizio : l.topA - 265,
+                      i == 0 ? 2 : 1);
+        disegno.text({margineSinistro + 150, l.topA, 1200, 315}, rigo(d, l.line), 10, true);
+        QList<int> ordine = l.tabOrder;
+        if (ordine.isEmpty())
+            for (const PaymentColumn &c : d.columns)
+                ordine << c.column;
+        for (const PaymentColumn &c : d.columns) {
+            PageBox box{.array = nomeArray(d, c, l.line),
+                        .index = c.column,
+                        .rect = {c.left, c.rowB ? l.topB : l.topA, c.width,
+                                 c.kind == BoxKind::Date ? 300 : 315},
+                        .kind = c.kind,
+                        .column = c.stored ? core::columns::cell(d.cellPrefix, l.line, c.column)
+                                           : QString(),
+                        .tab = primoTab + passoTab * i + int(ordine.indexOf(c.column)),
+                        .align = c.align,
+                        .encoding = c.encoding,
+                        .checkPaymentDate = c.kind == BoxKind::Date};
+            page.boxes << box;
+            disegno.field(box.rect);
+            disegno.columnNumber(box.rect, c.column);
+        }
+        fine = l.topB + 315 + 150;
+    }
+    disegno.hline(margineSinistro, margineDestro, fine, 2);
+    disegno.vline(margineSinistro, inizio, fine);
+    disegno.vline(margineDestro, inizio, fine);
+    return page;
+}
+
+bool controllaRighe(const PaymentLinesDescription &d, const PageModel &page)
+{
+    for (const PaymentLine &l : d.lines) {
+        const QString pagato = page.text(nomeCasella(d, l.line, d.amountPaidColumn));
+        const double versato = core::values::amountFromText(pagato).value_or(0);
+        if (versato > 0 && page.text(nomeCasella(d, l.line, d.dateColumn)).isEmpty()) {
+            avviso(QStringLiteral("Trovato un importo versato senza data di versamento nel rigo ") +
+                   rigo(d, l.line) + '!');
+            return false;
+        }
+    }
+    static const QRegularExpression intero(QStringLiteral("^[0-9]+$"));
+    for (const PaymentLine &l : d.lines) {
+        bool pieno = false;
+        for (const PaymentColumn &c : d.columns) {
+            if (!c.stored)
+                continue; // the rebuild drops nothing of it
+            const QString text = page.text(nomeCasella(d, l.line, c.column));
+            if (c.kind == BoxKind::Amount)
+                pieno = pieno || core::values::amountFromText(text).value_or(0) != 0;
+            else if (c.kind == BoxKind::Date)
+                pieno = pieno || !text.isEmpty();
+            else if (c.kind == BoxKind::Mark)
+                pieno = pieno || text != QLatin1String("0");
+        }
+        // The period as the save would store it.
+        const QString casella = nomeCasella(d, l.line, d.periodColumn);
+        QString periodo;
+        try {
+            periodo = valoreDaTesto(page.box(casella), page.text(casella)).toString();
+        } catch (const core::errors::AppError &) {
+        }
+        if (pieno && !declaration::checks::periodoValido(periodo)) {
+            avviso(QStringLiteral("Manca il periodo di riferimento nel rigo ") + rigo(d, l.line) +
+                   '!');
+            return false;
+        }
+        for (const PaymentColumn &c : d.columns) {
+            if (c.encoding != CellEncoding::Integer)
+                continue;
+            const QString text = page.text(nomeCasella(d, l.line, c.column)).trimmed();
+            if (text.isEmpty())
+                continue; // an empty box is 0
+            if (!intero.match(text).hasMatch() || text.toLongLong() > 32767) {
+                avviso(c.heading + QStringLiteral(" non valido nel rigo ") + rigo(d, l.line) +
+                       QStringLiteral(": deve essere un numero intero da 0 a 32767!"));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+EditorSetup PaymentLinesDescription::setup() const
+{
+    return {.formName = formName,
+            .pages = {paginaRighe(*this)},
+            .prospetto = prospetto,
+            .pictureInFrame = pictureInFrame,
+            .exitButtons = false,
+            .leaveOnFailedMove = leaveOnFailedMove,
+            .warnMissingModule = warnMissingModule};
+}
+
+PaymentLinesEditor::PaymentLinesEditor(const PaymentLinesDescription &description, QWidget *parent)
+    : ModuleEditor(description.setup(), parent)
+    , m_descrizione(description)
+{
+}
+
+bool PaymentLinesEditor::controllaDati(const PageModel &page)
+{
+    return controllaRighe(m_descrizione, page);
+}
+
+void PaymentLinesEditor::completaPagina(PageModel &page) const
+{
+    for (const auto &[name, text] : m_descrizione.loadedTexts)
+        page.setText(name, text);
+    for (const PageBox &box : page.boxes())
+        if (!box.column.isEmpty() && box.column == m_descrizione.declarantCodeCell)
+            page.setText(box.name(),
+                         codiceMostrato(page.text(box.name()), declaration::codFisc770(chiave())));
+}
+
+void PaymentLinesEditor::completaRiga(QVariantMap &row) const
+{
+    if (!m_descrizione.fiscalCodeCell.isEmpty())
+        row.insert(m_descrizione.fiscalCodeCell, declaration::codFisc770(chiave()));
+    if (!m_descrizione.declarantCodeCell.isEmpty())
+        conservaCodiceDichiarante(tabella(), m_descrizione.declarantCodeCell, chiave(),
+                                  moduloCorrente(), row);
+}
+
+void PaymentLinesEditor::dopoSalvataggio()
+{
+    if (m_descrizione.recomputeSX && declaration::checks::esisteSX(chiave()))
+        declaration::sx::calcolaSX(chiave());
+}
+
+void PaymentLinesEditor::allUscita(bool pulsanteNormale)
+{
+    ModuleEditor::allUscita(pulsanteNormale);
+    declaration::checks::controllaDateVersamenti();
+    const qint32 key = chiave();
+    // The lines of a declaration in a supply stay as they were filed.
+    if (pulsanteNormale && m_descrizione.rebuild && !caricamentoFallito() &&
+        !confrontaTag(this, false) && declaration::checks::nonElaborato(key) &&
+        !declaration::checks::giaInTelematico(key))
+        m_descrizione.rebuild(key, true);
+}
+
+QString PaymentLinesEditor::limiteAvanti() const
+{
+    return m_descrizione.limiteAvanti;
+}
+
+} // namespace pages

@@ -1,9 +1,0 @@
-#pragma once
-
-// What the main window needs of the register.
-namespace registro {
-
-// Shows the register frmScelta770 modeless; False when it could not be shown.
-bool mostraScelta770();
-
-} // namespace registro

@@ -1,0 +1,174 @@
+// The register's commands on the selected declaration: "Ins." per prospetto, "Nuovo 770",
+// "Cancella 770", "Duplica 770", and the road into a page editor that they share with the page
+// buttons.
+#include "registry/frmscelta770.h"
+
+#include "core/columns.h"
+#include "core/inputboxesteso.h"
+#include "core/values.h"
+#include "declaration/cancella770.h"
+#include "declaration/lookups.h"
+#include "pages/common/apripagina.h"
+#include "pages/common/editori.h"
+#include "pages/common/pageeditor.h"
+#include "platform/ui.h"
+#include "registry/aggiungimodulo.h"
+#include "registry/duplica770.h"
+#include "registry/frmnuovo770.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <array>
+
+namespace registry {
+
+void frmScelta770::connectCommands()
+{
+    auto collega = [this](QPushButton *button, std::function<void()> work) {
+        connect(button, &QPushButton::clicked, this,
+                [this, work = std::move(work)] { eseguiComando(work); });
+    };
+    // The title of the editor that "Ins." opens (SV and SY differ from their page buttons').
+    const std::tuple<QPushButton *, int, QString> inserimenti[] = {
+        {c.cmdInserisciSTErario, core::columns::ProspettoSTErario,
+         QStringLiteral("Quadro ST Erario")},
+        {c.cmdInserisciSTRegioni, core::columns::ProspettoSTRegioni,
+         QStringLiteral("Quadro ST Regioni")},
+        {c.cmdInserisciSV, core::columns::ProspettoSV, QStringLiteral("Quadro SV Comuni")},
+        {c.cmdInserisciSX, core::columns::ProspettoSX, QStringLiteral("Quadro SX")},
+        {c.cmdInserisciSY, core::columns::ProspettoSY, QStringLiteral("Quadro SY")},
+    };
+    for (const auto &[button, prospetto, titolo] : inserimenti) {
+        collega(button, [this, prospetto = prospetto, titolo = titolo] {
+            cmdInserisci_Click(prospetto, titolo);
+        });
+    }
+    collega(c.SSC_InserisciNuovo770, [this] { SSC_InserisciNuovo770_Click(); });
+    collega(c.SSC_Cancella770, [this] { SSC_Cancella770_Click(); });
+    collega(c.SSC_Duplica770, [this] { SSC_Duplica770_Click(); });
+}
+
+qint32 frmScelta770::chiaveSelezionata() const
+{
+    return core::values::cLng(core::values::Val(c.k770->text()));
+}
+
+void frmScelta770::attendi(const std::function<void()> &work)
+{
+    struct Attesa
+    {
+        QWidget *frame;
+        explicit Attesa(QWidget *f)
+            : frame(f)
+        {
+            frame->show();
+            frame->window()->repaint();
+        }
+        ~Attesa()
+        {
+            frame->hide();
+            frame->window()->repaint();
+        }
+    } attesa(c.fraAttendi);
+    work();
+}
+
+void frmScelta770::apriEditore(int prospetto, const QString &titolo, QComboBox *lista)
+{
+    std::unique_ptr<pages::PageEditor> editor = pages::creaEditore(prospetto);
+    pages::apriPagina(c.lb770->text(), c.lbCodFiscPI->text(), chiaveSelezionata(), *editor, titolo,
+                      lista, lista ? lista->count() : 0);
+}
+
+void frmScelta770::cmdInserisci_Click(int prospetto, const QString &titolo)
+{
+    const qint32 key = chiaveSelezionata();
+    if (key == 0)
+        return;
+    if (!modificabile()) {
+        platform::msgBox(
+            QStringLiteral("Impossibile inserire un nuovo modulo in un 770 già elaborato!"),
+            platform::vbInformation);
+        return;
+    }
+    const QString tabella = core::columns::declarationTable(prospetto);
+    QComboBox *lista = listaModuli(prospetto);
+    aggiungiModulo(key, tabella, c.lbCodFiscPI->text(), true);
+    myComboFill(lista, tabella, key);
+    {
+        // The editor opens on the first module of the list; the register waits hidden.
+        platform::HiddenWhileWaiting nascosto(this);
+        apriEditore(prospetto, titolo, lista);
+    }
+    myComboFill(lista, tabella, key);
+}
+
+void frmScelta770::SSC_InserisciNuovo770_Click()
+{
+    {
+        platform::HiddenWhileWaiting nascosto(this);
+        auto *form = new frmNuovo770;
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        platform::showModal(form);
+    }
+    ricerca770(QString());
+}
+
+void frmScelta770::SSC_Cancella770_Click()
+{
+    if (!core::chiediPassword())
+        return;
+    const qint32 key = chiaveSelezionata();
+    if (key == 0)
+        return;
+    if (!modificabile()) {
+        platform::msgBox(QStringLiteral("Impossibile cancellare un 770 già elaborato!"),
+                         platform::vbInformation);
+        return;
+    }
+    if (declaration::cancella770(key))
+        ricerca770(QString());
+    else
+        platform::msgBox(QStringLiteral("Cancellazione non effettuata!"), platform::vbInformation);
+}
+
+void frmScelta770::SSC_Duplica770_Click()
+{
+    if (!core::chiediPassword())
+        return;
+    const qint32 key = chiaveSelezionata();
+    if (key == 0)
+        return;
+    attendi([this, key] { duplica(key); });
+}
+
+void frmScelta770::duplica(qint32 key)
+{
+    if (modificabile()) {
+        platform::msgBox(QStringLiteral("Impossibile duplicare un 770 NON INVIATO!"),
+                         platform::vbInformation);
+        return;
+    }
+    // The copy is numbered after the latest sending of the firm, which must be in a supply.
+    std::array<qint32, 2> ultimo{};
+    if (!declaration::ultimoInvio(c.lbCodFiscPI->text(), ultimo)) {
+        platform::msgBox(QStringLiteral("Non è possibile stabilire l'ultimo invio!"),
+                         platform::vbCritical);
+        return;
+    }
+    if (!declaration::inTelematico(ultimo[1])) {
+        platform::msgBox(QStringLiteral("Impossibile duplicare un 770 NON elaborato!"),
+                         platform::vbInformation);
+        return;
+    }
+    if (duplica770(key, ultimo[0]) == 0)
+        return;
+    platform::msgBox(QStringLiteral("Duplicazione completata!"), platform::vbInformation);
+    ricerca770(declaration::denominazione770(key, true));
+}
+
+} // namespace registry

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+// The declarations that the register lists for a search text, read from 770Testa.
+namespace registry {
+
+struct Dichiarazione
+{
+    qint32 key = 0;
+    double numInvio = 0;
+    QString codFisc;       // CodFiscDichiarante as stored
+    QString denominazione; // Denominazione as stored
+    QString cognome;
+    QString nome;
+    QString tipodit;
+};
+
+// Empty text: every declaration with a key above 0. Otherwise the declarations whose
+// Denominazione contains the text, any letter case; only when none does, those whose Cognome or
+// Nome contains it. What the user typed is matched literally ('%', '_', quotes included).
+// In key order, into `righe`. Database errors reach the caller, with the rows read before the
+// failing one left in `righe`.
+void dichiarazioniPerRicerca(const QString &ricerca, std::vector<Dichiarazione> &righe);
+
+// The name the list shows: Denominazione as stored, or Cognome, a blank and Nome when
+// Denominazione is blank.
+QString nomeElenco(const Dichiarazione &dichiarazione);
+
+} // namespace registry

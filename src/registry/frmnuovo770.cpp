@@ -1,0 +1,202 @@
+#include "registry/frmnuovo770.h"
+
+#include "core/columns.h"
+#include "core/errors.h"
+#include "core/interfaccia.h"
+#include "core/maiuscole.h"
+#include "pages/common/apripagina.h"
+#include "pages/common/editori.h"
+#include "pages/common/pageeditor.h"
+#include "pages/common/routinepagina.h"
+#include "platform/ui.h"
+#include "registry/nuovo770.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace registry {
+namespace {
+
+// Green while the box has the focus, its whole text selected on entry.
+class ColoreFocus : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<QLineEdit *>(watched);
+        if (box && event->type() == QEvent::FocusIn) {
+            pages::coloraFocus(box, true);
+            // After the click that gave the focus has placed the cursor.
+            QTimer::singleShot(0, box, &QLineEdit::selectAll);
+        } else if (box && event->type() == QEvent::FocusOut) {
+            pages::coloraFocus(box, false);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+frmNuovo770::frmNuovo770(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmNuovo770"));
+    buildControls();
+    riempiTipo();
+    pulisciCampi();
+}
+
+void frmNuovo770::buildControls()
+{
+    auto etichetta = [this](const QString &name) {
+        auto *label = new QLabel(QStringLiteral("-----"), this);
+        label->setObjectName(name);
+        return label;
+    };
+    auto casella = [this](const QString &name) {
+        auto *box = new QLineEdit(this);
+        box->setObjectName(name);
+        box->setMaxLength(255);
+        core::filtroMaiuscole(box);
+        box->installEventFilter(new ColoreFocus(box));
+        return box;
+    };
+    c.lbCFPI = etichetta(QStringLiteral("lbCFPI"));
+    c.txtCFiscale = casella(QStringLiteral("txtCFiscale"));
+    // Room for sixteen characters of a fiscal code, whatever the font.
+    c.txtCFiscale->setMinimumWidth(
+        c.txtCFiscale->fontMetrics().horizontalAdvance(QStringLiteral("MMMMMMMMMMMMMMMM")) + 12);
+    c.cbTipo = new QComboBox(this);
+    c.cbTipo->setObjectName(QStringLiteral("cbTipo"));
+    c.lbCognomeDenominazione = etichetta(QStringLiteral("lbCognomeDenominazione"));
+    c.txtCognomeDenominazione = casella(QStringLiteral("txtCognomeDenominazione"));
+    c.lbNome = etichetta(QStringLiteral("lbNome"));
+    c.txtNome = casella(QStringLiteral("txtNome"));
+    // Hidden for a company, the first name keeps its room: the form does not jump.
+    core::tieniPosto(c.lbNome);
+    core::tieniPosto(c.txtNome);
+    c.SSC_Inserisci = new QPushButton(QStringLiteral("Inserisci nuovo"), this);
+    c.SSC_Inserisci->setObjectName(QStringLiteral("SSC_Inserisci"));
+    c.SSC_ExitPiccolo = new QPushButton(QStringLiteral("Rientra"), this);
+    c.SSC_ExitPiccolo->setObjectName(QStringLiteral("SSC_ExitPiccolo"));
+    c.cmdUnder = new QPushButton(QStringLiteral("-"), this);
+    c.cmdUnder->setObjectName(QStringLiteral("cmdUnder(0)"));
+    c.cmdUnder->setFixedSize(20, 20);
+
+    auto *griglia = new QGridLayout(this);
+    griglia->addWidget(c.cmdUnder, 0, 2, Qt::AlignRight | Qt::AlignTop);
+    griglia->addWidget(c.lbCFPI, 1, 0);
+    griglia->addWidget(c.txtCFiscale, 2, 0);
+    griglia->addWidget(c.cbTipo, 2, 1, 1, 2);
+    griglia->addWidget(c.lbCognomeDenominazione, 3, 0);
+    griglia->addWidget(c.txtCognomeDenominazione, 4, 0, 1, 3);
+    griglia->addWidget(c.lbNome, 5, 0);
+    griglia->addWidget(c.txtNome, 6, 0, 1, 3);
+    auto *bottoni = new QHBoxLayout;
+    bottoni->addStretch(1);
+    bottoni->addWidget(c.SSC_Inserisci);
+    bottoni->addWidget(c.SSC_ExitPiccolo);
+    griglia->addLayout(bottoni, 7, 0, 1, 3);
+    griglia->setColumnStretch(0, 1);
+    resize(520, sizeHint().height());
+
+    auto comando = [this](auto work) {
+        return [this, work] {
+            try {
+                (this->*work)();
+            } catch (const std::exception &error) {
+                core::errors::mostraErrore(error);
+            }
+        };
+    };
+    connect(c.cbTipo, &QComboBox::activated, this, comando(&frmNuovo770::cbTipo_Click));
+    connect(c.SSC_Inserisci, &QPushButton::clicked, this,
+            comando(&frmNuovo770::SSC_Inserisci_Click));
+    connect(c.SSC_ExitPiccolo, &QPushButton::clicked, this, &QWidget::close);
+    connect(c.cmdUnder, &QPushButton::clicked, this, &QWidget::showMinimized);
+}
+
+bool frmNuovo770::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
+        core::titoloFinestra(QStringLiteral("Nuovo 770"), this);
+    return QWidget::event(e);
+}
+
+void frmNuovo770::riempiTipo()
+{
+    c.cbTipo->clear();
+    c.cbTipo->addItem(QStringLiteral("Persona Fisica"));
+    c.cbTipo->addItem(QStringLiteral("Ditta"));
+    c.cbTipo->setCurrentIndex(PersonaFisica);
+    cbTipo_Click();
+}
+
+void frmNuovo770::pulisciCampi()
+{
+    c.txtCFiscale->clear();
+    c.txtCognomeDenominazione->clear();
+    c.txtNome->clear();
+}
+
+void frmNuovo770::cbTipo_Click()
+{
+    const bool persona = c.cbTipo->currentIndex() == PersonaFisica;
+    c.lbCFPI->setText(persona ? QStringLiteral("Codice Fiscale") : QStringLiteral("Partita IVA"));
+    c.lbCognomeDenominazione->setText(persona ? QStringLiteral("Cognome")
+                                              : QStringLiteral("Denominazione"));
+    c.lbNome->setText(QStringLiteral("Nome"));
+    c.lbNome->setVisible(persona);
+    c.txtNome->setVisible(persona);
+    c.txtCFiscale->setMaxLength(persona ? 16 : 11);
+    pulisciCampi();
+}
+
+void frmNuovo770::SSC_Inserisci_Click()
+{
+    const int tipo = c.cbTipo->currentIndex();
+    const QString codice = c.txtCFiscale->text().trimmed();
+    const QString cognomeDenominazione = c.txtCognomeDenominazione->text().trimmed();
+    const QString nome = c.txtNome->text().trimmed();
+    if (!controllaCampi(tipo, codice, cognomeDenominazione)) {
+        platform::msgBox(QStringLiteral("Non è possibile procedere alla memorizzazione! "
+                                        "Controlla i dati immessi!"),
+                         platform::vbCritical);
+        return;
+    }
+    QString domanda = QStringLiteral("Vuoi veramente inserire un nuovo 770 con i seguenti dati?");
+    if (tipo == PersonaFisica)
+        domanda += QStringLiteral("\nCodice fiscale = ") + codice + QStringLiteral("\nCognome = ") +
+                   cognomeDenominazione + QStringLiteral("\nNome = ") + nome;
+    else
+        domanda += QStringLiteral("\nPartita iva = ") + codice +
+                   QStringLiteral("\nDenominazione = ") + cognomeDenominazione;
+    if (platform::msgBox(domanda, platform::vbYesNo + platform::vbDefaultButton2) !=
+        platform::vbYes)
+        return;
+
+    const qint32 key = nuovo770(tipo, codice, cognomeDenominazione, nome);
+    if (key == 0)
+        return;
+    platform::msgBox(QStringLiteral("Completa l'inserimento!"), platform::vbInformation);
+    {
+        // The front page opens on the key just written; the dialog waits hidden meanwhile.
+        platform::HiddenWhileWaiting nascosto(this);
+        std::unique_ptr<pages::PageEditor> frontespizio =
+            pages::creaEditore(core::columns::Frontespizio);
+        pages::apriPagina(cognomeDenominazione, codice, key, *frontespizio,
+                          QStringLiteral("Frontespizio"), nullptr, 0);
+    }
+    pulisciCampi();
+}
+
+} // namespace registry

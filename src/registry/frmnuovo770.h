@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace registry {
+
+// The new-declaration dialog: type, fiscal code (or VAT number), surname (or name) and first
+// name; "Inserisci nuovo" checks, asks, writes the declaration and opens its front page, then
+// waits with empty boxes for the next one. Shown modally from the register, a new instance each
+// time; "Rientra" closes it.
+class frmNuovo770 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit frmNuovo770(QWidget *parent = nullptr);
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    struct Controls
+    {
+        QLabel *lbCFPI = nullptr;
+        QLineEdit *txtCFiscale = nullptr;
+        QComboBox *cbTipo = nullptr;
+        QLabel *lbCognomeDenominazione = nullptr;
+        QLineEdit *txtCognomeDenominazione = nullptr;
+        QLabel *lbNome = nullptr;
+        QLineEdit *txtNome = nullptr;
+        QPushButton *SSC_Inserisci = nullptr;
+        QPushButton *SSC_ExitPiccolo = nullptr;
+        QPushButton *cmdUnder = nullptr;
+    };
+    void buildControls();
+    void riempiTipo();
+    void pulisciCampi();
+    void cbTipo_Click();
+    void SSC_Inserisci_Click();
+
+    Controls c;
+};
+
+} // namespace registry

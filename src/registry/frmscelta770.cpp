@@ -1,0 +1,721 @@
+#include "registry/frmscelta770.h"
+
+#include "app/mainwindow.h"
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/errors.h"
+#include "core/globals.h"
+#include "core/inputtrattenuto.h"
+#include "core/interfaccia.h"
+#include "core/ordinagriglia.h"
+#include "core/values.h"
+#include "declaration/lookups.h"
+#include "declaration/statodichiarazione.h"
+#include "pages/common/apripagina.h"
+#include "pages/common/editori.h"
+#include "pages/common/pageeditor.h"
+#include "platform/ui.h"
+#include "printing/stampa770.h"
+#include "printing/versame.h"
+#include "registry/elenco770.h"
+#include "registry/registro.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <utility>
+
+namespace registry {
+namespace {
+
+QPointer<frmScelta770> &instance()
+{
+    static QPointer<frmScelta770> form;
+    return form;
+}
+
+bool &statoBloccato()
+{
+    static bool bloccato = false;
+    return bloccato;
+}
+
+// Columns of grid770 (widths in twips).
+enum Colonna {
+    ColNr = 0,
+    ColKey770 = 1,
+    ColVers = 2,
+    ColCodFisc = 3,
+    ColDenomin = 4,
+    ColTipo = 5,
+    ColKeyTestata = 6,
+    ColDescrizione = 7,
+    ColDataElab = 8,
+    ColDataInvio = 9,
+    ColBloccato = 10,
+    NumeroColonne = 11,
+};
+
+struct ColonnaGriglia
+{
+    const char *titolo;
+    int larghezza; // twips; 1 = hidden
+};
+
+// clang-format off
+const ColonnaGriglia colonne[NumeroColonne] = {
+    {"Nr.", 400},
+    {"Key770", 1},
+    {"Vers.", 500},
+    {"CF/PI", 2000},
+    {"Denomin", 5500},
+    {"P/S", 400},
+    {"KeyTestata", 1},
+    {"Descrizione file telematico", 2500},
+    {"Data Elab.", 1000},
+    {"Data Invio", 1000},
+    {"Bl.", 400},
+};
+// clang-format on
+
+const QColor giallo(255, 255, 128); // a later sending
+const QColor rosso(255, 128, 128);  // a supply already sent
+const QColor bianco(255, 255, 255);
+const QColor grigio(192, 192, 192);
+
+constexpr int twipsPerPixel = 15;
+
+QString testo(const char *latin1)
+{
+    return QString::fromUtf8(latin1);
+}
+
+QPushButton *bottone(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+QLabel *etichetta(QWidget *parent, const QString &name)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    return label;
+}
+
+} // namespace
+
+frmScelta770::frmScelta770(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmScelta770"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildControls();
+    connectControls();
+    load();
+}
+
+frmScelta770::~frmScelta770() = default;
+
+void frmScelta770::buildControls()
+{
+    auto *layout = new QVBoxLayout(this);
+
+    // Search, counter and the minimise button.
+    auto *alto = new QHBoxLayout;
+    c.fraRicerca = new QGroupBox(QStringLiteral("Ricerca 770"), this);
+    c.fraRicerca->setObjectName(QStringLiteral("fraRicerca"));
+    auto *ricerca = new QHBoxLayout(c.fraRicerca);
+    c.txtSearch = new QLineEdit(c.fraRicerca);
+    c.txtSearch->setObjectName(QStringLiteral("txtSearch"));
+    c.cmdSearch =
+        bottone(c.fraRicerca, QStringLiteral("cmdSearch"), QStringLiteral("Ricerca x stringa"));
+    c.cmdTutti = bottone(c.fraRicerca, QStringLiteral("cmdTutti"), QStringLiteral("Tutti"));
+    c.chkSoloNonElab =
+        new QCheckBox(QStringLiteral("Solo con Telematico NON elaborato"), c.fraRicerca);
+    c.chkSoloNonElab->setObjectName(QStringLiteral("chkSoloNonElab"));
+    ricerca->addWidget(c.txtSearch, 1);
+    ricerca->addWidget(c.cmdSearch);
+    ricerca->addWidget(c.cmdTutti);
+    ricerca->addWidget(c.chkSoloNonElab);
+    alto->addWidget(c.fraRicerca, 1);
+    c.lbCont = new QLabel(this);
+    c.lbCont->setObjectName(QStringLiteral("lbCont"));
+    alto->addWidget(c.lbCont);
+    c.cmdUnder = bottone(this, QStringLiteral("cmdUnder"), QStringLiteral("-"));
+    c.cmdUnder->setFixedSize(20, 20);
+    alto->addWidget(c.cmdUnder, 0, Qt::AlignTop);
+    layout->addLayout(alto);
+
+    c.grid770 = new QTableWidget(1, NumeroColonne, this);
+    c.grid770->setObjectName(QStringLiteral("grid770"));
+    c.grid770->verticalHeader()->hide();
+    c.grid770->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    c.grid770->setSelectionBehavior(QAbstractItemView::SelectRows);
+    c.grid770->setSelectionMode(QAbstractItemView::SingleSelection);
+    c.grid770->setWordWrap(false);
+    layout->addWidget(c.grid770, 1);
+
+    // The selected declaration.
+    auto *scelta = new QGridLayout;
+    auto colonnaScelta = [&](int column, const QString &caption, QLabel *&label,
+                             const QString &name) {
+        scelta->addWidget(new QLabel(caption, this), 0, column);
+        label = etichetta(this, name);
+        scelta->addWidget(label, 1, column);
+    };
+    colonnaScelta(0, QStringLiteral("Denominazione"), c.lb770, QStringLiteral("lb770"));
+    colonnaScelta(1, QStringLiteral("Cod. Fiscale / Partita IVA"), c.lbCodFiscPI,
+                  QStringLiteral("lbCodFiscPI"));
+    colonnaScelta(2, QStringLiteral("Descrizione file telematico"), c.lbDescrTelema,
+                  QStringLiteral("lbDescrTelema"));
+    colonnaScelta(3, QStringLiteral("Data Elab."), c.lbDataElab, QStringLiteral("lbDataElab"));
+    colonnaScelta(4, QStringLiteral("Data Invio"), c.lbDataInvio, QStringLiteral("lbDataInvio"));
+    colonnaScelta(5, QStringLiteral("Bloccato"), c.lbBloccato, QStringLiteral("lbBloccato"));
+    scelta->setColumnStretch(0, 3);
+    scelta->setColumnStretch(2, 2);
+    c.k770 = new QLineEdit(this);
+    c.k770->setObjectName(QStringLiteral("k770"));
+    c.k770->hide();
+    layout->addLayout(scelta);
+
+    auto *basso = new QHBoxLayout;
+
+    // The pages of the declaration, one row per prospetto.
+    c.fraPagine = new QGroupBox(QStringLiteral("770 Semplificato 2016"), this);
+    c.fraPagine->setObjectName(QStringLiteral("fraPagine"));
+    auto *pagine = new QGridLayout(c.fraPagine);
+    c.SSC_Frontespizio =
+        bottone(c.fraPagine, QStringLiteral("SSC_Frontespizio"), QStringLiteral("Frontespizio"));
+    pagine->addWidget(c.SSC_Frontespizio, 0, 0);
+    struct RigaProspetto
+    {
+        QPushButton *&pagina;
+        const char *nomePagina;
+        const char *caption;
+        QComboBox *&moduli;
+        const char *nomeModuli;
+        QPushButton *&inserisci;
+        const char *nomeInserisci;
+    };
+    const RigaProspetto prospetti[] = {
+        {c.SSC_ProspettoSTErario, "SSC_ProspettoSTErario", "Prospetto ST Erario",
+         c.cbModuli_STErario, "cbModuli_STErario", c.cmdInserisciSTErario, "cmdInserisciSTErario"},
+        {c.SSC_ProspettoSTRegioni, "SSC_ProspettoSTRegioni", "Prospetto ST Regioni",
+         c.cbModuli_STRegioni, "cbModuli_STRegioni", c.cmdInserisciSTRegioni,
+         "cmdInserisciSTRegioni"},
+        {c.SSC_ProspettoSV, "SSC_ProspettoSV", "Prospetto SV", c.cbModuli_SV, "cbModuli_SV",
+         c.cmdInserisciSV, "cmdInserisciSV"},
+        {c.SSC_ProspettoSX, "SSC_ProspettoSX", "Prospetto SX", c.cbModuli_SX, "cbModuli_SX",
+         c.cmdInserisciSX, "cmdInserisciSX"},
+        {c.SSC_ProspettoSY, "SSC_ProspettoSY", "Prospetto SY", c.cbModuli_SY, "cbModuli_SY",
+         c.cmdInserisciSY, "cmdInserisciSY"},
+    };
+    int riga = 1;
+    for (const RigaProspetto &p : prospetti) {
+        p.pagina = bottone(c.fraPagine, testo(p.nomePagina), testo(p.caption));
+        p.moduli = new QComboBox(c.fraPagine);
+        p.moduli->setObjectName(testo(p.nomeModuli));
+        p.moduli->setMinimumContentsLength(18);
+        p.inserisci = bottone(c.fraPagine, testo(p.nomeInserisci), QStringLiteral("Ins."));
+        p.inserisci->setToolTip(QStringLiteral("Inserimento Nuovo Modulo"));
+        QPushButton *&stampa = c.cmdStampa[riga - 1];
+        stampa = bottone(c.fraPagine, QStringLiteral("cmdStampa(%1)").arg(riga - 1),
+                         QStringLiteral("Sta."));
+        stampa->setToolTip(QStringLiteral("Stampa Modulo selezionato"));
+        pagine->addWidget(p.pagina, riga, 0);
+        pagine->addWidget(p.moduli, riga, 1);
+        pagine->addWidget(p.inserisci, riga, 2);
+        pagine->addWidget(stampa, riga, 3);
+        ++riga;
+    }
+    basso->addWidget(c.fraPagine);
+
+    // Commands on the whole declaration, prints and the way back.
+    auto *comandi = new QVBoxLayout;
+    c.SSC_InserisciNuovo770 =
+        bottone(this, QStringLiteral("SSC_InserisciNuovo770"), QStringLiteral("Nuovo 770"));
+    c.SSC_Cancella770 =
+        bottone(this, QStringLiteral("SSC_Cancella770"), QStringLiteral("Cancella 770"));
+    c.SSC_Duplica770 =
+        bottone(this, QStringLiteral("SSC_Duplica770"), QStringLiteral("Duplica 770"));
+    c.SSC_Stampa770 = bottone(this, QStringLiteral("SSC_Stampa770"), QStringLiteral("Stampa 770"));
+    for (QPushButton *button :
+         {c.SSC_InserisciNuovo770, c.SSC_Cancella770, c.SSC_Duplica770, c.SSC_Stampa770})
+        comandi->addWidget(button);
+    c.fraStampe = new QGroupBox(QStringLiteral("Stampe"), this);
+    c.fraStampe->setObjectName(QStringLiteral("fraStampe"));
+    auto *stampe = new QVBoxLayout(c.fraStampe);
+    c.cbStampa = new QComboBox(c.fraStampe);
+    c.cbStampa->setObjectName(QStringLiteral("cbStampa"));
+    c.SSC_Stampa =
+        bottone(c.fraStampe, QStringLiteral("SSC_Stampa"), QStringLiteral("Avvia stampa"));
+    stampe->addWidget(c.cbStampa);
+    stampe->addWidget(c.SSC_Stampa);
+    comandi->addWidget(c.fraStampe);
+    comandi->addStretch(1);
+    c.fraAttendi = new QFrame(this);
+    c.fraAttendi->setObjectName(QStringLiteral("fraAttendi"));
+    c.fraAttendi->setFrameShape(QFrame::Box);
+    auto *attendi = new QVBoxLayout(c.fraAttendi);
+    c.lbAttendi = new QLabel(QStringLiteral("Attendere prego..."), c.fraAttendi);
+    c.lbAttendi->setObjectName(QStringLiteral("lbAttendi"));
+    attendi->addWidget(c.lbAttendi);
+    c.fraAttendi->hide();
+    comandi->addWidget(c.fraAttendi);
+    c.SSC_Exit = bottone(this, QStringLiteral("SSC_Exit"), QStringLiteral("Rientra"));
+    comandi->addWidget(c.SSC_Exit);
+    basso->addLayout(comandi);
+    basso->addStretch(1);
+    layout->addLayout(basso);
+
+    resize(1010, 700); // a 1024-pixel screen
+}
+
+void frmScelta770::connectControls()
+{
+    connect(c.cmdSearch, &QPushButton::clicked, this, [this] {
+        if (!m_scartaRicerche)
+            comando([this] { ricerca770(c.txtSearch->text().trimmed()); });
+    });
+    connect(c.cmdTutti, &QPushButton::clicked, this, [this] {
+        if (!m_scartaRicerche)
+            comando([this] { ricerca770(QString()); });
+    });
+    connect(c.cmdUnder, &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(c.grid770, &QTableWidget::cellClicked, this,
+            [this](int row, int) { comando([this, row] { grid770_Click(row); }); });
+    connect(c.SSC_Exit, &QPushButton::clicked, this,
+            [this] { comando([this] { SSC_Exit_Click(); }); });
+
+    // Prints: one prospetto, the whole declaration, the payments list.
+    auto chiave = [this] { return core::values::cLng(core::values::Val(c.k770->text())); };
+    for (int indice = 0; indice < 5; ++indice) {
+        connect(c.cmdStampa[indice], &QPushButton::clicked, this, [this, chiave, indice] {
+            comando([&] { printing::stampaProspetto(chiave(), indice); });
+        });
+    }
+    connect(c.SSC_Stampa770, &QPushButton::clicked, this,
+            [this, chiave] { comando([&] { printing::stampa770(chiave()); }); });
+    connect(c.SSC_Stampa, &QPushButton::clicked, this, [this, chiave] {
+        comando([&] {
+            if (c.cbStampa->currentIndex() == 0)
+                printing::StaVersame(chiave(), printing::PerCodice);
+            else if (c.cbStampa->currentIndex() == 1)
+                printing::StaVersame(chiave(), printing::PerMese);
+        });
+    });
+
+    const std::pair<QPushButton *, int> pagine[] = {
+        {c.SSC_Frontespizio, core::columns::Frontespizio},
+        {c.SSC_ProspettoSTErario, core::columns::ProspettoSTErario},
+        {c.SSC_ProspettoSTRegioni, core::columns::ProspettoSTRegioni},
+        {c.SSC_ProspettoSV, core::columns::ProspettoSV},
+        {c.SSC_ProspettoSX, core::columns::ProspettoSX},
+        {c.SSC_ProspettoSY, core::columns::ProspettoSY},
+    };
+    for (const auto &[button, prospetto] : pagine) {
+        connect(button, &QPushButton::clicked, this, [this, prospetto = prospetto] {
+            comando([&] { attendi([&] { apriProspetto(prospetto); }); });
+        });
+    }
+
+    connectCommands();
+}
+
+template <typename Command> void frmScelta770::comando(Command command)
+{
+    // Input that arrives while the list fills waits until it is complete; this also stops what
+    // slips through a turn given to the interface elsewhere.
+    if (m_riempimento)
+        return;
+    try {
+        command();
+    } catch (const std::exception &error) {
+        core::errors::mostraErrore(error);
+    }
+}
+
+void frmScelta770::eseguiComando(const std::function<void()> &command)
+{
+    comando(command);
+}
+
+void frmScelta770::load()
+{
+    impostaGriglia();
+    pulisciScelta();
+    ricerca770(QString());
+    c.cbStampa->clear();
+    c.cbStampa->addItem(QStringLiteral("Stampa per codice"));
+    c.cbStampa->addItem(QStringLiteral("Stampa per mese"));
+    c.cbStampa->setCurrentIndex(0);
+}
+
+bool frmScelta770::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
+        core::titoloFinestra(QStringLiteral("Seleziona 770"), this);
+    return QWidget::event(e);
+}
+
+void frmScelta770::closeEvent(QCloseEvent *e)
+{
+    // Closing the window is the same road as "Rientra": the user is never left without a window.
+    // Like every other input, it waits for the list: unloading mid-fill would pull the form away
+    // from under the fill.
+    if (m_riempimento) {
+        e->ignore();
+        return;
+    }
+    try {
+        app::mostraMenuGenerale();
+    } catch (const std::exception &error) {
+        core::errors::mostraErrore(error);
+    }
+    e->accept();
+}
+
+void frmScelta770::SSC_Exit_Click()
+{
+    close();
+}
+
+void frmScelta770::apriProspetto(int prospetto)
+{
+    if (prospetto == core::columns::Frontespizio)
+        declaration::checks::aggiornaCaselleProspetti(chiaveSelezionata());
+    apriEditore(prospetto, pages::titoloPagina(prospetto), listaModuli(prospetto));
+}
+
+QComboBox *frmScelta770::listaModuli(int prospetto) const
+{
+    switch (prospetto) {
+    case core::columns::ProspettoSTErario:
+        return c.cbModuli_STErario;
+    case core::columns::ProspettoSTRegioni:
+        return c.cbModuli_STRegioni;
+    case core::columns::ProspettoSV:
+        return c.cbModuli_SV;
+    case core::columns::ProspettoSX:
+        return c.cbModuli_SX;
+    case core::columns::ProspettoSY:
+        return c.cbModuli_SY;
+    default:
+        return nullptr;
+    }
+}
+
+void frmScelta770::impostaGriglia()
+{
+    QTableWidget *grid = c.grid770;
+    grid->setColumnCount(NumeroColonne);
+    for (int col = 0; col < NumeroColonne; ++col) {
+        auto *titolo = new QTableWidgetItem(testo(colonne[col].titolo));
+        grid->setHorizontalHeaderItem(col, titolo);
+        if (colonne[col].larghezza <= 1)
+            grid->setColumnHidden(col, true);
+        else
+            grid->setColumnWidth(col, colonne[col].larghezza / twipsPerPixel);
+    }
+    // Headings and the widest values whole: a person's fiscal code (nine letters and seven
+    // digits) of the widest of each, a date, a count. The name takes the room that is left.
+    auto piuLargo = [grid](const QString &caratteri) {
+        QChar largo = caratteri.front();
+        for (QChar c : caratteri)
+            if (grid->fontMetrics().horizontalAdvance(c) >
+                grid->fontMetrics().horizontalAdvance(largo))
+                largo = c;
+        return QString(largo);
+    };
+    QStringList esempi(NumeroColonne);
+    esempi[ColNr] = QStringLiteral("00000");
+    esempi[ColVers] = QStringLiteral("000");
+    esempi[ColCodFisc] = piuLargo(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")).repeated(9) +
+                         piuLargo(QStringLiteral("0123456789")).repeated(7);
+    esempi[ColDataElab] = esempi[ColDataInvio] = QStringLiteral("00/00/0000");
+    core::adattaColonne(grid, esempi, false);
+    grid->horizontalHeader()->setSectionResizeMode(ColDenomin, QHeaderView::Stretch);
+}
+
+void frmScelta770::pulisciScelta()
+{
+    core::pulisciGriglia(c.grid770);
+    for (QComboBox *combo :
+         {c.cbModuli_STErario, c.cbModuli_STRegioni, c.cbModuli_SV, c.cbModuli_SX, c.cbModuli_SY})
+        combo->clear();
+    c.lbCont->setText(QStringLiteral("Nessuna dichiarazione 770 da visualizzare"));
+    for (QLabel *label :
+         {c.lb770, c.lbCodFiscPI, c.lbDescrTelema, c.lbDataElab, c.lbDataInvio, c.lbBloccato})
+        label->setText(QString());
+}
+
+void frmScelta770::ricerca770(const QString &ricerca)
+{
+    if (m_riempimento)
+        return;
+    m_riempimento = true;
+    QTableWidget *grid = c.grid770;
+    std::exception_ptr errore;
+    core::InputTrattenuto input; // the user's input waits for the complete list
+    try {
+        pulisciScelta();
+        // The selection goes with the list, so that no command acts on a declaration that is no
+        // longer shown (or no longer exists).
+        c.k770->clear();
+        statoBloccato() = false;
+
+        // One read transaction for the whole fill: the rows and every row's status.
+        declaration::StatiTelematici stati;
+        std::vector<Dichiarazione> righe;
+        try {
+            dichiarazioniPerRicerca(ricerca, righe);
+        } catch (const std::exception &) {
+            errore = std::current_exception(); // the rows read before the failure are listed
+        }
+        try {
+            riempiGriglia(righe, stati);
+        } catch (const std::exception &) {
+            errore = std::current_exception(); // the rows filled so far stay
+        }
+    } catch (const std::exception &) {
+        errore = std::current_exception();
+    } catch (...) {
+        grid->setUpdatesEnabled(true);
+        m_riempimento = false;
+        throw; // the end of the program
+    }
+    grid->setUpdatesEnabled(true);
+    m_riempimento = false;
+    // The user's input held back during the fill is handled now; but a click on "Tutti" or
+    // "Ricerca" made while the list filled asked for the list that is now shown, not for another.
+    input.rilascia([this](QObject *destinatario) {
+        return destinatario == c.cmdTutti || destinatario == c.cmdSearch;
+    });
+    const bool scartavo = m_scartaRicerche;
+    m_scartaRicerche = true;
+    QCoreApplication::processEvents();
+    m_scartaRicerche = scartavo;
+    if (errore) {
+        try {
+            std::rethrow_exception(errore);
+        } catch (const std::exception &error) {
+            // The user learns that the list is not complete.
+            core::errors::mostraErrore(error);
+        }
+    }
+}
+
+void frmScelta770::riempiGriglia(const std::vector<Dichiarazione> &righe,
+                                 declaration::StatiTelematici &stati)
+{
+    // In order of name from the start, as the list sorts its name column: the rows are numbered
+    // as they are listed, and no cell has to move afterwards. Equal names keep the key order.
+    std::vector<core::ChiaveCella> chiavi;
+    chiavi.reserve(righe.size());
+    for (const Dichiarazione &d : righe)
+        chiavi.push_back(core::chiaveCella(nomeElenco(d), core::GenericoCrescente));
+    std::vector<qsizetype> ordine(righe.size());
+    std::iota(ordine.begin(), ordine.end(), 0);
+    std::stable_sort(ordine.begin(), ordine.end(), [&chiavi](qsizetype a, qsizetype b) {
+        return core::confrontaCelle(chiavi[a], chiavi[b]) < 0;
+    });
+
+    QTableWidget *grid = c.grid770;
+    grid->setUpdatesEnabled(false);
+    qint32 n = 0;
+    auto conta = [this, &n] {
+        c.lbCont->setText(QStringLiteral("Trovate ") + QString::number(n) +
+                          QStringLiteral(" dichiarazioni"));
+    };
+    // The list and its counter grow in sight, and the interface gets its turn, every 50 ms:
+    // drawing after every row made a long list many times slower to fill.
+    QElapsedTimer turno;
+    turno.start();
+    auto daiTurno = [&] {
+        grid->setRowCount(qMax(n, 1));
+        conta();
+        grid->setUpdatesEnabled(true);
+        c.lbCont->repaint();
+        grid->viewport()->repaint();
+        // A turn for the interface, but the user's input waits for the complete list.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        grid->setUpdatesEnabled(false);
+        turno.restart();
+    };
+    // Rows are added in batches and their cells set without telling the view cell by cell:
+    // the view reads the cells when it draws.
+    auto cella = [grid](int row, int col, const QString &text) {
+        // Left and centred in height, the grid's default: one height for the whole row.
+        auto *item = new QTableWidgetItem(text);
+        grid->setItem(row, col, item);
+        return item;
+    };
+    auto finisci = [&] {
+        grid->setRowCount(qMax(n, 1));
+        if (n > 0)
+            conta();
+        grid->setCurrentCell(-1, -1);
+        grid->clearSelection();
+        grid->scrollToTop();
+        grid->viewport()->update();
+    };
+    try {
+        for (const qsizetype indice : ordine) {
+            const Dichiarazione &d = righe[indice];
+            if (turno.elapsed() >= 50)
+                daiTurno();
+            QStringList stato;
+            const bool inFornitura = stati.stato(d.key, stato);
+            if (c.chkSoloNonElab->isChecked() && inFornitura)
+                continue;
+            const QString versioneTesto = QString::number(core::values::cInt(d.numInvio));
+            ++n;
+            if (n > grid->rowCount())
+                grid->setRowCount(int(qMin<qint64>(qint64(ordine.size()), qint64(n) + 1023)));
+            const QSignalBlocker silenzio(grid->model());
+            const int row = n - 1;
+            cella(row, ColNr, QString::number(n));
+            cella(row, ColKey770, QString::number(d.key));
+            QTableWidgetItem *versione = cella(row, ColVers, versioneTesto);
+            versione->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            cella(row, ColCodFisc, d.codFisc);
+            QTableWidgetItem *nome = cella(row, ColDenomin, nomeElenco(d));
+            cella(row, ColTipo, d.tipodit);
+            if (d.numInvio > 0) {
+                nome->setBackground(giallo);
+                versione->setBackground(giallo);
+            }
+            if (inFornitura) {
+                cella(row, ColKeyTestata, stato.value(0));
+                QTableWidgetItem *descrizione = cella(row, ColDescrizione, stato.value(1));
+                cella(row, ColDataElab, stato.value(2));
+                cella(row, ColDataInvio, stato.value(3));
+                if (core::values::isDate(stato.value(3))) {
+                    cella(row, ColBloccato, QStringLiteral("*"));
+                    descrizione->setBackground(rosso);
+                }
+            }
+        }
+    } catch (...) {
+        finisci();
+        throw;
+    }
+    finisci();
+}
+
+void frmScelta770::grid770_Click(int row)
+{
+    auto cellText = [this, row](int col) {
+        const QTableWidgetItem *item = c.grid770->item(row, col);
+        return item ? item->text() : QString();
+    };
+    const qint32 key = core::values::cLng(core::values::Val(cellText(ColKey770)));
+    c.k770->setText(QString::number(key));
+    c.lb770->setText(declaration::denominazione770(key, false));
+    c.lbCodFiscPI->setText(declaration::codFisc770(key));
+    c.lbDescrTelema->setText(cellText(ColDescrizione));
+    c.lbDataElab->setText(cellText(ColDataElab));
+    c.lbDataInvio->setText(cellText(ColDataInvio));
+    statoBloccato() = false;
+    c.lbBloccato->setText(cellText(ColBloccato));
+    if (cellText(ColBloccato) == QLatin1String("*"))
+        statoBloccato() = true;
+    riempiCombo(key);
+}
+
+bool frmScelta770::modificabile() const
+{
+    return !statoBloccato();
+}
+
+void frmScelta770::riempiCombo(qint32 key)
+{
+    myComboFill(c.cbModuli_STErario, core::columns::STErario, key);
+    myComboFill(c.cbModuli_STRegioni, core::columns::STRegioni, key);
+    myComboFill(c.cbModuli_SV, core::columns::SVComuni, key);
+    myComboFill(c.cbModuli_SX, core::columns::SX, key);
+    myComboFill(c.cbModuli_SY, core::columns::SY, key);
+}
+
+void frmScelta770::myComboFill(QComboBox *combo, const QString &tabella, qint32 key)
+{
+    // Emptied before the read: a list that fails holds only this declaration's modules read
+    // before the failure, never another declaration's, whose numbers a page would then open.
+    combo->clear();
+    try {
+        const QString nome = declaration::tabellaProspetto(tabella);
+        if (nome.isEmpty())
+            throw core::errors::AppError(core::errors::TableNotFound,
+                                         QStringLiteral("Tabella sconosciuta: ") + tabella);
+        // In module order, so that the list reads 1..n the way the modules are numbered.
+        QSqlQuery query =
+            core::db::exec(core::cnArchivio(),
+                           QStringLiteral("SELECT [Modulo] FROM [") + nome +
+                               QStringLiteral("] WHERE [Key770] = ? ORDER BY [Modulo]"),
+                           {key});
+        QVariantList moduli;
+        while (query.next())
+            moduli << query.value(0);
+        const auto n = moduli.size();
+        if (n > 0) {
+            core::coloraSfondo(combo, bianco);
+            for (qsizetype i = 0; i < n; ++i) {
+                const int modulo = core::values::cInt(core::db::number(moduli.at(i)));
+                combo->addItem(QStringLiteral("Modulo nr. %1 di %2").arg(i + 1).arg(n), modulo);
+            }
+        } else {
+            core::coloraSfondo(combo, grigio);
+            combo->addItem(QStringLiteral("Nessun Modulo memorizzato!"), 0);
+        }
+        combo->setCurrentIndex(0);
+    } catch (const std::exception &error) {
+        platform::msgBox(QStringLiteral("Error ") + QString::number(core::errors::numberOf(error)) +
+                             QStringLiteral(" (") + core::errors::descriptionOf(error) +
+                             QStringLiteral(") in myComboFill()"),
+                         0);
+    }
+}
+
+frmScelta770 *scelta770()
+{
+    return instance();
+}
+
+bool bloccato770()
+{
+    return statoBloccato();
+}
+
+bool mostraScelta770()
+{
+    if (!instance())
+        instance() = new frmScelta770;
+    instance()->show();
+    instance()->raise();
+    instance()->activateWindow();
+    return true;
+}
+
+} // namespace registry

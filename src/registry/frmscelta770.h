@@ -1,0 +1,136 @@
+#pragma once
+
+#include "declaration/lookups.h"
+#include "registry/elenco770.h"
+
+#include <QWidget>
+
+#include <vector>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace registry {
+
+// The register of declarations: the list with search and telematic status, the selection with
+// its five module lists, and the buttons that act on the selection. Shown modeless from the
+// main window; "Rientra" (or closing the window) shows the main window again and unloads it.
+class frmScelta770 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit frmScelta770(QWidget *parent = nullptr);
+    ~frmScelta770() override;
+
+    // Rebuilds the list for a search text (empty: every declaration). Clears the selection.
+    void ricerca770(const QString &ricerca);
+    // Fills the five module lists of a declaration.
+    void riempiCombo(qint32 key);
+    // Fills one module list from one prospetto table (a name of TabelleDB, any letter case).
+    void myComboFill(QComboBox *combo, const QString &tabella, qint32 key);
+    // False while the selected declaration's supply has a sending date.
+    bool modificabile() const;
+    // The module list of a prospetto (index of TabelleDB, 0 to 4); nullptr for any other index.
+    QComboBox *listaModuli(int prospetto) const;
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    struct Controls
+    {
+        QTableWidget *grid770 = nullptr;
+        QLabel *lbCont = nullptr;
+        QGroupBox *fraRicerca = nullptr;
+        QLineEdit *txtSearch = nullptr;
+        QPushButton *cmdSearch = nullptr;
+        QPushButton *cmdTutti = nullptr;
+        QCheckBox *chkSoloNonElab = nullptr;
+        QLineEdit *k770 = nullptr;
+        QLabel *lb770 = nullptr;
+        QLabel *lbCodFiscPI = nullptr;
+        QLabel *lbDescrTelema = nullptr;
+        QLabel *lbDataElab = nullptr;
+        QLabel *lbDataInvio = nullptr;
+        QLabel *lbBloccato = nullptr;
+        QGroupBox *fraPagine = nullptr;
+        QPushButton *SSC_Frontespizio = nullptr;
+        QPushButton *SSC_ProspettoSTErario = nullptr;
+        QPushButton *SSC_ProspettoSTRegioni = nullptr;
+        QPushButton *SSC_ProspettoSV = nullptr;
+        QPushButton *SSC_ProspettoSX = nullptr;
+        QPushButton *SSC_ProspettoSY = nullptr;
+        QComboBox *cbModuli_STErario = nullptr;
+        QComboBox *cbModuli_STRegioni = nullptr;
+        QComboBox *cbModuli_SV = nullptr;
+        QComboBox *cbModuli_SX = nullptr;
+        QComboBox *cbModuli_SY = nullptr;
+        QPushButton *cmdInserisciSTErario = nullptr;
+        QPushButton *cmdInserisciSTRegioni = nullptr;
+        QPushButton *cmdInserisciSV = nullptr;
+        QPushButton *cmdInserisciSX = nullptr;
+        QPushButton *cmdInserisciSY = nullptr;
+        QPushButton *cmdStampa[5] = {};
+        QPushButton *SSC_InserisciNuovo770 = nullptr;
+        QPushButton *SSC_Cancella770 = nullptr;
+        QPushButton *SSC_Duplica770 = nullptr;
+        QPushButton *SSC_Stampa770 = nullptr;
+        QGroupBox *fraStampe = nullptr;
+        QComboBox *cbStampa = nullptr;
+        QPushButton *SSC_Stampa = nullptr;
+        QFrame *fraAttendi = nullptr;
+        QLabel *lbAttendi = nullptr;
+        QPushButton *SSC_Exit = nullptr;
+        QPushButton *cmdUnder = nullptr;
+    };
+    void buildControls();
+    void connectControls();
+    void load();
+
+    void impostaGriglia();
+    void pulisciScelta();
+    void grid770_Click(int row);
+    void SSC_Exit_Click();
+    // A page button: opens the page editor of the selected declaration.
+    void apriProspetto(int prospetto);
+
+    // The commands on the selection (their own file).
+    void connectCommands();
+    qint32 chiaveSelezionata() const;
+    void cmdInserisci_Click(int prospetto, const QString &titolo);
+    // Opens a page editor on the selected declaration.
+    void apriEditore(int prospetto, const QString &titolo, QComboBox *lista);
+    // Shows "Attendere prego..." while `work` runs.
+    void attendi(const std::function<void()> &work);
+    void SSC_InserisciNuovo770_Click();
+    void SSC_Cancella770_Click();
+    void SSC_Duplica770_Click();
+    void duplica(qint32 key);
+    // Runs a command the user started: not while the list fills, and whatever fails below it
+    // is shown.
+    template <typename Command> void comando(Command command);
+    void eseguiComando(const std::function<void()> &command);
+
+    // Fills the list with `righe`, each with its status; the rows filled stay when it throws.
+    void riempiGriglia(const std::vector<Dichiarazione> &righe,
+                       declaration::StatiTelematici &stati);
+
+    Controls c;
+    bool m_riempimento = false;    // the list is being filled
+    bool m_scartaRicerche = false; // the input held back by a fill is being handled
+};
+
+// The register shown now, or nullptr (the page editors refill its module lists).
+frmScelta770 *scelta770();
+// Program-wide: the selected declaration's supply has a sending date.
+bool bloccato770();
+
+} // namespace registry

@@ -1,0 +1,76 @@
+#include "registry/nuovo770.h"
+
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/riparazione.h"
+#include "core/values.h"
+#include "declaration/lookups.h"
+#include "platform/ui.h"
+
+#include <QDateTime>
+
+namespace registry {
+
+bool controllaCampi(int tipo, const QString &codice, const QString &cognomeDenominazione)
+{
+    if (codice.isEmpty() || cognomeDenominazione.isEmpty()) {
+        platform::msgBox(QStringLiteral("Immetti i dati significativi!"), platform::vbExclamation);
+        return false;
+    }
+    switch (tipo) {
+    case PersonaFisica:
+        return codice.size() == 16;
+    case Ditta:
+        return codice.size() == 11 && core::values::Val(codice) > 0;
+    default:
+        return false;
+    }
+}
+
+qint32 nuovo770(int tipo, const QString &codFisc, const QString &cognomeDenominazione,
+                const QString &nome)
+{
+    if (declaration::esisteCodFisc(codFisc)) {
+        platform::msgBox(QStringLiteral("Per il codice fiscale (") + codFisc +
+                             QStringLiteral(") risulta già inserito un 770 in archivio.\n"
+                                            "Impossibile continuare!"),
+                         platform::vbInformation);
+        return 0;
+    }
+    qint32 key = 0;
+    try {
+        QStringList colonne{"Key770",          "NumInvio",     "CodFiscDichiarante",
+                            "ProgrModulo",     "SpazioUtente", "SpazioUtenteIdentDichia",
+                            "CodFiscSoftware", "Conferma",     "DichiarCorrett",
+                            "DichiarIntegr",   "EventiEccez"};
+        const QString blank = QStringLiteral(" ");
+        QVariantList valori{0, 0, codFisc, 1, blank, blank, blank, 1, 0, 0, 0};
+        if (tipo == PersonaFisica || tipo == Ditta) {
+            colonne += {"Tipodit", "Denominazione", "Cognome", "Nome"};
+            if (tipo == PersonaFisica)
+                valori << "P" << blank << cognomeDenominazione << nome;
+            else
+                valori << "S" << cognomeDenominazione << blank << blank;
+        }
+        colonne += {"Creaz", "dataVariaz"};
+        valori << "M" << core::values::storedDateTime(QDateTime::currentDateTime());
+
+        core::db::Transaction transaction(core::cnArchivio());
+        // In the transaction, so that the key read is the key written.
+        key = declaration::prossimaChiave770();
+        valori[0] = key;
+        core::db::exec(core::cnArchivio(), core::db::insertSql(core::columns::Testa, colonne),
+                       valori);
+        transaction.commit();
+    } catch (const std::exception &error) {
+        core::errors::mostraErrore(error);
+        return 0;
+    }
+    core::ripristinaDatabase(false);
+    platform::msgBox(QStringLiteral("Memorizzazione nuovo 770 effettuata!"),
+                     platform::vbInformation);
+    return key;
+}
+
+} // namespace registry

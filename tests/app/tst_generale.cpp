@@ -1,0 +1,563 @@
+#include "app/generale.h"
+#include "app/mainwindow.h"
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "lib/fixture_archive.h"
+#include "lib/programfolder.h"
+#include "services/servizi.h"
+#include "support/scripted_ui.h"
+#include "support/testregistry.h"
+
+#include <QAction>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+using platform::ScriptedUi;
+
+namespace {
+
+// A snapshot of a folder: names and contents, to show that nothing was created or changed.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo &info : entries) {
+        QFile file(info.filePath());
+        file.open(QIODevice::ReadOnly);
+        files[info.fileName()] = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
+    }
+    return files;
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+// Every table of the open main database: its columns with their types, then its rows.
+QList<QVariantList> contenutoArchivio()
+{
+    QList<QVariantList> content;
+    for (const QString &table : core::schema::mainTables()) {
+        QSqlQuery columns =
+            core::db::exec(core::cnArchivio(), "PRAGMA table_info([" + table + "])");
+        while (columns.next())
+            content << QVariantList{table, columns.value(1), columns.value(2)};
+        QSqlQuery rows =
+            core::db::exec(core::cnArchivio(), "SELECT * FROM [" + table + "] ORDER BY rowid");
+        while (rows.next()) {
+            QVariantList row{table};
+            for (int i = 0; i < rows.record().count(); ++i)
+                row << rows.value(i);
+            content << row;
+        }
+    }
+    return content;
+}
+
+// Runs the start-up from `folder`; true when it reached the main window.
+bool runMain(const QString &folder)
+{
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder);
+    bool shown = false;
+    try {
+        app::Main();
+        shown = app::menuGenerale() != nullptr;
+    } catch (const platform::ProgramEnded &) {
+    }
+    QDir::setCurrent(previous);
+    return shown;
+}
+
+// Runs as another user while it lives when the tests run as root, who may write anything:
+// so that permissions on files and folders are what they are for an office's user.
+class ComeAltroUtente
+{
+public:
+    ComeAltroUtente()
+    {
+        if (::geteuid() == 0)
+            m_cambiato = ::seteuid(65534) == 0; // nobody
+    }
+    ~ComeAltroUtente()
+    {
+        if (m_cambiato)
+            (void)::seteuid(0);
+    }
+    ComeAltroUtente(const ComeAltroUtente &) = delete;
+    ComeAltroUtente &operator=(const ComeAltroUtente &) = delete;
+
+private:
+    bool m_cambiato = false;
+};
+
+} // namespace
+
+class tst_generale : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_lockDir;
+
+private slots:
+    void init()
+    {
+        app::setFileIstanza(m_lockDir.filePath(QStringLiteral("istanza.lock")));
+        services::setInvioDBInCorso(false);
+    }
+
+    void cleanup()
+    {
+        app::scaricaMenuGenerale();
+        core::chiudiDatabaseStampe();
+        core::chiudiDatabase();
+        app::rilasciaIstanza();
+    }
+
+    void startsAndShowsMainWindow()
+    {
+        testing::ProgramFolder folder;
+        ScriptedUi ui;
+        QVERIFY(runMain(folder.path()));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+
+        app::MainWindow *window = app::menuGenerale();
+        QCOMPARE(window->windowTitle(),
+                 QStringLiteral("Telvaro/2017 semplificato del 22/05/2017 --> Menu generale"));
+        QCOMPARE(window->findChild<QLabel *>("lblVers770")->text(),
+                 QStringLiteral("3.00 del 22/05/2017"));
+        QCOMPARE(window->findChild<QLabel *>("lbPathArch")->text(), folder.dataFolder());
+        QCOMPARE(core::percorsoProgramma(), folder.path());
+        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY(core::cnStampe().isOpen());
+        QVERIFY(QFile::exists(folder.file("Rap770stampe.mdb")));
+
+        QStringList captions;
+        for (QAction *action : window->menuBar()->actions())
+            captions << action->text();
+        QCOMPARE(captions, QStringList({"&Importa", "&Modello 770", "&Telematico ", "&Anagrafica",
+                                        "Se&rvizi", "&Esci"}));
+        QCOMPARE(window->findChild<QAction *>("mnuForn")->text(), QStringLiteral("&Fornitori 770"));
+        QCOMPARE(window->findChild<QAction *>("mnuConfRete")->text(),
+                 QStringLiteral("&Percorso Archivi"));
+    }
+
+    void secondInstance_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("No ends before anything is opened") << int(platform::vbNo);
+        QTest::newRow("Yes goes through the whole start") << int(platform::vbYes);
+    }
+    void secondInstance()
+    {
+        QFETCH(int, answer);
+        testing::ProgramFolder folder;
+        // Another process holds the lock: a descriptor of our own stands for it.
+        const int other = ::open(QFile::encodeName(m_lockDir.filePath("istanza.lock")).constData(),
+                                 O_RDWR | O_CREAT, 0600);
+        QVERIFY(::flock(other, LOCK_EX | LOCK_NB) == 0);
+        ScriptedUi ui;
+        ui.expectMessage("770/2017 è già in esecuzione!\r\nVuoi comunque avviare un'altra istanza "
+                         "del programma?",
+                         answer);
+        const bool shown = runMain(folder.path());
+        ::close(other);
+        QCOMPARE(ui.messages.first().style, 308);
+        QCOMPARE(shown, answer == platform::vbYes);
+        QCOMPARE(core::cnArchivio().isOpen(), answer == platform::vbYes);
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void crashedInstanceLeavesNoLock()
+    {
+        // The lock belongs to an open descriptor: when its process is gone, it is free again.
+        const QByteArray path = QFile::encodeName(m_lockDir.filePath("istanza.lock"));
+        const int crashed = ::open(path.constData(), O_RDWR | O_CREAT, 0600);
+        QVERIFY(::flock(crashed, LOCK_EX | LOCK_NB) == 0);
+        ::close(crashed); // what the system does for a process that died
+        QVERIFY(app::acquisisciIstanza());
+    }
+
+    void badConfigurationChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("style");
+        QTest::newRow("missing config.dat") << QByteArray() << "'CONFIG.DAT' non trovato in " << 48;
+        QTest::newRow("empty config.dat") << QByteArray("") << "Errore nr. " << 16;
+        QTest::newRow("blank config.dat") << QByteArray("   \r\n") << "Errore nr. " << 16;
+    }
+    void badConfigurationChangesNothing()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(QString, message);
+        QFETCH(int, style);
+        testing::ProgramFolder folder;
+        if (config.isNull())
+            QFile::remove(folder.file("config.dat"));
+        else
+            writeFile(folder.file("config.dat"), config);
+        const auto before = snapshot(folder.dataFolder());
+        const auto programBefore = snapshot(folder.path());
+
+        ScriptedUi ui;
+        ui.expectMessage(message);
+        QVERIFY(!runMain(folder.path()));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.first().style, style);
+        if (config.isNull())
+            QCOMPARE(ui.messages.first().text, "'CONFIG.DAT' non trovato in " + folder.path() +
+                                                   "\r\nSi prega contattare l'assistenza tecnica.");
+        QCOMPARE(snapshot(folder.dataFolder()), before);
+        QCOMPARE(snapshot(folder.path()), programBefore);
+        QVERIFY(!core::cnArchivio().isOpen());
+    }
+
+    void configNamesMissingFolder()
+    {
+        testing::ProgramFolder folder;
+        const QString missing = folder.file("non-esiste");
+        writeFile(folder.file("config.dat"), ("  " + missing + "\r\n").toUtf8());
+        const auto programBefore = snapshot(folder.path());
+
+        ScriptedUi ui;
+        ui.expectMessage("Percorso " + missing + "/TelvaroDB.mdb non valido!");
+        ui.expectModal([](QWidget *chooser) { QCOMPARE(chooser->objectName(), "Percgene"); });
+        ui.expectMessage("Errore nr. 3024");
+        QVERIFY(!runMain(folder.path()));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.first().style, 48);
+        QVERIFY(!QFileInfo::exists(missing));
+        QCOMPARE(snapshot(folder.path()), programBefore);
+    }
+
+    void badDatabaseChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a database")
+            << QByteArray("questo non è un database\n") << "Errore nr. 3343";
+        QTest::newRow("empty file") << QByteArray("") << "Errore nr. 3078";
+    }
+    void badDatabaseChangesNothing()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        testing::ProgramFolder folder;
+        writeFile(folder.databasePath(), content);
+        const auto before = snapshot(folder.dataFolder());
+
+        ScriptedUi ui;
+        ui.expectMessage(message);
+        QVERIFY(!runMain(folder.path()));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.first().style, 16);
+        // Only the instance's mark beside the archive, taken before it opens, is new.
+        auto after = snapshot(folder.dataFolder());
+        QCOMPARE(after.take("TelvaroDB.mdb-uso"),
+                 QCryptographicHash::hash("", QCryptographicHash::Sha1));
+        QCOMPARE(after, before);
+    }
+
+    // An archive that cannot be written is said so at once, and the program ends as for an
+    // archive that cannot be opened.
+    void readOnlyArchiveOrFolder_data()
+    {
+        QTest::addColumn<bool>("cartellaScrivibile");
+        QTest::addColumn<QString>("messaggio");
+        QTest::newRow("read-only archive") << true << "Errore nr. 70 Archivio in sola lettura: ";
+        QTest::newRow("read-only data folder")
+            << false << "Errore nr. 70 Archivio in sola lettura: la cartella ";
+    }
+    void readOnlyArchiveOrFolder()
+    {
+        QFETCH(bool, cartellaScrivibile);
+        QFETCH(QString, messaggio);
+        testing::ProgramFolder folder;
+        const QString dati = folder.dataFolder();
+        // Everyone may read; only the part under test refuses writes.
+        QVERIFY(QFile::setPermissions(folder.path(), QFileDevice::Permissions(0x7755)));
+        const bool root = ::geteuid() == 0;
+        const uid_t altro = root ? 65534 : ::geteuid();
+        if (cartellaScrivibile) {
+            QVERIFY(::chown(QFile::encodeName(dati).constData(), altro, gid_t(-1)) == 0);
+            QVERIFY(QFile::setPermissions(dati, QFileDevice::Permissions(0x7755)));
+            QVERIFY(QFile::setPermissions(folder.databasePath(), QFileDevice::Permissions(0x4444)));
+        } else {
+            QVERIFY(::chown(QFile::encodeName(folder.databasePath()).constData(), altro,
+                            gid_t(-1)) == 0);
+            QVERIFY(QFile::setPermissions(folder.databasePath(), QFileDevice::Permissions(0x6644)));
+            QVERIFY(QFile::setPermissions(dati, QFileDevice::Permissions(0x5555)));
+        }
+        ScriptedUi ui;
+        ui.expectMessage(messaggio);
+        {
+            ComeAltroUtente utente;
+            core::setPercorsoProgramma(folder.path());
+            QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, core::apriDatabase());
+        }
+        QCOMPARE(ui.messages.first().style, 16);
+        QVERIFY(
+            ui.messages.first().text.contains(cartellaScrivibile ? folder.databasePath() : dati));
+        QVERIFY(!core::cnArchivio().isOpen());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QFile::setPermissions(dati, QFileDevice::Permissions(0x7700));
+    }
+
+    void databaseWithoutItsTables()
+    {
+        testing::ProgramFolder folder;
+        folder.open();
+        core::db::exec(core::cnArchivio(), "DROP TABLE [770Testa]");
+        folder.close();
+        const auto before = snapshot(folder.dataFolder());
+
+        ScriptedUi ui;
+        ui.expectMessage("Errore nr. 3078");
+        QVERIFY(!runMain(folder.path()));
+        QVERIFY(ui.messages.first().text.contains("770Testa"));
+        QCOMPARE(snapshot(folder.dataFolder()), before);
+    }
+
+    void startUpgradesOlderArchive()
+    {
+        testing::ProgramFolder folder;
+        folder.open();
+        // One declaration with a module in every prospetto, each holding something.
+        testing::inserisciDichiarazione(1, 0, "01234567890", "S", "ALFA SRL");
+        const QStringList modules{
+            "INSERT INTO [770STerario] ([Key770], [Modulo], [ST002001], [ST002002]) "
+            "VALUES (1, 1, '012016', 100)",
+            "INSERT INTO [770STregioni] ([Key770], [Modulo], [ST014001], [ST014013]) "
+            "VALUES (1, 1, '022016', 5)",
+            "INSERT INTO [770SVcomuni] ([Key770], [Modulo], [SV002001]) VALUES (1, 1, '032016')",
+            "INSERT INTO [770SX] ([Key770], [Modulo], [SX001001]) VALUES (1, 1, 10)",
+            "INSERT INTO [770SY] ([Key770], [Modulo], [SY001001]) VALUES (1, 1, '01234567890')"};
+        for (const QString &module : modules)
+            core::db::exec(core::cnArchivio(), module);
+        // An archive of before the audit and extended-signature columns.
+        for (const QString &table : core::columns::declarationTables())
+            for (const QString &column : core::columns::audit())
+                core::db::exec(core::cnArchivio(),
+                               "ALTER TABLE [" + table + "] DROP COLUMN [" + column + "]");
+        for (const char *column : {"firmaIncaEstesa", "firmaConformEstesa"})
+            core::db::exec(core::cnArchivio(),
+                           "ALTER TABLE [770Testa] DROP COLUMN [" + QLatin1String(column) + "]");
+        folder.close();
+
+        ScriptedUi ui;
+        QVERIFY(runMain(folder.path()));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        for (const QString &table : core::columns::declarationTables())
+            QCOMPARE(core::db::scalar(core::cnArchivio(),
+                                      "SELECT COUNT(*) FROM [" + table +
+                                          "] WHERE [Creaz] = 'A' AND [dataVariaz] IS NULL")
+                         .toInt(),
+                     1);
+        QCOMPARE(core::db::scalar(core::cnArchivio(),
+                                  "SELECT COUNT(*) FROM [770Testa] WHERE [firmaIncaEstesa] = ' ' "
+                                  "AND [firmaConformEstesa] = ' '")
+                     .toInt(),
+                 1);
+        const QList<QVariantList> afterFirst = contenutoArchivio();
+        QVERIFY(afterFirst.contains(QVariantList{"770STerario", "Creaz", "TEXT(1)"}));
+        QVERIFY(afterFirst.contains(QVariantList{"770SY", "dataVariaz", "DATETIME"}));
+        QVERIFY(afterFirst.contains(QVariantList{"770Testa", "firmaConformEstesa", "TEXT(50)"}));
+        app::scaricaMenuGenerale();
+        core::chiudiDatabaseStampe();
+        core::chiudiDatabase();
+
+        QVERIFY(runMain(folder.path()));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(contenutoArchivio(), afterFirst);
+    }
+
+    void missingReportDatabase()
+    {
+        testing::ProgramFolder folder;
+        QFile::remove(folder.file("Rap770.mdb"));
+        ScriptedUi ui;
+        ui.expectMessage("Non ho copiato " + folder.file("Rap770.mdb") + " in " +
+                         folder.file("Rap770stampe.mdb") + "!!!");
+        ui.expectMessage(""); // the error description
+        ui.expectMessage("Non esiste il database rap770stampe.mdb!");
+        QVERIFY(runMain(folder.path()));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.at(2).style, 48);
+        QVERIFY(!core::cnStampe().isOpen());
+    }
+
+    void accessoVersion_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("shipped row") << ""
+                                     << "3.00";
+        QTest::newRow("Null version reads as 3") << "UPDATE [Accesso] SET [versione] = NULL"
+                                                 << "3.00";
+        QTest::newRow("decimal version") << "UPDATE [Accesso] SET [versione] = 2.1"
+                                         << "2.10";
+        QTest::newRow("no rows") << "DELETE FROM [Accesso]"
+                                 << "0";
+    }
+    void accessoVersion()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, version);
+        testing::ProgramFolder folder;
+        folder.open();
+        if (!setup.isEmpty())
+            core::db::exec(core::cnArchivio(), setup);
+        QVERIFY(app::leggiAccesso());
+        QCOMPARE(core::versioneDB(), version);
+        QCOMPARE(core::dataProgramma(), QDate(2017, 5, 22));
+    }
+
+    void unreadableAccesso()
+    {
+        core::chiudiDatabase();
+        QVERIFY(!app::leggiAccesso());
+    }
+
+    void unreadableAccessoClosesBothDatabasesAndEnds()
+    {
+        testing::ProgramFolder folder;
+        folder.open();
+        core::db::exec(core::cnArchivio(),
+                       "ALTER TABLE [Accesso] RENAME COLUMN [versione] TO [altro]");
+        folder.close();
+        ScriptedUi ui;
+        ui.expectMessage("Impossibile leggere correttamente i dati nella tabella Accesso. "
+                         "Impossibile proseguire!");
+        QVERIFY(!runMain(folder.path()));
+        QCOMPARE(ui.messages.first().style, 16);
+        QVERIFY(!core::cnArchivio().isOpen());
+        QVERIFY(!core::cnStampe().isOpen());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void startUpMeasuresTheScreen()
+    {
+        const bool piccolo = QGuiApplication::primaryScreen()->geometry().width() <= 1024;
+        core::setSchermoPiccolo(!piccolo);
+        testing::ProgramFolder folder;
+        ScriptedUi ui;
+        QVERIFY(runMain(folder.path()));
+        QCOMPARE(core::schermoPiccolo(), piccolo);
+    }
+
+    // A failed step of the upgrade and parameter reading is shown; the start goes on.
+    void failedStepDoesNotEndTheStart()
+    {
+        testing::ProgramFolder folder;
+        folder.open();
+        core::db::exec(core::cnArchivio(),
+                       "ALTER TABLE [MyParametri] RENAME COLUMN [DataInvioDB] TO [altro]");
+        folder.close();
+        ScriptedUi ui;
+        ui.expectMessage("Errore nr. 3265");
+        QVERIFY(runMain(folder.path()));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+
+        QStringList passi;
+        ui.expectMessage("Errore nr. 53 perso");
+        app::passoFacoltativo([&] {
+            passi << "primo";
+            throw core::errors::AppError(core::errors::FileNotFound, "perso");
+        });
+        app::passoFacoltativo([&] { passi << "secondo"; });
+        QCOMPARE(passi, (QStringList{"primo", "secondo"}));
+        // The end of the program is no failure of a step: it passes through.
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded,
+                                 app::passoFacoltativo([] { platform::endProgram(1); }));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void smallScreen_data()
+    {
+        QTest::addColumn<long long>("twips");
+        QTest::addColumn<bool>("small");
+        QTest::newRow("1024 pixels") << 15360LL << true;
+        QTest::newRow("one twip wider") << 15361LL << false;
+        QTest::newRow("800 pixels") << 12000LL << true;
+    }
+    void smallScreen()
+    {
+        QFETCH(long long, twips);
+        QFETCH(bool, small);
+        QCOMPARE(app::schermoPiccoloTest(1024, 768, twips), small);
+    }
+
+    void configurationLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("blank drive field") << "  /data/TelvaroDAT"
+                                           << "/data/TelvaroDAT"
+                                           << "  ";
+        QTest::newRow("trailing spaces") << "  /data/TelvaroDAT   "
+                                         << "/data/TelvaroDAT"
+                                         << "  ";
+        QTest::newRow("no drive field") << "/data/TelvaroDAT"
+                                        << "/data/TelvaroDAT"
+                                        << "";
+    }
+    void configurationLine()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, folder);
+        QFETCH(QString, unit);
+        core::setConfigurazione(line);
+        QCOMPARE(core::percorsoArchivi(), folder);
+        QCOMPARE(core::unitaArchivi(), unit);
+        QCOMPARE(core::percorsoDatabase(), folder + "/TelvaroDB.mdb");
+    }
+
+    void onlyFirstLineOfConfigCounts()
+    {
+        testing::ProgramFolder folder;
+        writeFile(folder.file("config.dat"),
+                  ("  " + folder.dataFolder() + "  \r\n/altrove/TelvaroDAT\r\n").toUtf8());
+        folder.open();
+        QCOMPARE(core::percorsoDatabase(), folder.databasePath());
+        QVERIFY(core::cnArchivio().isOpen());
+    }
+
+    void passwordComesFromTheSettingsFile()
+    {
+        testing::ProgramFolder folder;
+        core::setPercorsoProgramma(folder.path());
+        QCOMPARE(core::passwordDatabase(), QStringLiteral("test-password"));
+    }
+
+    void esisteFile()
+    {
+        testing::ProgramFolder folder;
+        QVERIFY(core::esisteFile(folder.databasePath()));
+        QVERIFY(!core::esisteFile(folder.dataFolder()));
+        QVERIFY(!core::esisteFile(QString()));
+        QVERIFY(!core::esisteFile(folder.file("nessuno.mdb")));
+    }
+};
+
+TELVARO_TEST(tst_generale)
+#include "tst_generale.moc"

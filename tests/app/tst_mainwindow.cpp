@@ -1,0 +1,193 @@
+#include "app/mainwindow.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "core/globals.h"
+#include "core/values.h"
+#include "lib/programfolder.h"
+#include "services/servizi.h"
+#include "support/scripted_ui.h"
+#include "support/testregistry.h"
+#include "telematic/telema770.h"
+
+#include <QAction>
+#include <QFile>
+#include <QTest>
+
+using platform::ScriptedUi;
+
+namespace {
+
+const char *const kBackupQuestion = "Vuoi salvare il Dbase ?  \r\n";
+const char *const kReminder = "Salvare il database periodicamente (almeno ogni 1 giorni) nell'area"
+                              " riservata sul nostro sito è una garanzia contro infortuni e guasti "
+                              "del vostro PC.\r\n";
+
+// Walks the exit road; true when it ended the program.
+bool esci(app::MainWindow *window)
+{
+    try {
+        window->mnuEsci_Click();
+    } catch (const platform::ProgramEnded &) {
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class tst_mainwindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+
+    void setLastUpload(const QVariant &value)
+    {
+        core::db::exec(core::cnArchivio(),
+                       "UPDATE [MyParametri] SET [DataInvioDB] = ? WHERE [mykey] = 1", {value});
+        services::leggiParametri();
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        services::setInvioDBInCorso(false);
+        services::leggiParametri();
+    }
+
+    void cleanup()
+    {
+        app::scaricaMenuGenerale();
+        m_folder.reset();
+    }
+
+    void exitRefusedDuringUpload()
+    {
+        ScriptedUi ui;
+        app::MainWindow *window = app::mostraMenuGenerale();
+        services::setInvioDBInCorso(true);
+        ui.expectMessage("Impossibile chiudere il programma perché è in corso il salvataggio del "
+                         "database");
+        QVERIFY(!esci(window));
+        QCOMPARE(ui.messages.last().style, 64);
+        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void uploadReminder_data()
+    {
+        QTest::addColumn<QVariant>("lastUpload");
+        QTest::addColumn<bool>("reminded");
+        QTest::addColumn<bool>("overdue");
+        // Only the road of a valid date closes the report database before the end.
+        QTest::addColumn<bool>("reportClosed");
+        const QDate today = QDate::currentDate();
+        QTest::newRow("never uploaded (Null)") << QVariant() << true << false << false;
+        QTest::newRow("one blank") << QVariant(" ") << true << false << false;
+        QTest::newRow("not a date") << QVariant("mai") << true << false << false;
+        QTest::newRow("yesterday")
+            << QVariant(core::values::shortDate(today.addDays(-1))) << true << true << true;
+        QTest::newRow("today") << QVariant(core::values::shortDate(today)) << false << false
+                               << true;
+        QTest::newRow("in the future")
+            << QVariant(core::values::shortDate(today.addDays(3))) << false << false << true;
+    }
+    void uploadReminder()
+    {
+        QFETCH(QVariant, lastUpload);
+        QFETCH(bool, reminded);
+        QFETCH(bool, overdue);
+        QFETCH(bool, reportClosed);
+        QVERIFY(core::cnStampe().isOpen());
+        setLastUpload(lastUpload);
+        ScriptedUi ui;
+        app::MainWindow *window = app::mostraMenuGenerale();
+        ui.expectMessage(kBackupQuestion, platform::vbNo);
+        if (reminded)
+            ui.expectMessage(kReminder, platform::vbNo);
+        QVERIFY(esci(window));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.first().style, 36);
+        QCOMPARE(ui.messages.first().text,
+                 QStringLiteral("Vuoi salvare il Dbase ?  \r\n"
+                                "Durante il salvataggio sarà controllata l'integrità degli "
+                                "archivi!\r\n"
+                                "In caso di ripetute segnalazioni di errore contattare "
+                                "l'assistenza tecnica \r\n"
+                                "o ripristinare l'ultimo database salvato"));
+        if (reminded) {
+            const auto &reminder = ui.messages.last();
+            QCOMPARE(reminder.style, 4);
+            QCOMPARE(reminder.text.contains("Non invii il database da più di 1 giorni.\r\n"),
+                     overdue);
+            QVERIFY(reminder.text.endsWith("Vuoi inviare il db adesso?"));
+        }
+        QVERIFY(!core::cnArchivio().isOpen());
+        QCOMPARE(!core::cnStampe().isOpen(), reportClosed);
+    }
+
+    void backupOnExit()
+    {
+        // "Yes" backs the archive up before the program ends, and says where the copy is.
+        setLastUpload(core::values::shortDate(QDate::currentDate()));
+        ScriptedUi ui;
+        ui.expectMessage(kBackupQuestion, platform::vbYes);
+        ui.expectMessage("Hai salvato i tuoi dati in " + m_folder->file("Salvo/TelvaroDB.mdb"));
+        QVERIFY(esci(app::mostraMenuGenerale()));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.size(), 2);
+        QVERIFY(QFile::exists(m_folder->file("Salvo/TelvaroDB.mdb")));
+    }
+
+    void reminderAcceptedWithoutUploadStoresNoDate()
+    {
+        setLastUpload(QVariant());
+        ScriptedUi ui;
+        ui.expectMessage(kBackupQuestion, platform::vbNo);
+        ui.expectMessage(kReminder, platform::vbYes);
+        // No site is configured: the upload fails and says so.
+        ui.expectMessage("Non riesco a collegarmi al sito per il trasferimento dati!");
+        m_folder->close();
+        m_folder->open();
+        services::leggiParametri();
+        app::MainWindow *window = app::mostraMenuGenerale();
+        QVERIFY(esci(window));
+        m_folder->open();
+        QVERIFY(core::db::scalar(core::cnArchivio(),
+                                 "SELECT [DataInvioDB] FROM [MyParametri] WHERE [mykey] = 1")
+                    .isNull());
+    }
+
+    void menuTelematicoShowsTheTelematicScreen()
+    {
+        // An empty archive: the screen says that it lists nothing and has no intermediary.
+        ScriptedUi ui;
+        app::MainWindow *window = app::mostraMenuGenerale();
+        ui.expectMessage("Nessun 770 elaborato!");
+        ui.expectMessage("Fornitore 770 telematico  inesistente!!");
+        window->findChild<QAction *>("mnu770File")->trigger();
+        QVERIFY(telematic::telema770Aperto() && telematic::telema770Aperto()->isVisible());
+        QVERIFY(!app::menuGenerale() || !app::menuGenerale()->isVisible());
+        delete telematic::telema770Aperto();
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void importaOpensItsScreenModally()
+    {
+        // The main window waits hidden while the import screen is shown, and comes back after.
+        ScriptedUi ui;
+        app::MainWindow *window = app::mostraMenuGenerale();
+        ui.expectModal([window](QWidget *form) {
+            QCOMPARE(form->objectName(), "frmImporta770");
+            QVERIFY(!window->isVisible());
+        });
+        window->findChild<QAction *>("mnuImpo770")->trigger();
+        QVERIFY(window->isVisible());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+};
+
+TELVARO_TEST(tst_mainwindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,259 @@
+#include "app/percgene.h"
+#include "core/database.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "lib/programfolder.h"
+#include "support/scripted_ui.h"
+#include "support/testregistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+using platform::ScriptedUi;
+
+namespace {
+
+QByteArray leggi(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void scrivi(const QString &path, const QByteArray &contenuto)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(contenuto);
+}
+
+template <typename T> T *control(QWidget *form, const char *name)
+{
+    T *found = form->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+// Chooses `folder` in the folder tree, as a click would.
+void scegli(QWidget *form, const QString &folder)
+{
+    auto *tree = control<QTreeView>(form, "Dir1");
+    auto *model = static_cast<QFileSystemModel *>(tree->model());
+    tree->setCurrentIndex(model->index(folder));
+}
+
+} // namespace
+
+class tst_datafolder : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QByteArray m_previousHome;
+
+private slots:
+    void initTestCase()
+    {
+        // The standard folder lies under the home folder: a home of the test's own.
+        m_previousHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+    }
+    void cleanupTestCase() { qputenv("HOME", m_previousHome); }
+
+    void init() { QDir(app::cartellaStandard()).removeRecursively(); }
+
+    void cleanup()
+    {
+        core::chiudiDatabaseStampe();
+        core::chiudiDatabase();
+    }
+
+    void standardFolderIsUnderHome()
+    {
+        QCOMPARE(app::cartellaStandard(), m_home.path() + "/TelvaroA17/TelvaroDAT");
+    }
+
+    // The stored folder is kept when "Mem. percorso" is pressed at once, whichever it is.
+    void storingAtOnceKeepsTheFolder_data()
+    {
+        QTest::addColumn<bool>("standard");
+        QTest::newRow("a folder of one's own opens on Personalizzato") << false;
+        QTest::newRow("the standard folder opens on Standard") << true;
+    }
+    void storingAtOnceKeepsTheFolder()
+    {
+        QFETCH(bool, standard);
+        testing::ProgramFolder folder;
+        QString stored = folder.dataFolder();
+        if (standard) {
+            stored = app::cartellaStandard();
+            QVERIFY(QDir().mkpath(stored));
+            core::schema::createEmptyDatabase(stored + "/TelvaroDB.mdb",
+                                              core::schema::Database::Main);
+            scrivi(folder.file("config.dat"), ("  " + stored + "/\r\n").toUtf8());
+        }
+        folder.open();
+        ScriptedUi ui;
+        ui.expectModal([&](QWidget *form) {
+            QCOMPARE(form->windowTitle(), QStringLiteral("Telvaro/2017 semplificato del "
+                                                         "22/05/2017 --> Configurazione path "
+                                                         "dbase"));
+            QCOMPARE(control<QRadioButton>(form, "inmod(1)")->isChecked(), standard);
+            QCOMPARE(control<QRadioButton>(form, "inmod(2)")->isChecked(), !standard);
+            QCOMPARE(control<QTreeView>(form, "Dir1")->isVisible(), !standard);
+            QCOMPARE(control<QListWidget>(form, "File1")->item(0)->text(),
+                     QStringLiteral("TelvaroDB.mdb"));
+            ui.expectMessage("Non hai cambiato la Configurazione iniziale!\rContinui a lavorare "
+                             "sullo stesso database");
+            control<QPushButton>(form, "SSC_MemorizzaPath")->click();
+            QVERIFY(form->isVisible());
+            control<QPushButton>(form, "SSC_Rientra")->click();
+        });
+        app::mostraPercgene();
+        QCOMPARE(ui.messages.last().style, 48);
+        QCOMPARE(leggi(folder.file("config.dat")),
+                 ("  " + QDir::cleanPath(stored) + "\r\n").toUtf8());
+        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void anotherFolderEndsAndOpensNextTime()
+    {
+        testing::ProgramFolder folder;
+        folder.open();
+        QTemporaryDir altra;
+        core::schema::createEmptyDatabase(altra.filePath("TelvaroDB.mdb"),
+                                          core::schema::Database::Main);
+        ScriptedUi ui;
+        ui.expectModal([&](QWidget *form) {
+            scegli(form, altra.path());
+            QCOMPARE(control<QListWidget>(form, "File1")->count(), 1);
+            ui.expectMessage("Hai cambiato la Configurazione !\rSe vuoi rendere operativo il "
+                             "nuovo percorso dati devi ripartire");
+            control<QPushButton>(form, "SSC_MemorizzaPath")->click();
+        });
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, app::mostraPercgene());
+        QCOMPARE(leggi(folder.file("config.dat")), ("  " + altra.path() + "\r\n").toUtf8());
+        QVERIFY(!core::cnArchivio().isOpen());
+        QVERIFY(!core::cnStampe().isOpen());
+
+        core::apriDatabase(); // the next start
+        QCOMPARE(core::percorsoDatabase(), altra.filePath("TelvaroDB.mdb"));
+        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void standardFolderMissingKeepsTheForm()
+    {
+        testing::ProgramFolder folder;
+        folder.open();
+        const QByteArray prima = leggi(folder.file("config.dat"));
+        ScriptedUi ui;
+        ui.expectModal([&](QWidget *form) {
+            control<QRadioButton>(form, "inmod(1)")->setChecked(true);
+            QVERIFY(!control<QTreeView>(form, "Dir1")->isVisible());
+            ui.expectMessage("Errore nr. 76 ");
+            control<QPushButton>(form, "SSC_MemorizzaPath")->click();
+            QVERIFY(form->isVisible());
+        });
+        app::mostraPercgene();
+        QCOMPARE(leggi(folder.file("config.dat")), prima);
+        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void standardChosenWritesTheStandardFolder()
+    {
+        testing::ProgramFolder folder;
+        folder.open();
+        QVERIFY(QDir().mkpath(app::cartellaStandard()));
+        ScriptedUi ui;
+        ui.expectModal([&](QWidget *form) {
+            control<QRadioButton>(form, "inmod(1)")->setChecked(true);
+            ui.expectMessage("Hai cambiato la Configurazione !");
+            control<QPushButton>(form, "SSC_MemorizzaPath")->click();
+        });
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, app::mostraPercgene());
+        QCOMPARE(leggi(folder.file("config.dat")),
+                 ("  " + app::cartellaStandard() + "\r\n").toUtf8());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    // A stored folder that is missing is never replaced by one the user did not choose.
+    void missingStoredFolderIsNotReplaced()
+    {
+        testing::ProgramFolder folder;
+        folder.open();
+        const QString manca = folder.file("non-esiste");
+        const QByteArray prima = ("  " + manca + "\r\n").toUtf8();
+        scrivi(folder.file("config.dat"), prima);
+        ScriptedUi ui;
+        ui.expectModal([&](QWidget *form) {
+            QCOMPARE(control<QLabel>(form, "LabPath")->text(), manca);
+            QVERIFY(!control<QTreeView>(form, "Dir1")->currentIndex().isValid());
+            ui.expectMessage("Errore nr. 76 Impossibile trovare il percorso " + manca);
+            control<QPushButton>(form, "SSC_MemorizzaPath")->click();
+            QVERIFY(form->isVisible());
+        });
+        app::mostraPercgene();
+        QCOMPARE(leggi(folder.file("config.dat")), prima);
+        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void treeShowsTheStoredFolderOnceLoaded()
+    {
+        testing::ProgramFolder folder;
+        folder.open();
+        // Many folders before it: once they are read, its row lies far below where it first was.
+        for (int i = 0; i < 80; ++i)
+            QVERIFY(QDir(folder.path()).mkdir(QString("a%1").arg(i, 2, 10, QChar('0'))));
+        ScriptedUi ui;
+        ui.expectModal([&](QWidget *form) {
+            auto *tree = control<QTreeView>(form, "Dir1");
+            const auto *model = static_cast<QFileSystemModel *>(tree->model());
+            QCOMPARE(model->filePath(tree->currentIndex()), folder.dataFolder());
+            QTRY_COMPARE(
+                model->rowCount(tree->currentIndex().parent()),
+                int(QDir(folder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()));
+            QTRY_VERIFY(tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex())));
+        });
+        app::mostraPercgene();
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    // A long stored path neither widens the form off the screen nor pushes its buttons away.
+    void longPathKeepsTheFormOnTheScreen()
+    {
+        testing::ProgramFolder folder;
+        folder.open();
+        const QString lungo = folder.file(QString("cartella-dal-nome-lungo/").repeated(60) + "x");
+        scrivi(folder.file("config.dat"), ("  " + lungo + "\r\n").toUtf8());
+        ScriptedUi ui;
+        ui.expectModal([&](QWidget *form) {
+            const QRect schermo = form->screen()->availableGeometry();
+            QVERIFY2(form->width() <= schermo.width(), qPrintable(QString::number(form->width())));
+            QVERIFY(form->minimumSizeHint().width() <= 1024);
+            for (const char *name : {"SSC_MemorizzaPath", "SSC_Rientra"}) {
+                auto *button = control<QPushButton>(form, name);
+                QVERIFY(form->rect().contains(button->geometry()));
+            }
+            QCOMPARE(control<QLabel>(form, "LabPath")->text(), lungo);
+        });
+        app::mostraPercgene();
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+};
+
+TELVARO_TEST(tst_datafolder)
+#include "tst_percgene.moc"

@@ -1,0 +1,167 @@
+#include "app/upgrade.h"
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "lib/fixture_archive.h"
+#include "lib/programfolder.h"
+#include "support/scripted_ui.h"
+#include "support/testregistry.h"
+
+#include <QTest>
+
+#include <memory>
+
+using platform::ScriptedUi;
+
+namespace {
+
+// The declarations of these tests: a company, a person, a person whose type was typed in lower
+// case. Every module holds something, so that the purge of empty modules leaves them alone.
+enum Key : qint32 { Societa = 1, Persona = 2, PersonaMinuscola = 3 };
+
+void creaArchivio()
+{
+    testing::inserisciDichiarazione(Societa, 0, "01234567890", "S", "ALFA COSTRUZIONI SRL");
+    testing::inserisciDichiarazione(Persona, 0, "BNCNNA75B41F205X", "P", QVariant(), "BIANCHI",
+                                    "ANNA");
+    testing::inserisciDichiarazione(PersonaMinuscola, 0, "RSSMRA80A01H501U", "p", " ", "ROSSI",
+                                    "MARIO");
+    const QStringList modules{
+        "INSERT INTO [770STerario] ([Key770], [Modulo], [ST002001]) VALUES (1, 1, '052016')",
+        "INSERT INTO [770STerario] ([Key770], [Modulo], [ST002001]) VALUES (1, 2, '062016')",
+        "INSERT INTO [770STregioni] ([Key770], [Modulo], [ST014001]) VALUES (2, 1, '052016')",
+        "INSERT INTO [770SVcomuni] ([Key770], [Modulo], [SV002001]) VALUES (3, 1, '052016')",
+        "INSERT INTO [770SX] ([Key770], [Modulo], [SX001001]) VALUES (1, 1, 10)",
+        "INSERT INTO [770SX] ([Key770], [Modulo], [SX001001]) VALUES (1, 2, 20)",
+        "INSERT INTO [770SX] ([Key770], [Modulo], [SX001001]) VALUES (2, 1, 30)",
+        "INSERT INTO [770SY] ([Key770], [Modulo]) VALUES (1, 1)"};
+    for (const QString &module : modules)
+        core::db::exec(core::cnArchivio(), module);
+}
+
+QVariant testa(qint32 key, const QString &colonna)
+{
+    return core::db::scalar(core::cnArchivio(),
+                            "SELECT [" + colonna + "] FROM [770Testa] WHERE [Key770] = ?", {key});
+}
+
+} // namespace
+
+class TestUpgrade : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        creaArchivio();
+    }
+    void cleanup() { m_folder.reset(); }
+
+    void frontPageValues_data()
+    {
+        QTest::addColumn<qint32>("key");
+        QTest::addColumn<QString>("colonna");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QVariant>("afterStart");
+        QTest::newRow("Creaz blank")
+            << qint32(Societa) << "Creaz" << QVariant(" ") << QVariant("A");
+        QTest::newRow("Creaz Null") << qint32(Societa) << "Creaz" << QVariant() << QVariant("A");
+        QTest::newRow("Creaz M stays")
+            << qint32(Societa) << "Creaz" << QVariant("M") << QVariant("M");
+        QTest::newRow("extended signature empty")
+            << qint32(Societa) << "firmaIncaEstesa" << QVariant("") << QVariant(" ");
+        QTest::newRow("extended signature Null")
+            << qint32(Societa) << "firmaConformEstesa" << QVariant() << QVariant(" ");
+        QTest::newRow("extended signature stays")
+            << qint32(Societa) << "firmaIncaEstesa" << QVariant("MARIO ROSSI")
+            << QVariant("MARIO ROSSI");
+        QTest::newRow("person: Stato") << qint32(Persona) << "Stato" << QVariant(3) << QVariant(0);
+        QTest::newRow("person typed p: NaturaGiuridica")
+            << qint32(PersonaMinuscola) << "NaturaGiuridica" << QVariant(2) << QVariant(0);
+        QTest::newRow("person: Situazione")
+            << qint32(Persona) << "Situazione" << QVariant(5) << QVariant(0);
+        QTest::newRow("company keeps Stato")
+            << qint32(Societa) << "Stato" << QVariant(3) << QVariant(3);
+        QTest::newRow("TipoSostituto 0")
+            << qint32(Societa) << "TipoSostituto" << QVariant(0) << QVariant(1);
+        QTest::newRow("TipoSostituto Null")
+            << qint32(PersonaMinuscola) << "TipoSostituto" << QVariant() << QVariant(1);
+    }
+    void frontPageValues()
+    {
+        QFETCH(qint32, key);
+        QFETCH(QString, colonna);
+        QFETCH(QVariant, stored);
+        QFETCH(QVariant, afterStart);
+        testing::impostaTesta(key, colonna, stored);
+        ScriptedUi ui;
+        app::aggiornaStruttura();
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(testa(key, colonna).toString(), afterStart.toString());
+    }
+
+    void prospettoCreaz()
+    {
+        // Modules added in the register have a blank Creaz; one saved by hand keeps "M".
+        core::db::exec(core::cnArchivio(), "UPDATE [770SX] SET [Creaz] = ' '");
+        core::db::exec(core::cnArchivio(),
+                       "UPDATE [770SX] SET [Creaz] = 'M' WHERE [SX001001] = 20");
+        app::aggiornaStruttura();
+        QCOMPARE(core::db::scalar(core::cnArchivio(),
+                                  "SELECT GROUP_CONCAT([Creaz], '') FROM "
+                                  "(SELECT [Creaz] FROM [770SX] ORDER BY [Key770], [Modulo])")
+                     .toString(),
+                 "AMA");
+        for (const char *table : {"770STerario", "770STregioni", "770SVcomuni", "770SY"})
+            QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [" +
+                                                              QLatin1String(table) +
+                                                              "] WHERE [Creaz] IS NOT 'A'")
+                         .toInt(),
+                     0);
+    }
+
+    void paymentLinesChecked()
+    {
+        // A zero-amount payment date is reported; the period boxes are repaired after it.
+        for (int line = 2; line <= 13; ++line) // blank, as the Null repair leaves them
+            core::db::exec(core::cnArchivio(), QStringLiteral("UPDATE [770STerario] SET [%1] = ' ' "
+                                                              "WHERE [%1] IS NULL")
+                                                   .arg(core::columns::cell("ST", line, 1)));
+        core::db::exec(core::cnArchivio(),
+                       "UPDATE [770STerario] SET [ST002001] = '12016', [ST002014] = '16022016', "
+                       "[ST002007] = 0, [ST003001] = '000000' WHERE [Key770] = ? AND [Modulo] = 2",
+                       {Societa});
+        ScriptedUi ui;
+        ui.expectMessage("Attenzione! Nel quadro ST ERARIO, per il 770 del sostituto d'imposta "
+                         "ALFA COSTRUZIONI SRL sono state trovate");
+        app::aggiornaStruttura();
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT [ST002001] FROM [770STerario] "
+                                                      "WHERE [ST002014] = '16022016'")
+                     .toString(),
+                 "012016");
+        QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT [ST003001] FROM [770STerario] "
+                                                      "WHERE [ST002014] = '16022016'")
+                     .toString(),
+                 "");
+    }
+
+    void failingStepsAreSkipped()
+    {
+        // Without the SV table its steps fail; the steps after them still run.
+        core::db::exec(core::cnArchivio(), "DROP TABLE [770SVcomuni]");
+        testing::impostaTesta(Societa, "TipoSostituto", 0);
+        ScriptedUi ui;
+        app::aggiornaStruttura();
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(testa(Societa, "TipoSostituto").toInt(), 1);
+    }
+};
+
+TELVARO_TEST(TestUpgrade)
+#include "tst_upgrade.moc"

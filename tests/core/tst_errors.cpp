@@ -1,0 +1,95 @@
+#include "app/generale.h"
+#include "core/db.h"
+#include "core/errors.h"
+#include "support/testregistry.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+
+// What the user reads when the database or a file fails: the classic number and Italian words.
+class tst_errors : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void databaseErrors_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("testo");
+        QTest::newRow("missing table")
+            << "SELECT * FROM [Manca]"
+            << "Errore nr. 3078 Impossibile trovare la tabella di input 'Manca'.";
+        QTest::newRow("missing column")
+            << "SELECT [manca] FROM [t]"
+            << "Errore nr. 3265 Elemento non trovato nell'insieme. (manca)";
+        QTest::newRow("duplicate key")
+            << "INSERT INTO [t] ([k]) VALUES (1)"
+            << "Errore nr. 3022 Le modifiche non sono riuscite perché creerebbero valori "
+               "duplicati nell'indice o nella chiave primaria. (UNIQUE constraint failed: t.k)";
+    }
+    void databaseErrors()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, testo);
+        QTemporaryDir dir;
+        QString letto;
+        core::db::withFile(dir.filePath("a.db"), [&](QSqlDatabase &connection) {
+            core::db::exec(connection, "CREATE TABLE [t] ([k] INTEGER PRIMARY KEY)");
+            core::db::exec(connection, "INSERT INTO [t] ([k]) VALUES (1)");
+            try {
+                core::db::exec(connection, sql);
+            } catch (const std::exception &error) {
+                letto = core::errors::testoErrore(error);
+            }
+        });
+        QCOMPARE(letto, testo);
+    }
+
+    void fileErrors_data()
+    {
+        QTest::addColumn<int>("errnoValue");
+        QTest::addColumn<int>("numero");
+        QTest::addColumn<QString>("descrizione");
+        QTest::newRow("missing") << ENOENT << 53 << "Impossibile trovare il file";
+        QTest::newRow("no right") << EACCES << 70 << "Permesso negato";
+        QTest::newRow("read-only file system") << EROFS << 70 << "Permesso negato";
+        QTest::newRow("disk full") << ENOSPC << 61 << "Disco pieno";
+        QTest::newRow("anything else") << EIO << 75 << "Errore di accesso al percorso/file";
+    }
+    void fileErrors()
+    {
+        QFETCH(int, errnoValue);
+        QFETCH(int, numero);
+        QFETCH(QString, descrizione);
+        QCOMPARE(core::errors::numberOfErrno(errnoValue), numero);
+        QCOMPARE(core::errors::descrizioneErrno(errnoValue), descrizione);
+    }
+
+    void missingFileReadsInItalian()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("manca.txt"));
+        QVERIFY(!file.open(QIODevice::ReadOnly));
+        const core::errors::AppError error =
+            core::errors::fileError(file, "Impossibile leggere manca.txt");
+        QCOMPARE(core::errors::testoErrore(error),
+                 QStringLiteral("Errore nr. 53 Impossibile leggere manca.txt: Impossibile "
+                                "trovare il file"));
+    }
+
+    void qtTextsAreItalian()
+    {
+        QVERIFY(app::caricaTraduzioni());
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+                 QStringLiteral("Annulla"));
+        QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Copia"));
+        QVERIFY(app::caricaTraduzioni()); // a second call changes nothing
+    }
+};
+
+TELVARO_TEST(tst_errors)
+#include "tst_errors.moc"

@@ -1,0 +1,126 @@
+#include "core/interfaccia.h"
+#include "core/ordinagriglia.h"
+#include "support/testregistry.h"
+
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+void fill(QTableWidget &grid, int rows, int cols)
+{
+    grid.setColumnCount(cols);
+    grid.setRowCount(rows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            auto *item = new QTableWidgetItem(QStringLiteral("r%1c%2").arg(r).arg(c));
+            item->setBackground(Qt::yellow);
+            grid.setItem(r, c, item);
+        }
+}
+
+} // namespace
+
+class tst_interfaccia : public QObject
+{
+    Q_OBJECT
+private slots:
+    void caption()
+    {
+        QWidget form;
+        QVERIFY(core::titoloFinestra(QStringLiteral("Menu generale"), &form));
+        QCOMPARE(form.windowTitle(),
+                 QStringLiteral("Telvaro/2017 semplificato del 22/05/2017 --> Menu generale"));
+        core::titoloFinestra(QString(), &form);
+        QVERIFY(form.windowTitle().endsWith(" --> "));
+    }
+
+    void pulisciGrigliaEmptiesFilledGrid()
+    {
+        QTableWidget grid;
+        fill(grid, 10, 3);
+        core::pulisciGriglia(&grid);
+        QCOMPARE(grid.rowCount(), 1); // one data row under the header
+        for (int c = 0; c < 3; ++c) {
+            QCOMPARE(grid.item(0, c)->text(), QString());
+            QCOMPARE(grid.item(0, c)->background(), grid.palette().brush(QPalette::Base));
+        }
+    }
+
+    void pulisciGrigliaKeepsRowWhoseFirstCellIsEmpty()
+    {
+        QTableWidget grid;
+        fill(grid, 4, 3);
+        grid.item(0, 0)->setText(QString());
+        core::pulisciGriglia(&grid);
+        QCOMPARE(grid.rowCount(), 1);
+        QCOMPARE(grid.item(0, 2)->text(), QStringLiteral("r0c2"));
+    }
+
+    void numeraRighe()
+    {
+        QTableWidget grid;
+        fill(grid, 3, 2);
+        core::numeraRighe(&grid);
+        QCOMPARE(grid.item(0, 0)->text(), QStringLiteral("1"));
+        QCOMPARE(grid.item(2, 0)->text(), QStringLiteral("3"));
+        QCOMPARE(grid.item(2, 1)->text(), QStringLiteral("r2c1"));
+        QCOMPARE(grid.currentRow(), 2);
+
+        QTableWidget empty;
+        empty.setColumnCount(2);
+        core::numeraRighe(&empty);
+        QCOMPARE(empty.rowCount(), 0);
+    }
+
+    void ordinaGriglia_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("sorted");
+        QTest::newRow("generic: numbers as numbers, first")
+            << 0 << QStringList{"9", "10", "2x", "bianchi", "ROSSI"};
+        QTest::newRow("generic descending")
+            << 1 << QStringList{"ROSSI", "bianchi", "2x", "10", "9"};
+        QTest::newRow("numeric: the number a text begins with")
+            << 2 << QStringList{"ROSSI", "bianchi", "2x", "9", "10"};
+        QTest::newRow("numeric descending")
+            << 3 << QStringList{"10", "9", "2x", "ROSSI", "bianchi"};
+        QTest::newRow("unknown mode sorts generic ascending")
+            << 7 << QStringList{"9", "10", "2x", "bianchi", "ROSSI"};
+    }
+    void ordinaGriglia()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, sorted);
+        QTableWidget grid(5, 2);
+        const QStringList mixed{"10", "ROSSI", "9", "bianchi", "2x"};
+        for (int r = 0; r < mixed.size(); ++r) {
+            grid.setItem(r, 0, new QTableWidgetItem(QStringLiteral("x")));
+            grid.setItem(r, 1, new QTableWidgetItem(mixed.at(r)));
+        }
+        core::ordinaGriglia(&grid, 1, mode);
+        QStringList texts;
+        for (int r = 0; r < grid.rowCount(); ++r) {
+            texts << grid.item(r, 1)->text();
+            QCOMPARE(grid.item(r, 0)->text(), QString::number(r + 1));
+        }
+        QCOMPARE(texts, sorted);
+    }
+
+    void ordinaGrigliaWordsAreNoNumbers()
+    {
+        // Names that a number parser would take for "not a number" or "infinity" are names.
+        QTableWidget grid(5, 2);
+        const QStringList mixed{"NAN", "10", "INF", "BIANCHI", "2"};
+        for (int r = 0; r < mixed.size(); ++r)
+            grid.setItem(r, 1, new QTableWidgetItem(mixed.at(r)));
+        core::ordinaGriglia(&grid, 1, 0);
+        QStringList texts;
+        for (int r = 0; r < grid.rowCount(); ++r)
+            texts << grid.item(r, 1)->text();
+        QCOMPARE(texts, (QStringList{"2", "10", "BIANCHI", "INF", "NAN"}));
+    }
+};
+
+TELVARO_TEST(tst_interfaccia)
+#include "tst_interfaccia.moc"

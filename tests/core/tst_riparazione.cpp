@@ -1,0 +1,189 @@
+#include "core/database.h"
+#include "core/db.h"
+#include "core/riparazione.h"
+#include "lib/fixture_archive.h"
+#include "lib/programfolder.h"
+#include "support/scripted_ui.h"
+#include "support/testregistry.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+
+using namespace testing::fixture;
+
+namespace {
+
+QVariant valore(const QString &sql)
+{
+    return core::db::scalar(core::cnArchivio(), sql);
+}
+
+} // namespace
+
+// The Null repair passes on the fixture archive.
+class TestRiparazione : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_ui = std::make_unique<platform::ScriptedUi>();
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        testing::creaArchivioDiProva();
+        const QSqlDatabase cn = core::cnArchivio();
+        core::db::exec(cn, "INSERT OR REPLACE INTO [MsgCircolari] ([myKey]) VALUES (1)");
+        core::db::exec(cn, "INSERT OR REPLACE INTO [MyParametri] ([mykey]) VALUES (1)");
+        core::db::exec(cn, "UPDATE [770Testa] SET [CodFiscDichiarante] = NULL WHERE [Key770] = ?",
+                       {Alba});
+    }
+    void cleanup()
+    {
+        m_folder.reset();
+        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
+        m_ui.reset();
+    }
+
+    void aNullBecomesWhatItsTypeAsks_data()
+    {
+        QTest::addColumn<bool>("ripristina"); // else sostituisciNull
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QVariant>("expected"); // invalid: still Null
+
+        struct Caso
+        {
+            const char *name;
+            const char *query;
+            QVariant ripristina;
+            QVariant sostituisci;
+        };
+        const Caso casi[] = {
+            {"text of size 16", "SELECT [CodFiscDichiarante] FROM [770Testa] WHERE [Key770] = 5",
+             QString(" "), QString(16, ' ')},
+            {"double amount", "SELECT [ST002002] FROM [770STerario] WHERE [Key770] = 1", 0, 0},
+            {"small integer", "SELECT [nrVedi] FROM [MsgCircolari]", 0, 0},
+            {"memo", "SELECT [Testo] FROM [MsgCircolari]", QVariant(), QString("")},
+            {"date: a Null sending date means not sent",
+             "SELECT [dataInvio] FROM [TelematicoTestata] WHERE [keyTestata] = 2", QVariant(),
+             QVariant()},
+            {"date-time audit", "SELECT [dataVariaz] FROM [770STerario] WHERE [Key770] = 1",
+             QVariant(), QVariant()},
+            {"Boolean", "SELECT [MessaggioInvioDB] FROM [MyParametri]", QVariant(), QVariant()},
+        };
+        for (const Caso &caso : casi) {
+            QTest::addRow("repair, %s", caso.name) << true << caso.query << caso.ripristina;
+            QTest::addRow("start-up, %s", caso.name) << false << caso.query << caso.sostituisci;
+        }
+    }
+    void aNullBecomesWhatItsTypeAsks()
+    {
+        QFETCH(bool, ripristina);
+        QFETCH(QString, query);
+        QFETCH(QVariant, expected);
+        QVERIFY(valore(query).isNull());
+        if (ripristina)
+            core::ripristinaDatabase(false);
+        else
+            core::sostituisciNull(m_folder->databasePath());
+        const QVariant after = valore(query);
+        QCOMPARE(after.isNull(), !expected.isValid());
+        if (expected.isValid())
+            QCOMPARE(after.toString(), expected.toString());
+        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY(m_ui->messages.isEmpty()); // silent on a healthy database
+    }
+
+    void namesFromTheFileAreOnlyNames_data()
+    {
+        QTest::addColumn<bool>("ripristina");
+        QTest::newRow("repair") << true;
+        QTest::newRow("start-up") << false;
+    }
+    void namesFromTheFileAreOnlyNames()
+    {
+        // Someone's table whose name, pasted into an update, would blank every firm's name.
+        QFETCH(bool, ripristina);
+        const QSqlDatabase cn = core::cnArchivio();
+        const QString tabella = "\"770Testa] SET [Denominazione] = ? --\"";
+        core::db::exec(cn, "CREATE TABLE " + tabella + " ([Valore] INTEGER)");
+        core::db::exec(cn, "INSERT INTO " + tabella + " VALUES (NULL)");
+        core::db::exec(cn, "CREATE TABLE [Strana] ([quota\"strana] INTEGER, \"a]b\" DOUBLE)");
+        core::db::exec(cn, "INSERT INTO [Strana] VALUES (NULL, NULL)");
+        // The names that are there (a Null or blank one is the repair's to fill).
+        const QString names = "SELECT group_concat([Denominazione], '|') FROM "
+                              "(SELECT [Denominazione] FROM [770Testa] "
+                              "WHERE trim([Denominazione]) <> '' ORDER BY [Key770])";
+        const QString before = valore(names).toString();
+        QVERIFY(before.contains("ALFA COSTRUZIONI SRL"));
+        if (ripristina)
+            core::ripristinaDatabase(false);
+        else
+            core::sostituisciNull(m_folder->databasePath());
+        QCOMPARE(valore(names).toString(), before);
+        // Odd names are repaired like any other.
+        QCOMPARE(valore("SELECT [Valore] + 1 FROM " + tabella).toInt(), 1);
+        QCOMPARE(valore("SELECT [quota\"strana] + \"a]b\" + 1 FROM [Strana]").toInt(), 1);
+        QVERIFY(m_ui->messages.isEmpty());
+    }
+
+    void theServicesScreenAsksFirst()
+    {
+        const QString warning = "ATTENZIONE!! Utilizzare questa utility solo quando \r\nil "
+                                "DataBAse presenti errore non recuperabile!!";
+        m_ui->expectMessage(warning);
+        m_ui->expectMessage("Confermi il ripristino del DataBase?", platform::vbNo);
+        core::ripristinaDatabase(true);
+        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY(valore("SELECT [nrVedi] FROM [MsgCircolari]").isNull());
+        m_ui->expectMessage(warning);
+        m_ui->expectMessage("Confermi il ripristino del DataBase?", platform::vbYes);
+        m_ui->expectMessage("Ripristino DataBase terminato!!");
+        core::ripristinaDatabase(true);
+        QCOMPARE(valore("SELECT [nrVedi] FROM [MsgCircolari]").toInt(), 0);
+        QCOMPARE(m_ui->messages.at(0).style, 48);
+        QCOMPARE(m_ui->messages.at(1).style, 36);
+        QCOMPARE(m_ui->messages.at(4).style, 0);
+        QCOMPARE(m_ui->beeps, 2);
+    }
+
+    void aFailingTableGivesOneMessageAndThePassGoesOn()
+    {
+        core::db::exec(core::cnArchivio(),
+                       "CREATE TRIGGER [blocca] BEFORE UPDATE ON [MsgCircolari] "
+                       "BEGIN SELECT RAISE(ABORT, 'tabella bloccata'); END");
+        m_ui->expectMessage("Codice Errore: ");
+        core::ripristinaDatabase(false);
+        QCOMPARE(m_ui->messages.size(), 1);
+        QVERIFY(m_ui->messages.at(0).text.contains("\r\ntabella bloccata"));
+        QVERIFY(valore("SELECT [nrVedi] FROM [MsgCircolari]").isNull()); // all of it or nothing
+        QCOMPARE(valore("SELECT [ST002002] FROM [770STerario] WHERE [Key770] = 1").toInt(), 0);
+    }
+
+    void aFailedReopenIsReportedBeforeTheEnd()
+    {
+        QVERIFY(QFile::remove(m_folder->file("config.dat")));
+        m_ui->expectMessage("Errore nr. ");
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, core::ripristinaDatabase(false));
+        QCOMPARE(m_ui->messages.at(0).style, 16);
+    }
+
+    void theStartUpPassesIgnoreWhatFails()
+    {
+        core::sostituisciNull(m_folder->file("mancante.mdb"));
+        QVERIFY(!QFile::exists(m_folder->file("mancante.mdb")));
+        // A zero-length text is stored as it is.
+        core::db::exec(core::cnArchivio(), "UPDATE [MsgCircolari] SET [Testo] = ''");
+        QCOMPARE(valore("SELECT [Testo] FROM [MsgCircolari]").toString(), QString(""));
+        QVERIFY(!valore("SELECT [Testo] FROM [MsgCircolari]").isNull());
+    }
+
+private:
+    std::unique_ptr<platform::ScriptedUi> m_ui;
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+};
+
+TELVARO_TEST(TestRiparazione)
+#include "tst_riparazione.moc"

@@ -1,0 +1,208 @@
+#include "core/errors.h"
+#include "core/values.h"
+#include "support/testregistry.h"
+
+#include <QTest>
+
+using namespace core::values;
+
+class tst_values : public QObject
+{
+    Q_OBJECT
+private slots:
+    void val_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("plain") << "123" << 123.0;
+        QTest::newRow("leading blanks") << "   42abc" << 42.0;
+        QTest::newRow("blanks inside") << " 1 2 3" << 123.0;
+        QTest::newRow("decimal point") << "3.75x" << 3.75;
+        QTest::newRow("comma stops") << "3,75" << 3.0;
+        QTest::newRow("negative") << "-12" << -12.0;
+        QTest::newRow("exponent") << "1e3" << 1000.0;
+        QTest::newRow("not a number") << "abc" << 0.0;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("lone point") << "." << 0.0;
+    }
+    void val()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, expected);
+        QCOMPARE(core::values::Val(text), expected);
+    }
+
+    void rounding_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<qint64>("halfEven");
+        QTest::newRow("2.5 to 2") << 2.5 << qint64(2);
+        QTest::newRow("3.5 to 4") << 3.5 << qint64(4);
+        QTest::newRow("-2.5 to -2") << -2.5 << qint64(-2);
+        QTest::newRow("2.4 to 2") << 2.4 << qint64(2);
+        QTest::newRow("2.6 to 3") << 2.6 << qint64(3);
+    }
+    void rounding()
+    {
+        QFETCH(double, value);
+        QFETCH(qint64, halfEven);
+        QCOMPARE(core::values::roundHalfEven(value), halfEven);
+    }
+
+    void roundAmount_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("half down to even") << 0.125 << 0.12;
+        QTest::newRow("half up to even") << 0.375 << 0.38;
+        QTest::newRow("written half, stored below it") << 2.675 << 2.68;
+        QTest::newRow("written half to even") << 2.665 << 2.66;
+        QTest::newRow("more than half") << 0.12501 << 0.13;
+        QTest::newRow("negative half") << -0.125 << -0.12;
+        QTest::newRow("half of a cent to zero") << 0.005 << 0.0;
+        QTest::newRow("sum with binary tail") << 0.1 + 0.2 << 0.3;
+        QTest::newRow("carry into units") << 9.995 << 10.0;
+        QTest::newRow("already cents") << 1234.5 << 1234.5;
+    }
+    void roundAmount()
+    {
+        QFETCH(double, value);
+        QFETCH(double, expected);
+        QCOMPARE(core::values::roundAmount(value), expected);
+    }
+
+    void numberText_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no trailing zero") << 234.5 << "234,5";
+        QTest::newRow("whole") << 12.0 << "12";
+        QTest::newRow("no thousands") << 1234.5 << "1234,5";
+        QTest::newRow("negative") << -60.25 << "-60,25";
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("negative zero") << -0.0 << "0";
+        QTest::newRow("15 digits hide the binary tail") << 0.1 + 0.2 << "0,3";
+    }
+    void numberText()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(core::values::numberText(value), expected);
+    }
+
+    void overflow()
+    {
+        QCOMPARE(core::values::cInt(32767.4), 32767);
+        QVERIFY_THROWS_EXCEPTION(core::errors::AppError, core::values::cInt(32767.5));
+        QCOMPARE(core::values::cLng(40000), 40000);
+        QVERIFY_THROWS_EXCEPTION(core::errors::AppError, core::values::cLng(3e9));
+    }
+
+    void format_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("amount") << 1234.5 << "###,##0.00"
+                                << "1.234,50";
+        QTest::newRow("amount zero") << 0.0 << "###,##0.00"
+                                     << "0,00";
+        QTest::newRow("amount millions") << 1234567.891 << "###,##0.00"
+                                         << "1.234.567,89";
+        QTest::newRow("amount negative") << -1500.0 << "###,##0.00"
+                                         << "-1.500,00";
+        QTest::newRow("half away from zero") << 2.675 << "###,##0.00"
+                                             << "2,68";
+        QTest::newRow("negative half away") << -0.125 << "###,##0.00"
+                                            << "-0,13";
+        QTest::newRow("tiny negative is zero") << -0.001 << "###,##0.00"
+                                               << "0,00";
+        QTest::newRow("carry into thousands") << 999.995 << "###,##0.00"
+                                              << "1.000,00";
+        QTest::newRow("version 3") << 3.0 << "#0.#0"
+                                   << "3,00";
+        QTest::newRow("version 2.1") << 2.1 << "#0.#0"
+                                     << "2,10";
+        QTest::newRow("version 12.345") << 12.345 << "#0.#0"
+                                        << "12,35";
+        QTest::newRow("whole number") << 7.5 << "0"
+                                      << "8";
+    }
+    void format()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, pattern);
+        QFETCH(QString, expected);
+        QCOMPARE(core::values::format(value, pattern), expected);
+    }
+
+    // An amount as typed or shown; a point only between groups of three digits.
+    void amountFromText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("expected"); // invalid: no amount
+        const QVariant nessuno;
+        QTest::newRow("formatted") << "1.234,50" << QVariant(1234.5);
+        QTest::newRow("grouped millions") << "-1.234.567,5" << QVariant(-1234567.5);
+        QTest::newRow("grouped, no decimals") << "1.234" << QVariant(1234.0);
+        QTest::newRow("plain comma") << "12,3" << QVariant(12.3);
+        QTest::newRow("whole") << " 1234 " << QVariant(1234.0);
+        QTest::newRow("decimals only") << ",5" << QVariant(0.5);
+        QTest::newRow("a decimal point") << "12.5" << nessuno;
+        QTest::newRow("a decimal point, four digits") << "1500.75" << nessuno;
+        QTest::newRow("points out of place") << "1.2.3" << nessuno;
+        QTest::newRow("a group of two") << "1.23,5" << nessuno;
+        QTest::newRow("two amounts run together") << "9140,33.140,32" << nessuno;
+        QTest::newRow("two commas") << "1,2,3" << nessuno;
+        QTest::newRow("letters") << "12a" << nessuno;
+        QTest::newRow("a comma alone") << "," << nessuno;
+        QTest::newRow("empty") << "" << nessuno;
+    }
+    void amountFromText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVariant, expected);
+        const std::optional<double> amount = core::values::amountFromText(text);
+        QCOMPARE(amount.has_value(), expected.isValid());
+        if (amount)
+            QCOMPARE(*amount, expected.toDouble());
+    }
+
+    void dates()
+    {
+        QCOMPARE(core::values::shortDate(QDate(2017, 5, 22)), QStringLiteral("22/05/2017"));
+        QCOMPARE(core::values::dateFromText("22/05/2017"),
+                 std::optional<QDate>(QDate(2017, 5, 22)));
+        QCOMPARE(core::values::dateFromText("1/2/2016"), std::optional<QDate>(QDate(2016, 2, 1)));
+        QCOMPARE(core::values::dateFromText("2016-02-01 10:00:00"),
+                 std::optional<QDate>(QDate(2016, 2, 1)));
+        QVERIFY(!core::values::isDate(" "));
+        QVERIFY(!core::values::isDate(""));
+        QVERIFY(!core::values::isDate("31/02/2016"));
+        QVERIFY(!core::values::isDate("ieri"));
+
+        QCOMPARE(core::values::dateFromDdmmyyyy("01012016"),
+                 std::optional<QDate>(QDate(2016, 1, 1)));
+        QVERIFY(!core::values::dateFromDdmmyyyy("00000000"));
+        QVERIFY(!core::values::dateFromDdmmyyyy("        "));
+        QVERIFY(!core::values::dateFromDdmmyyyy("3112201"));
+        QCOMPARE(core::values::ddmmyyyy(QDate(2016, 12, 31)), QStringLiteral("31122016"));
+    }
+
+    void periods()
+    {
+        const auto p = core::values::periodFromMmyyyy("052016");
+        QVERIFY(p);
+        QCOMPARE(p->month, 5);
+        QCOMPARE(p->year, 2016);
+        QVERIFY(!core::values::periodFromMmyyyy("132016"));
+        QVERIFY(!core::values::periodFromMmyyyy("000000"));
+        QVERIFY(!core::values::periodFromMmyyyy("52016"));
+        QCOMPARE(core::values::mmyyyy({1, 2016}), QStringLiteral("012016"));
+        QCOMPARE(core::values::periodShown("052016"), QStringLiteral("05/2016"));
+        QCOMPARE(core::values::periodStored("05/2016"), QStringLiteral("052016"));
+    }
+};
+
+TELVARO_TEST(tst_values)
+#include "tst_values.moc"

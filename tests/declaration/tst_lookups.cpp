@@ -1,0 +1,330 @@
+#include "core/columns.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "declaration/lookups.h"
+#include "lib/fixture_archive.h"
+#include "lib/programfolder.h"
+#include "support/testregistry.h"
+
+#include <QDate>
+#include <QTest>
+
+#include <memory>
+
+using namespace declaration;
+using namespace testing::fixture;
+
+class TestLookups : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        testing::creaArchivioDiProva();
+    }
+    void cleanup() { m_folder.reset(); }
+
+    void keysOfAnEmptyArchive()
+    {
+        for (const QString &tabella : core::columns::declarationTables())
+            core::db::exec(core::cnArchivio(), "DELETE FROM [" + tabella + "]");
+        exec("DELETE FROM [TelematicoDettaglio]");
+        QCOMPARE(declaration::ultimaChiave770(), 0);
+        QCOMPARE(declaration::prossimaChiave770(), 1);
+    }
+
+    void keysAreThirtyTwoBitAndCountSupplies_data()
+    {
+        QTest::addColumn<qint32>("inTesta");
+        QTest::addColumn<qint32>("inDettaglio");
+        QTest::addColumn<qint32>("inSY"); // a module left without its 770Testa row
+        QTest::addColumn<qint32>("ultima");
+        QTest::newRow("fixture") << 0 << 0 << 0 << qint32(Caffe);
+        QTest::newRow("key above 32767") << 40000 << 0 << 0 << 40000;
+        QTest::newRow("a supply names a deleted declaration's key") << 0 << 50000 << 0 << 50000;
+        QTest::newRow("prospetto rows without a declaration") << 0 << 0 << 60000 << 60000;
+    }
+    void keysAreThirtyTwoBitAndCountSupplies()
+    {
+        QFETCH(qint32, inTesta);
+        QFETCH(qint32, inDettaglio);
+        QFETCH(qint32, inSY);
+        QFETCH(qint32, ultima);
+        if (inTesta)
+            testing::inserisciDichiarazione(inTesta, 0, "99999999999", "S", "ALTA SRL");
+        if (inDettaglio)
+            testing::inserisciDettaglio(FornituraInviata, inDettaglio, "88888888888");
+        if (inSY)
+            testing::inserisciModuli("770SY", inSY, {1});
+        QCOMPARE(declaration::ultimaChiave770(), ultima);
+        QCOMPARE(declaration::prossimaChiave770(), ultima + 1);
+    }
+
+    void byFiscalCode_data()
+    {
+        QTest::addColumn<QString>("codFisc");
+        QTest::addColumn<QString>("denominazione");
+        QTest::addColumn<qint32>("chiave");
+        QTest::addColumn<bool>("esiste");
+        QTest::addColumn<qint32>("ultimoNumInvio");
+        QTest::addColumn<qint32>("ultimaChiave");
+        QTest::newRow("two sendings: first key, latest sending")
+            << CodFiscAlfa << "ALFA COSTRUZIONI SRL" << qint32(AlfaPrimoInvio) << true << 1
+            << qint32(AlfaSecondoInvio);
+        QTest::newRow("person: surname and name trimmed apart")
+            << CodFiscRossi << "ROSSI MARIO" << qint32(Rossi) << true << 0 << qint32(Rossi);
+        QTest::newRow("letter case does not count") << CodFiscRossi.toLower() << "ROSSI MARIO"
+                                                    << qint32(Rossi) << true << 0 << qint32(Rossi);
+        QTest::newRow("stored with trailing blanks: only the name is found")
+            << CodFiscBianchi << "BIANCHI ANNA" << 0 << false << 0 << 0;
+        QTest::newRow("unknown code") << "ZZZZZZ00Z00Z000Z"
+                                      << "" << 0 << false << 0 << 0;
+        QTest::newRow("quotes in the code are plain characters") << "X\" OR \"1\"=\"1"
+                                                                 << "" << 0 << false << 0 << 0;
+        QTest::newRow("apostrophe in the code") << "X' OR '1'='1"
+                                                << "" << 0 << false << 0 << 0;
+    }
+    void byFiscalCode()
+    {
+        QFETCH(QString, codFisc);
+        QFETCH(QString, denominazione);
+        QFETCH(qint32, chiave);
+        QFETCH(bool, esiste);
+        QFETCH(qint32, ultimoNumInvio);
+        QFETCH(qint32, ultimaChiave);
+        QCOMPARE(declaration::denominazioneDaCodFisc(codFisc), denominazione);
+        QCOMPARE(declaration::chiaveDaCodFisc(codFisc), chiave);
+        QCOMPARE(declaration::esisteCodFisc(codFisc), esiste);
+        std::array<qint32, 2> ultimo{7, 7};
+        QVERIFY(declaration::ultimoInvio(codFisc, ultimo));
+        QCOMPARE(ultimo[0], ultimoNumInvio);
+        QCOMPARE(ultimo[1], ultimaChiave);
+    }
+
+    void quotesInAStoredCodeAreFound()
+    {
+        const QString codice = QStringLiteral("O'BRIEN\"X");
+        testing::inserisciDichiarazione(40, 0, codice, "S", "O'BRIEN \"IRLANDA\" LTD");
+        QCOMPARE(declaration::chiaveDaCodFisc(codice), 40);
+        QVERIFY(declaration::esisteCodFisc(codice));
+        QCOMPARE(declaration::denominazioneDaCodFisc(codice),
+                 QStringLiteral("O'BRIEN \"IRLANDA\" LTD"));
+        std::array<qint32, 2> ultimo{};
+        QVERIFY(declaration::ultimoInvio(codice, ultimo));
+        QCOMPARE(ultimo[1], 40);
+    }
+
+    void byKey_data()
+    {
+        QTest::addColumn<qint32>("key");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("cognome");
+        QTest::addColumn<QString>("ditta");
+        QTest::addColumn<QString>("codFisc");
+        QTest::addColumn<QString>("rappresentante");
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<int>("invio");
+        QTest::newRow("company, second sending")
+            << qint32(AlfaSecondoInvio) << "ALFA COSTRUZIONI SRL"
+            << "ALFA COSTRUZIONI SRL"
+            << "ALFA COSTRUZIONI SRL" << CodFiscAlfa << ""
+            << "S" << 1;
+        QTest::newRow("company with a representative")
+            << qint32(AlfaPrimoInvio) << "ALFA COSTRUZIONI SRL"
+            << "ALFA COSTRUZIONI SRL"
+            << "ALFA COSTRUZIONI SRL" << CodFiscAlfa << "LGLRPP60C10F205Z"
+            << "S" << 0;
+        // Denominazione one blank, " ROSSI " and "MARIO " stored with their blanks.
+        QTest::newRow("person: trimmed as one text, or stored blanks kept")
+            << qint32(Rossi) << "ROSSI  MARIO"
+            << "ROSSI"
+            << " ROSSI  MARIO " << CodFiscRossi << ""
+            << "P" << 0;
+        QTest::newRow("person with a Null Denominazione") << qint32(Bianchi) << "BIANCHI ANNA"
+                                                          << "BIANCHI"
+                                                          << "" << CodFiscBianchi << ""
+                                                          << "P" << 0;
+        QTest::newRow("missing declaration") << 999 << ""
+                                             << ""
+                                             << ""
+                                             << ""
+                                             << ""
+                                             << "" << 0;
+        QTest::newRow("key 0") << 0 << ""
+                               << ""
+                               << ""
+                               << ""
+                               << ""
+                               << "" << 0;
+    }
+    void byKey()
+    {
+        QFETCH(qint32, key);
+        QFETCH(QString, nome);
+        QFETCH(QString, cognome);
+        QFETCH(QString, ditta);
+        QFETCH(QString, codFisc);
+        QFETCH(QString, rappresentante);
+        QFETCH(QString, tipo);
+        QFETCH(int, invio);
+        QCOMPARE(declaration::denominazione770(key, false), nome);
+        QCOMPARE(declaration::denominazione770(key, true), cognome);
+        QCOMPARE(declaration::denominazioneDitta(key), ditta);
+        QCOMPARE(declaration::codFisc770(key), codFisc);
+        QCOMPARE(declaration::codFiscRappresentante(key), rappresentante);
+        QCOMPARE(declaration::tipoDitta(key), tipo);
+        QCOMPARE(declaration::numeroInvio(key), invio);
+    }
+
+    void modules_data()
+    {
+        QTest::addColumn<qint32>("key");
+        QTest::addColumn<int>("indice");
+        QTest::addColumn<QString>("tabella");
+        QTest::addColumn<int>("massimo");
+        QTest::newRow("ST Erario 1 and 3") << qint32(AlfaPrimoInvio) << 0 << "770STERARIO" << 3;
+        QTest::newRow("ST Regioni none") << qint32(AlfaPrimoInvio) << 1 << "770STregioni" << 0;
+        QTest::newRow("SV only module 2") << qint32(AlfaPrimoInvio) << 2 << "770svcomuni" << 2;
+        QTest::newRow("SX 1, 2 and 5") << qint32(AlfaPrimoInvio) << 3 << "770SX" << 5;
+        QTest::newRow("SY") << qint32(AlfaPrimoInvio) << 4 << "770SY" << 1;
+        QTest::newRow("no modules") << qint32(Bianchi) << 0 << "770STerario" << 0;
+        QTest::newRow("front page is no prospetto table")
+            << qint32(AlfaPrimoInvio) << 5 << "770Testa" << 0;
+        QTest::newRow("a table name carrying SQL is refused")
+            << qint32(AlfaPrimoInvio) << -1 << "770SX] WHERE 1=1; --" << 0;
+    }
+    void modules()
+    {
+        QFETCH(qint32, key);
+        QFETCH(int, indice);
+        QFETCH(QString, tabella);
+        QFETCH(int, massimo);
+        QCOMPARE(declaration::maxModulo(key, tabella), massimo);
+        // ultimoModulo serves the three payment prospetti only.
+        QCOMPARE(declaration::ultimoModulo(key, indice), indice >= 0 && indice <= 2 ? massimo : 0);
+    }
+
+    void supplies_data()
+    {
+        QTest::addColumn<qint32>("key");
+        QTest::addColumn<bool>("inFornitura");
+        QTest::addColumn<QStringList>("stato");
+        QTest::newRow("sent") << qint32(AlfaPrimoInvio) << true
+                              << QStringList{"1", "FORNITURA APRILE", "10/04/2017", "20/04/2017"};
+        QTest::newRow("processed, not sent")
+            << qint32(Rossi) << true << QStringList{"2", "FORNITURA MAGGIO", "02/05/2017", ""};
+        QTest::newRow("fiscal code changed after processing: still by key")
+            << qint32(Gamma) << true << QStringList{"2", "FORNITURA MAGGIO", "02/05/2017", ""};
+        QTest::newRow("in no supply")
+            << qint32(AlfaSecondoInvio) << false << QStringList{"untouched"};
+        QTest::newRow("key 0") << 0 << false << QStringList{"untouched"};
+    }
+    void supplies()
+    {
+        QFETCH(qint32, key);
+        QFETCH(bool, inFornitura);
+        QFETCH(QStringList, stato);
+        QCOMPARE(declaration::inTelematico(key), inFornitura);
+        QStringList letto{"untouched"};
+        QCOMPARE(declaration::statoTelematico(key, letto), inFornitura);
+        QCOMPARE(letto, stato);
+    }
+
+    void supplyNumberedAbove32767StillBlocks()
+    {
+        testing::inserisciFornitura(40000, "FORNITURA ESTIVA", "2017-06-01 00:00:00",
+                                    "2017-06-02 00:00:00");
+        testing::inserisciDettaglio(40000, AlfaSecondoInvio, CodFiscAlfa);
+        QStringList stato;
+        QVERIFY(declaration::statoTelematico(AlfaSecondoInvio, stato));
+        QCOMPARE(stato, (QStringList{"40000", "FORNITURA ESTIVA", "01/06/2017", "02/06/2017"}));
+    }
+
+    void supplyWithoutHeaderOrNumber()
+    {
+        testing::inserisciDettaglio(77, AlfaSecondoInvio, CodFiscAlfa); // header 77 missing
+        testing::inserisciDettaglio(0, Bianchi, CodFiscBianchi);        // no supply number
+        QStringList stato{"untouched"};
+        QVERIFY(declaration::statoTelematico(AlfaSecondoInvio, stato));
+        QCOMPARE(stato, QStringList(4));
+        stato = QStringList{"untouched"};
+        QVERIFY(!declaration::statoTelematico(Bianchi, stato));
+        QCOMPARE(stato, QStringList{"untouched"});
+        QVERIFY(declaration::inTelematico(Bianchi));
+    }
+
+    // The lookups that return a name, a code or a key pass a failure on; the others answer
+    // their nothing-found value.
+    void failuresTrappedOrPassedOn()
+    {
+        exec("DROP TABLE [TelematicoDettaglio]");
+        QStringList stato{"untouched"};
+        QVERIFY(!declaration::statoTelematico(AlfaPrimoInvio, stato));
+        QCOMPARE(stato, QStringList{"untouched"});
+        QVERIFY(!declaration::inTelematico(AlfaPrimoInvio));
+        QCOMPARE(declaration::ultimaChiave770(), 0);
+        QVERIFY_THROWS_EXCEPTION(core::errors::DbError, declaration::prossimaChiave770());
+
+        exec("DROP TABLE [770SX]");
+        QCOMPARE(declaration::maxModulo(AlfaPrimoInvio, "770SX"), 0);
+
+        exec("DROP TABLE [770Testa]");
+        QVERIFY(!declaration::esisteCodFisc(CodFiscAlfa));
+        QCOMPARE(declaration::tipoDitta(AlfaPrimoInvio), QString());
+        QCOMPARE(declaration::numeroInvio(AlfaSecondoInvio), 0);
+        std::array<qint32, 2> ultimo{7, 7};
+        QVERIFY(!declaration::ultimoInvio(CodFiscAlfa, ultimo));
+        QCOMPARE(ultimo, (std::array<qint32, 2>{0, 0}));
+        QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
+                                 declaration::denominazioneDaCodFisc(CodFiscAlfa));
+        QVERIFY_THROWS_EXCEPTION(core::errors::DbError, declaration::chiaveDaCodFisc(CodFiscAlfa));
+        QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
+                                 declaration::denominazione770(AlfaPrimoInvio, false));
+        QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
+                                 declaration::denominazioneDitta(AlfaPrimoInvio));
+        QVERIFY_THROWS_EXCEPTION(core::errors::DbError, declaration::codFisc770(AlfaPrimoInvio));
+        QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
+                                 declaration::codFiscRappresentante(AlfaPrimoInvio));
+    }
+
+    void sendingNumberOutOfRangeReadsAsZero()
+    {
+        testing::impostaTesta(AlfaSecondoInvio, "NumInvio", 40000);
+        QCOMPARE(declaration::numeroInvio(AlfaSecondoInvio), 0);
+    }
+
+    void dataGGMMAAAA_data()
+    {
+        QTest::addColumn<QVariant>("valore");
+        QTest::addColumn<QString>("testo");
+        QTest::newRow("date") << QVariant(QDate(2016, 3, 5)) << "05032016";
+        QTest::newRow("date and time")
+            << QVariant(QDateTime(QDate(2016, 12, 31), QTime(23, 59))) << "31122016";
+        QTest::newRow("short date text") << QVariant("5/3/2016") << "05032016";
+        QTest::newRow("stored date text") << QVariant("2016-03-05 10:00:00") << "05032016";
+        QTest::newRow("empty") << QVariant("") << "00000000";
+        QTest::newRow("Null") << QVariant() << "00000000";
+        QTest::newRow("no date") << QVariant("domani") << "00000000";
+        QTest::newRow("impossible day") << QVariant("31/02/2016") << "00000000";
+    }
+    void dataGGMMAAAA()
+    {
+        QFETCH(QVariant, valore);
+        QFETCH(QString, testo);
+        QCOMPARE(declaration::dataGGMMAAAA(valore), testo);
+    }
+
+private:
+    static void exec(const char *sql)
+    {
+        core::db::exec(core::cnArchivio(), QString::fromUtf8(sql));
+    }
+
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+};
+
+TELVARO_TEST(TestLookups)
+#include "tst_lookups.moc"

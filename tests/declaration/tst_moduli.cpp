@@ -1,0 +1,247 @@
+#include "core/database.h"
+#include "core/db.h"
+#include "declaration/moduli.h"
+#include "lib/fixture_archive.h"
+#include "lib/programfolder.h"
+#include "support/scripted_ui.h"
+#include "support/testregistry.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace declaration::checks;
+using namespace testing::fixture;
+
+namespace {
+
+QList<int> moduli(const QString &table, qint32 key)
+{
+    QSqlQuery query = core::db::exec(
+        core::cnArchivio(),
+        "SELECT [Modulo] FROM [" + table + "] WHERE [Key770] = ? ORDER BY [Modulo]", {key});
+    QList<int> found;
+    while (query.next())
+        found << query.value(0).toInt();
+    return found;
+}
+
+void imposta(const QString &table, qint32 key, int modulo, const QString &assignments)
+{
+    if (!assignments.isEmpty())
+        core::db::exec(core::cnArchivio(),
+                       "UPDATE [" + table + "] SET " + assignments +
+                           " WHERE [Key770] = ? AND [Modulo] = ?",
+                       {key, modulo});
+}
+
+} // namespace
+
+// Purge, deletion and renumbering of modules on the fixture archive.
+class TestModuli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_ui = std::make_unique<platform::ScriptedUi>();
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        testing::creaArchivioDiProva();
+    }
+    void cleanup()
+    {
+        m_folder.reset();
+        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
+        m_ui.reset();
+    }
+
+    void aModuleIsEmptyOnlyWithoutPayments_data()
+    {
+        QTest::addColumn<int>("quadro");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<bool>("purged");
+        QTest::newRow("ST Erario, never saved") << 0 << "770STerario"
+                                                << "" << true;
+        QTest::newRow("ST Erario, the empty period and a blank")
+            << 0 << "770STerario"
+            << "[ST002001] = '000000', [ST003001] = ' '" << true;
+        QTest::newRow("ST Erario, only a note and a tax code")
+            << 0 << "770STerario"
+            << "[ST002010] = 'NOTA', [ST002011] = '1001'" << true;
+        QTest::newRow("ST Erario, less than a cent") << 0 << "770STerario"
+                                                     << "[ST002007] = 0.004" << true;
+        QTest::newRow("ST Erario, no period on line 2 but a payment on line 3")
+            << 0 << "770STerario"
+            << "[ST003007] = 50" << false;
+        QTest::newRow("ST Erario, only a payment date on line 13")
+            << 0 << "770STerario"
+            << "[ST013014] = '16062016'" << false;
+        QTest::newRow("ST Erario, a period on line 4") << 0 << "770STerario"
+                                                       << "[ST004001] = '052016'" << false;
+        QTest::newRow("ST Regioni, never saved") << 1 << "770STregioni"
+                                                 << "" << true;
+        QTest::newRow("ST Regioni, interest on line 25") << 1 << "770STregioni"
+                                                         << "[ST025008] = 1.5" << false;
+        QTest::newRow("SV, never saved") << 2 << "770SVcomuni"
+                                         << "" << true;
+        QTest::newRow("SV, an amount of column 4") << 2 << "770SVcomuni"
+                                                   << "[SV005004] = 10" << false;
+        QTest::newRow("SX, all zero") << 3 << "770SX"
+                                      << "[SX001001] = 0, [SX004006] = 0" << true;
+        QTest::newRow("SX, amounts that cancel out") << 3 << "770SX"
+                                                     << "[SX001001] = 5, [SX001002] = -5" << false;
+        QTest::newRow("SX, an amount beyond the editor's 18") << 3 << "770SX"
+                                                              << "[SX035001] = 3" << false;
+    }
+    void aModuleIsEmptyOnlyWithoutPayments()
+    {
+        QFETCH(int, quadro);
+        QFETCH(QString, table);
+        QFETCH(QString, content);
+        QFETCH(bool, purged);
+        testing::inserisciModuli(table, Bianchi, {3});
+        imposta(table, Bianchi, 3, content);
+        QVERIFY(eliminaModuliVuoti(quadro, false) || !purged);
+        QCOMPARE(moduli(table, Bianchi).isEmpty(), purged);
+    }
+
+    void oneWarningForEveryEmptyModuleOfAllDeclarations()
+    {
+        // Rossi's declaration is already in a supply: its empty module goes all the same.
+        testing::inserisciModuli("770STregioni", Bianchi, {1});
+        m_ui->expectMessage("Per il quadro ST Regioni sono stati trovati del record nulli! "
+                            "Probabilmente hai creato un nuovo modulo ma non hai immesso nessun "
+                            "dato significativo. Questi saranno eliminati.");
+        QVERIFY(eliminaModuliVuoti(1, true));
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(m_ui->messages.at(0).style, 48);
+        QVERIFY(moduli("770STregioni", Rossi).isEmpty());
+        QVERIFY(moduli("770STregioni", Bianchi).isEmpty());
+        QVERIFY(!eliminaModuliVuoti(1, true)); // nothing left: no warning
+    }
+
+    void theSxWarningComesOnlyWhenAModuleGoes()
+    {
+        imposta("770SX", AlfaPrimoInvio, 1, "[SX001001] = 100");
+        imposta("770SX", AlfaPrimoInvio, 2, "[SX004006] = 7");
+        imposta("770SX", AlfaSecondoInvio, 1, "[SX047005] = 1");
+        m_ui->expectMessage("Per il quadro SX sono stati trovati del record nulli!");
+        QVERIFY(eliminaModuliVuoti(3, true));
+        QCOMPARE(moduli("770SX", AlfaPrimoInvio), QList<int>({1, 2}));
+        QVERIFY(!eliminaModuliVuoti(3, true));
+    }
+
+    void syAndOtherIndexesAreNeverPurged()
+    {
+        for (int quadro : {4, -1, 5, 7})
+            QVERIFY(!eliminaModuliVuoti(quadro, true));
+        QCOMPARE(moduli("770SY", AlfaPrimoInvio), QList<int>({1}));
+    }
+
+    void aFailingPurgeDeletesNothing()
+    {
+        core::db::exec(
+            core::cnArchivio(),
+            "CREATE TRIGGER [nonCancellare] BEFORE DELETE ON [770STerario] WHEN OLD.[Modulo] = 3 "
+            "BEGIN SELECT RAISE(ABORT, 'bloccato'); END");
+        QVERIFY(!eliminaModuliVuoti(0, false));
+        QCOMPARE(moduli("770STerario", AlfaPrimoInvio), QList<int>({1, 3}));
+    }
+
+    void cancellaModuloAsksTwice_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("ST Erario") << "770STERARIO"
+                                   << " del quadro ST Erario?";
+        QTest::newRow("ST Regioni") << "770STREGIONI"
+                                    << " del quadro ST Regioni?";
+        QTest::newRow("SV") << "770SVCOMUNI"
+                            << " del quadro SV Comuni?";
+        QTest::newRow("SX") << "770SX"
+                            << " del quadro SX?";
+        QTest::newRow("SY") << "770SY"
+                            << " del quadro SY?";
+    }
+    void cancellaModuloAsksTwice()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, question);
+        testing::inserisciModuli(table, AlfaSecondoInvio, {6});
+        const QString first = "Vuoi veramente cancellare il modulo 6" + question;
+        const QString second = "Vuoi VERAMENTE proseguire con la cancellazione?";
+        // No to either question deletes nothing, silently.
+        m_ui->expectMessage(first, platform::vbNo);
+        QVERIFY(!cancellaModulo(AlfaSecondoInvio, 6, table));
+        m_ui->expectMessage(first, platform::vbYes);
+        m_ui->expectMessage(second, platform::vbNo);
+        QVERIFY(!cancellaModulo(AlfaSecondoInvio, 6, table));
+        QVERIFY(moduli(table, AlfaSecondoInvio).contains(6));
+        m_ui->expectMessage(first, platform::vbYes);
+        m_ui->expectMessage(second, platform::vbYes);
+        m_ui->expectMessage("Operazione completata");
+        QVERIFY(cancellaModulo(AlfaSecondoInvio, 6, table));
+        QVERIFY(!moduli(table, AlfaSecondoInvio).contains(6));
+        QCOMPARE(m_ui->messages.at(0).style, 292);
+        QCOMPARE(m_ui->messages.last().style, 64);
+        // A module that is no longer there ends the same way.
+        m_ui->expectMessage(first, platform::vbYes);
+        m_ui->expectMessage(second, platform::vbYes);
+        m_ui->expectMessage("Operazione completata");
+        cancellaModulo(AlfaSecondoInvio, 6, table);
+    }
+
+    void cancellaModuloRefusesAProcessedDeclaration()
+    {
+        m_ui->expectMessage("Impossibile cancellare un 770 già elaborato!");
+        QVERIFY(!cancellaModulo(Rossi, 1, "770STREGIONI"));
+        QCOMPARE(moduli("770STregioni", Rossi), QList<int>({1}));
+        QCOMPARE(m_ui->messages.at(0).style, 48);
+    }
+
+    void rinumeraModuliNumbersFromOne()
+    {
+        // Each row keeps its own data: the old number is written into it first.
+        for (const char *table : {"770STerario", "770SX", "770SY"}) {
+            core::db::exec(core::cnArchivio(), QStringLiteral("DELETE FROM [%1]").arg(table));
+            testing::inserisciModuli(table, Bianchi, {9, 2, 5});
+            testing::inserisciModuli(table, Alba, {4});
+        }
+        for (int old : {2, 5, 9})
+            imposta("770SX", Bianchi, old, QStringLiteral("[SX001001] = %1").arg(old));
+        QVERIFY(rinumeraModuli());
+        for (const char *table : {"770STerario", "770SX", "770SY"}) {
+            QCOMPARE(moduli(table, Bianchi), QList<int>({1, 2, 3}));
+            QCOMPARE(moduli(table, Alba), QList<int>({1}));
+        }
+        for (auto [modulo, old] : {std::pair{1, 2}, {2, 5}, {3, 9}})
+            QCOMPARE(core::db::scalar(
+                         core::cnArchivio(),
+                         "SELECT [SX001001] FROM [770SX] WHERE [Key770] = ? AND [Modulo] = ?",
+                         {Bianchi, modulo})
+                         .toInt(),
+                     old);
+        QCOMPARE(moduli("770SVcomuni", AlfaPrimoInvio), QList<int>({1})); // the fixture's module 2
+    }
+
+    void aFailingRenumberingChangesNothing()
+    {
+        core::db::exec(core::cnArchivio(),
+                       "CREATE TRIGGER [nonRinumerare] BEFORE UPDATE OF [Modulo] ON [770SY] "
+                       "BEGIN SELECT RAISE(ABORT, 'bloccato'); END");
+        testing::inserisciModuli("770SY", Bianchi, {3});
+        QVERIFY(!rinumeraModuli());
+        QCOMPARE(moduli("770SX", AlfaPrimoInvio), QList<int>({1, 2, 5}));
+        QCOMPARE(moduli("770SY", Bianchi), QList<int>({3}));
+    }
+
+private:
+    std::unique_ptr<platform::ScriptedUi> m_ui;
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+};
+
+TELVARO_TEST(TestModuli)
+#include "tst_moduli.moc"

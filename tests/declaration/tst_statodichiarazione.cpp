@@ -1,0 +1,197 @@
+#include "core/database.h"
+#include "core/db.h"
+#include "declaration/statodichiarazione.h"
+#include "lib/fixture_archive.h"
+#include "lib/programfolder.h"
+#include "support/testregistry.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace declaration::checks;
+using namespace testing::fixture;
+
+class TestStatoDichiarazione : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        testing::creaArchivioDiProva();
+    }
+    void cleanup() { m_folder.reset(); }
+
+    void supplyState_data()
+    {
+        QTest::addColumn<qint32>("key");
+        QTest::addColumn<bool>("nonElab");
+        QTest::addColumn<bool>("inTelematico");
+        QTest::addColumn<bool>("sx");
+        QTest::newRow("sent supply") << qint32(AlfaPrimoInvio) << false << true << true;
+        QTest::newRow("processed, not sent") << qint32(Rossi) << false << true << false;
+        QTest::newRow("fiscal code changed after it entered the supply")
+            << qint32(Gamma) << false << true << false;
+        QTest::newRow("in no supply") << qint32(AlfaSecondoInvio) << true << false << true;
+        QTest::newRow("key 0") << 0 << true << false << false;
+        QTest::newRow("missing declaration") << 999 << true << false << false;
+    }
+    void supplyState()
+    {
+        QFETCH(qint32, key);
+        QFETCH(bool, nonElab);
+        QFETCH(bool, inTelematico);
+        QFETCH(bool, sx);
+        QCOMPARE(nonElaborato(key), nonElab);
+        QCOMPARE(giaInTelematico(key), inTelematico);
+        QCOMPARE(esisteSX(key), sx);
+    }
+
+    void supplyWithoutProcessingDateDoesNotBlock()
+    {
+        core::db::exec(
+            core::cnArchivio(),
+            "UPDATE [TelematicoTestata] SET [dataelaborazione] = NULL WHERE [keyTestata] = ?",
+            {FornituraElaborata});
+        QVERIFY(nonElaborato(Rossi));
+        QVERIFY(giaInTelematico(Rossi));
+    }
+
+    void failuresGiveFalse()
+    {
+        core::db::exec(core::cnArchivio(), "DROP TABLE [770SX]");
+        core::db::exec(core::cnArchivio(), "DROP TABLE [TelematicoDettaglio]");
+        QVERIFY(!esisteSX(AlfaPrimoInvio));
+        QVERIFY(!giaInTelematico(AlfaPrimoInvio));
+        QVERIFY(nonElaborato(AlfaPrimoInvio));
+    }
+
+    void leggiImpegnoTrasm_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("impegno");
+        QTest::newRow("1") << QVariant("1") << 1;
+        QTest::newRow("2") << QVariant("2") << 2;
+        QTest::newRow("invalid 3 is passed on") << QVariant("3") << 3;
+        QTest::newRow("0") << QVariant("0") << 0;
+        QTest::newRow("empty") << QVariant("") << 0;
+        QTest::newRow("blank") << QVariant(" ") << 0;
+        QTest::newRow("Null") << QVariant() << 0;
+        QTest::newRow("not a number") << QVariant("X") << 0;
+    }
+    void leggiImpegnoTrasm()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, impegno);
+        testing::impostaTesta(AlfaPrimoInvio, "impegnotrasm", stored);
+        QCOMPARE(declaration::checks::leggiImpegnoTrasm(AlfaPrimoInvio), impegno);
+    }
+
+    void impegnoOfAMissingDeclarationIsNotGiven()
+    {
+        QCOMPARE(declaration::checks::leggiImpegnoTrasm(999), 0);
+    }
+
+    void leggiCorrettivaIntegrativa_data()
+    {
+        QTest::addColumn<QVariant>("correttiva");
+        QTest::addColumn<QVariant>("integrativa");
+        QTest::addColumn<bool>("risultato");
+        QTest::addColumn<int>("flag0");
+        QTest::addColumn<int>("flag1");
+        QTest::newRow("integrative only") << QVariant(0) << QVariant(1) << true << 0 << 1;
+        QTest::newRow("corrective only") << QVariant(1) << QVariant(0) << true << 1 << 0;
+        QTest::newRow("neither") << QVariant(0) << QVariant(0) << false << 0 << 0;
+        QTest::newRow("Null counts as not set") << QVariant() << QVariant() << false << 0 << 0;
+    }
+    void leggiCorrettivaIntegrativa()
+    {
+        QFETCH(QVariant, correttiva);
+        QFETCH(QVariant, integrativa);
+        QFETCH(bool, risultato);
+        QFETCH(int, flag0);
+        QFETCH(int, flag1);
+        testing::impostaTesta(AlfaSecondoInvio, "DichiarCorrett", correttiva);
+        testing::impostaTesta(AlfaSecondoInvio, "DichiarIntegr", integrativa);
+        std::array<int, 2> flags{7, 7};
+        QCOMPARE(declaration::checks::leggiCorrettivaIntegrativa(AlfaSecondoInvio, flags),
+                 risultato);
+        QCOMPARE(flags, (std::array<int, 2>{flag0, flag1}));
+    }
+
+    void correttivaIntegrativaOfAMissingDeclaration()
+    {
+        std::array<int, 2> flags{7, 8};
+        QVERIFY(declaration::checks::leggiCorrettivaIntegrativa(999, flags));
+        QCOMPARE(flags, (std::array<int, 2>{7, 8}));
+    }
+
+    void leggiNumeroInvio()
+    {
+        QCOMPARE(declaration::checks::leggiNumeroInvio(AlfaPrimoInvio), 0);
+        QCOMPARE(declaration::checks::leggiNumeroInvio(AlfaSecondoInvio), 1);
+        QCOMPARE(declaration::checks::leggiNumeroInvio(999), -1);
+    }
+
+    void unhandledReadsReachTheCaller()
+    {
+        core::db::exec(core::cnArchivio(), "DROP TABLE [770Testa]");
+        std::array<int, 2> flags{};
+        QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
+                                 declaration::checks::leggiImpegnoTrasm(AlfaPrimoInvio));
+        QVERIFY_THROWS_EXCEPTION(
+            core::errors::DbError,
+            declaration::checks::leggiCorrettivaIntegrativa(AlfaPrimoInvio, flags));
+        QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
+                                 declaration::checks::leggiNumeroInvio(AlfaPrimoInvio));
+    }
+
+    void aggiornaCaselleProspetti_data()
+    {
+        QTest::addColumn<qint32>("key");
+        QTest::addColumn<QStringList>("caselle"); // ST, SV, SX, SY
+        QTest::newRow("every prospetto")
+            << qint32(AlfaPrimoInvio) << QStringList{"1", "1", "1", "1"};
+        QTest::newRow("ST Regioni only sets ST")
+            << qint32(Rossi) << QStringList{"1", "0", "0", "0"};
+        QTest::newRow("no module") << qint32(Bianchi) << QStringList{"0", "0", "0", "0"};
+    }
+    void aggiornaCaselleProspetti()
+    {
+        QFETCH(qint32, key);
+        QFETCH(QStringList, caselle);
+        QVERIFY(declaration::checks::aggiornaCaselleProspetti(key));
+        QCOMPARE(caselleDi(key), caselle);
+    }
+
+    void caselleStopAtTheFirstFailure()
+    {
+        core::db::exec(core::cnArchivio(), "DROP TABLE [770SVcomuni]");
+        QVERIFY(!declaration::checks::aggiornaCaselleProspetti(AlfaPrimoInvio));
+        QCOMPARE(caselleDi(AlfaPrimoInvio), (QStringList{"1", "X", "X", "X"}));
+    }
+
+private:
+    static QStringList caselleDi(qint32 key)
+    {
+        QSqlQuery q = core::db::exec(core::cnArchivio(),
+                                     "SELECT [CasellaProspettoST], [CasellaProspettoSV], "
+                                     "[CasellaProspettoSX], [CasellaProspettoSY] FROM [770Testa] "
+                                     "WHERE [Key770] = ?",
+                                     {key});
+        QStringList result;
+        if (q.next()) {
+            for (int i = 0; i < 4; ++i)
+                result << q.value(i).toString();
+        }
+        return result;
+    }
+
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+};
+
+TELVARO_TEST(TestStatoDichiarazione)
+#include "tst_statodichiarazione.moc"

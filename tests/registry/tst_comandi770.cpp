@@ -1,0 +1,365 @@
+#include "app/mainwindow.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "lib/fixture_archive.h"
+#include "registry/frmscelta770.h"
+#include "registry/registro.h"
+#include "support/archivioprova.h"
+#include "support/testregistry.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <memory>
+
+using namespace testing::fixture;
+using platform::vbNo;
+using platform::vbYes;
+
+namespace {
+
+template <typename Widget> Widget *control(const QWidget *form, const QString &name)
+{
+    auto *widget = form->findChild<Widget *>(name);
+    if (!widget)
+        qFatal("control %s not found", qPrintable(name));
+    return widget;
+}
+
+QVariant valore(const QString &sql, const QVariantList &params = {})
+{
+    return core::db::scalar(core::cnArchivio(), sql, params);
+}
+
+} // namespace
+
+// The register's commands on the fixture archive.
+class TestComandi770 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_archivio = std::make_unique<testing::ArchivioDiProva>();
+        m_ui = &m_archivio->ui();
+        QVERIFY(registry::mostraScelta770());
+        m_form = registry::scelta770();
+    }
+
+    void cleanup()
+    {
+        delete registry::scelta770();
+        app::scaricaMenuGenerale();
+        const bool consumed = m_ui->allConsumed();
+        const QString pending = m_ui->pendingDescription();
+        m_archivio.reset();
+        QVERIFY2(consumed, qPrintable(pending));
+    }
+
+    void nothingSelectedDoesNothing_data()
+    {
+        QTest::addColumn<QString>("bottone");
+        QTest::addColumn<bool>("codice"); // asks for the access code first
+        for (const char *name : {"cmdInserisciSTErario", "cmdInserisciSX", "cmdInserisciSY"})
+            QTest::newRow(name) << QString::fromLatin1(name) << false;
+        QTest::newRow("SSC_Cancella770") << "SSC_Cancella770" << true;
+        QTest::newRow("SSC_Duplica770") << "SSC_Duplica770" << true;
+    }
+    void nothingSelectedDoesNothing()
+    {
+        QFETCH(QString, bottone);
+        QFETCH(bool, codice);
+        if (codice)
+            m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
+        click(bottone);
+        QVERIFY(m_ui->messages.isEmpty());
+        QVERIFY(m_form->isVisible());
+        QVERIFY(!control<QWidget>(m_form, "fraAttendi")->isVisible());
+        QCOMPARE(valore("SELECT COUNT(*) FROM [770Testa]").toInt(), 12);
+    }
+
+    void aWrongCodeEndsBeforeTheSelection_data()
+    {
+        QTest::addColumn<QString>("bottone");
+        QTest::newRow("Cancella 770") << "SSC_Cancella770";
+        QTest::newRow("Duplica 770") << "SSC_Duplica770";
+    }
+    void aWrongCodeEndsBeforeTheSelection()
+    {
+        QFETCH(QString, bottone);
+        seleziona(Rossi); // deletable, but the code is wrong
+        m_ui->expectInput("52790639");
+        m_ui->expectMessage("Password non corretta! Impossibile procedere.");
+        click(bottone);
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(valore("SELECT COUNT(*) FROM [770Testa]").toInt(), 12);
+    }
+
+    void cancella770()
+    {
+        seleziona(AlfaPrimoInvio); // its supply was sent
+        m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
+        m_ui->expectMessage("Impossibile cancellare un 770 già elaborato!");
+        click("SSC_Cancella770");
+        QCOMPARE(m_ui->messages.last().style, 64);
+
+        // Processed but not sent: deletable; the list no longer shows it.
+        seleziona(Rossi);
+        m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
+        m_ui->expectMessage("Vuoi CANCELLARE il 770 selezionato? (ROSSI  MARIO)", vbYes);
+        m_ui->expectMessage("Vuoi VERAMENTE CANCELLARE", vbYes);
+        click("SSC_Cancella770");
+        QVERIFY(!valore("SELECT 1 FROM [770Testa] WHERE [Key770] = ?", {Rossi}).isValid());
+        QCOMPARE(righeElenco(), 11);
+        QCOMPARE(label("lbCont"), QStringLiteral("Trovate 11 dichiarazioni"));
+
+        // A failure is shown, then the refusal; nothing is deleted.
+        seleziona(Gamma);
+        core::db::exec(core::cnArchivio(), "CREATE TRIGGER guasto BEFORE DELETE ON [770Testa] "
+                                           "BEGIN SELECT RAISE(ABORT, 'guasto simulato'); END");
+        m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
+        m_ui->expectMessage("Vuoi CANCELLARE", vbYes);
+        m_ui->expectMessage("Vuoi VERAMENTE CANCELLARE", vbYes);
+        m_ui->expectMessage("Errore nr. ");
+        m_ui->expectMessage("Cancellazione non effettuata!");
+        click("SSC_Cancella770");
+        QVERIFY(valore("SELECT 1 FROM [770Testa] WHERE [Key770] = ?", {Gamma}).isValid());
+    }
+
+    void duplica770Refusals_data()
+    {
+        QTest::addColumn<qint32>("key");
+        QTest::addColumn<QString>("messaggio");
+        QTest::addColumn<int>("stile");
+        QTest::newRow("processed, not sent")
+            << qint32(Rossi) << "Impossibile duplicare un 770 NON INVIATO!" << 64;
+        QTest::newRow("the firm's newest sending is in no supply")
+            << qint32(AlfaPrimoInvio) << "Impossibile duplicare un 770 NON elaborato!" << 64;
+    }
+    void duplica770Refusals()
+    {
+        QFETCH(qint32, key);
+        QFETCH(QString, messaggio);
+        QFETCH(int, stile);
+        seleziona(key);
+        m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
+        m_ui->expectMessage(messaggio);
+        click("SSC_Duplica770");
+        QCOMPARE(m_ui->messages.last().style, stile);
+        QCOMPARE(valore("SELECT COUNT(*) FROM [770Testa]").toInt(), 12);
+        QVERIFY(!control<QWidget>(m_form, "fraAttendi")->isVisible());
+    }
+
+    void duplica770()
+    {
+        // The firm's newest sending enters a supply: the sent first sending can be copied.
+        testing::inserisciDettaglio(FornituraElaborata, AlfaSecondoInvio, CodFiscAlfa);
+        seleziona(AlfaPrimoInvio);
+        m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
+        m_ui->expectMessage("Duplicazione completata!");
+        click("SSC_Duplica770");
+        const qint32 nuova = Caffe + 1;
+        QCOMPARE(valore("SELECT [NumInvio] FROM [770Testa] WHERE [Key770] = ?", {nuova}).toInt(),
+                 2);
+        QCOMPARE(valore("SELECT COUNT(*) FROM [770SX] WHERE [Key770] = ?", {nuova}).toInt(), 3);
+        // The list shows the firm's declarations, the copy among them.
+        QCOMPARE(righeElenco(), 3);
+        QVERIFY(!control<QWidget>(m_form, "fraAttendi")->isVisible());
+    }
+
+    void insOnABlockedDeclaration()
+    {
+        seleziona(AlfaPrimoInvio);
+        m_ui->expectMessage("Impossibile inserire un nuovo modulo in un 770 già elaborato!");
+        click("cmdInserisciSTErario");
+        QCOMPARE(m_ui->messages.last().style, 64);
+        QCOMPARE(valore("SELECT COUNT(*) FROM [770STerario]").toInt(), 2);
+    }
+
+    void insAddsAModuleAndOpensTheEditor_data()
+    {
+        QTest::addColumn<QString>("bottone");
+        QTest::addColumn<QString>("lista");
+        QTest::addColumn<QString>("titolo");
+        QTest::addColumn<int>("risposta");
+        QTest::addColumn<QString>("primaVoce");
+        QTest::newRow("SV, titled as its table")
+            << "cmdInserisciSV"
+            << "cbModuli_SV"
+            << "Quadro SV Comuni" << int(vbYes) << "Nessun Modulo memorizzato!";
+        QTest::newRow("No: the existing modules stay")
+            << "cmdInserisciSTRegioni"
+            << "cbModuli_STRegioni"
+            << "Quadro ST Regioni" << int(vbNo) << "Modulo nr. 1 di 1";
+        QTest::newRow("No on an empty prospetto")
+            << "cmdInserisciSV"
+            << "cbModuli_SV"
+            << "Quadro SV Comuni" << int(vbNo) << "Nessun Modulo memorizzato!";
+    }
+    void insAddsAModuleAndOpensTheEditor()
+    {
+        QFETCH(QString, bottone);
+        QFETCH(QString, lista);
+        QFETCH(QString, titolo);
+        QFETCH(int, risposta);
+        QFETCH(QString, primaVoce);
+        // Processed but not sent: only a sent supply blocks.
+        seleziona(Rossi);
+        m_ui->expectMessage("Vuoi veramente inserire un nuovo modulo per il 770 selezionato?",
+                            risposta);
+        const bool regioni = lista == QLatin1String("cbModuli_STRegioni");
+        // Then the editor of the prospetto under the title of "Ins.", on its first module; an
+        // empty list opens nothing.
+        if (regioni)
+            // A line in the module, so that leaving the editor purges nothing.
+            core::db::exec(core::cnArchivio(),
+                           "UPDATE [770STregioni] SET [ST014001] = '012016' WHERE [Key770] = ?",
+                           {Rossi});
+        if (regioni || risposta == vbYes) {
+            m_ui->expectModal([&](QWidget *form) {
+                QVERIFY(form->windowTitle().startsWith(titolo + " Ditta: "));
+                // Rossi is in a processed supply: the save button refuses, then leaves.
+                m_ui->expectMessage("Impossibile modificare un 770 già elaborato!");
+                // The new SV module holds no period: leaving the editor purges it.
+                if (!regioni)
+                    m_ui->expectMessage("Per il quadro SV sono stati trovati del record nulli!");
+                form->findChild<QPushButton *>("SSC_Memorizza")->click();
+            });
+        }
+        click(bottone);
+        QCOMPARE(m_ui->messages.first().style, 260);
+        auto *combo = control<QComboBox>(m_form, lista);
+        QCOMPARE(combo->count(), 1);
+        QCOMPARE(combo->itemText(0), primaVoce);
+        QVERIFY(m_form->isVisible());
+    }
+
+    void insOnSxAddsAModuleAndOpensTheSxEditor()
+    {
+        seleziona(Rossi);
+        m_ui->expectMessage("Vuoi veramente inserire un nuovo modulo per il 770 selezionato?",
+                            vbYes);
+        QString titolo;
+        m_ui->expectModal([&](QWidget *editor) {
+            QCOMPARE(editor->objectName(), QStringLiteral("frmPagSX"));
+            titolo = editor->windowTitle();
+        });
+        // The new module holds no amount: leaving the editor purges it.
+        m_ui->expectMessage("sono stati trovati del record nulli!");
+        click("cmdInserisciSX");
+        QVERIFY(titolo.startsWith("Quadro SX Ditta: "));
+        QVERIFY(titolo.endsWith(" Modulo 1 di 1"));
+        auto *combo = control<QComboBox>(m_form, "cbModuli_SX");
+        QCOMPARE(combo->itemText(0), QStringLiteral("Nessun Modulo memorizzato!"));
+        QVERIFY(m_form->isVisible());
+    }
+
+    void frontPageRefreshesTheProspettoBoxes()
+    {
+        seleziona(Rossi); // ST Regioni only; the fixture marks all four
+        QString prospetti;
+        m_ui->expectModal([&](QWidget *pagina) {
+            for (int box = 31; box <= 34; ++box)
+                prospetti +=
+                    control<QLineEdit>(pagina, QStringLiteral("txtInputFrontespizio(%1)").arg(box))
+                        ->text() +
+                    '|';
+        });
+        click("SSC_Frontespizio");
+        QCOMPARE(prospetti, QStringLiteral("X||||"));
+        QVERIFY(!control<QWidget>(m_form, "fraAttendi")->isVisible());
+        QCOMPARE(valore("SELECT [CasellaProspettoST] || [CasellaProspettoSV] || "
+                        "[CasellaProspettoSX] || [CasellaProspettoSY] FROM [770Testa] "
+                        "WHERE [Key770] = ?",
+                        {Rossi})
+                     .toString(),
+                 QStringLiteral("1000"));
+    }
+
+    void nuovo770()
+    {
+        // The dialog opens modally over the hidden register; a declaration is created, its
+        // front page opens, and the dialog comes back empty for the next one.
+        m_ui->expectModal([this](QWidget *dialogo) {
+            QVERIFY(!m_form->isVisible());
+            QCOMPARE(dialogo->objectName(), QStringLiteral("frmNuovo770"));
+            compila(dialogo, "VRDLCU80A01H501Z", "verdi", "luca");
+            m_ui->expectMessage("Vuoi veramente inserire un nuovo 770 con i seguenti dati?\n"
+                                "Codice fiscale = VRDLCU80A01H501Z\nCognome = VERDI\nNome = LUCA",
+                                vbYes);
+            m_ui->expectMessage("Memorizzazione nuovo 770 effettuata!");
+            m_ui->expectMessage("Completa l'inserimento!");
+            m_ui->expectModal([](QWidget *pagina) { // the front page of the new key
+                QCOMPARE(pagina->objectName(), QStringLiteral("frmPagFrontespizio"));
+                QCOMPARE(control<QLineEdit>(pagina, "c770")->text(), QStringLiteral("13"));
+                QCOMPARE(control<QLineEdit>(pagina, "txtInputFrontespizio(3)")->text(),
+                         QStringLiteral("VERDI"));
+            });
+            click(dialogo, "SSC_Inserisci");
+            QVERIFY(dialogo->isVisible());
+            QCOMPARE(control<QLineEdit>(dialogo, "txtCFiscale")->text(), QString());
+            QCOMPARE(control<QLineEdit>(dialogo, "txtNome")->text(), QString());
+            click(dialogo, "SSC_ExitPiccolo");
+        });
+        click("SSC_InserisciNuovo770");
+        QVERIFY(m_form->isVisible());
+        QCOMPARE(righeElenco(), 13);
+        QCOMPARE(valore("SELECT [Cognome] || '|' || [Nome] FROM [770Testa] WHERE [Key770] = 13")
+                     .toString(),
+                 QStringLiteral("VERDI|LUCA"));
+    }
+
+private:
+    void click(const QString &name) { click(m_form, name); }
+    static void click(QWidget *form, const QString &name)
+    {
+        QTest::mouseClick(control<QPushButton>(form, name), Qt::LeftButton);
+    }
+
+    QString label(const char *name) const { return control<QLabel>(m_form, name)->text(); }
+
+    void compila(QWidget *dialogo, const QString &codice, const QString &cognome,
+                 const QString &nome)
+    {
+        QTest::keyClicks(control<QLineEdit>(dialogo, "txtCFiscale"), codice);
+        QTest::keyClicks(control<QLineEdit>(dialogo, "txtCognomeDenominazione"), cognome);
+        QTest::keyClicks(control<QLineEdit>(dialogo, "txtNome"), nome);
+    }
+
+    int righeElenco() const
+    {
+        auto *grid = control<QTableWidget>(m_form, "grid770");
+        int n = 0;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            n += grid->item(row, 1) && !grid->item(row, 1)->text().isEmpty();
+        return n;
+    }
+
+    void seleziona(qint32 key)
+    {
+        auto *grid = control<QTableWidget>(m_form, "grid770");
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            if (grid->item(row, 1) && grid->item(row, 1)->text() == QString::number(key)) {
+                const QModelIndex index = grid->model()->index(row, 4);
+                grid->scrollTo(index);
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                  grid->visualRect(index).center());
+                QCOMPARE(control<QLineEdit>(m_form, "k770")->text(), QString::number(key));
+                return;
+            }
+        }
+        QFAIL("declaration not listed");
+    }
+
+    std::unique_ptr<testing::ArchivioDiProva> m_archivio;
+    platform::ScriptedUi *m_ui = nullptr;
+    registry::frmScelta770 *m_form = nullptr;
+};
+
+TELVARO_TEST(TestComandi770)
+#include "tst_comandi770.moc"

@@ -1,0 +1,555 @@
+#include "app/mainwindow.h"
+#include "core/database.h"
+#include "core/db.h"
+#include "lib/fixture_archive.h"
+#include "lib/modulo_sy.h"
+#include "lib/programfolder.h"
+#include "registry/frmscelta770.h"
+#include "registry/registro.h"
+#include "support/griglie.h"
+#include "support/scripted_ui.h"
+#include "support/testregistry.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace testing::fixture;
+using registry::frmScelta770;
+
+namespace {
+
+const QColor giallo(255, 255, 128);
+const QColor rosso(255, 128, 128);
+
+} // namespace
+
+class TestFrmScelta770 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_ui = std::make_unique<platform::ScriptedUi>();
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        testing::creaArchivioDiProva();
+        QVERIFY(registry::mostraScelta770());
+        m_form = registry::scelta770();
+        QVERIFY(m_form);
+        m_grid = control<QTableWidget>("grid770");
+    }
+
+    void cleanup()
+    {
+        delete registry::scelta770();
+        app::scaricaMenuGenerale();
+        m_folder.reset();
+        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
+        m_ui.reset();
+    }
+
+    void opensWithTheWholeListSortedByName()
+    {
+        QVERIFY(m_form->isVisible());
+        QCOMPARE(m_form->windowTitle(),
+                 QStringLiteral("Telvaro/2017 semplificato del 22/05/2017 --> Seleziona 770"));
+        QCOMPARE(m_grid->columnCount(), 11);
+        const QStringList titoli{
+            "Nr.",        "Key770",     "Vers.",      "CF/PI",
+            "Denomin",    "P/S",        "KeyTestata", "Descrizione file telematico",
+            "Data Elab.", "Data Invio", "Bl."};
+        for (int col = 0; col < 11; ++col) {
+            QCOMPARE(m_grid->horizontalHeaderItem(col)->text(), titoli.at(col));
+            QCOMPARE(m_grid->isColumnHidden(col), col == 1 || col == 6);
+        }
+        // The name takes the room the other columns leave, so that all fit a small screen.
+        QCOMPARE(m_grid->horizontalHeader()->sectionResizeMode(4), QHeaderView::Stretch);
+        QVERIFY(m_grid->columnWidth(4) >= 300);
+        QCOMPARE(label("lbCont"), QStringLiteral("Trovate 12 dichiarazioni"));
+        // A leading blank (a person whose Denominazione is one blank) sorts first; letter case
+        // does not decide the order; equal names keep key order.
+        const QStringList nomi{" ROSSI  MARIO ",
+                               "A_B SRL",
+                               "ALFA COSTRUZIONI SRL",
+                               "ALFA COSTRUZIONI SRL",
+                               "AXB SRL",
+                               "BIANCHI ANNA",
+                               QStringLiteral("CAFFè NERO SRL"),
+                               "GAMMA SRL",
+                               "L'ALBA \"DEI FIORI\" SNC",
+                               "ROSSI TRASPORTI SPA",
+                               "SCONTO 100% SRL",
+                               "SCONTO 1000 SRL"};
+        QCOMPARE(colonna(4), nomi);
+        QCOMPARE(colonna(0),
+                 (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
+        QCOMPARE(m_grid->item(rigaDi(AlfaPrimoInvio), 1)->text(), QStringLiteral("1"));
+        QCOMPARE(m_grid->item(rigaDi(AlfaSecondoInvio), 1)->text(), QStringLiteral("2"));
+        QVERIFY(m_grid->selectedItems().isEmpty());
+
+        auto *cbStampa = control<QComboBox>("cbStampa");
+        QCOMPARE(cbStampa->count(), 2);
+        QCOMPARE(cbStampa->itemText(0), QStringLiteral("Stampa per codice"));
+        QCOMPARE(cbStampa->itemText(1), QStringLiteral("Stampa per mese"));
+        QCOMPARE(cbStampa->currentIndex(), 0);
+        QVERIFY(!control<QWidget>("fraAttendi")->isVisible());
+        QVERIFY(!control<QLineEdit>("k770")->isVisible());
+    }
+
+    void wholeColumnsOnASmallScreen()
+    {
+        QCOMPARE(testing::testiTagliati(m_grid), QStringList());
+        // Whatever letters a 16-character fiscal code holds.
+        const QFontMetrics metriche(m_grid->font());
+        QVERIFY(m_grid->columnWidth(3) > metriche.horizontalAdvance("MMMWWW80M41W501W"));
+        QVERIFY(m_form->width() <= 1024);
+        QVERIFY(m_form->height() <= 768);
+    }
+
+    void rowsShowSendingAndSupplyStatus()
+    {
+        const int primo = rigaDi(AlfaPrimoInvio);
+        QCOMPARE(riga(primo).mid(2),
+                 (QStringList{"0", CodFiscAlfa, "ALFA COSTRUZIONI SRL", "S", "1",
+                              "FORNITURA APRILE", "10/04/2017", "20/04/2017", "*"}));
+        QCOMPARE(sfondo(primo, 7), rosso);
+        QCOMPARE(sfondo(primo, 4), QColor());
+        // The version on the right; every cell of a row at one height.
+        QCOMPARE(m_grid->item(primo, 2)->textAlignment() & Qt::AlignHorizontal_Mask,
+                 int(Qt::AlignRight));
+        for (int col = 0; col < m_grid->columnCount(); ++col) {
+            if (const QTableWidgetItem *item = m_grid->item(primo, col)) {
+                const int verticale = item->textAlignment() & Qt::AlignVertical_Mask;
+                QVERIFY2(verticale == 0 || verticale == Qt::AlignVCenter, qPrintable(item->text()));
+            }
+        }
+
+        const int secondo = rigaDi(AlfaSecondoInvio);
+        QCOMPARE(riga(secondo).mid(2, 4),
+                 (QStringList{"1", CodFiscAlfa, "ALFA COSTRUZIONI SRL", "S"}));
+        QCOMPARE(sfondo(secondo, 4), giallo);
+        QCOMPARE(sfondo(secondo, 2), giallo);
+        QCOMPARE(sfondo(secondo, 3), QColor());
+        QCOMPARE(riga(secondo).mid(6), (QStringList{"", "", "", "", ""}));
+
+        // Processed but not sent: the description and the date, neither "*" nor colour.
+        const int rossi = rigaDi(Rossi);
+        QCOMPARE(riga(rossi).mid(6), (QStringList{"2", "FORNITURA MAGGIO", "02/05/2017", "", ""}));
+        QCOMPARE(sfondo(rossi, 7), QColor());
+        // The fiscal code as stored, trailing blanks included.
+        QCOMPARE(m_grid->item(rigaDi(Bianchi), 3)->text(), CodFiscBianchi + "  ");
+        // Supply membership by key: a changed fiscal code does not free the declaration.
+        QCOMPARE(m_grid->item(rigaDi(Gamma), 7)->text(), QStringLiteral("FORNITURA MAGGIO"));
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<QStringList>("nomi");
+        QTest::newRow("lower case, part of the name")
+            << "struz" << QStringList{"ALFA COSTRUZIONI SRL", "ALFA COSTRUZIONI SRL"};
+        QTest::newRow("companies first, persons only when no company matches")
+            << "rossi" << QStringList{"ROSSI TRASPORTI SPA"};
+        QTest::newRow("a first name") << "Mario" << QStringList{" ROSSI  MARIO "};
+        QTest::newRow("a surname") << "bianchi" << QStringList{"BIANCHI ANNA"};
+        QTest::newRow("% is a plain character") << "100%" << QStringList{"SCONTO 100% SRL"};
+        QTest::newRow("_ is a plain character") << "a_b" << QStringList{"A_B SRL"};
+        QTest::newRow("apostrophe") << "l'alba" << QStringList{"L'ALBA \"DEI FIORI\" SNC"};
+        QTest::newRow("double quote") << "\"dei" << QStringList{"L'ALBA \"DEI FIORI\" SNC"};
+        QTest::newRow("accented letter in either case")
+            << QStringLiteral("caffÈ") << QStringList{QStringLiteral("CAFFè NERO SRL")};
+        QTest::newRow("blanks around the text are trimmed")
+            << "  gamma " << QStringList{"GAMMA SRL"};
+    }
+    void search()
+    {
+        QFETCH(QString, testo);
+        QFETCH(QStringList, nomi);
+        cerca(testo);
+        QCOMPARE(colonna(4), nomi);
+        QCOMPARE(label("lbCont"), QStringLiteral("Trovate %1 dichiarazioni").arg(nomi.size()));
+        QCOMPARE(colonna(0).last(), QString::number(nomi.size()));
+        QVERIFY(m_ui->allConsumed()); // a broken statement would have shown an error
+    }
+
+    void nothingFoundAndEmptyArchive()
+    {
+        cerca("nessuno");
+        QCOMPARE(m_grid->rowCount(), 1);
+        QCOMPARE(colonna(0), QStringList{""});
+        QCOMPARE(label("lbCont"), QStringLiteral("Nessuna dichiarazione 770 da visualizzare"));
+
+        core::db::exec(core::cnArchivio(), "DELETE FROM [770Testa]");
+        QTest::mouseClick(control<QPushButton>("cmdTutti"), Qt::LeftButton);
+        QCOMPARE(m_grid->rowCount(), 1);
+        QCOMPARE(riga(0), QStringList(11));
+        QCOMPARE(label("lbCont"), QStringLiteral("Nessuna dichiarazione 770 da visualizzare"));
+        // "Tutti" keeps the search text.
+        QCOMPARE(control<QLineEdit>("txtSearch")->text(), QStringLiteral("nessuno"));
+
+        // Clicking the empty row selects key 0: nothing named, every module list empty.
+        clickRow(0);
+        QCOMPARE(control<QLineEdit>("k770")->text(), QStringLiteral("0"));
+        QCOMPARE(label("lb770"), QString());
+        QCOMPARE(label("lbCodFiscPI"), QString());
+        for (const char *name : {"cbModuli_STErario", "cbModuli_STRegioni", "cbModuli_SV",
+                                 "cbModuli_SX", "cbModuli_SY"})
+            QCOMPARE(moduli(name), QStringList{"Nessun Modulo memorizzato!|0|grey"});
+    }
+
+    void filterTakesEffectAtTheNextRebuild()
+    {
+        auto *filtro = control<QCheckBox>("chkSoloNonElab");
+        QTest::mouseClick(filtro, Qt::LeftButton);
+        QVERIFY(filtro->isChecked());
+        QCOMPARE(m_grid->rowCount(), 12);
+        QTest::mouseClick(control<QPushButton>("cmdTutti"), Qt::LeftButton);
+        QCOMPARE(label("lbCont"), QStringLiteral("Trovate 9 dichiarazioni"));
+        QCOMPARE(m_grid->rowCount(), 9);
+        for (qint32 key : {AlfaPrimoInvio, Rossi, Gamma})
+            QCOMPARE(rigaDi(key), -1);
+        QCOMPARE(colonna(0).last(), QStringLiteral("9"));
+
+        // Every row filtered out: the list stays empty and the label says so.
+        cerca("alfa costruzioni");
+        QCOMPARE(colonna(4), QStringList{"ALFA COSTRUZIONI SRL"});
+        cerca("gamma"); // found, but in a supply
+        QCOMPARE(m_grid->rowCount(), 1);
+        QCOMPARE(colonna(0), QStringList{""});
+        QCOMPARE(label("lbCont"), QStringLiteral("Nessuna dichiarazione 770 da visualizzare"));
+    }
+
+    void clickSelectsAndFillsModuleLists()
+    {
+        clickRow(rigaDi(AlfaPrimoInvio));
+        QCOMPARE(control<QLineEdit>("k770")->text(), QStringLiteral("1"));
+        QCOMPARE(label("lb770"), QStringLiteral("ALFA COSTRUZIONI SRL"));
+        QCOMPARE(label("lbCodFiscPI"), CodFiscAlfa);
+        QCOMPARE(label("lbDescrTelema"), QStringLiteral("FORNITURA APRILE"));
+        QCOMPARE(label("lbDataElab"), QStringLiteral("10/04/2017"));
+        QCOMPARE(label("lbDataInvio"), QStringLiteral("20/04/2017"));
+        QCOMPARE(label("lbBloccato"), QStringLiteral("*"));
+        QVERIFY(registry::bloccato770());
+        QVERIFY(!m_form->modificabile());
+        // Modules numbered with gaps: counted 1..n in module order, the number as item data.
+        QCOMPARE(moduli("cbModuli_SX"),
+                 (QStringList{"Modulo nr. 1 di 3|1|white", "Modulo nr. 2 di 3|2|white",
+                              "Modulo nr. 3 di 3|5|white"}));
+        QCOMPARE(moduli("cbModuli_STErario"),
+                 (QStringList{"Modulo nr. 1 di 2|1|white", "Modulo nr. 2 di 2|3|white"}));
+        QCOMPARE(moduli("cbModuli_STRegioni"), QStringList{"Nessun Modulo memorizzato!|0|grey"});
+        QCOMPARE(moduli("cbModuli_SV"), QStringList{"Modulo nr. 1 di 1|2|white"});
+        QCOMPARE(moduli("cbModuli_SY"), QStringList{"Modulo nr. 1 di 1|1|white"});
+        QCOMPARE(control<QComboBox>("cbModuli_SX")->currentIndex(), 0);
+
+        // Another row without "*" unblocks; a person's name is trimmed as one text.
+        clickRow(rigaDi(Rossi));
+        QCOMPARE(control<QLineEdit>("k770")->text(), QStringLiteral("3"));
+        QCOMPARE(label("lb770"), QStringLiteral("ROSSI  MARIO"));
+        QCOMPARE(label("lbCodFiscPI"), CodFiscRossi);
+        QCOMPARE(label("lbBloccato"), QString());
+        QVERIFY(!registry::bloccato770());
+        QVERIFY(m_form->modificabile());
+        QCOMPARE(moduli("cbModuli_STRegioni"), QStringList{"Modulo nr. 1 di 1|1|white"});
+        QCOMPARE(moduli("cbModuli_SX"), QStringList{"Nessun Modulo memorizzato!|0|grey"});
+    }
+
+    void rebuildClearsTheSelection()
+    {
+        clickRow(rigaDi(AlfaPrimoInvio));
+        QVERIFY(registry::bloccato770());
+        cerca("alfa");
+        QCOMPARE(control<QLineEdit>("k770")->text(), QString());
+        QVERIFY(!registry::bloccato770());
+        QVERIFY(m_form->modificabile());
+        for (const char *name :
+             {"lb770", "lbCodFiscPI", "lbDescrTelema", "lbDataElab", "lbDataInvio", "lbBloccato"})
+            QCOMPARE(label(name), QString());
+        QCOMPARE(control<QComboBox>("cbModuli_SX")->count(), 0);
+    }
+
+    void myComboFillShowsItsFailure()
+    {
+        auto *combo = control<QComboBox>("cbModuli_SX");
+        m_ui->expectMessage("in myComboFill()");
+        m_form->myComboFill(combo, QStringLiteral("770Testa"), AlfaPrimoInvio);
+        QCOMPARE(m_ui->messages.last().text,
+                 QStringLiteral("Error 3078 (Tabella sconosciuta: 770Testa) in myComboFill()"));
+        QCOMPARE(m_ui->messages.last().style, 0);
+
+        // A table that fails does not stop the other lists.
+        core::db::exec(core::cnArchivio(), "DROP TABLE [770SVcomuni]");
+        m_ui->expectMessage("in myComboFill()");
+        m_form->riempiCombo(AlfaPrimoInvio);
+        QVERIFY(m_ui->messages.last().text.startsWith(QStringLiteral("Error 3078 (")));
+        QCOMPARE(moduli("cbModuli_SY"), QStringList{"Modulo nr. 1 di 1|1|white"});
+    }
+
+    void failedModuleListHoldsNoOtherDeclarationsModules()
+    {
+        clickRow(rigaDi(AlfaPrimoInvio));
+        QCOMPARE(moduli("cbModuli_SX").size(), 3);
+        testing::inserisciModuli("770SX", Rossi, {1, 70000}); // 70000: out of a module's range
+        m_ui->expectMessage("Error 6 (Overflow) in myComboFill()");
+        clickRow(rigaDi(Rossi));
+        QCOMPARE(moduli("cbModuli_SX"), QStringList{"Modulo nr. 1 di 2|1|white"});
+        QCOMPARE(moduli("cbModuli_STRegioni"), QStringList{"Modulo nr. 1 di 1|1|white"});
+    }
+
+    void rientraShowsTheMainWindowAndUnloads()
+    {
+        QTest::mouseClick(control<QPushButton>("SSC_Exit"), Qt::LeftButton);
+        QVERIFY(app::menuGenerale());
+        QVERIFY(app::menuGenerale()->isVisible());
+        QTRY_VERIFY(!registry::scelta770());
+    }
+
+    void menuOpensTheRegisterAndUnloadsTheMainWindow()
+    {
+        delete registry::scelta770();
+        app::MainWindow *menu = app::mostraMenuGenerale();
+        menu->findChild<QAction *>("mnu770Dati")->trigger();
+        QVERIFY(registry::scelta770());
+        QVERIFY(registry::scelta770()->isVisible());
+        QTRY_VERIFY(!app::menuGenerale());
+    }
+
+    // SX has a test of its own below: its fixture modules are purged on leaving.
+    void pageButtonOpensItsEditorOnTheChosenModule_data()
+    {
+        QTest::addColumn<QString>("prospetto");
+        QTest::addColumn<QString>("titolo");
+        QTest::addColumn<QString>("purge"); // the message of the exit's purge, if any
+        QTest::newRow("SV") << "SV"
+                            << "Quadro SV"
+                            << "Per il quadro SV sono stati trovati del record nulli!";
+        // SY modules are never purged on leaving.
+        QTest::newRow("SY") << "SY"
+                            << "Prospetto SY"
+                            << "";
+    }
+    void pageButtonOpensItsEditorOnTheChosenModule()
+    {
+        QFETCH(QString, prospetto);
+        QFETCH(QString, titolo);
+        QFETCH(QString, purge);
+        if (prospetto == QLatin1String("SY"))
+            testing::inserisciModuloSY(AlfaSecondoInvio, 4);
+        else
+            testing::inserisciModulo(QStringLiteral("770SVcomuni"), AlfaSecondoInvio, 4,
+                                     {{"SV002001", "052016"}});
+        clickRow(rigaDi(AlfaSecondoInvio));
+        QString caption;
+        m_ui->expectModal([&](QWidget *editor) {
+            QCOMPARE(editor->objectName(), "frmPag" + prospetto);
+            caption = editor->windowTitle();
+        });
+        // Leaving purges the fixture's modules that hold no period.
+        if (!purge.isEmpty())
+            m_ui->expectMessage(purge);
+        QTest::mouseClick(control<QPushButton>(qPrintable("SSC_Prospetto" + prospetto)),
+                          Qt::LeftButton);
+        QCOMPARE(caption, titolo + QStringLiteral(" Ditta: ALFA COSTRUZIONI SRL (") + CodFiscAlfa +
+                              QStringLiteral(") Modulo 1 di 1"));
+        QCOMPARE(moduli(qPrintable("cbModuli_" + prospetto)),
+                 QStringList{"Modulo nr. 1 di 1|4|white"});
+    }
+
+    void sxButtonOpensTheSxEditorOnTheChosenModule()
+    {
+        clickRow(rigaDi(AlfaSecondoInvio));
+        QString titolo;
+        m_ui->expectModal([&](QWidget *editor) {
+            QCOMPARE(editor->objectName(), QStringLiteral("frmPagSX"));
+            titolo = editor->windowTitle();
+        });
+        // The fixture's SX modules hold no amount: leaving the editor purges them.
+        m_ui->expectMessage("sono stati trovati del record nulli!");
+        QTest::mouseClick(control<QPushButton>("SSC_ProspettoSX"), Qt::LeftButton);
+        QCOMPARE(titolo, QStringLiteral("Quadro SX Ditta: ALFA COSTRUZIONI SRL (") + CodFiscAlfa +
+                             QStringLiteral(") Modulo 1 di 1"));
+        QCOMPARE(moduli("cbModuli_SX"), QStringList{"Nessun Modulo memorizzato!|0|grey"});
+    }
+
+    void tuttiListsEveryDeclaration()
+    {
+        cerca("gamma");
+        QCOMPARE(m_grid->rowCount(), 1);
+        QTest::mouseClick(control<QPushButton>("cmdTutti"), Qt::LeftButton);
+        QCOMPARE(m_grid->rowCount(), 12);
+        QCOMPARE(label("lbCont"), QStringLiteral("Trovate 12 dichiarazioni"));
+    }
+
+    void keyOutOfRangeKeepsTheRowsReadBefore()
+    {
+        // Keys are read in order: the bad one comes last.
+        testing::inserisciDichiarazione(0, 0, "09999999999", "S", "FUORI SCALA SRL");
+        core::db::exec(core::cnArchivio(),
+                       "UPDATE [770Testa] SET [Key770] = 3000000000 WHERE [Key770] = 0");
+        m_ui->expectMessage("Errore nr. 6 ");
+        QTest::mouseClick(control<QPushButton>("cmdTutti"), Qt::LeftButton);
+        QCOMPARE(m_grid->rowCount(), 12);
+        QCOMPARE(label("lbCont"), QStringLiteral("Trovate 12 dichiarazioni"));
+        QCOMPARE(colonna(0).last(), QStringLiteral("12"));
+    }
+
+    // Input that arrives while a long list fills is held back, then handled, not dropped; but
+    // "Tutti" clicked meanwhile asks for no second fill.
+    void inputHeldBackWhileTheListFills()
+    {
+        const int molte = aggiungiDichiarazioni(20000);
+        cerca("nessuno");
+        int righeAlClic = -1;
+        bool trattenuto = false;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, this, [&] {
+            if (m_grid->rowCount() < 3)
+                return;
+            timer.stop();
+            righeAlClic = m_grid->rowCount();
+            QTest::keyClicks(control<QLineEdit>("txtSearch"), "X");
+            QTest::mouseClick(control<QCheckBox>("chkSoloNonElab"), Qt::LeftButton);
+            clickRow(0);
+            QTest::mouseClick(control<QPushButton>("cmdTutti"), Qt::LeftButton);
+            trattenuto = control<QLineEdit>("txtSearch")->text() == "nessuno" &&
+                         !control<QCheckBox>("chkSoloNonElab")->isChecked();
+            // A second fill would list this one too.
+            testing::inserisciDichiarazione(99999, 0, "01111111111", "S", "ULTIMA SRL");
+        });
+        timer.start();
+        m_form->ricerca770(QString());
+        QVERIFY(righeAlClic >= 3 && righeAlClic < 12 + molte);
+        QVERIFY(trattenuto);
+        QCOMPARE(control<QLineEdit>("txtSearch")->text(), QStringLiteral("nessunoX"));
+        QVERIFY(control<QCheckBox>("chkSoloNonElab")->isChecked());
+        QCOMPARE(control<QLineEdit>("k770")->text(), testo(0, 1)); // the row clicked, selected
+        QCOMPARE(m_grid->rowCount(), 12 + molte);
+        QCOMPARE(label("lbCont"), QStringLiteral("Trovate %1 dichiarazioni").arg(12 + molte));
+    }
+
+    void closingWaitsWhileTheListFills()
+    {
+        const int molte = aggiungiDichiarazioni(20000);
+        cerca("nessuno");
+        // Halfway through the fill, the user closes the window from its title bar.
+        bool chiuso = true;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, this, [&] {
+            if (m_grid->rowCount() < 3)
+                return;
+            timer.stop();
+            chiuso = m_form->close();
+        });
+        timer.start();
+        m_form->ricerca770(QString());
+        QVERIFY(!chiuso);
+        QTest::qWait(20); // a deferred unload would happen here
+        QCOMPARE(registry::scelta770(), m_form);
+        QVERIFY(m_form->isVisible());
+        QVERIFY(!app::menuGenerale());
+        QCOMPARE(label("lbCont"), QStringLiteral("Trovate %1 dichiarazioni").arg(12 + molte));
+    }
+
+private:
+    template <typename Widget> Widget *control(const char *name) const
+    {
+        auto *widget = m_form->findChild<Widget *>(QString::fromLatin1(name));
+        if (!widget)
+            qFatal("control %s not found", name);
+        return widget;
+    }
+
+    QString label(const char *name) const { return control<QLabel>(name)->text(); }
+
+    // Companies "DITTA n" with keys from 100: a list long enough to fill in several turns.
+    static int aggiungiDichiarazioni(int numero)
+    {
+        core::db::exec(
+            core::cnArchivio(),
+            "INSERT INTO [770Testa] ([Key770], [NumInvio], [CodFiscDichiarante], [Tipodit], "
+            "[Denominazione], [Cognome], [Nome], [Creaz]) "
+            "WITH RECURSIVE k(x) AS (SELECT 100 UNION ALL SELECT x + 1 FROM k WHERE x < ?) "
+            "SELECT x, 0, printf('%011d', x), 'S', 'DITTA ' || x, '', '', 'M' FROM k",
+            {100 + numero - 1});
+        return numero;
+    }
+
+    void cerca(const QString &testo)
+    {
+        control<QLineEdit>("txtSearch")->setText(testo);
+        QTest::mouseClick(control<QPushButton>("cmdSearch"), Qt::LeftButton);
+    }
+
+    QString testo(int row, int col) const
+    {
+        const QTableWidgetItem *item = m_grid->item(row, col);
+        return item ? item->text() : QString();
+    }
+
+    QStringList colonna(int col) const
+    {
+        QStringList result;
+        for (int row = 0; row < m_grid->rowCount(); ++row)
+            result << testo(row, col);
+        return result;
+    }
+
+    QStringList riga(int row) const
+    {
+        QStringList result;
+        for (int col = 0; col < m_grid->columnCount(); ++col)
+            result << testo(row, col);
+        return result;
+    }
+
+    int rigaDi(qint32 key) const { return colonna(1).indexOf(QString::number(key)); }
+
+    QColor sfondo(int row, int col) const
+    {
+        const QBrush brush = m_grid->item(row, col)->background();
+        return brush.style() == Qt::NoBrush ? QColor() : brush.color();
+    }
+
+    void clickRow(int row)
+    {
+        const QModelIndex index = m_grid->model()->index(row, 4);
+        m_grid->scrollTo(index);
+        QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {},
+                          m_grid->visualRect(index).center());
+    }
+
+    // "text|module|white" or "...|grey" for each item of a module list.
+    QStringList moduli(const char *name) const
+    {
+        auto *combo = control<QComboBox>(name);
+        const QColor base = combo->palette().color(QPalette::Base);
+        const QString colore = base == QColor(255, 255, 255)   ? "white"
+                               : base == QColor(192, 192, 192) ? "grey"
+                                                               : base.name();
+        QStringList result;
+        for (int i = 0; i < combo->count(); ++i)
+            result << combo->itemText(i) + '|' + combo->itemData(i).toString() + '|' + colore;
+        return result;
+    }
+
+    std::unique_ptr<platform::ScriptedUi> m_ui;
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+    frmScelta770 *m_form = nullptr;
+    QTableWidget *m_grid = nullptr;
+};
+
+TELVARO_TEST(TestFrmScelta770)
+#include "tst_frmscelta770.moc"

@@ -1,0 +1,137 @@
+#include "platform/placement.h"
+#include "support/scripted_ui.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace platform {
+
+ScriptedUi::ScriptedUi()
+    : m_previous(setUserInterface(this))
+{
+}
+
+ScriptedUi::~ScriptedUi()
+{
+    setUserInterface(m_previous);
+}
+
+void ScriptedUi::expectMessage(const QString &textPart, int answer)
+{
+    m_messages.enqueue({textPart, answer});
+}
+
+void ScriptedUi::expectInput(const QString &text, bool accepted)
+{
+    m_inputs.enqueue({text, accepted});
+}
+
+void ScriptedUi::expectModal(std::function<void(QWidget *)> user)
+{
+    m_modals.enqueue(std::move(user));
+}
+
+void ScriptedUi::expectFolder(const QString &folder)
+{
+    m_folders.enqueue(folder);
+}
+
+void ScriptedUi::expectOpenFile(const QString &path)
+{
+    m_files.enqueue(path);
+}
+
+bool ScriptedUi::allConsumed() const
+{
+    return unexpected.isEmpty() && m_messages.isEmpty() && m_inputs.isEmpty() &&
+           m_modals.isEmpty() && m_folders.isEmpty() && m_files.isEmpty();
+}
+
+QString ScriptedUi::pendingDescription() const
+{
+    QStringList parts = unexpected;
+    for (const ExpectedMessage &m : m_messages)
+        parts << QStringLiteral("expected message not shown: \"%1\"").arg(m.textPart);
+    if (!m_inputs.isEmpty())
+        parts << QStringLiteral("%1 input box(es) not shown").arg(m_inputs.size());
+    if (!m_modals.isEmpty())
+        parts << QStringLiteral("%1 modal form(s) not shown").arg(m_modals.size());
+    if (!m_folders.isEmpty() || !m_files.isEmpty())
+        parts << QStringLiteral("file or folder dialog not shown");
+    return parts.join('\n');
+}
+
+void ScriptedUi::fail(const QString &what)
+{
+    unexpected << what;
+    throw UnexpectedInteraction(what.toStdString());
+}
+
+int ScriptedUi::msgBox(const QString &text, int style, const QString &title)
+{
+    messages.append({text, style, title});
+    if (m_messages.isEmpty() || !text.contains(m_messages.head().textPart))
+        fail(QStringLiteral("unexpected message (style %1): \"%2\"").arg(style).arg(text));
+    return m_messages.dequeue().answer;
+}
+
+InputBoxResult ScriptedUi::inputBox(const InputBoxOptions &options)
+{
+    inputs.append(options);
+    if (m_inputs.isEmpty())
+        fail(QStringLiteral("unexpected input box: \"%1\"").arg(options.prompt));
+    return m_inputs.dequeue();
+}
+
+void ScriptedUi::showModal(QWidget *form)
+{
+    if (m_modals.isEmpty())
+        fail(QStringLiteral("unexpected modal form: %1").arg(form->objectName()));
+    auto user = m_modals.dequeue();
+    QPointer<QWidget> guard(form);
+    fitToScreen(form);
+    form->show();
+    user(form);
+    if (guard)
+        guard->close();
+}
+
+QString ScriptedUi::openFileName(const QString &caption, const QString &, const QString &)
+{
+    if (m_files.isEmpty())
+        fail(QStringLiteral("unexpected file dialog: %1").arg(caption));
+    return m_files.dequeue();
+}
+
+QString ScriptedUi::folderName(const QString &caption, const QString &)
+{
+    if (m_folders.isEmpty())
+        fail(QStringLiteral("unexpected folder dialog: %1").arg(caption));
+    return m_folders.dequeue();
+}
+
+bool ScriptedUi::openFolder(const QString &path)
+{
+    openedFolders << path;
+    return folderOpens;
+}
+
+bool ScriptedUi::startProgram(const QString &program, const QStringList &arguments)
+{
+    startedPrograms << (QStringList{program} + arguments).join(' ');
+    return true;
+}
+
+void ScriptedUi::pause(int) {}
+
+void ScriptedUi::beep()
+{
+    ++beeps;
+}
+
+void ScriptedUi::endProgram(int exitCode)
+{
+    throw ProgramEnded(exitCode);
+}
+
+} // namespace platform

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/ui.h"
+
+#include <QList>
+#include <QQueue>
+
+#include <functional>
+
+namespace platform {
+
+// A stand-in for the user in tests. It records every message and answers from queues that the
+// test fills; a message, input box or modal form that the test did not expect is recorded as
+// unexpected and thrown as UnexpectedInteraction, so that the test fails.
+class ScriptedUi : public UserInterface
+{
+public:
+    struct Message
+    {
+        QString text;
+        int style = 0;
+        QString title;
+    };
+
+    struct UnexpectedInteraction : std::runtime_error
+    {
+        using std::runtime_error::runtime_error;
+    };
+
+    // Installs itself for its lifetime.
+    ScriptedUi();
+    ~ScriptedUi() override;
+
+    // The next message must contain `textPart` (any text when empty); it is answered `answer`.
+    void expectMessage(const QString &textPart, int answer = vbOK);
+    // The next input box is answered with `text` (accepted) or cancelled.
+    void expectInput(const QString &text, bool accepted = true);
+    // The next modal form is handed to `user`, then closed.
+    void expectModal(std::function<void(QWidget *)> user);
+    void expectFolder(const QString &folder);
+    void expectOpenFile(const QString &path);
+
+    QList<Message> messages;       // every message shown, in order
+    QList<InputBoxOptions> inputs; // every input box shown, in order
+    QStringList unexpected;        // what nobody scripted
+    QStringList startedPrograms;
+    QStringList openedFolders;
+    bool folderOpens = true; // what openFolder answers: False as where no file manager starts
+    int beeps = 0;
+
+    // True when every scripted answer was used and nothing unexpected happened.
+    bool allConsumed() const;
+    QString pendingDescription() const;
+
+    int msgBox(const QString &text, int style, const QString &title) override;
+    InputBoxResult inputBox(const InputBoxOptions &options) override;
+    void showModal(QWidget *form) override;
+    QString openFileName(const QString &caption, const QString &folder,
+                         const QString &filter) override;
+    QString folderName(const QString &caption, const QString &folder) override;
+    bool openFolder(const QString &path) override;
+    bool startProgram(const QString &program, const QStringList &arguments) override;
+    void pause(int milliseconds) override;
+    void beep() override;
+    [[noreturn]] void endProgram(int exitCode) override;
+
+private:
+    [[noreturn]] void fail(const QString &what);
+
+    struct ExpectedMessage
+    {
+        QString textPart;
+        int answer;
+    };
+    QQueue<ExpectedMessage> m_messages;
+    QQueue<InputBoxResult> m_inputs;
+    QQueue<std::function<void(QWidget *)>> m_modals;
+    QQueue<QString> m_folders;
+    QQueue<QString> m_files;
+    UserInterface *m_previous = nullptr;
+};
+
+} // namespace platform
