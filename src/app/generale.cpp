@@ -138,7 +138,8 @@ void Main()
     if (!acquisisciIstanza() &&
         platform::msgBox(QStringLiteral("770/2017 è già in esecuzione!\r\n"
                                         "Vuoi comunque avviare un'altra istanza del programma?"),
-                         308) == platform::vbNo)
+                         platform::vbYesNo + platform::vbExclamation +
+                             platform::vbDefaultButton2) == platform::vbNo)
         platform::endProgram(0);
 
     core::setPercorsoProgramma(QDir::currentPath());
@@ -146,7 +147,7 @@ void Main()
         platform::msgBox(QStringLiteral("'CONFIG.DAT' non trovato in ") +
                              core::percorsoProgramma() +
                              QStringLiteral("\r\nSi prega contattare l'assistenza tecnica."),
-                         48);
+                         platform::vbExclamation);
         platform::endProgram(1);
     }
     platform::processEvents();
@@ -160,7 +161,7 @@ void Main()
     if (!leggiAccesso()) {
         platform::msgBox(QStringLiteral("Impossibile leggere correttamente i dati nella tabella "
                                         "Accesso. Impossibile proseguire!"),
-                         16);
+                         platform::vbCritical);
         core::chiudiDatabaseStampe();
         core::chiudiDatabase();
         platform::endProgram(1);

@@ -105,7 +105,8 @@ void MainWindow::load()
     c.lbPathEXE->setText(QCoreApplication::applicationDirPath());
     c.lbPathArch->setText(core::percorsoArchivi());
     if (services::AggiornaDaWeb())
-        platform::msgBox(QStringLiteral("Errore nella procedura di aggiornamento da WEB"), 48);
+        platform::msgBox(QStringLiteral("Errore nella procedura di aggiornamento da WEB"),
+                         platform::vbExclamation);
     services::scaricaMessaggio();
     services::mostraMessaggio();
 }
@@ -156,7 +157,7 @@ void MainWindow::mnuEsci_Click()
     if (services::invioDBInCorso()) {
         platform::msgBox(QStringLiteral("Impossibile chiudere il programma perché è in corso il "
                                         "salvataggio del database"),
-                         64);
+                         platform::vbInformation);
         return;
     }
     const QString domanda =
@@ -166,10 +167,12 @@ void MainWindow::mnuEsci_Click()
                        "tecnica \r\n"
                        "o ripristinare l'ultimo database salvato");
     try {
-        if (platform::msgBox(domanda, 36) == platform::vbYes && services::mostraSerSaveDB())
+        if (platform::msgBox(domanda, platform::vbYesNo + platform::vbQuestion) ==
+                platform::vbYes &&
+            services::mostraSerSaveDB())
             platform::msgBox(QStringLiteral("Hai salvato i tuoi dati in ") +
                                  core::fileProgramma(QStringLiteral("Salvo/TelvaroDB.mdb")),
-                             48);
+                             platform::vbExclamation);
         const QDate oggi = QDate::currentDate();
         const QString testoOggi = core::values::shortDate(oggi);
         const QString ultimo = services::dataInvioDB();

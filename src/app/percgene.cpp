@@ -250,13 +250,13 @@ private:
         if (stessaCartella(m_cartellaIniziale, c.LabPath->text())) {
             platform::msgBox(QStringLiteral("Non hai cambiato la Configurazione iniziale!\r"
                                             "Continui a lavorare sullo stesso database"),
-                             48);
+                             platform::vbExclamation);
             return;
         }
         platform::msgBox(QStringLiteral("Hai cambiato la Configurazione !\r"
                                         "Se vuoi rendere operativo il nuovo percorso dati devi "
                                         "ripartire"),
-                         48);
+                         platform::vbExclamation);
         core::chiudiDatabase();
         core::chiudiDatabaseStampe();
         platform::endProgram(0);

@@ -212,7 +212,7 @@ void apriDatabase(const std::function<void()> &sceltaCartella)
         if (!esisteFile(percorsoDatabase())) {
             platform::msgBox(QStringLiteral("Percorso ") + percorsoDatabase() +
                                  QStringLiteral(" non valido!"),
-                             48);
+                             platform::vbExclamation);
             if (sceltaCartella)
                 sceltaCartella();
         }
@@ -223,7 +223,7 @@ void apriDatabase(const std::function<void()> &sceltaCartella)
     } catch (const std::exception &error) {
         // Ending without a word would leave the user guessing: say why first.
         chiudiDatabase();
-        core::errors::mostraErrore(error, 16);
+        core::errors::mostraErrore(error, platform::vbCritical);
         platform::endProgram(1);
     }
 }
@@ -232,7 +232,8 @@ bool apriDatabaseStampe()
 {
     const QString path = fileProgramma(QStringLiteral("Rap770stampe.mdb"));
     if (!esisteFile(path)) {
-        platform::msgBox(QStringLiteral("Non esiste il database rap770stampe.mdb!"), 48);
+        platform::msgBox(QStringLiteral("Non esiste il database rap770stampe.mdb!"),
+                         platform::vbExclamation);
         return false;
     }
     try {

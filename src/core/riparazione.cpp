@@ -89,7 +89,7 @@ void mostraCodiceErrore(const std::exception &error)
     platform::msgBox(QStringLiteral("Codice Errore: ") +
                          QString::number(core::errors::numberOf(error)) + QStringLiteral("\r\n") +
                          core::errors::descriptionOf(error),
-                     0);
+                     platform::vbOKOnly);
 }
 
 // Runs `work` on a connection of its own to an existing file, and closes it.
@@ -113,9 +113,9 @@ void ripristinaDatabase(bool avvisa)
     if (avvisa) {
         platform::msgBox(QStringLiteral("ATTENZIONE!! Utilizzare questa utility solo quando \r\n"
                                         "il DataBAse presenti errore non recuperabile!!"),
-                         48);
-        if (platform::msgBox(QStringLiteral("Confermi il ripristino del DataBase?"), 36) !=
-            platform::vbYes)
+                         platform::vbExclamation);
+        if (platform::msgBox(QStringLiteral("Confermi il ripristino del DataBase?"),
+                             platform::vbYesNo + platform::vbQuestion) != platform::vbYes)
             return;
     }
     chiudiDatabase();
@@ -138,7 +138,7 @@ void ripristinaDatabase(bool avvisa)
     }
     apriDatabase(); // a failure here is shown and ends the program
     if (avvisa)
-        platform::msgBox(QStringLiteral("Ripristino DataBase terminato!!"), 0);
+        platform::msgBox(QStringLiteral("Ripristino DataBase terminato!!"), platform::vbOKOnly);
 }
 
 void sostituisciNull(const QString &path)

@@ -67,7 +67,7 @@ bool rifiutaArchivioInUso(const QString &percorso)
     platform::msgBox(QStringLiteral("Percorso archivio anno precedente (") + percorso +
                          QStringLiteral(") non valido: è l'archivio in uso! "
                                         "Impossibile Continuare!"),
-                     48);
+                     platform::vbExclamation);
     return true;
 }
 
@@ -90,7 +90,8 @@ bool ArchivioPrecedente::apriDB770_AnnoPrec()
     // Whatever the outcome, the user hears of a failure once in one command.
     m_stato = Stato::NonDisponibile;
     if (!core::esisteFile(m_percorso)) {
-        platform::msgBox(QStringLiteral("Non esiste il database in ") + m_percorso, 48);
+        platform::msgBox(QStringLiteral("Non esiste il database in ") + m_percorso,
+                         platform::vbExclamation);
         return false;
     }
     if (rifiutaArchivioInUso(m_percorso))

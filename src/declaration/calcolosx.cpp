@@ -193,7 +193,8 @@ void calcolaRiga(qint32 key, double totale, RigaSX &riga)
                                             "Erario/Regioni)!\r\nVuoi forzare il quadro SX "
                                             "con l'importo calcolato (") +
                              core::values::formatAmount(totale) + QStringLiteral(")?"),
-                         292) == platform::vbYes)
+                         platform::vbYesNo + platform::vbQuestion + platform::vbDefaultButton2) ==
+            platform::vbYes)
         c[SX001003] = totale;
     c[SX004003] = core::values::roundAmount((c[SX001002] + c[SX001001]) + c[SX001003]);
     const double credito = core::values::roundAmount((c[SX004002] + c[SX004003]) - c[SX004004]);
@@ -206,7 +207,8 @@ void calcolaRiga(qint32 key, double totale, RigaSX &riga)
                                         QStringLiteral(")\r\nil quale è riportato in "
                                                        "compensazione. Vuoi invece chiederne "
                                                        "il rimborso?"),
-                                    292) == platform::vbYes;
+                                    platform::vbYesNo + platform::vbQuestion +
+                                        platform::vbDefaultButton2) == platform::vbYes;
     const RipartizioneCredito ripartizione = ripartisciCredito(credito, rimborso);
     c[SX004006] = ripartizione.sx004006;
     c[SX004007] = ripartizione.sx004007;

@@ -157,7 +157,7 @@ bool controllaDateVersamenti()
                                                     "versamento con importo pari a zero!\r\n"
                                                     "Correggere gli errori prima di elaborare e "
                                                     "trasmettere il relativo file telematico!"),
-                                 64);
+                                 platform::vbInformation);
         }
         return true;
     } catch (const std::exception &) {

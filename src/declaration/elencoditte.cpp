@@ -43,7 +43,7 @@ QList<QStringList> daElaborare(const std::function<void(int)> &conteggio)
     QList<QStringList> righe;
     const QSqlDatabase cn = core::cnArchivio();
     if (core::db::scalar(cn, "SELECT COUNT(*) FROM [" + core::columns::Testa + "]").toInt() == 0) {
-        platform::msgBox(QStringLiteral("Nessun 770 elaborato!"), 48);
+        platform::msgBox(QStringLiteral("Nessun 770 elaborato!"), platform::vbExclamation);
         return righe;
     }
     // The lookups of one fill share one read transaction: the file lock is taken once, not once
@@ -170,7 +170,7 @@ std::optional<QString> risposta(qint32 key770, const QString &titolo, const QStr
     const platform::InputBoxResult r = platform::inputBox(opzioni);
     const QString testo = r.accepted ? r.text : QString();
     if (testo.trimmed().isEmpty()) {
-        platform::msgBox(QStringLiteral("Nessun inserimento effettuato!"), 16);
+        platform::msgBox(QStringLiteral("Nessun inserimento effettuato!"), platform::vbCritical);
         return std::nullopt;
     }
     return testo;
@@ -286,7 +286,7 @@ bool Canceforni(qint32 keyTestata, const QString &descrizione, const QString &ca
     if (nome.isEmpty()) {
         platform::msgBox(QStringLiteral("Il file della fornitura non è stato cancellato. ") +
                              descrizioneNonValida(),
-                         48);
+                         platform::vbExclamation);
         return true;
     }
     // Supplies recorded before descriptions were kept apart may still share a file: it stays
@@ -297,14 +297,14 @@ bool Canceforni(qint32 keyTestata, const QString &descrizione, const QString &ca
                              .arg(nome)
                              .arg(altra->keyTestata)
                              .arg(altra->descrizione),
-                         48);
+                         platform::vbExclamation);
         return true;
     }
     QFile file(QDir(cartella).filePath(nome));
     if (file.exists() && !file.remove())
         platform::msgBox(QStringLiteral("Impossibile cancellare il file della fornitura ") +
                              file.fileName() + QStringLiteral(": ") + file.errorString(),
-                         48);
+                         platform::vbExclamation);
     return true;
 }
 
@@ -340,7 +340,8 @@ bool chiediCellulare(qint32 key770)
     if (!testo)
         return false;
     if (core::values::Val(testo->trimmed()) == 0) {
-        platform::msgBox(QStringLiteral("Inserire un valore completamente numerico."), 16);
+        platform::msgBox(QStringLiteral("Inserire un valore completamente numerico."),
+                         platform::vbCritical);
         return false;
     }
     QString cifre = *testo;
@@ -350,7 +351,7 @@ bool chiediCellulare(qint32 key770)
         !cifre.isEmpty() && std::all_of(cifre.cbegin(), cifre.cend(),
                                         [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
     if (!numerico) {
-        platform::msgBox(QStringLiteral("Inserire un valore numerico."), 16);
+        platform::msgBox(QStringLiteral("Inserire un valore numerico."), platform::vbCritical);
         return false;
     }
     salvaContatto(key770, QStringLiteral("Cellula"), cifre);

@@ -436,14 +436,14 @@ void LettoreImportazione::annullaDitta(const QString &lettore, const std::except
     avviso(lettore + QStringLiteral(" - Errore = ") +
                QString::number(core::errors::numberOf(error)) + QStringLiteral("\r\n") +
                core::errors::descriptionOf(error),
-           64);
+           platform::vbInformation);
 }
 
 qint16 LettoreImportazione::controllaRecordA(const QString &riga)
 {
     if (leggiCampo770(QStringLiteral("A"), QStringLiteral("CodFornitura"), riga) !=
         QLatin1String("77017")) {
-        avviso(QStringLiteral("Anno fornitura 770 errato"), 48);
+        avviso(QStringLiteral("Anno fornitura 770 errato"), platform::vbExclamation);
         return 1;
     }
     return 0;
@@ -496,7 +496,7 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
             avviso(QStringLiteral("Ditta ") + nome +
                        QStringLiteral(" ha telematico già preparato: lo devi\r\n"
                                       "cancellare. Elaborazione fallita!"),
-                   48);
+                   platform::vbExclamation);
             return;
         }
         if (numInvio > std::numeric_limits<qint16>::max())
@@ -568,7 +568,7 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
                              .arg(nomeCampo, valore);
             if (!motivo.isEmpty()) {
                 ++m_esito.slotScartati;
-                avviso(QStringLiteral("LeggiRecB - Errore = ") + motivo, 64);
+                avviso(QStringLiteral("LeggiRecB - Errore = ") + motivo, platform::vbInformation);
                 continue;
             }
             valori[colonna] = valore;
@@ -628,7 +628,7 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
                                    : QStringLiteral("Record Versamento ('D') num: ");
         avviso(inizio + QString::number(numero) +
                    QStringLiteral(" fuori sequenza: verrà ignorato!!"),
-               48, true);
+               platform::vbExclamation, true);
         return;
     }
     if (!m_ditta) {
@@ -656,7 +656,7 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
         avviso(QStringLiteral("Record num: %1: numero modulo \"%2\" non valido: verrà ignorato!!")
                    .arg(numero)
                    .arg(riga.mid(17, 8).trimmed()),
-               48);
+               platform::vbExclamation);
         return;
     }
     const int modulo = *letto == 0 ? 1 : *letto;
@@ -713,7 +713,7 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
                 ++m_esito.slotScartati;
                 avviso(
                     QStringLiteral("Record num: %1: %2: verrà ignorata!!").arg(numero).arg(motivo),
-                    48);
+                    platform::vbExclamation);
                 continue;
             }
             trovata->valori[colonna] = dato;

@@ -95,7 +95,7 @@ bool eliminaModuliVuoti(int quadro, bool avvisa)
                                                 "Probabilmente hai creato un nuovo modulo ma non "
                                                 "hai immesso nessun dato significativo. Questi "
                                                 "saranno eliminati."),
-                             48);
+                             platform::vbExclamation);
         // A savepoint: the purge may run inside a caller's transaction (the supply's chain).
         core::db::Savepoint transaction(cn, QStringLiteral("elimina_moduli_vuoti"));
         QSqlQuery elimina(cn);
@@ -129,15 +129,18 @@ bool cancellaModulo(qint32 key, int modulo, const QString &tabella)
             throw core::errors::AppError(core::errors::TableNotFound,
                                          QStringLiteral("Tabella sconosciuta: ") + tabella);
         if (!nonElaborato(key)) {
-            platform::msgBox(QStringLiteral("Impossibile cancellare un 770 già elaborato!"), 48);
+            platform::msgBox(QStringLiteral("Impossibile cancellare un 770 già elaborato!"),
+                             platform::vbExclamation);
             return false;
         }
         if (platform::msgBox(QStringLiteral("Vuoi veramente cancellare il modulo ") +
                                  QString::number(modulo) + QString::fromUtf8(suffisso->testo),
-                             292) != platform::vbYes)
+                             platform::vbYesNo + platform::vbQuestion +
+                                 platform::vbDefaultButton2) != platform::vbYes)
             return false;
         if (platform::msgBox(QStringLiteral("Vuoi VERAMENTE proseguire con la cancellazione?"),
-                             292) != platform::vbYes)
+                             platform::vbYesNo + platform::vbQuestion +
+                                 platform::vbDefaultButton2) != platform::vbYes)
             return false;
         const QSqlDatabase cn = core::cnArchivio();
         core::db::Transaction transaction(cn);
@@ -147,7 +150,7 @@ bool cancellaModulo(qint32 key, int modulo, const QString &tabella)
                            QStringLiteral("] WHERE [Key770] = ? AND [Modulo] = ?"),
                        {key, modulo});
         transaction.commit();
-        platform::msgBox(QStringLiteral("Operazione completata"), 64);
+        platform::msgBox(QStringLiteral("Operazione completata"), platform::vbInformation);
         return true;
     } catch (const std::exception &error) {
         core::errors::mostraErrore(error);

@@ -54,7 +54,7 @@ bool importaFornitoriPrecedenti(const QString &percorso)
     if (!esistePercorso(percorso)) {
         platform::msgBox(QStringLiteral("Percorso archivio anno precedente (") + percorso +
                              QStringLiteral(") non valido! Impossibile Continuare!"),
-                         48);
+                         platform::vbExclamation);
         return false;
     }
     if (declaration::sx::rifiutaArchivioInUso(percorso))

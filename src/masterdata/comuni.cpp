@@ -357,8 +357,8 @@ void Comuni::modificaComune()
     }
     eseguiPasso([this] {
         if (!tabellaComuni::modifica(comuneDaiCampi())) {
-            platform::msgBox(QStringLiteral("Non esiste il comune da modificare"), 0,
-                             QStringLiteral("Ricerca per codice"));
+            platform::msgBox(QStringLiteral("Non esiste il comune da modificare"),
+                             platform::vbOKOnly, QStringLiteral("Ricerca per codice"));
             return;
         }
         platform::msgBox(QStringLiteral("Eseguita modifica comuni"));

@@ -14,7 +14,7 @@ void mostraErroreArchivio(const std::exception &error)
                          QStringLiteral("errore n. ") + QString::number(numero));
         return;
     }
-    core::errors::mostraErrore(error, 0);
+    core::errors::mostraErrore(error, platform::vbOKOnly);
 }
 
 bool eseguiPasso(const std::function<void()> &passo)

@@ -299,7 +299,8 @@ void Frmforni::gridFornitori_DblClick(int row)
             platform::msgBox(QStringLiteral("Non esiste il fornitore da cancellare"));
             return;
         }
-        if (platform::msgBox(QStringLiteral("Sei sicuro di voler cancellare ?"), 260,
+        if (platform::msgBox(QStringLiteral("Sei sicuro di voler cancellare ?"),
+                             platform::vbYesNo + platform::vbDefaultButton2,
                              QStringLiteral("Ketrel")) != platform::vbYes)
             return;
         if (!declaration::tabellaFornitori::cancella(chiave)) {

@@ -103,7 +103,7 @@ bool copia(qint32 key, const QStringList &tabelle)
         if (!copiaPerStampa(key, tabella)) {
             platform::msgBox(QStringLiteral("Errore nella generazione della stampa ") + tabella +
                                  QStringLiteral("! Chiamare assistenza tecnica!"),
-                             16);
+                             platform::vbCritical);
             return false;
         }
     }
@@ -265,8 +265,9 @@ bool esportaPDF(qint32 key)
         passo = QStringLiteral("CRYSTAMPA = ") + nome;
         const VoceReport *v = voce(nome);
         if (!v) {
-            platform::msgBox(
-                QStringLiteral("Report richiesto (") + nome + QStringLiteral(") inesistente!"), 16);
+            platform::msgBox(QStringLiteral("Report richiesto (") + nome +
+                                 QStringLiteral(") inesistente!"),
+                             platform::vbCritical);
             return false;
         }
         const printing::report::Template modello = printing::report::readTemplate(
@@ -289,7 +290,7 @@ bool esportaPDF(qint32 key)
                          core::errors::descriptionOf(error));
         if (platform::msgBox(QStringLiteral("Non riesco a generare il PDF. Vuoi comunque vedere "
                                             "l'anteprima? (Potrai comunque salvarla come PDF)"),
-                             36) == platform::vbYes) {
+                             platform::vbYesNo + platform::vbQuestion) == platform::vbYes) {
             // The preview shows the whole declaration: every table it reads is this one's,
             // never what an earlier print of another firm left there.
             if (copia(key, core::TabelleDB())) {
@@ -315,7 +316,7 @@ void esporta(qint32 key, const QString &nome)
     // Where no file manager takes the folder, the user still learns where the PDF went.
     if (!apriCartella(core::fileProgramma(QStringLiteral("770_PDF")) + '/') && scritto)
         platform::msgBox(QStringLiteral("Il PDF è stato salvato in:\n") + percorsoPDF(key, nome),
-                         64);
+                         platform::vbInformation);
 }
 
 } // namespace

@@ -81,7 +81,7 @@ bool rigeneraVersame(qint32 key)
     if (!trovata) {
         platform::msgBox(QStringLiteral("Manca la chiave ") + QString::number(key) +
                              QStringLiteral(". Elab. stampa fallita!"),
-                         64);
+                         platform::vbInformation);
         return true;
     }
 

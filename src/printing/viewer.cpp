@@ -115,7 +115,7 @@ void Viewer::load()
     const platform::OverrideCursor cursore(Qt::BusyCursor);
     const QString modello = modelloViewer(nomeReport());
     if (modello.isEmpty()) {
-        platform::msgBox(QStringLiteral("Nessun report da visualizzare"), 16);
+        platform::msgBox(QStringLiteral("Nessun report da visualizzare"), platform::vbCritical);
         return;
     }
     try {
@@ -150,7 +150,7 @@ void Viewer::stampaConDialogo()
     if (dialogo.exec() != QDialog::Accepted)
         return;
     if (!stampa(printer))
-        platform::msgBox(QStringLiteral("Stampa non riuscita!"), 16);
+        platform::msgBox(QStringLiteral("Stampa non riuscita!"), platform::vbCritical);
 }
 
 bool Viewer::stampa(QPrinter &printer)

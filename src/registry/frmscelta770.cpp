@@ -694,7 +694,7 @@ void frmScelta770::myComboFill(QComboBox *combo, const QString &tabella, qint32 
         platform::msgBox(QStringLiteral("Error ") + QString::number(core::errors::numberOf(error)) +
                              QStringLiteral(" (") + core::errors::descriptionOf(error) +
                              QStringLiteral(") in myComboFill()"),
-                         0);
+                         platform::vbOKOnly);
     }
 }
 

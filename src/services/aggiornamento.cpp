@@ -159,7 +159,8 @@ void scaricaAggiorna()
                 stato() = 1;
         }
         if (AggiornaDaWeb())
-            platform::msgBox(QStringLiteral("Errore nella procedura di aggiornamento da WEB"), 48);
+            platform::msgBox(QStringLiteral("Errore nella procedura di aggiornamento da WEB"),
+                             platform::vbExclamation);
         stato() += 2;
         scriviRighe(sitoGet, {QString::number(stato())});
     } catch (const std::exception &) {
@@ -187,7 +188,7 @@ bool AggiornaDaWeb()
             QStringLiteral("\r\n(Attualmente possiedi la versione del ") +
             core::values::shortDate(core::dataProgramma()) +
             QStringLiteral(")\r\nVuoi procedere allo scarico?");
-        if (platform::msgBox(domanda, 36) != platform::vbYes)
+        if (platform::msgBox(domanda, platform::vbYesNo + platform::vbQuestion) != platform::vbYes)
             return false;
 
         const QString pacchetto = nome + QStringLiteral(".zip");
@@ -228,7 +229,7 @@ bool AggiornaDaWeb()
             QFile::remove(archivio + QStringLiteral(".sig"));
             platform::msgBox(QStringLiteral("Il pacchetto di aggiornamento scaricato non porta "
                                             "una firma valida: aggiornamento rifiutato!"),
-                             16);
+                             platform::vbCritical);
             return false;
         }
         if (!scriviRighe(fileDatiunzip(), {archivio, programmaDaAvviare()}))
@@ -237,9 +238,9 @@ bool AggiornaDaWeb()
         if (core::esisteFile(unpacker))
             platform::ui().startProgram(unpacker, {core::percorsoProgramma()});
         else
-            platform::msgBox(QStringLiteral("Impossibile trovare il file ") + unpacker
-                                 + QStringLiteral("!!!\r\nAggiornamento non possibile!"),
-                             16);
+            platform::msgBox(QStringLiteral("Impossibile trovare il file ") + unpacker +
+                                 QStringLiteral("!!!\r\nAggiornamento non possibile!"),
+                             platform::vbCritical);
         app::fineProgramma();
     } catch (const std::exception &) {
         return true;

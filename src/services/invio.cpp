@@ -152,21 +152,25 @@ int InvioDB::inviadatabase()
             indica->hide();
         switch (esito) {
         case 0:
-            platform::msgBox(QStringLiteral("File inviato correttamente"), 64);
+            platform::msgBox(QStringLiteral("File inviato correttamente"), platform::vbInformation);
             indica->hide();
             platform::processEvents();
-            platform::msgBox(QStringLiteral("Operazione di invio database completata"), 64);
+            platform::msgBox(QStringLiteral("Operazione di invio database completata"),
+                             platform::vbInformation);
             break;
-        case 2: platform::msgBox(QStringLiteral("Il file da trasferire non esiste!"), 16); break;
+        case 2:
+            platform::msgBox(QStringLiteral("Il file da trasferire non esiste!"),
+                             platform::vbCritical);
+            break;
         default:
             platform::msgBox(QStringLiteral("Non riesco a collegarmi al sito per il trasferimento "
                                             "dati!"),
-                             16);
+                             platform::vbCritical);
             break;
         }
     } catch (const std::exception &error) {
         // A failed step is said, never passed over.
-        core::errors::mostraErrore(error, 16);
+        core::errors::mostraErrore(error, platform::vbCritical);
         esito = 1;
     }
     setInvioDBInCorso(false);

@@ -106,7 +106,7 @@ void mostraMessaggio()
     const Messaggio m = leggiMessaggio();
     if (m.presente && m.nrVedi > m.nrVisto) {
         salvaMessaggio(m.id, m.nrVedi, m.testo, true);
-        platform::msgBox(m.testo, 64);
+        platform::msgBox(m.testo, platform::vbInformation);
     }
 }
 

@@ -66,7 +66,8 @@ void avvisoInvioDB(int giorni, const QString &oggi)
         testo += QStringLiteral("Non hai mai inviato il db sul nostro sito.\r\n");
     else if (giorni > 0)
         testo += QStringLiteral("Non invii il database da più di 1 giorni.\r\n");
-    if (platform::msgBox(testo + QStringLiteral("Vuoi inviare il db adesso?"), 4) == platform::vbNo)
+    if (platform::msgBox(testo + QStringLiteral("Vuoi inviare il db adesso?"), platform::vbYesNo) ==
+        platform::vbNo)
         return;
     // The date of the last upload is stored only for an upload that really happened.
     if (!inviadatabase())

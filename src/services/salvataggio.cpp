@@ -265,15 +265,15 @@ void SerSaveDB::salvaDatabase()
                                    "contattare assistenza tecnica.\r\n\r\n"
                                    "Impossibile salvare!\r\n") +
                     error.description(),
-                16);
+                platform::vbCritical);
             core::chiudiDatabase();
             platform::endProgram(1);
         }
-        platform::msgBox(QStringLiteral("Errore: ") + error.description()
-                             + QStringLiteral("\r\ngenerato da: ") + error.passo
-                             + QStringLiteral("  (n. ") + QString::number(numero)
-                             + QStringLiteral(")"),
-                         16, QStringLiteral("Savedb"));
+        platform::msgBox(QStringLiteral("Errore: ") + error.description() +
+                             QStringLiteral("\r\ngenerato da: ") + error.passo +
+                             QStringLiteral("  (n. ") + QString::number(numero) +
+                             QStringLiteral(")"),
+                         platform::vbCritical, QStringLiteral("Savedb"));
         app::fineProgramma();
     }
 }

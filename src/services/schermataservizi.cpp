@@ -135,7 +135,7 @@ void Servizi::cmdAgg770_Click()
     if (!core::esisteFile(programma)) {
         platform::msgBox(QStringLiteral("Programma di aggiornamento inesistente!\r\n"
                                         "Aggiornamento impossibile!!"),
-                         48);
+                         platform::vbExclamation);
         return;
     }
     if (!platform::ui().startProgram(programma, {})) {
@@ -153,15 +153,15 @@ void Servizi::cmdAssistenza_Click()
     if (core::esisteFile(programma))
         platform::ui().startProgram(programma, {});
     else
-        platform::msgBox(QStringLiteral("Programma di teleassistenza inesistente"), 48);
+        platform::msgBox(QStringLiteral("Programma di teleassistenza inesistente"),
+                         platform::vbExclamation);
 }
 
 void Servizi::cmdInviaDBSito_Click()
 {
     if (platform::msgBox(QStringLiteral("Vuoi avviare la procedura di invio database?\r\n"
                                         "L'operazione potrebbe durare alcuni minuti."),
-                         260)
-        != platform::vbYes)
+                         platform::vbYesNo + platform::vbDefaultButton2) != platform::vbYes)
         return;
     hide();
     inviadatabase(); // it says its outcome itself
@@ -181,27 +181,27 @@ void Servizi::cmdSvuota_Click()
                                         "Utilizzarlo solo se si vuole ripetere l'importazione dati "
                                         "per il 770!!\r\n\r\n"
                                         "Confermi la cancellazione?"),
-                         308)
-        != platform::vbYes) {
-        platform::msgBox(QStringLiteral("Comando annullato!!"), 48);
+                         platform::vbYesNo + platform::vbExclamation +
+                             platform::vbDefaultButton2) != platform::vbYes) {
+        platform::msgBox(QStringLiteral("Comando annullato!!"), platform::vbExclamation);
         return;
     }
     platform::OverrideCursor cursore;
     try {
         const bool fornitori = platform::msgBox(QStringLiteral("Vuoi cancellare anche i fornitori "
                                                                "inseriti nel dbase!"),
-                                                292)
-                               == platform::vbYes;
+                                                platform::vbYesNo + platform::vbQuestion +
+                                                    platform::vbDefaultButton2) == platform::vbYes;
         svuotaArchivio(fornitori);
     } catch (const std::exception &error) {
         cursore.restore();
-        core::errors::mostraErrore(error, 16);
+        core::errors::mostraErrore(error, platform::vbCritical);
         return;
     }
     cursore.restore();
     platform::beep();
     platform::beep();
-    platform::msgBox(QStringLiteral("Svuotamento archivio eseguito!"), 48);
+    platform::msgBox(QStringLiteral("Svuotamento archivio eseguito!"), platform::vbExclamation);
 }
 
 void svuotaArchivio(bool ancheFornitori)
@@ -225,9 +225,8 @@ void Servizi::cmdSalvadb_Click()
                                         "In caso di ripetute segnalazioni di errore contattare "
                                         "l'assistenza tecnica \r\n"
                                         "o ripristinare l'ultimo database salvato"),
-                         36)
-        != platform::vbYes) {
-        platform::msgBox(QStringLiteral("Salvataggio archivi annullato!"), 48);
+                         platform::vbYesNo + platform::vbQuestion) != platform::vbYes) {
+        platform::msgBox(QStringLiteral("Salvataggio archivi annullato!"), platform::vbExclamation);
         return;
     }
     setSalvataggioDaServizi(1);
@@ -237,9 +236,9 @@ void Servizi::cmdSalvadb_Click()
         finestra.show();
         finestra.salvaDatabase();
         if (salvataggioDaServizi() == 0)
-            platform::msgBox(QStringLiteral("Hai salvato i tuoi dati in ")
-                                 + fileSalvataggio().slotA,
-                             48);
+            platform::msgBox(QStringLiteral("Hai salvato i tuoi dati in ") +
+                                 fileSalvataggio().slotA,
+                             platform::vbExclamation);
     }
     show();
 }

@@ -167,7 +167,7 @@ bool trasferisciFTP(const QString &host, const QString &user, const QString &pas
         if (verbose)
             platform::msgBox(upload ? QStringLiteral("File transfered!")
                                     : QStringLiteral("File received!"),
-                             64);
+                             platform::vbInformation);
         return true;
     }
     const int code = codiceInternet(t);
@@ -341,9 +341,9 @@ void leggiDatiFTP()
         return;
     if (!scaricaAccount()) {
         const QString address = indirizzoAccount();
-        platform::msgBox(QStringLiteral("Impossibile scaricare ") + address
-                             + QStringLiteral(" da ") + address,
-                         16);
+        platform::msgBox(QStringLiteral("Impossibile scaricare ") + address +
+                             QStringLiteral(" da ") + address,
+                         platform::vbCritical);
     }
 }
 

@@ -305,7 +305,8 @@ void Telema770::Form_Load()
 {
     const QString cartella = QDir(core::percorsoProgramma()).filePath(QStringLiteral("770S17"));
     if (!QDir().mkpath(cartella))
-        platform::msgBox(QStringLiteral("Impossibile creare la cartella ") + cartella, 48);
+        platform::msgBox(QStringLiteral("Impossibile creare la cartella ") + cartella,
+                         platform::vbExclamation);
     c.txtcarte->setText(cartella + QLatin1Char('/'));
     c.txtcarte->setToolTip(c.txtcarte->text());
     intestaGrigliaDitte();
@@ -338,7 +339,8 @@ void Telema770::caricaCombo770()
             core::db::text(q.value(0)).leftJustified(18, QLatin1Char(' '), true) +
             core::db::text(q.value(1)).trimmed());
     if (c.cbFornitori->count() == 0) {
-        platform::msgBox(QStringLiteral("Fornitore 770 telematico  inesistente!!"), 48);
+        platform::msgBox(QStringLiteral("Fornitore 770 telematico  inesistente!!"),
+                         platform::vbExclamation);
         return;
     }
     c.cbFornitori->setCurrentIndex(0);
@@ -478,7 +480,8 @@ void Telema770::gridDitte_Click(int row, int column)
         if (filtro() == declaration::supply::Inviate && c.Tipre->currentIndex() >= 0) {
             for (int r = 0; r < c.gridDitte->rowCount(); ++r) {
                 if (selezionata(r)) {
-                    platform::msgBox(QStringLiteral("Selezionare una ditta alla volta!"), 64);
+                    platform::msgBox(QStringLiteral("Selezionare una ditta alla volta!"),
+                                     platform::vbInformation);
                     return;
                 }
             }

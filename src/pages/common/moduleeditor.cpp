@@ -119,7 +119,8 @@ void ModuleEditor::sposta(int passo)
 {
     verificaCasellaCorrente();
     if (!confrontaTag(this, false)) {
-        if (platform::msgBox(domandaModifiche(), 36) == platform::vbYes) {
+        if (platform::msgBox(domandaModifiche(), platform::vbYesNo + platform::vbQuestion) ==
+            platform::vbYes) {
             // A save that did not complete (refused, failed, declined, blocked) keeps the module
             // on screen, with what was typed.
             const EsitoSalvataggio esito = memorizzaDati();
@@ -134,7 +135,7 @@ void ModuleEditor::sposta(int passo)
                              QStringLiteral(" il limite massimo dei moduli memorizzati in "
                                             "archivio (") +
                              m.cModMAX->text() + QStringLiteral(")."),
-                         64);
+                         platform::vbInformation);
         return;
     }
     const QString indice = m.indexModuli->text();

@@ -360,12 +360,12 @@ void PageEditor::avvisaRigaMancante() const
 {
     if (m_setup.warnMissingModule) {
         platform::msgBox(QStringLiteral("Modulo non trovato in archivio: nessun dato memorizzato!"),
-                         48);
+                         platform::vbExclamation);
         return;
     }
     platform::msgBox(QStringLiteral("Impossibile memorizzare: i dati della pagina non sono più "
                                     "presenti in archivio!"),
-                     16);
+                     platform::vbCritical);
 }
 
 void PageEditor::caricadati()
@@ -400,7 +400,8 @@ EsitoSalvataggio PageEditor::memorizzaDati()
     const qint32 key = chiave();
     const int modulo = moduloCorrente();
     if (editoreModuli() && !declaration::checks::nonElaborato(key)) {
-        platform::msgBox(QStringLiteral("Impossibile modificare un 770 già elaborato!"), 48);
+        platform::msgBox(QStringLiteral("Impossibile modificare un 770 già elaborato!"),
+                         platform::vbExclamation);
         return EsitoSalvataggio::Bloccato;
     }
     if (!m_setup.saveUnchanged && confrontaTag(this, false))
@@ -413,7 +414,7 @@ EsitoSalvataggio PageEditor::memorizzaDati()
             return true;
         } catch (const core::errors::AppError &error) {
             // A box that does not convert is named; the user mends it and saves again.
-            platform::msgBox(error.description(), 48);
+            platform::msgBox(error.description(), platform::vbExclamation);
             return false;
         }
     };
@@ -422,7 +423,7 @@ EsitoSalvataggio PageEditor::memorizzaDati()
     if (!converti())
         return EsitoSalvataggio::Rifiutato;
     if (!controllaDati(modello())) {
-        platform::msgBox(QStringLiteral("Dati non coerenti!"), 16);
+        platform::msgBox(QStringLiteral("Dati non coerenti!"), platform::vbCritical);
         return EsitoSalvataggio::Rifiutato;
     }
     // What is written is what the boxes hold after the check.
@@ -436,11 +437,11 @@ EsitoSalvataggio PageEditor::memorizzaDati()
                              QStringLiteral("\" supera i %1 caratteri previsti. Nessun dato "
                                             "è stato memorizzato.")
                                  .arg(lungo->width),
-                         16);
+                         platform::vbCritical);
         return EsitoSalvataggio::Rifiutato;
     }
     if (!confermaModifica(key, modulo, nomeTabelleDB())) {
-        platform::msgBox(QStringLiteral("Memorizzazione annullata!"), 48);
+        platform::msgBox(QStringLiteral("Memorizzazione annullata!"), platform::vbExclamation);
         return EsitoSalvataggio::Annullato;
     }
     try {
@@ -457,7 +458,7 @@ EsitoSalvataggio PageEditor::memorizzaDati()
         return EsitoSalvataggio::Rifiutato;
     }
     comando([this] { dopoSalvataggio(); });
-    platform::msgBox(QStringLiteral("Memorizzazione completata!"), 64);
+    platform::msgBox(QStringLiteral("Memorizzazione completata!"), platform::vbInformation);
     return EsitoSalvataggio::Salvato;
 }
 

@@ -55,7 +55,7 @@ QString rigo(const PaymentLinesDescription &d, int line)
 
 void avviso(const QString &text)
 {
-    platform::msgBox(text, 48);
+    platform::msgBox(text, platform::vbExclamation);
 }
 
 } // namespace

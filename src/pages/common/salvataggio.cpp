@@ -68,10 +68,11 @@ bool leggiCreazione(std::array<QString, 2> &valori, const QString &tabella, qint
 
 bool confermaModifica(qint32 chiave, int modulo, const QString &tabella)
 {
-    if (platform::msgBox(QStringLiteral("Stai memorizzando un 770 importato automaticamente o "
-                                        "generato manualmente.\r\nVuoi confermare la sua modifica?"),
-                         292)
-        != platform::vbYes)
+    if (platform::msgBox(
+            QStringLiteral("Stai memorizzando un 770 importato automaticamente o "
+                           "generato manualmente.\r\nVuoi confermare la sua modifica?"),
+            platform::vbYesNo + platform::vbQuestion + platform::vbDefaultButton2) !=
+        platform::vbYes)
         return false;
     std::array<QString, 2> valori;
     leggiCreazione(valori, tabella, chiave, modulo);
@@ -85,8 +86,9 @@ bool confermaModifica(qint32 chiave, int modulo, const QString &tabella)
         messaggio += QStringLiteral(" per la prima volta");
     messaggio += data ? QStringLiteral(" in data ") + valori[1]
                       : QStringLiteral(" in data non disponibile");
-    return platform::msgBox(messaggio + QStringLiteral("\r\nVuoi continuare?"), 292)
-           == platform::vbYes;
+    return platform::msgBox(messaggio + QStringLiteral("\r\nVuoi continuare?"),
+                            platform::vbYesNo + platform::vbQuestion +
+                                platform::vbDefaultButton2) == platform::vbYes;
 }
 
 bool segnaModifica(qint32 chiave, const QString &tabella, int modulo)
@@ -100,7 +102,7 @@ bool segnaModifica(qint32 chiave, const QString &tabella, int modulo)
         if (modulo == 0) {
             platform::msgBox(QStringLiteral("Attenzione! Trovato Modulo = 0! Aggiornamento "
                                             "manuale non possibile."),
-                             64);
+                             platform::vbInformation);
             return false;
         }
         sql += QStringLiteral(" AND [Modulo] = ?");

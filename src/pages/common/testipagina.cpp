@@ -57,7 +57,7 @@ bool controllaDataRiferimento(const QString &testo, int modo)
                              QStringLiteral(") per il periodo di riferimento non è valida.\r\n(") +
                              core::values::shortDate(primo) + QStringLiteral(" - ") +
                              core::values::shortDate(ultimo) + ')',
-                         48);
+                         platform::vbExclamation);
         return false;
     }
     const std::optional<QDate> data = core::values::dateFromText(testo);
@@ -67,7 +67,7 @@ bool controllaDataRiferimento(const QString &testo, int modo)
         platform::msgBox(QStringLiteral("La data inserita (") + testo +
                              QStringLiteral(") non è valida.\r\n(deve essere > ") +
                              core::values::shortDate(primo) + ')',
-                         48);
+                         platform::vbExclamation);
         return false;
     }
     return true;
@@ -75,8 +75,9 @@ bool controllaDataRiferimento(const QString &testo, int modo)
 
 void avvisaDataNonValida(const QString &testo)
 {
-    platform::msgBox(QStringLiteral("La data inserita (") + testo + QStringLiteral(") non è valida."),
-                     48);
+    platform::msgBox(QStringLiteral("La data inserita (") + testo +
+                         QStringLiteral(") non è valida."),
+                     platform::vbExclamation);
 }
 
 QString periodoInUscita(const QString &testo, const QString &tag)

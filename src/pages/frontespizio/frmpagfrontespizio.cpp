@@ -113,7 +113,7 @@ bool frmPagFrontespizio::dichiarantePersona() const
 void frmPagFrontespizio::cmdRicCom_Click()
 {
     if (!dichiarantePersona()) {
-        platform::msgBox(avvisoComune, 48);
+        platform::msgBox(avvisoComune, platform::vbExclamation);
         return;
     }
     masterdata::Comuni comuni;
@@ -137,7 +137,7 @@ bool frmPagFrontespizio::eventFilter(QObject *watched, QEvent *event)
         const bool carattere = !key->text().isEmpty() && key->key() != Qt::Key_Tab &&
                                key->key() != Qt::Key_Backtab && key->key() != Qt::Key_Delete;
         if (carattere && dichiarantePersona()) {
-            platform::msgBox(avvisoComune, 48);
+            platform::msgBox(avvisoComune, platform::vbExclamation);
             return true;
         }
         return false;

@@ -314,7 +314,7 @@ bool controllaImpegno(const pages::PageModel &pagina)
                                     "dichiarazione' deve essere sempre compilata.\r\n"
                                     "1 = dichiarazione predisposta dal sostituto.\r\n"
                                     "2 = dichiarazione predisposta da chi effettua l'invio."),
-                     16);
+                     platform::vbCritical);
     return false;
 }
 

@@ -37,7 +37,8 @@ bool controllaDati(pages::PageModel &page, qint32 key770)
                                             "Vuoi forzare il quadro SX con l'importo "
                                             "calcolato (") +
                                  core::values::formatAmount(totale) + QStringLiteral(")?"),
-                             292) == platform::vbYes) {
+                             platform::vbYesNo + platform::vbQuestion +
+                                 platform::vbDefaultButton2) == platform::vbYes) {
             scrivi(page, 1, 3, core::values::numberText(totale));
             c = totale;
         }
@@ -48,7 +49,8 @@ bool controllaDati(pages::PageModel &page, qint32 key770)
         rimborso = platform::msgBox(QStringLiteral("Trovato importo a credito in SX4 colonna 6."
                                                    "\r\nE' stato riportato in compensazione. "
                                                    "Vuoi invece chiederne il rimborso?"),
-                                    292) == platform::vbYes;
+                                    platform::vbYesNo + platform::vbQuestion +
+                                        platform::vbDefaultButton2) == platform::vbYes;
         scrivi(page, 4, 6, core::values::formatAmount(rimborso ? 0 : k6));
         scrivi(page, 4, 7, core::values::formatAmount(rimborso ? k6 : 0));
     }
