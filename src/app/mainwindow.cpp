@@ -189,7 +189,7 @@ void MainWindow::mnuEsci_Click()
         // A failure on the way out must not keep the user in: say it, then end as asked.
         core::errors::mostraErrore(error);
     }
-    fineProgramma();
+    core::fineProgramma();
 }
 
 MainWindow *mostraMenuGenerale()
@@ -213,13 +213,6 @@ void scaricaMenuGenerale()
 MainWindow *menuGenerale()
 {
     return instance();
-}
-
-void fineProgramma()
-{
-    if (core::cnArchivio().isOpen())
-        core::chiudiDatabase();
-    platform::endProgram(0);
 }
 
 } // namespace app

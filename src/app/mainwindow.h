@@ -52,7 +52,4 @@ MainWindow *mostraMenuGenerale();
 void scaricaMenuGenerale();
 MainWindow *menuGenerale();
 
-// Orderly end of the program after start-up.
-[[noreturn]] void fineProgramma();
-
 } // namespace app

@@ -280,4 +280,11 @@ void copiaRapporti(const QString &source, const QString &target)
     }
 }
 
+void fineProgramma()
+{
+    if (cnArchivio().isOpen())
+        chiudiDatabase();
+    platform::endProgram(0);
+}
+
 } // namespace core

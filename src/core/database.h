@@ -58,6 +58,8 @@ void apriDatabase(const std::function<void()> &sceltaCartella = {});
 // Opens Rap770stampe.mdb of the program folder; False (with its message) when it cannot.
 bool apriDatabaseStampe();
 void chiudiDatabase();
+// Orderly end of the program after start-up: the archive is closed first.
+[[noreturn]] void fineProgramma();
 void chiudiDatabaseStampe();
 // Replaces `target` by a copy of `source`; see the messages in the implementation.
 void copiaRapporti(const QString &source, const QString &target);

@@ -1,6 +1,5 @@
 #include "services/aggiornamento.h"
 
-#include "app/mainwindow.h"
 #include "core/database.h"
 #include "core/globals.h"
 #include "core/values.h"
@@ -241,7 +240,7 @@ bool AggiornaDaWeb()
             platform::msgBox(QStringLiteral("Impossibile trovare il file ") + unpacker +
                                  QStringLiteral("!!!\r\nAggiornamento non possibile!"),
                              platform::vbCritical);
-        app::fineProgramma();
+        core::fineProgramma();
     } catch (const std::exception &) {
         return true;
     }

@@ -1,6 +1,5 @@
 #include "services/salvataggio.h"
 
-#include "app/mainwindow.h"
 #include "core/database.h"
 #include "core/globals.h"
 #include "core/interfaccia.h"
@@ -274,7 +273,7 @@ void SerSaveDB::salvaDatabase()
                              QStringLiteral("  (n. ") + QString::number(numero) +
                              QStringLiteral(")"),
                          platform::vbCritical, QStringLiteral("Savedb"));
-        app::fineProgramma();
+        core::fineProgramma();
     }
 }
 

@@ -144,7 +144,7 @@ void Servizi::cmdAgg770_Click()
                          QStringLiteral("\r\nImpossibile avviare ") + programma);
         return;
     }
-    app::fineProgramma();
+    core::fineProgramma();
 }
 
 void Servizi::cmdAssistenza_Click()
