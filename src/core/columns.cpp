@@ -74,28 +74,6 @@ const QStringList &testaRead()
     return names;
 }
 
-const QStringList &testaWritten()
-{
-    static const QStringList names = [] {
-        // The identity of the declaration and of its record B stays as created or imported.
-        const QStringList kept{
-            "Key770",          "NumInvio", "ProgrModulo", "SpazioUtente", "SpazioUtenteIdentDichia",
-            "CodFiscSoftware", "Conferma", "Tipodit"};
-        QStringList written;
-        for (const QString &name : testaRead())
-            if (!kept.contains(name))
-                written << name;
-        return written;
-    }();
-    return names;
-}
-
-const QStringList &testaAll()
-{
-    static const QStringList names = testaRead() + audit();
-    return names;
-}
-
 QString cell(const QString &prefix, int line, int column)
 {
     return prefix + QStringLiteral("%1%2")
@@ -133,18 +111,6 @@ const QList<int> &storedLineColumns(int prospetto)
     static const QList<int> erario{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14};
     static const QList<int> all = range(1, 14);
     return prospetto == ProspettoSTErario ? erario : all;
-}
-
-QStringList stLine(int line)
-{
-    const int prospetto =
-        line >= firstLine(ProspettoSTRegioni) ? ProspettoSTRegioni : ProspettoSTErario;
-    return cellsOf(QStringLiteral("ST"), line, editedLineColumns(prospetto));
-}
-
-QStringList svLine(int line)
-{
-    return cellsOf(QStringLiteral("SV"), line, editedLineColumns(ProspettoSV));
 }
 
 QStringList headerCells(int prospetto)

@@ -50,8 +50,6 @@ const QStringList &audit();
 // (all but Key770, NumInvio, ProgrModulo, SpazioUtente, SpazioUtenteIdentDichia,
 // CodFiscSoftware, Conferma, Tipodit), and every column of the table (the 82, then the audit pair).
 const QStringList &testaRead();
-const QStringList &testaWritten();
-const QStringList &testaAll();
 
 // A prospetto cell: letters, line in three digits, column in three digits ("ST002001").
 QString cell(const QString &letters, int line, int column);
@@ -66,8 +64,6 @@ const QList<int> &editedLineColumns(int prospetto);
 // Every column a payment line has in the table: 001-012 and 014 (ST Erario), 001-014 (others).
 const QList<int> &storedLineColumns(int prospetto);
 // The cells of one payment line that the editor loads and saves (line 2..13 or 14..25).
-QStringList stLine(int line);
-QStringList svLine(int line);
 // The header cells of a module row: ST001001 and ST001002 (both ST tables), SV001001 and
 // SV001002, SY001001 and SY001002; none on SX.
 QStringList headerCells(int prospetto);

@@ -129,17 +129,7 @@ QSqlDatabase cnArchivio()
     return connection(kArchivio);
 }
 
-QSqlDatabase dbArchivio()
-{
-    return connection(kArchivio);
-}
-
 QSqlDatabase cnStampe()
-{
-    return connection(kStampe);
-}
-
-QSqlDatabase dbStampe()
 {
     return connection(kStampe);
 }

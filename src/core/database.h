@@ -10,12 +10,10 @@
 // folder). Both are SQLite files.
 namespace core {
 
-// The main database: one SQLite connection under both of the design's names.
+// The main database.
 QSqlDatabase cnArchivio();
-QSqlDatabase dbArchivio();
 // The report database copy.
 QSqlDatabase cnStampe();
-QSqlDatabase dbStampe();
 
 bool esisteFile(const QString &path);
 

@@ -1,5 +1,7 @@
 #include "core/globals.h"
 
+#include "core/columns.h"
+
 #include <QDir>
 
 namespace core {
@@ -48,11 +50,6 @@ QString unitaArchivi()
     return state().unitaArchivi;
 }
 
-QString unitaArchiviMaiuscola()
-{
-    return state().unitaArchivi.toUpper();
-}
-
 QString cartellaArchivi()
 {
     return state().cartellaArchivi;
@@ -84,8 +81,12 @@ void setConfigurazione(const QString &riga)
 
 const QStringList &TabelleDB()
 {
-    static const QStringList names{"770STERARIO", "770STREGIONI", "770SVCOMUNI",
-                                   "770SX",       "770SY",        "770TESTA"};
+    static const QStringList names = [] {
+        QStringList upper;
+        for (const QString &table : columns::declarationTables())
+            upper << table.toUpper();
+        return upper;
+    }();
     return names;
 }
 

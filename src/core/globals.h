@@ -7,7 +7,7 @@
 
 #include <memory>
 
-// Program-wide values of the shell: set at start-up (the paths again at every reopen of the
+// Program-wide values: set at start-up (the paths again at every reopen of the
 // main database) and otherwise only read.
 namespace core {
 
@@ -20,14 +20,13 @@ QString fileProgramma(const QString &name);
 // From config.dat (see database.h).
 QString rigaConfig();
 QString unitaArchivi();
-QString unitaArchiviMaiuscola();
 QString cartellaArchivi();
 QString percorsoArchivi();
 QString percorsoDatabase();
 void setConfigurazione(const QString &riga); // derives the values above from one line
 
-// The six declaration tables, in the order of the prospetto index (0 ST Erario .. 4 SY, 5 front
-// page).
+// The six declaration tables of core::columns::declarationTables() in upper case, as the
+// register, the editors and the reports name them (0 ST Erario .. 4 SY, 5 front page).
 const QStringList &TabelleDB();
 
 QString versioneDB();

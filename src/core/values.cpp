@@ -288,13 +288,6 @@ QString periodShown(const QString &stored)
     return stored;
 }
 
-QString periodStored(const QString &shown)
-{
-    QString digits = shown;
-    digits.remove('/');
-    return digits;
-}
-
 QString storedDateTime(const QDateTime &moment)
 {
     return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

@@ -64,7 +64,6 @@ struct Period
 std::optional<Period> periodFromMmyyyy(const QString &text); // month 1-12, six digits
 QString mmyyyy(const Period &period);
 QString periodShown(const QString &stored); // "052016" -> "05/2016"; anything else as stored
-QString periodStored(const QString &shown); // "05/2016" -> "052016" (the digits of the mask)
 
 // Date-time as stored in the databases.
 QString storedDateTime(const QDateTime &moment);

@@ -150,11 +150,6 @@ qint32 chiaveMassima()
 
 } // namespace
 
-qint32 ultimaChiave770()
-{
-    return silently<qint32>(0, chiaveMassima);
-}
-
 qint32 prossimaChiave770()
 {
     const qint32 massima = chiaveMassima();
@@ -239,13 +234,6 @@ int maxModulo(qint32 key, const QString &tabella)
                              {key});
         return modulo.isValid() ? core::values::cInt(core::db::number(modulo)) : 0;
     });
-}
-
-int ultimoModulo(qint32 key, int indice)
-{
-    if (indice < 0 || indice > 2)
-        return 0;
-    return maxModulo(key, core::TabelleDB().at(indice));
 }
 
 bool inTelematico(qint32 key)

@@ -34,11 +34,10 @@ bool ultimoInvio(const QString &codFisc, std::array<qint32, 2> &ultimo);
 
 // --- Keys -------------------------------------------------------------------------------------
 
-// The highest key in use: in the six declaration tables and in TelematicoDettaglio, so that
+// The key for a new declaration: the highest key in use plus 1 (1 for an empty archive). The
+// keys in use are those of the six declaration tables and of TelematicoDettaglio, so that
 // neither rows left under a key without 770Testa nor a key that a supply still names are handed
-// to another declaration. 0 when there is none. Never throws.
-qint32 ultimaChiave770();
-// The key for a new declaration: the highest key in use plus 1 (1 for an empty archive).
+// to another declaration.
 qint32 prossimaChiave770();
 
 // --- By key -----------------------------------------------------------------------------------
@@ -63,9 +62,6 @@ int numeroInvio(qint32 key);
 
 // --- Modules ----------------------------------------------------------------------------------
 
-// Highest Modulo of the declaration in prospetto `indice` (0 ST Erario, 1 ST Regioni, 2 SV);
-// 0 for no module or another index. Never throws.
-int ultimoModulo(qint32 key, int indice);
 // Highest Modulo of the declaration in the prospetto table `tabella` (a name of TabelleDB,
 // any letter case); 0 for no module or a name that is not a prospetto table. Never throws.
 int maxModulo(qint32 key, const QString &tabella);

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the shell needs of the master data.
+// What the application needs of the master data.
 namespace masterdata {
 
 // Fills the month names at start-up.

@@ -1,7 +1,6 @@
 #include "platform/firma.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <sodium.h>
 
@@ -46,32 +45,6 @@ bool verificaFirma(const QString &file, const QString &signatureFile, const QByt
     return crypto_sign_final_verify(&state, reinterpret_cast<unsigned char *>(bytes.data()),
                                     reinterpret_cast<const unsigned char *>(publicKey.constData()))
            == 0;
-}
-
-bool firmaFile(const QString &file, const QString &signatureFile, const QByteArray &secretKey)
-{
-    if (!ready() || secretKey.size() != kSecretKeyBytes)
-        return false;
-    crypto_sign_state state;
-    if (!hashFile(file, state))
-        return false;
-    unsigned char signature[crypto_sign_BYTES];
-    crypto_sign_final_create(&state, signature, nullptr,
-                             reinterpret_cast<const unsigned char *>(secretKey.constData()));
-    QSaveFile out(signatureFile);
-    return out.open(QIODevice::WriteOnly)
-           && out.write(reinterpret_cast<const char *>(signature), crypto_sign_BYTES)
-                  == qint64(crypto_sign_BYTES)
-           && out.commit();
-}
-
-void creaChiavi(QByteArray &publicKey, QByteArray &secretKey)
-{
-    ready();
-    publicKey.resize(crypto_sign_PUBLICKEYBYTES);
-    secretKey.resize(crypto_sign_SECRETKEYBYTES);
-    crypto_sign_keypair(reinterpret_cast<unsigned char *>(publicKey.data()),
-                        reinterpret_cast<unsigned char *>(secretKey.data()));
 }
 
 } // namespace platform

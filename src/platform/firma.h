@@ -8,14 +8,8 @@
 namespace platform {
 
 constexpr int kPublicKeyBytes = 32;
-constexpr int kSecretKeyBytes = 64;
 
 // True only when `signatureFile` holds a valid signature of `file` by the holder of `publicKey`.
 bool verificaFirma(const QString &file, const QString &signatureFile, const QByteArray &publicKey);
-
-// Signs `file` into `signatureFile` (the maker's side, and the tests'); False when it cannot.
-bool firmaFile(const QString &file, const QString &signatureFile, const QByteArray &secretKey);
-// A new key pair.
-void creaChiavi(QByteArray &publicKey, QByteArray &secretKey);
 
 } // namespace platform

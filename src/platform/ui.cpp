@@ -200,11 +200,6 @@ public:
         return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
     }
 
-    QString folderName(const QString &caption, const QString &folder) override
-    {
-        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, folder);
-    }
-
     bool openFolder(const QString &path) override
     {
         // The desktop's opener says whether a program took the folder (it fails where no file

@@ -77,9 +77,7 @@ public:
     // Shows the form modally and returns when it is closed.
     virtual void showModal(QWidget *form) = 0;
     virtual QString openFileName(const QString &caption, const QString &folder,
-                                 const QString &filter)
-        = 0;
-    virtual QString folderName(const QString &caption, const QString &folder) = 0;
+                                 const QString &filter) = 0;
     virtual bool openFolder(const QString &path) = 0;
     virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;
     virtual void pause(int milliseconds) = 0;

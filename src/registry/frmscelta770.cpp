@@ -443,10 +443,10 @@ void frmScelta770::impostaGriglia()
     // digits) of the widest of each, a date, a count. The name takes the room that is left.
     auto piuLargo = [grid](const QString &caratteri) {
         QChar largo = caratteri.front();
-        for (QChar c : caratteri)
-            if (grid->fontMetrics().horizontalAdvance(c) >
+        for (QChar carattere : caratteri)
+            if (grid->fontMetrics().horizontalAdvance(carattere) >
                 grid->fontMetrics().horizontalAdvance(largo))
-                largo = c;
+                largo = carattere;
         return QString(largo);
     };
     QStringList esempi(NumeroColonne);

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// What the shell needs of the services: the parameters row, the site transfers, the backup and
-// the upload reminder of the exit road.
+// What the application needs of the services: the parameters row, the site transfers, the backup
+// and the upload reminder of the exit road.
 namespace services {
 
 // Program-wide values of the services.

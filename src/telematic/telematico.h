@@ -1,6 +1,6 @@
 #pragma once
 
-// What the shell needs of the telematic subsystem.
+// What the application needs of the telematic subsystem.
 namespace telematic {
 
 // The telematic screen; False when it could not be shown.

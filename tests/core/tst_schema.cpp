@@ -175,7 +175,8 @@ private slots:
                             << keyAndAudit() + storedLines(core::columns::ProspettoSV);
         QTest::newRow("SX") << core::columns::SX << keyAndAudit() + core::columns::sxStoredCells();
         QTest::newRow("SY") << core::columns::SY << keyAndAudit() + core::columns::syCells();
-        QTest::newRow("front page") << core::columns::Testa << core::columns::testaAll();
+        QTest::newRow("front page")
+            << core::columns::Testa << core::columns::testaRead() + core::columns::audit();
     }
     void declarationTablesMatchTheLists()
     {
@@ -205,8 +206,6 @@ private slots:
         QTest::newRow("municipalities") << main << core::columns::Comuni << core::columns::comuni();
         QTest::newRow("payments list") << int(core::schema::Database::Report)
                                        << core::columns::Versame << core::columns::versame();
-        QTest::newRow("front page written")
-            << main << core::columns::Testa << core::columns::testaWritten();
         QTest::newRow("ST Erario module")
             << main << core::columns::STErario
             << core::columns::moduleCells(core::columns::ProspettoSTErario);
@@ -237,20 +236,8 @@ private slots:
     {
         using namespace core::columns;
         QCOMPARE(core::columns::testaRead().size(), 82);
-        QCOMPARE(core::columns::testaWritten().size(), 74);
-        QVERIFY(!core::columns::testaWritten().contains("Tipodit") &&
-                !core::columns::testaWritten().contains("Conferma"));
-        QVERIFY(core::columns::testaWritten().contains("TipoSostituto"));
         QCOMPARE(core::columns::sxCells().size(), 18);
         QCOMPARE(core::columns::syCells().size(), 159);
-        QCOMPARE(core::columns::stLine(2),
-                 (QStringList{"ST002001", "ST002002", "ST002006", "ST002007", "ST002008",
-                              "ST002009", "ST002010", "ST002011", "ST002014"}));
-        QVERIFY(core::columns::stLine(14).contains("ST014013"));
-        QVERIFY(!core::columns::stLine(13).contains("ST013013"));
-        QCOMPARE(core::columns::svLine(13).size(), 11);
-        QVERIFY(!core::columns::svLine(13).contains("SV013003") &&
-                !core::columns::svLine(13).contains("SV013012"));
         QCOMPARE(core::columns::moduleCells(core::columns::ProspettoSTErario).size(), 1 + 12 * 9);
         QCOMPARE(core::columns::moduleCells(core::columns::ProspettoSTRegioni).size(), 1 + 12 * 10);
         QCOMPARE(core::columns::moduleCells(core::columns::ProspettoSV).size(), 2 + 12 * 11);

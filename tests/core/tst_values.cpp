@@ -200,7 +200,6 @@ private slots:
         QVERIFY(!core::values::periodFromMmyyyy("52016"));
         QCOMPARE(core::values::mmyyyy({1, 2016}), QStringLiteral("012016"));
         QCOMPARE(core::values::periodShown("052016"), QStringLiteral("05/2016"));
-        QCOMPARE(core::values::periodStored("05/2016"), QStringLiteral("052016"));
     }
 };
 

@@ -32,7 +32,6 @@ private slots:
         for (const QString &tabella : core::columns::declarationTables())
             core::db::exec(core::cnArchivio(), "DELETE FROM [" + tabella + "]");
         exec("DELETE FROM [TelematicoDettaglio]");
-        QCOMPARE(declaration::ultimaChiave770(), 0);
         QCOMPARE(declaration::prossimaChiave770(), 1);
     }
 
@@ -59,7 +58,6 @@ private slots:
             testing::inserisciDettaglio(FornituraInviata, inDettaglio, "88888888888");
         if (inSY)
             testing::inserisciModuli("770SY", inSY, {1});
-        QCOMPARE(declaration::ultimaChiave770(), ultima);
         QCOMPARE(declaration::prossimaChiave770(), ultima + 1);
     }
 
@@ -182,29 +180,25 @@ private slots:
     void modules_data()
     {
         QTest::addColumn<qint32>("key");
-        QTest::addColumn<int>("indice");
         QTest::addColumn<QString>("tabella");
         QTest::addColumn<int>("massimo");
-        QTest::newRow("ST Erario 1 and 3") << qint32(AlfaPrimoInvio) << 0 << "770STERARIO" << 3;
-        QTest::newRow("ST Regioni none") << qint32(AlfaPrimoInvio) << 1 << "770STregioni" << 0;
-        QTest::newRow("SV only module 2") << qint32(AlfaPrimoInvio) << 2 << "770svcomuni" << 2;
-        QTest::newRow("SX 1, 2 and 5") << qint32(AlfaPrimoInvio) << 3 << "770SX" << 5;
-        QTest::newRow("SY") << qint32(AlfaPrimoInvio) << 4 << "770SY" << 1;
-        QTest::newRow("no modules") << qint32(Bianchi) << 0 << "770STerario" << 0;
+        QTest::newRow("ST Erario 1 and 3") << qint32(AlfaPrimoInvio) << "770STERARIO" << 3;
+        QTest::newRow("ST Regioni none") << qint32(AlfaPrimoInvio) << "770STregioni" << 0;
+        QTest::newRow("SV only module 2") << qint32(AlfaPrimoInvio) << "770svcomuni" << 2;
+        QTest::newRow("SX 1, 2 and 5") << qint32(AlfaPrimoInvio) << "770SX" << 5;
+        QTest::newRow("SY") << qint32(AlfaPrimoInvio) << "770SY" << 1;
+        QTest::newRow("no modules") << qint32(Bianchi) << "770STerario" << 0;
         QTest::newRow("front page is no prospetto table")
-            << qint32(AlfaPrimoInvio) << 5 << "770Testa" << 0;
+            << qint32(AlfaPrimoInvio) << "770Testa" << 0;
         QTest::newRow("a table name carrying SQL is refused")
-            << qint32(AlfaPrimoInvio) << -1 << "770SX] WHERE 1=1; --" << 0;
+            << qint32(AlfaPrimoInvio) << "770SX] WHERE 1=1; --" << 0;
     }
     void modules()
     {
         QFETCH(qint32, key);
-        QFETCH(int, indice);
         QFETCH(QString, tabella);
         QFETCH(int, massimo);
         QCOMPARE(declaration::maxModulo(key, tabella), massimo);
-        // ultimoModulo serves the three payment prospetti only.
-        QCOMPARE(declaration::ultimoModulo(key, indice), indice >= 0 && indice <= 2 ? massimo : 0);
     }
 
     void supplies_data()
@@ -265,7 +259,6 @@ private slots:
         QVERIFY(!declaration::statoTelematico(AlfaPrimoInvio, stato));
         QCOMPARE(stato, QStringList{"untouched"});
         QVERIFY(!declaration::inTelematico(AlfaPrimoInvio));
-        QCOMPARE(declaration::ultimaChiave770(), 0);
         QVERIFY_THROWS_EXCEPTION(core::errors::DbError, declaration::prossimaChiave770());
 
         exec("DROP TABLE [770SX]");

@@ -35,8 +35,9 @@ constexpr qint32 Societa = 21;
 
 QVariantMap riga(qint32 key)
 {
-    const std::optional<QVariantMap> r = pages::leggiRiga(core::cnArchivio(), core::columns::Testa,
-                                                          core::columns::testaAll(), key, 0);
+    const std::optional<QVariantMap> r =
+        pages::leggiRiga(core::cnArchivio(), core::columns::Testa,
+                         core::columns::testaRead() + core::columns::audit(), key, 0);
     return r.value_or(QVariantMap());
 }
 

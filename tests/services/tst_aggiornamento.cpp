@@ -2,10 +2,10 @@
 
 #include "lib/programfolder.h"
 #include "platform/archivio_zip.h"
-#include "platform/firma.h"
 #include "services/aggiornamento.h"
 #include "services/servizi.h"
 #include "services/sito.h"
+#include "support/firmaprova.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
@@ -65,7 +65,7 @@ class tst_aggiornamento : public QObject
         platform::zipOneFile(path, source, entry, {});
         QFile::remove(path + ".sig");
         if (!secret.isEmpty())
-            QVERIFY(platform::firmaFile(path, path + ".sig", secret));
+            QVERIFY(testing::firmaFile(path, path + ".sig", secret));
     }
 
     // One byte more after the signature was made.
@@ -89,7 +89,7 @@ class tst_aggiornamento : public QObject
 private slots:
     void initTestCase()
     {
-        platform::creaChiavi(m_public, m_secret);
+        testing::creaChiavi(m_public, m_secret);
         m_sito = std::make_unique<SitoDiProva>();
         QVERIFY(m_sito->running());
         m_sito->pubblicaAccount(SitoDiProva::kUtente, SitoDiProva::kPassword);
@@ -223,7 +223,7 @@ private slots:
     {
         QFETCH(QString, fault);
         QByteArray otherPublic, otherSecret;
-        platform::creaChiavi(otherPublic, otherSecret);
+        testing::creaChiavi(otherPublic, otherSecret);
         pacchetto(remoto(), "LEGGIMI.txt", "nuova versione",
                   fault == "unsigned" ? QByteArray() : fault == "other key" ? otherSecret : m_secret);
         if (fault == "tampered")

@@ -31,11 +31,6 @@ void ScriptedUi::expectModal(std::function<void(QWidget *)> user)
     m_modals.enqueue(std::move(user));
 }
 
-void ScriptedUi::expectFolder(const QString &folder)
-{
-    m_folders.enqueue(folder);
-}
-
 void ScriptedUi::expectOpenFile(const QString &path)
 {
     m_files.enqueue(path);
@@ -44,7 +39,7 @@ void ScriptedUi::expectOpenFile(const QString &path)
 bool ScriptedUi::allConsumed() const
 {
     return unexpected.isEmpty() && m_messages.isEmpty() && m_inputs.isEmpty() &&
-           m_modals.isEmpty() && m_folders.isEmpty() && m_files.isEmpty();
+           m_modals.isEmpty() && m_files.isEmpty();
 }
 
 QString ScriptedUi::pendingDescription() const
@@ -56,8 +51,8 @@ QString ScriptedUi::pendingDescription() const
         parts << QStringLiteral("%1 input box(es) not shown").arg(m_inputs.size());
     if (!m_modals.isEmpty())
         parts << QStringLiteral("%1 modal form(s) not shown").arg(m_modals.size());
-    if (!m_folders.isEmpty() || !m_files.isEmpty())
-        parts << QStringLiteral("file or folder dialog not shown");
+    if (!m_files.isEmpty())
+        parts << QStringLiteral("file dialog not shown");
     return parts.join('\n');
 }
 
@@ -101,13 +96,6 @@ QString ScriptedUi::openFileName(const QString &caption, const QString &, const 
     if (m_files.isEmpty())
         fail(QStringLiteral("unexpected file dialog: %1").arg(caption));
     return m_files.dequeue();
-}
-
-QString ScriptedUi::folderName(const QString &caption, const QString &)
-{
-    if (m_folders.isEmpty())
-        fail(QStringLiteral("unexpected folder dialog: %1").arg(caption));
-    return m_folders.dequeue();
 }
 
 bool ScriptedUi::openFolder(const QString &path)

@@ -37,7 +37,6 @@ public:
     void expectInput(const QString &text, bool accepted = true);
     // The next modal form is handed to `user`, then closed.
     void expectModal(std::function<void(QWidget *)> user);
-    void expectFolder(const QString &folder);
     void expectOpenFile(const QString &path);
 
     QList<Message> messages;       // every message shown, in order
@@ -57,7 +56,6 @@ public:
     void showModal(QWidget *form) override;
     QString openFileName(const QString &caption, const QString &folder,
                          const QString &filter) override;
-    QString folderName(const QString &caption, const QString &folder) override;
     bool openFolder(const QString &path) override;
     bool startProgram(const QString &program, const QStringList &arguments) override;
     void pause(int milliseconds) override;
@@ -75,7 +73,6 @@ private:
     QQueue<ExpectedMessage> m_messages;
     QQueue<InputBoxResult> m_inputs;
     QQueue<std::function<void(QWidget *)>> m_modals;
-    QQueue<QString> m_folders;
     QQueue<QString> m_files;
     UserInterface *m_previous = nullptr;
 };

@@ -31,7 +31,6 @@ public:
     platform::InputBoxResult inputBox(const platform::InputBoxOptions &) override { return {}; }
     void showModal(QWidget *) override {}
     QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString folderName(const QString &, const QString &) override { return {}; }
     bool openFolder(const QString &) override { return false; }
     bool startProgram(const QString &, const QStringList &) override { return false; }
     void pause(int) override {}

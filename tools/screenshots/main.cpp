@@ -85,11 +85,7 @@ public:
         if (!savedNames().contains(form->objectName()))
             save(form, form->objectName());
     }
-    QString openFileName(const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString folderName(const QString &, const QString &) override { return {}; }
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
     bool openFolder(const QString &) override { return true; }
     bool startProgram(const QString &, const QStringList &) override { return false; }
     void pause(int) override {}

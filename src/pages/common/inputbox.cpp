@@ -374,7 +374,6 @@ void DatePicker::setData(const std::optional<QDate> &date)
         m_data->clear(); // no date shows an empty box
     }
     m_impostando = false;
-    emit valoreCambiato();
 }
 
 void DatePicker::testoDigitato(const QString &text)

@@ -166,9 +166,6 @@ public:
     QCheckBox *spunta() const { return m_spunta; }
     QLineEdit *campoData() const { return m_data; }
 
-signals:
-    void valoreCambiato();
-
 private:
     void focusCambiato(QWidget *old, QWidget *now);
     bool contiene(const QWidget *widget) const;
