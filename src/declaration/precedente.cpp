@@ -5,7 +5,7 @@
 #include "core/db.h"
 #include "core/globals.h"
 #include "core/values.h"
-#include "declaration/archivioprecedente.h"
+#include "declaration/annoprecedente.h"
 #include "declaration/lookups.h"
 #include "declaration/tabellafornitori.h"
 #include "platform/ui.h"

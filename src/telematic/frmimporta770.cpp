@@ -2,7 +2,7 @@
 
 #include "core/errors.h"
 #include "core/interfaccia.h"
-#include "declaration/archivioprecedente.h"
+#include "declaration/annoprecedente.h"
 #include "declaration/importazione.h"
 #include "declaration/precedente.h"
 #include "platform/ui.h"
