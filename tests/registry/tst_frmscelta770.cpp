@@ -367,6 +367,25 @@ private slots:
                  QStringList{"Modulo nr. 1 di 1|4|white"});
     }
 
+    void aModuleDeletedInItsEditorLeavesTheListAtOnce()
+    {
+        testing::inserisciModuloSY(AlfaSecondoInvio, 4);
+        testing::inserisciModuloSY(AlfaSecondoInvio, 6);
+        clickRow(rigaDi(AlfaSecondoInvio));
+        m_ui->expectMessage("Vuoi veramente cancellare il modulo 4 del quadro SY?", platform::vbYes);
+        m_ui->expectMessage("Vuoi VERAMENTE proseguire con la cancellazione?", platform::vbYes);
+        m_ui->expectMessage("Operazione completata");
+        QStringList mentreEsce;
+        m_ui->expectModal([&](QWidget *editor) {
+            editor->findChild<QCheckBox *>("chkCancella")->setChecked(true);
+            QTest::mouseClick(editor->findChild<QPushButton *>("SSC_Memorizza"), Qt::LeftButton);
+            mentreEsce = moduli("cbModuli_SY");
+        });
+        QTest::mouseClick(control<QPushButton>("SSC_ProspettoSY"), Qt::LeftButton);
+        QCOMPARE(mentreEsce, QStringList{"Modulo nr. 1 di 1|6|white"});
+        QCOMPARE(moduli("cbModuli_SY"), QStringList{"Modulo nr. 1 di 1|6|white"});
+    }
+
     void sxButtonOpensTheSxEditorOnTheChosenModule()
     {
         clickRow(rigaDi(AlfaSecondoInvio));
