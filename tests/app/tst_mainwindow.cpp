@@ -183,13 +183,20 @@ private slots:
         QTest::addColumn<QString>("schermo");      // the screen it shows
         QTest::addColumn<QString>("uscita");       // where the user leaves it
         QTest::addColumn<QStringList>("messaggi"); // what the screen says on an empty archive
-        QTest::newRow("register") << "mnu770Dati" << "frmScelta770" << "SSC_Exit" << QStringList();
+        QTest::newRow("register") << "mnu770Dati"
+                                  << "frmScelta770"
+                                  << "SSC_Exit" << QStringList();
         QTest::newRow("telematic")
-            << "mnu770File" << "Telema770" << "SSC_Rientra"
+            << "mnu770File"
+            << "Telema770"
+            << "SSC_Rientra"
             << QStringList{"Nessun 770 elaborato!", "Fornitore 770 telematico  inesistente!!"};
-        QTest::newRow("intermediaries")
-            << "mnuForn" << "Frmforni" << "SSC_Rientra" << QStringList();
-        QTest::newRow("services") << "mnusalvaDB" << "Servizi" << "mnuEsci" << QStringList();
+        QTest::newRow("intermediaries") << "mnuForn"
+                                        << "Frmforni"
+                                        << "SSC_Rientra" << QStringList();
+        QTest::newRow("services") << "mnusalvaDB"
+                                  << "Servizi"
+                                  << "mnuEsci" << QStringList();
     }
     void aScreenOfTheMenuBringsTheMainWindowBack()
     {

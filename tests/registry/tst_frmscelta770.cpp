@@ -372,7 +372,8 @@ private slots:
         testing::inserisciModuloSY(AlfaSecondoInvio, 4);
         testing::inserisciModuloSY(AlfaSecondoInvio, 6);
         clickRow(rigaDi(AlfaSecondoInvio));
-        m_ui->expectMessage("Vuoi veramente cancellare il modulo 4 del quadro SY?", platform::vbYes);
+        m_ui->expectMessage("Vuoi veramente cancellare il modulo 4 del quadro SY?",
+                            platform::vbYes);
         m_ui->expectMessage("Vuoi VERAMENTE proseguire con la cancellazione?", platform::vbYes);
         m_ui->expectMessage("Operazione completata");
         QStringList mentreEsce;
