@@ -132,7 +132,7 @@ private:
     bool m_scartaRicerche = false; // the input held back by a fill is being handled
 };
 
-// The register shown now, or nullptr (the page editors refill its module lists).
+// The register shown now, or nullptr (frmNuovo770 has it read its module lists again).
 frmScelta770 *scelta770();
 // Program-wide: the selected declaration's supply has a sending date.
 bool bloccato770();
