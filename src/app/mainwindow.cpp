@@ -7,9 +7,13 @@
 #include "core/interfaccia.h"
 #include "core/values.h"
 #include "masterdata/anagrafiche.h"
+#include "masterdata/frmforni.h"
 #include "platform/ui.h"
+#include "registry/frmscelta770.h"
 #include "registry/registro.h"
+#include "services/schermataservizi.h"
 #include "services/servizi.h"
+#include "telematic/telema770.h"
 #include "telematic/telematico.h"
 
 #include <QAction>
@@ -28,6 +32,17 @@ QPointer<MainWindow> &instance()
 {
     static QPointer<MainWindow> window;
     return window;
+}
+
+// The way back from a screen. The main window was unloaded when the screen was shown, so it is
+// loaded again here; a failure is shown, and the screen still closes.
+void tornaAlMenu()
+{
+    try {
+        mostraMenuGenerale();
+    } catch (const std::exception &error) {
+        core::errors::mostraErrore(error);
+    }
 }
 
 } // namespace
@@ -129,10 +144,14 @@ void MainWindow::closeEvent(QCloseEvent *e)
     mnuEsci_Click();
 }
 
-void MainWindow::showModeless(bool (*mostra)())
+template <typename Screen> void MainWindow::showModeless(Screen *(*mostra)())
 {
     try {
-        if (mostra()) {
+        if (Screen *screen = mostra()) {
+            // The screen, not this window, carries the connection: this window is gone by the
+            // time the user leaves the screen. A screen shown again keeps one connection.
+            disconnect(screen, &Screen::chiuso, screen, nullptr);
+            connect(screen, &Screen::chiuso, screen, &tornaAlMenu);
             m_leaving = true;
             close();
         }

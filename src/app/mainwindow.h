@@ -40,8 +40,9 @@ private:
     void buildControls();
     void load();
     void mnuImpo770_Click();
-    // Shows a modeless screen; when it was shown, the main window unloads.
-    void showModeless(bool (*mostra)());
+    // Shows a modeless screen; when it was shown, the main window unloads, and it is shown
+    // again when the screen says that the user left it.
+    template <typename Screen> void showModeless(Screen *(*mostra)());
 
     Controls c;
     bool m_leaving = false;

@@ -3,9 +3,12 @@
 // What the application needs of the master data.
 namespace masterdata {
 
+class Frmforni;
+
 // Fills the month names at start-up.
 void caricaMesiProvince();
-// Shows the intermediaries form Frmforni modeless; False when it could not be shown.
-bool mostraFrmforni();
+// Shows the intermediaries form Frmforni modeless and returns it; nullptr when it could not be
+// shown.
+Frmforni *mostraFrmforni();
 
 } // namespace masterdata

@@ -1,6 +1,5 @@
 #include "masterdata/frmforni.h"
 
-#include "app/mainwindow.h"
 #include "core/interfaccia.h"
 #include "core/maiuscole.h"
 #include "core/values.h"
@@ -320,9 +319,9 @@ void Frmforni::SSC_Rientra_Click()
 
 void Frmforni::closeEvent(QCloseEvent *event)
 {
-    // Leaving the form, by "Rientra" or by the window's close, goes back to the main window.
+    // Leaving the form, by "Rientra" or by the window's close, is always allowed.
     event->accept();
-    app::mostraMenuGenerale();
+    emit chiuso();
 }
 
 bool Frmforni::inInserimento() const
@@ -367,14 +366,14 @@ Frmforni *frmforniAperto()
     return istanza();
 }
 
-bool mostraFrmforni()
+Frmforni *mostraFrmforni()
 {
     if (!istanza())
         istanza() = new Frmforni;
     istanza()->show();
     istanza()->raise();
     istanza()->activateWindow();
-    return true;
+    return istanza();
 }
 
 } // namespace masterdata

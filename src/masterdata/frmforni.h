@@ -14,7 +14,7 @@ class QTableWidget;
 namespace masterdata {
 
 // "Inserimento modifica canc. fornitori": the list of the intermediaries with insert, change and
-// delete. Shown modeless in place of the main window, which it shows again when the user leaves.
+// delete. Shown modeless in place of the main window; says when the user leaves it.
 class Frmforni : public QWidget
 {
     Q_OBJECT
@@ -28,6 +28,10 @@ public:
     void caricaFornitore();
     void inserisciFornitore();
     void modificaFornitore();
+
+signals:
+    // The user left the form ("Rientra" or the window's close).
+    void chiuso();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -9,6 +9,7 @@
 #include "pages/common/pageeditor.h"
 #include "pages/common/routinepagina.h"
 #include "platform/ui.h"
+#include "registry/frmscelta770.h"
 #include "registry/nuovo770.h"
 
 #include <QComboBox>
@@ -193,6 +194,11 @@ void frmNuovo770::SSC_Inserisci_Click()
         platform::HiddenWhileWaiting nascosto(this);
         std::unique_ptr<pages::PageEditor> frontespizio =
             pages::creaEditore(core::columns::Frontespizio);
+        // As after every editor, the register reads its module lists again.
+        connect(frontespizio.get(), &pages::PageEditor::lasciato, this, [](qint32 chiave) {
+            if (frmScelta770 *registro = scelta770())
+                registro->riempiCombo(chiave);
+        });
         pages::apriPagina(cognomeDenominazione, codice, key, *frontespizio,
                           QStringLiteral("Frontespizio"), nullptr, 0);
     }

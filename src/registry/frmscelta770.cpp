@@ -1,6 +1,5 @@
 #include "registry/frmscelta770.h"
 
-#include "app/mainwindow.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -389,12 +388,8 @@ void frmScelta770::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
-    try {
-        app::mostraMenuGenerale();
-    } catch (const std::exception &error) {
-        core::errors::mostraErrore(error);
-    }
     e->accept();
+    emit chiuso();
 }
 
 void frmScelta770::SSC_Exit_Click()
@@ -708,14 +703,14 @@ bool bloccato770()
     return statoBloccato();
 }
 
-bool mostraScelta770()
+frmScelta770 *mostraScelta770()
 {
     if (!instance())
         instance() = new frmScelta770;
     instance()->show();
     instance()->raise();
     instance()->activateWindow();
-    return true;
+    return instance();
 }
 
 } // namespace registry

@@ -21,7 +21,7 @@ namespace registry {
 
 // The register of declarations: the list with search and telematic status, the selection with
 // its five module lists, and the buttons that act on the selection. Shown modeless from the
-// main window; "Rientra" (or closing the window) shows the main window again and unloads it.
+// main window; "Rientra" (or closing the window) says so and unloads it.
 class frmScelta770 : public QWidget
 {
     Q_OBJECT
@@ -39,6 +39,10 @@ public:
     bool modificabile() const;
     // The module list of a prospetto (index of TabelleDB, 0 to 4); nullptr for any other index.
     QComboBox *listaModuli(int prospetto) const;
+
+signals:
+    // The user left the register ("Rientra" or the window's close).
+    void chiuso();
 
 protected:
     bool event(QEvent *event) override;
@@ -128,7 +132,7 @@ private:
     bool m_scartaRicerche = false; // the input held back by a fill is being handled
 };
 
-// The register shown now, or nullptr (the page editors refill its module lists).
+// The register shown now, or nullptr (frmNuovo770 has it read its module lists again).
 frmScelta770 *scelta770();
 // Program-wide: the selected declaration's supply has a sending date.
 bool bloccato770();

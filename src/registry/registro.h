@@ -3,7 +3,9 @@
 // What the main window needs of the register.
 namespace registry {
 
-// Shows the register frmScelta770 modeless; False when it could not be shown.
-bool mostraScelta770();
+class frmScelta770;
+
+// Shows the register frmScelta770 modeless and returns it; nullptr when it could not be shown.
+frmScelta770 *mostraScelta770();
 
 } // namespace registry

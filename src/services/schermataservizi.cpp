@@ -1,6 +1,5 @@
 #include "services/schermataservizi.h"
 
-#include "app/mainwindow.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -245,16 +244,16 @@ void Servizi::cmdSalvadb_Click()
 
 void Servizi::mnuEsci_Click()
 {
-    app::mostraMenuGenerale();
+    emit chiuso();
     close();
 }
 
-bool mostraServizi()
+Servizi *mostraServizi()
 {
     auto *screen = new Servizi;
     screen->setAttribute(Qt::WA_DeleteOnClose);
     screen->show();
-    return true;
+    return screen;
 }
 
 bool mostraSerSaveDB()

@@ -24,6 +24,10 @@ public:
     void cmdSalvadb_Click();
     void mnuEsci_Click();
 
+signals:
+    // The user left through "Esci" (the window's own close does not say it).
+    void chiuso();
+
 protected:
     bool event(QEvent *event) override;
 

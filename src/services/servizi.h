@@ -29,7 +29,10 @@ void avvisoInvioDB(int giorni, const QString &oggi);
 // The upload itself; True when the database reached the site.
 bool inviadatabase();
 
-// The services screen of the main window's menu; False when it could not be shown.
-bool mostraServizi();
+class Servizi;
+
+// Shows the services screen of the main window's menu and returns it; nullptr when it could not
+// be shown.
+Servizi *mostraServizi();
 
 } // namespace services

@@ -1,6 +1,5 @@
 #include "telematic/telema770.h"
 
-#include "app/mainwindow.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -668,13 +667,13 @@ bool Telema770::selezionata(int row) const
 
 void Telema770::closeEvent(QCloseEvent *event)
 {
-    // "Rientro", or the window's close, goes back to the main window; not while a supply runs.
+    // "Rientro", or the window's close, leaves the screen; not while a supply runs.
     if (!c.SSC_Rientra->isEnabled()) {
         event->ignore();
         return;
     }
     event->accept();
-    app::mostraMenuGenerale();
+    emit chiuso();
 }
 
 Telema770 *telema770Aperto()
@@ -682,14 +681,14 @@ Telema770 *telema770Aperto()
     return istanza();
 }
 
-bool mostraTelema770()
+Telema770 *mostraTelema770()
 {
     if (!istanza())
         istanza() = new Telema770;
     istanza()->show();
     istanza()->raise();
     istanza()->activateWindow();
-    return true;
+    return istanza();
 }
 
 } // namespace telematic

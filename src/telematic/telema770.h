@@ -18,8 +18,8 @@ class QTableWidget;
 namespace telematic {
 
 // "770Telematico": the firms to file, processed and sent supplies, the processing of a supply,
-// and the contacts of the firms. Shown modeless in place of the main window, which it shows
-// again when the user leaves. The list's design row r is the table's row r - 1 (row 0 of the
+// and the contacts of the firms. Shown modeless in place of the main window; says when the user
+// leaves it. The list's design row r is the table's row r - 1 (row 0 of the
 // design is the header).
 class Telema770 : public QWidget
 {
@@ -36,6 +36,10 @@ public:
 
     // The designed size, so that the list shows a good number of firms.
     QSize sizeHint() const override { return {1240, 760}; }
+
+signals:
+    // The user left the screen ("Rientro" or the window's close).
+    void chiuso();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -10,7 +10,10 @@
 #include "telematic/telema770.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 using platform::ScriptedUi;
@@ -171,6 +174,52 @@ private slots:
         QVERIFY(telematic::telema770Aperto() && telematic::telema770Aperto()->isVisible());
         QVERIFY(!app::menuGenerale() || !app::menuGenerale()->isVisible());
         delete telematic::telema770Aperto();
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    void aScreenOfTheMenuBringsTheMainWindowBack_data()
+    {
+        QTest::addColumn<QString>("voce");         // the menu entry
+        QTest::addColumn<QString>("schermo");      // the screen it shows
+        QTest::addColumn<QString>("uscita");       // where the user leaves it
+        QTest::addColumn<QStringList>("messaggi"); // what the screen says on an empty archive
+        QTest::newRow("register") << "mnu770Dati"
+                                  << "frmScelta770"
+                                  << "SSC_Exit" << QStringList();
+        QTest::newRow("telematic")
+            << "mnu770File"
+            << "Telema770"
+            << "SSC_Rientra"
+            << QStringList{"Nessun 770 elaborato!", "Fornitore 770 telematico  inesistente!!"};
+        QTest::newRow("intermediaries") << "mnuForn"
+                                        << "Frmforni"
+                                        << "SSC_Rientra" << QStringList();
+        QTest::newRow("services") << "mnusalvaDB"
+                                  << "Servizi"
+                                  << "mnuEsci" << QStringList();
+    }
+    void aScreenOfTheMenuBringsTheMainWindowBack()
+    {
+        QFETCH(QString, voce);
+        QFETCH(QString, schermo);
+        QFETCH(QString, uscita);
+        QFETCH(QStringList, messaggi);
+        ScriptedUi ui;
+        for (const QString &messaggio : messaggi)
+            ui.expectMessage(messaggio);
+        app::mostraMenuGenerale()->findChild<QAction *>(voce)->trigger();
+        QTRY_VERIFY(!app::menuGenerale()); // the main window unloads while the screen is shown
+        QPointer<QWidget> screen;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == schermo && widget->isVisible())
+                screen = widget;
+        QVERIFY(screen);
+        if (auto *button = screen->findChild<QPushButton *>(uscita))
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            screen->findChild<QAction *>(uscita)->trigger();
+        QVERIFY(app::menuGenerale() && app::menuGenerale()->isVisible());
+        QTRY_VERIFY(!screen); // and the screen unloads
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 

@@ -1,4 +1,3 @@
-#include "app/mainwindow.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "lib/programfolder.h"
@@ -12,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QTableWidget>
 #include <QTest>
@@ -88,7 +88,6 @@ private slots:
     {
         if (masterdata::frmforniAperto())
             delete masterdata::frmforniAperto();
-        app::scaricaMenuGenerale();
         m_folder.reset();
     }
 
@@ -277,13 +276,13 @@ private slots:
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
-    void rientraShowsTheMainWindow()
+    void rientraSaysSoAndUnloads()
     {
         ScriptedUi ui;
-        masterdata::mostraFrmforni();
-        QPointer<masterdata::Frmforni> form = masterdata::frmforniAperto();
+        QPointer<masterdata::Frmforni> form = masterdata::mostraFrmforni();
+        QSignalSpy chiuso(form.get(), &masterdata::Frmforni::chiuso);
         premi("SSC_Rientra");
-        QVERIFY(app::menuGenerale() && app::menuGenerale()->isVisible());
+        QCOMPARE(chiuso.count(), 1);
         QVERIFY(!form->isVisible());
         QTRY_VERIFY(!form); // unloaded
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));

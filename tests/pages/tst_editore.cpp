@@ -1,4 +1,4 @@
-#include "app/mainwindow.h"
+#include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
@@ -10,8 +10,6 @@
 #include "pages/common/inputbox.h"
 #include "pages/common/routinepagina.h"
 #include "pages/common/salvataggio.h"
-#include "registry/frmscelta770.h"
-#include "registry/registro.h"
 #include "support/archivioprova.h"
 #include "support/paginaprova.h"
 #include "support/scripted_ui.h"
@@ -21,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace testing::pagina;
@@ -69,8 +68,6 @@ private slots:
     }
     void cleanup()
     {
-        delete registry::scelta770();
-        app::scaricaMenuGenerale();
         m_moduli.reset();
         QVERIFY2(ui().allConsumed(), qPrintable(ui().pendingDescription()));
         m_archivio.reset();
@@ -99,8 +96,10 @@ private slots:
         }
         m_moduli->setCurrentIndex(selected);
         EditoreProva editor; // no modal form is expected: the stand-in fails on one
+        QSignalSpy lasciato(&editor, &PageEditor::lasciato);
         pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, key, editor, "Quadro di prova",
                           m_moduli.get(), count);
+        QCOMPARE(lasciato.count(), 0);
         QCOMPARE(editor.windowTitle(), titolo);
         QCOMPARE(editor.tag(), titolo);
         QCOMPARE(editor.campo("c770"), QString::number(key));
@@ -358,20 +357,18 @@ private slots:
         });
     }
 
-    void theDeleteBoxDeletesTheModuleAndTheRegisterListFollows()
+    void theDeleteBoxDeletesTheModuleAndSaysSo()
     {
-        QVERIFY(registry::mostraScelta770());
-        registry::frmScelta770 *registro = registry::scelta770();
-        registro->riempiCombo(AlfaSecondoInvio);
-        QComboBox *lista = registro->listaModuli(0);
-        QCOMPARE(lista->count(), 2);
+        EditoreProva editor;
+        QSignalSpy cambiati(&editor, &PageEditor::moduliCambiati);
+        QSignalSpy lasciato(&editor, &PageEditor::lasciato);
         ui().expectMessage(QStringLiteral("Vuoi veramente cancellare il modulo 2 del quadro ST "
                                            "Erario?"),
                             platform::vbYes);
         ui().expectMessage(QStringLiteral("Vuoi VERAMENTE proseguire con la cancellazione?"),
                             platform::vbYes);
         ui().expectMessage(QStringLiteral("Operazione completata"));
-        ui().expectModal([](QWidget *widget) {
+        ui().expectModal([&](QWidget *widget) {
             auto *form = static_cast<PageEditor *>(widget);
             auto *cancella = form->findChild<QCheckBox *>("chkCancella");
             auto *memorizza = form->findChild<QPushButton *>("SSC_Memorizza");
@@ -385,13 +382,18 @@ private slots:
             cancella->setChecked(true);
             click(form, "SSC_Memorizza");
             QVERIFY(!form->isVisible());
+            // The change is told as it happens, the leaving only once the editor is gone.
+            QCOMPARE(cambiati.count(), 1);
+            QCOMPARE(cambiati.at(0).at(0).value<qint32>(), AlfaSecondoInvio);
+            QCOMPARE(cambiati.at(0).at(1).toInt(), int(core::columns::ProspettoSTErario));
+            QCOMPARE(lasciato.count(), 0);
         });
-        EditoreProva editor;
         pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
-                          "Quadro di prova", lista, lista->count());
+                          "Quadro di prova", m_moduli.get(), m_moduli->count());
         QVERIFY(cella("Modulo", AlfaSecondoInvio, 2).isNull());
-        QCOMPARE(lista->count(), 1);
-        QCOMPARE(lista->itemData(0).toInt(), 4);
+        QCOMPARE(cambiati.count(), 1);
+        QCOMPARE(lasciato.count(), 1);
+        QCOMPARE(lasciato.at(0).at(0).value<qint32>(), AlfaSecondoInvio);
     }
 
     void leavingPurgesEmptyModules()

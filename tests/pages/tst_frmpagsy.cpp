@@ -1,4 +1,3 @@
-#include "app/mainwindow.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -12,8 +11,6 @@
 #include "pages/common/routinepagina.h"
 #include "pages/common/twips.h"
 #include "pages/sy/frmpagsy.h"
-#include "registry/frmscelta770.h"
-#include "registry/registro.h"
 #include "support/archivioprova.h"
 #include "support/paginaprova.h"
 #include "support/scripted_ui.h"
@@ -26,6 +23,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -72,8 +70,6 @@ private slots:
     }
     void cleanup()
     {
-        delete registry::scelta770();
-        app::scaricaMenuGenerale();
         m_moduli.reset();
         QVERIFY2(ui().allConsumed(), qPrintable(ui().pendingDescription()));
         m_archivio.reset();
@@ -281,12 +277,7 @@ private slots:
     void theDeleteBoxDeletesAndTheEditorLeaves()
     {
         QFETCH(int, answer);
-        QVERIFY(registry::mostraScelta770());
-        registry::frmScelta770 *registro = registry::scelta770();
-        registro->riempiCombo(AlfaSecondoInvio);
-        QComboBox *lista = registro->listaModuli(core::columns::ProspettoSY);
-        QCOMPARE(lista->count(), 3);
-        lista->setCurrentIndex(1);
+        m_moduli->setCurrentIndex(1);
         ui().expectMessage(QStringLiteral("Vuoi veramente cancellare il modulo 5 del quadro SY?"),
                             platform::vbYes);
         ui().expectMessage(QStringLiteral("Vuoi VERAMENTE proseguire con la cancellazione?"),
@@ -302,10 +293,13 @@ private slots:
             QVERIFY(!form->isVisible());
         });
         frmPagSY editor;
+        QSignalSpy cambiati(&editor, &PageEditor::moduliCambiati);
         pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
-                          "Prospetto SY", lista, lista->count());
+                          "Prospetto SY", m_moduli.get(), m_moduli->count());
         QCOMPARE(cella("Modulo", AlfaSecondoInvio, 5).isNull(), answer == platform::vbYes);
-        QCOMPARE(lista->count(), answer == platform::vbYes ? 2 : 3);
+        // Declined or not, the register is told to read the list again.
+        QCOMPARE(cambiati.count(), 1);
+        QCOMPARE(cambiati.at(0).at(1).toInt(), int(core::columns::ProspettoSY));
     }
 
     void anEmptyModuleStaysAfterTheExit()

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -307,11 +308,11 @@ private slots:
         QCOMPARE(moduli("cbModuli_STRegioni"), QStringList{"Modulo nr. 1 di 1|1|white"});
     }
 
-    void rientraShowsTheMainWindowAndUnloads()
+    void rientraSaysSoAndUnloads()
     {
+        QSignalSpy chiuso(m_form, &frmScelta770::chiuso);
         QTest::mouseClick(control<QPushButton>("SSC_Exit"), Qt::LeftButton);
-        QVERIFY(app::menuGenerale());
-        QVERIFY(app::menuGenerale()->isVisible());
+        QCOMPARE(chiuso.count(), 1);
         QTRY_VERIFY(!registry::scelta770());
     }
 
@@ -364,6 +365,26 @@ private slots:
                               QStringLiteral(") Modulo 1 di 1"));
         QCOMPARE(moduli(qPrintable("cbModuli_" + prospetto)),
                  QStringList{"Modulo nr. 1 di 1|4|white"});
+    }
+
+    void aModuleDeletedInItsEditorLeavesTheListAtOnce()
+    {
+        testing::inserisciModuloSY(AlfaSecondoInvio, 4);
+        testing::inserisciModuloSY(AlfaSecondoInvio, 6);
+        clickRow(rigaDi(AlfaSecondoInvio));
+        m_ui->expectMessage("Vuoi veramente cancellare il modulo 4 del quadro SY?",
+                            platform::vbYes);
+        m_ui->expectMessage("Vuoi VERAMENTE proseguire con la cancellazione?", platform::vbYes);
+        m_ui->expectMessage("Operazione completata");
+        QStringList mentreEsce;
+        m_ui->expectModal([&](QWidget *editor) {
+            editor->findChild<QCheckBox *>("chkCancella")->setChecked(true);
+            QTest::mouseClick(editor->findChild<QPushButton *>("SSC_Memorizza"), Qt::LeftButton);
+            mentreEsce = moduli("cbModuli_SY");
+        });
+        QTest::mouseClick(control<QPushButton>("SSC_ProspettoSY"), Qt::LeftButton);
+        QCOMPARE(mentreEsce, QStringList{"Modulo nr. 1 di 1|6|white"});
+        QCOMPARE(moduli("cbModuli_SY"), QStringList{"Modulo nr. 1 di 1|6|white"});
     }
 
     void sxButtonOpensTheSxEditorOnTheChosenModule()
@@ -444,6 +465,7 @@ private slots:
         const int molte = aggiungiDichiarazioni(20000);
         cerca("nessuno");
         // Halfway through the fill, the user closes the window from its title bar.
+        QSignalSpy detto(m_form, &frmScelta770::chiuso);
         bool chiuso = true;
         QTimer timer;
         timer.setInterval(0);
@@ -459,7 +481,7 @@ private slots:
         QTest::qWait(20); // a deferred unload would happen here
         QCOMPARE(registry::scelta770(), m_form);
         QVERIFY(m_form->isVisible());
-        QVERIFY(!app::menuGenerale());
+        QCOMPARE(detto.count(), 0);
         QCOMPARE(label("lbCont"), QStringLiteral("Trovate %1 dichiarazioni").arg(12 + molte));
     }
 

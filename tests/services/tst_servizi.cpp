@@ -1,4 +1,3 @@
-#include "app/mainwindow.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/interfaccia.h"
@@ -12,6 +11,7 @@
 #include <QAction>
 #include <QFile>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using platform::ScriptedUi;
@@ -63,7 +63,6 @@ private slots:
     void cleanup()
     {
         m_screen.reset();
-        app::scaricaMenuGenerale();
         m_folder.reset();
     }
 
@@ -228,11 +227,12 @@ private slots:
         QVERIFY(!QFile::exists(m_folder->file("Aggiorna/CopiaDB770.zip")));
     }
 
-    void exitBringsBackTheMainWindow()
+    void exitSaysSo()
     {
         ScriptedUi ui;
+        QSignalSpy chiuso(m_screen.get(), &services::Servizi::chiuso);
         m_screen->findChild<QAction *>("mnuEsci")->trigger();
-        QVERIFY(app::menuGenerale() && app::menuGenerale()->isVisible());
+        QCOMPARE(chiuso.count(), 1);
         QVERIFY(!m_screen->isVisible());
     }
 };

@@ -1,4 +1,3 @@
-#include "app/mainwindow.h"
 #include "core/globals.h"
 #include "declaration/elencoditte.h"
 #include "support/scripted_ui.h"
@@ -18,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 
@@ -103,7 +103,6 @@ private slots:
     void cleanup()
     {
         delete telema770Aperto();
-        app::scaricaMenuGenerale();
         QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
         m_ui.reset();
         m_folder.reset();
@@ -348,10 +347,11 @@ private slots:
 
     void rientro()
     {
+        QSignalSpy chiuso(telema770Aperto(), &Telema770::chiuso);
         control<QPushButton>("SSC_Rientra")->click();
+        QCOMPARE(chiuso.count(), 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!telema770Aperto());
-        QVERIFY(app::menuGenerale() && app::menuGenerale()->isVisible());
     }
 };
 

@@ -4,7 +4,6 @@
 #include "pages/common/pageeditor.h"
 #include "pages/common/routinepagina.h"
 #include "platform/ui.h"
-#include "registry/frmscelta770.h"
 
 #include <QComboBox>
 
@@ -60,8 +59,7 @@ void apriPagina(const QString &denominazione, const QString &codiceFiscale, qint
         confrontaTag(&maschera, true);
         maschera.focusIniziale();
         platform::showModal(&maschera);
-        if (registry::frmScelta770 *registro = registry::scelta770())
-            registro->riempiCombo(chiave);
+        emit maschera.lasciato(chiave);
     } catch (const std::exception &error) {
         platform::msgBox(QString::number(core::errors::numberOf(error)) + QStringLiteral(" - ") +
                          core::errors::descriptionOf(error));

@@ -8,7 +8,7 @@ class QComboBox;
 
 // The one road into a page editor: it titles the editor, hands it the declaration and the
 // module through its hidden fields and moduliPagina, has it load, takes the snapshot, shows it
-// modally and, when the user has left it, refreshes the register's module lists.
+// modally and, when the user has left it, has it say so (PageEditor::lasciato).
 namespace pages {
 
 class PageEditor;

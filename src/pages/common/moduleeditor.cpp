@@ -8,7 +8,6 @@
 #include "pages/common/apripagina.h"
 #include "pages/common/routinepagina.h"
 #include "platform/ui.h"
-#include "registry/frmscelta770.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -172,11 +171,7 @@ void ModuleEditor::memorizzaClick()
     });
     if (rifiutato)
         return;
-    comando([this] {
-        if (registry::frmScelta770 *registro = registry::scelta770())
-            registro->myComboFill(registro->listaModuli(setup().prospetto), nomeTabelleDB(),
-                                  chiave());
-    });
+    comando([this] { emit moduliCambiati(chiave(), setup().prospetto); });
     esci(true);
 }
 

@@ -23,8 +23,8 @@ public:
 
 protected:
     QString didascaliaCaricata() const override;
-    // Save, or delete while the delete box is ticked; then refresh the register's module list
-    // and leave. A refused save keeps the editor open.
+    // Save, or delete while the delete box is ticked; then say that the modules changed
+    // (moduliCambiati) and leave. A refused save keeps the editor open.
     void memorizzaClick() override;
     // The exit hook: purges the empty modules of the prospetto (nothing on SY).
     void allUscita(bool pulsanteNormale) override;

@@ -99,6 +99,13 @@ public:
     // Puts the focus where the tab order of the page begins (the editor is about to open).
     void focusIniziale();
 
+signals:
+    // A module editor stored or deleted a module of the declaration `chiave`: the list of the
+    // modules of `prospetto` has changed. The editor leaves next.
+    void moduliCambiati(qint32 chiave, int prospetto);
+    // The user has left the editor that apriPagina showed on the declaration `chiave`.
+    void lasciato(qint32 chiave);
+
 protected:
     // The question when the page holds changes not stored: before a move and before leaving.
     static QString domandaModifiche();
