@@ -10,7 +10,6 @@
 #include "lib/bench.h"
 #include "lib/modulo_sy.h"
 #include "lib/programfolder.h"
-#include "pages/common/apripagina.h"
 #include "pages/common/routinepagina.h"
 #include "pages/sy/frmpagsy.h"
 
@@ -88,10 +87,7 @@ int main(int argc, char **argv)
         }
         Figures read, write, load, save;
         pages::frmPagSY editor;
-        pages::setModuliPagina({1});
-        editor.setCampo("indexModuli", "0");
-        editor.setCampo("contModulo", "1");
-        editor.setCampo("cModMAX", "1");
+        editor.setModuliPagina({1}, 0);
         for (qint32 key : keys) {
             QVariantList values;
             read.add(milliseconds([&] {
@@ -113,7 +109,7 @@ int main(int argc, char **argv)
                 transaction.commit();
             }));
 
-            editor.setCampo("c770", QString::number(key));
+            editor.setChiave(key);
             load.add(milliseconds([&] { editor.caricadati(); }));
             pages::impostaValoreControllo(editor.controllo("txtInputSY3(4)"), "1.234,56");
             pages::EsitoSalvataggio esito{};

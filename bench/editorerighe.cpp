@@ -6,7 +6,6 @@
 
 #include "core/columns.h"
 #include "lib/bench.h"
-#include "pages/common/apripagina.h"
 #include "pages/common/routinepagina.h"
 #include "pages/st_erario/frmpagsterario.h"
 #include "pages/st_regioni/frmpagstregioni.h"
@@ -50,12 +49,9 @@ void misura(const pages::PaymentLinesDescription &d)
     first.finish();
 
     pages::PaymentLinesEditor editor(d);
-    pages::setModuliPagina({modulo});
     editor.setTag("Bench");
-    editor.setCampo("c770", QString::number(key));
-    editor.setCampo("indexModuli", "0");
-    editor.setCampo("contModulo", "1");
-    editor.setCampo("cModMAX", "1");
+    editor.setChiave(key);
+    editor.setModuliPagina({modulo}, 0);
     const QStringList cells = pages::PageModel(pages::paginaRighe(d).boxes).columns();
 
     QList<double> reads, loads, writes, saves;

@@ -125,7 +125,7 @@ int main(int argc, char **argv)
             open.add(milliseconds(
                 [&] { form = std::make_unique<pages::frontespizio::frmPagFrontespizio>(); }));
             form->setTag(QStringLiteral("Frontespizio"));
-            form->setCampo(QStringLiteral("c770"), QString::number(key));
+            form->setChiave(key);
             load.add(milliseconds([&] {
                 form->caricadati();
                 pages::confrontaTag(form.get(), true);

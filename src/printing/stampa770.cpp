@@ -23,12 +23,6 @@
 namespace printing {
 namespace {
 
-QString &nomeReportCorrente()
-{
-    static QString nome;
-    return nome;
-}
-
 struct VoceReport
 {
     const char *nome;
@@ -111,16 +105,6 @@ bool copia(qint32 key, const QStringList &tabelle)
 }
 
 } // namespace
-
-QString nomeReport()
-{
-    return nomeReportCorrente();
-}
-
-void setNomeReport(const QString &nome)
-{
-    nomeReportCorrente() = nome;
-}
 
 QString modelloReport(const QString &nome)
 {
@@ -245,7 +229,7 @@ QString percorsoPDF(qint32 key, const QString &nome)
                   QStringLiteral(".pdf"));
 }
 
-bool esportaPDF(qint32 key)
+bool esportaPDF(qint32 key, const QString &nomeReport)
 {
     QString passo;
     try {
@@ -261,7 +245,7 @@ bool esportaPDF(qint32 key)
                                          QStringLiteral("Nome di cartella non valido"));
         creaCartella(radice, cartella);
 
-        const QString nome = nomeReport();
+        const QString &nome = nomeReport;
         passo = QStringLiteral("CRYSTAMPA = ") + nome;
         const VoceReport *v = voce(nome);
         if (!v) {
@@ -293,10 +277,8 @@ bool esportaPDF(qint32 key)
                              platform::vbYesNo + platform::vbQuestion) == platform::vbYes) {
             // The preview shows the whole declaration: every table it reads is this one's,
             // never what an earlier print of another firm left there.
-            if (copia(key, core::TabelleDB())) {
-                setNomeReport(QStringLiteral("770Completo"));
-                mostraViewer();
-            }
+            if (copia(key, core::TabelleDB()))
+                mostraViewer(QStringLiteral("770Completo"));
         }
         return false;
     }
@@ -311,8 +293,7 @@ namespace {
 
 void esporta(qint32 key, const QString &nome)
 {
-    setNomeReport(nome);
-    const bool scritto = esportaPDF(key);
+    const bool scritto = esportaPDF(key, nome);
     // Where no file manager takes the folder, the user still learns where the PDF went.
     if (!apriCartella(core::fileProgramma(QStringLiteral("770_PDF")) + '/') && scritto)
         platform::msgBox(QStringLiteral("Il PDF è stato salvato in:\n") + percorsoPDF(key, nome),

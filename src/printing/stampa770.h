@@ -7,11 +7,6 @@
 // drawn to a PDF file in 770_PDF/<declaration folder>/, and the PDF folder is opened.
 namespace printing {
 
-// The report that the PDF export and the viewer work on: a name of TabelleDB (one prospetto),
-// "770Master" (the whole declaration), "ElencoxMese", "ElencoxCodi" or "770Completo".
-QString nomeReport();
-void setNomeReport(const QString &nome);
-
 // The template of a report name of the PDF export ("" outside the map), and the stem of its PDF.
 QString modelloReport(const QString &nome);
 QString radicePDF(const QString &nome);
@@ -29,9 +24,10 @@ QString percorsoPDF(qint32 key, const QString &nome);
 // Refreshes the report-database table `tabella` (a name of TabelleDB) with the declaration's
 // rows. False after any failure, without a message; the table then holds no rows at all.
 bool copiaPerStampa(qint32 key, const QString &tabella);
-// Draws the template of nomeReport() for the declaration into its PDF file, owner-only. False,
+// Draws the template of a report name of the PDF export (a name of TabelleDB for one prospetto,
+// "770Master" for the whole declaration) into the declaration's PDF file, owner-only. False,
 // after its messages, on a failure; the preview then offered first refreshes every table.
-bool esportaPDF(qint32 key);
+bool esportaPDF(qint32 key, const QString &nomeReport);
 // Opens a folder in the desktop's file manager; False when none could be started.
 bool apriCartella(const QString &cartella);
 

@@ -6,7 +6,6 @@
 #include "core/errors.h"
 #include "core/values.h"
 #include "platform/ui.h"
-#include "printing/stampa770.h"
 #include "printing/viewer.h"
 
 #include <QSqlError>
@@ -165,12 +164,9 @@ void StaVersame(qint32 key, int ordine)
     if (!rigeneraVersame(key))
         return;
     if (ordine == PerMese)
-        setNomeReport(QStringLiteral("ElencoxMese"));
+        mostraViewer(QStringLiteral("ElencoxMese"));
     else if (ordine == PerCodice)
-        setNomeReport(QStringLiteral("ElencoxCodi"));
-    else
-        return;
-    mostraViewer();
+        mostraViewer(QStringLiteral("ElencoxCodi"));
 }
 
 } // namespace printing

@@ -5,7 +5,6 @@
 #include "core/globals.h"
 #include "platform/ui.h"
 #include "printing/reportrenderer.h"
-#include "printing/stampa770.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -42,8 +41,9 @@ QString modelloViewer(const QString &nome)
     return {};
 }
 
-Viewer::Viewer(QWidget *parent)
+Viewer::Viewer(const QString &nomeReport, QWidget *parent)
     : QWidget(parent)
+    , m_nomeReport(nomeReport)
     , m_buffer(&m_pdf)
 {
     setObjectName(QStringLiteral("Viewer"));
@@ -113,7 +113,7 @@ void Viewer::load()
 {
     // The busy pointer while the report is drawn, restored however the load ends.
     const platform::OverrideCursor cursore(Qt::BusyCursor);
-    const QString modello = modelloViewer(nomeReport());
+    const QString modello = modelloViewer(m_nomeReport);
     if (modello.isEmpty()) {
         platform::msgBox(QStringLiteral("Nessun report da visualizzare"), platform::vbCritical);
         return;
@@ -175,9 +175,9 @@ bool Viewer::stampa(QPrinter &printer)
     return painter.end();
 }
 
-void mostraViewer()
+void mostraViewer(const QString &nomeReport)
 {
-    auto *form = new Viewer;
+    auto *form = new Viewer(nomeReport);
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     platform::showModal(form);
     delete form;

@@ -12,15 +12,17 @@ class QPushButton;
 
 namespace printing {
 
-// The report viewer: shows the report that nomeReport() names ("770Completo", "ElencoxMese",
+// The report viewer: shows the report it is given by name ("770Completo", "ElencoxMese",
 // "ElencoxCodi", in any letter case) at 120 per cent, and prints it through the print dialog.
 // The report is drawn when the form loads; another name shows "Nessun report da visualizzare".
 class Viewer : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Viewer(QWidget *parent = nullptr);
+    explicit Viewer(const QString &nomeReport, QWidget *parent = nullptr);
     ~Viewer() override;
+
+    const QString &nomeReport() const { return m_nomeReport; }
 
     QSize sizeHint() const override;
 
@@ -45,6 +47,7 @@ private:
     void zoom(double fattore);
 
     Controls c;
+    QString m_nomeReport;
     QByteArray m_pdf;
     QBuffer m_buffer;
     QPdfDocument *m_documento = nullptr;
@@ -52,7 +55,7 @@ private:
 
 // The template of a viewer report name ("" outside the map).
 QString modelloViewer(const QString &nome);
-// Shows the viewer modally on nomeReport() and returns when it is closed.
-void mostraViewer();
+// Shows the viewer modally on the report and returns when it is closed.
+void mostraViewer(const QString &nomeReport);
 
 } // namespace printing

@@ -22,12 +22,6 @@
 namespace services {
 namespace {
 
-int &stato()
-{
-    static int value = 0;
-    return value;
-}
-
 // The public half of the company's update signing key. The private half never enters the
 // repository: packages are signed on the company's own machine.
 constexpr char kChiavePubblica[] = "a8b9d8c0444a4ac1411d7167224050ded4eb13a9133e7d2480f00ce511eb7d7f";
@@ -65,11 +59,6 @@ QString primaRiga(const QString &path)
 }
 
 } // namespace
-
-int statoSitoGet()
-{
-    return stato();
-}
 
 std::optional<QDate> dataAggiornamento(const QString &nome)
 {
@@ -145,23 +134,21 @@ void scaricaAggiorna()
         const QString remoto = primaRiga(sitoTxt);
         if (remoto.isEmpty())
             return;
-        stato() = 0;
+        int stato = 0;
         const QString sitoGet = core::fileProgramma(QStringLiteral("SITOGET.TXT"));
         QFile::remove(sitoGet);
         const QString locale = core::fileProgramma(QString::fromLatin1(kFileData));
         if (!sito().web.isEmpty()) {
-            DownloadFile(platform::joinUrl(sito().web,
-                                           {QStringLiteral("Download"),
-                                            QString(remoto).replace('\\', '/')}),
-                         locale);
-            if (esitoSito() == 0)
-                stato() = 1;
+            const QString url = platform::joinUrl(
+                sito().web, {QStringLiteral("Download"), QString(remoto).replace('\\', '/')});
+            if (DownloadFile(url, locale))
+                stato = 1;
         }
         if (AggiornaDaWeb())
             platform::msgBox(QStringLiteral("Errore nella procedura di aggiornamento da WEB"),
                              platform::vbExclamation);
-        stato() += 2;
-        scriviRighe(sitoGet, {QString::number(stato())});
+        stato += 2;
+        scriviRighe(sitoGet, {QString::number(stato)});
     } catch (const std::exception &) {
         // The start-up goes on without an update.
     }

@@ -15,9 +15,6 @@ class QLineEdit;
 // program, and handed to the unpacker (Gonfia770RAR in the program folder).
 namespace services {
 
-// The outcome of the start-up fetch of the update's name, as written to SITOGET.TXT.
-int statoSitoGet();
-
 // The date carried by an update's name (characters 5-6 year in 2000, 7-8 month, 9-10 day); none
 // when the name is not made of letters, digits, "-" and "_" or carries no valid date.
 std::optional<QDate> dataAggiornamento(const QString &nome);

@@ -19,12 +19,6 @@
 namespace services {
 namespace {
 
-int &flagServizi()
-{
-    static int value = 0;
-    return value;
-}
-
 const char *const kPassi[] = {"",
                               "Controllo validità tabelle",
                               "Compattamento database",
@@ -194,16 +188,6 @@ void ruotaCopie(const FileSalvataggio &f)
     mettiAlPosto(f.slotA, tempoB <= tempoC ? f.slotB : f.slotC);
 }
 
-int salvataggioDaServizi()
-{
-    return flagServizi();
-}
-
-void setSalvataggioDaServizi(int valore)
-{
-    flagServizi() = valore;
-}
-
 SerSaveDB::SerSaveDB(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
@@ -245,7 +229,6 @@ void SerSaveDB::salvaDatabase()
             if (n == 2)
                 core::chiudiDatabase();
         });
-        setSalvataggioDaServizi(0);
         core::apriDatabase();
         cursor.restore();
         marca(5);

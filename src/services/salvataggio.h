@@ -45,9 +45,6 @@ void salvaFile(const FileSalvataggio &file, const std::function<void(int)> &marc
 // Frees slot A: see the implementation for which earlier copy is replaced.
 void ruotaCopie(const FileSalvataggio &file);
 
-int salvataggioDaServizi();
-void setSalvataggioDaServizi(int valore);
-
 // The backup window "Salvataggio database": showing it runs the whole backup.
 class SerSaveDB : public QWidget
 {
@@ -55,8 +52,8 @@ class SerSaveDB : public QWidget
 public:
     explicit SerSaveDB(QWidget *parent = nullptr);
 
-    // The backup of the design: closes the archive, backs it up, reopens it; a failure shows its
-    // box and ends the program.
+    // The backup of the design: closes the archive, backs it up, reopens it. It returns only when
+    // the backup is complete: a failure shows its box and ends the program.
     void salvaDatabase();
     void marca(int passo);
 

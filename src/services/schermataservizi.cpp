@@ -228,16 +228,13 @@ void Servizi::cmdSalvadb_Click()
         platform::msgBox(QStringLiteral("Salvataggio archivi annullato!"), platform::vbExclamation);
         return;
     }
-    setSalvataggioDaServizi(1);
     hide();
     {
         SerSaveDB finestra;
         finestra.show();
-        finestra.salvaDatabase();
-        if (salvataggioDaServizi() == 0)
-            platform::msgBox(QStringLiteral("Hai salvato i tuoi dati in ") +
-                                 fileSalvataggio().slotA,
-                             platform::vbExclamation);
+        finestra.salvaDatabase(); // a backup that fails ends the program
+        platform::msgBox(QStringLiteral("Hai salvato i tuoi dati in ") + fileSalvataggio().slotA,
+                         platform::vbExclamation);
     }
     show();
 }

@@ -21,7 +21,6 @@ struct State
 {
     QString utente;
     QString password;
-    int esito = 1;
     bool controllato = false;
 };
 
@@ -125,15 +124,10 @@ bool scaricaHTTP(const QString &url, const QString &localFile)
     return platform::httpDownload(url, localFile, platform::kMaxTextBytes).ok;
 }
 
-void DownloadFile(const QString &url, const QString &localFile)
+bool DownloadFile(const QString &url, const QString &localFile)
 {
     caricaMySitoX();
-    state().esito = scaricaHTTP(url, localFile) ? 0 : 1;
-}
-
-int esitoSito()
-{
-    return state().esito;
+    return scaricaHTTP(url, localFile);
 }
 
 int inviaFTP(const QString &localFile, const QString &remoteName, const QString &remoteFolder,

@@ -27,9 +27,8 @@ QString passwordFTP();
 
 // HTTP download into a local file: True only when the whole file was stored.
 bool scaricaHTTP(const QString &url, const QString &localFile);
-// The same, with the outcome in esitoSito(): 0 stored, 1 not.
-void DownloadFile(const QString &url, const QString &localFile);
-int esitoSito();
+// The same, after the connection check of the first contact with the site.
+bool DownloadFile(const QString &url, const QString &localFile);
 
 // FTP upload to the remote folder below the site's home folder: 0 sent, 1 failed, 2 local file
 // missing (the site is then not contacted). `progress` sees the bytes sent and the total.

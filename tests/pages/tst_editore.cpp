@@ -102,29 +102,42 @@ private slots:
         QCOMPARE(lasciato.count(), 0);
         QCOMPARE(editor.windowTitle(), titolo);
         QCOMPARE(editor.tag(), titolo);
-        QCOMPARE(editor.campo("c770"), QString::number(key));
+        QCOMPARE(editor.chiave(), key);
         QVERIFY(!editor.isVisible());
     }
 
     void opensTheChosenModuleWithItsCaption()
     {
-        apri(AlfaSecondoInvio, 1, [](PageEditor *form) {
+        apri(AlfaSecondoInvio, 1, [](EditoreProva *form) {
             QVERIFY(form->isVisible());
             const QString caption = titolo + QStringLiteral(" Modulo 2 di 2");
             QCOMPARE(form->windowTitle(), caption);
             QCOMPARE(form->findChild<QLabel *>("lbInfo")->text(), caption);
             QCOMPARE(form->tag(), titolo);
-            QCOMPARE(form->campo("c770"), QString::number(AlfaSecondoInvio));
-            QCOMPARE(form->campo("indexModuli"), QStringLiteral("1"));
-            QCOMPARE(form->campo("contModulo"), QStringLiteral("2"));
-            QCOMPARE(form->campo("cModMAX"), QStringLiteral("2"));
-            QCOMPARE(pages::moduliPagina(), QList<int>({2, 4}));
+            QCOMPARE(form->chiave(), AlfaSecondoInvio);
+            QCOMPARE(form->indexModuli(), 1);
+            QCOMPARE(form->contModulo(), 2);
+            QCOMPARE(form->cModMAX(), 2);
+            QCOMPARE(form->moduliPagina(), QList<int>({2, 4}));
             QCOMPARE(form->moduloCorrente(), 4);
             QCOMPARE(text(form, "mskInputErarioST2(1)"), QStringLiteral("05|2016"));
             QCOMPARE(text(form, "txtInputErarioST2(2)"), QStringLiteral("1.234,50"));
             QVERIFY(pages::confrontaTag(form, false));
         });
         QCOMPARE(m_moduli->currentIndex(), 1); // the register's selection is left as it was
+    }
+
+    void aModuleEditorWithoutAListOpensNothing()
+    {
+        // The list belongs to the editor it was handed to: a later editor opened without one
+        // does not load a module from an earlier editor's list.
+        apri(AlfaSecondoInvio, 1, [](EditoreProva *form) { click(form, "SSC_ExitPiccolo"); });
+        ui().expectMessage(QStringLiteral("9 - Indice non compreso nell'intervallo"));
+        EditoreProva editor;
+        pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
+                          "Quadro di prova", nullptr, 0);
+        QVERIFY(!editor.isVisible());
+        QCOMPARE(editor.moduloCorrente(), 0);
     }
 
     void aSaveAsksTwiceWritesStampsAndCloses()
@@ -323,14 +336,14 @@ private slots:
         ui().expectMessage(QStringLiteral("Sono state fatte modifiche ai dati della maschera. "
                                            "Vuoi memorizzare?"),
                             platform::vbNo);
-        apri(AlfaSecondoInvio, 1, [](PageEditor *form) {
+        apri(AlfaSecondoInvio, 1, [](EditoreProva *form) {
             click(form, "cmdFdw");
-            QCOMPARE(form->campo("indexModuli"), QStringLiteral("1"));
+            QCOMPARE(form->indexModuli(), 1);
             click(form, "cmdRwd");
             QCOMPARE(form->windowTitle(), titolo + QStringLiteral(" Modulo 1 di 2"));
             QCOMPARE(form->findChild<QLabel *>("lbInfo")->text(), form->windowTitle());
-            QCOMPARE(form->campo("indexModuli"), QStringLiteral("0"));
-            QCOMPARE(form->campo("contModulo"), QStringLiteral("1"));
+            QCOMPARE(form->indexModuli(), 0);
+            QCOMPARE(form->contModulo(), 1);
             QCOMPARE(form->moduloCorrente(), 2);
             click(form, "cmdRwdPiccolo");
             setText(form, "txtInputErarioST2(6)", "10,00");
@@ -435,7 +448,7 @@ private:
     template <typename User> void apri(qint32 key, int index, User user)
     {
         m_moduli->setCurrentIndex(index);
-        ui().expectModal([user](QWidget *form) { user(static_cast<PageEditor *>(form)); });
+        ui().expectModal([user](QWidget *form) { user(static_cast<EditoreProva *>(form)); });
         EditoreProva editor;
         pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, key, editor, "Quadro di prova",
                           m_moduli.get(), m_moduli->count());

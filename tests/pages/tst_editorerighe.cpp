@@ -309,7 +309,7 @@ private slots:
             carica(editor, 0);
             ui().expectMessage(errore);
             click(&editor, "cmdFdw");
-            QCOMPARE(editor.campo("indexModuli"), QStringLiteral("0"));
+            QCOMPARE(editor.indexModuli(), 0);
             QCOMPARE(editor.moduloCorrente(), 1);
             QCOMPARE(text(&editor, p.msk.arg(p.first) + "(1)"), QStringLiteral("05|2016"));
             QVERIFY(pages::confrontaTag(&editor, false));
@@ -741,12 +741,9 @@ private:
     // Loads module `index` of the declaration's two modules into an editor that is not shown.
     static void carica(PaymentLinesEditor &editor, int index)
     {
-        pages::setModuliPagina({1, 2});
         editor.setTag(QStringLiteral("Quadro"));
-        editor.setCampo("c770", QString::number(AlfaSecondoInvio));
-        editor.setCampo("indexModuli", QString::number(index));
-        editor.setCampo("contModulo", QString::number(index + 1));
-        editor.setCampo("cModMAX", "2");
+        editor.setChiave(AlfaSecondoInvio);
+        editor.setModuliPagina({1, 2}, index);
         editor.caricadati();
     }
 

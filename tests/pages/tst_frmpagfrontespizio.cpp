@@ -59,7 +59,7 @@ class tst_frmpagfrontespizio : public QObject
         const QString base = QStringLiteral("Frontespizio Ditta: NOME (CF)");
         m_form->setTag(base);
         m_form->setDidascalia(base);
-        m_form->setCampo("c770", QString::number(key));
+        m_form->setChiave(key);
         m_form->caricadati();
         pages::confrontaTag(m_form.get(), true);
         m_form->show();
@@ -105,7 +105,7 @@ private slots:
         QCOMPARE(m_form->windowTitle(),
                  QStringLiteral("Frontespizio Ditta: NOME (CF) Frontespizio"));
         QCOMPARE(m_form->findChild<QLabel *>("lbInfo")->text(), m_form->windowTitle());
-        QCOMPARE(m_form->campo("tipoDit"), QStringLiteral("P"));
+        QCOMPARE(m_form->tipoDit(), QStringLiteral("P"));
         QCOMPARE(box(3)->text(), QStringLiteral("VERDI"));
         QCOMPARE(box(5)->text(), QStringLiteral("ROMA"));
         QCOMPARE(box(7)->text(), QStringLiteral("X"));

@@ -207,7 +207,7 @@ private slots:
         ui().expectMessage(QStringLiteral("Raggiunto il limite massimo dei moduli memorizzati in "
                                            "archivio (3)."));
         ui().expectMessage(modifiche, platform::vbNo); // the window closes with the change
-        apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
+        apri(AlfaSecondoInvio, 0, [](frmPagSY *form) {
             auto *tabs = form->findChild<QTabWidget *>("SSTab1");
             tabs->setCurrentIndex(1);
             click(form, "cmdRwd"); // the first module: the limit
@@ -222,13 +222,13 @@ private slots:
             QCOMPARE(text(form, "txtInputSY16M(3)"), QString());
             QCOMPARE(text(form, "dtpDataST16(4)"), QStringLiteral("0"));
             click(form, "cmdFwdPiccolo");
-            QCOMPARE(form->campo("contModulo"), QStringLiteral("3"));
+            QCOMPARE(form->contModulo(), 3);
             QCOMPARE(text(form, "txtInputSY2(2)"), QStringLiteral("9,00"));
             // On the last module with a change: the question, then the limit.
             setText(form, "txtInputSY2(2)", "1,00");
             form->findChild<QCheckBox *>("chkCancella")->setChecked(true);
             click(form, "cmdFdw");
-            QCOMPARE(form->campo("indexModuli"), QStringLiteral("2"));
+            QCOMPARE(form->indexModuli(), 2);
         });
         QCOMPARE(ui().messages.at(0).style, 64);
         QCOMPARE(ui().messages.at(1).style, 36);
@@ -397,7 +397,7 @@ private:
     template <typename User> void apri(qint32 key, int index, User user)
     {
         m_moduli->setCurrentIndex(index);
-        ui().expectModal([user](QWidget *form) { user(static_cast<PageEditor *>(form)); });
+        ui().expectModal([user](QWidget *form) { user(static_cast<frmPagSY *>(form)); });
         frmPagSY editor;
         pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, key, editor, "Prospetto SY",
                           m_moduli.get(), m_moduli->count());

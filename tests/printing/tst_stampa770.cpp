@@ -487,24 +487,22 @@ private slots:
         QFile blocco(m_env->folder.file("770_PDF"));
         QVERIFY(blocco.open(QIODevice::WriteOnly));
         blocco.close();
-        printing::setNomeReport("770SX");
         m_env->ui.expectMessage("predispongo indirizzi cartella report e pfd");
         m_env->ui.expectMessage("Impossibile creare la cartella");
         m_env->ui.expectMessage("Non riesco a generare il PDF. Vuoi comunque vedere l'anteprima? "
                                 "(Potrai comunque salvarla come PDF)",
                                 platform::vbNo);
-        QVERIFY(!printing::esportaPDF(chiave));
+        QVERIFY(!printing::esportaPDF(chiave, "770SX"));
         QCOMPARE(m_env->ui.messages.at(1).text.left(3), QStringLiteral("75 "));
     }
 
     void aMissingTemplateIsReported()
     {
         QVERIFY(QFile::remove(m_env->folder.file("REPORT/77017_SX.rpt")));
-        printing::setNomeReport("770SX");
         m_env->ui.expectMessage("CRYSTAMPA = 770SX");
         m_env->ui.expectMessage("53 ");
         m_env->ui.expectMessage("Non riesco a generare il PDF", platform::vbNo);
-        QVERIFY(!printing::esportaPDF(chiave));
+        QVERIFY(!printing::esportaPDF(chiave, "770SX"));
         QVERIFY(QDir(m_env->folder.file("770_PDF/" + cartella)).isEmpty());
     }
 
@@ -514,25 +512,25 @@ private slots:
         // Something that is no file stands where the PDF goes.
         QVERIFY(QFile::remove(pdf(cartella, "770Master")));
         QVERIFY(QDir().mkpath(pdf(cartella, "770Master")));
-        printing::setNomeReport("770Master");
         m_env->ui.expectMessage("esporto il report");
         m_env->ui.expectMessage("Impossibile scrivere");
         m_env->ui.expectMessage("Non riesco a generare il PDF", platform::vbYes);
         int pagine = 0;
+        QString report;
         m_env->ui.expectModal([&](QWidget *form) {
             QCOMPARE(form->objectName(), QStringLiteral("Viewer"));
+            report = static_cast<printing::Viewer *>(form)->nomeReport();
             pagine = static_cast<printing::Viewer *>(form)->documento()->pageCount();
         });
-        QVERIFY(!printing::esportaPDF(chiave));
-        QCOMPARE(printing::nomeReport(), QStringLiteral("770Completo"));
+        QVERIFY(!printing::esportaPDF(chiave, "770Master"));
+        QCOMPARE(report, QStringLiteral("770Completo"));
         QCOMPARE(pagine, 1 + 4 * 2 + 2 * paginePerModulo(core::columns::ProspettoSY));
     }
 
     void aReportOutsideTheMapIsRefused()
     {
-        printing::setNomeReport("770stERARIO");
         m_env->ui.expectMessage("Report richiesto (770stERARIO) inesistente!");
-        QVERIFY(!printing::esportaPDF(chiave));
+        QVERIFY(!printing::esportaPDF(chiave, "770stERARIO"));
         QCOMPARE(m_env->ui.messages.size(), 1);
         QCOMPARE(m_env->ui.messages.first().style, 16);
     }

@@ -4,8 +4,8 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "lib/fixture_archive.h"
-#include "printing/stampa770.h"
 #include "printing/versame.h"
+#include "printing/viewer.h"
 #include "registry/frmscelta770.h"
 #include "registry/registro.h"
 #include "support/testregistry.h"
@@ -157,7 +157,9 @@ private slots:
 
         m_env->ui.expectMessage("Manca la chiave 99. Elab. stampa fallita!");
         QString report;
-        m_env->ui.expectModal([&](QWidget *) { report = printing::nomeReport(); });
+        m_env->ui.expectModal([&](QWidget *viewer) {
+            report = static_cast<printing::Viewer *>(viewer)->nomeReport();
+        });
         printing::StaVersame(99, printing::PerMese);
         QCOMPARE(m_env->ui.messages.first().style, 64);
         QCOMPARE(report, QStringLiteral("ElencoxMese"));
@@ -181,7 +183,9 @@ private slots:
         for (const auto &[indice, nome] : scelte) {
             cbStampa->setCurrentIndex(indice);
             QString report;
-            m_env->ui.expectModal([&](QWidget *) { report = printing::nomeReport(); });
+            m_env->ui.expectModal([&](QWidget *viewer) {
+                report = static_cast<printing::Viewer *>(viewer)->nomeReport();
+            });
             QTest::mouseClick(avvia, Qt::LeftButton);
             QCOMPARE(report, QString::fromLatin1(nome));
         }

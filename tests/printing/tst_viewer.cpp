@@ -83,8 +83,7 @@ private slots:
         QFETCH(QString, nome);
         QFETCH(QStringList, gruppi);
         QFETCH(QStringList, totali);
-        printing::setNomeReport(nome);
-        printing::Viewer viewer;
+        printing::Viewer viewer(nome);
         QCOMPARE(viewer.windowTitle(), QStringLiteral("Stampe di Ketrel"));
         QCOMPARE(viewer.vista()->zoomFactor(), 1.2);
         QCOMPARE(viewer.documento()->pageCount(), 1);
@@ -129,17 +128,15 @@ private slots:
 
     void anotherNameShowsNothing()
     {
-        printing::setNomeReport("770Master");
         m_env->ui.expectMessage("Nessun report da visualizzare");
-        printing::Viewer viewer;
+        printing::Viewer viewer("770Master");
         QCOMPARE(m_env->ui.messages.first().style, 16);
         QCOMPARE(viewer.documento()->pageCount(), 0);
     }
 
     void theViewerFillsTheWindow()
     {
-        printing::setNomeReport("ElencoxMese");
-        printing::Viewer viewer;
+        printing::Viewer viewer("ElencoxMese");
         viewer.resize(640, 480);
         viewer.layout()->activate();
         QCOMPARE(viewer.findChild<QWidget *>("CrViewer1")->geometry(), viewer.rect());
@@ -147,10 +144,9 @@ private slots:
 
     void printsEveryPage()
     {
-        printing::setNomeReport("770Completo");
         QVERIFY(printing::copiaPerStampa(AlfaPrimoInvio, "770SX"));
         QVERIFY(printing::copiaPerStampa(AlfaPrimoInvio, "770TESTA"));
-        printing::Viewer viewer;
+        printing::Viewer viewer("770Completo");
         QCOMPARE(viewer.documento()->pageCount(), 1 + 3); // the front page, three SX modules
         QTemporaryDir cartella;
         QPrinter printer(QPrinter::ScreenResolution);

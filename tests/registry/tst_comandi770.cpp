@@ -2,6 +2,7 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "lib/fixture_archive.h"
+#include "pages/common/pageeditor.h"
 #include "registry/frmscelta770.h"
 #include "registry/registro.h"
 #include "support/archivioprova.h"
@@ -296,7 +297,7 @@ private slots:
             m_ui->expectMessage("Completa l'inserimento!");
             m_ui->expectModal([](QWidget *pagina) { // the front page of the new key
                 QCOMPARE(pagina->objectName(), QStringLiteral("frmPagFrontespizio"));
-                QCOMPARE(control<QLineEdit>(pagina, "c770")->text(), QStringLiteral("13"));
+                QCOMPARE(static_cast<pages::PageEditor *>(pagina)->chiave(), 13);
                 QCOMPARE(control<QLineEdit>(pagina, "txtInputFrontespizio(3)")->text(),
                          QStringLiteral("VERDI"));
             });

@@ -173,7 +173,6 @@ private slots:
         m_sito->pubblica(m_sito->fileWeb("Download/770/Aggiorna17.txt"), "Agg_170301,\r\n");
         services::scaricaAggiorna();
         QCOMPARE(contenuto(m_folder->file("SITOGET.TXT")).trimmed(), QByteArray("3"));
-        QCOMPARE(services::statoSitoGet(), 3);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 

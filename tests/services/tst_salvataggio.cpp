@@ -193,7 +193,6 @@ private slots:
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
         testing::creaArchivioDiProva();
-        services::setSalvataggioDaServizi(0);
     }
 
     void cleanup() { m_folder.reset(); }
@@ -245,13 +244,11 @@ private slots:
         const services::FileSalvataggio f = services::fileSalvataggio();
         scrivi(f.compatto, "resto di un salvataggio interrotto");
         scrivi(f.slotA, "copia precedente");
-        services::setSalvataggioDaServizi(1);
         ScriptedUi ui;
         services::SerSaveDB window;
         window.show();
         window.salvaDatabase();
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(services::salvataggioDaServizi(), 0);
         QVERIFY(core::cnArchivio().isOpen());
         QCOMPARE(dichiarazioni(), count);
         for (const QString &file : {f.database, f.compatto, f.slotA})

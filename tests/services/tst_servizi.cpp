@@ -197,11 +197,9 @@ private slots:
         const QString question = "Vuoi salvare il Dbase ?  \r\nDurante il salvataggio sarà "
                                  "controllata l' integrità degli archivi!\r\n";
         ScriptedUi ui;
-        services::setSalvataggioDaServizi(7);
         ui.expectMessage(question, platform::vbNo);
         ui.expectMessage("Salvataggio archivi annullato!");
         click("cmdSalvadb");
-        QCOMPARE(services::salvataggioDaServizi(), 7);
         QVERIFY(!QFile::exists(m_folder->file("Salvo/TelvaroDB.mdb")));
 
         ui.expectMessage(question, platform::vbYes);

@@ -56,8 +56,7 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(500, 'x'));
         old.close();
-        services::DownloadFile(m_sito->web() + "/Download/dati.txt", local);
-        QCOMPARE(services::esitoSito(), 0);
+        QVERIFY(services::DownloadFile(m_sito->web() + "/Download/dati.txt", local));
         QCOMPARE(contenuto(local), QByteArray("contenuto nuovo\n"));
     }
 
@@ -75,8 +74,7 @@ private slots:
         const QString url = path.isEmpty() ? QStringLiteral("http://127.0.0.1:9/x")
                                            : m_sito->web() + path;
         const QString fresh = m_folder->file("nuovo.txt");
-        services::DownloadFile(url, fresh);
-        QCOMPARE(services::esitoSito(), 1);
+        QVERIFY(!services::DownloadFile(url, fresh));
         QVERIFY(!QFile::exists(fresh));
         // An earlier copy is left as it was.
         const QString existing = m_folder->file("vecchio.txt");
@@ -120,8 +118,7 @@ private slots:
                 QVERIFY2(t.error.contains("limit"), qPrintable(t.error));
         } else {
             m_sito->pubblica(m_sito->fileWeb("Download/grande.txt"), data);
-            services::DownloadFile(m_sito->web() + "/Download/grande.txt", local);
-            QCOMPARE(services::esitoSito(), stored ? 0 : 1);
+            QCOMPARE(services::DownloadFile(m_sito->web() + "/Download/grande.txt", local), stored);
         }
         QCOMPARE(QFile::exists(local), stored);
         if (stored)

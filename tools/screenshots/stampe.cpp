@@ -72,8 +72,7 @@ TELVARO_SCREEN(Viewer)
 {
     const Dichiarazione dichiarazione;
     printing::rigeneraVersame(chiave);
-    printing::setNomeReport(QStringLiteral("ElencoxMese"));
-    printing::Viewer viewer;
+    printing::Viewer viewer(QStringLiteral("ElencoxMese"));
     viewer.show();
     // The pages are drawn in the background: give them a moment.
     QEventLoop attesa;

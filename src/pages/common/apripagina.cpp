@@ -1,32 +1,13 @@
 #include "pages/common/apripagina.h"
 
 #include "core/errors.h"
-#include "pages/common/pageeditor.h"
+#include "pages/common/moduleeditor.h"
 #include "pages/common/routinepagina.h"
 #include "platform/ui.h"
 
 #include <QComboBox>
 
 namespace pages {
-namespace {
-
-QList<int> &moduli()
-{
-    static QList<int> list;
-    return list;
-}
-
-} // namespace
-
-const QList<int> &moduliPagina()
-{
-    return moduli();
-}
-
-void setModuliPagina(const QList<int> &list)
-{
-    moduli() = list;
-}
 
 void apriPagina(const QString &denominazione, const QString &codiceFiscale, qint32 chiave,
                 PageEditor &maschera, const QString &titolo, QComboBox *listaModuli,
@@ -37,7 +18,7 @@ void apriPagina(const QString &denominazione, const QString &codiceFiscale, qint
                              + QStringLiteral(" (") + codiceFiscale + ')';
         maschera.setTag(base);
         maschera.setDidascalia(base);
-        maschera.setCampo(QStringLiteral("c770"), QString::number(chiave));
+        maschera.setChiave(chiave);
         if (chiave == 0)
             return;
         if (listaModuli) {
@@ -46,14 +27,12 @@ void apriPagina(const QString &denominazione, const QString &codiceFiscale, qint
                 return;
             if (numeroVoci == 0 || listaModuli->itemData(scelto).toInt() == 0)
                 return;
-            maschera.setCampo(QStringLiteral("indexModuli"), QString::number(scelto));
-            maschera.setCampo(QStringLiteral("contModulo"), QString::number(scelto + 1));
             // Read from the item data: the selection of the register's list is not touched.
             QList<int> lista;
             for (int i = 0; i < numeroVoci; ++i)
                 lista << listaModuli->itemData(i).toInt();
-            setModuliPagina(lista);
-            maschera.setCampo(QStringLiteral("cModMAX"), QString::number(numeroVoci));
+            if (auto *editore = qobject_cast<ModuleEditor *>(&maschera))
+                editore->setModuliPagina(lista, scelto);
         }
         maschera.caricadati();
         confrontaTag(&maschera, true);

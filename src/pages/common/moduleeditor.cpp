@@ -3,15 +3,12 @@
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/globals.h"
-#include "core/values.h"
 #include "declaration/moduli.h"
-#include "pages/common/apripagina.h"
 #include "pages/common/routinepagina.h"
 #include "platform/ui.h"
 
 #include <QCheckBox>
 #include <QFrame>
-#include <QLineEdit>
 #include <QPushButton>
 
 namespace pages {
@@ -19,10 +16,6 @@ namespace pages {
 ModuleEditor::ModuleEditor(const EditorSetup &setup, QWidget *parent)
     : PageEditor(setup, parent)
 {
-    m.indexModuli = campoNascosto(QStringLiteral("indexModuli"));
-    m.contModulo = campoNascosto(QStringLiteral("contModulo"));
-    m.cModMAX = campoNascosto(QStringLiteral("cModMAX"));
-
     const int colonnaDestra = setup.normalWidth - 1485;
     m.Frame2 = new QFrame(this);
     m.Frame2->setObjectName(QStringLiteral("Frame2"));
@@ -64,19 +57,23 @@ ModuleEditor::ModuleEditor(const EditorSetup &setup, QWidget *parent)
             [this] { comando([this] { moduloPrecedente(); }); });
 }
 
+void ModuleEditor::setModuliPagina(const QList<int> &moduli, int indexModuli)
+{
+    m_moduliPagina = moduli;
+    m_indexModuli = indexModuli;
+}
+
 int ModuleEditor::moduloCorrente() const
 {
-    const int index = int(core::values::Val(m.indexModuli->text()));
-    return moduliPagina().value(index, 0);
+    return m_moduliPagina.value(m_indexModuli, 0);
 }
 
 int ModuleEditor::moduloDaCaricare() const
 {
-    const int index = int(core::values::Val(m.indexModuli->text()));
-    if (index < 0 || index >= moduliPagina().size())
+    if (m_indexModuli < 0 || m_indexModuli >= m_moduliPagina.size())
         throw core::errors::AppError(core::errors::SubscriptOutOfRange,
                                      QStringLiteral("Indice non compreso nell'intervallo"));
-    return moduliPagina().at(index);
+    return m_moduliPagina.at(m_indexModuli);
 }
 
 bool ModuleEditor::leggiPagina(PageModel &page)
@@ -86,9 +83,8 @@ bool ModuleEditor::leggiPagina(PageModel &page)
 
 QString ModuleEditor::didascaliaCaricata() const
 {
-    return QStringLiteral(" Modulo ") +
-           QString::number(int(core::values::Val(m.contModulo->text()))) + QStringLiteral(" di ") +
-           QString::number(int(core::values::Val(m.cModMAX->text())));
+    return QStringLiteral(" Modulo ") + QString::number(contModulo()) + QStringLiteral(" di ") +
+           QString::number(cModMAX());
 }
 
 void ModuleEditor::chkCancella_Click()
@@ -127,28 +123,24 @@ void ModuleEditor::sposta(int passo)
                 return;
         }
     }
-    const int nuovo = int(core::values::Val(m.indexModuli->text())) + passo;
-    const int massimo = int(core::values::Val(m.cModMAX->text()));
-    if (passo > 0 ? massimo <= nuovo : nuovo < 0) {
+    const int indice = m_indexModuli;
+    const int nuovo = indice + passo;
+    if (passo > 0 ? cModMAX() <= nuovo : nuovo < 0) {
         platform::msgBox((passo > 0 ? limiteAvanti() : QStringLiteral("Raggiunto")) +
                              QStringLiteral(" il limite massimo dei moduli memorizzati in "
                                             "archivio (") +
-                             m.cModMAX->text() + QStringLiteral(")."),
+                             QString::number(cModMAX()) + QStringLiteral(")."),
                          platform::vbInformation);
         return;
     }
-    const QString indice = m.indexModuli->text();
-    const QString contatore = m.contModulo->text();
     const QString didascalia = windowTitle();
-    m.contModulo->setText(QString::number(int(core::values::Val(contatore)) + passo));
+    m_indexModuli = nuovo;
     setDidascalia(tag() + didascaliaCaricata());
-    m.indexModuli->setText(QString::number(nuovo));
     try {
         caricadati();
     } catch (const std::exception &error) {
         // A module that does not load leaves the page on the module it shows.
-        m.indexModuli->setText(indice);
-        m.contModulo->setText(contatore);
+        m_indexModuli = indice;
         setDidascalia(didascalia);
         if (!setup().leaveOnFailedMove)
             throw;

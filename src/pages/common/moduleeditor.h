@@ -3,9 +3,9 @@
 #include "pages/common/pageeditor.h"
 
 // The module controller that every module editor (SX, ST Erario, ST Regioni, SV, SY) uses: the
-// hidden fields indexModuli, contModulo and cModMAX, the buttons to the previous and next module
-// in both sizes, the delete box with the captions it gives the save buttons, the save-or-delete
-// button and the exit with its per-editor hook.
+// module list and the position in it, the buttons to the previous and next module in both sizes,
+// the delete box with the captions it gives the save buttons, the save-or-delete button and the
+// exit with its per-editor hook.
 namespace pages {
 
 class ModuleEditor : public PageEditor
@@ -17,6 +17,15 @@ public:
     bool editoreModuli() const override { return true; }
     // moduliPagina at indexModuli; 0 when the position lies outside the list.
     int moduloCorrente() const override;
+
+    // What the opening road hands over: the module numbers of the register's list of the
+    // prospetto, in list order, and the 0-based position of the module to edit.
+    void setModuliPagina(const QList<int> &moduli, int indexModuli);
+    const QList<int> &moduliPagina() const { return m_moduliPagina; }
+    int indexModuli() const { return m_indexModuli; }
+    // The position as the caption counts it (from 1), and the number of modules in the list.
+    int contModulo() const { return m_indexModuli + 1; }
+    int cModMAX() const { return int(m_moduliPagina.size()); }
 
     void moduloSuccessivo();
     void moduloPrecedente();
@@ -38,9 +47,6 @@ protected:
 
     struct ModuleControls
     {
-        QLineEdit *indexModuli = nullptr;
-        QLineEdit *contModulo = nullptr;
-        QLineEdit *cModMAX = nullptr;
         QFrame *Frame2 = nullptr;
         QPushButton *cmdFdw = nullptr;
         QPushButton *cmdRwd = nullptr;
@@ -54,6 +60,8 @@ private:
     void sposta(int passo);
     void chkCancella_Click();
 
+    QList<int> m_moduliPagina;
+    int m_indexModuli = 0;
     bool m_caricamentoFallito = false;
 };
 

@@ -17,7 +17,6 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
@@ -81,14 +80,6 @@ QPushButton *PageEditor::pulsante(QWidget *parent, const QString &name, const QS
     // A button takes the focus when clicked, so that the box being left runs its checks first.
     button->setFocusPolicy(Qt::StrongFocus);
     return button;
-}
-
-QLineEdit *PageEditor::campoNascosto(const QString &name)
-{
-    auto *field = new QLineEdit(this);
-    field->setObjectName(name);
-    field->hide();
-    return field;
 }
 
 void PageEditor::costruisci()
@@ -184,7 +175,6 @@ void PageEditor::costruisci()
     c.SSC_Exit = pulsante(this, QStringLiteral("SSC_Exit"), QStringLiteral("Rientra"),
                           {colonnaDestra, 5310, 1350, 615});
     ordine << c.cmdUnder1 << c.SSC_Memorizza << c.SSC_Exit;
-    c.c770 = campoNascosto(QStringLiteral("c770"));
 
     for (int i = 1; i < ordine.size(); ++i)
         setTabOrder(ordine.at(i - 1), ordine.at(i));
@@ -288,23 +278,6 @@ void PageEditor::setDidascalia(const QString &caption)
         label->setText(caption);
         label->adjustSize();
     }
-}
-
-QString PageEditor::campo(const QString &name) const
-{
-    auto *field = findChild<QLineEdit *>(name);
-    return field ? field->text() : QString();
-}
-
-void PageEditor::setCampo(const QString &name, const QString &text)
-{
-    if (auto *field = findChild<QLineEdit *>(name))
-        field->setText(text);
-}
-
-qint32 PageEditor::chiave() const
-{
-    return core::values::cLng(core::values::Val(campo(QStringLiteral("c770"))));
 }
 
 QWidget *PageEditor::controllo(const QString &name) const

@@ -15,7 +15,7 @@ class QScrollBar;
 class QTabWidget;
 
 // The frame every page editor stands on: the window with the drawn page (or two pages on tabs)
-// and the boxes of its description, the hidden field c770, the information label, the save and
+// and the boxes of its description, the declaration's key, the information label, the save and
 // exit buttons in both sizes, the compact layout, scrolling, minimising, and the save road with
 // its dirty check, data check, confirmation, audit stamp and messages. An editor adds only its
 // description, its checks and its exit hook.
@@ -68,9 +68,9 @@ public:
     void setTag(const QString &tag);
     // The window caption, and every information label with it.
     void setDidascalia(const QString &caption);
-    QString campo(const QString &name) const; // a hidden field's text
-    void setCampo(const QString &name, const QString &text);
-    qint32 chiave() const; // c770 as a number
+    // The key (Key770) of the declaration being edited.
+    qint32 chiave() const { return m_chiave; }
+    void setChiave(qint32 chiave) { m_chiave = chiave; }
     // The module being edited: moduliPagina at indexModuli on a module editor, 0 on the front page.
     virtual int moduloCorrente() const { return 0; }
 
@@ -140,7 +140,6 @@ protected:
         QList<QScrollBar *> scrollBars; // VScroll1 (VScrollPag1, VScrollPag2)
         QList<QLabel *> infoLabels;     // lbInfo (lbInfoP1, lbInfoP2)
         QTabWidget *tabs = nullptr;     // SSTab1 on a two-page editor
-        QLineEdit *c770 = nullptr;
         QPushButton *SSC_Memorizza = nullptr;
         QPushButton *SSC_Exit = nullptr;
         QFrame *fraPiccolo = nullptr;
@@ -153,7 +152,6 @@ protected:
     // A button in the design's bold face.
     QPushButton *pulsante(QWidget *parent, const QString &name, const QString &caption,
                           const TwipsRect &rect);
-    QLineEdit *campoNascosto(const QString &name);
     // Runs a command the user started; what fails below it is shown.
     template <typename Command> void comando(Command command);
 
@@ -167,6 +165,7 @@ private:
     bool confermaUscita();
 
     EditorSetup m_setup;
+    qint32 m_chiave = 0;
     bool m_uscita = false;
     QWidget *m_primaCasella = nullptr; // where the tab order of the page begins
 };

@@ -30,13 +30,6 @@ void raccogli(QWidget *parent, QList<QWidget *> &found)
     }
 }
 
-bool campoDelFrame(const QWidget *box)
-{
-    const QString name = box->objectName();
-    return name == QLatin1String("c770") || name == QLatin1String("cModMAX")
-           || name == QLatin1String("indexModuli") || name == QLatin1String("contModulo");
-}
-
 } // namespace
 
 void coloraFocus(QLineEdit *box, bool attivo)
@@ -113,8 +106,7 @@ void pulisciMaschera(QWidget *form)
         if (qobject_cast<PeriodBox *>(control))
             continue;
         if (auto *box = qobject_cast<QLineEdit *>(control)) {
-            if (!campoDelFrame(box))
-                box->clear();
+            box->clear();
         } else if (auto *check = qobject_cast<QCheckBox *>(control)) {
             check->setChecked(false);
         } else if (auto *picker = qobject_cast<DatePicker *>(control)) {

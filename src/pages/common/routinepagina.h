@@ -16,8 +16,8 @@ namespace pages {
 void coloraFocus(QLineEdit *box, bool attivo);
 void coloraFocusOggetto(QWidget *control, bool attivo);
 
-// The input controls of a form in its own order: text boxes (hidden fields included), period
-// boxes, date pickers and check boxes. The parts of a date picker are not controls of their own.
+// The input controls of a form in its own order: text boxes, period boxes, date pickers and check
+// boxes. The parts of a date picker are not controls of their own.
 QList<QWidget *> controlliInput(QWidget *form);
 // A control's value as text: a text box its text, a period box its mask text, a date picker
 // "dd/mm/yyyy" or "0", a check box "0", "1" or "2". No value for other controls.
@@ -29,8 +29,7 @@ QString tagControllo(const QWidget *control);
 // Every right-aligned plain text box of the form: blank becomes "0", then "###,##0.00"; a text
 // that is no number stays.
 void formattaImporti(QWidget *form);
-// Text boxes empty (but the frame's c770, cModMAX, indexModuli, contModulo), check boxes
-// unticked, date pickers at today; period boxes keep their text.
+// Text boxes empty, check boxes unticked, date pickers at today; period boxes keep their text.
 void pulisciMaschera(QWidget *form);
 // imposta: stores every input control's value in its Tag and returns True. Otherwise True when
 // every input control still holds its Tag exactly, False at the first difference.

@@ -34,7 +34,6 @@ const QString avvisoComune = QStringLiteral("Campo non editabile! Clicca sul pul
 frmPagFrontespizio::frmPagFrontespizio(QWidget *parent)
     : PageEditor(impostazione(), parent)
 {
-    m_tipoDit = campoNascosto(QStringLiteral("tipoDit"));
     m_cmdRicCom = pulsante(c.pictures.first(), QStringLiteral("cmdRicCom"), QStringLiteral("R"),
                            {5310, 2910, 375, 255});
     // The lookup button comes between the first name and the municipality of birth.
@@ -73,12 +72,13 @@ void frmPagFrontespizio::impostaCasella(int numero, const QString &text)
 void frmPagFrontespizio::caricadati()
 {
     pages::pulisciMaschera(this);
+    m_tipoDit.clear();
     const std::optional<QVariantMap> riga =
         pages::leggiRiga(core::cnArchivio(), tabella(), colonneLette(), chiave(), 0);
     if (!riga)
         return; // an empty page; the caption stays as the frame set it
     setDidascalia(tag() + didascaliaCaricata());
-    m_tipoDit->setText(riga->value(QStringLiteral("Tipodit")).toString());
+    m_tipoDit = riga->value(QStringLiteral("Tipodit")).toString();
     pages::PageModel page = modello();
     mostraRiga(*riga, page);
     mostraModello(page);
@@ -97,7 +97,7 @@ QString frmPagFrontespizio::didascaliaCaricata() const
 
 void frmPagFrontespizio::completaRiga(QVariantMap &row) const
 {
-    row = rigaDaPagina(modello(), m_tipoDit->text());
+    row = rigaDaPagina(modello(), m_tipoDit);
 }
 
 QString frmPagFrontespizio::descrizioneColonna(const QString &column) const

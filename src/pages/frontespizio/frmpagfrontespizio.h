@@ -3,7 +3,7 @@
 #include "pages/common/pageeditor.h"
 
 // The front-page editor: the declaration's 770Testa row over the drawn front page, with the
-// person or company rule (hidden field tipoDit), the exclusive yes/no pairs and the lookup of a
+// person or company rule (the row's Tipodit), the exclusive yes/no pairs and the lookup of a
 // person's municipality of birth (button "R").
 namespace pages::frontespizio {
 
@@ -19,6 +19,8 @@ public:
     // The declarant is a person when box 4 (first name) is filled and box 9 (fiscal code) holds
     // 16 characters, blanks around them ignored.
     bool dichiarantePersona() const;
+    // The subject type read with the row (Tipodit); "" before a load or without a row.
+    const QString &tipoDit() const { return m_tipoDit; }
     // The button "R": the municipality picker, listing the names that begin with box 5.
     void cmdRicCom_Click();
 
@@ -32,7 +34,7 @@ private:
     QString testoCasella(int numero) const;
     void impostaCasella(int numero, const QString &text);
 
-    QLineEdit *m_tipoDit = nullptr;
+    QString m_tipoDit;
     QPushButton *m_cmdRicCom = nullptr;
     QLineEdit *m_comune = nullptr;
 };
