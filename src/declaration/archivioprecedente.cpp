@@ -101,8 +101,7 @@ bool ArchivioPrecedente::apriDB770_AnnoPrec()
                            true);
     } catch (const std::exception &error) {
         platform::msgBox(QStringLiteral("In apriDB770_AnnoPrec() ") +
-                         QString::number(core::errors::numberOf(error)) + ' ' +
-                         core::errors::descriptionOf(error));
+                         core::errors::numeroEDescrizione(error, QStringLiteral(" ")));
         return false;
     }
     m_stato = Stato::Aperto;
@@ -150,7 +149,10 @@ bool ArchivioPrecedente::creditoSXPrecedente(const QString &codFisc, double &cre
             credito = core::db::number(sx.value(0));
         }
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        core::errors::registraFallimento(core::errors::lcDati(),
+                                         QStringLiteral("ArchivioPrecedente::creditoSXPrecedente"),
+                                         error);
         return false;
     }
 }

@@ -1,6 +1,7 @@
 #include "services/sito.h"
 
 #include "core/database.h"
+#include "core/errors.h"
 #include "core/globals.h"
 #include "platform/transfer.h"
 #include "platform/ui.h"
@@ -75,6 +76,15 @@ int codiceInternet(const platform::Transfer &t)
     }
 }
 
+// A transfer that failed, for the log: the step, curl's words, its code and the server's reply.
+// No account goes in it.
+void registraTrasferimento(const QString &passo, const platform::Transfer &t)
+{
+    core::errors::registraFallimento(
+        core::errors::lcSito(), passo,
+        QStringLiteral("%1 (curl %2, reply %3)").arg(t.error).arg(t.curlCode).arg(t.responseCode));
+}
+
 bool indirizzoLocale(const QString &address)
 {
     const QString host = QUrl(address).host();
@@ -122,7 +132,10 @@ bool scaricaHTTP(const QString &url, const QString &localFile)
 {
     platform::processEvents();
     // What the site serves over HTTP are small texts.
-    return platform::httpDownload(url, localFile, platform::kMaxTextBytes).ok;
+    const platform::Transfer t = platform::httpDownload(url, localFile, platform::kMaxTextBytes);
+    if (!t.ok)
+        registraTrasferimento(QStringLiteral("download of ") + url, t);
+    return t.ok;
 }
 
 void DownloadFile(const QString &url, const QString &localFile)
@@ -146,6 +159,8 @@ int inviaFTP(const QString &localFile, const QString &remoteName, const QString 
                                                        remoteName});
     const platform::Transfer t = platform::ftpUpload(url, utenteFTP(), passwordFTP(), localFile,
                                                      progress);
+    if (!t.ok)
+        registraTrasferimento(QStringLiteral("upload to ") + url, t);
     return t.ok ? 0 : 1;
 }
 
@@ -328,8 +343,20 @@ bool scaricaAccount()
     // A copy left on disk by an earlier version would hold the account in the clear.
     QFile::remove(core::fileProgramma(QStringLiteral("fra.txt")));
     QByteArray content;
-    return platform::httpGet(indirizzoAccount(), content, platform::kMaxTextBytes).ok
-           && leggiAccount(content);
+    const platform::Transfer t =
+        platform::httpGet(indirizzoAccount(), content, platform::kMaxTextBytes);
+    if (!t.ok) {
+        registraTrasferimento(QStringLiteral("download of the FTP account"), t);
+        return false;
+    }
+    // The content holds the password: only that it did not read goes to the log.
+    if (!leggiAccount(content)) {
+        core::errors::registraFallimento(core::errors::lcSito(),
+                                         QStringLiteral("reading the FTP account"),
+                                         QStringLiteral("not a user and a password"));
+        return false;
+    }
+    return true;
 }
 
 } // namespace

@@ -63,8 +63,7 @@ void apriPagina(const QString &denominazione, const QString &codiceFiscale, qint
         if (registry::frmScelta770 *registro = registry::scelta770())
             registro->riempiCombo(chiave);
     } catch (const std::exception &error) {
-        platform::msgBox(QString::number(core::errors::numberOf(error)) + QStringLiteral(" - ") +
-                         core::errors::descriptionOf(error));
+        platform::msgBox(core::errors::numeroEDescrizione(error, QStringLiteral(" - ")));
     }
 }
 
