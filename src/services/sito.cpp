@@ -149,11 +149,11 @@ int esitoSito()
     return state().esito;
 }
 
-int inviaFTP(const QString &localFile, const QString &remoteName, const QString &remoteFolder,
-             const ProgressoInvio &progress)
+EsitoInvio inviaFTP(const QString &localFile, const QString &remoteName,
+                    const QString &remoteFolder, const ProgressoInvio &progress)
 {
     if (!core::esisteFile(localFile))
-        return 2;
+        return EsitoInvio::FileMancante;
     caricaMySitoX();
     const QString url = platform::joinUrl(sito().ftp, {sito().cartellaFtp, remoteFolder,
                                                        remoteName});
@@ -161,10 +161,11 @@ int inviaFTP(const QString &localFile, const QString &remoteName, const QString 
                                                      progress);
     if (!t.ok)
         registraTrasferimento(QStringLiteral("upload to ") + url, t);
-    return t.ok ? 0 : 1;
+    return t.ok ? EsitoInvio::Inviato : EsitoInvio::Fallito;
 }
 
-int FTPUpload(const QString &localFile, const QString &remoteName, const QString &remoteFolder)
+EsitoInvio FTPUpload(const QString &localFile, const QString &remoteName,
+                     const QString &remoteFolder)
 {
     return inviaFTP(localFile, remoteName, remoteFolder);
 }
