@@ -6,6 +6,7 @@
 #include "app/upgrade.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "core/errors.h"
 #include "core/globals.h"
 #include "core/values.h"
 #include "declaration/tracciati.h"
@@ -90,7 +91,9 @@ bool leggiAccesso()
                 core::values::format(numero, QStringLiteral("#0.#0")).replace(',', '.'));
         }
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        core::errors::registraFallimento(core::errors::lcAvvio(), QStringLiteral("reading Accesso"),
+                                         error);
         return false;
     }
 }
@@ -124,13 +127,12 @@ bool caricaTraduzioni()
     return QCoreApplication::installTranslator(&traduzione);
 }
 
-void passoFacoltativo(const std::function<void()> &passo)
+void passoFacoltativo(const QString &nome, const std::function<void()> &passo)
 {
-    try {
-        passo();
-    } catch (const std::exception &error) {
+    core::errors::eseguiMostrando(passo, [&nome](const std::exception &error) {
+        core::errors::registraFallimento(core::errors::lcAvvio(), nome, error);
         core::errors::mostraErrore(error);
-    }
+    });
 }
 
 void Main()
@@ -170,16 +172,16 @@ void Main()
     QPointer<frmSplash> splash = new frmSplash;
     splash->show();
     // Each of these steps may fail without keeping the next from running.
-    passoFacoltativo(aggiornaStruttura);
-    passoFacoltativo(services::leggiParametri);
-    passoFacoltativo(services::scaricaAggiorna);
+    passoFacoltativo(QStringLiteral("schema upgrade"), aggiornaStruttura);
+    passoFacoltativo(QStringLiteral("site parameters"), services::leggiParametri);
+    passoFacoltativo(QStringLiteral("update check"), services::scaricaAggiorna);
     int width = 1024;
     int height = 768;
     core::setSchermoPiccolo(schermoPiccoloTest(width, height));
     if (splash)
         splash->close();
 
-    passoFacoltativo(masterdata::caricaMesiProvince);
+    passoFacoltativo(QStringLiteral("months and provinces"), masterdata::caricaMesiProvince);
     mostraMenuGenerale();
 }
 

@@ -15,9 +15,9 @@ void Main();
 // when it is not installed on the machine, and Qt's texts stay English.
 bool caricaTraduzioni();
 
-// Runs a step of the start-up whose failure does not end it: what fails is shown, and the
-// caller goes on with the next step.
-void passoFacoltativo(const std::function<void()> &passo);
+// Runs a step of the start-up whose failure does not end it: what fails is logged under `nome`
+// and shown, and the caller goes on with the next step.
+void passoFacoltativo(const QString &nome, const std::function<void()> &passo);
 
 // Reads the database version from Accesso; False on any error.
 bool leggiAccesso();

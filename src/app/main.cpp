@@ -1,4 +1,5 @@
 #include "app/generale.h"
+#include "core/errors.h"
 #include "platform/placement.h"
 
 #include <QApplication>
@@ -6,7 +7,10 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    app::caricaTraduzioni(); // without it Qt's own texts stay English: no reason to stop
+    // Without them Qt's own texts stay English: no reason to stop.
+    if (!app::caricaTraduzioni())
+        core::errors::registraFallimento(core::errors::lcAvvio(), QStringLiteral("Qt translations"),
+                                         QStringLiteral("not installed"));
     platform::fitWindowsWhenShown();
     app::Main(); // ends the process itself where a step ends the program
     return QApplication::exec();

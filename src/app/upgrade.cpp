@@ -3,6 +3,7 @@
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "core/errors.h"
 #include "core/globals.h"
 #include "core/riparazione.h"
 #include "declaration/controlloperiodi.h"
@@ -15,12 +16,14 @@
 namespace app {
 namespace {
 
-// A step that fails costs nothing but its time: the next one runs.
-void passo(const std::function<void()> &azione)
+// A step that fails costs nothing but its time: the next one runs, and the log names the step.
+void passo(const QString &nome, const std::function<void()> &azione)
 {
     try {
         azione();
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        core::errors::registraFallimento(core::errors::lcAvvio(),
+                                         QStringLiteral("schema upgrade: ") + nome, error);
     }
 }
 
@@ -37,7 +40,7 @@ bool haColonna(const QString &tabella, const QString &colonna)
 // Adds a column that an older file lacks; a column already there is left as it is.
 void aggiungiColonna(const QString &tabella, const QString &colonna, const QString &tipo)
 {
-    passo([&] {
+    passo(QStringLiteral("new column ") + tabella + '.' + colonna, [&] {
         if (!haColonna(tabella, colonna))
             core::db::exec(
                 core::cnArchivio(),
@@ -47,7 +50,7 @@ void aggiungiColonna(const QString &tabella, const QString &colonna, const QStri
 
 void riempiVuoti(const QString &tabella, const QString &colonna, const QString &valore)
 {
-    passo([&] {
+    passo(QStringLiteral("empty cells of ") + tabella + '.' + colonna, [&] {
         core::db::exec(
             core::cnArchivio(),
             QStringLiteral("UPDATE [%1] SET [%2] = ? WHERE [%2] IS NULL OR TRIM([%2]) = ''")
@@ -66,7 +69,7 @@ void aggiungiAudit(const QString &tabella)
 void azzeraPerPersone(const QString &colonna)
 {
     // Letter case plays no part in the comparison, as it never did for these codes.
-    passo([&] {
+    passo(colonna + QStringLiteral(" of persons"), [&] {
         core::db::exec(core::cnArchivio(),
                        QStringLiteral("UPDATE [%1] SET [%2] = 0 WHERE [Tipodit] = ? COLLATE NOCASE")
                            .arg(core::columns::Testa, colonna),
@@ -89,23 +92,27 @@ void aggiornaStruttura()
     aggiungiAudit(core::columns::SX);
     aggiungiAudit(core::columns::SY);
 
-    passo([] { core::sostituisciNull(core::percorsoDatabase()); });
+    passo(QStringLiteral("Null replacement"),
+          [] { core::sostituisciNull(core::percorsoDatabase()); });
     for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
          ++quadro)
-        passo([quadro] { declaration::checks::eliminaModuliVuoti(quadro, true); });
-    passo([] { declaration::checks::rinumeraModuli(); });
-    passo([] { declaration::checks::controllaDateVersamenti(); });
+        passo(QStringLiteral("empty modules"),
+              [quadro] { declaration::checks::eliminaModuliVuoti(quadro, true); });
+    passo(QStringLiteral("module renumbering"), [] { declaration::checks::rinumeraModuli(); });
+    passo(QStringLiteral("payment dates"), [] { declaration::checks::controllaDateVersamenti(); });
     for (const char *colonna : {"Stato", "NaturaGiuridica", "Situazione"})
         azzeraPerPersone(QLatin1String(colonna));
-    passo([] { declaration::checks::correggiPeriodiSTErario(); });
-    passo([] { declaration::checks::correggiPeriodiSTRegioni(); });
-    passo([] { declaration::checks::correggiPeriodiSV(); });
+    passo(QStringLiteral("periods of ST Erario"),
+          [] { declaration::checks::correggiPeriodiSTErario(); });
+    passo(QStringLiteral("periods of ST Regioni"),
+          [] { declaration::checks::correggiPeriodiSTRegioni(); });
+    passo(QStringLiteral("periods of SV"), [] { declaration::checks::correggiPeriodiSV(); });
     impostaTipoSostituto();
 }
 
 void impostaTipoSostituto()
 {
-    passo([] {
+    passo(QStringLiteral("withholding-agent type"), [] {
         core::db::exec(
             core::cnArchivio(),
             QStringLiteral("UPDATE [%1] SET [TipoSostituto] = 1").arg(core::columns::Testa));

@@ -230,8 +230,7 @@ bool apriDatabaseStampe()
         openExisting(kStampe, path, core::schema::reportTables());
         return true;
     } catch (const std::exception &error) {
-        platform::msgBox(QString::number(core::errors::numberOf(error)) + ' ' +
-                         core::errors::descriptionOf(error));
+        platform::msgBox(core::errors::numeroEDescrizione(error, QStringLiteral(" ")));
         return false;
     }
 }

@@ -1,4 +1,5 @@
 #include "core/db.h"
+#include "core/errors.h"
 
 #include "core/values.h"
 
@@ -130,7 +131,9 @@ Savepoint::~Savepoint()
     try {
         exec(m_connection, QStringLiteral("ROLLBACK TO ") + m_name);
         exec(m_connection, QStringLiteral("RELEASE ") + m_name);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        errors::registraFallimento(errors::lcDati(), QStringLiteral("rollback of a savepoint"),
+                                   error);
         // Nothing more can be done here: a failed rollback leaves the connection's own state.
     }
 }

@@ -202,15 +202,53 @@ int numberOf(const std::exception &error)
     return Unspecified;
 }
 
+QString numeroEDescrizione(const std::exception &error, const QString &separatore)
+{
+    return QString::number(numberOf(error)) + separatore + descriptionOf(error);
+}
+
 QString testoErrore(const std::exception &error)
 {
-    return QStringLiteral("Errore nr. ") + QString::number(numberOf(error)) + ' ' +
-           descriptionOf(error);
+    return QStringLiteral("Errore nr. ") + numeroEDescrizione(error, QStringLiteral(" "));
 }
 
 void mostraErrore(const std::exception &error, int style)
 {
     platform::msgBox(testoErrore(error), style);
+}
+
+bool eseguiMostrando(const std::function<void()> &comando, int style)
+{
+    return eseguiMostrando(comando,
+                           [style](const std::exception &error) { mostraErrore(error, style); });
+}
+
+bool eseguiMostrando(const std::function<void()> &comando,
+                     const std::function<void(const std::exception &)> &mostra)
+{
+    try {
+        comando();
+        return true;
+    } catch (const std::exception &error) {
+        mostra(error);
+        return false;
+    }
+}
+
+Q_LOGGING_CATEGORY(lcAvvio, "telvaro.startup")
+Q_LOGGING_CATEGORY(lcSito, "telvaro.site")
+Q_LOGGING_CATEGORY(lcDati, "telvaro.data")
+
+void registraFallimento(const QLoggingCategory &categoria, const QString &passo,
+                        const std::exception &error)
+{
+    registraFallimento(categoria, passo, testoErrore(error));
+}
+
+void registraFallimento(const QLoggingCategory &categoria, const QString &passo,
+                        const QString &motivo)
+{
+    qCWarning(categoria).noquote() << passo << "failed:" << motivo;
 }
 
 QString descriptionOf(const std::exception &error)

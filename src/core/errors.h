@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QFileDevice>
+#include <QLoggingCategory>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 
 class QSqlError;
@@ -78,8 +80,27 @@ AppError fileError(const QFileDevice &file, const QString &what);
 // Number and description of whatever was thrown (a foreign exception gets Unspecified).
 int numberOf(const std::exception &error);
 QString descriptionOf(const std::exception &error);
+// The number, `separatore` and the description: every message that names a failure builds it
+// here, each with the separator it has always shown (" ", " - ", "\r\n").
+QString numeroEDescrizione(const std::exception &error, const QString &separatore);
 // "Errore nr. " & number & " " & description: how a command shows what failed below it.
 QString testoErrore(const std::exception &error);
 void mostraErrore(const std::exception &error, int style = 0);
+
+// Runs a command that the user started and shows what it throws; false when it failed. Only
+// std::exception is caught: the end of the program passes through.
+bool eseguiMostrando(const std::function<void()> &comando, int style = 0);
+bool eseguiMostrando(const std::function<void()> &comando,
+                     const std::function<void(const std::exception &)> &mostra);
+
+// Where a failure is passed over on purpose it is logged, so that support can see it.
+Q_DECLARE_LOGGING_CATEGORY(lcAvvio) // "telvaro.startup": the optional steps of the start-up
+Q_DECLARE_LOGGING_CATEGORY(lcSito)  // "telvaro.site": the site's account, updates and messages
+Q_DECLARE_LOGGING_CATEGORY(lcDati)  // "telvaro.data": a read that falls back to a default
+// "<passo> failed: Errore nr. <number> <description>" as a warning of `categoria`.
+void registraFallimento(const QLoggingCategory &categoria, const QString &passo,
+                        const std::exception &error);
+void registraFallimento(const QLoggingCategory &categoria, const QString &passo,
+                        const QString &motivo);
 
 } // namespace core::errors

@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/db.h"
+#include "core/errors.h"
 #include "core/globals.h"
 #include "platform/ui.h"
 
@@ -87,8 +88,7 @@ void ripara(const QSqlDatabase &db, const QString &table, Passo passo)
 void mostraCodiceErrore(const std::exception &error)
 {
     platform::msgBox(QStringLiteral("Codice Errore: ") +
-                         QString::number(core::errors::numberOf(error)) + QStringLiteral("\r\n") +
-                         core::errors::descriptionOf(error),
+                         core::errors::numeroEDescrizione(error, QStringLiteral("\r\n")),
                      platform::vbOKOnly);
 }
 
@@ -148,12 +148,15 @@ void sostituisciNull(const QString &path)
             for (const QString &table : tabelle(db)) {
                 try {
                     ripara(db, table, Passo::Sostituisci);
-                } catch (const std::exception &) {
+                } catch (const std::exception &error) {
                     // skipped, as the start-up has always done
+                    errors::registraFallimento(
+                        errors::lcAvvio(), QStringLiteral("Null replacement in ") + table, error);
                 }
             }
         });
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        errors::registraFallimento(errors::lcAvvio(), QStringLiteral("Null replacement"), error);
     }
 }
 

@@ -260,7 +260,10 @@ bool calcola(const QList<qint32> &ordine, const QString &filtro, const QVariantL
     } catch (...) {
         try {
             scritture.release();
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            core::errors::registraFallimento(
+                core::errors::lcDati(), QStringLiteral("SX computation: release of its writes"),
+                error);
             // the failure that ended the run is the one to report
         }
         throw;

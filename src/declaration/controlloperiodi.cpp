@@ -3,6 +3,7 @@
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "core/errors.h"
 #include "core/values.h"
 #include "declaration/lookups.h"
 #include "platform/ui.h"
@@ -87,11 +88,15 @@ bool correggiPeriodi(int prospetto)
         bool completo = false;
         try {
             completo = ripara();
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            core::errors::registraFallimento(core::errors::lcDati(),
+                                             QStringLiteral("correggiPeriodi"), error);
         }
         scrittura.release();
         return completo;
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        core::errors::registraFallimento(core::errors::lcDati(), QStringLiteral("correggiPeriodi"),
+                                         error);
         return false;
     }
 }
@@ -160,7 +165,9 @@ bool controllaDateVersamenti()
                                  platform::vbInformation);
         }
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        core::errors::registraFallimento(core::errors::lcDati(),
+                                         QStringLiteral("controllaDateVersamenti"), error);
         return false;
     }
 }

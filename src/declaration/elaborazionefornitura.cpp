@@ -3,6 +3,7 @@
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "core/errors.h"
 #include "core/inputboxesteso.h"
 #include "core/riparazione.h"
 #include "core/values.h"
@@ -184,7 +185,9 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
         try {
             if (catena)
                 catena->commit();
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            core::errors::registraFallimento(core::errors::lcDati(),
+                                             QStringLiteral("supply: keeping the repairs"), error);
             // Not kept: the archive stays as it was before the chain, which is whole too.
         }
         catena.reset();

@@ -434,8 +434,7 @@ void LettoreImportazione::annullaDitta(const QString &lettore, const std::except
     m_cfScartato = m_stato.codFiscImport.trimmed();
     m_stato.chiaveImport = 0;
     avviso(lettore + QStringLiteral(" - Errore = ") +
-               QString::number(core::errors::numberOf(error)) + QStringLiteral("\r\n") +
-               core::errors::descriptionOf(error),
+               core::errors::numeroEDescrizione(error, QStringLiteral("\r\n")),
            platform::vbInformation);
 }
 

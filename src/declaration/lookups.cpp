@@ -3,6 +3,7 @@
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "core/errors.h"
 #include "core/globals.h"
 #include "core/values.h"
 
@@ -17,12 +18,15 @@
 namespace declaration {
 namespace {
 
-// The lookups that "never throw" answer their nothing-found value when the read fails.
-template <typename Result, typename Read> Result silently(Result fallback, Read read)
+// The lookups that "never throw" answer their nothing-found value when the read fails; the
+// failure goes to the log under the lookup's name.
+template <typename Result, typename Read>
+Result silently(const char *lookup, Result fallback, Read read)
 {
     try {
         return read();
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        core::errors::registraFallimento(core::errors::lcDati(), QLatin1String(lookup), error);
         return fallback;
     }
 }
@@ -100,7 +104,7 @@ qint32 chiaveDaCodFisc(const QString &codFisc)
 
 bool esisteCodFisc(const QString &codFisc)
 {
-    return silently(false, [&] {
+    return silently(__func__, false, [&] {
         return core::db::scalar(core::cnArchivio(),
                                 QStringLiteral("SELECT 1 FROM [%1] "
                                                "WHERE [CodFiscDichiarante] = ? COLLATE NOCASE")
@@ -113,7 +117,7 @@ bool esisteCodFisc(const QString &codFisc)
 bool ultimoInvio(const QString &codFisc, std::array<qint32, 2> &ultimo)
 {
     ultimo = {0, 0};
-    return silently(false, [&] {
+    return silently(__func__, false, [&] {
         QSqlQuery query =
             core::db::exec(core::cnArchivio(),
                            QStringLiteral("SELECT [NumInvio], [Key770] FROM [%1] "
@@ -196,14 +200,14 @@ QString codFiscRappresentante(qint32 key)
 
 QString tipoDitta(qint32 key)
 {
-    return silently(QString(), [&] {
+    return silently(__func__, QString(), [&] {
         return testo(rigaTesta(key, QStringLiteral("[Tipodit]")), "Tipodit").trimmed().toUpper();
     });
 }
 
 int numeroInvio(qint32 key)
 {
-    return silently(0, [&] {
+    return silently(__func__, 0, [&] {
         const QSqlRecord riga = rigaTesta(key, QStringLiteral("[NumInvio]"));
         return riga.isEmpty() ? 0 : core::values::cInt(core::db::number(riga.value(0)));
     });
@@ -225,7 +229,7 @@ int maxModulo(qint32 key, const QString &tabella)
     const QString nome = tabellaProspetto(tabella);
     if (nome.isEmpty())
         return 0;
-    return silently(0, [&] {
+    return silently(__func__, 0, [&] {
         const QVariant modulo =
             core::db::scalar(core::cnArchivio(),
                              QStringLiteral("SELECT [Modulo] FROM [") + nome +
@@ -238,7 +242,7 @@ int maxModulo(qint32 key, const QString &tabella)
 
 bool inTelematico(qint32 key)
 {
-    return silently(false, [&] {
+    return silently(__func__, false, [&] {
         return core::db::scalar(core::cnArchivio(),
                                 QStringLiteral("SELECT [Key770] FROM [%1] "
                                                "WHERE [Key770] = ?")
@@ -283,7 +287,7 @@ QStringList testataFornitura(QSqlQuery &query, qint32 fornitura)
 
 bool statoTelematico(qint32 key, QStringList &stato)
 {
-    return silently(false, [&] {
+    return silently(__func__, false, [&] {
         // By key alone: a declaration stays in its supply whatever is later changed on its front
         // page, its fiscal code included. The lowest supply number of a key counts.
         const QVariant numero = core::db::scalar(core::cnArchivio(),
@@ -318,7 +322,9 @@ StatiTelematici::StatiTelematici()
                 key <= std::numeric_limits<qint32>::max() && key == std::floor(key))
                 m_forniture.try_emplace(qint32(key), dettagli.value(1));
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        core::errors::registraFallimento(core::errors::lcDati(),
+                                         QStringLiteral("supply numbers of the list"), error);
         m_letturaFallita = true; // every status then reads as "in no supply", as one lookup would
     }
 }
@@ -327,7 +333,7 @@ bool StatiTelematici::stato(qint32 key, QStringList &stato)
 {
     if (m_letturaFallita)
         return false;
-    return silently(false, [&] {
+    return silently(__func__, false, [&] {
         const auto numero = m_forniture.find(key);
         const qint32 fornitura =
             numero == m_forniture.end() ? 0 : core::values::cLng(core::db::number(numero->second));

@@ -3,6 +3,7 @@
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "core/errors.h"
 #include "core/globals.h"
 #include "declaration/statodichiarazione.h"
 #include "platform/ui.h"
@@ -112,7 +113,12 @@ bool eliminaModuliVuoti(int quadro, bool avvisa)
         elimina.finish();
         transaction.release();
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        // The callers go on without the purge: the modules stay as they were.
+        core::errors::registraFallimento(core::errors::lcDati(),
+                                         QStringLiteral("purge of the empty modules of ") +
+                                             core::columns::declarationTable(quadro),
+                                         error);
         return false;
     }
 }
@@ -206,7 +212,9 @@ bool rinumeraModuli()
         }
         transaction.commit();
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        core::errors::registraFallimento(core::errors::lcDati(),
+                                         QStringLiteral("module renumbering"), error);
         return false;
     }
 }

@@ -3,6 +3,7 @@
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "core/errors.h"
 #include "core/globals.h"
 #include "core/values.h"
 #include "declaration/annoprecedente.h"
@@ -104,7 +105,9 @@ bool importaFornitoriPrecedenti(const QString &percorso)
                                {declaration::tabellaFornitori::nuovoIdeForn(), cf, firma});
             }
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        core::errors::registraFallimento(core::errors::lcDati(),
+                                         QStringLiteral("importaFornitoriPrecedenti"), error);
         return false;
     }
     return true;
@@ -169,7 +172,9 @@ bool importaCreditoSX(const QString &percorso)
                                    .arg(core::columns::SX),
                                {chiave, credito});
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        core::errors::registraFallimento(core::errors::lcDati(), QStringLiteral("importaCreditoSX"),
+                                         error);
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "core/errors.h"
 #include "core/riparazione.h"
 #include "core/values.h"
 #include "declaration/controlloperiodi.h"
@@ -210,20 +211,19 @@ private:
 // Runs one declaration's rebuild and shows its failure.
 bool ricostruisciMostrandoErrore(const Sequenza &sequenza, Ricostruzione *ricostruzione, qint32 key)
 {
-    try {
-        if (ricostruzione) {
-            ricostruzione->ricostruisci(key);
-        } else {
-            Ricostruzione propria(sequenza.prospetto);
-            propria.ricostruisci(key);
-        }
-        return true;
-    } catch (const std::exception &error) {
-        platform::msgBox(QStringLiteral("Errore in ") + QLatin1String(sequenza.nome) + ' ' +
-                         QString::number(core::errors::numberOf(error)) + QStringLiteral(" - ") +
-                         core::errors::descriptionOf(error));
-        return false;
-    }
+    return core::errors::eseguiMostrando(
+        [&] {
+            if (ricostruzione) {
+                ricostruzione->ricostruisci(key);
+            } else {
+                Ricostruzione propria(sequenza.prospetto);
+                propria.ricostruisci(key);
+            }
+        },
+        [&](const std::exception &error) {
+            platform::msgBox(QStringLiteral("Errore in ") + QLatin1String(sequenza.nome) + ' ' +
+                             core::errors::numeroEDescrizione(error, QStringLiteral(" - ")));
+        });
 }
 
 bool compattaDichiarazione(const Sequenza &sequenza, qint32 key, bool ripristina)
@@ -282,13 +282,15 @@ bool compattaQuadri()
         return true;
     } catch (const std::exception &error) {
         platform::msgBox(QStringLiteral("In compattaQuadri() ") +
-                         QString::number(core::errors::numberOf(error)) + ' ' +
-                         core::errors::descriptionOf(error));
+                         core::errors::numeroEDescrizione(error, QStringLiteral(" ")));
         // The declarations rebuilt so far are whole: they stay.
         try {
             if (passata)
                 passata->release();
-        } catch (const std::exception &) {
+        } catch (const std::exception &rilascio) {
+            core::errors::registraFallimento(core::errors::lcDati(),
+                                             QStringLiteral("compattaQuadri: release of its pass"),
+                                             rilascio);
         }
         return false;
     }

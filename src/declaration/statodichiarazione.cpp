@@ -3,6 +3,7 @@
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "core/errors.h"
 #include "core/values.h"
 #include "declaration/lookups.h"
 
@@ -40,7 +41,9 @@ bool esisteSX(qint32 key)
 {
     try {
         return haRighe(core::columns::SX, key);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        core::errors::registraFallimento(core::errors::lcDati(), QStringLiteral("SX rows lookup"),
+                                         error);
         return false;
     }
 }
@@ -105,7 +108,9 @@ bool aggiornaCaselleProspetti(qint32 key)
                            {presente ? QStringLiteral("1") : QStringLiteral("0"), key});
         }
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        core::errors::registraFallimento(
+            core::errors::lcDati(), QStringLiteral("prospetto marks of the front page"), error);
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #include "masterdata/comuni.h"
 
+#include "core/errors.h"
 #include "core/interfaccia.h"
 #include "core/maiuscole.h"
 #include "masterdata/codicefiscale.h"
@@ -235,14 +236,16 @@ void Comuni::svuotaGrigliaComuni()
 
 void Comuni::ric_Click()
 {
-    eseguiPasso([this] {
-        if (c.inmod[1]->isChecked())
-            cercaPerIniziali();
-        else if (c.inmod[2]->isChecked())
-            cercaPerProvincia();
-        else
-            cercaPerCodiceCF();
-    });
+    core::errors::eseguiMostrando(
+        [this] {
+            if (c.inmod[1]->isChecked())
+                cercaPerIniziali();
+            else if (c.inmod[2]->isChecked())
+                cercaPerProvincia();
+            else
+                cercaPerCodiceCF();
+        },
+        mostraErroreArchivio);
 }
 
 void Comuni::cercaPerIniziali()
@@ -341,12 +344,14 @@ void Comuni::modifi_Click()
 
 void Comuni::inserisciComune()
 {
-    eseguiPasso([this] {
-        const QString codice = tabellaComuni::inserisci(comuneDaiCampi());
-        // The stored code, so that a modify right afterwards finds the row.
-        c.codi->setText(codice);
-        platform::msgBox(QStringLiteral("Inserito nuovo comune"));
-    });
+    core::errors::eseguiMostrando(
+        [this] {
+            const QString codice = tabellaComuni::inserisci(comuneDaiCampi());
+            // The stored code, so that a modify right afterwards finds the row.
+            c.codi->setText(codice);
+            platform::msgBox(QStringLiteral("Inserito nuovo comune"));
+        },
+        mostraErroreArchivio);
 }
 
 void Comuni::modificaComune()
@@ -355,23 +360,28 @@ void Comuni::modificaComune()
         platform::msgBox(QStringLiteral("Manca comune da modificare"));
         return;
     }
-    eseguiPasso([this] {
-        if (!tabellaComuni::modifica(comuneDaiCampi())) {
-            platform::msgBox(QStringLiteral("Non esiste il comune da modificare"),
-                             platform::vbOKOnly, QStringLiteral("Ricerca per codice"));
-            return;
-        }
-        platform::msgBox(QStringLiteral("Eseguita modifica comuni"));
-    });
+    core::errors::eseguiMostrando(
+        [this] {
+            if (!tabellaComuni::modifica(comuneDaiCampi())) {
+                platform::msgBox(QStringLiteral("Non esiste il comune da modificare"),
+                                 platform::vbOKOnly, QStringLiteral("Ricerca per codice"));
+                return;
+            }
+            platform::msgBox(QStringLiteral("Eseguita modifica comuni"));
+        },
+        mostraErroreArchivio);
 }
 
 void Comuni::decodificaCF()
 {
-    eseguiPasso([this] {
-        const QString testo = masterdata::decodificaCF(c.anno->text(), c.luogo->text());
-        c.lblSfondo->clear();
-        c.lblSfondo->setText(QString(testo).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-    });
+    core::errors::eseguiMostrando(
+        [this] {
+            const QString testo = masterdata::decodificaCF(c.anno->text(), c.luogo->text());
+            c.lblSfondo->clear();
+            c.lblSfondo->setText(
+                QString(testo).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+        },
+        mostraErroreArchivio);
 }
 
 void Comuni::Grid1_Click(int row)

@@ -17,15 +17,4 @@ void mostraErroreArchivio(const std::exception &error)
     core::errors::mostraErrore(error, platform::vbOKOnly);
 }
 
-bool eseguiPasso(const std::function<void()> &passo)
-{
-    try {
-        passo();
-        return true;
-    } catch (const std::exception &error) {
-        mostraErroreArchivio(error);
-        return false;
-    }
-}
-
 } // namespace masterdata

@@ -1,5 +1,6 @@
 #include "masterdata/frmforni.h"
 
+#include "core/errors.h"
 #include "core/interfaccia.h"
 #include "core/maiuscole.h"
 #include "core/values.h"
@@ -154,7 +155,7 @@ void Frmforni::Form_Load()
     const QSignalBlocker blocca(c.inmod1);
     c.inmod1->setChecked(true);
     core::coloraTesto(c.inmod2, QColor(255, 0, 0));
-    eseguiPasso([this] { elencoFornitori(); });
+    core::errors::eseguiMostrando([this] { elencoFornitori(); }, mostraErroreArchivio);
 }
 
 void Frmforni::gri1()
@@ -258,19 +259,21 @@ void Frmforni::inmod_Click()
     core::coloraTesto(c.inmod1, inInserimento() ? normale : rosso);
     core::coloraTesto(c.inmod2, inInserimento() ? rosso : normale);
     pulisciCampiFornitore();
-    eseguiPasso([this] { elencoFornitori(); });
+    core::errors::eseguiMostrando([this] { elencoFornitori(); }, mostraErroreArchivio);
 }
 
 void Frmforni::modifi_Click()
 {
     // A failed step shows one message and ends; the list is rebuilt in every case.
-    eseguiPasso([this] {
-        if (inInserimento())
-            inserisciFornitore();
-        else
-            modificaFornitore();
-    });
-    eseguiPasso([this] { elencoFornitori(); });
+    core::errors::eseguiMostrando(
+        [this] {
+            if (inInserimento())
+                inserisciFornitore();
+            else
+                modificaFornitore();
+        },
+        mostraErroreArchivio);
+    core::errors::eseguiMostrando([this] { elencoFornitori(); }, mostraErroreArchivio);
 }
 
 void Frmforni::gridFornitori_Click(int row)
@@ -285,31 +288,33 @@ void Frmforni::gridFornitori_Click(int row)
         return;
     pulisciCampiFornitore();
     c.Keyforni->setText(chiave);
-    eseguiPasso([this] { caricaFornitore(); });
+    core::errors::eseguiMostrando([this] { caricaFornitore(); }, mostraErroreArchivio);
 }
 
 void Frmforni::gridFornitori_DblClick(int row)
 {
     if (cella(row, 0).isEmpty())
         return;
-    eseguiPasso([this] {
-        const qint32 chiave = chiaveCaricata();
-        if (!declaration::tabellaFornitori::leggi(chiave)) {
-            platform::msgBox(QStringLiteral("Non esiste il fornitore da cancellare"));
-            return;
-        }
-        if (platform::msgBox(QStringLiteral("Sei sicuro di voler cancellare ?"),
-                             platform::vbYesNo + platform::vbDefaultButton2,
-                             QStringLiteral("Ketrel")) != platform::vbYes)
-            return;
-        if (!declaration::tabellaFornitori::cancella(chiave)) {
-            platform::msgBox(QStringLiteral("Non esiste il fornitore da cancellare"));
-            return;
-        }
-        platform::msgBox(QStringLiteral("Cancellato fornitore"));
-        elencoFornitori();
-        pulisciCampiFornitore();
-    });
+    core::errors::eseguiMostrando(
+        [this] {
+            const qint32 chiave = chiaveCaricata();
+            if (!declaration::tabellaFornitori::leggi(chiave)) {
+                platform::msgBox(QStringLiteral("Non esiste il fornitore da cancellare"));
+                return;
+            }
+            if (platform::msgBox(QStringLiteral("Sei sicuro di voler cancellare ?"),
+                                 platform::vbYesNo + platform::vbDefaultButton2,
+                                 QStringLiteral("Ketrel")) != platform::vbYes)
+                return;
+            if (!declaration::tabellaFornitori::cancella(chiave)) {
+                platform::msgBox(QStringLiteral("Non esiste il fornitore da cancellare"));
+                return;
+            }
+            platform::msgBox(QStringLiteral("Cancellato fornitore"));
+            elencoFornitori();
+            pulisciCampiFornitore();
+        },
+        mostraErroreArchivio);
 }
 
 void Frmforni::SSC_Rientra_Click()

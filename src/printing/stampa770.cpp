@@ -213,7 +213,9 @@ bool copiaPerStampa(qint32 key, const QString &tabella)
         origine.finish();
         transazione.commit();
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        core::errors::registraFallimento(core::errors::lcDati(), QStringLiteral("copiaPerStampa"),
+                                         error);
         return false;
     }
 }
@@ -270,8 +272,7 @@ bool esportaPDF(qint32 key, const QString &nomeReport)
         return true;
     } catch (const std::exception &error) {
         platform::msgBox(passo);
-        platform::msgBox(QString::number(core::errors::numberOf(error)) + ' ' +
-                         core::errors::descriptionOf(error));
+        platform::msgBox(core::errors::numeroEDescrizione(error, QStringLiteral(" ")));
         if (platform::msgBox(QStringLiteral("Non riesco a generare il PDF. Vuoi comunque vedere "
                                             "l'anteprima? (Potrai comunque salvarla come PDF)"),
                              platform::vbYesNo + platform::vbQuestion) == platform::vbYes) {

@@ -17,8 +17,7 @@ namespace {
 void erroreVersame(const std::exception &error)
 {
     platform::msgBox(QStringLiteral("Codice Errore in StaVersame = ") +
-                     QString::number(core::errors::numberOf(error)) + '\n' +
-                     core::errors::descriptionOf(error));
+                     core::errors::numeroEDescrizione(error, QStringLiteral("\n")));
 }
 
 // A payment date as the list keeps it: a date, or Null for an empty or unreadable one. Dates are

@@ -111,13 +111,7 @@ void frmNuovo770::buildControls()
     resize(520, sizeHint().height());
 
     auto comando = [this](auto work) {
-        return [this, work] {
-            try {
-                (this->*work)();
-            } catch (const std::exception &error) {
-                core::errors::mostraErrore(error);
-            }
-        };
+        return [this, work] { core::errors::eseguiMostrando([this, work] { (this->*work)(); }); };
     };
     connect(c.cbTipo, &QComboBox::activated, this, comando(&frmNuovo770::cbTipo_Click));
     connect(c.SSC_Inserisci, &QPushButton::clicked, this,

@@ -349,11 +349,7 @@ template <typename Command> void frmScelta770::comando(Command command)
     // slips through a turn given to the interface elsewhere.
     if (m_riempimento)
         return;
-    try {
-        command();
-    } catch (const std::exception &error) {
-        core::errors::mostraErrore(error);
-    }
+    core::errors::eseguiMostrando(command);
 }
 
 void frmScelta770::eseguiComando(const std::function<void()> &command)
@@ -686,8 +682,8 @@ void frmScelta770::myComboFill(QComboBox *combo, const QString &tabella, qint32 
         }
         combo->setCurrentIndex(0);
     } catch (const std::exception &error) {
-        platform::msgBox(QStringLiteral("Error ") + QString::number(core::errors::numberOf(error)) +
-                             QStringLiteral(" (") + core::errors::descriptionOf(error) +
+        platform::msgBox(QStringLiteral("Error ") +
+                             core::errors::numeroEDescrizione(error, QStringLiteral(" (")) +
                              QStringLiteral(") in myComboFill()"),
                          platform::vbOKOnly);
     }

@@ -1,6 +1,7 @@
 #include "services/aggiornamento.h"
 
 #include "core/database.h"
+#include "core/errors.h"
 #include "core/globals.h"
 #include "core/values.h"
 #include "platform/firma.h"
@@ -149,8 +150,10 @@ void scaricaAggiorna()
                              platform::vbExclamation);
         stato += 2;
         scriviRighe(sitoGet, {QString::number(stato)});
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // The start-up goes on without an update.
+        core::errors::registraFallimento(core::errors::lcSito(), QStringLiteral("update check"),
+                                         error);
     }
 }
 
@@ -228,7 +231,10 @@ bool AggiornaDaWeb()
                                  QStringLiteral("!!!\r\nAggiornamento non possibile!"),
                              platform::vbCritical);
         core::fineProgramma();
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        // Said to the user as a failed update, by the caller.
+        core::errors::registraFallimento(core::errors::lcSito(), QStringLiteral("update download"),
+                                         error);
         return true;
     }
 }

@@ -82,12 +82,12 @@ void InvioDB::scriviLog(const QString &passo)
     platform::processEvents();
 }
 
-int InvioDB::inviadatabase()
+EsitoInvio InvioDB::inviadatabase()
 {
     setInvioDBInCorso(true);
     // The plain copy holds what the archive holds: it never outlives the upload.
     const auto senzaCopia = qScopeGuard([] { QFile::remove(copiaInvio()); });
-    int esito = 1;
+    EsitoInvio esito = EsitoInvio::Fallito;
     try {
         platform::processEvents();
         core::primoPiano(this, true);
@@ -104,7 +104,7 @@ int InvioDB::inviadatabase()
             platform::msgBox(QLatin1Char('"') + sorgente + QLatin1Char('"')
                              + QStringLiteral(" Non è possibile copiare il file."));
             setInvioDBInCorso(false);
-            return 2;
+            return EsitoInvio::FileMancante;
         }
         QFile::remove(copiaInvio());
         copiaDatabase(sorgente, copiaInvio());
@@ -146,23 +146,23 @@ int InvioDB::inviadatabase()
                              if (total > 0)
                                  indica->setValue(int(sent * 100 / total));
                          });
-        if (esito == 0)
+        if (esito == EsitoInvio::Inviato)
             indica->setValue(100);
         else
             indica->hide();
         switch (esito) {
-        case 0:
+        case EsitoInvio::Inviato:
             platform::msgBox(QStringLiteral("File inviato correttamente"), platform::vbInformation);
             indica->hide();
             platform::processEvents();
             platform::msgBox(QStringLiteral("Operazione di invio database completata"),
                              platform::vbInformation);
             break;
-        case 2:
+        case EsitoInvio::FileMancante:
             platform::msgBox(QStringLiteral("Il file da trasferire non esiste!"),
                              platform::vbCritical);
             break;
-        default:
+        case EsitoInvio::Fallito:
             platform::msgBox(QStringLiteral("Non riesco a collegarmi al sito per il trasferimento "
                                             "dati!"),
                              platform::vbCritical);
@@ -171,7 +171,7 @@ int InvioDB::inviadatabase()
     } catch (const std::exception &error) {
         // A failed step is said, never passed over.
         core::errors::mostraErrore(error, platform::vbCritical);
-        esito = 1;
+        esito = EsitoInvio::Fallito;
     }
     setInvioDBInCorso(false);
     return esito;
@@ -182,10 +182,10 @@ bool inviadatabase()
     QPointer<InvioDB> window = new InvioDB;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
-    const int esito = window->inviadatabase();
+    const EsitoInvio esito = window->inviadatabase();
     if (window)
         window->close();
-    return esito == 0;
+    return esito == EsitoInvio::Inviato;
 }
 
 } // namespace services

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/sito.h"
+
 #include <QWidget>
 
 class QPlainTextEdit;
@@ -16,8 +18,8 @@ class InvioDB : public QWidget
 public:
     explicit InvioDB(QWidget *parent = nullptr);
 
-    // The whole upload with its messages; the outcome: 0 sent, 1 failed, 2 nothing to send.
-    int inviadatabase();
+    // The whole upload with its messages, and how it ended.
+    EsitoInvio inviadatabase();
 
     QString log() const;
 

@@ -3,6 +3,7 @@
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "core/errors.h"
 #include "core/globals.h"
 #include "core/values.h"
 #include "platform/transfer.h"
@@ -46,8 +47,10 @@ Messaggio leggiMessaggio()
             m.testo = core::db::text(row.value(3));
             m.presente = true;
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // No message is shown when the row cannot be read.
+        core::errors::registraFallimento(core::errors::lcSito(),
+                                         QStringLiteral("reading the circular message"), error);
     }
     return m;
 }
@@ -66,7 +69,9 @@ bool salvaMessaggio(int id, int nrVedi, const QString &testo, bool soloVisto)
                                            "[Testo] = ? WHERE [myKey] = 1",
                                        {id, nrVedi, testo});
         return query.numRowsAffected() > 0;
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        core::errors::registraFallimento(core::errors::lcSito(),
+                                         QStringLiteral("saving the circular message"), error);
         return false;
     }
 }

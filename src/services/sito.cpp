@@ -1,6 +1,7 @@
 #include "services/sito.h"
 
 #include "core/database.h"
+#include "core/errors.h"
 #include "core/globals.h"
 #include "platform/transfer.h"
 #include "platform/ui.h"
@@ -74,6 +75,15 @@ int codiceInternet(const platform::Transfer &t)
     }
 }
 
+// A transfer that failed, for the log: the step, curl's words, its code and the server's reply.
+// No account goes in it.
+void registraTrasferimento(const QString &passo, const platform::Transfer &t)
+{
+    core::errors::registraFallimento(
+        core::errors::lcSito(), passo,
+        QStringLiteral("%1 (curl %2, reply %3)").arg(t.error).arg(t.curlCode).arg(t.responseCode));
+}
+
 bool indirizzoLocale(const QString &address)
 {
     const QString host = QUrl(address).host();
@@ -121,7 +131,10 @@ bool scaricaHTTP(const QString &url, const QString &localFile)
 {
     platform::processEvents();
     // What the site serves over HTTP are small texts.
-    return platform::httpDownload(url, localFile, platform::kMaxTextBytes).ok;
+    const platform::Transfer t = platform::httpDownload(url, localFile, platform::kMaxTextBytes);
+    if (!t.ok)
+        registraTrasferimento(QStringLiteral("download of ") + url, t);
+    return t.ok;
 }
 
 bool DownloadFile(const QString &url, const QString &localFile)
@@ -130,20 +143,23 @@ bool DownloadFile(const QString &url, const QString &localFile)
     return scaricaHTTP(url, localFile);
 }
 
-int inviaFTP(const QString &localFile, const QString &remoteName, const QString &remoteFolder,
-             const ProgressoInvio &progress)
+EsitoInvio inviaFTP(const QString &localFile, const QString &remoteName,
+                    const QString &remoteFolder, const ProgressoInvio &progress)
 {
     if (!core::esisteFile(localFile))
-        return 2;
+        return EsitoInvio::FileMancante;
     caricaMySitoX();
     const QString url = platform::joinUrl(sito().ftp, {sito().cartellaFtp, remoteFolder,
                                                        remoteName});
     const platform::Transfer t = platform::ftpUpload(url, utenteFTP(), passwordFTP(), localFile,
                                                      progress);
-    return t.ok ? 0 : 1;
+    if (!t.ok)
+        registraTrasferimento(QStringLiteral("upload to ") + url, t);
+    return t.ok ? EsitoInvio::Inviato : EsitoInvio::Fallito;
 }
 
-int FTPUpload(const QString &localFile, const QString &remoteName, const QString &remoteFolder)
+EsitoInvio FTPUpload(const QString &localFile, const QString &remoteName,
+                     const QString &remoteFolder)
 {
     return inviaFTP(localFile, remoteName, remoteFolder);
 }
@@ -322,8 +338,20 @@ bool scaricaAccount()
     // A copy left on disk by an earlier version would hold the account in the clear.
     QFile::remove(core::fileProgramma(QStringLiteral("fra.txt")));
     QByteArray content;
-    return platform::httpGet(indirizzoAccount(), content, platform::kMaxTextBytes).ok
-           && leggiAccount(content);
+    const platform::Transfer t =
+        platform::httpGet(indirizzoAccount(), content, platform::kMaxTextBytes);
+    if (!t.ok) {
+        registraTrasferimento(QStringLiteral("download of the FTP account"), t);
+        return false;
+    }
+    // The content holds the password: only that it did not read goes to the log.
+    if (!leggiAccount(content)) {
+        core::errors::registraFallimento(core::errors::lcSito(),
+                                         QStringLiteral("reading the FTP account"),
+                                         QStringLiteral("not a user and a password"));
+        return false;
+    }
+    return true;
 }
 
 } // namespace

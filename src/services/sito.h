@@ -30,12 +30,16 @@ bool scaricaHTTP(const QString &url, const QString &localFile);
 // The same, after the connection check of the first contact with the site.
 bool DownloadFile(const QString &url, const QString &localFile);
 
-// FTP upload to the remote folder below the site's home folder: 0 sent, 1 failed, 2 local file
-// missing (the site is then not contacted). `progress` sees the bytes sent and the total.
+// How an upload ended; FileMancante: the local file is missing, and the site is not contacted.
+enum class EsitoInvio { Inviato, Fallito, FileMancante };
+
+// FTP upload to the remote folder below the site's home folder. `progress` sees the bytes sent
+// and the total.
 using ProgressoInvio = std::function<void(qint64 sent, qint64 total)>;
-int inviaFTP(const QString &localFile, const QString &remoteName, const QString &remoteFolder,
-             const ProgressoInvio &progress = {});
-int FTPUpload(const QString &localFile, const QString &remoteName, const QString &remoteFolder);
+EsitoInvio inviaFTP(const QString &localFile, const QString &remoteName,
+                    const QString &remoteFolder, const ProgressoInvio &progress = {});
+EsitoInvio FTPUpload(const QString &localFile, const QString &remoteName,
+                     const QString &remoteFolder);
 
 // FTP get or put of one file below the site's home folder; True on success. Reports in message
 // boxes as the design's transfer did (English texts, numbered like the Windows Internet errors).

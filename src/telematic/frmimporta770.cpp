@@ -239,8 +239,7 @@ void frmImporta770::errore(const std::exception &error)
 {
     c.BarElab->hide();
     platform::msgBox(objectName() + QStringLiteral(" - CmdElabora - Errore = ") +
-                         QString::number(core::errors::numberOf(error)) + QStringLiteral("\r\n") +
-                         core::errors::descriptionOf(error),
+                         core::errors::numeroEDescrizione(error, QStringLiteral("\r\n")),
                      platform::vbInformation);
 }
 

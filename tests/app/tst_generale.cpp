@@ -21,6 +21,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <fcntl.h>
@@ -474,20 +475,24 @@ private slots:
         folder.close();
         ScriptedUi ui;
         ui.expectMessage("Errore nr. 3265");
+        // Support finds the failure in the log too.
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^site parameters failed: Errore nr\\. 3265 "));
         QVERIFY(runMain(folder.path()));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
 
         QStringList passi;
         ui.expectMessage("Errore nr. 53 perso");
-        app::passoFacoltativo([&] {
+        QTest::ignoreMessage(QtWarningMsg, "primo failed: Errore nr. 53 perso");
+        app::passoFacoltativo("primo", [&] {
             passi << "primo";
             throw core::errors::AppError(core::errors::FileNotFound, "perso");
         });
-        app::passoFacoltativo([&] { passi << "secondo"; });
+        app::passoFacoltativo("secondo", [&] { passi << "secondo"; });
         QCOMPARE(passi, (QStringList{"primo", "secondo"}));
         // The end of the program is no failure of a step: it passes through.
         QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded,
-                                 app::passoFacoltativo([] { platform::endProgram(1); }));
+                                 app::passoFacoltativo("fine", [] { platform::endProgram(1); }));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 

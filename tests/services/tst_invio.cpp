@@ -99,7 +99,7 @@ private slots:
         ui.expectMessage("Operazione di invio database completata");
         services::InvioDB window;
         window.show();
-        QCOMPARE(window.inviadatabase(), 0);
+        QVERIFY(window.inviadatabase() == services::EsitoInvio::Inviato);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.at(0).style, 64);
         QCOMPARE(ui.messages.at(1).style, 64);
@@ -195,7 +195,7 @@ private slots:
         ScriptedUi ui;
         ui.expectMessage("File inviato correttamente");
         ui.expectMessage("Operazione di invio database completata");
-        QCOMPARE(window.inviadatabase(), 0);
+        QVERIFY(window.inviadatabase() == services::EsitoInvio::Inviato);
         osserva.stop();
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(copiaPrimaDelloZip, 0600);

@@ -153,8 +153,10 @@ private slots:
     void uploadOfMissingFileDoesNotConnect()
     {
         const int before = m_sito->connessioniFtp();
-        QCOMPARE(services::inviaFTP(m_folder->file("manca.zip"), "x.zip", "UPLOAD"), 2);
-        QCOMPARE(services::FTPUpload(m_folder->file("manca.zip"), "x.zip", "UPLOAD"), 2);
+        QVERIFY(services::inviaFTP(m_folder->file("manca.zip"), "x.zip", "UPLOAD") ==
+                services::EsitoInvio::FileMancante);
+        QVERIFY(services::FTPUpload(m_folder->file("manca.zip"), "x.zip", "UPLOAD") ==
+                services::EsitoInvio::FileMancante);
         QCOMPARE(m_sito->connessioniFtp(), before);
     }
 
@@ -170,7 +172,8 @@ private slots:
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(data);
         out.close();
-        QCOMPARE(services::inviaFTP(local, "su.bin", "UPLOAD/prova"), 0);
+        QVERIFY(services::inviaFTP(local, "su.bin", "UPLOAD/prova") ==
+                services::EsitoInvio::Inviato);
         QCOMPARE(contenuto(m_sito->fileFtp("UPLOAD/prova/su.bin")), data);
 
         ScriptedUi ui;

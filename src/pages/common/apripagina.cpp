@@ -40,8 +40,7 @@ void apriPagina(const QString &denominazione, const QString &codiceFiscale, qint
         platform::showModal(&maschera);
         emit maschera.lasciato(chiave);
     } catch (const std::exception &error) {
-        platform::msgBox(QString::number(core::errors::numberOf(error)) + QStringLiteral(" - ") +
-                         core::errors::descriptionOf(error));
+        platform::msgBox(core::errors::numeroEDescrizione(error, QStringLiteral(" - ")));
     }
 }
 

@@ -48,13 +48,13 @@ ModuleEditor::ModuleEditor(const EditorSetup &setup, QWidget *parent)
 
     connect(m.chkCancella, &QCheckBox::stateChanged, this, [this] { chkCancella_Click(); });
     connect(m.cmdFdw, &QPushButton::clicked, this,
-            [this] { comando([this] { moduloSuccessivo(); }); });
+            [this] { core::errors::eseguiMostrando([this] { moduloSuccessivo(); }); });
     connect(m.cmdFwdPiccolo, &QPushButton::clicked, this,
-            [this] { comando([this] { moduloSuccessivo(); }); });
+            [this] { core::errors::eseguiMostrando([this] { moduloSuccessivo(); }); });
     connect(m.cmdRwd, &QPushButton::clicked, this,
-            [this] { comando([this] { moduloPrecedente(); }); });
+            [this] { core::errors::eseguiMostrando([this] { moduloPrecedente(); }); });
     connect(m.cmdRwdPiccolo, &QPushButton::clicked, this,
-            [this] { comando([this] { moduloPrecedente(); }); });
+            [this] { core::errors::eseguiMostrando([this] { moduloPrecedente(); }); });
 }
 
 void ModuleEditor::setModuliPagina(const QList<int> &moduli, int indexModuli)
@@ -144,8 +144,7 @@ void ModuleEditor::sposta(int passo)
         setDidascalia(didascalia);
         if (!setup().leaveOnFailedMove)
             throw;
-        platform::msgBox(QString::number(core::errors::numberOf(error)) + QStringLiteral(" - ") +
-                         core::errors::descriptionOf(error));
+        platform::msgBox(core::errors::numeroEDescrizione(error, QStringLiteral(" - ")));
         m_caricamentoFallito = true;
         esci(true);
     }
@@ -155,7 +154,7 @@ void ModuleEditor::memorizzaClick()
 {
     verificaCasellaCorrente();
     bool rifiutato = false;
-    comando([&] {
+    core::errors::eseguiMostrando([&] {
         if (m.chkCancella->isChecked())
             declaration::checks::cancellaModulo(chiave(), moduloCorrente(), nomeTabelleDB());
         else
@@ -163,7 +162,7 @@ void ModuleEditor::memorizzaClick()
     });
     if (rifiutato)
         return;
-    comando([this] { emit moduliCambiati(chiave(), setup().prospetto); });
+    core::errors::eseguiMostrando([this] { emit moduliCambiati(chiave(), setup().prospetto); });
     esci(true);
 }
 

@@ -3,6 +3,7 @@
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "core/errors.h"
 #include "core/globals.h"
 #include "core/values.h"
 #include "declaration/statodichiarazione.h"
@@ -430,7 +431,7 @@ EsitoSalvataggio PageEditor::memorizzaDati()
         core::errors::mostraErrore(error);
         return EsitoSalvataggio::Rifiutato;
     }
-    comando([this] { dopoSalvataggio(); });
+    core::errors::eseguiMostrando([this] { dopoSalvataggio(); });
     platform::msgBox(QStringLiteral("Memorizzazione completata!"), platform::vbInformation);
     return EsitoSalvataggio::Salvato;
 }
@@ -455,7 +456,7 @@ void PageEditor::memorizzaClick()
 {
     verificaCasellaCorrente();
     EsitoSalvataggio esito = EsitoSalvataggio::Rifiutato;
-    comando([&] { esito = memorizzaDati(); });
+    core::errors::eseguiMostrando([&] { esito = memorizzaDati(); });
     if (esito != EsitoSalvataggio::Rifiutato)
         esci(true);
 }
@@ -477,7 +478,7 @@ bool PageEditor::confermaUscita()
         // The save with all its checks and questions; what it did not write keeps the editor
         // open with what was typed.
         EsitoSalvataggio esito = EsitoSalvataggio::Rifiutato;
-        comando([&] { esito = memorizzaDati(); });
+        core::errors::eseguiMostrando([&] { esito = memorizzaDati(); });
         return esito != EsitoSalvataggio::Rifiutato && esito != EsitoSalvataggio::Annullato;
     }
     case platform::vbNo:
@@ -493,7 +494,7 @@ void PageEditor::esci(bool pulsanteNormale, bool chiedi)
     if (chiedi && !confermaUscita())
         return;
     m_uscita = true;
-    comando([&] { allUscita(pulsanteNormale); });
+    core::errors::eseguiMostrando([&] { allUscita(pulsanteNormale); });
     close();
 }
 
@@ -556,7 +557,7 @@ void PageEditor::closeEvent(QCloseEvent *event)
             return;
         }
         m_uscita = true;
-        comando([this] { allUscita(true); });
+        core::errors::eseguiMostrando([this] { allUscita(true); });
     }
     event->accept();
 }

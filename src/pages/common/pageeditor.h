@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/errors.h"
 #include "pages/common/pagedescription.h"
 #include "pages/common/pagemodel.h"
 
@@ -152,8 +151,6 @@ protected:
     // A button in the design's bold face.
     QPushButton *pulsante(QWidget *parent, const QString &name, const QString &caption,
                           const TwipsRect &rect);
-    // Runs a command the user started; what fails below it is shown.
-    template <typename Command> void comando(Command command);
 
 private:
     void costruisci();
@@ -169,14 +166,5 @@ private:
     bool m_uscita = false;
     QWidget *m_primaCasella = nullptr; // where the tab order of the page begins
 };
-
-template <typename Command> void PageEditor::comando(Command command)
-{
-    try {
-        command();
-    } catch (const std::exception &error) {
-        core::errors::mostraErrore(error); // "Errore nr. " and the description
-    }
-}
 
 } // namespace pages

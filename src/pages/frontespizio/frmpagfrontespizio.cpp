@@ -2,6 +2,7 @@
 
 #include "core/columns.h"
 #include "core/database.h"
+#include "core/errors.h"
 #include "masterdata/comuni.h"
 #include "pages/common/inputbox.h"
 #include "pages/common/routinepagina.h"
@@ -54,7 +55,7 @@ frmPagFrontespizio::frmPagFrontespizio(QWidget *parent)
         });
     }
     connect(m_cmdRicCom, &QPushButton::clicked, this,
-            [this] { comando([this] { cmdRicCom_Click(); }); });
+            [this] { core::errors::eseguiMostrando([this] { cmdRicCom_Click(); }); });
 }
 
 QString frmPagFrontespizio::testoCasella(int numero) const
