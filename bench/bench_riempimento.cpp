@@ -100,7 +100,7 @@ int main(int argc, char **argv)
     }
     const int count = arguments.isEmpty() ? 30000 : arguments.first().toInt();
 
-    platform::ScriptedUi ui; // any message would be a failure of the fill
+    testing::ScriptedUi ui; // any message would be a failure of the fill
     testing::ProgramFolder folder;
     QFile::remove(folder.databasePath());
     synthetic::generaArchivio(folder.databasePath(), count, seed);

@@ -24,7 +24,7 @@
 namespace {
 
 // Answers every question, Yes and No in turn, and counts them.
-class Risponditore : public platform::ScriptedUi
+class Risponditore : public testing::ScriptedUi
 {
 public:
     int domande = 0;

@@ -110,7 +110,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int quante = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 3000;
-    platform::ScriptedUi ui; // a failure would show a message: none is expected
+    testing::ScriptedUi ui; // a failure would show a message: none is expected
     try {
         testing::ProgramFolder folder;
         QFile::remove(folder.databasePath());

@@ -71,7 +71,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int dichiarazioni = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 2000;
     // No folder opens on the desktop, and any message is a failure of the run.
-    platform::ScriptedUi ui;
+    testing::ScriptedUi ui;
     try {
         testing::ProgramFolder folder;
         QFile::remove(folder.databasePath());

@@ -106,12 +106,6 @@ bool copia(qint32 key, const QStringList &tabelle)
 
 } // namespace
 
-QString modelloReport(const QString &nome)
-{
-    const VoceReport *v = voce(nome);
-    return v ? QString::fromLatin1(v->modello) : QString();
-}
-
 QString radicePDF(const QString &nome)
 {
     const VoceReport *v = voce(nome);

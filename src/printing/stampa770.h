@@ -7,8 +7,7 @@
 // drawn to a PDF file in 770_PDF/<declaration folder>/, and the PDF folder is opened.
 namespace printing {
 
-// The template of a report name of the PDF export ("" outside the map), and the stem of its PDF.
-QString modelloReport(const QString &nome);
+// The stem of the PDF of a report name of the PDF export ("" outside the map).
 QString radicePDF(const QString &nome);
 
 // A file or folder name made from data: letters, digits, blanks and . - _ ' stay, any other

@@ -51,12 +51,6 @@ QPointer<frmScelta770> &instance()
     return form;
 }
 
-bool &statoBloccato()
-{
-    static bool bloccato = false;
-    return bloccato;
-}
-
 // Columns of grid770 (widths in twips).
 enum Colonna {
     ColNr = 0,
@@ -475,7 +469,7 @@ void frmScelta770::ricerca770(const QString &ricerca)
         // The selection goes with the list, so that no command acts on a declaration that is no
         // longer shown (or no longer exists).
         c.k770->clear();
-        statoBloccato() = false;
+        m_bloccato = false;
 
         // One read transaction for the whole fill: the rows and every row's status.
         declaration::StatiTelematici stati;
@@ -629,16 +623,14 @@ void frmScelta770::grid770_Click(int row)
     c.lbDescrTelema->setText(cellText(ColDescrizione));
     c.lbDataElab->setText(cellText(ColDataElab));
     c.lbDataInvio->setText(cellText(ColDataInvio));
-    statoBloccato() = false;
     c.lbBloccato->setText(cellText(ColBloccato));
-    if (cellText(ColBloccato) == QLatin1String("*"))
-        statoBloccato() = true;
+    m_bloccato = cellText(ColBloccato) == QLatin1String("*");
     riempiCombo(key);
 }
 
 bool frmScelta770::modificabile() const
 {
-    return !statoBloccato();
+    return !m_bloccato;
 }
 
 void frmScelta770::riempiCombo(qint32 key)
@@ -692,11 +684,6 @@ void frmScelta770::myComboFill(QComboBox *combo, const QString &tabella, qint32 
 frmScelta770 *scelta770()
 {
     return instance();
-}
-
-bool bloccato770()
-{
-    return statoBloccato();
 }
 
 frmScelta770 *mostraScelta770()

@@ -130,11 +130,10 @@ private:
     Controls c;
     bool m_riempimento = false;    // the list is being filled
     bool m_scartaRicerche = false; // the input held back by a fill is being handled
+    bool m_bloccato = false;       // the selected declaration's supply has a sending date
 };
 
 // The register shown now, or nullptr (frmNuovo770 has it read its module lists again).
 frmScelta770 *scelta770();
-// Program-wide: the selected declaration's supply has a sending date.
-bool bloccato770();
 
 } // namespace registry

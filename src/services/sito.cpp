@@ -158,12 +158,6 @@ EsitoInvio inviaFTP(const QString &localFile, const QString &remoteName,
     return t.ok ? EsitoInvio::Inviato : EsitoInvio::Fallito;
 }
 
-EsitoInvio FTPUpload(const QString &localFile, const QString &remoteName,
-                     const QString &remoteFolder)
-{
-    return inviaFTP(localFile, remoteName, remoteFolder);
-}
-
 bool trasferisciFTP(const QString &host, const QString &user, const QString &password,
                     const QString &localFile, const QString &remoteFile, bool upload, bool verbose)
 {

@@ -38,8 +38,6 @@ enum class EsitoInvio { Inviato, Fallito, FileMancante };
 using ProgressoInvio = std::function<void(qint64 sent, qint64 total)>;
 EsitoInvio inviaFTP(const QString &localFile, const QString &remoteName,
                     const QString &remoteFolder, const ProgressoInvio &progress = {});
-EsitoInvio FTPUpload(const QString &localFile, const QString &remoteName,
-                     const QString &remoteFolder);
 
 // FTP get or put of one file below the site's home folder; True on success. Reports in message
 // boxes as the design's transfer did (English texts, numbered like the Windows Internet errors).

@@ -28,7 +28,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-using platform::ScriptedUi;
+using testing::ScriptedUi;
 
 namespace {
 

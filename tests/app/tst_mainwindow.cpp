@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 
-using platform::ScriptedUi;
+using testing::ScriptedUi;
 
 namespace {
 

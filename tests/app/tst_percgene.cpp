@@ -18,7 +18,7 @@
 #include <QTest>
 #include <QTreeView>
 
-using platform::ScriptedUi;
+using testing::ScriptedUi;
 
 namespace {
 

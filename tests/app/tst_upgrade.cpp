@@ -11,7 +11,7 @@
 
 #include <memory>
 
-using platform::ScriptedUi;
+using testing::ScriptedUi;
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <memory>
 #include <optional>
 
-using platform::ScriptedUi;
+using testing::ScriptedUi;
 
 class tst_inputbox : public QObject
 {

@@ -52,7 +52,7 @@ double cellaSulFile(const QString &path, qint32 key, const QString &cella)
 
 // Records, at every question, what the archive holds of one cell: the proof that a declaration
 // was written before the next one was asked about.
-class UiCheLegge : public platform::ScriptedUi
+class UiCheLegge : public testing::ScriptedUi
 {
 public:
     std::function<QVariant()> leggi;
@@ -184,7 +184,7 @@ private slots:
                                  {"SX004004", 50.0},
                                  {"SX004007", 99.0},
                                  {"SX047004", 7.0}});
-        platform::ScriptedUi ui;
+        testing::ScriptedUi ui;
         ui.expectMessage("Per \"ALFA SRL\" è stata trovata una differenza tra l'importi ritenuti "
                          "e versati (Quadri ST Erario/Regioni)!\r\nVuoi forzare il quadro SX con "
                          "l'importo calcolato (180,00)?",
@@ -210,7 +210,7 @@ private slots:
     {
         inserisciModuloRiparato("770STerario", 1, 1, {{"ST002007", 150.0}});
         inserisciModuloRiparato("770SX", 1, 1, {{"SX001002", 0.1}, {"SX001003", 0.2}});
-        platform::ScriptedUi ui;
+        testing::ScriptedUi ui;
         ui.expectMessage(Forza, platform::vbNo);
         ui.expectMessage("(0,30)", platform::vbYes);
         declaration::sx::calcolaSX(1);
@@ -243,7 +243,7 @@ private slots:
                                  {"SX004006", 12.0},
                                  {"SX004007", sx004007},
                                  {"SX032002", 12.0}});
-        platform::ScriptedUi ui;
+        testing::ScriptedUi ui;
         declaration::sx::calcolaSX(1);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QVERIFY(ui.messages.isEmpty());
@@ -258,7 +258,7 @@ private slots:
     {
         inserisciModuloRiparato("770STerario", 1, 1, {{"ST002002", 100.0}});
         inserisciModuloRiparato("770SX", 1, 1, {{"SX001003", 40.0}});
-        platform::ScriptedUi ui;
+        testing::ScriptedUi ui;
         ui.expectMessage("l'importo calcolato (0,00)?", platform::vbYes);
         declaration::sx::calcolaSX(1);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
@@ -269,7 +269,7 @@ private slots:
     {
         inserisciModuloRiparato("770SX", 1, 3, {{"SX001003", 9.0}});
         inserisciModuloRiparato("770SX", 1, 2, {{"SX001001", 8.0}});
-        platform::ScriptedUi ui;
+        testing::ScriptedUi ui;
         ui.expectMessage("Per \"ALFA SRL\" è stato trovato un importo a credito in SX4 colonna 6 "
                          "(8,00)",
                          platform::vbNo);
@@ -285,7 +285,7 @@ private slots:
         inserisciModuloRiparato("770SX", 1, 1, {{"SX001001", 10.0}});
         testing::inserisciFornitura(1, "FORNITURA", "2017-04-10 00:00:00", QVariant());
         testing::inserisciDettaglio(1, 1, "ALTRO CODICE"); // by key, whatever its fiscal code
-        platform::ScriptedUi ui;
+        testing::ScriptedUi ui;
         QVERIFY(declaration::sx::calcolaSX(1));
         QVERIFY(declaration::sx::calcolaSX(0));
         QVERIFY(ui.messages.isEmpty());
@@ -294,7 +294,7 @@ private slots:
 
     void nothingToCompute()
     {
-        platform::ScriptedUi ui;
+        testing::ScriptedUi ui;
         QVERIFY(declaration::sx::calcolaSX(99)); // no such declaration
         QVERIFY(declaration::sx::calcolaSX(1));  // no SX module
         core::db::exec(core::cnArchivio(), "DELETE FROM [770Testa]");
@@ -333,7 +333,7 @@ private slots:
             inserisciModuloRiparato("770SX", key, 1, {{"SX001001", 10.0 * key}});
         testing::inserisciFornitura(1, "FORNITURA", "2017-04-10 00:00:00", QVariant());
         testing::inserisciDettaglio(1, 3, "03333333333");
-        platform::ScriptedUi ui;
+        testing::ScriptedUi ui;
         ui.expectMessage("Per \"ROSSI MARIO\" è stato trovato un importo a credito",
                          platform::vbYes);
         ui.expectMessage("Per \"ALFA SRL\" è stato trovato un importo a credito", platform::vbNo);
@@ -349,7 +349,7 @@ private slots:
     {
         inserisciModuloRiparato("770SX", 1, 1, {{"SX001001", 10.0}});
         inserisciModuloRiparato("770SX", 2, 1, {{"SX001001", 20.0}, {"SX033001", QVariant()}});
-        platform::ScriptedUi ui;
+        testing::ScriptedUi ui;
         ui.expectMessage("Per \"ALFA SRL\"", platform::vbNo);
         QVERIFY_THROWS_EXCEPTION(core::errors::AppError, declaration::sx::calcolaSX(0));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));

@@ -12,7 +12,7 @@
 #include <memory>
 
 using namespace declaration::checks;
-using platform::ScriptedUi;
+using testing::ScriptedUi;
 
 namespace {
 

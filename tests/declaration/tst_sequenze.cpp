@@ -14,7 +14,7 @@
 #include <memory>
 
 using namespace declaration::checks;
-using platform::ScriptedUi;
+using testing::ScriptedUi;
 
 namespace {
 

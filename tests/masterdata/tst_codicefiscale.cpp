@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 
-using platform::ScriptedUi;
+using testing::ScriptedUi;
 
 class tst_codicefiscale : public QObject
 {

@@ -15,7 +15,7 @@
 #include <QTableWidget>
 #include <QTest>
 
-using platform::ScriptedUi;
+using testing::ScriptedUi;
 
 namespace {
 

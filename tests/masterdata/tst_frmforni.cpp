@@ -16,7 +16,7 @@
 #include <QTableWidget>
 #include <QTest>
 
-using platform::ScriptedUi;
+using testing::ScriptedUi;
 
 namespace {
 

@@ -13,7 +13,7 @@ namespace {
 
 // A stand-in whose message box moves the focus while it is up (into the box being checked and
 // out again); the box must not run its check a second time.
-class FocusStealingUi : public platform::ScriptedUi
+class FocusStealingUi : public testing::ScriptedUi
 {
 public:
     QWidget *thief = nullptr;

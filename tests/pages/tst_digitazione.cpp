@@ -474,7 +474,7 @@ private:
         pages::apriPagina("VERDI LUCA", "VRDLCU70C05H501X", Persona, editor, "Frontespizio",
                           nullptr, 0);
     }
-    platform::ScriptedUi &ui() { return m_archivio->ui(); }
+    testing::ScriptedUi &ui() { return m_archivio->ui(); }
 
     std::unique_ptr<testing::ArchivioDiProva> m_archivio;
 };

@@ -453,7 +453,7 @@ private:
         pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, key, editor, "Quadro di prova",
                           m_moduli.get(), m_moduli->count());
     }
-    platform::ScriptedUi &ui() { return m_archivio->ui(); }
+    testing::ScriptedUi &ui() { return m_archivio->ui(); }
 
     std::unique_ptr<testing::ArchivioDiProva> m_archivio;
     std::unique_ptr<QComboBox> m_moduli;

@@ -736,7 +736,7 @@ private:
         widget->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
     }
-    platform::ScriptedUi &ui() { return m_archivio->ui(); }
+    testing::ScriptedUi &ui() { return m_archivio->ui(); }
 
     // Loads module `index` of the declaration's two modules into an editor that is not shown.
     static void carica(PaymentLinesEditor &editor, int index)

@@ -47,7 +47,7 @@ class tst_frmpagfrontespizio : public QObject
 {
     Q_OBJECT
 
-    platform::ScriptedUi &ui() { return m_archivio->ui(); }
+    testing::ScriptedUi &ui() { return m_archivio->ui(); }
 
     std::unique_ptr<testing::ArchivioDiProva> m_archivio;
     std::unique_ptr<frmPagFrontespizio> m_form;

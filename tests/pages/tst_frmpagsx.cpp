@@ -57,7 +57,7 @@ private slots:
         inserisciModuloRiparato("770SX", Alfa, 2,
                         {{"SX001001", 1234.5}, {"SX004004", -5.0}, {"SX047005", 7.0}});
         inserisciModuloRiparato("770SX", Alfa, 4, {{"SX033002", 3.0}});
-        m_ui = std::make_unique<platform::ScriptedUi>();
+        m_ui = std::make_unique<testing::ScriptedUi>();
     }
     void cleanup()
     {
@@ -140,7 +140,7 @@ private slots:
             m_ui->expectMessage(risposta.section('=', 0, -2),
                                 risposta.endsWith("=Y") ? platform::vbYes : platform::vbNo);
         QVERIFY(pages::sx::controllaDati(page, Alfa));
-        for (const platform::ScriptedUi::Message &message : std::as_const(m_ui->messages))
+        for (const testing::ScriptedUi::Message &message : std::as_const(m_ui->messages))
             QCOMPARE(message.style, 292);
         const QStringList letto{
             page.text(pages::sx::casellaSX(1, 3)), page.text(pages::sx::casellaSX(4, 3)),
@@ -375,7 +375,7 @@ private:
     }
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
-    std::unique_ptr<platform::ScriptedUi> m_ui;
+    std::unique_ptr<testing::ScriptedUi> m_ui;
 };
 
 TELVARO_TEST(TestFrmPagSX)

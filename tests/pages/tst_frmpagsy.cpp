@@ -403,7 +403,7 @@ private:
                           m_moduli.get(), m_moduli->count());
     }
 
-    platform::ScriptedUi &ui() { return m_archivio->ui(); }
+    testing::ScriptedUi &ui() { return m_archivio->ui(); }
 
     std::unique_ptr<testing::ArchivioDiProva> m_archivio;
     std::unique_ptr<QComboBox> m_moduli;

@@ -363,7 +363,7 @@ private slots:
         QFETCH(QString, testo);
         QFETCH(bool, valido);
         QFETCH(bool, messaggio);
-        platform::ScriptedUi ui;
+        testing::ScriptedUi ui;
         if (messaggio)
             ui.expectMessage(
                 "La casella 'Impegno a presentare in via telematica la dichiarazione' "

@@ -96,7 +96,7 @@ private slots:
         QFETCH(int, modo);
         QFETCH(bool, valida);
         QFETCH(QString, messaggio);
-        platform::ScriptedUi ui;
+        testing::ScriptedUi ui;
         if (!messaggio.isEmpty())
             ui.expectMessage(messaggio);
         QCOMPARE(pages::controllaDataRiferimento(testo, modo), valida);
@@ -126,7 +126,7 @@ private slots:
         QFETCH(QString, testo);
         QFETCH(QString, lasciato);
         QFETCH(bool, avviso);
-        platform::ScriptedUi ui;
+        testing::ScriptedUi ui;
         if (avviso)
             ui.expectMessage(QStringLiteral("La data inserita (") + testo);
         QCOMPARE(pages::periodoInUscita(testo, QStringLiteral("03|2016")), lasciato);

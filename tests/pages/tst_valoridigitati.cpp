@@ -82,7 +82,7 @@ private slots:
     {
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
-        m_ui = std::make_unique<platform::ScriptedUi>();
+        m_ui = std::make_unique<testing::ScriptedUi>();
         core::setSchermoPiccolo(false);
         testing::inserisciDichiarazione(Ditta, 0, "01234567890", "S", "ALFA SRL");
         testing::inserisciDichiarazione(Persona, 0, "VRDLCU70C05H501X", "P", "", "VERDI",
@@ -299,7 +299,7 @@ private:
     }
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
-    std::unique_ptr<platform::ScriptedUi> m_ui;
+    std::unique_ptr<testing::ScriptedUi> m_ui;
 };
 
 TELVARO_TEST(TestValoriDigitati)

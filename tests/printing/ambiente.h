@@ -18,7 +18,7 @@ struct AmbienteStampa
         folder.open();
         creaArchivioDiProva();
     }
-    platform::ScriptedUi ui;
+    testing::ScriptedUi ui;
     ProgramFolder folder;
 };
 

@@ -99,7 +99,7 @@ private slots:
         QFETCH(QString, testo);
         QFETCH(int, numero);
         QFETCH(QString, errore);
-        platform::ScriptedUi ui;
+        testing::ScriptedUi ui;
         testing::ProgramFolder folder;
         folder.open();
         const printing::report::Template t =

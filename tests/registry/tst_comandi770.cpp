@@ -358,7 +358,7 @@ private:
     }
 
     std::unique_ptr<testing::ArchivioDiProva> m_archivio;
-    platform::ScriptedUi *m_ui = nullptr;
+    testing::ScriptedUi *m_ui = nullptr;
     registry::frmScelta770 *m_form = nullptr;
 };
 

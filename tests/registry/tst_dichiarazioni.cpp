@@ -358,7 +358,7 @@ private slots:
 
 private:
     std::unique_ptr<testing::ArchivioDiProva> m_archivio;
-    platform::ScriptedUi *m_ui = nullptr;
+    testing::ScriptedUi *m_ui = nullptr;
 };
 
 TELVARO_TEST(TestDichiarazioni)

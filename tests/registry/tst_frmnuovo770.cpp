@@ -169,7 +169,7 @@ private:
     }
 
     std::unique_ptr<testing::ArchivioDiProva> m_archivio;
-    platform::ScriptedUi *m_ui = nullptr;
+    testing::ScriptedUi *m_ui = nullptr;
     std::unique_ptr<registry::frmNuovo770> m_form;
 };
 

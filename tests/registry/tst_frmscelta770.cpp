@@ -41,7 +41,7 @@ class TestFrmScelta770 : public QObject
 private slots:
     void init()
     {
-        m_ui = std::make_unique<platform::ScriptedUi>();
+        m_ui = std::make_unique<testing::ScriptedUi>();
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
         testing::creaArchivioDiProva();
@@ -241,7 +241,6 @@ private slots:
         QCOMPARE(label("lbDataElab"), QStringLiteral("10/04/2017"));
         QCOMPARE(label("lbDataInvio"), QStringLiteral("20/04/2017"));
         QCOMPARE(label("lbBloccato"), QStringLiteral("*"));
-        QVERIFY(registry::bloccato770());
         QVERIFY(!m_form->modificabile());
         // Modules numbered with gaps: counted 1..n in module order, the number as item data.
         QCOMPARE(moduli("cbModuli_SX"),
@@ -260,7 +259,6 @@ private slots:
         QCOMPARE(label("lb770"), QStringLiteral("ROSSI  MARIO"));
         QCOMPARE(label("lbCodFiscPI"), CodFiscRossi);
         QCOMPARE(label("lbBloccato"), QString());
-        QVERIFY(!registry::bloccato770());
         QVERIFY(m_form->modificabile());
         QCOMPARE(moduli("cbModuli_STRegioni"), QStringList{"Modulo nr. 1 di 1|1|white"});
         QCOMPARE(moduli("cbModuli_SX"), QStringList{"Nessun Modulo memorizzato!|0|grey"});
@@ -269,10 +267,9 @@ private slots:
     void rebuildClearsTheSelection()
     {
         clickRow(rigaDi(AlfaPrimoInvio));
-        QVERIFY(registry::bloccato770());
+        QVERIFY(!m_form->modificabile());
         cerca("alfa");
         QCOMPARE(control<QLineEdit>("k770")->text(), QString());
-        QVERIFY(!registry::bloccato770());
         QVERIFY(m_form->modificabile());
         for (const char *name :
              {"lb770", "lbCodFiscPI", "lbDescrTelema", "lbDataElab", "lbDataInvio", "lbBloccato"})
@@ -567,7 +564,7 @@ private:
         return result;
     }
 
-    std::unique_ptr<platform::ScriptedUi> m_ui;
+    std::unique_ptr<testing::ScriptedUi> m_ui;
     std::unique_ptr<testing::ProgramFolder> m_folder;
     frmScelta770 *m_form = nullptr;
     QTableWidget *m_grid = nullptr;

@@ -22,7 +22,7 @@ private slots:
     // How fast it fills is measured by bench/bench_riempimento, not here.
     void fillsAGeneratedArchive()
     {
-        platform::ScriptedUi ui;
+        testing::ScriptedUi ui;
         testing::ProgramFolder folder;
         QVERIFY(QFile::remove(folder.databasePath()));
         const int dichiarazioni = 3000;

@@ -14,7 +14,7 @@
 #include <QProcess>
 #include <QTest>
 
-using platform::ScriptedUi;
+using testing::ScriptedUi;
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using platform::ScriptedUi;
+using testing::ScriptedUi;
 
 namespace {
 

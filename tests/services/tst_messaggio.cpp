@@ -14,7 +14,7 @@
 #include <QMessageBox>
 #include <QTest>
 
-using platform::ScriptedUi;
+using testing::ScriptedUi;
 
 class tst_messaggio : public QObject
 {

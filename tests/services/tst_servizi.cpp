@@ -14,7 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using platform::ScriptedUi;
+using testing::ScriptedUi;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QTest>
 
-using platform::ScriptedUi;
+using testing::ScriptedUi;
 
 namespace {
 
@@ -154,8 +154,6 @@ private slots:
     {
         const int before = m_sito->connessioniFtp();
         QVERIFY(services::inviaFTP(m_folder->file("manca.zip"), "x.zip", "UPLOAD") ==
-                services::EsitoInvio::FileMancante);
-        QVERIFY(services::FTPUpload(m_folder->file("manca.zip"), "x.zip", "UPLOAD") ==
                 services::EsitoInvio::FileMancante);
         QCOMPARE(m_sito->connessioniFtp(), before);
     }

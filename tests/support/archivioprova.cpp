@@ -5,7 +5,7 @@
 namespace testing {
 
 ArchivioDiProva::ArchivioDiProva()
-    : m_ui(std::make_unique<platform::ScriptedUi>())
+    : m_ui(std::make_unique<testing::ScriptedUi>())
     , m_folder(std::make_unique<ProgramFolder>())
 {
     m_folder->open();

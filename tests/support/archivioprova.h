@@ -15,11 +15,11 @@ public:
     ArchivioDiProva();
     ~ArchivioDiProva();
 
-    platform::ScriptedUi &ui() { return *m_ui; }
+    testing::ScriptedUi &ui() { return *m_ui; }
     ProgramFolder &folder() { return *m_folder; }
 
 private:
-    std::unique_ptr<platform::ScriptedUi> m_ui;
+    std::unique_ptr<testing::ScriptedUi> m_ui;
     std::unique_ptr<ProgramFolder> m_folder;
 };
 

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace platform {
+namespace testing {
 
 ScriptedUi::ScriptedUi()
     : m_previous(setUserInterface(this))
@@ -70,7 +70,7 @@ int ScriptedUi::msgBox(const QString &text, int style, const QString &title)
     return m_messages.dequeue().answer;
 }
 
-InputBoxResult ScriptedUi::inputBox(const InputBoxOptions &options)
+platform::InputBoxResult ScriptedUi::inputBox(const platform::InputBoxOptions &options)
 {
     inputs.append(options);
     if (m_inputs.isEmpty())
@@ -84,7 +84,7 @@ void ScriptedUi::showModal(QWidget *form)
         fail(QStringLiteral("unexpected modal form: %1").arg(form->objectName()));
     auto user = m_modals.dequeue();
     QPointer<QWidget> guard(form);
-    fitToScreen(form);
+    platform::fitToScreen(form);
     form->show();
     user(form);
     if (guard)
@@ -119,7 +119,7 @@ void ScriptedUi::beep()
 
 void ScriptedUi::endProgram(int exitCode)
 {
-    throw ProgramEnded(exitCode);
+    throw platform::ProgramEnded(exitCode);
 }
 
-} // namespace platform
+} // namespace testing

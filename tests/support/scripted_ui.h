@@ -7,12 +7,12 @@
 
 #include <functional>
 
-namespace platform {
+namespace testing {
 
 // A stand-in for the user in tests. It records every message and answers from queues that the
 // test fills; a message, input box or modal form that the test did not expect is recorded as
 // unexpected and thrown as UnexpectedInteraction, so that the test fails.
-class ScriptedUi : public UserInterface
+class ScriptedUi : public platform::UserInterface
 {
 public:
     struct Message
@@ -32,7 +32,7 @@ public:
     ~ScriptedUi() override;
 
     // The next message must contain `textPart` (any text when empty); it is answered `answer`.
-    void expectMessage(const QString &textPart, int answer = vbOK);
+    void expectMessage(const QString &textPart, int answer = platform::vbOK);
     // The next input box is answered with `text` (accepted) or cancelled.
     void expectInput(const QString &text, bool accepted = true);
     // The next modal form is handed to `user`, then closed.
@@ -40,7 +40,7 @@ public:
     void expectOpenFile(const QString &path);
 
     QList<Message> messages;       // every message shown, in order
-    QList<InputBoxOptions> inputs; // every input box shown, in order
+    QList<platform::InputBoxOptions> inputs; // every input box shown, in order
     QStringList unexpected;        // what nobody scripted
     QStringList startedPrograms;
     QStringList openedFolders;
@@ -52,7 +52,7 @@ public:
     QString pendingDescription() const;
 
     int msgBox(const QString &text, int style, const QString &title) override;
-    InputBoxResult inputBox(const InputBoxOptions &options) override;
+    platform::InputBoxResult inputBox(const platform::InputBoxOptions &options) override;
     void showModal(QWidget *form) override;
     QString openFileName(const QString &caption, const QString &folder,
                          const QString &filter) override;
@@ -71,10 +71,10 @@ private:
         int answer;
     };
     QQueue<ExpectedMessage> m_messages;
-    QQueue<InputBoxResult> m_inputs;
+    QQueue<platform::InputBoxResult> m_inputs;
     QQueue<std::function<void(QWidget *)>> m_modals;
     QQueue<QString> m_files;
-    UserInterface *m_previous = nullptr;
+    platform::UserInterface *m_previous = nullptr;
 };
 
-} // namespace platform
+} // namespace testing

@@ -286,7 +286,7 @@ private slots:
 
     void reader()
     {
-        platform::ScriptedUi ui;
+        testing::ScriptedUi ui;
         QByteArray record = declaration::supply::recordVuoto('A');
         declaration::supply::ScriviCampo770AA("A", "CodFornitura", "77017", record, "prova");
         const QString riga = platform::cp1252::decode(record);

@@ -56,7 +56,7 @@ QList<qint32> chiavi(const QList<QStringList> &elenco)
 // The four purge warnings that the fixture's empty modules raise on a first run.
 // Answers as scripted, and at every message tries a write from another connection, as a second
 // instance of the program would while the user reads the box.
-class UiConSonda : public platform::ScriptedUi
+class UiConSonda : public testing::ScriptedUi
 {
 public:
     bool archivioLibero = true;
@@ -67,7 +67,7 @@ public:
     }
 };
 
-void attendiModuliVuoti(platform::ScriptedUi &ui)
+void attendiModuliVuoti(testing::ScriptedUi &ui)
 {
     for (int i = 0; i < 4; ++i)
         ui.expectMessage(QStringLiteral("sono stati trovati del record nulli!"));
@@ -80,7 +80,7 @@ class TestElaborazione : public QObject
     Q_OBJECT
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
-    std::unique_ptr<platform::ScriptedUi> m_ui;
+    std::unique_ptr<testing::ScriptedUi> m_ui;
     QString m_cartella;
 
     SceltaFornitura scelta(const QList<qint32> &keys, const QString &descrizione)
@@ -107,7 +107,7 @@ private slots:
             testing::impostaTesta(key, "impegnotrasm", "1");
         m_cartella = m_folder->file("770S17");
         QDir().mkpath(m_cartella);
-        m_ui = std::make_unique<platform::ScriptedUi>();
+        m_ui = std::make_unique<testing::ScriptedUi>();
     }
     void cleanup()
     {

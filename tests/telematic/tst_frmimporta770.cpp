@@ -40,7 +40,7 @@ class TestFrmImporta770 : public QObject
 private slots:
     void init()
     {
-        m_ui = std::make_unique<platform::ScriptedUi>();
+        m_ui = std::make_unique<testing::ScriptedUi>();
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
         m_form = std::make_unique<frmImporta770>();
@@ -196,7 +196,7 @@ private:
     QLineEdit *box(const char *name) { return m_form->findChild<QLineEdit *>(name); }
     QString label(const char *name) { return m_form->findChild<QLabel *>(name)->text(); }
 
-    std::unique_ptr<platform::ScriptedUi> m_ui;
+    std::unique_ptr<testing::ScriptedUi> m_ui;
     std::unique_ptr<testing::ProgramFolder> m_folder;
     std::unique_ptr<frmImporta770> m_form;
     QString m_path;

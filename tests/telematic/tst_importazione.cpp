@@ -116,7 +116,7 @@ class TestImportazione : public QObject
 private slots:
     void init()
     {
-        m_ui = std::make_unique<platform::ScriptedUi>();
+        m_ui = std::make_unique<testing::ScriptedUi>();
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
     }
@@ -610,7 +610,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<platform::ScriptedUi> m_ui;
+    std::unique_ptr<testing::ScriptedUi> m_ui;
     std::unique_ptr<testing::ProgramFolder> m_folder;
 };
 

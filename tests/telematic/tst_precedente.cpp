@@ -42,7 +42,7 @@ class TestPrecedente : public QObject
 private slots:
     void init()
     {
-        m_ui = std::make_unique<platform::ScriptedUi>();
+        m_ui = std::make_unique<testing::ScriptedUi>();
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
         m_precedente = m_folder->file("precedente.mdb");
@@ -203,7 +203,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<platform::ScriptedUi> m_ui;
+    std::unique_ptr<testing::ScriptedUi> m_ui;
     std::unique_ptr<testing::ProgramFolder> m_folder;
     QString m_precedente;
 };

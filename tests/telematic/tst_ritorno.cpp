@@ -39,7 +39,7 @@ class TestRitornoImportazione : public QObject
 private slots:
     void ritorno()
     {
-        platform::ScriptedUi ui;
+        testing::ScriptedUi ui;
         QByteArray primo;
         auto origine = std::make_unique<testing::ProgramFolder>();
         const QString file = origine->file("fornitura.text");

@@ -87,7 +87,7 @@ class TestTelema770 : public QObject
     Q_OBJECT
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
-    std::unique_ptr<platform::ScriptedUi> m_ui;
+    std::unique_ptr<testing::ScriptedUi> m_ui;
 
 private slots:
     void init()
@@ -97,7 +97,7 @@ private slots:
         testing::creaArchivioDiProva();
         telematictest::fornitore(1, "C", CfCaf, "CAF NORD", "123");
         telematictest::fornitore(2, "P", "RSSMRA80A01H501U", "MARIO ROSSI", "");
-        m_ui = std::make_unique<platform::ScriptedUi>();
+        m_ui = std::make_unique<testing::ScriptedUi>();
         QVERIFY(mostraTelema770());
     }
     void cleanup()
