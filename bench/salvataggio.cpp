@@ -5,7 +5,7 @@
 
 #include "lib/synthetic_archive.h"
 #include "services/copiadb.h"
-#include "services/salvataggio.h"
+#include "services/sersavedb.h"
 
 #include <QCoreApplication>
 #include <QDir>

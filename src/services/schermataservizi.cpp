@@ -7,7 +7,7 @@
 #include "core/interfaccia.h"
 #include "core/riparazione.h"
 #include "platform/ui.h"
-#include "services/salvataggio.h"
+#include "services/sersavedb.h"
 #include "services/servizi.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "lib/programfolder.h"
 #include "platform/archivio_zip.h"
-#include "services/aggiornamento.h"
+#include "services/frmdownload.h"
 #include "services/servizi.h"
 #include "services/sito.h"
 #include "support/firmaprova.h"

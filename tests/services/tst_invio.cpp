@@ -6,7 +6,7 @@
 #include "lib/programfolder.h"
 #include "platform/archivio_zip.h"
 #include "services/copiadb.h"
-#include "services/invio.h"
+#include "services/inviodb.h"
 #include "services/servizi.h"
 #include "services/sito.h"
 #include "support/scripted_ui.h"

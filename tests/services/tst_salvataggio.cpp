@@ -4,7 +4,7 @@
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
 #include "services/copiadb.h"
-#include "services/salvataggio.h"
+#include "services/sersavedb.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 

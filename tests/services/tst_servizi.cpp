@@ -3,8 +3,8 @@
 #include "core/interfaccia.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
-#include "services/salvataggio.h"
 #include "services/schermataservizi.h"
+#include "services/sersavedb.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/globals.h"
 #include "platform/archivio_zip.h"
-#include "services/aggiornamento.h"
+#include "services/frmdownload.h"
 #include "services/sito.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "screenshots/screens.h"
 
-#include "services/aggiornamento.h"
-#include "services/invio.h"
+#include "services/frmdownload.h"
+#include "services/inviodb.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "screenshots/screens.h"
 
-#include "services/salvataggio.h"
+#include "services/sersavedb.h"
 
 TELVARO_SCREEN(SerSaveDB)
 {

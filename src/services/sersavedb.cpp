@@ -1,4 +1,4 @@
-#include "services/salvataggio.h"
+#include "services/sersavedb.h"
 
 #include "core/database.h"
 #include "core/globals.h"

@@ -1,4 +1,4 @@
-#include "services/aggiornamento.h"
+#include "services/frmdownload.h"
 
 #include "core/database.h"
 #include "core/errors.h"

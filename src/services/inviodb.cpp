@@ -1,4 +1,4 @@
-#include "services/invio.h"
+#include "services/inviodb.h"
 
 #include "core/database.h"
 #include "core/errors.h"
