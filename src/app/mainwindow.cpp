@@ -38,11 +38,7 @@ QPointer<MainWindow> &instance()
 // loaded again here; a failure is shown, and the screen still closes.
 void tornaAlMenu()
 {
-    try {
-        mostraMenuGenerale();
-    } catch (const std::exception &error) {
-        core::errors::mostraErrore(error);
-    }
+    core::errors::eseguiMostrando([] { mostraMenuGenerale(); });
 }
 
 } // namespace
@@ -146,7 +142,7 @@ void MainWindow::closeEvent(QCloseEvent *e)
 
 template <typename Screen> void MainWindow::showModeless(Screen *(*mostra)())
 {
-    try {
+    core::errors::eseguiMostrando([&] {
         if (Screen *screen = mostra()) {
             // The screen, not this window, carries the connection: this window is gone by the
             // time the user leaves the screen. A screen shown again keeps one connection.
@@ -155,19 +151,13 @@ template <typename Screen> void MainWindow::showModeless(Screen *(*mostra)())
             m_leaving = true;
             close();
         }
-    } catch (const std::exception &error) {
-        core::errors::mostraErrore(error);
-    }
+    });
 }
 
 void MainWindow::mnuImpo770_Click()
 {
     hide();
-    try {
-        telematic::mostraImportazione();
-    } catch (const std::exception &error) {
-        core::errors::mostraErrore(error);
-    }
+    core::errors::eseguiMostrando(telematic::mostraImportazione);
     show();
 }
 

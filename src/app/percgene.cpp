@@ -138,11 +138,7 @@ private:
     void Form_Load()
     {
         QApplication::restoreOverrideCursor();
-        try {
-            core::leggiConfigurazione();
-        } catch (const std::exception &error) {
-            core::errors::mostraErrore(error);
-        }
+        core::errors::eseguiMostrando(core::leggiConfigurazione);
         c.LabPath->setText(core::cartellaArchivi());
         // A stored folder that no longer exists stays the choice until the user makes another:
         // the tree only opens where the folder was, and "Mem. percorso" then says it is missing
@@ -218,11 +214,7 @@ private:
 
     void SSC_MemorizzaPath_Click()
     {
-        try {
-            memorizzaPercorso();
-        } catch (const std::exception &error) {
-            core::errors::mostraErrore(error);
-        }
+        core::errors::eseguiMostrando([this] { memorizzaPercorso(); });
     }
 
     void memorizzaPercorso()

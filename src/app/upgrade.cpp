@@ -19,12 +19,10 @@ namespace {
 // A step that fails costs nothing but its time: the next one runs, and the log names the step.
 void passo(const QString &nome, const std::function<void()> &azione)
 {
-    try {
-        azione();
-    } catch (const std::exception &error) {
+    core::errors::eseguiMostrando(azione, [&nome](const std::exception &error) {
         core::errors::registraFallimento(core::errors::lcAvvio(),
                                          QStringLiteral("schema upgrade: ") + nome, error);
-    }
+    });
 }
 
 bool haColonna(const QString &tabella, const QString &colonna)
