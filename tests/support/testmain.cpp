@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include <cstdio>
 #include <cstring>
 
 namespace testing {
@@ -33,11 +34,18 @@ int main(int argc, char **argv)
             arguments << QString::fromLocal8Bit(argv[i]);
     }
     int failures = 0;
+    bool ran = false;
     for (auto &[name, factory] : testing::registry()) {
         if (!only.isEmpty() && only != QLatin1String(name))
             continue;
         std::unique_ptr<QObject> test = factory();
         failures += QTest::qExec(test.get(), arguments);
+        ran = true;
+    }
+    // A class named on the command line that is not here must not pass as an empty run.
+    if (!ran) {
+        std::fprintf(stderr, "No test class %s\n", qPrintable(only));
+        return 1;
     }
     return failures == 0 ? 0 : 1;
 }
