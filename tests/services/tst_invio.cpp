@@ -20,8 +20,6 @@
 
 #include <csignal>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using testing::ScriptedUi;
 
@@ -32,6 +30,14 @@ int permessi(const QString &path)
 {
     struct stat info;
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+// Zips ZIP from COPY and is killed in the middle, as a program killed while zipping.
+int zipUcciso(const QStringList &paths)
+{
+    platform::zipOneFile(paths.value(0), paths.value(1), "CopiaDB770.mdb", "test-password",
+                         [](int) { ::raise(SIGKILL); }, true);
+    return 0;
 }
 
 } // namespace
@@ -207,15 +213,7 @@ private slots:
         // A program killed while zipping leaves no plain copy either.
         services::copiaDatabase(m_folder->databasePath(), copia);
         const QString zip = m_folder->file("Aggiorna/CopiaDB770.zip");
-        const pid_t child = fork();
-        if (child == 0) {
-            platform::zipOneFile(zip, copia, "CopiaDB770.mdb", "test-password",
-                                 [](int) { ::raise(SIGKILL); }, true);
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(testing::Child("zipUcciso", {zip, copia}).wait(), -1);
         QCOMPARE(permessi(copia), -1);
         for (const QString &name : QDir(m_folder->file("Aggiorna")).entryList(QDir::Files))
             QCOMPARE(permessi(m_folder->file("Aggiorna/" + name)), 0600);
@@ -263,5 +261,6 @@ private slots:
     }
 };
 
+TELVARO_CHILD(zipUcciso, zipUcciso)
 TELVARO_TEST(tst_invio)
 #include "tst_invio.moc"

@@ -22,7 +22,6 @@
 #include <atomic>
 #include <csignal>
 #include <mutex>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using testing::ScriptedUi;
@@ -66,26 +65,29 @@ services::FileSalvataggio fileIn(const QString &folder)
             dir.filePath("Salvo/TelvaroDB2.mdb")};
 }
 
-// Runs the backup's file work in a child process; kills it after `delayUs` (never when < 0).
-// Returns the child's wait status.
+// The backup's file work, in a child process: the paths come in the order of FileSalvataggio.
+int salvaFileNelFiglio(const QStringList &paths)
+{
+    try {
+        services::salvaFile({paths.value(0), paths.value(1), paths.value(2), paths.value(3),
+                             paths.value(4)},
+                            [](int) {});
+    } catch (...) {
+        return 2;
+    }
+    return 0;
+}
+
+// Runs the backup's file work in a child process; kills it `delayUs` after the work began (never
+// when < 0). Returns the child's exit code, -1 when it was killed.
 int salvaInFiglio(const services::FileSalvataggio &f, qint64 delayUs)
 {
-    const pid_t child = fork();
-    if (child == 0) {
-        try {
-            services::salvaFile(f, [](int) {});
-        } catch (...) {
-            _exit(2);
-        }
-        _exit(0);
-    }
+    testing::Child child("salvaFile", {f.database, f.compatto, f.slotA, f.slotB, f.slotC});
     if (delayUs >= 0) {
         usleep(useconds_t(delayUs));
-        kill(child, SIGKILL);
+        child.kill();
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return status;
+    return child.wait();
 }
 
 // Another instance of the program on the same archive: its own mark and connection, saving a new
@@ -397,5 +399,6 @@ private slots:
     }
 };
 
+TELVARO_CHILD(salvaFile, salvaFileNelFiglio)
 TELVARO_TEST(tst_salvataggio)
 #include "tst_salvataggio.moc"

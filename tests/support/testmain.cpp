@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 
 namespace testing {
 
@@ -19,12 +21,73 @@ Registration::Registration(const char *name, Factory factory)
     registry().emplace_back(name, std::move(factory));
 }
 
+namespace {
+
+std::map<std::string, ChildWork> &children()
+{
+    static std::map<std::string, ChildWork> works;
+    return works;
+}
+
+// What a child writes once its work begins: the parent times its kill from there, not from the
+// process start.
+constexpr char begun[] = "begun\n";
+
+} // namespace
+
+ChildRegistration::ChildRegistration(const char *name, ChildWork work)
+{
+    children().emplace(name, std::move(work));
+}
+
+Child::Child(const char *name, const QStringList &arguments)
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QCoreApplication::applicationFilePath(),
+                    QStringList{QStringLiteral("-child"), QString::fromLatin1(name)} + arguments);
+    // Generous bounds: a sanitized child on a loaded machine starts slowly, but never hangs a run.
+    while (!m_process.canReadLine() && m_process.state() != QProcess::NotRunning)
+        m_process.waitForReadyRead(120000);
+}
+
+Child::~Child()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(120000);
+    }
+}
+
+void Child::kill()
+{
+    m_process.kill();
+}
+
+int Child::wait()
+{
+    if (!m_process.waitForFinished(300000))
+        m_process.kill();
+    m_process.waitForFinished(120000);
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
 } // namespace testing
 
 // Runs every registered class; "-class NAME" picks one, other arguments go to Qt Test.
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (argc >= 3 && std::strcmp(argv[1], "-child") == 0) {
+        const auto work = testing::children().find(argv[2]);
+        if (work == testing::children().end())
+            return 3;
+        QStringList arguments;
+        for (int i = 3; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        std::fputs(testing::begun, stdout);
+        std::fflush(stdout);
+        return work->second(arguments);
+    }
     QStringList arguments{QString::fromLocal8Bit(argv[0])};
     QString only;
     for (int i = 1; i < argc; ++i) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QProcess>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -17,7 +19,33 @@ struct Registration
     Registration(const char *name, Factory factory);
 };
 
+// Work that a test runs in a process of its own, so that it can kill it at any moment. The test
+// executable starts itself again ("-child NAME ARGS..."): a fork of a process with threads could
+// hang on a lock another thread held when it forked.
+using ChildWork = std::function<int(const QStringList &arguments)>;
+
+struct ChildRegistration
+{
+    ChildRegistration(const char *name, ChildWork work);
+};
+
+// Runs the registered work NAME in a child; returns once the work has begun.
+class Child
+{
+public:
+    Child(const char *name, const QStringList &arguments);
+    ~Child();
+    void kill();
+    // The exit code of a child that ended by itself, -1 for one that was killed or crashed.
+    int wait();
+
+private:
+    QProcess m_process;
+};
+
 } // namespace testing
+
+#define TELVARO_CHILD(name, work) static const testing::ChildRegistration child_##name(#name, work);
 
 #define TELVARO_TEST(Class)                                                                        \
     static const testing::Registration registration_##Class(                                       \
