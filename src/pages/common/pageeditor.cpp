@@ -512,9 +512,16 @@ bool PageEditor::bloccaSeElaborato()
     platform::msgBox(testoElaborato, platform::vbExclamation);
     // A box that cannot take the focus takes no typing, paste or drop, and has no leave check
     // that could make the page look changed.
-    for (const PageBox &voce : caselle())
-        if (QWidget *control = controllo(voce.name()))
-            control->setEnabled(false);
+    // What they hold stays easy to read: a dark grey, not the pale one of a disabled box.
+    for (const PageBox &voce : caselle()) {
+        QWidget *control = controllo(voce.name());
+        if (!control)
+            continue;
+        QPalette palette = control->palette();
+        palette.setColor(QPalette::Disabled, QPalette::Text, QColor(80, 80, 80));
+        control->setPalette(palette);
+        control->setEnabled(false);
+    }
     return true;
 }
 
