@@ -1,5 +1,6 @@
 #include "core/maiuscole.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -9,7 +10,11 @@ namespace {
 class FiltroMaiuscole : public QObject
 {
 public:
-    using QObject::QObject;
+    FiltroMaiuscole(QObject *parent, bool senzaSpazi)
+        : QObject(parent)
+        , m_senzaSpazi(senzaSpazi)
+    {
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -19,20 +24,29 @@ protected:
         auto *key = static_cast<QKeyEvent *>(event);
         const QString text = key->text();
         auto *box = qobject_cast<QLineEdit *>(watched);
-        if (!box || text.size() != 1 || text.at(0) < u'a' || text.at(0) > u'z' ||
+        if (!box || text.size() != 1 ||
             (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
             return QObject::eventFilter(watched, event);
-        if (!box->isReadOnly())
-            box->insert(text.toUpper());
+        if (m_senzaSpazi && text.at(0) == u' ')
+            return true;
+        if (text.at(0) < u'a' || text.at(0) > u'z')
+            return QObject::eventFilter(watched, event);
+        // The capital goes through the box's own typing, which keeps its rules and its limit.
+        QKeyEvent maiuscola(QEvent::KeyPress, key->key(), key->modifiers(), text.toUpper(),
+                            key->isAutoRepeat(), ushort(key->count()));
+        QCoreApplication::sendEvent(box, &maiuscola);
         return true;
     }
+
+private:
+    bool m_senzaSpazi;
 };
 
 } // namespace
 
-void filtroMaiuscole(QLineEdit *box)
+void filtroMaiuscole(QLineEdit *box, bool senzaSpazi)
 {
-    box->installEventFilter(new FiltroMaiuscole(box));
+    box->installEventFilter(new FiltroMaiuscole(box, senzaSpazi));
 }
 
 } // namespace core

@@ -106,6 +106,20 @@ std::optional<Fornitore> leggi(qint32 ideForn)
     return daRiga(righe);
 }
 
+std::optional<Fornitore> altroConCodice(const QString &codice, qint32 ideForn)
+{
+    // The supply looks an intermediary up by its trimmed code; any letter case is the same code.
+    QSqlQuery righe = core::db::exec(
+        core::cnArchivio(),
+        QStringLiteral("SELECT %1 FROM %2 WHERE upper(trim([CodFiscIncaricato])) = ? AND "
+                       "[IdeForn] <> ? ORDER BY [IdeForn]")
+            .arg(elencoColonne(), tabella()),
+        {codice.trimmed().toUpper(), ideForn});
+    if (!righe.next())
+        return std::nullopt;
+    return daRiga(righe);
+}
+
 void inserisci(const Fornitore &fornitore)
 {
     const QVariantList lista = valori(fornitore);

@@ -28,6 +28,9 @@ qint32 nuovoIdeForn();
 // Every intermediary, in order of FirmaIncaricato (then IdeForn).
 QList<Fornitore> elenco();
 std::optional<Fornitore> leggi(qint32 ideForn);
+// Another intermediary (IdeForn other than `ideForn`) whose CodFiscIncaricato is `codice`,
+// blanks around and letter case aside; none when there is no such row.
+std::optional<Fornitore> altroConCodice(const QString &codice, qint32 ideForn);
 // Adds the row with its own IdeForn.
 void inserisci(const Fornitore &fornitore);
 // Rewrites the row with the same IdeForn; False when there is none.

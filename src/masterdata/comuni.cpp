@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -158,6 +159,9 @@ void Comuni::buildControls()
     for (int i = 1; i <= 2; ++i)
         core::quandoScelta(c.dinom[i], [this] { dinom_Click(); });
     connect(c.ric, &QPushButton::clicked, this, &Comuni::ric_Click);
+    // The keyboard alone: Enter in the search box searches, Enter on the list picks its row.
+    connect(c.listanom, &QLineEdit::returnPressed, this, &Comuni::ric_Click);
+    c.Grid1->installEventFilter(this);
     connect(c.modifi, &QPushButton::clicked, this, &Comuni::modifi_Click);
     connect(c.SSCommand2, &QPushButton::clicked, this, &QWidget::close);
     connect(c.SSCommand1, &QPushButton::clicked, this, &Comuni::decodificaCF);
@@ -234,8 +238,27 @@ void Comuni::svuotaGrigliaComuni()
     core::pulisciGriglia(c.Grid1);
 }
 
+bool Comuni::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == c.Grid1 && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Grid1_DblClick(c.Grid1->currentRow());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
 void Comuni::ric_Click()
 {
+    // The text searched is what the user meant: no blanks around it, and the typographic
+    // apostrophe read as the one the names are written with.
+    QString testo = c.listanom->text().trimmed();
+    testo.replace(QChar(0x2019), u'\'');
+    testo.replace(QChar(0x2018), u'\'');
+    if (testo != c.listanom->text())
+        c.listanom->setText(testo);
     core::errors::eseguiMostrando(
         [this] {
             if (c.inmod[1]->isChecked())

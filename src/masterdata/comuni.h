@@ -35,10 +35,12 @@ public:
     // The search options: 1 "Iniziali", 2 "Provincia", 3 "Codice".
     QRadioButton *inmod(int index) const;
     QLineEdit *listanom() const;
-    // Runs the search that the chosen option names; shows its own messages and errors.
+    // Runs the search that the chosen option names on the text of the search box, trimmed and
+    // with the typographic apostrophe made plain; shows its own messages and errors.
     void ric_Click();
-    // The municipality picked by a double-click while this form was open: code, name, province,
-    // postal code, fiscal-code place code, statistical code. Empty when nothing was picked.
+    // The municipality picked (a double-click, or Enter on the list) while this form was open:
+    // code, name, province, postal code, fiscal-code place code, statistical code. Empty when
+    // nothing was picked.
     const QStringList &datiComune() const { return m_datiComune; }
 
     void gri1();
@@ -53,6 +55,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Controls

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -233,6 +234,8 @@ void Frmforni::inserisciFornitore()
         platform::msgBox(QStringLiteral("Obbligatori : Cod.fiscale e firma"));
         return;
     }
+    if (!campiValidi(nuovo))
+        return;
     declaration::tabellaFornitori::inserisci(fornitoreDaiCampi(nuovo));
     platform::msgBox(QStringLiteral("Inserito fornitore "));
     pulisciCampiFornitore();
@@ -244,6 +247,8 @@ void Frmforni::modificaFornitore()
         platform::msgBox(QStringLiteral("Obbligatori : Cod.fiscale e firma"));
         return;
     }
+    if (!campiValidi(chiaveCaricata()))
+        return;
     if (!declaration::tabellaFornitori::modifica(fornitoreDaiCampi(chiaveCaricata()))) {
         platform::msgBox(QStringLiteral("Non esiste il fornitore da modificare"));
         return;
@@ -341,13 +346,39 @@ bool Frmforni::campiObbligatoriVuoti() const
            c.codfiscincaricato->text().trimmed().isEmpty();
 }
 
+bool Frmforni::campiValidi(qint32 ideForn)
+{
+    // What the supply would refuse later is refused here, with the box named and given the focus.
+    auto rifiuta = [](QLineEdit *box, const QString &testo) {
+        platform::msgBox(testo);
+        box->setFocus();
+        return false;
+    };
+    static const QRegularExpression persona(QStringLiteral("^[A-Z0-9]{16}$"));
+    static const QRegularExpression numerico(QStringLiteral("^[0-9]{11}$"));
+    const QString codice = c.codfiscincaricato->text().trimmed().toUpper();
+    if (!persona.match(codice).hasMatch() && !numerico.match(codice).hasMatch())
+        return rifiuta(c.codfiscincaricato,
+                       QStringLiteral("Cod. fiscale Incaricato non valido: servono 16 lettere e "
+                                      "cifre, o 11 cifre."));
+    static const QRegularExpression cifre(QStringLiteral("^[0-9]*$"));
+    if (!cifre.match(c.Numiscrizcaf->text().trimmed()).hasMatch())
+        return rifiuta(c.Numiscrizcaf,
+                       QStringLiteral("Numero Iscriz. Caaf non valido: deve essere un numero."));
+    if (const auto altro = declaration::tabellaFornitori::altroConCodice(codice, ideForn))
+        return rifiuta(c.codfiscincaricato,
+                       QStringLiteral("Cod. fiscale Incaricato già presente: è del fornitore ") +
+                           altro->FirmaIncaricato + '.');
+    return true;
+}
+
 declaration::Fornitore Frmforni::fornitoreDaiCampi(qint32 ideForn) const
 {
     declaration::Fornitore f;
     f.IdeForn = ideForn;
     f.TipForn = c.Tipforn->currentText().left(1);
     f.FirmaIncaricato = c.Firmaincaricato->text().trimmed();
-    f.CodFiscIncaricato = c.codfiscincaricato->text().trimmed();
+    f.CodFiscIncaricato = c.codfiscincaricato->text().trimmed().toUpper(); // pasted as well
     f.Numiscrizcaf = c.Numiscrizcaf->text();
     f.codfiscrespcaf = c.codfiscrespcaf->text().trimmed();
     f.codicefiscalecaf = c.codicefiscalecaf->text().trimmed();

@@ -66,6 +66,10 @@ private:
 
     bool inInserimento() const;
     bool campiObbligatoriVuoti() const;
+    // The intermediary's code has 16 letters and digits or 11 digits and no other intermediary
+    // has it, the registration number is a number (or empty): otherwise the box is named and
+    // given the focus, and False.
+    bool campiValidi(qint32 ideForn);
     declaration::Fornitore fornitoreDaiCampi(qint32 ideForn) const;
     qint32 chiaveCaricata() const;
     QString cella(int row, int column) const;

@@ -8,6 +8,7 @@
 #include "core/values.h"
 #include "declaration/cancella770.h"
 #include "declaration/lookups.h"
+#include "declaration/statodichiarazione.h"
 #include "pages/common/apripagina.h"
 #include "pages/common/editori.h"
 #include "pages/common/pageeditor.h"
@@ -132,7 +133,9 @@ void frmScelta770::SSC_Cancella770_Click()
     const qint32 key = chiaveSelezionata();
     if (key == 0)
         return;
-    if (!modificabile()) {
+    // Sent, or processed into a supply not yet sent: deleting it would leave the supply holding a
+    // firm that no longer exists.
+    if (!modificabile() || !declaration::checks::nonElaborato(key)) {
         platform::msgBox(QStringLiteral("Impossibile cancellare un 770 già elaborato!"),
                          platform::vbInformation);
         return;

@@ -3,9 +3,11 @@
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "core/errors.h"
 #include "core/values.h"
 
 #include <QSqlQuery>
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -50,7 +52,11 @@ QString contiene(const QString &ricerca)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
-void leggi(const QString &where, const QVariantList &valori, std::vector<Dichiarazione> &righe)
+// The rows of the statement, and the number of rows it returned. A row whose key or sending
+// number does not read as a whole number of its range is left out and named in `scartate`: one
+// bad cell must not hide the rest of the archive.
+qsizetype leggi(const QString &where, const QVariantList &valori, std::vector<Dichiarazione> &righe,
+                QStringList &scartate)
 {
     QSqlQuery query =
         core::db::exec(core::cnArchivio(),
@@ -61,35 +67,51 @@ void leggi(const QString &where, const QVariantList &valori, std::vector<Dichiar
                            where + QStringLiteral(" ORDER BY [Key770]"),
                        valori);
     righe.reserve(righe.size() + 1024);
+    qsizetype lette = 0;
     while (query.next()) {
+        ++lette;
         Dichiarazione d;
-        d.key = core::values::cLng(core::db::number(query.value(0)));
-        d.numInvio = core::db::number(query.value(1));
         d.codFisc = core::db::text(query.value(2));
         d.denominazione = core::db::text(query.value(3));
         d.cognome = core::db::text(query.value(4));
         d.nome = core::db::text(query.value(5));
         d.tipodit = core::db::text(query.value(6));
+        QString campo = QStringLiteral("Key770");
+        try {
+            d.key = core::values::cLng(core::db::number(query.value(0)));
+            campo = QStringLiteral("NumInvio");
+            d.numInvio = core::values::cInt(core::db::number(query.value(1)));
+        } catch (const core::errors::AppError &error) {
+            scartate << QStringLiteral("%1 (%2), Key770 %3, campo %4: %5")
+                            .arg(nomeElenco(d).trimmed(), d.codFisc.trimmed(),
+                                 core::db::text(query.value(0)), campo,
+                                 core::errors::testoErrore(error));
+            continue;
+        }
         righe.push_back(std::move(d));
     }
+    return lette;
 }
 
 } // namespace
 
-void dichiarazioniPerRicerca(const QString &ricerca, std::vector<Dichiarazione> &righe)
+void dichiarazioniPerRicerca(const QString &ricerca, std::vector<Dichiarazione> &righe,
+                             QStringList &scartate)
 {
     righe.clear();
+    scartate.clear();
     registraUcase(core::cnArchivio());
     const QString modello = contiene(ricerca);
-    if (ricerca.isEmpty())
-        leggi(QStringLiteral("[Key770] > 0"), {}, righe);
-    else
-        leggi(QStringLiteral("UCASE([Denominazione]) LIKE ? ESCAPE '\\'"), {modello}, righe);
+    const qsizetype lette =
+        ricerca.isEmpty()
+            ? leggi(QStringLiteral("[Key770] > 0"), {}, righe, scartate)
+            : leggi(QStringLiteral("UCASE([Denominazione]) LIKE ? ESCAPE '\\'"), {modello}, righe,
+                    scartate);
     // Company names first; persons' surnames and first names only when no company matches.
-    if (righe.empty())
+    if (lette == 0)
         leggi(QStringLiteral("UCASE([Cognome]) LIKE ? ESCAPE '\\' "
                              "OR UCASE([Nome]) LIKE ? ESCAPE '\\'"),
-              {modello, modello}, righe);
+              {modello, modello}, righe, scartate);
 }
 
 QString nomeElenco(const Dichiarazione &dichiarazione)

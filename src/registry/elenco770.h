@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -10,7 +11,7 @@ namespace registry {
 struct Dichiarazione
 {
     qint32 key = 0;
-    double numInvio = 0;
+    int numInvio = 0;
     QString codFisc;       // CodFiscDichiarante as stored
     QString denominazione; // Denominazione as stored
     QString cognome;
@@ -21,9 +22,11 @@ struct Dichiarazione
 // Empty text: every declaration with a key above 0. Otherwise the declarations whose
 // Denominazione contains the text, any letter case; only when none does, those whose Cognome or
 // Nome contains it. What the user typed is matched literally ('%', '_', quotes included).
-// In key order, into `righe`. Database errors reach the caller, with the rows read before the
-// failing one left in `righe`.
-void dichiarazioniPerRicerca(const QString &ricerca, std::vector<Dichiarazione> &righe);
+// In key order, into `righe`. A row whose Key770 or NumInvio is out of its range is left out and
+// described in `scartate` (name, fiscal code, key, field and error), and the others are read.
+// Database errors reach the caller, with the rows read before the failing one left in `righe`.
+void dichiarazioniPerRicerca(const QString &ricerca, std::vector<Dichiarazione> &righe,
+                             QStringList &scartate);
 
 // The name the list shows: Denominazione as stored, or Cognome, a blank and Nome when
 // Denominazione is blank.

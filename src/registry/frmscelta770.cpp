@@ -463,6 +463,7 @@ void frmScelta770::ricerca770(const QString &ricerca)
     m_riempimento = true;
     QTableWidget *grid = c.grid770;
     std::exception_ptr errore;
+    QStringList scartate; // rows that cannot be listed, named once after the list
     core::InputTrattenuto input; // the user's input waits for the complete list
     try {
         pulisciScelta();
@@ -475,7 +476,7 @@ void frmScelta770::ricerca770(const QString &ricerca)
         declaration::StatiTelematici stati;
         std::vector<Dichiarazione> righe;
         try {
-            dichiarazioniPerRicerca(ricerca, righe);
+            dichiarazioniPerRicerca(ricerca, righe, scartate);
         } catch (const std::exception &) {
             errore = std::current_exception(); // the rows read before the failure are listed
         }
@@ -502,6 +503,11 @@ void frmScelta770::ricerca770(const QString &ricerca)
     m_scartaRicerche = true;
     QCoreApplication::processEvents();
     m_scartaRicerche = scartavo;
+    if (!scartate.isEmpty())
+        platform::msgBox(QStringLiteral("Dichiarazioni non elencate, perché un loro dato non è "
+                                        "leggibile:\n") +
+                             scartate.join('\n'),
+                         platform::vbExclamation);
     if (errore) {
         try {
             std::rethrow_exception(errore);
@@ -575,7 +581,7 @@ void frmScelta770::riempiGriglia(const std::vector<Dichiarazione> &righe,
             const bool inFornitura = stati.stato(d.key, stato);
             if (c.chkSoloNonElab->isChecked() && inFornitura)
                 continue;
-            const QString versioneTesto = QString::number(core::values::cInt(d.numInvio));
+            const QString versioneTesto = QString::number(d.numInvio);
             ++n;
             if (n > grid->rowCount())
                 grid->setRowCount(int(qMin<qint64>(qint64(ordine.size()), qint64(n) + 1023)));

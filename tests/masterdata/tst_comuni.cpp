@@ -56,6 +56,13 @@ void cerca(masterdata::Comuni &form, int opzione, const QString &testo)
     form.ric_Click();
 }
 
+// Typed key by key, characters beyond ASCII (a typographic apostrophe) among them.
+void digita(QWidget *box, const QString &testo)
+{
+    for (const QChar carattere : testo)
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(carattere), Qt::NoModifier);
+}
+
 QString riga(const QString &codcomu)
 {
     QSqlQuery q =
@@ -255,6 +262,65 @@ private slots:
         });
         platform::showModal(&form);
         QVERIFY(form.datiComune().isEmpty());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    // The picker by keyboard alone: Enter in the search box searches, the arrows move along the
+    // list, Enter picks the row they reached.
+    void pickerByKeyboard()
+    {
+        ScriptedUi ui;
+        masterdata::Comuni form;
+        form.inmod(1)->setChecked(true);
+        ui.expectModal([](QWidget *shown) {
+            shown->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(shown));
+            auto *testo = shown->findChild<QLineEdit *>("listanom");
+            testo->setFocus();
+            QTest::keyClicks(testo, "romano");
+            QTest::keyClick(testo, Qt::Key_Return);
+            QCOMPARE(colonna(*shown, 2), QStringList{"ROMANO DI LOMBARDIA"});
+            testo->clear();
+            QTest::keyClicks(testo, "rom");
+            QTest::keyClick(testo, Qt::Key_Enter);
+            QCOMPARE(colonna(*shown, 2), QStringList({"ROMA", "ROMANO DI LOMBARDIA"}));
+            QTableWidget *g = grid(*shown);
+            g->setFocus();
+            QTest::keyClick(g, Qt::Key_Down);
+            QTest::keyClick(g, Qt::Key_Return);
+            QVERIFY(!shown->isVisible());
+        });
+        platform::showModal(&form);
+        QCOMPARE(form.datiComune().value(1), QStringLiteral("ROMANO DI LOMBARDIA"));
+        QCOMPARE(form.datiComune().value(2), QStringLiteral("BG"));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    // What is searched is what the user meant: blanks around the text are no part of it, and the
+    // typographic apostrophe is the one the names are written with.
+    void searchTextAsMeant_data()
+    {
+        QTest::addColumn<int>("opzione");
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<QStringList>("nomi");
+        QTest::newRow("leading blanks") << 1 << "  roma" << QStringList{"ROMA", "ROMANO DI LOMBARDIA"};
+        QTest::newRow("trailing blanks") << 1 << "l'aquila  " << QStringList{"L'AQUILA"};
+        QTest::newRow("a typographic apostrophe")
+            << 1 << QStringLiteral("l\u2019a") << QStringList{"L'AQUILA"};
+        QTest::newRow("a province with a blank") << 2 << " aq" << QStringList{"AVEZZANO", "L'AQUILA"};
+        QTest::newRow("a place code with blanks") << 3 << " h501 " << QStringList{"ROMA"};
+    }
+    void searchTextAsMeant()
+    {
+        QFETCH(int, opzione);
+        QFETCH(QString, testo);
+        QFETCH(QStringList, nomi);
+        ScriptedUi ui;
+        masterdata::Comuni form;
+        form.inmod(opzione)->setChecked(true);
+        digita(form.listanom(), testo);
+        premi(form, "ric");
+        QCOMPARE(colonna(form, 2), nomi);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 

@@ -7,6 +7,7 @@
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -172,11 +173,72 @@ private slots:
 
         // After emptying the boxes no row is loaded.
         premi("Pulio");
-        box("codfiscincaricato")->setText("X");
+        box("codfiscincaricato")->setText("BNCLGU70A01F205X");
         box("Firmaincaricato")->setText("Y");
         ui.expectMessage("Non esiste il fornitore da modificare");
         premi("modifi");
         QCOMPARE(righe().size(), 2);
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    // What "Elabora" would refuse later is refused by the save, with the box named and given
+    // the focus; nothing is written, in either mode.
+    void whatTheSupplyWouldRefuseIsRefused_data()
+    {
+        QTest::addColumn<QString>("cf");
+        QTest::addColumn<QString>("numero");
+        QTest::addColumn<QString>("messaggio");
+        QTest::addColumn<QString>("casella");
+        const QString codice = "Cod. fiscale Incaricato non valido: servono 16 lettere e cifre, "
+                               "o 11 cifre.";
+        QTest::newRow("a code with a sign") << "abc!" << "0000" << codice << "codfiscincaricato";
+        QTest::newRow("a code of 15 characters")
+            << "vrdgpp70a01f205" << "0000" << codice << "codfiscincaricato";
+        QTest::newRow("11 characters, not all digits")
+            << "0123456789a" << "0000" << codice << "codfiscincaricato";
+        QTest::newRow("a registration number that is not a number")
+            << "vrdgpp70a01f205y" << "ab-12 x"
+            << "Numero Iscriz. Caaf non valido: deve essere un numero." << "Numiscrizcaf";
+        QTest::newRow("the code of another intermediary")
+            << "rssmra80a01h501u" << "0000"
+            << "Cod. fiscale Incaricato già presente: è del fornitore ROSSI MARIO."
+            << "codfiscincaricato";
+    }
+    void whatTheSupplyWouldRefuseIsRefused()
+    {
+        QFETCH(QString, cf);
+        QFETCH(QString, numero);
+        QFETCH(QString, messaggio);
+        QFETCH(QString, casella);
+        aggiungi(1, "P", "ROSSI MARIO", "RSSMRA80A01H501U");
+        aggiungi(2, "C", "BIANCHI", "01234567890");
+        const QStringList prima = righe();
+        ScriptedUi ui;
+        masterdata::mostraFrmforni();
+        masterdata::frmforniAperto()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(masterdata::frmforniAperto()));
+        for (bool modifica : {false, true}) {
+            if (modifica) {
+                ui.expectMessage("Passo a modifica");
+                lista()->cellClicked(0, 0); // BIANCHI
+            }
+            for (const char *nome : {"codfiscincaricato", "Firmaincaricato", "Numiscrizcaf"})
+                box(nome)->clear();
+            QTest::keyClicks(box("codfiscincaricato"), cf);
+            QTest::keyClicks(box("Firmaincaricato"), "VERDI");
+            QTest::keyClicks(box("Numiscrizcaf"), numero);
+            ui.expectMessage(messaggio);
+            premi("modifi");
+            QCOMPARE(ui.messages.last().text, messaggio);
+            QCOMPARE(QApplication::focusWidget(), box(qPrintable(casella)));
+            QCOMPARE(righe(), prima);
+        }
+        // The intermediary's own code is no other's: a change that keeps it is stored.
+        box("codfiscincaricato")->setText("01234567890");
+        box("Numiscrizcaf")->setText("123");
+        ui.expectMessage("Eseguita modifica fornitore ");
+        premi("modifi");
+        QCOMPARE(righe().at(1), QStringLiteral("2|C|VERDI|01234567890|123|||"));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 

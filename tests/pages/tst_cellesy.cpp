@@ -75,16 +75,16 @@ private slots:
             << "SY001002" << QVariant(" 3 ") << "txtInputSY1(2)" << "3" << QVariant("3");
         QTest::newRow("creditor's code on SY2, trimmed")
             << "SY002001" << QVariant(" AB ") << "txtInputSY2(1)" << "AB" << QVariant("AB");
-        QTest::newRow("creditor's code on SY3, as stored")
-            << "SY003001" << QVariant(" AB ") << "txtInputSY3(1)" << " AB " << QVariant(" AB ");
-        QTest::newRow("a type, as stored")
-            << "SY002005" << QVariant(" x ") << "txtInputSY2(5)" << " x " << QVariant(" x ");
+        QTest::newRow("creditor's code on SY3, shown as stored, saved trimmed in capitals")
+            << "SY003001" << QVariant(" ab ") << "txtInputSY3(1)" << " ab " << QVariant("AB");
+        QTest::newRow("a type, shown as stored, saved trimmed")
+            << "SY002005" << QVariant(" 2 ") << "txtInputSY2(5)" << " 2 " << QVariant("2");
         QTest::newRow("a typology, trimmed")
-            << "SY003011" << QVariant(" T ") << "txtInputSY3(11)" << "T" << QVariant("T");
+            << "SY003011" << QVariant(" 3 ") << "txtInputSY3(11)" << "3" << QVariant("3");
         QTest::newRow("an amount") << "SY002002" << QVariant(1234.5) << "txtInputSY2(2)"
                                    << "1.234,50" << QVariant(1234.5);
-        QTest::newRow("an amount of section III") << "SY015003" << QVariant(-3.0)
-                                                  << "txtInputSY15(3)" << "-3,00" << QVariant(-3.0);
+        QTest::newRow("an amount of section III") << "SY015003" << QVariant(3.0)
+                                                  << "txtInputSY15(3)" << "3,00" << QVariant(3.0);
         QTest::newRow("a foreign state code") << "SY016008" << QVariant(12) << "txtInputSY16(8)"
                                               << "12" << QVariant(12);
         QTest::newRow("a reason code, as stored")
@@ -179,7 +179,19 @@ private slots:
         QTest::newRow("an empty state code counts as 0")
             << "txtInputSY19(8)" << "" << "SY019008" << QVariant(0);
         QTest::newRow("a text keeps its blanks and case")
-            << "txtInputSY7(2)" << " ab " << "SY007002" << QVariant(" ab ");
+            << "txtInputSY16(6)" << " ab " << "SY016006" << QVariant(" ab ");
+        QTest::newRow("a fiscal code is trimmed and upper-cased (pasted)")
+            << "txtInputSY7(2)" << " rssmra80a01h501u " << "SY007002"
+            << QVariant("RSSMRA80A01H501U");
+        QTest::newRow("the withholding agent's code, in capitals")
+            << "txtInputSY1(1)" << "bnclcu70a01f205x" << "SY001001" << QVariant("BNCLCU70A01F205X");
+        QTest::newRow("an amount of SY12 is rounded to the cent")
+            << "txtInputSY12(3)" << "200,456" << "SY012003" << QVariant(200.46);
+        QTest::newRow("a half cent goes away from zero, on every line")
+            << "txtInputSY16(10)" << "7,125" << "SY016010" << QVariant(7.13);
+        QTest::newRow("a type code of digits")
+            << "txtInputSY6(9)" << " 12" << "SY006009" << QVariant("12");
+        QTest::newRow("an empty type code") << "txtInputSY6(7)" << " " << "SY006007" << QVariant("");
         QTest::newRow("a date") << "dtpDataST20(4)" << "05/03/2016" << "SY020004"
                                 << QVariant("05032016");
     }
@@ -211,6 +223,25 @@ private slots:
             << "txtInputSY17(8)" << "-32769" << "Valore non valido nel rigo SY17 colonna 8!";
         QTest::newRow("letters in a state code")
             << "txtInputSY20(8)" << "IT" << "Valore non valido nel rigo SY20 colonna 8!";
+        // What the supply would leave out without a word.
+        QTest::newRow("a negative amount")
+            << "txtInputSY2(6)" << "-50" << "Importo non valido nel rigo SY2 colonna 6!";
+        QTest::newRow("a negative amount of SY19")
+            << "txtInputSY19(15)" << "-0,01" << "Importo non valido nel rigo SY19 colonna 15!";
+        QTest::newRow("a negative state code")
+            << "txtInputSY16(8)" << "-5" << "Valore non valido nel rigo SY16 colonna 8!";
+        QTest::newRow("a typology in letters")
+            << "txtInputSY2(3)" << "a" << "Valore non valido nel rigo SY2 colonna 3!";
+        QTest::newRow("a type in letters")
+            << "txtInputSY2(5)" << "x" << "Valore non valido nel rigo SY2 colonna 5!";
+        QTest::newRow("a type that begins with a number")
+            << "txtInputSY5(7)" << "1a" << "Valore non valido nel rigo SY5 colonna 7!";
+        QTest::newRow("a type 0") << "txtInputSY3(11)" << "0"
+                                  << "Valore non valido nel rigo SY3 colonna 11!";
+        QTest::newRow("a negative typology")
+            << "txtInputSY4(9)" << "-1" << "Valore non valido nel rigo SY4 colonna 9!";
+        QTest::newRow("exceptional events in letters")
+            << "txtInputSY1(2)" << "x" << "Valore non valido nel rigo SY1 colonna 2!";
     }
     void aBoxThatDoesNotConvertIsNamed()
     {

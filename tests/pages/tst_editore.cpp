@@ -298,17 +298,35 @@ private slots:
         QVERIFY(ui().messages.isEmpty());
     }
 
-    void aProcessedDeclarationIsRefusedAndCloses()
+    // Said as the editor opens, before anything can be typed; no box takes typing; moving to
+    // another module and leaving still work, and the save says it again.
+    void aProcessedDeclarationOpensReadOnly()
     {
         m_moduli->setItemData(0, 1);
         m_moduli->setItemData(1, 3);
-        ui().expectMessage(QStringLiteral("Impossibile modificare un 770 già elaborato!"));
-        apri(AlfaPrimoInvio, 0, [](PageEditor *form) {
-            setText(form, "txtInputErarioST2(6)", "10,00");
+        const QString bloccato = QStringLiteral("Impossibile modificare un 770 già elaborato!");
+        ui().expectMessage(bloccato);
+        ui().expectMessage(bloccato);
+        apri(AlfaPrimoInvio, 0, [&](PageEditor *form) {
+            QCOMPARE(ui().messages.size(), 1);
+            QCOMPARE(ui().messages.at(0).style, 48);
+            form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(form));
+            for (const char *name : {"txtInputErarioST2(6)", "mskInputErarioST2(1)"}) {
+                auto *box = form->findChild<pages::InputBox *>(name);
+                QVERIFY(!box->isEnabled());
+                box->setFocus(Qt::TabFocusReason);
+                QTest::keyClicks(box, "10");
+            }
+            QVERIFY(pages::confrontaTag(form, false));
+            click(form, "cmdFdw");
+            QCOMPARE(form->windowTitle(), titolo + QStringLiteral(" Modulo 2 di 2"));
+            QVERIFY(!form->findChild<QWidget *>("txtInputErarioST2(6)")->isEnabled());
             click(form, "SSC_Memorizza");
             QVERIFY(!form->isVisible());
         });
         QCOMPARE(cella("ST002006", AlfaPrimoInvio, 1).toDouble(), 0.0);
+        QVERIFY(cella("Creaz", AlfaPrimoInvio, 1).isNull());
     }
 
     void theBoxBeingLeftIsCheckedBeforeTheButtonActs()

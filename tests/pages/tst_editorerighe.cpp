@@ -633,7 +633,8 @@ private slots:
         if (inSupply)
             testing::inserisciDettaglio(FornituraElaborata, AlfaSecondoInvio, CodFiscAlfa);
         if (inSupply) {
-            ui().expectMessage("Impossibile modificare un 770 già elaborato!");
+            ui().expectMessage("Impossibile modificare un 770 già elaborato!"); // as it opens
+            ui().expectMessage("Impossibile modificare un 770 già elaborato!"); // and at the save
         } else if (change == "declined") {
             ui().expectMessage(domanda1, platform::vbNo);
             ui().expectMessage("Memorizzazione annullata!");

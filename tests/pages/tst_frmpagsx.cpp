@@ -248,7 +248,9 @@ private slots:
     {
         testing::inserisciFornitura(1, "FORNITURA", "2017-04-10 00:00:00", QVariant());
         testing::inserisciDettaglio(1, Alfa, "01234567890");
+        m_ui->expectMessage("Impossibile modificare un 770 già elaborato!"); // as it opens
         apri(0, [this](frmPagSX &form) {
+            QVERIFY(!box(form, 1, 1)->isEnabled());
             box(form, 1, 1)->setText("300");
             m_ui->expectMessage("Impossibile modificare un 770 già elaborato!");
             QTest::mouseClick(pulsante(form, "SSC_Memorizza"), Qt::LeftButton);

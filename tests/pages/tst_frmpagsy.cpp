@@ -137,9 +137,12 @@ private slots:
         QTest::addColumn<QList<int>>("styles");
         QTest::addColumn<bool>("closes");
         QTest::newRow("nothing changed") << "unchanged" << QStringList{} << QList<int>{} << true;
+        // Said as the editor opens, and again by the save.
         QTest::newRow("declaration in a processed supply")
-            << "processed" << QStringList{"Impossibile modificare un 770 già elaborato!"}
-            << QList<int>{48} << true;
+            << "processed"
+            << QStringList{"Impossibile modificare un 770 già elaborato!",
+                           "Impossibile modificare un 770 già elaborato!"}
+            << QList<int>{48, 48} << true;
         QTest::newRow("first question declined")
             << "no1" << QStringList{domanda1, "Memorizzazione annullata!"} << QList<int>{292, 48}
             << true;
@@ -327,7 +330,12 @@ private slots:
         QTest::newRow("letters in an amount stay") << "txtInputSY4(8)" << "abc" << "abc" << true;
         QTest::newRow("a typed point stays a point") << "txtInputSY6(10)" << "12.5" << "12.5"
                                                      << true;
-        QTest::newRow("a code keeps its case") << "txtInputSY2(1)" << "rss" << "rss" << true;
+        QTest::newRow("a fiscal code is typed in capitals, without blanks")
+            << "txtInputSY2(1)" << " rss mra" << "RSSMRA" << true;
+        QTest::newRow("the 16 characters of a code all go to the code")
+            << "txtInputSY12(1)" << " vrdgpp70a01f205y" << "VRDGPP70A01F205Y" << false;
+        QTest::newRow("a name keeps its case") << "txtInputSY16(1)" << "Dupont" << "Dupont"
+                                               << false;
         QTest::newRow("an amount of SY11 stays as typed") << "txtInputSY11(3)" << "1234,5"
                                                           << "1234,5" << false;
         QTest::newRow("an amount of SY16 stays as typed") << "txtInputSY16(10)" << "7"
@@ -361,6 +369,100 @@ private slots:
             QCOMPARE(input->palette().color(QPalette::Base), QColor(255, 255, 255));
             setText(form, box, pages::tagControllo(input)); // nothing to save on leaving
         });
+    }
+
+    // Typed as a clerk types them, stored as the supply files them.
+    void fiscalCodesAndAmountsAreStoredAsFiled()
+    {
+        ui().expectMessage(domanda1, platform::vbYes);
+        ui().expectMessage(domanda2, platform::vbYes);
+        ui().expectMessage(QStringLiteral("Memorizzazione completata!"));
+        apri(AlfaSecondoInvio, 2, [](PageEditor *form) {
+            digita(form, "txtInputSY1(1)", "bnclcu70a01f205x");
+            digita(form, "txtInputSY7(1)", "rssmra80a01h501u");
+            digita(form, "txtInputSY2(1)", " vrdgpp70a01f205y");
+            digita(form, "txtInputSY3(2)", "1,005");
+            QCOMPARE(text(form, "txtInputSY3(2)"), QStringLiteral("1,01"));
+            digita(form, "txtInputSY12(3)", "200,456");
+            digita(form, "txtInputSY17(10)", "0,125");
+            click(form, "SSC_Memorizza");
+            QVERIFY(!form->isVisible());
+        });
+        QCOMPARE(cella("SY001001", AlfaSecondoInvio, 7).toString(),
+                 QStringLiteral("BNCLCU70A01F205X"));
+        QCOMPARE(cella("SY007001", AlfaSecondoInvio, 7).toString(),
+                 QStringLiteral("RSSMRA80A01H501U"));
+        QCOMPARE(cella("SY002001", AlfaSecondoInvio, 7).toString(),
+                 QStringLiteral("VRDGPP70A01F205Y"));
+        QCOMPARE(cella("SY003002", AlfaSecondoInvio, 7).toDouble(), 1.01);
+        QCOMPARE(cella("SY012003", AlfaSecondoInvio, 7).toDouble(), 200.46);
+        QCOMPARE(cella("SY017010", AlfaSecondoInvio, 7).toDouble(), 0.13);
+    }
+
+    // What the supply would drop without a word is refused at the save, line and column named;
+    // the editor stays open on what was typed and nothing is written.
+    void whatCannotBeFiledIsRefused_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a negative amount")
+            << "txtInputSY2(6)" << "-50" << "Importo non valido nel rigo SY2 colonna 6!";
+        QTest::newRow("a typology in letters")
+            << "txtInputSY2(3)" << "a" << "Valore non valido nel rigo SY2 colonna 3!";
+        QTest::newRow("a type in letters")
+            << "txtInputSY2(5)" << "x" << "Valore non valido nel rigo SY2 colonna 5!";
+        QTest::newRow("a negative foreign state code")
+            << "txtInputSY16(8)" << "-5" << "Valore non valido nel rigo SY16 colonna 8!";
+        QTest::newRow("a negative amount of SY18")
+            << "txtInputSY18(14)" << "-1" << "Importo non valido nel rigo SY18 colonna 14!";
+    }
+    void whatCannotBeFiledIsRefused()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        ui().expectMessage(message);
+        ui().expectMessage(modifiche, platform::vbNo); // the user then leaves
+        apri(AlfaSecondoInvio, 2, [&](PageEditor *form) {
+            digita(form, box, typed);
+            click(form, "SSC_Memorizza");
+            QVERIFY(form->isVisible());
+            QVERIFY(text(form, box).startsWith(typed));
+        });
+        QCOMPARE(ui().messages.at(0).style, 48);
+        QCOMPARE(cella("SY002006", AlfaSecondoInvio, 7).toDouble(), 0.0);
+        QCOMPARE(cella("SY002003", AlfaSecondoInvio, 7).toString(), QString());
+        QCOMPARE(cella("SY016008", AlfaSecondoInvio, 7).toInt(), 0);
+        QVERIFY(cella("Creaz", AlfaSecondoInvio, 7).isNull());
+    }
+
+    // A processed declaration says so as it opens; its boxes take no typing; leaving works.
+    void aProcessedDeclarationOpensReadOnly()
+    {
+        testing::inserisciModuloSY(AlfaPrimoInvio, 2, {{"SY002002", 9.0}});
+        const QString bloccato = QStringLiteral("Impossibile modificare un 770 già elaborato!");
+        ui().expectMessage(bloccato);
+        ui().expectMessage(bloccato); // "Rientra": the save says it again
+        apri(AlfaPrimoInvio, 0, [&](PageEditor *form) {
+            QCOMPARE(ui().messages.size(), 1); // before the user could type
+            QCOMPARE(ui().messages.at(0).style, 48);
+            form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(form));
+            for (const char *name : {"txtInputSY2(2)", "txtInputSY2(1)", "txtInputSY16M(3)"}) {
+                auto *box = form->findChild<pages::InputBox *>(name);
+                QVERIFY(!box->isEnabled());
+                box->setFocus(Qt::MouseFocusReason);
+                QTest::keyClicks(box, "999");
+            }
+            QVERIFY(!form->findChild<QWidget *>("dtpDataST16(4)")->isEnabled());
+            QCOMPARE(text(form, "txtInputSY2(2)"), QStringLiteral("9,00"));
+            QVERIFY(pages::confrontaTag(form, false));
+            click(form, "SSC_Memorizza");
+            QVERIFY(!form->isVisible());
+        });
+        QCOMPARE(cella("SY002002", AlfaPrimoInvio, 2).toDouble(), 9.0);
+        QVERIFY(cella("Creaz", AlfaPrimoInvio, 2).isNull());
     }
 
     void theLayoutAndTheScrolling_data()
@@ -401,6 +503,21 @@ private:
         frmPagSY editor;
         pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, key, editor, "Prospetto SY",
                           m_moduli.get(), m_moduli->count());
+    }
+
+    // Into a box as a person goes: its page, the focus, the whole text replaced, then Tab.
+    static void digita(PageEditor *form, const QString &box, const QString &typed)
+    {
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        auto *tabs = form->findChild<QTabWidget *>("SSTab1");
+        tabs->setCurrentIndex(box.contains(QRegularExpression("SY(1[6-9]|20)")) ? 1 : 0);
+        auto *input = form->findChild<pages::InputBox *>(box);
+        input->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(input, Qt::Key_Delete);
+        QTest::keyClicks(input, typed);
+        QTest::keyClick(input, Qt::Key_Tab);
     }
 
     testing::ScriptedUi &ui() { return m_archivio->ui(); }

@@ -93,7 +93,7 @@ private slots:
     void aWrongCodeEndsBeforeTheSelection()
     {
         QFETCH(QString, bottone);
-        seleziona(Rossi); // deletable, but the code is wrong
+        seleziona(AlfaSecondoInvio); // deletable, but the code is wrong
         m_ui->expectInput("52790639");
         m_ui->expectMessage("Password non corretta! Impossibile procedere.");
         click(bottone);
@@ -103,24 +103,31 @@ private slots:
 
     void cancella770()
     {
-        seleziona(AlfaPrimoInvio); // its supply was sent
-        m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
-        m_ui->expectMessage("Impossibile cancellare un 770 già elaborato!");
-        click("SSC_Cancella770");
-        QCOMPARE(m_ui->messages.last().style, 64);
+        // Its supply was sent; processed into a supply not yet sent; the same, with a fiscal
+        // code changed since: refused, and the supply keeps a firm that exists.
+        for (const qint32 key : {AlfaPrimoInvio, Rossi, Gamma}) {
+            seleziona(key);
+            m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
+            m_ui->expectMessage("Impossibile cancellare un 770 già elaborato!");
+            click("SSC_Cancella770");
+            QCOMPARE(m_ui->messages.last().style, 64);
+            QVERIFY(valore("SELECT 1 FROM [770Testa] WHERE [Key770] = ?", {key}).isValid());
+        }
+        QVERIFY(valore("SELECT 1 FROM [770STregioni] WHERE [Key770] = ?", {Rossi}).isValid());
 
-        // Processed but not sent: deletable; the list no longer shows it.
-        seleziona(Rossi);
+        // In no supply: deletable; the list no longer shows it.
+        seleziona(AlfaSecondoInvio);
         m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
-        m_ui->expectMessage("Vuoi CANCELLARE il 770 selezionato? (ROSSI  MARIO)", vbYes);
+        m_ui->expectMessage("Vuoi CANCELLARE il 770 selezionato? (ALFA COSTRUZIONI SRL)", vbYes);
         m_ui->expectMessage("Vuoi VERAMENTE CANCELLARE", vbYes);
         click("SSC_Cancella770");
-        QVERIFY(!valore("SELECT 1 FROM [770Testa] WHERE [Key770] = ?", {Rossi}).isValid());
+        QVERIFY(!valore("SELECT 1 FROM [770Testa] WHERE [Key770] = ?", {AlfaSecondoInvio})
+                     .isValid());
         QCOMPARE(righeElenco(), 11);
         QCOMPARE(label("lbCont"), QStringLiteral("Trovate 11 dichiarazioni"));
 
         // A failure is shown, then the refusal; nothing is deleted.
-        seleziona(Gamma);
+        seleziona(Sconto100);
         core::db::exec(core::cnArchivio(), "CREATE TRIGGER guasto BEFORE DELETE ON [770Testa] "
                                            "BEGIN SELECT RAISE(ABORT, 'guasto simulato'); END");
         m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
@@ -129,7 +136,7 @@ private slots:
         m_ui->expectMessage("Errore nr. ");
         m_ui->expectMessage("Cancellazione non effettuata!");
         click("SSC_Cancella770");
-        QVERIFY(valore("SELECT 1 FROM [770Testa] WHERE [Key770] = ?", {Gamma}).isValid());
+        QVERIFY(valore("SELECT 1 FROM [770Testa] WHERE [Key770] = ?", {Sconto100}).isValid());
     }
 
     void duplica770Refusals_data()
@@ -222,9 +229,16 @@ private slots:
                            "UPDATE [770STregioni] SET [ST014001] = '012016' WHERE [Key770] = ?",
                            {Rossi});
         if (regioni || risposta == vbYes) {
+            // Rossi is in a processed supply: the editor says so as it opens.
+            m_ui->expectMessage("Impossibile modificare un 770 già elaborato!");
             m_ui->expectModal([&](QWidget *form) {
                 QVERIFY(form->windowTitle().startsWith(titolo + " Ditta: "));
-                // Rossi is in a processed supply: the save button refuses, then leaves.
+                const auto caselle =
+                    form->findChild<QWidget *>("Picture1")->findChildren<QLineEdit *>();
+                QVERIFY(!caselle.isEmpty());
+                for (const QLineEdit *casella : caselle)
+                    QVERIFY(!casella->isEnabled());
+                // The save button refuses again, then leaves.
                 m_ui->expectMessage("Impossibile modificare un 770 già elaborato!");
                 // The new SV module holds no period: leaving the editor purges it.
                 if (!regioni)
@@ -245,6 +259,7 @@ private slots:
         seleziona(Rossi);
         m_ui->expectMessage("Vuoi veramente inserire un nuovo modulo per il 770 selezionato?",
                             vbYes);
+        m_ui->expectMessage("Impossibile modificare un 770 già elaborato!"); // Rossi: processed
         QString titolo;
         m_ui->expectModal([&](QWidget *editor) {
             QCOMPARE(editor->objectName(), QStringLiteral("frmPagSX"));

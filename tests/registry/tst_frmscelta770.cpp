@@ -409,17 +409,28 @@ private slots:
         QCOMPARE(label("lbCont"), QStringLiteral("Trovate 12 dichiarazioni"));
     }
 
-    void keyOutOfRangeKeepsTheRowsReadBefore()
+    // A front page whose key or sending number is out of range is named once and left out;
+    // every other declaration is listed, those after it in name order too.
+    void aBadRowIsNamedAndLeftOut()
     {
-        // Keys are read in order: the bad one comes last.
+        core::db::exec(core::cnArchivio(),
+                       "UPDATE [770Testa] SET [NumInvio] = 9e999 WHERE [Key770] = ?", {Bianchi});
         testing::inserisciDichiarazione(0, 0, "09999999999", "S", "FUORI SCALA SRL");
         core::db::exec(core::cnArchivio(),
                        "UPDATE [770Testa] SET [Key770] = 3000000000 WHERE [Key770] = 0");
-        m_ui->expectMessage("Errore nr. 6 ");
+        m_ui->expectMessage("Dichiarazioni non elencate, perché un loro dato non è leggibile:\n"
+                            "BIANCHI ANNA (BNCNNA75B41F205X), Key770 4, campo NumInvio: "
+                            "Errore nr. 6 Overflow\n"
+                            "FUORI SCALA SRL (09999999999), Key770 3000000000, campo Key770: "
+                            "Errore nr. 6 Overflow");
         QTest::mouseClick(control<QPushButton>("cmdTutti"), Qt::LeftButton);
-        QCOMPARE(m_grid->rowCount(), 12);
-        QCOMPARE(label("lbCont"), QStringLiteral("Trovate 12 dichiarazioni"));
-        QCOMPARE(colonna(0).last(), QStringLiteral("12"));
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(m_ui->messages.first().style, 48);
+        QCOMPARE(m_grid->rowCount(), 11);
+        QCOMPARE(label("lbCont"), QStringLiteral("Trovate 11 dichiarazioni"));
+        QCOMPARE(colonna(4).mid(5, 2), QStringList({QStringLiteral("CAFFè NERO SRL"), "GAMMA SRL"}));
+        QCOMPARE(colonna(0).last(), QStringLiteral("11"));
+        QVERIFY(!colonna(1).contains(QString::number(Bianchi)));
     }
 
     // Input that arrives while a long list fills is held back, then handled, not dropped; but

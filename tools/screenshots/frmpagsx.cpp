@@ -11,7 +11,7 @@
 TELVARO_SCREEN(frmPagSX)
 {
     using namespace testing::fixture;
-    // The second of the three SX modules of the fixture's first declaration, with amounts.
+    // The SX module of the fixture's second sending, which is in no supply, with amounts.
     core::db::exec(core::cnArchivio(),
                    QStringLiteral("UPDATE [770SX] SET [SX001001] = 1234.5, [SX001002] = 0, "
                                   "[SX001003] = 310, [SX001006] = 0, [SX004002] = 980.25, "
@@ -19,13 +19,13 @@ TELVARO_SCREEN(frmPagSX)
                                   "[SX004007] = 0, [SX032001] = 0, [SX032002] = 2324.75, "
                                   "[SX033001] = 0, [SX033002] = 0, [SX047001] = 0, [SX047002] = 0, "
                                   "[SX047003] = 0, [SX047004] = 0, [SX047005] = 0 "
-                                  "WHERE [Key770] = ? AND [Modulo] = 2"),
-                   {qint32(AlfaPrimoInvio)});
+                                  "WHERE [Key770] = ? AND [Modulo] = 1"),
+                   {qint32(AlfaSecondoInvio)});
     QComboBox moduli;
-    testing::riempiListaModuli(moduli, {1, 2, 5});
-    moduli.setCurrentIndex(1);
+    testing::riempiListaModuli(moduli, {1});
+    moduli.setCurrentIndex(0);
     pages::sx::frmPagSX form;
-    pages::apriPagina(QStringLiteral("ALFA COSTRUZIONI SRL"), CodFiscAlfa, AlfaPrimoInvio, form,
+    pages::apriPagina(QStringLiteral("ALFA COSTRUZIONI SRL"), CodFiscAlfa, AlfaSecondoInvio, form,
                       QStringLiteral("Quadro SX"), &moduli, moduli.count());
     screenshots::save(&form, QStringLiteral("frmPagSX"));
 }

@@ -36,6 +36,7 @@ void apriPagina(const QString &denominazione, const QString &codiceFiscale, qint
         }
         maschera.caricadati();
         confrontaTag(&maschera, true);
+        maschera.bloccaSeElaborato();
         maschera.focusIniziale();
         platform::showModal(&maschera);
         emit maschera.lasciato(chiave);

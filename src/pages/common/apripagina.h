@@ -7,8 +7,8 @@ class QComboBox;
 
 // The one road into a page editor: it titles the editor, hands it the declaration's key and, on
 // a module editor, the register's module list with the position chosen in it, has it load, takes
-// the snapshot, shows it modally and, when the user has left it, has it say so
-// (PageEditor::lasciato).
+// the snapshot, shows it modally (a module editor on a processed declaration says so first and
+// takes no typing) and, when the user has left it, has it say so (PageEditor::lasciato).
 namespace pages {
 
 class PageEditor;

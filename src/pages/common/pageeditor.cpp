@@ -43,6 +43,8 @@ int topPerPosizione(int valore)
     return valore <= primaPosizione ? topFrame : topFrame - (altezzaFrame / 10) * valore;
 }
 
+const QString testoElaborato = QStringLiteral("Impossibile modificare un 770 già elaborato!");
+
 QString nomePagina(const QString &singolo, const QString &prefisso, int pagina, int pagine)
 {
     return pagine == 1 ? singolo : prefisso + QString::number(pagina + 1);
@@ -374,8 +376,7 @@ EsitoSalvataggio PageEditor::memorizzaDati()
     const qint32 key = chiave();
     const int modulo = moduloCorrente();
     if (editoreModuli() && !declaration::checks::nonElaborato(key)) {
-        platform::msgBox(QStringLiteral("Impossibile modificare un 770 già elaborato!"),
-                         platform::vbExclamation);
+        platform::msgBox(testoElaborato, platform::vbExclamation);
         return EsitoSalvataggio::Bloccato;
     }
     if (!m_setup.saveUnchanged && confrontaTag(this, false))
@@ -502,6 +503,26 @@ void PageEditor::focusIniziale()
 {
     if (m_primaCasella)
         m_primaCasella->setFocus(Qt::OtherFocusReason);
+}
+
+bool PageEditor::bloccaSeElaborato()
+{
+    if (!editoreModuli() || declaration::checks::nonElaborato(chiave()))
+        return false;
+    platform::msgBox(testoElaborato, platform::vbExclamation);
+    // A box that cannot take the focus takes no typing, paste or drop, and has no leave check
+    // that could make the page look changed.
+    // What they hold stays easy to read: a dark grey, not the pale one of a disabled box.
+    for (const PageBox &voce : caselle()) {
+        QWidget *control = controllo(voce.name());
+        if (!control)
+            continue;
+        QPalette palette = control->palette();
+        palette.setColor(QPalette::Disabled, QPalette::Text, QColor(80, 80, 80));
+        control->setPalette(palette);
+        control->setEnabled(false);
+    }
+    return true;
 }
 
 void PageEditor::showEvent(QShowEvent *event)

@@ -97,6 +97,10 @@ public:
     void esci(bool pulsanteNormale, bool chiedi = false);
     // Puts the focus where the tab order of the page begins (the editor is about to open).
     void focusIniziale();
+    // A module editor on a declaration already in a processed supply, as it opens: says that it
+    // cannot be changed, and its boxes take nothing; moving between modules and leaving still
+    // work. False, with nothing shown, when the declaration may be changed.
+    bool bloccaSeElaborato();
 
 signals:
     // A module editor stored or deleted a module of the declaration `chiave`: the list of the

@@ -56,6 +56,11 @@ QVariantList keyValues(qint32 key, int modulo)
 
 } // namespace
 
+void rifiutaValore(const PageBox &box, const QString &text)
+{
+    nonConverte(box, text);
+}
+
 PageModel::PageModel(const QList<PageBox> &boxes)
     : m_boxes(boxes)
 {

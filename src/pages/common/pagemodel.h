@@ -60,6 +60,10 @@ std::optional<QVariantMap> leggiRiga(const QSqlDatabase &db, const QString &tabl
 QString testoDaValore(const PageBox &box, const QVariant &value);
 QVariant valoreDaTesto(const PageBox &box, const QString &text);
 
+// Refuses a box's text: throws core::errors::AppError 13 naming the cell as the user finds it
+// ("Importo non valido nel rigo SY2 colonna 4!" for a prospetto's amount).
+[[noreturn]] void rifiutaValore(const PageBox &box, const QString &text);
+
 // The declared width of every text column of `table` (a name of the program's own lists), from
 // its declared type ("TEXT(16)" -> 16); columns without a width are left out.
 QHash<QString, int> larghezzeTesto(const QSqlDatabase &db, const QString &table);

@@ -3,11 +3,13 @@
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/values.h"
 #include "declaration/lookups.h"
 #include "pages/common/codicedichiarante.h"
 #include "pages/common/testipagina.h"
 
 #include <QColor>
+#include <QRegularExpression>
 
 #include <tuple>
 
@@ -253,7 +255,53 @@ bool letturaSpuntata(const QString &column)
     return false;
 }
 
+// The boxes whose text the supply files as a number (the typology and type codes of lines SY2
+// to SY6, the exceptional events): a whole number above 0, or nothing.
+bool codiceNumerico(const QString &column)
+{
+    const int line = column.mid(2, 3).toInt();
+    const int col = column.mid(5, 3).toInt();
+    if (line == 1)
+        return col == 2;
+    return line >= 2 && line <= 6 && col % 2 == 1 && col >= 3;
+}
+
+// The value a box stores, refused (line and column named) when the supply could not file it:
+// a negative amount or state code, a code that is no number. Amounts are kept to the cent on
+// every line, as the boxes of lines SY2 to SY10 show them; codes are stored as the supply
+// reads them.
+QVariant valoreSalvato(const PageBox &box, const QString &text)
+{
+    if (codiceFiscale(box.column))
+        return valoreDaTesto(box, text.trimmed().toUpper());
+    if (codiceNumerico(box.column)) {
+        static const QRegularExpression cifre(QStringLiteral("^[0-9]+$"));
+        const QString codice = text.trimmed();
+        if (!codice.isEmpty() && (!cifre.match(codice).hasMatch() || codice.toLongLong() == 0))
+            rifiutaValore(box, text);
+        return valoreDaTesto(box, codice);
+    }
+    QVariant value = valoreDaTesto(box, text);
+    if (box.kind == BoxKind::Amount || box.encoding == CellEncoding::SmallInteger) {
+        const double numero = value.toDouble();
+        if (numero < 0)
+            rifiutaValore(box, text);
+        if (box.kind == BoxKind::Amount)
+            value = core::values::roundHalfAwayFromZero(numero, 2);
+    }
+    return value;
+}
+
 } // namespace
+
+bool codiceFiscale(const QString &column)
+{
+    const int line = column.mid(2, 3).toInt();
+    const int col = column.mid(5, 3).toInt();
+    if (!column.startsWith(QLatin1String("SY")) || line < 1 || line > 15)
+        return false;
+    return col == 1 || (line >= 7 && line <= 11 && col == 2);
+}
 
 QList<PageDescription> pagineSY()
 {
@@ -313,7 +361,10 @@ bool leggiModulo(const QSqlDatabase &db, qint32 key, int modulo, PageModel &page
 
 QVariantMap rigaDaPagina(qint32 key, int modulo, const PageModel &page)
 {
-    QVariantMap row = page.toRow();
+    QVariantMap row;
+    for (const PageBox &box : page.boxes())
+        if (!box.column.isEmpty())
+            row.insert(box.column, valoreSalvato(box, page.text(box.name())));
     for (int line = 16; line <= 20; ++line) {
         QString sesso;
         if (page.text(casellaMaschio(line)) == QLatin1String("X"))

@@ -13,6 +13,10 @@ namespace pages::sy {
 // Page 1 (lines SY1 to SY15) and page 2 (lines SY16 to SY20).
 QList<PageDescription> pagineSY();
 
+// True for the cells of fiscal codes (SY001001, column 1 of lines SY2 to SY15, column 2 of lines
+// SY7 to SY11): upper-cased and without blanks as typed, stored trimmed and upper-cased.
+bool codiceFiscale(const QString &column);
+
 // The two sex boxes of a line of page 2 ("txtInputSY16M(3)", "txtInputSY16F(3)").
 QString casellaMaschio(int line);
 QString casellaFemmina(int line);
@@ -29,7 +33,10 @@ bool leggiModulo(const QSqlDatabase &db, qint32 key, int modulo, PageModel &page
 
 // The values a save writes: those of the cell map, the sex of lines 16 to 20 ("F" wins when both
 // boxes hold "X"), and no SY001001 when the box is empty and the row holds the declarant's code.
-// Throws core::errors::AppError 13, naming line and column, for a box that does not convert.
+// Fiscal codes are trimmed and upper-cased, the type codes trimmed, amounts rounded to the cent.
+// Throws core::errors::AppError 13, naming line and column, for a box that does not convert or
+// that the supply could not file: a negative amount or state code, a type code or exceptional
+// event that is not a whole number above 0.
 QVariantMap rigaDaPagina(qint32 key, int modulo, const PageModel &page);
 
 } // namespace pages::sy

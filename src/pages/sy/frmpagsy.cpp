@@ -2,7 +2,10 @@
 
 #include "core/columns.h"
 #include "core/database.h"
+#include "core/maiuscole.h"
 #include "pages/sy/cellesy.h"
+
+#include <QLineEdit>
 
 namespace pages {
 
@@ -17,7 +20,13 @@ frmPagSY::frmPagSY(QWidget *parent)
                     .leaveOnFailedMove = true,
                     .warnMissingModule = true},
                    parent)
-{}
+{
+    // A fiscal code is typed in capitals, and no blank takes one of its 16 characters.
+    for (const PageDescription &page : setup().pages)
+        for (const PageBox &box : page.boxes)
+            if (sy::codiceFiscale(box.column))
+                core::filtroMaiuscole(qobject_cast<QLineEdit *>(controllo(box.name())), true);
+}
 
 bool frmPagSY::leggiPagina(PageModel &page)
 {

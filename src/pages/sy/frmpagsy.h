@@ -3,8 +3,9 @@
 #include "pages/common/moduleeditor.h"
 
 // The editor of one module of prospetto SY, on two tabbed pages ("P1": lines SY1 to SY15, "P2":
-// lines SY16 to SY20). Its boxes take any text; only the boxes of lines SY1 to SY10 turn green
-// with the focus, and only their amounts are formatted on leaving.
+// lines SY16 to SY20). Its boxes take any text, but a fiscal code is typed in capitals without
+// blanks; only the boxes of lines SY1 to SY10 turn green with the focus, and only their amounts
+// are formatted on leaving. The save refuses what the supply could not file.
 namespace pages {
 
 class frmPagSY : public ModuleEditor
