@@ -61,8 +61,9 @@ set_site() {
 lay_out_program_folder() {
     local build="$1" folder="$2" generated="${3:-}"
     mkdir -p "$folder"/{TelvaroDAT,REPORT,770S17,770_PDF,Salvo,Aggiorna}
-    # The archive and the printed declarations hold personal data: their owner's only.
-    chmod 700 "$folder/TelvaroDAT" "$folder/770_PDF"
+    # The archive, the printed declarations and the supply files hold personal data: their
+    # owner's only.
+    chmod 700 "$folder/TelvaroDAT" "$folder/770_PDF" "$folder/770S17"
     if [ ! -s "$folder/config.dat" ]; then
         printf '  %s\r\n' "$folder/TelvaroDAT" > "$folder/config.dat"
     fi

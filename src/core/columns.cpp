@@ -232,6 +232,17 @@ Kind kindOf(const QString &cellName)
     }
 }
 
+bool fiscalCodeCell(const QString &cellName)
+{
+    const QString prefix = cellName.left(2);
+    const int line = cellName.mid(2, 3).toInt();
+    const int column = cellName.mid(5, 3).toInt();
+    if (line == 1)
+        return column == 1;
+    return prefix == QLatin1String("SY") &&
+           ((column == 1 && line <= 15) || (column == 2 && line >= 7 && line <= 11));
+}
+
 const QStringList &forn()
 {
     static const QStringList names{

@@ -89,6 +89,9 @@ enum class Kind {
     Mark,    // "X" or empty: ravvedimento, treasury box
 };
 Kind kindOf(const QString &cellName);
+// A text cell that holds a fiscal code: the header's ST001001, SV001001, SY001001; SY column 001
+// of lines 002 to 015 and column 002 of lines 007 to 011.
+bool fiscalCodeCell(const QString &cellName);
 
 // Other tables, in schema order.
 const QStringList &forn();

@@ -7,6 +7,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <cstring>
@@ -50,6 +52,82 @@ QString testoNumero(double value)
     QString text = core::values::numberText(value);
     text.replace(QLatin1Char('e'), QLatin1Char('E'));
     return text;
+}
+
+std::optional<QString> testoImporto(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const QString testo = testoNumero(value);
+    // Two decimals, written without trailing zeros, must read as the 15 digits do.
+    QString dueDecimali = QString::number(value, 'f', 2);
+    while (dueDecimali.endsWith(QLatin1Char('0')))
+        dueDecimali.chop(1);
+    if (dueDecimali.endsWith(QLatin1Char('.')))
+        dueDecimali.chop(1);
+    dueDecimali.replace(QLatin1Char('.'), QLatin1Char(','));
+    if (dueDecimali == QLatin1String("-0"))
+        dueDecimali = QStringLiteral("0");
+    if (testo.contains(QLatin1Char('E')) || testo != dueDecimali || testo.size() > LunghezzaValore)
+        return std::nullopt;
+    return testo;
+}
+
+double importoCella(const QVariant &value, const QString &chi, const QString &cella)
+{
+    const auto rifiuta = [&](const QString &letto) -> double {
+        throw ErroreTelematico(core::errors::TypeMismatch,
+                               QStringLiteral("%1, campo %2: l'importo \"%3\" non è un numero "
+                                              "che si possa scrivere (al più 15 cifre e due "
+                                              "decimali).")
+                                   .arg(chi, cella, letto));
+    };
+    if (value.isNull() || !value.isValid())
+        return 0;
+    double numero = 0;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        numero = value.toDouble();
+        break;
+    case QMetaType::QString: {
+        const QString testo = value.toString();
+        if (testo.trimmed().isEmpty())
+            return 0;
+        const auto letto = numeroDaTesto(testo);
+        if (!letto)
+            return rifiuta(testo.trimmed());
+        numero = *letto;
+        break;
+    }
+    default:
+        return rifiuta(QStringLiteral("(dato binario)"));
+    }
+    if (!testoImporto(numero)) // shown with every digit it has, as no 15 digits would show it
+        return rifiuta(QString::number(numero, 'g', QLocale::FloatingPointShortest)
+                           .replace(QLatin1Char('.'), QLatin1Char(','))
+                           .replace(QLatin1Char('e'), QLatin1Char('E')));
+    return numero;
+}
+
+bool dataValida(const QString &ggmmaaaa)
+{
+    const QString t = ggmmaaaa.trimmed();
+    static const QRegularExpression otto(QStringLiteral("^[0-9]{8}$"));
+    if (!otto.match(t).hasMatch() || t == QLatin1String("00000000"))
+        return true;
+    return core::values::dateFromDdmmyyyy(t).has_value();
+}
+
+QString codiceFiscale(const QString &text)
+{
+    return text.toUpper();
 }
 
 std::optional<double> numeroDaTesto(const QString &text)
@@ -149,7 +227,7 @@ QString formattaAllineato(const QString &valore, const QString &maschera)
     return valore.rightJustified(maschera.size(), ' ');
 }
 
-void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const QVariant &valore,
+void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const QVariant &dato,
                       QByteArray &record, const QString &chi)
 {
     const Tracciato *tracciato = tracciatoDi(tipoRecord.trimmed());
@@ -164,6 +242,11 @@ void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const
             QStringLiteral("%1: il record %2 non ha il campo %3.").arg(chi, tipoRecord, nomeCampo));
     const int lunghezza = campo->lunghezzaCampo;
     const bool numerico = tipoNumerico(campo->tipoCampo);
+    // Fiscal codes are filed in capitals, whatever an older archive holds.
+    const QVariant &valore =
+        campo->tipoCampo == QLatin1String("CF") || campo->nomeCampo.startsWith(QLatin1String("CodFisc"))
+            ? QVariant(codiceFiscale(testoValore(dato)))
+            : dato;
     QString testo;
     QString formattato;
     if (numerico && testoNumerico(valore)) {

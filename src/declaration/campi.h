@@ -29,6 +29,20 @@ QString testoNumero(double value);
 // A text that reads as a number in the same settings: blanks around it, an optional sign,
 // digits and at most one decimal comma.
 std::optional<double> numeroDaTesto(const QString &text);
+// The text an amount is filed with, as testoNumero writes it; nothing when that text would not be
+// the amount exactly in digits: not finite, more than two decimals or 15 digits (1e16, 200.456,
+// 123456789012345.67), or longer than the 16 characters of a slot.
+std::optional<QString> testoImporto(double value);
+// An amount cell of a page table, read as strictly as the front page's numbers: Null or a blank
+// text is 0; a number, or a text in the regional form ("1234,56"), is its value. Anything else
+// (a text such as "1.234,56", "abc" or "0x10", a blob) and a number that testoImporto cannot
+// write throw ErroreTelematico naming `chi` and `cella`.
+double importoCella(const QVariant &value, const QString &chi, const QString &cella);
+// False for eight digits other than zeros that are no day of the calendar ("31022017"); any
+// other text is the writer's to take or refuse.
+bool dataValida(const QString &ggmmaaaa);
+// A fiscal code as it is filed and matched: in capitals.
+QString codiceFiscale(const QString &text);
 // A value handed to the writer, as text: numbers as above, dates as "dd/mm/yyyy", Null as "".
 QString testoValore(const QVariant &value);
 // A front-page mark: "X" in any case, blanks trimmed, is 1; anything else its number.

@@ -226,8 +226,9 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
     }
     StatoFornitura stato;
     qint32 chiave = 0;
+    std::optional<FileFornitura> file;
     try {
-        stato = scriviFornitura(scelta, path, chiave);
+        stato = scriviFornitura(scelta, path, file, chiave);
     } catch (const FornituraFallita &fallita) {
         conservaRiparazioni();
         core::errors::mostraErrore(fallita.errore, Errore);
@@ -241,9 +242,15 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
         catena.reset();
     } catch (const std::exception &errore) {
         catena.reset();
-        QFile::remove(path); // a file whose supply was not recorded belongs to no supply
+        file.reset(); // a file whose supply was not recorded belongs to no supply
         core::errors::mostraErrore(errore, Errore);
         platform::msgBox(fornituraNonCompletata(), Avviso);
+        return EsitoElaborazione::Incompleta;
+    }
+    try {
+        file->conferma(); // under its name only now that its supply is committed
+    } catch (const std::exception &errore) {
+        core::errors::mostraErrore(errore, Errore);
         return EsitoElaborazione::Incompleta;
     }
     m_keyTestata = chiave;
@@ -254,7 +261,9 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
 }
 
 StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &scelta,
-                                                      const QString &path, qint32 &chiave)
+                                                      const QString &path,
+                                                      std::optional<FileFornitura> &file,
+                                                      qint32 &chiave)
 {
     SeguitoFornitura seguito;
     const qsizetype totale = scelta.ditte.size();
@@ -302,13 +311,8 @@ StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &sce
         mittente.cfIntermediario = scelta.cfIntermediario;
         mittente.dataImpegno = scelta.dataImpegno;
         StatoFornitura stato =
-            scriviFileTelematico(path, keys, mittente, codFiscSoftware(), &seguito);
-        try {
-            fornitura.release();
-        } catch (...) {
-            QFile::remove(path); // a file whose supply was not recorded belongs to no supply
-            throw;
-        }
+            scriviFileTelematico(file.emplace(path), keys, mittente, codFiscSoftware(), &seguito);
+        fornitura.release();
         return stato;
     } catch (const core::errors::AppError &errore) {
         chiave = 0;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // Processing a supply, without widgets: the telematic screen hands over what the user chose and
 // ticked; the chain checks it, records the supply and writes its file. Its questions and messages
@@ -69,8 +70,9 @@ private:
     bool controllaDitte(const SceltaFornitura &scelta);
     // Records the supply (its key into `chiave`) and writes its file, in a savepoint of the
     // chain's transaction; throws FornituraFallita with both undone.
+    // The file is confirmed by the caller, once the chain is committed.
     StatoFornitura scriviFornitura(const SceltaFornitura &scelta, const QString &path,
-                                   qint32 &chiave);
+                                   std::optional<FileFornitura> &file, qint32 &chiave);
 
     qint32 m_keyTestata = 0;
 };

@@ -21,16 +21,37 @@ QString codiceSoftware(const QString &valore, const QString &origine)
     return valore.leftJustified(LunghezzaValore, ' ');
 }
 
-void scrivi(QSaveFile &file, const QByteArray &bytes)
+} // namespace
+
+FileFornitura::FileFornitura(const QString &path)
+    : m_file(std::make_unique<QSaveFile>(path))
 {
-    if (file.write(bytes) != bytes.size())
-        throw core::errors::AppError(
-            core::errors::numberOf(file.error()),
-            QStringLiteral("Impossibile scrivere il file telematico %1: %2")
-                .arg(file.fileName(), file.errorString()));
+    if (!m_file->open(QIODevice::WriteOnly) ||
+        !m_file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw core::errors::AppError(core::errors::numberOf(m_file->error()),
+                                     QStringLiteral("Impossibile creare il file telematico %1: %2")
+                                         .arg(path, m_file->errorString()));
 }
 
-} // namespace
+FileFornitura::~FileFornitura() = default;
+
+void FileFornitura::scrivi(const QByteArray &bytes)
+{
+    if (m_file->write(bytes) != bytes.size())
+        throw core::errors::AppError(
+            core::errors::numberOf(m_file->error()),
+            QStringLiteral("Impossibile scrivere il file telematico %1: %2")
+                .arg(m_file->fileName(), m_file->errorString()));
+}
+
+void FileFornitura::conferma()
+{
+    if (!m_file->commit())
+        throw core::errors::AppError(
+            core::errors::numberOf(m_file->error()),
+            QStringLiteral("Impossibile scrivere il file telematico %1: %2")
+                .arg(m_file->fileName(), m_file->errorString()));
+}
 
 QString codFiscSoftware()
 {
@@ -66,6 +87,16 @@ StatoFornitura scriviFileTelematico(const QString &path, const QList<qint32> &ke
                                     const Mittente &mittente, const QString &idSoftware,
                                     SeguitoFornitura *seguito)
 {
+    FileFornitura file(path);
+    StatoFornitura stato = scriviFileTelematico(file, keys, mittente, idSoftware, seguito);
+    file.conferma();
+    return stato;
+}
+
+StatoFornitura scriviFileTelematico(FileFornitura &file, const QList<qint32> &keys,
+                                    const Mittente &mittente, const QString &idSoftware,
+                                    SeguitoFornitura *seguito)
+{
     SeguitoFornitura ignorato;
     SeguitoFornitura &segui = seguito ? *seguito : ignorato;
     segui.passo = PassoFornitura::File;
@@ -86,39 +117,24 @@ StatoFornitura scriviFileTelematico(const QString &path, const QList<qint32> &ke
     core::db::Savepoint savepoint(core::cnArchivio(), QStringLiteral("fornitura"));
     StatoFornitura stato;
     stato.idSoftware = software;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw core::errors::AppError(core::errors::numberOf(file.error()),
-                                     QStringLiteral("Impossibile creare il file telematico %1: %2")
-                                         .arg(path, file.errorString()));
     segui.passo = PassoFornitura::RecordA;
     const QByteArray a = FormatVP(chi);
     segui.passo = PassoFornitura::File;
-    scrivi(file, a);
+    file.scrivi(a);
     qsizetype scritte = 0;
     for (qint32 key : keys) {
         const QByteArray dichiarazione = recordDichiarazione(key, chi, stato, &segui.passo);
         segui.passo = PassoFornitura::File;
-        scrivi(file, dichiarazione);
+        file.scrivi(dichiarazione);
         if (segui.dichiarazioneScritta)
             segui.dichiarazioneScritta(++scritte);
     }
     segui.passo = PassoFornitura::RecordZ;
     const QByteArray z = Rec770_Z(stato);
     segui.passo = PassoFornitura::File;
-    scrivi(file, z);
-    if (!file.commit())
-        throw core::errors::AppError(
-            core::errors::numberOf(file.error()),
-            QStringLiteral("Impossibile scrivere il file telematico %1: %2")
-                .arg(path, file.errorString()));
+    file.scrivi(z);
     stato.letture.reset(); // no statement of the run stays open past it
-    try {
-        savepoint.release();
-    } catch (...) {
-        QFile::remove(path); // a file whose front pages were not kept is no supply
-        throw;
-    }
+    savepoint.release();
     return stato;
 }
 

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+class QSaveFile;
+
 // The records of the telematic supply file and the run that writes them. Every builder reads the
 // main archive (cnArchivio), returns the bytes of the records it built (1900 each, Windows-1252,
 // ending with "A", CR, LF) and throws ErroreTelematico, naming the declaration and the field,
@@ -111,10 +113,33 @@ struct SeguitoFornitura
     std::function<void(qsizetype scritte)> dichiarazioneScritta;
 };
 
-// Writes the supply file of the declarations `keys`, in that order, to `path`: record A, each
+// A supply file being written. It holds personal data: owner-only. It appears under its name
+// only at conferma(), once the supply it belongs to is committed; dropped before, it leaves no
+// file behind, and an existing file of the name is kept as it was.
+class FileFornitura
+{
+public:
+    explicit FileFornitura(const QString &path);
+    ~FileFornitura();
+    FileFornitura(const FileFornitura &) = delete;
+    FileFornitura &operator=(const FileFornitura &) = delete;
+
+    void scrivi(const QByteArray &bytes);
+    void conferma();
+
+private:
+    std::unique_ptr<QSaveFile> m_file;
+};
+
+// Writes the supply file of the declarations `keys`, in that order, into `file`: record A, each
 // declaration, record Z. The changes to the declarations' front pages are made in one savepoint
-// that is undone on an error, and the file appears only when it is whole: after an error there
-// is no file at `path` (an existing one is left as it was). Returns the final state.
+// that is undone on an error and released at the end; the caller confirms the file once what
+// the savepoint belongs to is committed. Returns the final state.
+StatoFornitura scriviFileTelematico(FileFornitura &file, const QList<qint32> &keys,
+                                    const Mittente &mittente, const QString &idSoftware,
+                                    SeguitoFornitura *seguito = nullptr);
+// The same into `path`, confirmed at once: after an error there is no file at `path` (an
+// existing one is left as it was).
 StatoFornitura scriviFileTelematico(const QString &path, const QList<qint32> &keys,
                                     const Mittente &mittente, const QString &idSoftware,
                                     SeguitoFornitura *seguito = nullptr);

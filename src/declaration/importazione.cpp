@@ -5,6 +5,7 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/riparazione.h"
+#include "core/values.h"
 #include "declaration/calcolosx.h"
 #include "declaration/campi.h"
 #include "declaration/cancella770.h"
@@ -16,6 +17,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -186,6 +188,94 @@ QString motivoControllo(const QString &campo)
     return QStringLiteral("con un carattere di controllo nel campo %1").arg(campo);
 }
 
+// A byte that the code page lacks decodes as U+FFFD; a character written in UTF-8 would decode
+// as two or more wrong ones ("À" as "Ã€"), so its bytes are marked the same way.
+QString decodifica(const QByteArray &bytes)
+{
+    QString testo = platform::cp1252::decode(bytes);
+    for (qsizetype i = 0; i < bytes.size() && testo.size() == bytes.size(); ++i) {
+        const uchar b = uchar(bytes.at(i));
+        const int seguito = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2
+                                                     : b >= 0xF0 && b <= 0xF4 ? 3
+                                                                              : 0;
+        if (seguito == 0 || i + seguito >= bytes.size())
+            continue;
+        bool utf8 = true;
+        for (int k = 1; k <= seguito; ++k)
+            utf8 = utf8 && (uchar(bytes.at(i + k)) & 0xC0) == 0x80;
+        if (!utf8)
+            continue;
+        for (int k = 0; k <= seguito; ++k)
+            testo[i + k] = QChar::ReplacementCharacter;
+        i += seguito;
+    }
+    return testo;
+}
+
+bool haEstraneo(QStringView testo)
+{
+    return testo.contains(QChar::ReplacementCharacter);
+}
+
+QString motivoCodifica(const QString &campo)
+{
+    return QStringLiteral("con un carattere estraneo alla codifica del file (Windows-1252) nel "
+                          "campo %1")
+        .arg(campo);
+}
+
+// Why a slot's value cannot be filed as its cell's kind; empty when it can. `numero` is the
+// value read as a number, when it reads as one.
+QString valoreNonAmmesso(const QString &codice, const QString &valore,
+                         const std::optional<double> &numero)
+{
+    if (haEstraneo(valore))
+        return QStringLiteral("casella %1: carattere estraneo alla codifica del file "
+                              "(Windows-1252)")
+            .arg(codice);
+    if (valore.isEmpty())
+        return {};
+    const core::columns::Kind kind = core::columns::kindOf(codice);
+    const bool sx = codice.startsWith(QLatin1String("SX"));
+    switch (kind) {
+    case core::columns::Kind::Amount:
+    case core::columns::Kind::Integer:
+        if (numero && !testoImporto(*numero))
+            return QStringLiteral("casella %1: importo \"%2\" non scrivibile (al più 15 cifre e "
+                                  "due decimali)")
+                .arg(codice, valore);
+        // Only SX files amounts below zero.
+        if (numero && *numero < 0 && !sx)
+            return QStringLiteral("casella %1: importo negativo \"%2\"").arg(codice, valore);
+        break;
+    case core::columns::Kind::Date:
+        if (valore != QLatin1String("00000000") && !core::values::dateFromDdmmyyyy(valore))
+            return QStringLiteral("casella %1: data \"%2\" inesistente").arg(codice, valore);
+        break;
+    case core::columns::Kind::Period: {
+        const auto periodo = core::values::periodFromMmyyyy(valore);
+        if (!periodo)
+            return QStringLiteral("casella %1: periodo \"%2\" non valido").arg(codice, valore);
+        break;
+    }
+    case core::columns::Kind::Text: {
+        // SY's odd columns of lines 002-006 are codes of digits, as the supply files them.
+        const int rigo = codice.mid(2, 3).toInt();
+        const int colonna = codice.mid(5, 3).toInt();
+        if (codice.startsWith(QLatin1String("SY")) && rigo >= 2 && rigo <= 6 && colonna >= 3 &&
+            colonna % 2 == 1)
+            for (const QChar c : valore)
+                if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                    return QStringLiteral("casella %1: \"%2\" non è un codice di sole cifre")
+                        .arg(codice, valore);
+        break;
+    }
+    case core::columns::Kind::Mark:
+        break;
+    }
+    return {};
+}
+
 // The first value of a prepared query, read to its end so that nothing stays open.
 QVariant primoValore(LettureFornitura::Righe righe)
 {
@@ -254,10 +344,10 @@ bool LettoreImportazione::leggiRiga(const QByteArray &grezza)
         QByteArray inizio = grezza.left(LunghezzaRiga);
         while (inizio.endsWith('\n') || inizio.endsWith('\r'))
             inizio.chop(1);
-        rigaErrata(platform::cp1252::decode(inizio));
+        rigaErrata(decodifica(inizio));
         return true;
     }
-    const QString riga = platform::cp1252::decode(grezza.left(LunghezzaRiga));
+    const QString riga = decodifica(grezza.left(LunghezzaRiga));
     const QString tipo = riga.left(1);
     if (tipo == QLatin1String("A")) {
         chiudiDitta();
@@ -303,10 +393,10 @@ void LettoreImportazione::rigaErrata(const QString &inizio)
     }
     if (inizio.startsWith(QLatin1Char('B'))) {
         chiudiDitta();
-        m_stato.codFiscImport = inizio.mid(1, 16).trimmed();
+        m_stato.codFiscImport = codiceFiscale(inizio.mid(1, 16).trimmed());
         m_stato.chiaveImport = 0;
         if (!m_stato.codFiscImport.isEmpty())
-            ++m_invii[m_stato.codFiscImport];
+            ++m_ranghi[specie(inizio)];
         rifiutaDitta(motivo);
         return;
     }
@@ -451,30 +541,36 @@ qint16 LettoreImportazione::controllaRecordA(const QString &riga)
 void LettoreImportazione::LeggiRecB(const QString &riga)
 {
     const QString B = QStringLiteral("B");
-    m_stato.codFiscImport = leggiCampo770(B, QStringLiteral("CodFiscDichiarante"), riga);
+    m_stato.codFiscImport =
+        codiceFiscale(leggiCampo770(B, QStringLiteral("CodFiscDichiarante"), riga));
     m_stato.chiaveImport = 0;
     m_cfScartato.reset();
     const QString cf = m_stato.codFiscImport.trimmed();
 
     // The record itself: a firm needs its fiscal code, and no field may hold a control character.
     const Tracciato &tracciato = TracciatoB();
-    if (haControllo(riga)) {
-        for (const Campo &campo : tracciato)
-            if (haControllo(
-                    QStringView(riga).mid(campo.posizioneCampo - 1, campo.lunghezzaCampo))) {
+    if (haControllo(riga) || haEstraneo(riga)) {
+        for (const Campo &campo : tracciato) {
+            const QStringView testo =
+                QStringView(riga).mid(campo.posizioneCampo - 1, campo.lunghezzaCampo);
+            if (haControllo(testo) || haEstraneo(testo)) {
                 if (!cf.isEmpty())
-                    ++m_invii[cf];
-                rifiutaDitta(motivoControllo(campo.nomeCampo));
+                    ++m_ranghi[specie(riga)];
+                rifiutaDitta(haControllo(testo) ? motivoControllo(campo.nomeCampo)
+                                                : motivoCodifica(campo.nomeCampo));
                 return;
             }
+        }
     }
     if (cf.isEmpty()) {
         rifiutaDitta(QStringLiteral("di tipo B senza codice fiscale"));
         return;
     }
     ++m_validi;
-    const qint32 numInvio = m_invii.value(cf, 0);
-    m_invii[cf] = numInvio + 1;
+    // The sending's rank among the firm's sendings of its kind in this file.
+    const QString chiaveSpecie = specie(riga);
+    const qint32 rango = m_ranghi.value(chiaveSpecie, 0);
+    m_ranghi[chiaveSpecie] = rango + 1;
 
     QString nome = leggiCampo770(B, QStringLiteral("Denominazione"), riga).trimmed();
     if (nome.isEmpty())
@@ -483,8 +579,8 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
 
     QSqlDatabase cn = core::cnArchivio();
     try {
-        if (primoValore(letture().exec(QStringLiteral("SELECT 1 FROM [%1] WHERE [DA000000] = ? "
-                                                      "LIMIT 1")
+        if (primoValore(letture().exec(QStringLiteral("SELECT 1 FROM [%1] WHERE "
+                                                      "upper([DA000000]) = ? LIMIT 1")
                                            .arg(core::columns::TelematicoDettaglio),
                                        {m_stato.codFiscImport}))
                 .isValid()) {
@@ -498,32 +594,25 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
                    platform::vbExclamation);
             return;
         }
-        if (numInvio > std::numeric_limits<qint16>::max())
-            throw core::errors::AppError(core::errors::Overflow, QStringLiteral("Overflow"));
-
         m_ditta = std::make_unique<core::db::Savepoint>(cn, QStringLiteral("ditta_importata"));
 
-        // The same firm and sending imported before is replaced; the other sendings stay, and
-        // so do the firm's declarations made by this import (their sendings come before). A
-        // corrective or supplementary sending never replaces a declaration of another kind: a
-        // file holding only a firm's corrective must not overwrite its ordinary declaration.
-        const auto marca = [&](const QString &campo) {
-            return leggiCampo770(B, campo, riga).trimmed() == QLatin1String("1") ? 1 : 0;
-        };
-        QList<qint32> chiavi;
-        LettureFornitura::Righe q = letture().exec(
-            QStringLiteral("SELECT [Key770] FROM [%1] WHERE [CodFiscDichiarante] = ? AND "
-                           "coalesce([NumInvio], 0) = ? AND "
-                           "(trim(coalesce([DichiarCorrett], '')) NOT IN ('', '0')) = ? AND "
-                           "(trim(coalesce([DichiarIntegr], '')) NOT IN ('', '0')) = ? "
-                           "ORDER BY [Key770]")
-                .arg(core::columns::Testa),
-            {m_stato.codFiscImport, numInvio, marca(QStringLiteral("DichiarCorrett")),
-             marca(QStringLiteral("DichiarIntegr"))});
-        while (q.next())
-            chiavi << q.value(0).toInt();
-        if (chiavi.size() == 1)
-            declaration::eliminaTabelle770(chiavi.first());
+        // A sending replaces the declaration of the archive that has the same fiscal code, kind
+        // (ordinary, corrective, supplementary) and rank among the firm's declarations of that
+        // kind, whatever the order of the records B: importing the same sendings again never
+        // adds one. A kind never replaces another: a file holding only a firm's corrective must
+        // not overwrite its ordinary declaration. Two declarations sharing that place are both
+        // kept, and the imported one is added beside them.
+        const std::vector<Invio> &invii = inviiInArchivio(chiaveSpecie, riga);
+        qint32 numInvio = 0;
+        if (rango < qint32(invii.size())) {
+            numInvio = invii.at(size_t(rango)).numInvio;
+            if (invii.at(size_t(rango)).chiavi.size() == 1)
+                declaration::eliminaTabelle770(invii.at(size_t(rango)).chiavi.first());
+        } else {
+            numInvio = nuovoInvio(riga);
+        }
+        if (numInvio > std::numeric_limits<qint16>::max())
+            throw core::errors::AppError(core::errors::Overflow, QStringLiteral("Overflow"));
         m_stato.chiaveImport = declaration::prossimaChiave770();
 
         const Colonne &testa = colonne(core::columns::Testa);
@@ -547,6 +636,8 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
             if (dest.colonna.isEmpty())
                 continue;
             QString valore = leggiCampo770(B, nomeCampo, riga);
+            if (tracciato.at(r).tipoCampo == QLatin1String("CF"))
+                valore = codiceFiscale(valore);
             if (valore.trimmed().isEmpty())
                 valore = predefinitoB(r);
             if (dest.fisso)
@@ -565,6 +656,10 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
                 motivo = QStringLiteral("%1\r\nTipo non corrispondente: campo %2 = \"%3\".")
                              .arg(core::errors::TypeMismatch)
                              .arg(nomeCampo, valore);
+            else if (tracciato.at(r).tipoCampo == QLatin1String("DT") && !dataValida(valore))
+                motivo = QStringLiteral("%1\r\nData inesistente: campo %2 = \"%3\".")
+                             .arg(core::errors::TypeMismatch)
+                             .arg(nomeCampo, valore);
             if (!motivo.isEmpty()) {
                 ++m_esito.slotScartati;
                 avviso(QStringLiteral("LeggiRecB - Errore = ") + motivo, platform::vbInformation);
@@ -578,6 +673,69 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
     } catch (const std::exception &error) {
         annullaDitta(QStringLiteral("LeggiRecB"), error);
     }
+}
+
+namespace {
+
+// The corrective and supplementary marks of a record B, each 0 or 1.
+std::pair<int, int> marcheInvio(const QString &riga)
+{
+    const auto marca = [&](const QString &campo) {
+        return leggiCampo770(QStringLiteral("B"), campo, riga).trimmed() == QLatin1String("1") ? 1
+                                                                                              : 0;
+    };
+    return {marca(QStringLiteral("DichiarCorrett")), marca(QStringLiteral("DichiarIntegr"))};
+}
+
+} // namespace
+
+QString LettoreImportazione::specie(const QString &riga) const
+{
+    const auto [corretta, integrativa] = marcheInvio(riga);
+    return QStringLiteral("%1/%2/%3").arg(m_stato.codFiscImport).arg(corretta).arg(integrativa);
+}
+
+const std::vector<LettoreImportazione::Invio> &
+LettoreImportazione::inviiInArchivio(const QString &specie, const QString &riga)
+{
+    auto trovati = m_inviiInArchivio.find(specie);
+    if (trovati != m_inviiInArchivio.end())
+        return trovati->second;
+    const auto [corretta, integrativa] = marcheInvio(riga);
+    std::vector<Invio> invii;
+    LettureFornitura::Righe q = letture().exec(
+        QStringLiteral("SELECT [Key770], coalesce([NumInvio], 0) FROM [%1] "
+                       "WHERE upper([CodFiscDichiarante]) = ? AND "
+                       "(trim(coalesce([DichiarCorrett], '')) NOT IN ('', '0')) = ? AND "
+                       "(trim(coalesce([DichiarIntegr], '')) NOT IN ('', '0')) = ? "
+                       "ORDER BY 2, 1")
+            .arg(core::columns::Testa),
+        {m_stato.codFiscImport, corretta, integrativa});
+    while (q.next()) {
+        const qint32 numInvio = q.value(1).toInt();
+        if (invii.empty() || invii.back().numInvio != numInvio)
+            invii.push_back({numInvio, {}});
+        invii.back().chiavi << q.value(0).toInt();
+    }
+    return m_inviiInArchivio.emplace(specie, std::move(invii)).first->second;
+}
+
+qint32 LettoreImportazione::nuovoInvio(const QString &riga)
+{
+    QSet<qint32> usati;
+    LettureFornitura::Righe q =
+        letture().exec(QStringLiteral("SELECT DISTINCT coalesce([NumInvio], 0) FROM [%1] "
+                                      "WHERE upper([CodFiscDichiarante]) = ?")
+                           .arg(core::columns::Testa),
+                       {m_stato.codFiscImport});
+    while (q.next())
+        usati.insert(q.value(0).toInt());
+    if (marcheInvio(riga) == std::pair(0, 0) && !usati.contains(0))
+        return 0;
+    qint32 numero = 1;
+    while (usati.contains(numero))
+        ++numero;
+    return numero;
 }
 
 void LettoreImportazione::LeggiRecDCOCO(const QString &riga)
@@ -613,7 +771,7 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
                                       const QString &lettore)
 {
     const qint32 numero = m_stato.numRecordImport;
-    const QString cf = riga.mid(1, 16).trimmed();
+    const QString cf = codiceFiscale(riga.mid(1, 16).trimmed());
     if (m_cfScartato == cf) {
         // The firm was refused or undone: its records belong to no declaration of this import.
         ++m_esito.recordScartati;
@@ -690,7 +848,9 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
             const QString codice = s.codice.trimmed();
             if (!codice.startsWith(prospetto.prefisso))
                 break;
-            const QString valore = s.valore.trimmed();
+            const QString valore = core::columns::fiscalCodeCell(codice)
+                                       ? codiceFiscale(s.valore.trimmed())
+                                       : s.valore.trimmed();
             QString motivo;
             QVariant dato = valore;
             const int colonna =
@@ -708,6 +868,11 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
                        !numeroDaTesto(valore)) {
                 motivo = QStringLiteral("casella %1: \"%2\" non è un numero").arg(codice, valore);
             }
+            if (motivo.isEmpty())
+                motivo = valoreNonAmmesso(
+                    codice, valore,
+                    dato.typeId() == QMetaType::Double ? std::optional(dato.toDouble())
+                                                       : numeroDaTesto(valore));
             if (!motivo.isEmpty()) {
                 ++m_esito.slotScartati;
                 avviso(

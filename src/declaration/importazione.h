@@ -53,10 +53,12 @@ struct EsitoImportazione
 // old declaration as it was, and its remaining records are skipped. Destroying the reader
 // without finisci() undoes the open firm.
 //
-// A declaration is the firm's fiscal code and its sending: the first record B of a fiscal code in
-// the file is sending 0, the next one sending 1, and so on. Each replaces the one declaration
-// that the archive holds for that code and sending, so that importing a file again ends as
-// importing it once.
+// A declaration is the firm's fiscal code (in capitals, as every code is read), its kind
+// (ordinary, corrective, supplementary) and its rank among the firm's sendings of that kind in
+// the file. It replaces the archive's declaration of the same code and kind that has the same
+// rank in the order of their sending numbers, and keeps its sending number; a sending the archive
+// lacks takes 0 when it is ordinary and 0 is free, else the first number free above 0. So
+// importing the same sendings again, in any order, ends as importing them once.
 //
 // Lines that cannot be taken (not 1898 characters and CR LF, of no known type, a record B
 // without a fiscal code, a control character in a field) and the records of firms that were not
@@ -97,6 +99,19 @@ private:
     struct Colonne;
     struct RigaModulo;
     struct Scarto;
+    // The archive's declarations of one sending number, of a firm and kind.
+    struct Invio
+    {
+        qint32 numInvio = 0;
+        QList<qint32> chiavi;
+    };
+    // The firm's kind of sending of the record B (or the start of one) `riga`, with codFiscImport.
+    QString specie(const QString &riga) const;
+    // The archive's declarations of that kind by sending number, as they stood before this import
+    // touched the firm.
+    const std::vector<Invio> &inviiInArchivio(const QString &specie, const QString &riga);
+    // The sending number of a declaration that the archive lacks.
+    qint32 nuovoInvio(const QString &riga);
     void leggiModulo(const QString &riga, const Prospetto &prospetto, const QString &lettore);
     void rigaErrata(const QString &inizio);
     void chiudiDitta();
@@ -122,8 +137,9 @@ private:
     std::vector<RigaModulo> m_moduli;
     // The records of this fiscal code are skipped: its record B was refused or its firm undone.
     std::optional<QString> m_cfScartato;
-    // Records B met so far per fiscal code: the next one's sending number.
-    QHash<QString, qint32> m_invii;
+    // Records B met so far per fiscal code and kind: the next one's rank.
+    QHash<QString, qint32> m_ranghi;
+    std::map<QString, std::vector<Invio>> m_inviiInArchivio;
     std::map<QString, Colonne> m_colonne;
     // The statements of the run, prepared once.
     std::unique_ptr<LettureFornitura> m_letture;

@@ -40,6 +40,10 @@ QVariant LettureFornitura::Righe::value(int i) const
         return QVariant(sqlite3_column_double(m_stmt, i));
     case SQLITE_NULL:
         return QVariant();
+    case SQLITE_BLOB: // kept apart, so that no reader takes its bytes for a text
+        return QVariant(
+            QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)),
+                       sqlite3_column_bytes(m_stmt, i)));
     default:
         return QVariant(
             QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i)),

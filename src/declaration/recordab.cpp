@@ -2,6 +2,7 @@
 #include "declaration/fornitura.h"
 
 #include "core/columns.h"
+#include "core/database.h"
 #include "core/db.h"
 #include "core/values.h"
 #include "declaration/letturefornitura.h"
@@ -41,12 +42,26 @@ QByteArray FormatVP(const Mittente &mittente)
     ScriviCampo770AA("A", "Tiporecord", "A", record, chi);
     ScriviCampo770AA("A", "CodFornitura", "77017", record, chi);
     QString codFisc;
+    // The front-page box the sender's code comes from, for a firm sending its own declaration.
+    QString casella;
     if (mittente.tipoFornitore == QLatin1String("01")) {
+        // A key that names no declaration is said so, not taken for a missing code.
+        if (core::db::scalar(core::cnArchivio(),
+                             QStringLiteral("SELECT count(*) FROM [%1] WHERE [Key770] = ?")
+                                 .arg(core::columns::Testa),
+                             {mittente.key770})
+                .toInt() == 0)
+            throw erroreArchivioDitte(mittente.key770);
         const QString tipo = declaration::tipoDitta(mittente.key770);
-        if (tipo == QLatin1String("S"))
+        if (tipo == QLatin1String("S")) {
             codFisc = declaration::codFiscRappresentante(mittente.key770);
-        else if (tipo == QLatin1String("P"))
+            casella = QStringLiteral("\"Codice fiscale\" del riquadro \"RAPPRESENTANTE "
+                                     "FIRMATARIO DELLA DICHIARAZIONE\"");
+        } else if (tipo == QLatin1String("P")) {
             codFisc = declaration::codFisc770(mittente.key770);
+            casella = QStringLiteral("\"Codice fiscale\" del riquadro \"DATI RELATIVI AL "
+                                     "SOSTITUTO\"");
+        }
     } else if (mittente.tipoFornitore == QLatin1String("06") ||
                mittente.tipoFornitore == QLatin1String("10")) {
         // A State administration sends, as an intermediary does, through the chosen intermediary.
@@ -56,6 +71,14 @@ QByteArray FormatVP(const Mittente &mittente)
             core::errors::Unspecified,
             QStringLiteral("Tipo fornitore non previsto: \"%1\".").arg(mittente.tipoFornitore));
     }
+    if (codFisc.trimmed().isEmpty() && !casella.isEmpty())
+        throw ErroreTelematico(core::errors::Unspecified,
+                               QStringLiteral("Per la ditta %1 manca il codice fiscale del "
+                                              "fornitore (tipo fornitore 01): compilare nel "
+                                              "frontespizio la casella %2. Il file telematico non "
+                                              "può essere prodotto.")
+                                   .arg(declaration::denominazione770(mittente.key770, false),
+                                        casella));
     if (codFisc.trimmed().isEmpty())
         throw ErroreTelematico(core::errors::Unspecified,
                                QStringLiteral("Manca il codice fiscale del fornitore "
@@ -173,9 +196,17 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
     const auto testo = [&](const QString &nome) { return core::db::text(colonna(nome)); };
     const auto numero = [&](const QString &nome) { return core::values::Val(testo(nome)); };
     const auto marcaDi = [&](const QString &nome) { return marca(colonna(nome)); };
-    const auto dataDi = [&](const QString &nome) { return dataDaGGMMAAAA(testo(nome)); };
-
     const QString chi = dichiarazione(key770, testo("CodFiscDichiarante"));
+    const auto dataDi = [&](const QString &nome) {
+        // A day that the calendar lacks (31022016) is refused, not filed as zeros.
+        const QString data = testo(nome).trimmed();
+        if (!dataValida(data))
+            throw ErroreTelematico(core::errors::TypeMismatch,
+                                   QStringLiteral("%1, campo %2: la data \"%3\" non esiste.")
+                                       .arg(chi, nome, data));
+        return dataDaGGMMAAAA(testo(nome));
+    };
+
     QByteArray record = recordVuoto('B');
     const auto scrivi = [&](const QString &campo, const QVariant &valore) {
         ScriviCampo770AA("B", campo, valore, record, chi);

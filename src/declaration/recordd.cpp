@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace declaration::supply {
 namespace {
@@ -26,9 +27,10 @@ enum class Forma {
     ImportoNonZero, // an amount other than 0 (SX), right-aligned
     Casella,        // a mark: not blank, written "1"
     Testo,          // not blank, the text as stored, left-aligned
+    Codice,         // a fiscal code: as Testo, in capitals
     Regione,        // not blank and below 22, two digits
     Data,           // "ddmmyyyy" whose number is above 0, right-aligned
-    NumeroInTesto,  // a text whose number is above 0, trimmed and right-aligned
+    NumeroInTesto,  // a text of digits whose number is above 0, trimmed and right-aligned
     TestoNonZero,   // a text that is not blank and not the number 0, trimmed and right-aligned
 };
 
@@ -121,6 +123,7 @@ public:
     }
 
     QString chi() const { return m_modulo; }
+    QString prospetto() const { return m_chi; }
     QByteArray risultato() const { return m_risultato; }
 
 private:
@@ -230,10 +233,11 @@ Prospetto prospettoSX()
 
 Prospetto prospettoSY()
 {
-    QList<Cella> celle{{codice("SY", 1, 1), Forma::Testo},
+    QList<Cella> celle{{codice("SY", 1, 1), Forma::Codice},
                        {codice("SY", 1, 2), Forma::TestoNonZero}};
     const auto aggiungi = [&](int rigo, int colonna, Forma forma) {
-        celle.append({codice("SY", rigo, colonna), forma});
+        const QString cella = codice("SY", rigo, colonna);
+        celle.append({cella, core::columns::fiscalCodeCell(cella) ? Forma::Codice : forma});
     };
     for (int rigo = 2; rigo <= 6; ++rigo) {
         aggiungi(rigo, 1, Forma::Testo);
@@ -263,8 +267,17 @@ QByteArray recordModuli(const Prospetto &p, qint32 key770, StatoFornitura &stato
 {
     LettureFornitura::Righe righe = letture(stato).exec(p.sql, {key770});
     Scrittore scrittore(p.tipo, stato, key770, p.nome);
+    std::optional<int> precedente;
     while (righe.next()) {
         const int modulo = int(core::db::number(righe.value(0)));
+        // An archive without its unique index may hold a module twice: it is filed once or not.
+        if (precedente == modulo)
+            throw ErroreTelematico(core::errors::TypeMismatch,
+                                   QStringLiteral("%1: il modulo %2 compare due volte "
+                                                  "nell'archivio.")
+                                       .arg(scrittore.prospetto())
+                                       .arg(modulo));
+        precedente = modulo;
         qsizetype primaCella = 0;
         if (!p.celle.isEmpty() && p.celle.first().forma == Forma::Testata) {
             const double testata = core::db::number(righe.value(1));
@@ -284,6 +297,11 @@ QByteArray recordModuli(const Prospetto &p, qint32 key770, StatoFornitura &stato
             const QString testo = forma == Forma::Importo || forma == Forma::ImportoNonZero
                                       ? QString()
                                       : core::db::text(valore);
+            const auto rifiuta = [&](const QString &perche) {
+                throw ErroreTelematico(core::errors::TypeMismatch,
+                                       QStringLiteral("%1, campo %2: %3.")
+                                           .arg(scrittore.chi(), cella, perche));
+            };
             switch (forma) {
             case Forma::Testata:
                 break;
@@ -302,17 +320,25 @@ QByteArray recordModuli(const Prospetto &p, qint32 key770, StatoFornitura &stato
                                            QStringLiteral("%1, campo %2: il periodo \"%3\" non è "
                                                           "di sei cifre.")
                                                .arg(scrittore.chi(), cella, periodo));
+                if (const int mese = seiCifre.left(2).toInt(); mese < 1 || mese > 12)
+                    rifiuta(QStringLiteral("il periodo \"%1\" non ha un mese").arg(periodo));
                 scrittore.destra(cella, seiCifre);
                 break;
             }
-            case Forma::Importo:
-                if (core::db::number(valore) > 0)
-                    scrittore.importo(cella, core::db::number(valore));
+            case Forma::Importo: {
+                const double importo = importoCella(valore, scrittore.chi(), cella);
+                if (importo < 0)
+                    rifiuta(QStringLiteral("l'importo %1 è negativo").arg(testoNumero(importo)));
+                if (importo > 0)
+                    scrittore.importo(cella, importo);
                 break;
-            case Forma::ImportoNonZero:
-                if (core::db::number(valore) != 0)
-                    scrittore.importo(cella, core::db::number(valore));
+            }
+            case Forma::ImportoNonZero: {
+                const double importo = importoCella(valore, scrittore.chi(), cella);
+                if (importo != 0)
+                    scrittore.importo(cella, importo);
                 break;
+            }
             case Forma::Casella:
                 if (!testo.trimmed().isEmpty())
                     scrittore.destra(cella, QStringLiteral("1"));
@@ -321,18 +347,30 @@ QByteArray recordModuli(const Prospetto &p, qint32 key770, StatoFornitura &stato
                 if (!testo.trimmed().isEmpty())
                     scrittore.sinistra(cella, testo);
                 break;
+            case Forma::Codice:
+                if (!testo.trimmed().isEmpty())
+                    scrittore.sinistra(cella, codiceFiscale(testo));
+                break;
             case Forma::Regione:
                 if (!testo.trimmed().isEmpty() && core::values::Val(testo) < 22)
                     scrittore.destra(cella, numeroConCifre(core::values::Val(testo), 2));
                 break;
             case Forma::Data:
-                if (!testo.trimmed().isEmpty() && core::values::Val(testo) > 0)
+                if (!testo.trimmed().isEmpty() && core::values::Val(testo) > 0) {
+                    if (!core::values::dateFromDdmmyyyy(testo))
+                        rifiuta(QStringLiteral("la data \"%1\" non esiste").arg(testo.trimmed()));
                     scrittore.destra(cella, testo.trimmed());
+                }
                 break;
-            case Forma::NumeroInTesto:
-                if (core::values::Val(testo.trimmed()) > 0)
-                    scrittore.destra(cella, testo.trimmed());
+            case Forma::NumeroInTesto: {
+                const QString numero = testo.trimmed();
+                for (const QChar c : numero)
+                    if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                        rifiuta(QStringLiteral("\"%1\" non è un codice di sole cifre").arg(numero));
+                if (core::values::Val(numero) > 0)
+                    scrittore.destra(cella, numero);
                 break;
+            }
             case Forma::TestoNonZero: {
                 const auto numero = numeroDaTesto(testo);
                 if (!testo.trimmed().isEmpty() && !(numero && *numero == 0))

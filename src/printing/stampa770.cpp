@@ -5,6 +5,7 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/globals.h"
+#include "declaration/campi.h"
 #include "declaration/lookups.h"
 #include "declaration/statodichiarazione.h"
 #include "platform/ui.h"
@@ -14,6 +15,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -90,13 +93,17 @@ void salva(const QString &percorso, const QByteArray &pdf)
                                          QStringLiteral(": ") + file.errorString());
 }
 
-// Copies the tables in order; at the first failure says which and answers False.
+// Copies the tables in order; at the first failure says which and answers False. A value that
+// cannot be printed is named, so that the user can mend it.
 bool copia(qint32 key, const QStringList &tabelle)
 {
     for (const QString &tabella : tabelle) {
-        if (!copiaPerStampa(key, tabella)) {
-            platform::msgBox(QStringLiteral("Errore nella generazione della stampa ") + tabella +
-                                 QStringLiteral("! Chiamare assistenza tecnica!"),
+        QString rifiuto;
+        if (!copiaPerStampa(key, tabella, &rifiuto)) {
+            platform::msgBox(rifiuto.isEmpty()
+                                 ? QStringLiteral("Errore nella generazione della stampa ") +
+                                       tabella + QStringLiteral("! Chiamare assistenza tecnica!")
+                                 : rifiuto + QStringLiteral("\nLa stampa non è stata prodotta."),
                              platform::vbCritical);
             return false;
         }
@@ -163,7 +170,7 @@ QString cartellaDichiarazione(qint32 key)
     return nomeFileSicuro(codice + primiByte(nome, std::max<qsizetype>(spazio, 0)) + coda);
 }
 
-bool copiaPerStampa(qint32 key, const QString &tabella)
+bool copiaPerStampa(qint32 key, const QString &tabella, QString *rifiuto)
 {
     const qsizetype indice = core::TabelleDB().indexOf(tabella.toUpper());
     if (indice < 0)
@@ -184,7 +191,19 @@ bool copiaPerStampa(qint32 key, const QString &tabella)
                            {key});
         const QSqlRecord campi = origine.record();
         const QSqlRecord destinazione = stampe.record(nome);
+        const bool prospetto = indice != core::columns::Frontespizio;
+        const QString chi = QStringLiteral("Dichiarazione %1, tabella %2").arg(key).arg(nome);
+        // A page table that lacks a column would print an empty box where the archive has lost
+        // the value: refused, as the supply refuses it.
+        if (prospetto)
+            for (int i = 0; i < destinazione.count(); ++i)
+                if (campi.indexOf(destinazione.fieldName(i)) < 0)
+                    throw declaration::supply::ErroreTelematico(
+                        core::errors::ItemNotFound,
+                        QStringLiteral("%1: la colonna %2 manca dall'archivio.")
+                            .arg(chi, destinazione.fieldName(i)));
         QStringList colonne;
+        QList<bool> importi;
         for (int i = 0; i < campi.count(); ++i) {
             const QString colonna = campi.fieldName(i);
             // Same columns by name; the names are the main schema's own.
@@ -192,14 +211,40 @@ bool copiaPerStampa(qint32 key, const QString &tabella)
                 throw core::errors::AppError(core::errors::ItemNotFound,
                                              QStringLiteral("Colonna assente: ") + colonna);
             colonne << colonna;
+            static const QRegularExpression cella(QStringLiteral("^[A-Z]{2}[0-9]{6}$"));
+            importi << (prospetto && cella.match(colonna).hasMatch() &&
+                        core::columns::kindOf(colonna) == core::columns::Kind::Amount);
         }
+        const int modulo = campi.indexOf(QStringLiteral("Modulo"));
+        QSet<qint64> moduli;
         const QString inserisci = core::db::insertSql(nome, colonne);
         QSqlQuery scrivi(stampe);
         if (!scrivi.prepare(inserisci))
             throw core::errors::DbError(scrivi.lastError());
         while (origine.next()) {
-            for (int i = 0; i < campi.count(); ++i)
-                scrivi.bindValue(i, origine.value(i));
+            const QString chiModulo =
+                modulo < 0 ? chi
+                           : QStringLiteral("%1, modulo %2").arg(chi, origine.value(modulo).toString());
+            // An archive without its unique index may hold a module twice: it is printed once
+            // or not at all.
+            const qint64 numeroModulo = modulo < 0 ? 0 : origine.value(modulo).toLongLong();
+            if (prospetto && modulo >= 0 && moduli.contains(numeroModulo))
+                throw declaration::supply::ErroreTelematico(
+                    core::errors::TypeMismatch,
+                    chiModulo + QStringLiteral(": il modulo compare due volte nell'archivio."));
+            moduli.insert(numeroModulo);
+            for (int i = 0; i < campi.count(); ++i) {
+                QVariant dato = origine.value(i);
+                // Amounts are read as strictly as the supply reads them; a text in the regional
+                // form goes on as its number.
+                if (importi.at(i)) {
+                    const double importo =
+                        declaration::supply::importoCella(dato, chiModulo, campi.fieldName(i));
+                    if (dato.typeId() == QMetaType::QString && !dato.toString().trimmed().isEmpty())
+                        dato = importo;
+                }
+                scrivi.bindValue(i, dato);
+            }
             if (!scrivi.exec())
                 throw core::errors::DbError(scrivi.lastError());
         }
@@ -207,6 +252,10 @@ bool copiaPerStampa(qint32 key, const QString &tabella)
         origine.finish();
         transazione.commit();
         return true;
+    } catch (const declaration::supply::ErroreTelematico &error) {
+        if (rifiuto)
+            *rifiuto = core::errors::descriptionOf(error);
+        return false;
     } catch (const std::exception &error) {
         core::errors::registraFallimento(core::errors::lcDati(), QStringLiteral("copiaPerStampa"),
                                          error);

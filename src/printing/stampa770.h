@@ -21,8 +21,10 @@ QString cartellaDichiarazione(qint32 key);
 QString percorsoPDF(qint32 key, const QString &nome);
 
 // Refreshes the report-database table `tabella` (a name of TabelleDB) with the declaration's
-// rows. False after any failure, without a message; the table then holds no rows at all.
-bool copiaPerStampa(qint32 key, const QString &tabella);
+// rows. False after any failure, without a message; the table then holds no rows at all. A page
+// table is refused when the archive lacks one of its columns, holds a module twice or an amount
+// that is not a number its field can hold: `rifiuto` then says which.
+bool copiaPerStampa(qint32 key, const QString &tabella, QString *rifiuto = nullptr);
 // Draws the template of a report name of the PDF export (a name of TabelleDB for one prospetto,
 // "770Master" for the whole declaration) into the declaration's PDF file, owner-only. False,
 // after its messages, on a failure; the preview then offered first refreshes every table.

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -303,7 +304,11 @@ void Telema770::buildControls()
 void Telema770::Form_Load()
 {
     const QString cartella = QDir(core::percorsoProgramma()).filePath(QStringLiteral("770S17"));
-    if (!QDir().mkpath(cartella))
+    // The supply files hold personal data: their folder is its owner's only.
+    if (!QFileInfo(cartella).isDir() &&
+        !QDir(core::percorsoProgramma())
+             .mkdir(QStringLiteral("770S17"),
+                    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
         platform::msgBox(QStringLiteral("Impossibile creare la cartella ") + cartella,
                          platform::vbExclamation);
     c.txtcarte->setText(cartella + QLatin1Char('/'));
@@ -604,8 +609,20 @@ void Telema770::cmelabo_Click()
         c.cb770TelematiciFiltro->setCurrentIndex(declaration::supply::DaElaborare);
         cb770TelematiciFiltro_Click();
     } else if (esito == declaration::supply::EsitoElaborazione::Incompleta) {
+        // The repairs may have changed the list: it is reloaded with the same firms ticked and
+        // the same one current, so that the user mends it and clicks again.
         caricaditte();
-        c.seldesel->setText(SelezionaTuttoFiltro); // the reload took the ticks away
+        c.seldesel->setText(SelezionaTuttoFiltro);
+        for (int r = 0; r < c.gridDitte->rowCount(); ++r) {
+            const auto key = qint32(core::values::Val(cella(r, declaration::supply::ColKey770)));
+            for (const declaration::supply::SceltaFornitura::Ditta &ditta : s.ditte) {
+                if (ditta.key770 != key || cella(r, declaration::supply::ColCodFisc).isEmpty())
+                    continue;
+                scriviCella(r, declaration::supply::ColSelezione, QStringLiteral("X"));
+                if (key == s.ditte.last().key770)
+                    c.gridDitte->setCurrentCell(r, declaration::supply::ColKey770);
+            }
+        }
     }
     attendi(false);
     c.cmelabo->setEnabled(filtro() != declaration::supply::ElaborateNonInviate);

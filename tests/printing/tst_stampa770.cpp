@@ -26,6 +26,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 using namespace testing::fixture;
@@ -238,6 +239,55 @@ private slots:
 
         m_env->ui.expectMessage("Errore nella generazione della stampa 770SVCOMUNI!");
         printing::stampaProspetto(chiave, core::columns::ProspettoSV);
+        QVERIFY(!QDir(m_env->folder.file("770_PDF/" + cartella)).exists());
+        QVERIFY(m_env->ui.openedFolders.isEmpty());
+    }
+
+    // The printout reads the page tables as strictly as the supply: a value that is no amount
+    // its field can hold, a column the archive lacks or a module held twice stops it, naming
+    // the declaration and the cell, and no PDF is written.
+    void aValueThatCannotBePrintedStopsThePrint_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariant>("valore");
+        QTest::addColumn<QString>("messaggio");
+        const QString cella = "UPDATE [770STerario] SET [ST002002] = ? WHERE [Key770] = " +
+                              QString::number(chiave);
+        const auto importo = [&](const char *riga, const QVariant &valore, const QString &letto) {
+            QTest::newRow(riga) << cella << valore
+                                << ", campo ST002002: l'importo \"" + letto +
+                                       "\" non è un numero che si possa scrivere";
+        };
+        importo("1e300", 1e300, "1E+300");
+        importo("infinity", std::numeric_limits<double>::infinity(), "inf");
+        importo("text with a thousands point", "1.234,56", "1.234,56");
+        importo("text", "abc", "abc");
+        importo("blob", QByteArray("\x01\x02", 2), "(dato binario)");
+        QTest::newRow("a column the archive lacks")
+            << "ALTER TABLE [770STerario] DROP COLUMN [ST002007]" << QVariant()
+            << "Dichiarazione " + QString::number(chiave) +
+                   ", tabella 770STerario: la colonna ST002007 manca dall'archivio.";
+        QTest::newRow("a module held twice")
+            << "INSERT INTO [770STerario] ([Key770], [Modulo]) SELECT [Key770], [Modulo] FROM "
+               "[770STerario] WHERE [Key770] = " +
+                   QString::number(chiave)
+            << QVariant() << ": il modulo compare due volte nell'archivio.";
+    }
+    void aValueThatCannotBePrintedStopsThePrint()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariant, valore);
+        QFETCH(QString, messaggio);
+        core::db::exec(core::cnArchivio(), "DROP INDEX [ix770STerarioModulo]");
+        core::db::exec(core::cnArchivio(), sql, valore.isValid() ? QVariantList{valore} : QVariantList{});
+        m_env->ui.expectMessage(messaggio);
+        printing::stampaProspetto(chiave, core::columns::ProspettoSTErario);
+        QVERIFY2(m_env->ui.messages.last().text.startsWith("Dichiarazione " +
+                                                           QString::number(chiave) +
+                                                           ", tabella 770STerario"),
+                 qPrintable(m_env->ui.messages.last().text));
+        QVERIFY(m_env->ui.messages.last().text.endsWith("\nLa stampa non è stata prodotta."));
+        QCOMPARE(m_env->ui.messages.last().style, 16);
         QVERIFY(!QDir(m_env->folder.file("770_PDF/" + cartella)).exists());
         QVERIFY(m_env->ui.openedFolders.isEmpty());
     }

@@ -218,6 +218,25 @@ private slots:
         QCOMPARE(testa(1, "codFiscInca").toString(), QString());
     }
 
+    // The supply file holds personal data: its owner's only. It appears under its name only
+    // once confirmed, after what it belongs to is committed: a run that ends before leaves none.
+    void fileOwnerOnlyOnceConfirmed()
+    {
+        {
+            FileFornitura file(m_path);
+            scriviFileTelematico(file, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
+            QVERIFY(!QFile::exists(m_path));
+        }
+        QCOMPARE(QDir(m_folder->path()).entryList({"*.text*"}, QDir::Files | QDir::Hidden),
+                 QStringList{});
+        scriviFileTelematico(m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
+        QCOMPARE(QFile::permissions(m_path) &
+                     (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                      QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
     void refusedRuns_data()
     {
         QTest::addColumn<QString>("tipo");

@@ -107,6 +107,19 @@ QByteArray conByte(QByteArray record, int posizione, char byte)
     return record;
 }
 
+// A record with bytes put from a 1-based position, as another program may have written them.
+QByteArray conBytes(QByteArray record, int posizione, const QByteArray &bytes)
+{
+    record.replace(posizione - 1, bytes.size(), bytes);
+    return record;
+}
+
+// The 1-based position of the last character of slot k's value.
+int fineValore(int k)
+{
+    return declaration::supply::LunghezzaTestataD + 24 * k + 24;
+}
+
 } // namespace
 
 class TestImportazione : public QObject
@@ -598,6 +611,152 @@ private slots:
         QCOMPARE(messaggi, QStringList{"Anno fornitura 770 errato"});
         QCOMPARE(chiavi(CfAlfa), QList<qint32>{1});
         QCOMPARE(chiavi(CfRossi), QList<qint32>{});
+    }
+
+    // A sending is matched by fiscal code, kind and rank among the firm's sendings of that kind:
+    // the same sendings in any order, or a part of them first, never add a declaration.
+    void stessiInviiInAltroOrdine()
+    {
+        const QByteArray o = recordB(CfAlfa, {{"Denominazione", "ALFA ORDINARIA"}});
+        const QByteArray c =
+            recordB(CfAlfa, {{"Denominazione", "ALFA CORRETTIVA"}, {"DichiarCorrett", "1"}});
+        const QByteArray i =
+            recordB(CfAlfa, {{"Denominazione", "ALFA INTEGRATIVA"}, {"DichiarIntegr", "1"}});
+        const QList<QList<QByteArray>> importazioni{{c}, {o, c, i}, {o, c, i}, {c, o, i},
+                                                    {i, c, o}, {c}, {o}};
+        const QList<int> dichiarazioni{1, 3, 3, 3, 3, 3, 3};
+        for (qsizetype n = 0; n < importazioni.size(); ++n) {
+            const QStringList messaggi =
+                importa(QList<QByteArray>{recordA()} + importazioni.at(n) + QList<QByteArray>{recordZ()});
+            QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
+            QCOMPARE(valore("SELECT count(*) FROM [770Testa]").toInt(), dichiarazioni.at(n));
+        }
+        // The corrective imported alone is a later sending; each kind keeps its number.
+        QCOMPARE(invii(CfAlfa), (QList<int>{0, 1, 2}));
+        for (const auto &[nome, invio] :
+             QList<QPair<QString, int>>{{"ALFA ORDINARIA", 0}, {"ALFA CORRETTIVA", 1},
+                                        {"ALFA INTEGRATIVA", 2}})
+            QCOMPARE(valore("SELECT [NumInvio] FROM [770Testa] WHERE [Denominazione] = ?", {nome})
+                         .toInt(),
+                     invio);
+        // Two firms sharing a code in one file stay two declarations, each time.
+        for (int volta = 0; volta < 2; ++volta)
+            importa({recordA(), recordB(CfRossi, {{"Cognome", "ROSSI"}}),
+                     recordB(CfRossi, {{"Cognome", "ROSSO"}}), recordZ()});
+        QCOMPARE(invii(CfRossi), (QList<int>{0, 1}));
+    }
+
+    // Fiscal codes are read in capitals in every record, before any match, lookup or store.
+    void codiciInMinuscolo()
+    {
+        const QString cf = QStringLiteral("MNCLSN44M28L781E");
+        testing::inserisciDichiarazione(1, 0, cf, "P", " ", "MANCINI", "ALESSANDRO");
+        const QByteArray b =
+            conBytes(recordB(cf, {{"Cognome", "MANCINI"}, {"Nome", "ALESSANDRO"}}), 2,
+                     cf.toLower().toLatin1());
+        const QByteArray inca = "rssmra80a01h501u"; // codFiscInca at 1715
+        declaration::supply::EsitoImportazione esito;
+        QStringList messaggi = importa(
+            {recordA(), conBytes(b, 1715, inca),
+             recordD(cf, "00000001", {{"SV002001", "012016"}, {"SV002002", "10,5"}}),
+             recordD(cf.toLower(), "00000002", {{"SY002001", "bnclcu70a01f205x"}}, 'I'),
+             recordZ()},
+            &esito);
+        QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
+        QCOMPARE(chiavi(cf), QList<qint32>{1});
+        QCOMPARE(valore("SELECT count(*) FROM [770Testa]").toInt(), 1);
+        QCOMPARE(valore("SELECT [codFiscInca] FROM [770Testa]").toString(), "RSSMRA80A01H501U");
+        QCOMPARE(valore("SELECT [SV001001] FROM [770SVcomuni] WHERE [Key770] = 1").toString(), cf);
+        QCOMPARE(valore("SELECT [SY002001] FROM [770SY] WHERE [Key770] = 1").toString(),
+                 "BNCLCU70A01F205X");
+        QCOMPARE(esito.recordScartati, 0);
+
+        // A firm in a supply is refused whatever the letter case of either code.
+        testing::inserisciFornitura(1, "F1", "2017-05-02 00:00:00", QVariant());
+        testing::inserisciDettaglio(1, 1, cf.toLower());
+        messaggi = importa({recordA(), b, recordZ()});
+        QCOMPARE(messaggi.value(0), "Ditta MANCINI ALESSANDRO ha telematico già preparato: lo "
+                                    "devi\r\ncancellare. Elaborazione fallita!");
+        QCOMPARE(chiavi(cf), QList<qint32>{1});
+    }
+
+    // A value that cannot be filed is refused at the import, naming the record and the field;
+    // the cell is not stored, the rest of the firm is.
+    void valoriNonScrivibili_data()
+    {
+        QTest::addColumn<QByteArray>("d");
+        QTest::addColumn<QString>("tabella");
+        QTest::addColumn<QString>("cella");
+        QTest::addColumn<QString>("parte");
+        const auto d = [](const QString &codice, const QString &dato) {
+            return recordD(CfAlfa, "00000001", {{"ST002001", "012016"}, {codice, dato}});
+        };
+        QTest::newRow("amount of 16 nines")
+            << d("ST002002", "9999999999999999") << "770STerario" << "ST002002"
+            << "casella ST002002: importo \"9999999999999999\" non scrivibile";
+        QTest::newRow("amount of three decimals")
+            << d("ST002002", "200,456") << "770STerario" << "ST002002"
+            << "casella ST002002: importo \"200,456\" non scrivibile";
+        QTest::newRow("negative amount") << d("ST002002", "-1234,56") << "770STerario"
+                                         << "ST002002"
+                                         << "casella ST002002: importo negativo \"-1234,56\"";
+        QTest::newRow("payment date 31 February")
+            << d("ST002014", "31022017") << "770STerario" << "ST002014"
+            << "casella ST002014: data \"31022017\" inesistente";
+        QTest::newRow("period of month 13") << d("ST003001", "132016") << "770STerario"
+                                            << "ST003001"
+                                            << "casella ST003001: periodo \"132016\" non valido";
+        QTest::newRow("SY type not of digits")
+            << recordD(CfAlfa, "00000001", {{"SY002003", "a"}}, 'I') << "770SY" << "SY002003"
+            << "casella SY002003: \"a\" non è un codice di sole cifre";
+        QTest::newRow("byte 0x81")
+            << conByte(d("ST002010", "NOTA"), fineValore(1), '\x81') << "770STerario"
+            << "ST002010" << "casella ST002010: carattere estraneo alla codifica del file";
+        QTest::newRow("UTF-8 A grave")
+            << conBytes(d("ST002010", "NOTA"), fineValore(1) - 1, "\xC3\x80") << "770STerario"
+            << "ST002010" << "casella ST002010: carattere estraneo alla codifica del file";
+    }
+    void valoriNonScrivibili()
+    {
+        QFETCH(QByteArray, d);
+        QFETCH(QString, tabella);
+        QFETCH(QString, cella);
+        QFETCH(QString, parte);
+        declaration::supply::EsitoImportazione esito;
+        const QStringList messaggi =
+            importa({recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}), d, recordZ()},
+                    &esito);
+        QCOMPARE(messaggi.size(), 1);
+        QVERIFY2(messaggi.at(0).startsWith("Record num: 2: " + parte), qPrintable(messaggi.at(0)));
+        QCOMPARE(esito.slotScartati, 1);
+        QCOMPARE(esito.ditteImportate, 1);
+        QCOMPARE(valore("SELECT count(*) FROM [" + tabella + "] WHERE [Key770] = 1").toInt(), 1);
+        QVERIFY(valore("SELECT [" + cella + "] FROM [" + tabella + "]").isNull());
+    }
+
+    // The same in record B: a date of birth that does not exist is not stored; a byte outside
+    // the code page refuses the firm, naming the field.
+    void recordBNonScrivibile()
+    {
+        QStringList messaggi = importa(
+            {recordA(), recordB(CfRossi, {{"Cognome", "ROSSI"}, {"DataNasc", "15/03/1960"}}),
+             recordZ()});
+        QVERIFY(messaggi.isEmpty());
+        const QByteArray b = recordB(CfRossi, {{"Cognome", "ROSSI"}});
+        messaggi = importa({recordA(), conBytes(b, 241, "31022016"), recordZ()});
+        QCOMPARE(messaggi, QStringList{"LeggiRecB - Errore = 13\r\nData inesistente: campo "
+                                       "DataNasc = \"31022016\"."});
+        QVERIFY(valore("SELECT [DataNasc] FROM [770Testa]").isNull());
+        for (const QByteArray &estraneo : {QByteArray("\x81"), QByteArray("\xC3\x80")}) {
+            declaration::supply::EsitoImportazione esito;
+            messaggi = importa({recordA(), conBytes(b, 100, estraneo), recordZ()}, &esito);
+            QCOMPARE(messaggi.size(), 1);
+            QVERIFY2(messaggi.at(0).contains("con un carattere estraneo alla codifica del file "
+                                             "(Windows-1252) nel campo Cognome"),
+                     qPrintable(messaggi.at(0)));
+            QCOMPARE(esito.ditteRifiutate, 1);
+            QCOMPARE(valore("SELECT [Cognome] FROM [770Testa]").toString(), "ROSSI");
+        }
     }
 
     void numeroRecord()

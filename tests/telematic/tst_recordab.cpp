@@ -82,19 +82,78 @@ private slots:
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("intermediario");
-        QTest::newRow("01 company without representative") << "01" << 3 << "";
-        QTest::newRow("01 missing declaration") << "01" << 99 << "";
-        QTest::newRow("10 without intermediary") << "10" << 1 << "  ";
-        QTest::newRow("06 without intermediary") << "06" << 1 << "";
-        QTest::newRow("unknown sender type") << "07" << 1 << CfCaf;
+        QTest::addColumn<QString>("messaggio");
+        // The firm sending its own declaration is told which box of its front page to fill.
+        QTest::newRow("01 company without representative")
+            << "01" << 3 << ""
+            << "Per la ditta SENZA RAPPRESENTANTE SRL manca il codice fiscale del fornitore (tipo "
+               "fornitore 01): compilare nel frontespizio la casella \"Codice fiscale\" del "
+               "riquadro \"RAPPRESENTANTE FIRMATARIO DELLA DICHIARAZIONE\". Il file telematico "
+               "non può essere prodotto.";
+        QTest::newRow("01 person without a code")
+            << "01" << 4 << ""
+            << "Per la ditta VERDI LUCA manca il codice fiscale del fornitore (tipo fornitore 01): "
+               "compilare nel frontespizio la casella \"Codice fiscale\" del riquadro \"DATI "
+               "RELATIVI AL SOSTITUTO\". Il file telematico non può essere prodotto.";
+        QTest::newRow("01 missing declaration")
+            << "01" << 99 << ""
+            << "Errore nella lettura dell'archivio DITTE !!\nDichiarazione 99 non trovata.";
+        const QString manca = QStringLiteral("Manca il codice fiscale del fornitore (tipo "
+                                             "fornitore %1): il file telematico non può essere "
+                                             "prodotto.");
+        QTest::newRow("10 without intermediary") << "10" << 1 << "  " << manca.arg("10");
+        QTest::newRow("06 without intermediary") << "06" << 1 << "" << manca.arg("06");
+        QTest::newRow("unknown sender type")
+            << "07" << 1 << CfCaf << "Tipo fornitore non previsto: \"07\".";
     }
     void recordAWithoutSenderIsRefused()
     {
         QFETCH(QString, tipo);
         QFETCH(int, key);
         QFETCH(QString, intermediario);
-        QVERIFY_THROWS_EXCEPTION(
-            ErroreTelematico, declaration::supply::FormatVP({tipo, key, intermediario, QDate()}));
+        QFETCH(QString, messaggio);
+        testing::inserisciDichiarazione(4, 0, " ", "P", " ", "VERDI", "LUCA");
+        try {
+            declaration::supply::FormatVP({tipo, key, intermediario, QDate()});
+            QFAIL("record A was built");
+        } catch (const ErroreTelematico &e) {
+            QCOMPARE(e.description(), messaggio);
+        }
+    }
+
+    // Fiscal codes are filed in capitals, whatever an older archive holds.
+    void codesInCapitals()
+    {
+        testing::impostaTesta(1, "CodFiscDichiarante", "abcdef70a01h501x");
+        testing::impostaTesta(1, "rapLegaCodFisc", CfRappresentante.toLower());
+        testing::impostaTesta(1, "codFiscProfessionista", "prfprf60a01f205q");
+        const QByteArray b = declaration::supply::recordB(1, {"01", 1, {}, {}}, m_stato);
+        QCOMPARE(campo("B", "CodFiscDichiarante", b), "ABCDEF70A01H501X");
+        QCOMPARE(campo("B", "rapLegaCodFisc", b), CfRappresentante);
+        QCOMPARE(campo("B", "codFiscProfessionista", b), "PRFPRF60A01F205Q");
+        const QByteArray a = declaration::supply::FormatVP({"01", 1, {}, {}});
+        QCOMPARE(campo("A", "CodFiscFornitore", a), CfRappresentante);
+    }
+
+    // A date that the calendar lacks is refused, naming the declaration and the field, not
+    // filed as zeros.
+    void datesThatDoNotExist()
+    {
+        testing::impostaTesta(2, "DataNasc", "31022016");
+        testing::impostaTesta(1, "rapLegaDataCarica", "30022017");
+        for (qint32 key : {2, 1}) {
+            try {
+                declaration::supply::recordB(key, {"01", key, {}, {}}, m_stato);
+                QFAIL("record B was built");
+            } catch (const ErroreTelematico &e) {
+                QCOMPARE(e.description(), key == 2 ? "Dichiarazione 2 (" + CfPersona +
+                                                         "), campo DataNasc: la data \"31022016\" "
+                                                         "non esiste."
+                                                   : "Dichiarazione 1 (" + CfAzienda +
+                                                         "), campo rapLegaDataCarica: la data "
+                                                         "\"30022017\" non esiste.");
+            }
+        }
     }
 
     void recordZ()

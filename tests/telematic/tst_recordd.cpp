@@ -4,7 +4,9 @@
 
 #include <QTest>
 
+#include <limits>
 #include <memory>
+#include <tuple>
 
 using namespace declaration::supply;
 using namespace telematictest;
@@ -139,7 +141,7 @@ private slots:
         testing::inserisciModuli("770STerario", 1, {4});
         const QList<std::pair<const char *, QVariant>> celle{
             {"ST001002", 1},          {"ST002001", "52016"},  {"ST002002", 1234.5},
-            {"ST002006", 0.0},        {"ST002007", -3.0},     {"ST002008", 10.0},
+            {"ST002006", 0.0},        {"ST002007", 0.0},      {"ST002008", 10.0},
             {"ST002009", "X"},        {"ST002010", "AB"},     {"ST002011", "1001"},
             {"ST002014", "16062016"}, {"ST003001", "062016"}, {"ST003002", 0.07},
             {"ST003014", "00000000"}, {"ST004001", " "},      {"ST004002", 99.0},
@@ -268,6 +270,27 @@ private slots:
             << "ST002011" << QVariant(QStringLiteral("Ł01")) << "il carattere";
         QTest::newRow("line feed in a note")
             << "ST002010" << QVariant("NOTA\nDUE") << "carattere di controllo (codice 10)";
+        QTest::newRow("period of month 13")
+            << "ST002001" << QVariant("132016") << "il periodo \"132016\" non ha un mese";
+        // Amounts are read as strictly as the front page's numbers, and written in digits.
+        const auto importo = [](const char *riga, const QVariant &valore, const QString &letto) {
+            QTest::newRow(riga) << "ST002002" << valore
+                                << "l'importo \"" + letto + "\" non è un numero che si possa "
+                                                             "scrivere";
+        };
+        importo("16 nines", 9999999999999999.0, "1E+16");
+        importo("1e300", 1e300, "1E+300");
+        importo("infinity", std::numeric_limits<double>::infinity(), "inf");
+        importo("three decimals", 200.456, "200,456");
+        importo("17 digits", 123456789012345.67, "123456789012345,67");
+        importo("text with a thousands point", "1.234,56", "1.234,56");
+        importo("text", "abc", "abc");
+        importo("hexadecimal text", "0x10", "0x10");
+        importo("blob", QByteArray("\x01\x02", 2), "(dato binario)");
+        QTest::newRow("negative amount") << "ST002002" << QVariant(-1234.56)
+                                         << "l'importo -1234,56 è negativo";
+        QTest::newRow("payment date 31 February")
+            << "ST002014" << QVariant("31022017") << "la data \"31022017\" non esiste";
     }
     void valuesThatCannotBeFiled()
     {
@@ -318,7 +341,7 @@ private slots:
     {
         testing::inserisciModuli("770SY", 1, {1});
         const QList<std::pair<const char *, QVariant>> celle{
-            {"SY001001", Cf},  {"SY001002", " 3 "}, {"SY002002", -10.0},      {"SY002003", "12"},
+            {"SY001001", Cf},  {"SY001002", " 3 "}, {"SY002002", 0.0},       {"SY002003", "12"},
             {"SY002005", "0"}, {"SY002007", "  "},  {"SY016004", "01021990"}, {"SY016003", "M"},
             {"SY016008", 3},   {"SY016010", 100.5},
         };
@@ -334,6 +357,59 @@ private slots:
         QCOMPARE(m_stato.numRecordI, 1);
         QCOMPARE(m_stato.numRecordD, 0);
         QCOMPARE(m_stato.progrModulo, 5);
+    }
+
+    // SY's codes are filed in capitals; what the writer cannot file right is refused, naming the
+    // declaration and the cell, never dropped.
+    void syCodesAndRefusals()
+    {
+        testing::inserisciModuli("770SY", 1, {1});
+        cella("770SY", 1, 1, "SY001001", "bnclcu70a01f205x");
+        cella("770SY", 1, 1, "SY007002", "rssmra80a01h501u");
+        cella("770SY", 1, 1, "SY007003", 12.5);
+        QCOMPARE(records(declaration::supply::recordIPignoramento(1, m_stato)),
+                 QStringList{record('I', 1,
+                                    slot("SY001001", "BNCLCU70A01F205X", false) +
+                                        slot("SY007002", "RSSMRA80A01H501U", false) +
+                                        slot("SY007003", "12,5"))});
+        const QList<std::tuple<const char *, QVariant, QString>> rifiuti{
+            {"SY002006", -50.0, "l'importo -50 è negativo"},
+            {"SY002003", "a", "\"a\" non è un codice di sole cifre"},
+            {"SY002005", "x", "\"x\" non è un codice di sole cifre"},
+            {"SY016008", -5, "l'importo -5 è negativo"},
+            {"SY012003", 200.456, "l'importo \"200,456\""},
+        };
+        for (const auto &[nome, valore, parte] : rifiuti) {
+            testing::inserisciModuli("770SY", 2, {1});
+            cella("770SY", 2, 1, nome, valore);
+            try {
+                declaration::supply::recordIPignoramento(2, m_stato);
+                QFAIL(nome);
+            } catch (const ErroreTelematico &e) {
+                QVERIFY2(e.description().startsWith(
+                             QStringLiteral("Dichiarazione 2 (%1), prospetto SY, modulo 1, campo %2: ")
+                                 .arg(Cf, nome)),
+                         qPrintable(e.description()));
+                QVERIFY2(e.description().contains(parte), qPrintable(e.description()));
+            }
+            core::db::exec(core::cnArchivio(), "DELETE FROM [770SY] WHERE [Key770] = 2");
+        }
+    }
+
+    // An archive whose unique index was dropped may hold a module twice: refused, not filed
+    // twice.
+    void duplicateModules()
+    {
+        core::db::exec(core::cnArchivio(), "DROP INDEX [ix770STerarioModulo]");
+        testing::inserisciModuli("770STerario", 1, {1, 1});
+        try {
+            declaration::supply::recordDErario(1, m_stato);
+            QFAIL("the module was filed twice");
+        } catch (const ErroreTelematico &e) {
+            QCOMPARE(e.description(), "Dichiarazione 1 (" + Cf +
+                                          "), prospetto ST Erario: il modulo 1 compare due volte "
+                                          "nell'archivio.");
+        }
     }
 
     void syHeaderCodeZeroIsNotFiled()

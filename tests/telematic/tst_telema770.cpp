@@ -111,6 +111,12 @@ private slots:
     void statoIniziale()
     {
         QVERIFY(QDir(m_folder->file("770S17")).exists());
+        // The supply files hold personal data: their folder is its owner's only.
+        QCOMPARE(QFile::permissions(m_folder->file("770S17")) &
+                     (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                      QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QCOMPARE(control<QLineEdit>("txtcarte")->text(), m_folder->file("770S17") + "/");
         QCOMPARE(control<QComboBox>("cb770TelematiciFiltro")->currentIndex(), 0);
         QCOMPARE(control<QComboBox>("cbTipoFor")->currentText(),
@@ -279,6 +285,41 @@ private slots:
         // The first click ticks every row again.
         tutti->click();
         QCOMPARE(cella(0, declaration::supply::ColSelezione), QStringLiteral("X"));
+    }
+
+    // A firm sending its own declaration without the code its record A needs: the message names
+    // the firm and the box to fill, and the list keeps its ticks and its current row.
+    void fornitoreSenzaCodice()
+    {
+        testing::impostaTesta(Alba, "impegnotrasm", "1");
+        QComboBox *tipo = control<QComboBox>("cbTipoFor");
+        tipo->setCurrentIndex(0);
+        emit tipo->activated(0);
+        emit lista()->cellClicked(rigaDi(Alba), declaration::supply::ColSelezione);
+        QLineEdit *descrizione = control<QLineEdit>("txtDescrTelematico");
+        QTest::mouseClick(descrizione, Qt::LeftButton);
+        QTest::keyClicks(descrizione, QStringLiteral("PROPRIA"));
+        QTest::keyClick(descrizione, Qt::Key_Tab);
+        m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
+        for (int i = 0; i < 4; ++i)
+            m_ui->expectMessage(QStringLiteral("sono stati trovati del record nulli!"));
+        m_ui->expectMessage(QStringLiteral("Per la ditta L'ALBA \"DEI FIORI\" SNC manca il codice "
+                                           "fiscale del fornitore (tipo fornitore 01): compilare "
+                                           "nel frontespizio la casella \"Codice fiscale\" del "
+                                           "riquadro \"RAPPRESENTANTE FIRMATARIO DELLA "
+                                           "DICHIARAZIONE\"."));
+        m_ui->expectMessage(QStringLiteral("File telematico non esportato correttamente (Rec A)!"));
+        m_ui->expectMessage(declaration::supply::fornituraNonCompletata());
+        QTest::mouseClick(control<QPushButton>("cmelabo"), Qt::LeftButton);
+        QVERIFY(!QFile::exists(m_folder->file("770S17/PROPRIA.text")));
+        const int alba = rigaDi(Alba);
+        QCOMPARE(cella(alba, declaration::supply::ColSelezione), QStringLiteral("X"));
+        QCOMPARE(lista()->currentRow(), alba);
+        int spuntate = 0;
+        for (int r = 0; r < lista()->rowCount(); ++r)
+            spuntate += cella(r, declaration::supply::ColSelezione) == QLatin1String("X");
+        QCOMPARE(spuntate, 1);
+        QVERIFY(control<QPushButton>("cmelabo")->isEnabled());
     }
 
     void doppioClic()

@@ -56,7 +56,7 @@ std::optional<Options> parse(const QStringList &arguments)
         if (argument == QLatin1String("--keys")) {
             for (const QString &key : value.split(',', Qt::SkipEmptyParts)) {
                 bool ok = false;
-                options.keys << key.trimmed().toInt(&ok);
+                options.keys << key.trimmed().toInt(&ok); // a key of 32 bits, as the archive's
                 if (!ok)
                     return std::nullopt;
             }

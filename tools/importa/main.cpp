@@ -32,6 +32,14 @@ public:
         const int answer = testing::SilentUi::msgBox(text, style, title);
         return (style & 7) == platform::vbYesNo ? platform::vbNo : answer;
     }
+    // An archive that cannot be opened ends the program: by unwinding, so that the temporary
+    // folder (its config.dat and the link to the archive) goes with it.
+    [[noreturn]] void endProgram(int exitCode) override { throw FineProgramma{exitCode}; }
+
+    struct FineProgramma
+    {
+        int codice;
+    };
 };
 
 } // namespace
@@ -88,6 +96,9 @@ int main(int argc, char **argv)
             });
         if (!esito.fermatoAlRecordA && !esito.rifiutato)
             declaration::supply::riordinaDopoImportazione();
+    } catch (const ConsoleUi::FineProgramma &fine) {
+        core::chiudiDatabase();
+        return fine.codice;
     } catch (const std::exception &error) {
         core::chiudiDatabase();
         std::fprintf(stderr, "importa: %s\n", qPrintable(core::errors::testoErrore(error)));

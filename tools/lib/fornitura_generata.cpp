@@ -3,9 +3,12 @@
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "core/errors.h"
 
 #include <QFile>
 #include <QSqlQuery>
+
+#include <limits>
 
 namespace testing {
 namespace {
@@ -40,8 +43,18 @@ QList<qint32> tutteLeChiavi()
     QSqlQuery all =
         core::db::exec(core::cnArchivio(),
                        "SELECT [Key770] FROM [" + core::columns::Testa + "] ORDER BY [Key770]");
-    while (all.next())
-        keys << all.value(0).toInt();
+    while (all.next()) {
+        // A key beyond 32 bits would name another declaration once cut down.
+        bool ok = false;
+        const qint64 key = all.value(0).toLongLong(&ok);
+        if (!ok || key < std::numeric_limits<qint32>::min() ||
+            key > std::numeric_limits<qint32>::max())
+            throw core::errors::AppError(
+                core::errors::Overflow,
+                QStringLiteral("La chiave %1 della tabella %2 non è un numero di 32 bit.")
+                    .arg(all.value(0).toString(), core::columns::Testa));
+        keys << qint32(key);
+    }
     return keys;
 }
 
