@@ -9,6 +9,7 @@
 #include "declaration/controlloperiodi.h"
 #include "platform/ui.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -84,6 +85,16 @@ public:
         QStringList elenco;
         for (const QString &cella : std::as_const(celle))
             elenco << '[' + cella + ']';
+        // A padding cell may hold what the Null repair made of its Null: the same empty cell.
+        QHash<QString, QString> tipi;
+        QSqlQuery info = core::db::exec(
+            core::cnArchivio(), QStringLiteral("SELECT name, type FROM pragma_table_info(?)"),
+            {m_tabella});
+        while (info.next())
+            tipi.insert(info.value(0).toString(), info.value(1).toString());
+        m_riparati = QList<QVariant>(1 + 3 + m_testata.size()); // key, module, audit, header
+        for (qsizetype i = 3 + m_testata.size(); i < celle.size(); ++i)
+            m_riparati << core::valoreRipristinato(tipi.value(celle.at(i))).value_or(QVariant());
         prepara(m_lettura, QStringLiteral("SELECT ") + elenco.join(", ") +
                                QStringLiteral(" FROM [") + m_tabella +
                                QStringLiteral("] WHERE [Key770] = ? ORDER BY [Modulo]"));
@@ -95,12 +106,10 @@ public:
     void ricostruisci(qint32 key)
     {
         QString dataNotata; // set once, from the first row saved by hand with a period
-        const QList<Linea> linee = leggi(key, dataNotata);
+        QList<QVariantList> lette;
+        const QList<Linea> linee = leggi(key, dataNotata, lette);
 
-        core::db::Savepoint sostituzione(core::cnArchivio(),
-                                         QStringLiteral("compatta_dichiarazione"));
-        eseguiCon(m_cancellazione, {key});
-        platform::processEvents();
+        QList<QVariantList> righe;
         const int perModulo = m_ultima - m_prima + 1;
         for (qsizetype inizio = 0; inizio < linee.size(); inizio += perModulo) {
             // The module takes its header cells and audit from the row of its first line.
@@ -115,8 +124,20 @@ public:
                     for (int i = 0; i < m_colonne.size(); ++i)
                         riga << QVariant();
             }
-            eseguiCon(m_scrittura, riga);
+            righe << riga;
         }
+        // A declaration already in order is left as it is: no row of it is written. Its empty
+        // lines may hold what the Null repair, which follows every pass, makes of the Nulls that
+        // a rebuild would write there.
+        if (stesseRighe(righe, lette))
+            return;
+
+        core::db::Savepoint sostituzione(core::cnArchivio(),
+                                         QStringLiteral("compatta_dichiarazione"));
+        eseguiCon(m_cancellazione, {key});
+        platform::processEvents();
+        for (const QVariantList &riga : std::as_const(righe))
+            eseguiCon(m_scrittura, riga);
         sostituzione.release();
     }
 
@@ -136,15 +157,54 @@ private:
             throw core::errors::DbError(query.lastError());
     }
 
-    QList<Linea> leggi(qint32 key, QString &dataNotata)
+    // A stored cell as the rebuild would leave it after the Null repair that follows it.
+    bool stessaCella(qsizetype posizione, const QVariant &nuova, const QVariant &letta) const
+    {
+        if (nuova.isNull() && !letta.isNull()) {
+            const QVariant &riparata = m_riparati.at(posizione);
+            if (riparata.typeId() == QMetaType::QString)
+                return letta.typeId() == QMetaType::QString && letta.toString() == riparata.toString();
+            const bool numero = letta.typeId() == QMetaType::LongLong ||
+                                letta.typeId() == QMetaType::Int ||
+                                letta.typeId() == QMetaType::Double;
+            return riparata.isValid() && numero && letta.toDouble() == 0;
+        }
+        if (nuova.isNull() || letta.isNull())
+            return nuova.isNull() && letta.isNull();
+        return nuova == letta;
+    }
+
+    bool stesseRighe(const QList<QVariantList> &nuove, const QList<QVariantList> &lette) const
+    {
+        if (nuove.size() != lette.size())
+            return false;
+        for (qsizetype r = 0; r < nuove.size(); ++r) {
+            const QVariantList &a = nuove.at(r);
+            const QVariantList &b = lette.at(r);
+            if (a.size() != b.size() || a.size() != m_riparati.size())
+                return false;
+            for (qsizetype i = 0; i < a.size(); ++i)
+                if (!stessaCella(i, a.at(i), b.at(i)))
+                    return false;
+        }
+        return true;
+    }
+
+    // The declaration's lines, and its rows as read (the key first, as they are written).
+    QList<Linea> leggi(qint32 key, QString &dataNotata, QList<QVariantList> &lette)
     {
         QList<Linea> linee;
         eseguiCon(m_lettura, {key});
         const int primaCella = 3 + int(m_testata.size());
+        const int celle = primaCella + (m_ultima - m_prima + 1) * int(m_colonne.size());
         while (m_lettura.next()) {
             platform::processEvents();
             if (m_lettura.value(0).isNull())
                 throw nullNonValido();
+            QVariantList letta{key};
+            for (int i = 0; i < celle; ++i)
+                letta << m_lettura.value(i);
+            lette << letta;
             const QVariant creaz = m_lettura.value(1);
             const QVariant dataVariaz = m_lettura.value(2);
             QVariantList testata;
@@ -201,6 +261,7 @@ private:
     QStringList m_testata;
     QList<int> m_colonne;
     QList<int> m_obbligatorie; // positions in m_colonne
+    QList<QVariant> m_riparati; // per position of a row: what the Null repair writes for a Null
     int m_prima;
     int m_ultima;
     QSqlQuery m_lettura;
