@@ -83,10 +83,9 @@ void pavimentoRicostruzione(sqlite3 *db, const QList<Riscrittura> &riscritture)
         testing::Istruzione(db, "SELECT * FROM [" + r.table + "] ORDER BY [Key770], [Modulo]")
             .esegui();
         testing::Istruzione cancella(db, "DELETE FROM [" + r.table + "] WHERE [Key770] = ?");
-        testing::Istruzione inserisci(db, "INSERT INTO [" + r.table + "] (" +
-                                              r.colonne.join(", ") + ") VALUES (" +
-                                              QStringList(r.colonne.size(), "?").join(", ") +
-                                              ")");
+        testing::Istruzione inserisci(db, "INSERT INTO [" + r.table + "] (" + r.colonne.join(", ") +
+                                              ") VALUES (" +
+                                              QStringList(r.colonne.size(), "?").join(", ") + ")");
         for (auto it = r.dopo.cbegin(); it != r.dopo.cend(); ++it) {
             cancella.esegui({it.key()});
             for (const QVariantList &riga : it.value())

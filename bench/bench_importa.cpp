@@ -47,8 +47,8 @@ void inserisciTutto(sqlite3 *db, const QList<Tabella> &tabelle)
 {
     testing::eseguiC(db, "BEGIN");
     for (const Tabella &t : tabelle) {
-        testing::Istruzione inserisci(db, "INSERT INTO [" + t.nome + "] (" +
-                                              t.colonne.join(", ") + ") VALUES (" +
+        testing::Istruzione inserisci(db, "INSERT INTO [" + t.nome + "] (" + t.colonne.join(", ") +
+                                              ") VALUES (" +
                                               QStringList(t.colonne.size(), "?").join(", ") + ")");
         for (const QVariantList &riga : t.righe)
             inserisci.esegui(riga);

@@ -59,9 +59,9 @@ int main(int argc, char **argv)
     synthetic::generaArchivio(folder.databasePath(), arguments.count, arguments.seed);
     folder.open();
     testing::fornitureOgniTreDichiarazioni(arguments.count);
-    const int rows = core::db::scalar(core::cnArchivio(),
-                                      "SELECT COUNT(*) FROM [770Testa] WHERE [Key770] > 0")
-                         .toInt();
+    const int rows =
+        core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [770Testa] WHERE [Key770] > 0")
+            .toInt();
 
     std::printf("bench_riempimento: %d declarations (seed %u), platform %s\n", arguments.count,
                 arguments.seed, qPrintable(QGuiApplication::platformName()));

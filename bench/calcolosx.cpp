@@ -68,8 +68,8 @@ void pavimento(sqlite3 *db)
     testing::Istruzione aggiorna(db, "UPDATE [770SX] SET " + sets.join(", ") +
                                          " WHERE [Key770] = ? AND [Modulo] = ?");
     while (sqlite3_step(righe.handle()) == SQLITE_ROW)
-        aggiorna.esegui({sqlite3_column_int64(righe.handle(), 0),
-                         sqlite3_column_int64(righe.handle(), 1)});
+        aggiorna.esegui(
+            {sqlite3_column_int64(righe.handle(), 0), sqlite3_column_int64(righe.handle(), 1)});
     sqlite3_reset(righe.handle());
     testing::eseguiC(db, "COMMIT");
 }

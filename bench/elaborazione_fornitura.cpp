@@ -79,8 +79,9 @@ void pavimentoCatena(sqlite3 *db, const SceltaFornitura &scelta, const QByteArra
                                 "] ([keyTestata], [Descrizione], [dataelaborazione], [isv], "
                                 "[ImpeTelem]) VALUES (1, 'BENCH', '2017-06-30 00:00:00', 'I', 1)")
         .esegui();
-    testing::Istruzione dettaglio(db, "INSERT INTO [" + core::columns::TelematicoDettaglio +
-                                          "] ([keyTestata], [DA000000], [Key770]) VALUES (1, ?, ?)");
+    testing::Istruzione dettaglio(db,
+                                  "INSERT INTO [" + core::columns::TelematicoDettaglio +
+                                      "] ([keyTestata], [DA000000], [Key770]) VALUES (1, ?, ?)");
     testing::Istruzione testa(
         db, "UPDATE [" + core::columns::Testa +
                 "] SET [CasellaProspettoST] = ?, [CasellaProspettoSV] = ?, "
@@ -127,10 +128,7 @@ int main(int argc, char **argv)
         QList<QStringList> elenco;
         testing::alterna(
             "list of firms to process", arguments.runs,
-            [&] {
-                return testing::milliseconds(
-                    [&] { elenco = caricaditte(DaElaborare); });
-            },
+            [&] { return testing::milliseconds([&] { elenco = caricaditte(DaElaborare); }); },
             [&] {
                 sqlite3 *db = testing::archivioC();
                 return testing::milliseconds([&] { pavimentoLista(db); });
@@ -165,8 +163,7 @@ int main(int argc, char **argv)
                     static_cast<long long>(elenco.size()),
                     static_cast<long long>(bytes.size() / 1900), utente.messages);
         if (qEnvironmentVariableIsSet("BENCH_KEEP"))
-            QFile::copy(QDir(cartella).filePath("BENCH.text"),
-                        qEnvironmentVariable("BENCH_KEEP"));
+            QFile::copy(QDir(cartella).filePath("BENCH.text"), qEnvironmentVariable("BENCH_KEEP"));
         core::chiudiDatabase();
     } catch (const std::exception &error) {
         platform::setUserInterface(prima);

@@ -101,7 +101,15 @@ protected:
     bool fetchLast() override { return false; }
     int size() override { return m_statement->query.size(); }
     int numRowsAffected() override { return m_statement->query.numRowsAffected(); }
-    QSqlRecord record() const override { return m_statement->query.record(); }
+    QSqlRecord record() const override
+    {
+        // The fields once per run: a lookup by name must not copy the row each time.
+        if (m_record.isEmpty()) {
+            m_record = m_statement->query.record();
+            m_record.clearValues();
+        }
+        return m_record;
+    }
     QVariant lastInsertId() const override
     {
         return isActive() ? m_statement->query.lastInsertId() : QVariant();
@@ -110,6 +118,7 @@ protected:
 
 private:
     StatementPtr m_statement;
+    mutable QSqlRecord m_record;
 };
 
 // A free kept statement for `sql` on `connection`, prepared now when there is none.

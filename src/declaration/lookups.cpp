@@ -50,8 +50,8 @@ QString testo(const QSqlRecord &riga, const char *colonna)
 QString nomeTrimmed(const QSqlRecord &riga, bool soloCognome)
 {
     return nomeDichiarante(riga.value(QStringLiteral("Denominazione")),
-                           riga.value(QStringLiteral("Cognome")), riga.value(QStringLiteral("Nome")),
-                           soloCognome);
+                           riga.value(QStringLiteral("Cognome")),
+                           riga.value(QStringLiteral("Nome")), soloCognome);
 }
 
 // Dates of the supply tables as the list shows them: "dd/mm/yyyy"; a value that is no date

@@ -535,7 +535,8 @@ private slots:
         QFETCH(bool, scritta);
         const int p = core::columns::ProspettoSTErario;
         const int prima = core::columns::firstLine(p);
-        QVariantMap modulo1 = unisci({linea(p, prima, "012016", 5), linea(p, prima + 1, "022016", 5)});
+        QVariantMap modulo1 =
+            unisci({linea(p, prima, "012016", 5), linea(p, prima + 1, "022016", 5)});
         if (caso == "gap")
             modulo1 = unisci({linea(p, prima, "012016", 5), linea(p, prima + 2, "022016", 5)});
         if (caso == "date")
@@ -555,10 +556,10 @@ private slots:
             // The empty lines as the Null repair leaves them, or with a text it would not write.
             core::ripristinaDatabase(false);
             if (caso == "empty texts")
-                core::db::exec(cn(), "UPDATE [770STerario] SET [" +
-                                         core::columns::cell(core::columns::letters(p),
-                                                             prima + 5, 1) +
-                                         "] = ''");
+                core::db::exec(cn(),
+                               "UPDATE [770STerario] SET [" +
+                                   core::columns::cell(core::columns::letters(p), prima + 5, 1) +
+                                   "] = ''");
         }
         const auto righePrima = righe(p, 1);
         sqlite3 *db = core::db::sqliteHandle(cn());

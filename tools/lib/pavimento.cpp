@@ -145,8 +145,8 @@ long long leggiTabelleC(sqlite3 *db, const QStringList &tabelle, const QVariant 
         if (key.isNull()) {
             letti += Istruzione(db, "SELECT * FROM [" + tabella + "]").esegui();
         } else {
-            letti += Istruzione(db, "SELECT * FROM [" + tabella + "] WHERE [Key770] = ?")
-                         .esegui({key});
+            letti +=
+                Istruzione(db, "SELECT * FROM [" + tabella + "] WHERE [Key770] = ?").esegui({key});
         }
     }
     return letti;
