@@ -1,8 +1,10 @@
 // The start-up upgrade and the rebuild of every declaration's payment lines, on a generated
-// archive, each against its floor measured in the same run:
+// archive, each in turn with its floor, written with SQLite's C API:
 //   upgrade floor: one raw read of every value of the six declaration tables;
-//   rebuild floor: one raw read of the three payment tables and a rewrite of all their rows.
-//   avvio_sequenze [N declarations, default 3000] [--seed S]
+//   rebuild floor: one raw read of every row of the three payment tables in module order, and
+//   the declarations that the rebuild changes deleted and their new rows inserted with prepared
+//   statements, in one transaction.
+//   avvio_sequenze [N declarations, default 3000] [--seed S] [--runs R]
 
 #include "app/upgrade.h"
 #include "core/columns.h"
@@ -15,54 +17,82 @@
 #include "platform/ui.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QHash>
 #include <QSqlRecord>
 
 #include <cstdio>
-#include <functional>
 
 using testing::milliseconds;
 using testing::readEverything;
 
 namespace {
 
-// Reads every row of the tables and writes them all back, in one transaction.
-long long rewriteEverything(const QStringList &tables)
+using Righe = QHash<qint64, QList<QVariantList>>; // the rows of each declaration, in module order
+
+Righe righeDi(const QString &table)
 {
-    long long rowsWritten = 0;
-    core::db::Transaction transaction(core::cnArchivio());
-    for (const QString &table : tables) {
-        QList<QVariantList> content;
-        QStringList names;
-        {
-            QSqlQuery rows = core::db::exec(core::cnArchivio(), "SELECT * FROM [" + table + "]");
-            const QSqlRecord record = rows.record();
-            for (int i = 0; i < record.count(); ++i)
-                names << '[' + record.fieldName(i) + ']';
-            while (rows.next()) {
-                QVariantList row;
-                for (int i = 0; i < record.count(); ++i)
-                    row << rows.value(i);
-                content << row;
-            }
-        }
-        core::db::exec(core::cnArchivio(), "DELETE FROM [" + table + "]");
-        QSqlQuery insert(core::cnArchivio());
-        insert.prepare("INSERT INTO [" + table + "] (" + names.join(", ") + ") VALUES (" +
-                       QStringList(names.size(), "?").join(", ") + ')');
-        for (const QVariantList &row : std::as_const(content)) {
-            for (int i = 0; i < row.size(); ++i)
-                insert.bindValue(i, row.at(i));
-            if (!insert.exec())
-                throw core::errors::DbError(insert.lastError());
-            ++rowsWritten;
+    Righe righe;
+    QSqlQuery q = core::db::exec(core::cnArchivio(),
+                                 "SELECT * FROM [" + table + "] ORDER BY [Key770], [Modulo]");
+    const int colonne = q.record().count();
+    while (q.next()) {
+        QVariantList riga;
+        for (int i = 0; i < colonne; ++i)
+            riga << q.value(i);
+        righe[q.value(0).toLongLong()] << riga;
+    }
+    return righe;
+}
+
+// What the rebuild writes: per table, the rows after it of the declarations it changed.
+struct Riscrittura
+{
+    QString table;
+    QStringList colonne;
+    Righe dopo;
+};
+
+QList<Riscrittura> riscrittureDellaRicostruzione(const QStringList &tables)
+{
+    QList<Righe> prima;
+    for (const QString &table : tables)
+        prima << righeDi(table);
+    declaration::checks::compattaQuadri();
+    QList<Riscrittura> riscritture;
+    for (qsizetype t = 0; t < tables.size(); ++t) {
+        Riscrittura r{tables.at(t), {}, {}};
+        const QSqlRecord record = core::cnArchivio().record(tables.at(t));
+        for (int i = 0; i < record.count(); ++i)
+            r.colonne << '[' + record.fieldName(i) + ']';
+        const Righe dopo = righeDi(tables.at(t));
+        for (auto it = dopo.cbegin(); it != dopo.cend(); ++it)
+            if (prima.at(t).value(it.key()) != it.value())
+                r.dopo.insert(it.key(), it.value());
+        riscritture << r;
+    }
+    return riscritture;
+}
+
+// The floor of the rebuild: every row read in module order, and the declarations it changes
+// deleted and written again with prepared statements, in one transaction.
+void pavimentoRicostruzione(sqlite3 *db, const QList<Riscrittura> &riscritture)
+{
+    testing::eseguiC(db, "BEGIN");
+    for (const Riscrittura &r : riscritture) {
+        testing::Istruzione(db, "SELECT * FROM [" + r.table + "] ORDER BY [Key770], [Modulo]")
+            .esegui();
+        testing::Istruzione cancella(db, "DELETE FROM [" + r.table + "] WHERE [Key770] = ?");
+        testing::Istruzione inserisci(db, "INSERT INTO [" + r.table + "] (" + r.colonne.join(", ") +
+                                              ") VALUES (" +
+                                              QStringList(r.colonne.size(), "?").join(", ") + ")");
+        for (auto it = r.dopo.cbegin(); it != r.dopo.cend(); ++it) {
+            cancella.esegui({it.key()});
+            for (const QVariantList &riga : it.value())
+                inserisci.esegui(riga);
         }
     }
-    transaction.commit();
-    return rowsWritten;
+    testing::eseguiC(db, "COMMIT");
 }
 
 } // namespace
@@ -71,9 +101,6 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const testing::BenchArguments arguments = testing::benchArguments(app.arguments().mid(1));
-    const int count = arguments.count;
-    const quint32 seed = arguments.seed;
-
     testing::SilentUi ui;
     platform::setUserInterface(&ui);
     try {
@@ -82,27 +109,44 @@ int main(int argc, char **argv)
         const QStringList payments{core::columns::STErario, core::columns::STRegioni,
                                    core::columns::SVComuni};
         const int rows = testing::righeDi(payments);
-        std::printf("archive: %d declarations (seed %u), %d payment module rows, generated in "
-                    "%.0f ms\n",
-                    count, seed, rows, generated);
+        std::printf("avvio_sequenze: %d declarations (seed %u), %d payment module rows, "
+                    "generated in %.0f ms\n",
+                    arguments.count, arguments.seed, rows, generated);
+        folder.close();
+        const QString generato = folder.file("generato.mdb");
+        QFile::copy(folder.databasePath(), generato);
 
-        long long values = 0;
-        const double upgradeFloor =
-            milliseconds([&] { values = readEverything(core::columns::declarationTables()); });
-        const double upgrade = milliseconds([] { app::aggiornaStruttura(); });
-        const double upgradeAgain = milliseconds([] { app::aggiornaStruttura(); });
-        std::printf("start-up upgrade:   %8.1f ms (again: %.1f ms); floor, raw read of %lld "
-                    "values: %.1f ms\n",
-                    upgrade, upgradeAgain, values, upgradeFloor);
-
-        long long written = 0;
-        const double rebuildFloor = milliseconds([&] { written = rewriteEverything(payments); });
-        bool ok = false;
-        const double rebuild = milliseconds([&] { ok = declaration::checks::compattaQuadri(); });
-        std::printf("compattaQuadri:     %8.1f ms (%s); floor, raw read and rewrite of %lld "
-                    "rows: %.1f ms\n",
-                    rebuild, ok ? "ok" : "FAILED", written, rebuildFloor);
-        std::printf("messages shown: %d\n", ui.messages);
+        // Every run starts from the generated archive.
+        testing::alterna(
+            "start-up upgrade", arguments.runs,
+            [&] {
+                testing::ripristinaArchivio(folder, generato);
+                return milliseconds([] { app::aggiornaStruttura(); });
+            },
+            [&] {
+                testing::ripristinaArchivio(folder, generato);
+                return milliseconds([] { readEverything(core::columns::declarationTables()); });
+            });
+        testing::ripristinaArchivio(folder, generato);
+        const QList<Riscrittura> riscritture = riscrittureDellaRicostruzione(payments);
+        qsizetype riscritte = 0;
+        for (const Riscrittura &r : riscritture)
+            riscritte += r.dopo.size();
+        bool ok = true;
+        testing::alterna(
+            "compattaQuadri", arguments.runs,
+            [&] {
+                testing::ripristinaArchivio(folder, generato);
+                return milliseconds([&] { ok = declaration::checks::compattaQuadri() && ok; });
+            },
+            [&] {
+                testing::ripristinaArchivio(folder, generato);
+                sqlite3 *db = testing::archivioC();
+                return milliseconds([&] { pavimentoRicostruzione(db, riscritture); });
+            });
+        std::printf("  compattaQuadri %s, %lld declarations of a table rewritten, messages shown: "
+                    "%d\n",
+                    ok ? "ok" : "FAILED", static_cast<long long>(riscritte), ui.messages);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "avvio_sequenze: %s\n", error.what());
         return 1;

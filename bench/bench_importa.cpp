@@ -1,8 +1,8 @@
-// Imports the supply file of a generated archive of 3,000 declarations into an empty archive and
-// compares the time with its floor, measured in the same run: one prepared-statement insert of
-// the same rows (every row the import wrote, all its columns) into another empty archive. The
-// same file imported a second time, where every declaration is replaced, is measured too.
-//   bench_importa [N] [--seed S] (default 3000, seed 1)
+// bench_importa [N] [--seed S] [--runs R]: imports the supply file of a generated archive of N
+// declarations (default 3,000) into an empty archive, with the tidying after it (what the user
+// waits for), in turn with its floor, written with SQLite's C API: the file read, and every row
+// that the import left (all its columns) inserted with one prepared statement per table into
+// another empty archive, in one transaction.
 
 #include "core/columns.h"
 #include "declaration/importazione.h"
@@ -10,15 +10,11 @@
 #include "lib/fornitura_generata.h"
 
 #include <QCoreApplication>
-#include <QSqlError>
 #include <QSqlRecord>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
-
-constexpr int Rounds = 2;
 
 struct Tabella
 {
@@ -32,9 +28,7 @@ QList<Tabella> leggiTutto()
     QList<Tabella> tabelle;
     for (const QString &nome : core::columns::declarationTables()) {
         Tabella t{nome, {}, {}};
-        QSqlQuery q(core::cnArchivio());
-        q.setForwardOnly(true);
-        q.exec("SELECT * FROM [" + nome + "]");
+        QSqlQuery q = core::db::exec(core::cnArchivio(), "SELECT * FROM [" + nome + "]");
         const QSqlRecord record = q.record();
         for (int i = 0; i < record.count(); ++i)
             t.colonne << "[" + record.fieldName(i) + "]";
@@ -49,25 +43,17 @@ QList<Tabella> leggiTutto()
     return tabelle;
 }
 
-// The floor: the same rows, one prepared insert per table, in one transaction.
-void inserisciTutto(const QList<Tabella> &tabelle)
+void inserisciTutto(sqlite3 *db, const QList<Tabella> &tabelle)
 {
-    core::db::Transaction transazione(core::cnArchivio());
+    testing::eseguiC(db, "BEGIN");
     for (const Tabella &t : tabelle) {
-        QSqlQuery q(core::cnArchivio());
-        QStringList segnaposti;
-        for (qsizetype i = 0; i < t.colonne.size(); ++i)
-            segnaposti << "?";
-        q.prepare("INSERT INTO [" + t.nome + "] (" + t.colonne.join(", ") + ") VALUES (" +
-                  segnaposti.join(", ") + ")");
-        for (const QVariantList &riga : t.righe) {
-            for (int i = 0; i < riga.size(); ++i)
-                q.bindValue(i, riga.at(i));
-            if (!q.exec())
-                throw core::db::DbError(q.lastError());
-        }
+        testing::Istruzione inserisci(db, "INSERT INTO [" + t.nome + "] (" + t.colonne.join(", ") +
+                                              ") VALUES (" +
+                                              QStringList(t.colonne.size(), "?").join(", ") + ")");
+        for (const QVariantList &riga : t.righe)
+            inserisci.esegui(riga);
     }
-    transazione.commit();
+    testing::eseguiC(db, "COMMIT");
 }
 
 } // namespace
@@ -88,45 +74,39 @@ int main(int argc, char **argv)
         const QByteArray bytes = testing::scriviFornituraCompleta(file);
         origine.close();
 
-        double best = -1, bestFloor = -1, bestAgain = -1, riordino = 0;
+        std::printf("importa: %d declarations (seed %u), %lld records\n", arguments.count,
+                    arguments.seed, static_cast<long long>(bytes.size() / 1900));
         declaration::supply::EsitoImportazione esito;
-        qsizetype righe = 0;
-        for (int round = 0; round < Rounds; ++round) {
-            QList<Tabella> tabelle;
-            {
+        QList<Tabella> tabelle;
+        testing::alterna(
+            "import and tidy", arguments.runs,
+            [&] {
                 testing::ProgramFolder vuoto;
                 vuoto.open();
-                const double ms = testing::milliseconds(
-                    [&] { esito = declaration::supply::importaFile(file, {}); });
-                best = best < 0 ? ms : std::min(best, ms);
-                tabelle = leggiTutto();
-                const double again = testing::milliseconds(
-                    [&] { esito = declaration::supply::importaFile(file, {}); });
-                bestAgain = bestAgain < 0 ? again : std::min(bestAgain, again);
-                riordino =
-                    testing::milliseconds([] { declaration::supply::riordinaDopoImportazione(); });
-            }
-            righe = 0;
-            for (const Tabella &t : tabelle)
-                righe += t.righe.size();
-            testing::ProgramFolder pavimento;
-            pavimento.open();
-            const double floor = testing::milliseconds([&] { inserisciTutto(tabelle); });
-            bestFloor = bestFloor < 0 ? floor : std::min(bestFloor, floor);
-        }
-        std::printf("importa: %d declarations, %lld records, %lld rows written, %d firms imported\n",
-                    arguments.count, static_cast<long long>(bytes.size() / 1900),
-                    static_cast<long long>(righe), esito.ditteImportate);
-        std::printf("  import (readers)  %8.1f ms (best of %d)\n", best, Rounds);
-        std::printf("  floor             %8.1f ms (one prepared insert of the same rows)\n",
-                    bestFloor);
-        std::printf("  ratio             %8.2f\n", best / bestFloor);
-        std::printf("  imported again    %8.1f ms (best of %d; every declaration replaced), ratio "
-                    "%.2f\n",
-                    bestAgain, Rounds, bestAgain / bestFloor);
-        std::printf("  tidying after it  %8.1f ms (Null repair, purge, SX, rebuild; not in the "
-                    "ratio)\n",
-                    riordino);
+                const double ms = testing::milliseconds([&] {
+                    esito = declaration::supply::importaFile(file, {});
+                    declaration::supply::riordinaDopoImportazione();
+                });
+                if (tabelle.isEmpty())
+                    tabelle = leggiTutto();
+                return ms;
+            },
+            [&] {
+                testing::ProgramFolder vuoto;
+                vuoto.open();
+                sqlite3 *db = testing::archivioC();
+                return testing::milliseconds([&] {
+                    QFile letto(file);
+                    letto.open(QIODevice::ReadOnly);
+                    (void)letto.readAll();
+                    inserisciTutto(db, tabelle);
+                });
+            });
+        qsizetype righe = 0;
+        for (const Tabella &t : tabelle)
+            righe += t.righe.size();
+        std::printf("  %lld rows written, %d firms imported\n", static_cast<long long>(righe),
+                    esito.ditteImportate);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "importa bench: %s\n", error.what());
         return 1;

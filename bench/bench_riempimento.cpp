@@ -1,11 +1,12 @@
-// bench_riempimento [N] [--seed S]: the register's list on a generated archive of N declarations
-// (30,000 unless given), every third in a supply. Measures, against the raw read of the same rows
-// in the same run: the fill while the register loads hidden, and the refill of the shown register
-// by "Tutti". Peak memory is the growth of the resident set over each phase.
+// bench_riempimento [N] [--seed S] [--runs R]: the register's list on a generated archive of N
+// declarations (30,000 unless given), every third in a supply. Measures, in turn with the raw
+// read of the same rows (below): the fill while the register loads hidden, and the refill of the
+// shown register by "Tutti".
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (e.g. under xvfb-run).
 
 #include "core/database.h"
 #include "core/db.h"
+#include "lib/bench.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
@@ -13,76 +14,33 @@
 #include "support/scripted_ui.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTableWidget>
 
-#include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <functional>
-#include <string>
-#include <vector>
 
 namespace {
 
-// Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
-long statusKb(const char *field)
+// The floor, with SQLite's C API: the rows the register lists, and the supply numbers and headers
+// of their statuses, read raw in one transaction.
+long long pavimento(sqlite3 *db)
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0)
-            return std::stol(line.substr(prefix.size()));
-    return -1;
-}
-
-// Resets the high-water mark of the resident set to the current resident set.
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-struct Figure
-{
-    double milliseconds = 0;
-    double peakMb = 0;
-};
-
-// The best of `runs` timings, and the largest growth of the resident set over a run.
-Figure measure(int runs, const std::function<void()> &work)
-{
-    Figure figure{1e300, 0};
-    for (int i = 0; i < runs; ++i) {
-        const long before = statusKb("VmRSS");
-        resetPeak();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        figure.milliseconds = std::min<double>(figure.milliseconds, timer.nsecsElapsed() / 1e6);
-        figure.peakMb = std::max(figure.peakMb, (statusKb("VmHWM") - before) / 1024.0);
-    }
-    return figure;
-}
-
-// The floor: the rows the register lists, read as plainly as they can be.
-int rawRead()
-{
-    QSqlQuery query = core::db::exec(
-        core::cnArchivio(), "SELECT [Key770], [NumInvio], [CodFiscDichiarante], "
-                            "[Denominazione], [Cognome], [Nome], [Tipodit] FROM [770Testa] "
-                            "WHERE [Key770] > 0 ORDER BY [Key770]");
-    int rows = 0;
-    while (query.next()) {
-        for (int i = 0; i < 7; ++i)
-            (void)query.value(i).toString();
-        ++rows;
-    }
-    return rows;
+    testing::eseguiC(db, "BEGIN");
+    long long letti =
+        testing::Istruzione(db, "SELECT [Key770], [NumInvio], [CodFiscDichiarante], "
+                                "[Denominazione], [Cognome], [Nome], [Tipodit] FROM [770Testa] "
+                                "WHERE [Key770] > 0 ORDER BY [Key770]")
+            .esegui();
+    letti += testing::Istruzione(db, "SELECT [Key770], [keyTestata] FROM [TelematicoDettaglio] "
+                                     "ORDER BY [Key770], [keyTestata]")
+                 .esegui();
+    letti += testing::Istruzione(db, "SELECT [keyTestata], [Descrizione], [dataelaborazione], "
+                                     "[dataInvio] FROM [TelematicoTestata]")
+                 .esegui();
+    testing::eseguiC(db, "COMMIT");
+    return letti;
 }
 
 } // namespace
@@ -92,52 +50,50 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QStringList arguments = app.arguments().mid(1);
-    quint32 seed = 2017;
-    if (const qsizetype at = arguments.indexOf("--seed"); at >= 0 && at + 1 < arguments.size()) {
-        seed = arguments.at(at + 1).toUInt();
-        arguments.remove(at, 2);
-    }
-    const int count = arguments.isEmpty() ? 30000 : arguments.first().toInt();
+    const testing::BenchArguments arguments =
+        testing::benchArguments(app.arguments().mid(1), 30000, 2017);
 
     testing::ScriptedUi ui; // any message would be a failure of the fill
     testing::ProgramFolder folder;
     QFile::remove(folder.databasePath());
-    synthetic::generaArchivio(folder.databasePath(), count, seed);
+    synthetic::generaArchivio(folder.databasePath(), arguments.count, arguments.seed);
     folder.open();
-    testing::fornitureOgniTreDichiarazioni(count);
+    testing::fornitureOgniTreDichiarazioni(arguments.count);
+    const int rows =
+        core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [770Testa] WHERE [Key770] > 0")
+            .toInt();
 
-    int rows = 0;
-    const Figure floor = measure(5, [&] { rows = rawRead(); });
-
+    std::printf("bench_riempimento: %d declarations (seed %u), platform %s\n", arguments.count,
+                arguments.seed, qPrintable(QGuiApplication::platformName()));
     int listed = 0;
-    const Figure hidden = measure(3, [&] {
-        registry::frmScelta770 form; // the list fills while the form loads, not yet shown
-        listed = form.findChild<QTableWidget *>("grid770")->rowCount();
-    });
+    testing::alterna(
+        "register open (hidden fill)", arguments.runs,
+        [&] {
+            return testing::milliseconds([&] {
+                registry::frmScelta770 form; // the list fills while the form loads, not yet shown
+                listed = form.findChild<QTableWidget *>("grid770")->rowCount();
+            });
+        },
+        [&] { return testing::milliseconds([] { pavimento(testing::archivioC()); }); });
 
     auto *form = new registry::frmScelta770;
     form->show();
     QApplication::processEvents();
     auto *tutti = form->findChild<QPushButton *>("cmdTutti");
-    const Figure visible = measure(5, [&] {
-        tutti->click();
-        QApplication::processEvents();
-    });
+    testing::alterna(
+        "register refill (\"Tutti\")", arguments.runs,
+        [&] {
+            return testing::milliseconds([&] {
+                tutti->click();
+                QApplication::processEvents();
+            });
+        },
+        [&] { return testing::milliseconds([] { pavimento(testing::archivioC()); }); });
     const int relisted = form->findChild<QTableWidget *>("grid770")->rowCount();
     const QString counter = form->findChild<QLabel *>("lbCont")->text();
     delete form;
-
-    std::printf("bench_riempimento: %d declarations (seed %u), platform %s\n", count, seed,
-                qPrintable(QGuiApplication::platformName()));
-    std::printf("  raw read (floor)   %9.1f ms  %6.1f MB  %d rows\n", floor.milliseconds,
-                floor.peakMb, rows);
-    std::printf("  hidden fill        %9.1f ms  %6.1f MB  x%.1f of the floor, %d rows\n",
-                hidden.milliseconds, hidden.peakMb, hidden.milliseconds / floor.milliseconds,
-                listed);
-    std::printf("  visible refill     %9.1f ms  %6.1f MB  x%.1f of the floor, %d rows, \"%s\"\n",
-                visible.milliseconds, visible.peakMb, visible.milliseconds / floor.milliseconds,
-                relisted, qPrintable(counter));
+    std::printf("  %d rows, %d listed, %d listed again, \"%s\"\n", rows, listed, relisted,
+                qPrintable(counter));
     if (!ui.allConsumed()) {
         std::fprintf(stderr, "unexpected: %s\n", qPrintable(ui.pendingDescription()));
         return 1;

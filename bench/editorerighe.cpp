@@ -12,6 +12,7 @@
 #include "pages/sv/frmpagsv.h"
 
 #include <QApplication>
+#include <QSqlRecord>
 
 #include <algorithm>
 #include <cstdio>

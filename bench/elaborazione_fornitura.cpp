@@ -1,14 +1,17 @@
-// elaborazione_fornitura [N] [--seed S]: processing a supply of every declaration of a generated
-// archive of N declarations (default 3,000) through the chain of the telematic screen (access
-// code, checks, Null repair, periods, purge of empty modules, supply rows and file; every question
-// answered by a stand-in), and loading the list of firms to process, each against its floor in the
-// same run: a raw read of the rows the chain reads plus a raw write of the file's bytes.
+// elaborazione_fornitura [N] [--seed S] [--runs R]: processing a supply of every declaration of a
+// generated archive of N declarations (default 3,000) through the chain of the telematic screen
+// (access code, checks, Null repair, periods, purge of empty modules, supply rows and file; every
+// question answered by a stand-in), and loading the list of firms to process, each in turn with
+// its floor, written with SQLite's C API:
+//   list floor: the same rows and columns read raw, and the contacts;
+//   chain floor: in one transaction, every value of the six declaration tables read, the supply's
+//   rows inserted and each front page updated with prepared statements, and the file's bytes
+//   written and synced.
 
 #include "core/columns.h"
 #include "core/globals.h"
 #include "declaration/elaborazionefornitura.h"
 #include "declaration/elencoditte.h"
-#include "declaration/lookups.h"
 #include "lib/bench.h"
 #include "lib/programfolder.h"
 
@@ -28,6 +31,69 @@ public:
         return {testing::ProgramFolder::codiceAccesso, true};
     }
 };
+
+using namespace declaration::supply;
+
+SceltaFornitura sceltaDi(const QList<QStringList> &elenco, const QString &cartella)
+{
+    SceltaFornitura scelta;
+    for (const QStringList &riga : elenco)
+        scelta.ditte << SceltaFornitura::Ditta{riga.at(ColKey770).toInt(),
+                                               riga.at(ColNumInvio).toInt(), riga.at(ColCodFisc)};
+    scelta.cfIntermediario = "RSSMRA80A01H501U";
+    scelta.descrizione = "BENCH";
+    scelta.dataImpegno = QDate(2017, 6, 30);
+    scelta.cartella = cartella;
+    return scelta;
+}
+
+QString presente(const QString &tabella)
+{
+    return "EXISTS (SELECT 1 FROM [" + tabella + "] p WHERE p.[Key770] = t.[Key770])";
+}
+
+long long pavimentoLista(sqlite3 *db)
+{
+    testing::Istruzione conta(db, "SELECT COUNT(*) FROM [" + core::columns::Testa + "]");
+    testing::Istruzione righe(
+        db, "SELECT t.[Key770], " + presente(core::columns::STErario) + ", " +
+                presente(core::columns::STRegioni) + ", " + presente(core::columns::SVComuni) +
+                ", " + presente(core::columns::SX) +
+                ", t.[CodFiscDichiarante], t.[NumInvio], t.[Denominazione], t.[Cognome], "
+                "t.[Nome] FROM [" +
+                core::columns::Testa + "] t WHERE NOT EXISTS (SELECT 1 FROM [" +
+                core::columns::TelematicoDettaglio +
+                "] d WHERE d.[Key770] = t.[Key770]) ORDER BY t.[Key770]");
+    testing::Istruzione contatti(db, "SELECT [cditta], [Cellula], [email] FROM [" +
+                                         core::columns::Ditte + "]");
+    return conta.esegui() + righe.esegui() + contatti.esegui();
+}
+
+void pavimentoCatena(sqlite3 *db, const SceltaFornitura &scelta, const QByteArray &bytes,
+                     const QString &file)
+{
+    testing::eseguiC(db, "BEGIN");
+    for (const QString &tabella : core::columns::declarationTables())
+        testing::Istruzione(db, "SELECT * FROM [" + tabella + "] ORDER BY [Key770]").esegui();
+    testing::Istruzione(db, "INSERT INTO [" + core::columns::TelematicoTestata +
+                                "] ([keyTestata], [Descrizione], [dataelaborazione], [isv], "
+                                "[ImpeTelem]) VALUES (1, 'BENCH', '2017-06-30 00:00:00', 'I', 1)")
+        .esegui();
+    testing::Istruzione dettaglio(db,
+                                  "INSERT INTO [" + core::columns::TelematicoDettaglio +
+                                      "] ([keyTestata], [DA000000], [Key770]) VALUES (1, ?, ?)");
+    testing::Istruzione testa(
+        db, "UPDATE [" + core::columns::Testa +
+                "] SET [CasellaProspettoST] = ?, [CasellaProspettoSV] = ?, "
+                "[CasellaProspettoSX] = ?, [CasellaProspettoSY] = ?, [firmaInca] = '1', "
+                "[codFiscInca] = ?, [dataimpegno] = ? WHERE [Key770] = ?");
+    for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
+        dettaglio.esegui({ditta.codFisc, ditta.key770});
+        testa.esegui({"1", "1", "1", "1", scelta.cfIntermediario, "30062017", ditta.key770});
+    }
+    testing::eseguiC(db, "COMMIT");
+    testing::scriviFile(file, bytes, true);
+}
 
 } // namespace
 
@@ -50,51 +116,54 @@ int main(int argc, char **argv)
                            "VALUES (1, 'C', 'CAF BENCH', 'RSSMRA80A01H501U', '123')");
         core::db::exec(cn, "UPDATE [770Testa] SET [impegnotrasm] = '1', [DichiarCorrett] = "
                            "CASE WHEN [NumInvio] > 0 THEN 1 ELSE 0 END, [DichiarIntegr] = 0");
+        folder.close();
+        const QString generato = folder.file("generato.mdb");
+        QFile::copy(folder.databasePath(), generato);
+        testing::ripristinaArchivio(folder, generato);
+        const QString cartella = QDir(folder.path()).filePath("770S17");
+        QDir().mkpath(cartella);
 
+        std::printf("elaborazione_fornitura: %d declarations (seed %u)\n", arguments.count,
+                    arguments.seed);
         QList<QStringList> elenco;
-        const double lista = testing::milliseconds(
-            [&] { elenco = declaration::supply::caricaditte(declaration::supply::DaElaborare); });
-        declaration::supply::SceltaFornitura scelta;
-        for (const QStringList &riga : elenco)
-            scelta.ditte << declaration::supply::SceltaFornitura::Ditta{
-                riga.at(declaration::supply::ColKey770).toInt(),
-                riga.at(declaration::supply::ColNumInvio).toInt(),
-                riga.at(declaration::supply::ColCodFisc)};
-        scelta.cfIntermediario = "RSSMRA80A01H501U";
-        scelta.descrizione = "BENCH";
-        scelta.dataImpegno = QDate(2017, 6, 30);
-        scelta.cartella = QDir(folder.path()).filePath("770S17");
-        QDir().mkpath(scelta.cartella);
+        testing::alterna(
+            "list of firms to process", arguments.runs,
+            [&] { return testing::milliseconds([&] { elenco = caricaditte(DaElaborare); }); },
+            [&] {
+                sqlite3 *db = testing::archivioC();
+                return testing::milliseconds([&] { pavimentoLista(db); });
+            });
+        const SceltaFornitura scelta = sceltaDi(elenco, cartella);
 
-        declaration::supply::ElaborazioneFornitura elaborazione;
-        declaration::supply::EsitoElaborazione esito =
-            declaration::supply::EsitoElaborazione::Rifiutata;
-        const double catena = testing::milliseconds([&] { esito = elaborazione.cmelabo(scelta); });
-        if (esito != declaration::supply::EsitoElaborazione::Terminata)
-            throw std::runtime_error("the supply was not completed");
-        QFile file(QDir(scelta.cartella).filePath("BENCH.text"));
-        file.open(QIODevice::ReadOnly);
-        const QByteArray bytes = file.readAll();
-
-        const QStringList tabelle{core::columns::Testa,    core::columns::SX,
-                                  core::columns::STErario, core::columns::STRegioni,
-                                  core::columns::SVComuni, core::columns::SY};
-        const double pavimento = testing::milliseconds([&] {
-            testing::readEverything(tabelle);
-            QFile grezzo(QDir(folder.path()).filePath("grezzo.text"));
-            grezzo.open(QIODevice::WriteOnly);
-            grezzo.write(bytes);
-        });
-        const double pavimentoLista =
-            testing::milliseconds([&] { testing::readEverything({core::columns::Testa}); });
-        std::printf("elaborazione_fornitura: %d declarations, %lld listed, %lld records, "
-                    "%d messages answered\n",
-                    arguments.count, static_cast<long long>(elenco.size()),
+        QByteArray bytes;
+        testing::alterna(
+            "supply through the chain", arguments.runs,
+            [&] {
+                testing::ripristinaArchivio(folder, generato);
+                QFile::remove(QDir(cartella).filePath("BENCH.text"));
+                ElaborazioneFornitura elaborazione;
+                EsitoElaborazione esito = EsitoElaborazione::Rifiutata;
+                const double ms =
+                    testing::milliseconds([&] { esito = elaborazione.cmelabo(scelta); });
+                if (esito != EsitoElaborazione::Terminata)
+                    throw std::runtime_error("the supply was not completed");
+                QFile file(QDir(cartella).filePath("BENCH.text"));
+                file.open(QIODevice::ReadOnly);
+                bytes = file.readAll();
+                return ms;
+            },
+            [&] {
+                testing::ripristinaArchivio(folder, generato);
+                sqlite3 *db = testing::archivioC();
+                return testing::milliseconds([&] {
+                    pavimentoCatena(db, scelta, bytes, QDir(cartella).filePath("grezzo.text"));
+                });
+            });
+        std::printf("  %lld listed, %lld records, %d messages answered\n",
+                    static_cast<long long>(elenco.size()),
                     static_cast<long long>(bytes.size() / 1900), utente.messages);
-        std::printf("  supply through the chain %9.1f ms   floor %8.1f ms   ratio %6.2f\n", catena,
-                    pavimento, catena / pavimento);
-        std::printf("  list of firms to process %9.1f ms   floor %8.1f ms   ratio %6.2f\n", lista,
-                    pavimentoLista, lista / pavimentoLista);
+        if (qEnvironmentVariableIsSet("BENCH_KEEP"))
+            QFile::copy(QDir(cartella).filePath("BENCH.text"), qEnvironmentVariable("BENCH_KEEP"));
         core::chiudiDatabase();
     } catch (const std::exception &error) {
         platform::setUserInterface(prima);

@@ -183,6 +183,7 @@ void closeConnection(const QString &connectionName)
 {
     if (!QSqlDatabase::contains(connectionName))
         return;
+    core::db::forgetStatements(connectionName);
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         if (db.isOpen())
@@ -227,7 +228,11 @@ bool apriDatabaseStampe()
         return false;
     }
     try {
-        openExisting(kStampe, path, core::schema::reportTables());
+        const QSqlDatabase stampe = openExisting(kStampe, path, core::schema::reportTables());
+        // A scratch copy made afresh at every start: nothing in it has to outlive a crash, so
+        // its writes need not wait for the disk.
+        core::db::exec(stampe, QStringLiteral("PRAGMA synchronous = OFF"));
+        core::db::exec(stampe, QStringLiteral("PRAGMA journal_mode = MEMORY"));
         return true;
     } catch (const std::exception &error) {
         platform::msgBox(core::errors::numeroEDescrizione(error, QStringLiteral(" ")));

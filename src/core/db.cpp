@@ -3,27 +3,182 @@
 
 #include "core/values.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlRecord>
+#include <QSqlResult>
 #include <QUuid>
 
 #include <exception>
+#include <memory>
 
 namespace core::db {
+
+namespace {
+
+// One prepared statement of a connection, kept for the next call with the same SQL text.
+struct Statement
+{
+    QSqlQuery query;
+    bool leased = false;
+};
+using StatementPtr = std::shared_ptr<Statement>;
+
+// Per connection name: the statements by SQL text. A few per text, for a query run again while
+// a caller still reads an earlier one (a lookup inside a loop over the same lookup).
+struct StatementCache
+{
+    QMutex mutex;
+    QHash<QString, QHash<QString, QList<StatementPtr>>> byConnection;
+};
+constexpr qsizetype StatementsPerText = 4;
+constexpr qsizetype TextsPerConnection = 400;
+
+StatementCache &statementCache()
+{
+    static StatementCache cache;
+    return cache;
+}
+
+// A statement closed under the cache (its connection closed or reopened) has lost its handle.
+bool isFinalized(const QSqlQuery &query)
+{
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    return !handle.isValid() || *static_cast<void *const *>(handle.constData()) == nullptr;
+}
+
+// What exec() hands out: the rows of a kept statement, read through it. When the caller's last
+// copy goes, the statement is reset (no read lock is left behind) and free for the next call.
+class LeasedResult : public QSqlResult
+{
+public:
+    explicit LeasedResult(StatementPtr statement)
+        : QSqlResult(statement->query.driver())
+        , m_statement(std::move(statement))
+    {
+        setForwardOnly(true);
+    }
+    ~LeasedResult() override
+    {
+        m_statement->query.finish();
+        m_statement->leased = false;
+    }
+    LeasedResult(const LeasedResult &) = delete;
+    LeasedResult &operator=(const LeasedResult &) = delete;
+
+    QVariant handle() const override { return m_statement->query.result()->handle(); }
+
+    // Runs the kept statement with `values`; the rows are then read through this result.
+    bool run(const QVariantList &values)
+    {
+        QSqlQuery &query = m_statement->query;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            query.bindValue(int(i), values.at(i));
+        const bool ok = query.exec();
+        setQuery(query.lastQuery());
+        setSelect(query.isSelect());
+        setActive(query.isActive());
+        setAt(QSql::BeforeFirstRow);
+        setLastError(query.lastError());
+        return ok;
+    }
+
+protected:
+    QVariant data(int field) override { return m_statement->query.value(field); }
+    bool isNull(int field) override { return m_statement->query.isNull(field); }
+    bool reset(const QString &) override { return false; }
+    bool fetch(int index) override { return index == at() + 1 && fetchNext(); }
+    bool fetchFirst() override { return at() == QSql::BeforeFirstRow && fetchNext(); }
+    bool fetchNext() override
+    {
+        if (!m_statement->query.next())
+            return false;
+        setAt(at() == QSql::BeforeFirstRow ? 0 : at() + 1);
+        return true;
+    }
+    bool fetchLast() override { return false; }
+    int size() override { return m_statement->query.size(); }
+    int numRowsAffected() override { return m_statement->query.numRowsAffected(); }
+    QSqlRecord record() const override
+    {
+        // The fields once per run: a lookup by name must not copy the row each time.
+        if (m_record.isEmpty()) {
+            m_record = m_statement->query.record();
+            m_record.clearValues();
+        }
+        return m_record;
+    }
+    QVariant lastInsertId() const override
+    {
+        return isActive() ? m_statement->query.lastInsertId() : QVariant();
+    }
+    void detachFromResultSet() override { m_statement->query.finish(); }
+
+private:
+    StatementPtr m_statement;
+    mutable QSqlRecord m_record;
+};
+
+// A free kept statement for `sql` on `connection`, prepared now when there is none.
+StatementPtr statementFor(const QSqlDatabase &connection, const QString &sql)
+{
+    StatementCache &cache = statementCache();
+    {
+        QMutexLocker lock(&cache.mutex);
+        auto &texts = cache.byConnection[connection.connectionName()];
+        StatementPtr free;
+        for (const StatementPtr &statement : texts.value(sql))
+            if (!statement->leased) {
+                free = statement;
+                break;
+            }
+        if (free && isFinalized(free->query)) {
+            texts.clear(); // the connection was closed since: nothing kept holds
+        } else if (free) {
+            free->leased = true;
+            return free;
+        }
+    }
+    auto statement = std::make_shared<Statement>(Statement{QSqlQuery(connection), true});
+    statement->query.setForwardOnly(true);
+    if (!statement->query.prepare(sql))
+        throw DbError(statement->query.lastError());
+    QMutexLocker lock(&cache.mutex);
+    auto &texts = cache.byConnection[connection.connectionName()];
+    if (texts.size() >= TextsPerConnection)
+        texts.clear(); // statements in use live on with their callers
+    QList<StatementPtr> &kept = texts[sql];
+    if (kept.size() < StatementsPerText)
+        kept.append(statement);
+    return statement;
+}
+
+} // namespace
 
 QSqlQuery exec(const QSqlDatabase &connection, const QString &sql, const QVariantList &values)
 {
     if (!connection.isOpen())
         throw DbError(core::errors::Unspecified, QStringLiteral("Database non aperto"));
-    QSqlQuery query(connection);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw DbError(query.lastError());
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec())
+    auto *result = new LeasedResult(statementFor(connection, sql));
+    QSqlQuery query(result); // frees the statement on every way out
+    if (!result->run(values))
         throw DbError(query.lastError());
     return query;
+}
+
+void forgetStatements(const QString &connectionName)
+{
+    StatementCache &cache = statementCache();
+    QHash<QString, QList<StatementPtr>> dropped; // destroyed outside the lock
+    QMutexLocker lock(&cache.mutex);
+    dropped = cache.byConnection.take(connectionName);
+    lock.unlock();
+    for (auto &kept : dropped)
+        for (const StatementPtr &statement : std::as_const(kept))
+            if (!statement->leased)
+                statement->query.finish();
 }
 
 QString insertSql(const QString &table, const QStringList &columns)
@@ -67,6 +222,7 @@ void withFile(const QString &path, const std::function<void(QSqlDatabase &)> &wo
         } catch (...) {
             failure = std::current_exception();
         }
+        forgetStatements(name);
         connection.close();
     }
     QSqlDatabase::removeDatabase(name);

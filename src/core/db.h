@@ -17,8 +17,13 @@ namespace core::db {
 
 using core::errors::DbError;
 
-// Prepares `sql`, binds `values` in order, executes it; throws DbError on failure.
+// Binds `values` in order to the statement `sql` and executes it; throws DbError on failure.
+// The statement is prepared once per connection and kept: the query returned reads its rows,
+// and the statement is free for the next call when the last copy of the query is gone.
 QSqlQuery exec(const QSqlDatabase &connection, const QString &sql, const QVariantList &values = {});
+
+// Drops the statements kept for the connection; before it is closed or reopened.
+void forgetStatements(const QString &connectionName);
 
 // "INSERT INTO [table] ([a], [b]) VALUES (?, ?)" for names of the program's own lists.
 QString insertSql(const QString &table, const QStringList &columns);

@@ -107,6 +107,11 @@ template <typename Work> void suFile(const QString &path, Work work)
 
 } // namespace
 
+std::optional<QVariant> valoreRipristinato(const QString &declaredType)
+{
+    return sostituto(declaredType, Passo::Ripristina);
+}
+
 void ripristinaDatabase(bool avvisa)
 {
     platform::beep();

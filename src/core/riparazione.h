@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
+
+#include <optional>
 
 // The repair passes that keep Null values out of the main database's tables.
 namespace core {
@@ -10,6 +13,10 @@ namespace core {
 // program after its message. `avvisa` (the services screen): a warning and a confirmation before,
 // a closing message after. A failing table shows "Codice Errore: " once and the pass goes on.
 void ripristinaDatabase(bool avvisa);
+
+// What ripristinaDatabase writes for a Null of a column of the declared type; none when the
+// Null stays.
+std::optional<QVariant> valoreRipristinato(const QString &declaredType);
 
 // The start-up twin, on the file at `path` while the main database is open: numbers 0, texts as
 // many blanks as their declared size, memos "". Errors are skipped without a message.

@@ -83,20 +83,52 @@ Decimal toDecimal(double value, int decimals, bool halfEven = false)
 double Val(const QString &text)
 {
     QString compact;
+    compact.reserve(text.size());
     for (QChar c : text)
         if (!isBlank(c))
             compact += c;
-    static const QRegularExpression number(
-        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?"));
-    const QRegularExpressionMatch match = number.match(compact);
-    if (!match.hasMatch())
+    // The longest start of the form [+-]?(\d+\.?\d*|\.\d+)([eEdD][+-]?\d+)?, read by hand:
+    // a regular expression cost more than all the rest of a call.
+    const qsizetype n = compact.size();
+    const auto cifra = [&](qsizetype i) {
+        return i < n && compact.at(i) >= '0' && compact.at(i) <= '9';
+    };
+    qsizetype i = 0;
+    if (i < n && (compact.at(i) == '+' || compact.at(i) == '-'))
+        ++i;
+    const qsizetype inizioMantissa = i;
+    if (cifra(i)) {
+        while (cifra(i))
+            ++i;
+        if (i < n && compact.at(i) == '.')
+            ++i;
+        while (cifra(i))
+            ++i;
+    } else if (i < n && compact.at(i) == '.' && cifra(i + 1)) {
+        ++i;
+        while (cifra(i))
+            ++i;
+    } else {
         return 0;
-    QString found = match.captured(0);
+    }
+    const qsizetype fineMantissa = i;
+    if (i < n && QStringLiteral("eEdD").contains(compact.at(i))) {
+        qsizetype j = i + 1;
+        if (j < n && (compact.at(j) == '+' || compact.at(j) == '-'))
+            ++j;
+        if (cifra(j)) {
+            while (cifra(j))
+                ++j;
+            i = j;
+        }
+    }
+    QString found = compact.left(i);
     found.replace('d', 'e').replace('D', 'e');
     bool ok = false;
     double value = found.toDouble(&ok);
     if (!ok) // an exponent too large: keep the mantissa alone
-        value = match.captured(1).toDouble() * (found.startsWith('-') ? -1 : 1);
+        value = compact.mid(inizioMantissa, fineMantissa - inizioMantissa).toDouble() *
+                (found.startsWith('-') ? -1 : 1);
     return value;
 }
 

@@ -13,7 +13,6 @@
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <array>
 #include <optional>
 
 namespace declaration::supply {
@@ -52,26 +51,26 @@ QList<QStringList> daElaborare(const std::function<void(int)> &conteggio)
     auto presente = [](const QString &tabella) {
         return "EXISTS (SELECT 1 FROM [" + tabella + "] p WHERE p.[Key770] = t.[Key770])";
     };
-    QList<std::array<QVariant, 5>> trovate;
-    {
-        QSqlQuery q = core::db::exec(
-            cn, "SELECT t.[Key770], " + presente(core::columns::STErario) + ", " +
-                    presente(core::columns::STRegioni) + ", " + presente(core::columns::SVComuni) +
-                    ", " + presente(core::columns::SX) + " FROM [" + core::columns::Testa +
-                    "] t WHERE NOT EXISTS (SELECT 1 FROM [" + core::columns::TelematicoDettaglio +
-                    "] d WHERE d.[Key770] = t.[Key770]) ORDER BY t.[Key770]");
-        while (q.next())
-            trovate.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)});
-    }
-    for (const auto &r : trovate) {
-        const qint32 key = r[0].toInt();
+    // The firm's own columns come with its row: no lookup per firm.
+    QSqlQuery q = core::db::exec(
+        cn, "SELECT t.[Key770], " + presente(core::columns::STErario) + ", " +
+                presente(core::columns::STRegioni) + ", " + presente(core::columns::SVComuni) +
+                ", " + presente(core::columns::SX) +
+                ", t.[CodFiscDichiarante], t.[NumInvio], t.[Denominazione], t.[Cognome], "
+                "t.[Nome] FROM [" +
+                core::columns::Testa + "] t WHERE NOT EXISTS (SELECT 1 FROM [" +
+                core::columns::TelematicoDettaglio +
+                "] d WHERE d.[Key770] = t.[Key770]) ORDER BY t.[Key770]");
+    while (q.next()) {
+        const qint32 key = q.value(0).toInt();
         QStringList riga = rigaVuota();
         riga[ColNumero] = QString::number(righe.size() + 1);
-        riga[ColCodFisc] = declaration::codFisc770(key);
-        riga[ColNumInvio] = QString::number(declaration::numeroInvio(key));
-        riga[ColNome] = declaration::denominazione770(key, false);
+        riga[ColCodFisc] = core::db::text(q.value(5)).trimmed();
+        riga[ColNumInvio] = QString::number(declaration::numeroInvioDi(q.value(6)));
+        riga[ColNome] = declaration::nomeDichiarante(q.value(7), q.value(8), q.value(9), false);
         for (int i = 0; i < 4; ++i)
-            riga[ColSTErario + i] = r[1 + i].toInt() ? QStringLiteral("S") : QStringLiteral("N");
+            riga[ColSTErario + i] =
+                q.value(1 + i).toInt() ? QStringLiteral("S") : QStringLiteral("N");
         riga[ColKey770] = QString::number(key);
         righe << riga;
         if (conteggio)

@@ -47,16 +47,11 @@ QString testo(const QSqlRecord &riga, const char *colonna)
     return core::db::text(riga.value(QString::fromLatin1(colonna)));
 }
 
-// The display name rule shared by the lookups: Denominazione when not blank, else the person's
-// surname and name.
 QString nomeTrimmed(const QSqlRecord &riga, bool soloCognome)
 {
-    const QString denominazione = testo(riga, "Denominazione").trimmed();
-    if (!denominazione.isEmpty())
-        return denominazione;
-    if (soloCognome)
-        return testo(riga, "Cognome").trimmed();
-    return (testo(riga, "Cognome") + ' ' + testo(riga, "Nome")).trimmed();
+    return nomeDichiarante(riga.value(QStringLiteral("Denominazione")),
+                           riga.value(QStringLiteral("Cognome")),
+                           riga.value(QStringLiteral("Nome")), soloCognome);
 }
 
 // Dates of the supply tables as the list shows them: "dd/mm/yyyy"; a value that is no date
@@ -71,6 +66,23 @@ QString testoData(const QVariant &valore)
 }
 
 } // namespace
+
+QString nomeDichiarante(const QVariant &denominazione, const QVariant &cognome,
+                        const QVariant &nome, bool soloCognome)
+{
+    const QString ragione = core::db::text(denominazione).trimmed();
+    if (!ragione.isEmpty())
+        return ragione;
+    if (soloCognome)
+        return core::db::text(cognome).trimmed();
+    return (core::db::text(cognome) + ' ' + core::db::text(nome)).trimmed();
+}
+
+int numeroInvioDi(const QVariant &numInvio)
+{
+    return silently("numeroInvio", 0,
+                    [&] { return core::values::cInt(core::db::number(numInvio)); });
+}
 
 QString denominazioneDaCodFisc(const QString &codFisc)
 {
@@ -209,7 +221,7 @@ int numeroInvio(qint32 key)
 {
     return silently(__func__, 0, [&] {
         const QSqlRecord riga = rigaTesta(key, QStringLiteral("[NumInvio]"));
-        return riga.isEmpty() ? 0 : core::values::cInt(core::db::number(riga.value(0)));
+        return riga.isEmpty() ? 0 : numeroInvioDi(riga.value(0));
     });
 }
 

@@ -18,6 +18,13 @@
 // the read fails. A Null text column reads as an empty text.
 namespace declaration {
 
+// The display name rule of the lookups: the trimmed Denominazione when not blank, else the
+// trimmed Cognome (with a blank and Nome unless `soloCognome`).
+QString nomeDichiarante(const QVariant &denominazione, const QVariant &cognome,
+                        const QVariant &nome, bool soloCognome);
+// NumInvio as numeroInvio reads it: 0 when it is no number that fits. Never throws.
+int numeroInvioDi(const QVariant &numInvio);
+
 // --- By fiscal code ---------------------------------------------------------------------------
 // Fiscal codes compare without regard to letter case, as the archive always compared them.
 

@@ -9,6 +9,7 @@
 #include "declaration/controlloperiodi.h"
 #include "platform/ui.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -84,23 +85,54 @@ public:
         QStringList elenco;
         for (const QString &cella : std::as_const(celle))
             elenco << '[' + cella + ']';
-        prepara(m_lettura, QStringLiteral("SELECT ") + elenco.join(", ") +
+        // A padding cell may hold what the Null repair made of its Null: the same empty cell.
+        QHash<QString, QString> tipi;
+        QSqlQuery info = core::db::exec(
+            core::cnArchivio(), QStringLiteral("SELECT name, type FROM pragma_table_info(?)"),
+            {m_tabella});
+        while (info.next())
+            tipi.insert(info.value(0).toString(), info.value(1).toString());
+        m_riparati = QList<QVariant>(1 + 3 + m_testata.size()); // key, module, audit, header
+        for (qsizetype i = 3 + m_testata.size(); i < celle.size(); ++i)
+            m_riparati << core::valoreRipristinato(tipi.value(celle.at(i))).value_or(QVariant());
+        prepara(m_lettura, QStringLiteral("SELECT [Key770], ") + elenco.join(", ") +
                                QStringLiteral(" FROM [") + m_tabella +
-                               QStringLiteral("] WHERE [Key770] = ? ORDER BY [Modulo]"));
+                               QStringLiteral("] WHERE [Key770] BETWEEN ? AND ? "
+                                              "ORDER BY [Key770], [Modulo]"));
         prepara(m_cancellazione, QStringLiteral("DELETE FROM [") + m_tabella +
                                      QStringLiteral("] WHERE [Key770] = ?"));
         prepara(m_scrittura, core::db::insertSql(m_tabella, QStringList{"Key770"} + celle));
     }
 
-    void ricostruisci(qint32 key)
+    // The rows of the declarations whose keys run from `da` to `a`, by key; each row as it is
+    // written: the key, the module, the audit, the header and the line cells.
+    QHash<qint32, QList<QVariantList>> leggi(qint32 da, qint32 a)
+    {
+        QHash<qint32, QList<QVariantList>> righe;
+        eseguiCon(m_lettura, {da, a});
+        const int celle = int(m_riparati.size());
+        while (m_lettura.next()) {
+            QVariantList letta;
+            letta.reserve(celle);
+            for (int i = 0; i < celle; ++i)
+                letta << m_lettura.value(i);
+            // Only what "[Key770] = key" finds belongs to the declaration `key`.
+            const qint64 key = letta.at(0).toLongLong();
+            if (letta.at(0).toDouble() == double(key))
+                righe[qint32(key)] << letta;
+        }
+        m_lettura.finish();
+        return righe;
+    }
+
+    void ricostruisci(qint32 key) { ricostruisci(key, leggi(key, key).value(key)); }
+
+    void ricostruisci(qint32 key, const QList<QVariantList> &lette)
     {
         QString dataNotata; // set once, from the first row saved by hand with a period
-        const QList<Linea> linee = leggi(key, dataNotata);
+        const QList<Linea> linee = lineeDi(lette, dataNotata);
 
-        core::db::Savepoint sostituzione(core::cnArchivio(),
-                                         QStringLiteral("compatta_dichiarazione"));
-        eseguiCon(m_cancellazione, {key});
-        platform::processEvents();
+        QList<QVariantList> righe;
         const int perModulo = m_ultima - m_prima + 1;
         for (qsizetype inizio = 0; inizio < linee.size(); inizio += perModulo) {
             // The module takes its header cells and audit from the row of its first line.
@@ -115,8 +147,20 @@ public:
                     for (int i = 0; i < m_colonne.size(); ++i)
                         riga << QVariant();
             }
-            eseguiCon(m_scrittura, riga);
+            righe << riga;
         }
+        // A declaration already in order is left as it is: no row of it is written. Its empty
+        // lines may hold what the Null repair, which follows every pass, makes of the Nulls that
+        // a rebuild would write there.
+        if (stesseRighe(righe, lette))
+            return;
+
+        core::db::Savepoint sostituzione(core::cnArchivio(),
+                                         QStringLiteral("compatta_dichiarazione"));
+        eseguiCon(m_cancellazione, {key});
+        platform::processEvents();
+        for (const QVariantList &riga : std::as_const(righe))
+            eseguiCon(m_scrittura, riga);
         sostituzione.release();
     }
 
@@ -136,26 +180,57 @@ private:
             throw core::errors::DbError(query.lastError());
     }
 
-    QList<Linea> leggi(qint32 key, QString &dataNotata)
+    // A stored cell as the rebuild would leave it after the Null repair that follows it.
+    bool stessaCella(qsizetype posizione, const QVariant &nuova, const QVariant &letta) const
+    {
+        if (nuova.isNull() && !letta.isNull()) {
+            const QVariant &riparata = m_riparati.at(posizione);
+            if (riparata.typeId() == QMetaType::QString)
+                return letta.typeId() == QMetaType::QString &&
+                       letta.toString() == riparata.toString();
+            const bool numero = letta.typeId() == QMetaType::LongLong ||
+                                letta.typeId() == QMetaType::Int ||
+                                letta.typeId() == QMetaType::Double;
+            return riparata.isValid() && numero && letta.toDouble() == 0;
+        }
+        if (nuova.isNull() || letta.isNull())
+            return nuova.isNull() && letta.isNull();
+        return nuova == letta;
+    }
+
+    bool stesseRighe(const QList<QVariantList> &nuove, const QList<QVariantList> &lette) const
+    {
+        if (nuove.size() != lette.size())
+            return false;
+        for (qsizetype r = 0; r < nuove.size(); ++r) {
+            const QVariantList &a = nuove.at(r);
+            const QVariantList &b = lette.at(r);
+            if (a.size() != b.size() || a.size() != m_riparati.size())
+                return false;
+            for (qsizetype i = 0; i < a.size(); ++i)
+                if (!stessaCella(i, a.at(i), b.at(i)))
+                    return false;
+        }
+        return true;
+    }
+
+    // The declaration's lines from its rows, as they will be written back.
+    QList<Linea> lineeDi(const QList<QVariantList> &lette, QString &dataNotata)
     {
         QList<Linea> linee;
-        eseguiCon(m_lettura, {key});
-        const int primaCella = 3 + int(m_testata.size());
-        while (m_lettura.next()) {
+        const int primaCella = 4 + int(m_testata.size());
+        for (const QVariantList &letta : lette) {
             platform::processEvents();
-            if (m_lettura.value(0).isNull())
+            if (letta.at(1).isNull())
                 throw nullNonValido();
-            const QVariant creaz = m_lettura.value(1);
-            const QVariant dataVariaz = m_lettura.value(2);
-            QVariantList testata;
-            for (int i = 0; i < m_testata.size(); ++i)
-                testata << m_lettura.value(3 + i);
+            const QVariant creaz = letta.at(2);
+            const QVariant dataVariaz = letta.at(3);
+            const QVariantList testata = letta.mid(4, m_testata.size());
 
             for (int line = m_prima; line <= m_ultima; ++line) {
                 const int base = primaCella + (line - m_prima) * int(m_colonne.size());
                 Linea linea;
-                for (int i = 0; i < m_colonne.size(); ++i)
-                    linea.celle << m_lettura.value(base + i);
+                linea.celle = letta.mid(base, m_colonne.size());
                 const QString periodo = core::db::text(linea.celle.at(0));
                 const double valore = core::values::Val(periodo);
                 if (valore != 0) {
@@ -185,7 +260,6 @@ private:
                 linee << std::move(linea);
             }
         }
-        m_lettura.finish();
         // Ties keep their reading order: two payments of one month and amount stay as typed.
         std::stable_sort(linee.begin(), linee.end(), [](const Linea &a, const Linea &b) {
             if (a.conPeriodo != b.conPeriodo)
@@ -200,7 +274,8 @@ private:
     QString m_tabella;
     QStringList m_testata;
     QList<int> m_colonne;
-    QList<int> m_obbligatorie; // positions in m_colonne
+    QList<int> m_obbligatorie;  // positions in m_colonne
+    QList<QVariant> m_riparati; // per position of a row: what the Null repair writes for a Null
     int m_prima;
     int m_ultima;
     QSqlQuery m_lettura;
@@ -208,12 +283,16 @@ private:
     QSqlQuery m_scrittura;
 };
 
-// Runs one declaration's rebuild and shows its failure.
-bool ricostruisciMostrandoErrore(const Sequenza &sequenza, Ricostruzione *ricostruzione, qint32 key)
+// Runs one declaration's rebuild (from its rows when they were read with others) and shows its
+// failure.
+bool ricostruisciMostrandoErrore(const Sequenza &sequenza, Ricostruzione *ricostruzione, qint32 key,
+                                 const QList<QVariantList> *lette = nullptr)
 {
     return core::errors::eseguiMostrando(
         [&] {
-            if (ricostruzione) {
+            if (ricostruzione && lette) {
+                ricostruzione->ricostruisci(key, *lette);
+            } else if (ricostruzione) {
                 ricostruzione->ricostruisci(key);
             } else {
                 Ricostruzione propria(sequenza.prospetto);
@@ -269,13 +348,37 @@ bool compattaQuadri()
                     chiavi << query.value(0);
             }
             Ricostruzione ricostruzione(sequenza.prospetto);
-            for (const QVariant &chiave : std::as_const(chiavi)) {
-                platform::processEvents();
-                if (chiave.isNull())
-                    throw nullNonValido();
-                if (chiave.toLongLong() > 0)
-                    ricostruisciMostrandoErrore(sequenza, &ricostruzione,
-                                                qint32(chiave.toLongLong()));
+            // The rows are read a block of declarations at a time, not one statement each. A
+            // block that cannot be read is read declaration by declaration, each failure shown
+            // as its own.
+            constexpr qsizetype blocco = 200;
+            for (qsizetype inizio = 0; inizio < chiavi.size(); inizio += blocco) {
+                const QList<QVariant> parte = chiavi.mid(inizio, blocco);
+                std::optional<QHash<qint32, QList<QVariantList>>> righe;
+                QList<qint32> positive;
+                for (const QVariant &chiave : parte)
+                    if (!chiave.isNull() && chiave.toLongLong() > 0)
+                        positive << qint32(chiave.toLongLong());
+                try {
+                    if (!positive.isEmpty())
+                        righe = ricostruzione.leggi(positive.first(), positive.last());
+                } catch (const std::exception &error) {
+                    core::errors::registraFallimento(core::errors::lcDati(),
+                                                     QStringLiteral("compattaQuadri: block read"),
+                                                     error);
+                }
+                for (const QVariant &chiave : parte) {
+                    platform::processEvents();
+                    if (chiave.isNull())
+                        throw nullNonValido();
+                    if (chiave.toLongLong() <= 0)
+                        continue;
+                    const qint32 key = qint32(chiave.toLongLong());
+                    const QList<QVariantList> lette =
+                        righe ? righe->value(key) : QList<QVariantList>();
+                    ricostruisciMostrandoErrore(sequenza, &ricostruzione, key,
+                                                righe ? &lette : nullptr);
+                }
             }
         }
         passata->release();

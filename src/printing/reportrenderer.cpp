@@ -54,14 +54,18 @@ struct Rows
     QString table;
     QSqlRecord fields;
     std::vector<QSqlRecord> rows;
+    mutable QHash<QString, int> indexes; // each name looked up once, not once per drawn cell
 
     int column(const QString &name) const
     {
+        if (const auto known = indexes.constFind(name); known != indexes.constEnd())
+            return *known;
         const int index = fields.indexOf(name);
         if (index < 0)
             throw core::errors::AppError(
                 core::errors::ItemNotFound,
                 QStringLiteral("Colonna %1 assente nella tabella %2").arg(name, table));
+        indexes.insert(name, index);
         return index;
     }
 };

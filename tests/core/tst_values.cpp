@@ -24,6 +24,17 @@ private slots:
         QTest::newRow("not a number") << "abc" << 0.0;
         QTest::newRow("empty") << "" << 0.0;
         QTest::newRow("lone point") << "." << 0.0;
+        QTest::newRow("point first") << ".5" << 0.5;
+        QTest::newRow("signed point first") << "-.25x" << -0.25;
+        QTest::newRow("trailing point") << "7." << 7.0;
+        QTest::newRow("sign alone") << "-" << 0.0;
+        QTest::newRow("exponent d, signed") << "2D-2" << 0.02;
+        QTest::newRow("exponent without digits") << "5e" << 5.0;
+        QTest::newRow("exponent sign without digits") << "5e+x" << 5.0;
+        QTest::newRow("exponent too large") << "-3e999" << -3.0;
+        QTest::newRow("blanks in the exponent") << "1 e 2" << 100.0;
+        QTest::newRow("second point stops") << "1.2.3" << 1.2;
+        QTest::newRow("arabic-indic digit stops") << QString("4") + QChar(0x0663) << 4.0;
     }
     void val()
     {

@@ -1,6 +1,7 @@
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "core/riparazione.h"
 #include "declaration/sequenze.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
@@ -10,6 +11,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -511,6 +514,62 @@ private slots:
         core::db::exec(cn(), "UPDATE [770SVcomuni] SET [SV004007] = 0 WHERE [Key770] = 2");
         QVERIFY(compattaQuadri());
         QCOMPARE(righe(core::columns::ProspettoSTRegioni, 1), dopo);
+    }
+
+    void declarationInOrderIsNotWritten_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<bool>("scritta");
+        QTest::newRow("in order") << "in order" << false;
+        QTest::newRow("in order, two modules") << "two modules" << false;
+        QTest::newRow("in order, empty lines repaired") << "repaired" << false;
+        QTest::newRow("empty lines of empty texts") << "empty texts" << true;
+        QTest::newRow("an empty line between") << "gap" << true;
+        QTest::newRow("a date without a row saved by hand") << "date" << true;
+        QTest::newRow("only module 2") << "module 2" << true;
+        QTest::newRow("out of order") << "order" << true;
+    }
+    void declarationInOrderIsNotWritten()
+    {
+        QFETCH(QString, caso);
+        QFETCH(bool, scritta);
+        const int p = core::columns::ProspettoSTErario;
+        const int prima = core::columns::firstLine(p);
+        QVariantMap modulo1 =
+            unisci({linea(p, prima, "012016", 5), linea(p, prima + 1, "022016", 5)});
+        if (caso == "gap")
+            modulo1 = unisci({linea(p, prima, "012016", 5), linea(p, prima + 2, "022016", 5)});
+        if (caso == "date")
+            modulo1.insert("dataVariaz", "2017-02-01 09:00:00");
+        if (caso == "order")
+            modulo1 = unisci({linea(p, prima, "022016", 5), linea(p, prima + 1, "012016", 5)});
+        scriviModulo(p, 1, caso == "module 2" ? 2 : 1, modulo1);
+        if (caso == "two modules") {
+            QVariantMap pieno;
+            for (int line = prima; line <= core::columns::lastLine(p); ++line)
+                pieno.insert(linea(p, line, "012016", line));
+            core::db::exec(cn(), "DELETE FROM [770STerario]");
+            scriviModulo(p, 1, 1, pieno);
+            scriviModulo(p, 1, 2, linea(p, prima, "022016", 1));
+        }
+        if (caso == "repaired" || caso == "empty texts") {
+            // The empty lines as the Null repair leaves them, or with a text it would not write.
+            core::ripristinaDatabase(false);
+            if (caso == "empty texts")
+                core::db::exec(cn(),
+                               "UPDATE [770STerario] SET [" +
+                                   core::columns::cell(core::columns::letters(p), prima + 5, 1) +
+                                   "] = ''");
+        }
+        const auto righePrima = righe(p, 1);
+        sqlite3 *db = core::db::sqliteHandle(cn());
+        const int cambiate = sqlite3_total_changes(db);
+        QVERIFY(compattaQuadri());
+        QCOMPARE(sqlite3_total_changes(db) != cambiate, scritta);
+        if (!scritta)
+            QCOMPARE(righe(p, 1), righePrima);
+        else
+            QCOMPARE(moduli(p, 1), QStringList{"1: 012016 022016"});
     }
 
     void compattaQuadriReportsItsOwnFailure()

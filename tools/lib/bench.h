@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/db.h"
+#include "lib/pavimento.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
 #include "platform/ui.h"
@@ -9,10 +10,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringList>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <functional>
 
 // What the benchmarks share: a user who answers every message with OK, a stopwatch, and the
@@ -46,17 +47,24 @@ inline double milliseconds(const std::function<void()> &work)
     return timer.nsecsElapsed() / 1e6;
 }
 
-// A benchmark's arguments: [N declarations, default 3000] [--seed S, default 1].
+// A benchmark's arguments: [N declarations, default 3000] [--seed S, default 1]
+// [--runs R, default 5: the runs of the program and of its floor, in turn].
 struct BenchArguments
 {
     int count = 3000;
     quint32 seed = 1;
+    int runs = 5;
 };
-inline BenchArguments benchArguments(QStringList arguments)
+inline BenchArguments benchArguments(QStringList arguments, int defaultCount = 3000,
+                                     quint32 defaultSeed = 1)
 {
-    BenchArguments result;
+    BenchArguments result{defaultCount, defaultSeed, 5};
     if (const qsizetype at = arguments.indexOf("--seed"); at >= 0) {
         result.seed = arguments.value(at + 1).toUInt();
+        arguments.remove(at, qMin<qsizetype>(2, arguments.size() - at));
+    }
+    if (const qsizetype at = arguments.indexOf("--runs"); at >= 0) {
+        result.runs = qMax(1, arguments.value(at + 1).toInt());
         arguments.remove(at, qMin<qsizetype>(2, arguments.size() - at));
     }
     if (!arguments.isEmpty())
@@ -75,6 +83,18 @@ inline double apriArchivioGenerato(ProgramFolder &folder, const BenchArguments &
     return generated;
 }
 
+// Puts the archive `copia` back as the folder's archive and opens it: the start of a run whose
+// work changes the archive.
+inline void ripristinaArchivio(ProgramFolder &folder, const QString &copia)
+{
+    folder.close();
+    QFile::remove(folder.databasePath());
+    if (!QFile::copy(copia, folder.databasePath()))
+        throw std::runtime_error("the archive could not be copied");
+    QFile::setPermissions(folder.databasePath(), QFile::ReadOwner | QFile::WriteOwner);
+    folder.open();
+}
+
 // The rows of the tables of the main database, for a benchmark's heading.
 inline int righeDi(const QStringList &tables)
 {
@@ -88,16 +108,7 @@ inline int righeDi(const QStringList &tables)
 // One raw read of every value of the tables of the main database: the floor of a pass over them.
 inline long long readEverything(const QStringList &tables)
 {
-    long long values = 0;
-    for (const QString &table : tables) {
-        QSqlQuery rows = core::db::exec(core::cnArchivio(), "SELECT * FROM [" + table + "]");
-        while (rows.next()) {
-            const int count = rows.record().count();
-            for (int i = 0; i < count; ++i)
-                values += rows.value(i).isNull() ? 0 : 1;
-        }
-    }
-    return values;
+    return leggiTabelleC(archivioC(), tables);
 }
 
 } // namespace testing

@@ -1,0 +1,170 @@
+#include "lib/pavimento.h"
+
+#include "core/database.h"
+#include "core/db.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace testing {
+namespace {
+
+std::vector<double> ordinati(std::vector<double> valori)
+{
+    std::sort(valori.begin(), valori.end());
+    return valori;
+}
+
+[[noreturn]] void fallito(sqlite3 *db, const QString &cosa)
+{
+    throw std::runtime_error(
+        QStringLiteral("%1: %2").arg(cosa, QString::fromUtf8(sqlite3_errmsg(db))).toStdString());
+}
+
+} // namespace
+
+double Serie::mediana() const
+{
+    const std::vector<double> v = ordinati(valori);
+    if (v.empty())
+        return 0;
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double Serie::minimo() const
+{
+    return valori.empty() ? 0 : *std::min_element(valori.begin(), valori.end());
+}
+
+double Serie::massimo() const
+{
+    return valori.empty() ? 0 : *std::max_element(valori.begin(), valori.end());
+}
+
+Confronto alterna(const char *nome, int runs, const std::function<double()> &programma,
+                  const std::function<double()> &pavimento)
+{
+    Confronto c;
+    for (int run = 0; run < std::max(runs, 1); ++run) {
+        const double a = programma();
+        const double b = pavimento();
+        c.programma.valori.push_back(a);
+        c.pavimento.valori.push_back(b);
+        c.rapporto.valori.push_back(b > 0 ? a / b : 0);
+    }
+    std::printf("  %-28s program %9.1f ms [%.1f-%.1f]  floor %9.1f ms [%.1f-%.1f]  "
+                "ratio %6.2f [%.2f-%.2f]  (%d runs)\n",
+                nome, c.programma.mediana(), c.programma.minimo(), c.programma.massimo(),
+                c.pavimento.mediana(), c.pavimento.minimo(), c.pavimento.massimo(),
+                c.rapporto.mediana(), c.rapporto.minimo(), c.rapporto.massimo(), std::max(runs, 1));
+    std::fflush(stdout);
+    return c;
+}
+
+Istruzione::Istruzione(sqlite3 *db, const QString &sql)
+    : m_db(db)
+{
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &m_stmt, nullptr) != SQLITE_OK)
+        fallito(db, sql);
+}
+
+Istruzione::~Istruzione()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+long long Istruzione::esegui(const QVariantList &valori)
+{
+    for (int i = 0; i < valori.size(); ++i) {
+        const QVariant &v = valori.at(i);
+        int rc;
+        if (v.isNull())
+            rc = sqlite3_bind_null(m_stmt, i + 1);
+        else if (v.typeId() == QMetaType::Double)
+            rc = sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
+        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
+                 v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::UInt)
+            rc = sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
+        else if (v.typeId() == QMetaType::QByteArray) {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob(m_stmt, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        } else {
+            const QByteArray t = v.toString().toUtf8();
+            rc = sqlite3_bind_text(m_stmt, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK)
+            fallito(m_db, QStringLiteral("bind"));
+    }
+    long long letti = 0;
+    int rc;
+    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+        const int colonne = sqlite3_column_count(m_stmt);
+        for (int i = 0; i < colonne; ++i) {
+            switch (sqlite3_column_type(m_stmt, i)) {
+            case SQLITE_INTEGER:
+                letti += sqlite3_column_int64(m_stmt, i) != 0;
+                break;
+            case SQLITE_FLOAT:
+                letti += sqlite3_column_double(m_stmt, i) != 0;
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                letti += sqlite3_column_bytes(m_stmt, i) > 0;
+                (void)sqlite3_column_text(m_stmt, i);
+                break;
+            }
+        }
+    }
+    if (rc != SQLITE_DONE)
+        fallito(m_db, QStringLiteral("step"));
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    return letti;
+}
+
+sqlite3 *archivioC()
+{
+    sqlite3 *db = core::db::sqliteHandle(core::cnArchivio());
+    if (!db)
+        throw std::runtime_error("the archive is not open");
+    return db;
+}
+
+long long leggiTabelleC(sqlite3 *db, const QStringList &tabelle, const QVariant &key)
+{
+    long long letti = 0;
+    for (const QString &tabella : tabelle) {
+        if (key.isNull()) {
+            letti += Istruzione(db, "SELECT * FROM [" + tabella + "]").esegui();
+        } else {
+            letti +=
+                Istruzione(db, "SELECT * FROM [" + tabella + "] WHERE [Key770] = ?").esegui({key});
+        }
+    }
+    return letti;
+}
+
+void eseguiC(sqlite3 *db, const char *sql)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        fallito(db, QString::fromUtf8(sql));
+}
+
+void scriviFile(const QString &path, const QByteArray &bytes, bool sincronizza)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        throw std::runtime_error("raw write failed");
+    if (sincronizza)
+        ::fsync(file.handle());
+}
+
+} // namespace testing

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The benchmarks' floors, written with SQLite's C API (the cheapest way to do the same work),
+// and the one way every benchmark times the program against its floor: in turn, run by run,
+// each figure a median with its spread.
+namespace testing {
+
+// Milliseconds of every run of one side, and their median and spread.
+struct Serie
+{
+    std::vector<double> valori;
+    double mediana() const;
+    double minimo() const;
+    double massimo() const;
+};
+
+struct Confronto
+{
+    Serie programma;
+    Serie pavimento;
+    Serie rapporto; // program / floor, pair by pair
+};
+
+// Runs `programma` and `pavimento` in turn, `runs` times each (program, floor, program, ...);
+// each returns the milliseconds of the part it times (what it prepares before is not timed).
+// Prints one line under `nome`: the medians, their spread and the ratio.
+Confronto alterna(const char *nome, int runs, const std::function<double()> &programma,
+                  const std::function<double()> &pavimento);
+
+// A statement prepared once; reset after each run.
+class Istruzione
+{
+public:
+    Istruzione(sqlite3 *db, const QString &sql);
+    ~Istruzione();
+    Istruzione(const Istruzione &) = delete;
+    Istruzione &operator=(const Istruzione &) = delete;
+
+    // Binds `valori` in order, steps through every row reading every column; the values read.
+    long long esegui(const QVariantList &valori = {});
+    sqlite3_stmt *handle() const { return m_stmt; }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+// The SQLite handle of the main archive (cnArchivio).
+sqlite3 *archivioC();
+
+// Every value of the tables (or of the rows whose Key770 is `key`, when given), read raw.
+long long leggiTabelleC(sqlite3 *db, const QStringList &tabelle, const QVariant &key = {});
+
+// Runs `sql` on `db` (BEGIN, COMMIT, ...); throws on failure.
+void eseguiC(sqlite3 *db, const char *sql);
+
+// Writes `bytes` to `path`, flushed to the disk when `sincronizza`.
+void scriviFile(const QString &path, const QByteArray &bytes, bool sincronizza);
+
+} // namespace testing
