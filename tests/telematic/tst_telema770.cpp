@@ -350,6 +350,7 @@ private slots:
     void aRowWithoutAFirmAsksForNoContact()
     {
         core::db::exec(core::cnArchivio(), "DELETE FROM [770Testa]");
+        m_ui->expectMessage("Nessun 770 elaborato!");
         filtra(declaration::supply::DaElaborare);
         QVERIFY(lista()->rowCount() >= 1);
         QCOMPARE(cella(0, declaration::supply::ColKey770), QString());
