@@ -2,7 +2,7 @@
 
 #include "core/globals.h"
 #include "core/values.h"
-#include "services/servizi.h"
+#include "platform/ui.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -35,10 +35,18 @@ frmSplash::frmSplash(QWidget *parent)
     lbdataagg->setObjectName(QStringLiteral("lbdataagg"));
     layout->addWidget(lbdataagg, 3, 1);
     layout->addWidget(new QLabel(QStringLiteral("Avviso"), this), 4, 0, 1, 2);
+    lbstato = new QLabel(this);
+    lbstato->setObjectName(QStringLiteral("lbstato"));
+    layout->addWidget(lbstato, 5, 0, 1, 2);
 
     lbversione->setText(core::versioneDB());
     lbdataagg->setText(core::values::shortDate(core::dataProgramma()));
-    services::leggiDatiFTP();
+}
+
+void frmSplash::stato(const QString &testo)
+{
+    lbstato->setText(testo);
+    platform::processEvents();
 }
 
 void frmSplash::keyPressEvent(QKeyEvent *)

@@ -13,6 +13,7 @@
 #include "masterdata/anagrafiche.h"
 #include "platform/ui.h"
 #include "services/servizi.h"
+#include "services/sito.h"
 #include "telematic/telematico.h"
 
 #include <QDir>
@@ -141,8 +142,10 @@ void Main()
         platform::msgBox(QStringLiteral("770/2017 è già in esecuzione!\r\n"
                                         "Vuoi comunque avviare un'altra istanza del programma?"),
                          platform::vbYesNo + platform::vbExclamation +
-                             platform::vbDefaultButton2) == platform::vbNo)
+                             platform::vbDefaultButton2) == platform::vbNo) {
         platform::endProgram(0);
+        return;
+    }
 
     core::setPercorsoProgramma(QDir::currentPath());
     if (!core::esisteFile(core::fileProgramma(QStringLiteral("config.dat")))) {
@@ -151,12 +154,16 @@ void Main()
                              QStringLiteral("\r\nSi prega contattare l'assistenza tecnica."),
                          platform::vbExclamation);
         platform::endProgram(1);
+        return;
     }
     platform::processEvents();
 
-    core::apriDatabase(mostraPercgene);
+    if (!core::apriDatabase(mostraPercgene))
+        return;
     core::copiaRapporti(core::fileProgramma(QStringLiteral("Rap770.mdb")),
                         core::fileProgramma(QStringLiteral("Rap770stampe.mdb")));
+    if (platform::programEnding())
+        return;
     core::apriDatabaseStampe();
     declaration::supply::inizializzaTabelle770();
 
@@ -167,22 +174,42 @@ void Main()
         core::chiudiDatabaseStampe();
         core::chiudiDatabase();
         platform::endProgram(1);
+        return;
     }
 
+    // The splash is on screen before anything is fetched, and says what is.
     QPointer<frmSplash> splash = new frmSplash;
     splash->show();
+    const auto stato = [&splash](const QString &testo) {
+        if (splash)
+            splash->stato(testo);
+    };
+    if (!services::sito().web.isEmpty())
+        stato(QStringLiteral("Scarico dal sito l'account per i trasferimenti..."));
+    services::leggiDatiFTP();
+    stato(QStringLiteral("Aggiorno l'archivio..."));
     // Each of these steps may fail without keeping the next from running.
     passoFacoltativo(QStringLiteral("schema upgrade"), aggiornaStruttura);
     passoFacoltativo(QStringLiteral("site parameters"), services::leggiParametri);
+    if (!services::sito().web.isEmpty() && !services::sitoFuoriLinea())
+        stato(QStringLiteral("Cerco sul sito un aggiornamento del programma..."));
     passoFacoltativo(QStringLiteral("update check"), services::scaricaAggiorna);
+    if (platform::programEnding()) { // the update was handed to the unpacker
+        if (splash)
+            splash->close();
+        return;
+    }
     int width = 1024;
     int height = 768;
     core::setSchermoPiccolo(schermoPiccoloTest(width, height));
-    if (splash)
-        splash->close();
 
     passoFacoltativo(QStringLiteral("months and provinces"), masterdata::caricaMesiProvince);
+    // The main window fetches the circular message as it loads: the splash stays until then.
+    if (!services::sito().web.isEmpty() && !services::sitoFuoriLinea())
+        stato(QStringLiteral("Scarico dal sito i messaggi..."));
     mostraMenuGenerale();
+    if (splash)
+        splash->close();
 }
 
 } // namespace app

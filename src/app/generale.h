@@ -8,7 +8,7 @@
 namespace app {
 
 // Runs the start-up steps and shows the main window; the program then lives in the event loop.
-// Where a step ends the program, platform::endProgram is called.
+// Where a step ends the program, platform::endProgram is called and Main returns at once.
 void Main();
 
 // Installs Qt's Italian translation of its own texts (context menus, dialog buttons); False

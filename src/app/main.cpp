@@ -1,6 +1,7 @@
 #include "app/generale.h"
 #include "core/errors.h"
 #include "platform/placement.h"
+#include "platform/ui.h"
 
 #include <QApplication>
 
@@ -12,6 +13,9 @@ int main(int argc, char **argv)
         core::errors::registraFallimento(core::errors::lcAvvio(), QStringLiteral("Qt translations"),
                                          QStringLiteral("not installed"));
     platform::fitWindowsWhenShown();
-    app::Main(); // ends the process itself where a step ends the program
+    app::Main();
+    // A step of the start-up that ended the program found no event loop to leave yet.
+    if (platform::programEnding())
+        return platform::programExitCode();
     return QApplication::exec();
 }

@@ -118,6 +118,8 @@ void MainWindow::load()
     if (services::AggiornaDaWeb())
         platform::msgBox(QStringLiteral("Errore nella procedura di aggiornamento da WEB"),
                          platform::vbExclamation);
+    if (platform::programEnding()) // the update was handed to the unpacker
+        return;
     services::scaricaMessaggio();
     services::mostraMessaggio();
 }
@@ -182,6 +184,8 @@ void MainWindow::mnuEsci_Click()
             platform::msgBox(QStringLiteral("Hai salvato i tuoi dati in ") +
                                  core::fileProgramma(QStringLiteral("Salvo/TelvaroDB.mdb")),
                              platform::vbExclamation);
+        if (platform::programEnding()) // a failed backup said so and ended the program
+            return;
         const QDate oggi = QDate::currentDate();
         const QString testoOggi = core::values::shortDate(oggi);
         const QString ultimo = services::dataInvioDB();

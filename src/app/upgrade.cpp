@@ -16,13 +16,55 @@
 namespace app {
 namespace {
 
+// Set when another workstation keeps the archive busy: every step would wait as long in vain,
+// so the rest of the upgrade is left to the next start.
+bool &archivioOccupato()
+{
+    static bool occupato = false;
+    return occupato;
+}
+
+bool occupato(const std::exception &error)
+{
+    return core::errors::numberOf(error) == core::errors::CouldNotSaveLocked;
+}
+
+void rinvia(const std::exception &error)
+{
+    archivioOccupato() = true;
+    core::errors::registraFallimento(
+        core::errors::lcAvvio(),
+        QStringLiteral("schema upgrade (skipped: another workstation is writing; it runs at the "
+                       "next start)"),
+        error);
+}
+
 // A step that fails costs nothing but its time: the next one runs, and the log names the step.
 void passo(const QString &nome, const std::function<void()> &azione)
 {
+    if (archivioOccupato())
+        return;
     core::errors::eseguiMostrando(azione, [&nome](const std::exception &error) {
+        if (occupato(error))
+            return rinvia(error);
         core::errors::registraFallimento(core::errors::lcAvvio(),
                                          QStringLiteral("schema upgrade: ") + nome, error);
     });
+}
+
+// Whether the archive can be written now; one bounded wait, where every step would wait again.
+bool archivioLibero()
+{
+    try {
+        core::db::exec(core::cnArchivio(), QStringLiteral("BEGIN IMMEDIATE"));
+        core::db::exec(core::cnArchivio(), QStringLiteral("ROLLBACK"));
+        return true;
+    } catch (const std::exception &error) {
+        if (!occupato(error))
+            return true; // any other failure is met, and logged, by the steps themselves
+        rinvia(error);
+        return false;
+    }
 }
 
 bool haColonna(const QString &tabella, const QString &colonna)
@@ -79,6 +121,9 @@ void azzeraPerPersone(const QString &colonna)
 
 void aggiornaStruttura()
 {
+    archivioOccupato() = false;
+    if (!archivioLibero())
+        return;
     aggiungiAudit(core::columns::STErario);
     aggiungiAudit(core::columns::STRegioni);
     aggiungiAudit(core::columns::Testa);

@@ -28,6 +28,12 @@ namespace {
 const QString kArchivio = QStringLiteral("cnArchivio");
 const QString kStampe = QStringLiteral("cnStampe");
 
+int &attesa()
+{
+    static int millisecondi = 5000;
+    return millisecondi;
+}
+
 QSqlDatabase connection(const QString &name)
 {
     if (QSqlDatabase::contains(name))
@@ -134,6 +140,20 @@ QSqlDatabase cnStampe()
     return connection(kStampe);
 }
 
+int attesaArchivio()
+{
+    return attesa();
+}
+
+void setAttesaArchivio(int millisecondi)
+{
+    attesa() = millisecondi;
+    for (const QString &name : {kArchivio, kStampe})
+        if (QSqlDatabase::contains(name))
+            if (sqlite3 *handle = core::db::sqliteHandle(QSqlDatabase::database(name, false)))
+                sqlite3_busy_timeout(handle, millisecondi);
+}
+
 bool esisteFile(const QString &path)
 {
     if (path.isEmpty())
@@ -154,7 +174,7 @@ QSqlDatabase openExisting(const QString &connectionName, const QString &path,
     const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
     db.setDatabaseName(url.toString(QUrl::FullyEncoded) +
                        (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(attesa()));
     if (!db.open()) {
         const core::errors::DbError error(db.lastError());
         closeConnection(connectionName);
@@ -191,7 +211,7 @@ void closeConnection(const QString &connectionName)
     }
 }
 
-void apriDatabase(const std::function<void()> &sceltaCartella)
+bool apriDatabase(const std::function<void()> &sceltaCartella)
 {
     try {
         leggiConfigurazione();
@@ -206,16 +226,20 @@ void apriDatabase(const std::function<void()> &sceltaCartella)
                              platform::vbExclamation);
             if (sceltaCartella)
                 sceltaCartella();
+            if (platform::programEnding())
+                return false;
         }
         segnaArchivio(percorsoDatabase());
         const QSqlDatabase archivio =
             openExisting(kArchivio, percorsoDatabase(), core::schema::mainTables());
         verificaScrittura(archivio, percorsoDatabase());
+        return true;
     } catch (const std::exception &error) {
         // Ending without a word would leave the user guessing: say why first.
         chiudiDatabase();
         core::errors::mostraErrore(error, platform::vbCritical);
         platform::endProgram(1);
+        return false;
     }
 }
 

@@ -17,6 +17,11 @@ QSqlDatabase cnStampe();
 
 bool esisteFile(const QString &path);
 
+// How long a statement waits for another workstation's write on the archive before it gives up
+// as busy (milliseconds). A new value also applies to the connections already open.
+int attesaArchivio();
+void setAttesaArchivio(int millisecondi);
+
 // Reads the first line of config.dat and derives the data-folder paths from it; throws
 // core::errors::AppError when the file cannot be read.
 void leggiConfigurazione();
@@ -49,17 +54,19 @@ private:
 // This instance's mark on the archive it opened last; nullptr before the first open.
 SegnoUso *segnoArchivio();
 
-// Reads config.dat and opens the main database; on any failure it shows the error and ends the
-// program. Every reopen reads config.dat again. Where the archive named there is missing,
-// `sceltaCartella` (when given) lets the user choose another folder before the opening is tried.
-void apriDatabase(const std::function<void()> &sceltaCartella = {});
+// Reads config.dat and opens the main database; on any failure it shows the error, ends the
+// program and returns False. Every reopen reads config.dat again. Where the archive named there
+// is missing, `sceltaCartella` (when given) lets the user choose another folder before the
+// opening is tried (the chooser may end the program too).
+bool apriDatabase(const std::function<void()> &sceltaCartella = {});
 // Opens Rap770stampe.mdb of the program folder; False (with its message) when it cannot.
 bool apriDatabaseStampe();
 void chiudiDatabase();
-// Orderly end of the program after start-up: the archive is closed first.
-[[noreturn]] void fineProgramma();
+// Orderly end of the program after start-up: the archive is closed first. The callers return.
+void fineProgramma();
 void chiudiDatabaseStampe();
-// Replaces `target` by a copy of `source`; see the messages in the implementation.
+// Replaces `target` by a copy of `source`; see the messages in the implementation. It may end
+// the program (platform::programEnding()).
 void copiaRapporti(const QString &source, const QString &target);
 
 // Opens an SQLite file as a named connection without ever creating it (read-only when asked);

@@ -29,6 +29,8 @@ QString descrizioneDb(int number, const QSqlError &error)
             .arg(nomeMancante(text));
     case ItemNotFound:
         return descrizione(number) + QStringLiteral(" (%1)").arg(nomeMancante(text));
+    case CouldNotSaveLocked:
+        return descrizione(number); // SQLite's "database is locked" tells a clerk nothing
     case DuplicateKey:
         // A refusal raised by the archive itself carries its own words, not SQLite's.
         if (!text.isEmpty() && !text.contains(QLatin1String("constraint failed")))
@@ -84,8 +86,8 @@ QString descrizione(int number)
     case TableNotFound:
         return QStringLiteral("Impossibile trovare la tabella di input.");
     case CouldNotSaveLocked:
-        return QStringLiteral("Impossibile salvare: dati attualmente bloccati da un altro "
-                              "utente.");
+        return QStringLiteral("L'archivio è in uso da un'altra postazione: riprovare tra "
+                              "poco.");
     case CouldNotReadLocked:
         return QStringLiteral("Impossibile leggere: dati attualmente bloccati da un altro "
                               "utente.");
@@ -170,6 +172,9 @@ int numberOf(const QSqlError &error)
     default:
         break;
     }
+    // A refused BEGIN or COMMIT carries SQLite's words without its code.
+    if (text.contains(QLatin1String("database is locked")))
+        return CouldNotSaveLocked;
     if (text.contains(QLatin1String("no such table")))
         return TableNotFound;
     if (text.contains(QLatin1String("no such column")))

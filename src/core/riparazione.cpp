@@ -4,6 +4,7 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/globals.h"
+#include "core/schema.h"
 #include "platform/ui.h"
 
 #include <QRegularExpression>
@@ -56,6 +57,26 @@ QStringList tabelle(const QSqlDatabase &db)
     return names;
 }
 
+// The columns of `table` in the file, each with the type that decides its replacement: for the
+// repair the file's own, for the start-up pass the program's schema (only its own columns, so that
+// a file's odd declaration such as TEXT(1500000000) never makes a text of that size).
+QList<QPair<QString, QString>> colonne(const QSqlDatabase &db, const QString &table, Passo passo)
+{
+    QList<QPair<QString, QString>> found;
+    QSqlQuery info =
+        core::db::exec(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
+    while (info.next())
+        found.append({info.value(0).toString(), info.value(1).toString()});
+    if (passo == Passo::Ripristina)
+        return found;
+    QList<QPair<QString, QString>> own;
+    for (const auto &column : core::schema::mainColumns(table))
+        for (const auto &present : found)
+            if (present.first.compare(column.first, Qt::CaseInsensitive) == 0)
+                own.append({present.first, column.second});
+    return own;
+}
+
 // Replaces the Nulls of one table in one statement: one pass over the table, all or nothing. The
 // names come from the file, which anyone may have made: quoted, they can only name.
 void ripara(const QSqlDatabase &db, const QString &table, Passo passo)
@@ -63,16 +84,12 @@ void ripara(const QSqlDatabase &db, const QString &table, Passo passo)
     QStringList assignments;
     QStringList nulls;
     QVariantList values;
-    {
-        QSqlQuery info = core::db::exec(
-            db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
-        while (info.next()) {
-            if (const auto value = sostituto(info.value(1).toString(), passo)) {
-                const QString c = core::db::quotedName(info.value(0).toString());
-                assignments << c + QStringLiteral(" = COALESCE(") + c + QStringLiteral(", ?)");
-                nulls << c + QStringLiteral(" IS NULL");
-                values << *value;
-            }
+    for (const auto &[name, type] : colonne(db, table, passo)) {
+        if (const auto value = sostituto(type, passo)) {
+            const QString c = core::db::quotedName(name);
+            assignments << c + QStringLiteral(" = COALESCE(") + c + QStringLiteral(", ?)");
+            nulls << c + QStringLiteral(" IS NULL");
+            values << *value;
         }
     }
     platform::processEvents();
@@ -83,6 +100,11 @@ void ripara(const QSqlDatabase &db, const QString &table, Passo passo)
                        QStringLiteral(" SET ") + assignments.join(QStringLiteral(", ")) +
                        QStringLiteral(" WHERE ") + nulls.join(QStringLiteral(" OR ")),
                    values);
+}
+
+bool occupato(const std::exception &error)
+{
+    return errors::numberOf(error) == errors::CouldNotSaveLocked;
 }
 
 void mostraCodiceErrore(const std::exception &error)
@@ -141,7 +163,8 @@ void ripristinaDatabase(bool avvisa)
             mostraCodiceErrore(error);
         }
     }
-    apriDatabase(); // a failure here is shown and ends the program
+    if (!apriDatabase()) // a failure here is shown and ends the program
+        return;
     if (avvisa)
         platform::msgBox(QStringLiteral("Ripristino DataBase terminato!!"), platform::vbOKOnly);
 }
@@ -150,10 +173,15 @@ void sostituisciNull(const QString &path)
 {
     try {
         suFile(path, [](QSqlDatabase &db) {
-            for (const QString &table : tabelle(db)) {
+            const QStringList presenti = tabelle(db);
+            for (const QString &table : core::schema::mainTables()) {
+                if (!presenti.contains(table, Qt::CaseInsensitive))
+                    continue;
                 try {
                     ripara(db, table, Passo::Sostituisci);
                 } catch (const std::exception &error) {
+                    if (occupato(error))
+                        throw; // every other table would wait as long: the caller stops
                     // skipped, as the start-up has always done
                     errors::registraFallimento(
                         errors::lcAvvio(), QStringLiteral("Null replacement in ") + table, error);
@@ -161,6 +189,8 @@ void sostituisciNull(const QString &path)
             }
         });
     } catch (const std::exception &error) {
+        if (occupato(error))
+            throw;
         errors::registraFallimento(errors::lcAvvio(), QStringLiteral("Null replacement"), error);
     }
 }

@@ -18,8 +18,10 @@ void ripristinaDatabase(bool avvisa);
 // Null stays.
 std::optional<QVariant> valoreRipristinato(const QString &declaredType);
 
-// The start-up twin, on the file at `path` while the main database is open: numbers 0, texts as
-// many blanks as their declared size, memos "". Errors are skipped without a message.
+// The start-up twin, on the file at `path` while the main database is open, over the program's
+// own tables and columns: numbers 0, texts as many blanks as the size the program declares,
+// memos "". Errors are skipped without a message; a busy archive (another workstation writing)
+// ends the pass and is thrown as core::errors::DbError 3186.
 void sostituisciNull(const QString &path);
 
 } // namespace core

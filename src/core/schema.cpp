@@ -93,6 +93,22 @@ const QStringList &reportTables()
     return names;
 }
 
+QList<QPair<QString, QString>> mainColumns(const QString &table)
+{
+    static const QRegularExpression column(
+        QStringLiteral("^\\s*\\[([^\\]]+)\\]\\s+([A-Za-z]+(\\(\\d+\\))?)"));
+    QList<QPair<QString, QString>> columns;
+    for (const QString &statement : statements(Database::Main)) {
+        if (createdTable(statement).compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        const QStringList lines = statement.split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            if (const auto match = column.match(lines.at(i)); match.hasMatch())
+                columns.append({match.captured(1), match.captured(2)});
+    }
+    return columns;
+}
+
 QStringList statements(Database kind)
 {
     const QStringList main = readStatements(resourceOf(Database::Main));

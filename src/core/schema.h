@@ -17,6 +17,10 @@ enum class Database { Main, Report };
 const QStringList &mainTables();
 const QStringList &reportTables();
 
+// The columns that the schema gives the main database's `table` (named without regard to case),
+// each with its declared type ("TEXT(16)", "DOUBLE" ...), in order; empty for a table it lacks.
+QList<QPair<QString, QString>> mainColumns(const QString &table);
+
 // The schema's SQL statements, in order (CREATE TABLE, CREATE INDEX, seed INSERTs). The report
 // schema begins with the main schema's CREATE TABLE statements of the six declaration tables.
 QStringList statements(Database kind);

@@ -20,6 +20,12 @@ struct CurlGlobal
     ~CurlGlobal() { curl_global_cleanup(); }
 };
 
+int &deadline()
+{
+    static int milliseconds = 8000;
+    return milliseconds;
+}
+
 void ensureCurl()
 {
     static CurlGlobal global;
@@ -192,6 +198,8 @@ Transfer httpGetInto(const QString &url, Sink &sink)
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeSink);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
     setLimit(h, sink);
+    if (sink.limit <= kMaxTextBytes)
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(deadline()));
     Transfer t = finish(h, curl_easy_perform(h), errorBuffer);
     limitCheck(sink, t);
     if (!t.ok)
@@ -215,6 +223,16 @@ Transfer httpGetInto(const QString &url, Sink &sink)
 }
 
 } // namespace
+
+int textDeadline()
+{
+    return deadline();
+}
+
+void setTextDeadline(int milliseconds)
+{
+    deadline() = milliseconds;
+}
 
 Transfer httpGet(const QString &url, QByteArray &body, qint64 maxBytes)
 {

@@ -214,9 +214,10 @@ public:
             delete process;
             return false;
         }
-        // An opener still running holds the file manager it started in the foreground.
+        // Only a reported success counts: an opener still running may yet fail (as on a loaded
+        // machine), so the caller then says where the file is. It is left to end by itself.
         if (!process->waitForFinished(3000))
-            return true;
+            return false;
         return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
     }
 
@@ -229,10 +230,11 @@ public:
 
     void beep() override { QApplication::beep(); }
 
-    [[noreturn]] void endProgram(int exitCode) override
+    void endProgram(int exitCode) override
     {
-        // Open files and databases are closed by the caller; nothing else must run after this.
-        std::exit(exitCode);
+        // Open files and databases are closed by the caller; the callers return to the event
+        // loop, which ends, and main returns: destructors run as on any other end.
+        QCoreApplication::exit(exitCode);
     }
 };
 
@@ -243,6 +245,18 @@ QtUserInterface &qtInterface()
 }
 
 UserInterface *current = nullptr;
+
+struct Fine
+{
+    bool chiamata = false;
+    int codice = 0;
+};
+
+Fine &fine()
+{
+    static Fine stato;
+    return stato;
+}
 
 } // namespace
 
@@ -354,7 +368,24 @@ UserInterface *setUserInterface(UserInterface *replacement)
 {
     UserInterface *previous = current;
     current = replacement;
+    fine() = Fine();
     return previous;
+}
+
+void endProgram(int exitCode)
+{
+    fine() = Fine{true, exitCode};
+    ui().endProgram(exitCode);
+}
+
+bool programEnding()
+{
+    return fine().chiamata;
+}
+
+int programExitCode()
+{
+    return fine().codice;
 }
 
 void fitToScreen(QWidget *form)

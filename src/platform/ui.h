@@ -58,16 +58,6 @@ struct InputBoxResult
     bool accepted = false; // OK pressed
 };
 
-// Thrown where the program ends (in tests, in place of ending the process). It is no
-// std::exception on purpose: a command's catch of what failed below it never swallows the end.
-struct ProgramEnded
-{
-    explicit ProgramEnded(int exitCode)
-        : code(exitCode)
-    {}
-    int code;
-};
-
 class UserInterface
 {
 public:
@@ -82,7 +72,8 @@ public:
     virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;
     virtual void pause(int milliseconds) = 0;
     virtual void beep() = 0;
-    [[noreturn]] virtual void endProgram(int exitCode) = 0;
+    // Leaves the event loop with `exitCode` (tests record it); returns at once.
+    virtual void endProgram(int exitCode) = 0;
 };
 
 // The input box as the program draws it (a prompt, the text box named "testo", OK and
@@ -120,7 +111,8 @@ private:
 
 // The interface in force; the Qt one unless a test installed another.
 UserInterface &ui();
-// Installs another interface (nullptr restores the Qt one); returns the previous one.
+// Installs another interface (nullptr restores the Qt one), with no end called; returns the
+// previous one.
 UserInterface *setUserInterface(UserInterface *replacement);
 
 inline int msgBox(const QString &text, int style = 0, const QString &title = QString())
@@ -130,11 +122,12 @@ inline int msgBox(const QString &text, int style = 0, const QString &title = QSt
 inline InputBoxResult inputBox(const InputBoxOptions &options) { return ui().inputBox(options); }
 inline void showModal(QWidget *form) { ui().showModal(form); }
 inline void beep() { ui().beep(); }
-[[noreturn]] inline void endProgram(int exitCode = 0)
-{
-    ui().endProgram(exitCode);
-    std::abort(); // not reached: every interface ends or throws
-}
+// Ends the program: the event loop is left and main returns `exitCode`. The call returns, and so
+// must its callers, each at once and with no further work: they test programEnding() on the way.
+void endProgram(int exitCode = 0);
+// True once endProgram was called (until another interface is installed), with its code.
+bool programEnding();
+int programExitCode();
 
 // The box that msgBox shows for `text` and `style` (the program's name as title when `title` is
 // empty), not yet shown: its buttons in order, and the answer of each.

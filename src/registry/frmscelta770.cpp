@@ -108,9 +108,10 @@ QPushButton *bottone(QWidget *parent, const QString &name, const QString &captio
     return button;
 }
 
+// A long name (a firm's, a supply's description) is shown shortened: it never widens the window.
 QLabel *etichetta(QWidget *parent, const QString &name)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new core::EtichettaAccorciata(parent);
     label->setObjectName(name);
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
@@ -230,7 +231,8 @@ void frmScelta770::buildControls()
         p.pagina = bottone(c.fraPagine, testo(p.nomePagina), testo(p.caption));
         p.moduli = new QComboBox(c.fraPagine);
         p.moduli->setObjectName(testo(p.nomeModuli));
-        p.moduli->setMinimumContentsLength(18);
+        // Room for the longest entry, "Nessun Modulo memorizzato!", whole.
+        p.moduli->setMinimumContentsLength(26);
         p.inserisci = bottone(c.fraPagine, testo(p.nomeInserisci), QStringLiteral("Ins."));
         p.inserisci->setToolTip(QStringLiteral("Inserimento Nuovo Modulo"));
         QPushButton *&stampa = c.cmdStampa[riga - 1];

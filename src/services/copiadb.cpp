@@ -1,5 +1,7 @@
 #include "services/copiadb.h"
 
+#include "core/database.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -67,7 +69,7 @@ public:
             m_db = nullptr;
             throw core::errors::AppError(numeroDa(rc), path + QStringLiteral(": ") + why);
         }
-        sqlite3_busy_timeout(m_db, 2000);
+        sqlite3_busy_timeout(m_db, core::attesaArchivio());
     }
     ~Connessione() { sqlite3_close(m_db); }
     Connessione(const Connessione &) = delete;
@@ -107,11 +109,8 @@ private:
 // Opening for writing lets SQLite roll back a journal left by a crash before anything is read.
 constexpr int kApri = SQLITE_OPEN_READWRITE;
 
-} // namespace
-
-QString controllaIntegrita(const QString &path)
+QString integrita(const Connessione &db)
 {
-    Connessione db(path, kApri);
     QStringList problems;
     db.exec(QStringLiteral("PRAGMA integrity_check(20)"), {}, [&](sqlite3_stmt *s) {
         problems << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
@@ -119,9 +118,8 @@ QString controllaIntegrita(const QString &path)
     return problems.join(QLatin1Char('\n'));
 }
 
-QMap<QString, qint64> contaRighe(const QString &path, const QStringList &tables)
+QMap<QString, qint64> righe(const Connessione &db, const QStringList &tables)
 {
-    Connessione db(path, kApri);
     QMap<QString, qint64> counts;
     for (const QString &table : tables) {
         // The names come from the program's own schema list.
@@ -131,16 +129,10 @@ QMap<QString, qint64> contaRighe(const QString &path, const QStringList &tables)
     return counts;
 }
 
-void compattaDatabase(const QString &source, const QString &target)
+// Made empty and its owner's only before SQLite writes into it (which it accepts of an empty
+// file): the copy holds what the archive holds, and SQLite would make it readable by all.
+void creaPrivato(const QString &target)
 {
-    Connessione db(source, kApri);
-    db.exec(QStringLiteral("VACUUM INTO ?"), {target}, [](sqlite3_stmt *) {});
-}
-
-void copiaDatabase(const QString &source, const QString &target)
-{
-    Connessione from(source, kApri);
-    // The copy holds what the archive holds: its owner's only from its first byte on.
     const QByteArray name = QFile::encodeName(target);
     if (::unlink(name.constData()) != 0 && errno != ENOENT)
         failFile(target, errno);
@@ -148,6 +140,73 @@ void copiaDatabase(const QString &source, const QString &target)
     if (created < 0)
         failFile(target, errno);
     ::close(created);
+}
+
+void compatta(const Connessione &db, const QString &target)
+{
+    creaPrivato(target);
+    db.exec(QStringLiteral("VACUUM INTO ?"), {target}, [](sqlite3_stmt *) {});
+}
+
+} // namespace
+
+QString controllaIntegrita(const QString &path)
+{
+    return integrita(Connessione(path, kApri));
+}
+
+QMap<QString, qint64> contaRighe(const QString &path, const QStringList &tables)
+{
+    return righe(Connessione(path, kApri), tables);
+}
+
+void compattaDatabase(const QString &source, const QString &target)
+{
+    compatta(Connessione(source, kApri), target);
+}
+
+struct ArchivioBloccato::Dati
+{
+    explicit Dati(const QString &path)
+        : db(path, kApri)
+    {
+    }
+    Connessione db;
+};
+
+ArchivioBloccato::ArchivioBloccato(const QString &path)
+    : m_dati(std::make_unique<Dati>(path))
+{
+    // Exclusive locking mode keeps every lock taken until the connection closes: the empty
+    // exclusive transaction takes the lock, waiting at most the archive's bounded wait for a
+    // connection that is writing or reading, and the lock stays after its end.
+    const Connessione &db = m_dati->db;
+    db.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"), {}, [](sqlite3_stmt *) {});
+    db.exec(QStringLiteral("BEGIN EXCLUSIVE"), {}, [](sqlite3_stmt *) {});
+    db.exec(QStringLiteral("COMMIT"), {}, [](sqlite3_stmt *) {});
+}
+
+ArchivioBloccato::~ArchivioBloccato() = default;
+
+QString ArchivioBloccato::controllaIntegrita() const
+{
+    return integrita(m_dati->db);
+}
+
+QMap<QString, qint64> ArchivioBloccato::contaRighe(const QStringList &tables) const
+{
+    return righe(m_dati->db, tables);
+}
+
+void ArchivioBloccato::compatta(const QString &target) const
+{
+    services::compatta(m_dati->db, target);
+}
+
+void copiaDatabase(const QString &source, const QString &target)
+{
+    Connessione from(source, kApri);
+    creaPrivato(target);
     Connessione to(target, SQLITE_OPEN_READWRITE);
     sqlite3_backup *backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
     if (!backup)

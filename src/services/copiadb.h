@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // Whole-file work on SQLite archives through the SQLite C API, on connections of its own (the
 // program's connection may be closed meanwhile). Failures throw core::errors::AppError with the
 // classic numbers: 70 permission denied, 3196 archive in use, 3043 disk error, 3343 damaged file.
@@ -19,6 +21,26 @@ QString controllaIntegrita(const QString &path);
 QMap<QString, qint64> contaRighe(const QString &path, const QStringList &tables);
 // A compacted copy of `source` as the new file `target` (VACUUM INTO).
 void compattaDatabase(const QString &source, const QString &target);
+// The archive held under SQLite's own exclusive lock for as long as the object lives: no
+// connection of any program reads or commits meanwhile. Taking it waits at most
+// core::attesaArchivio(), then throws 3196. The archive's work of the backup runs through it.
+class ArchivioBloccato
+{
+public:
+    explicit ArchivioBloccato(const QString &path);
+    ~ArchivioBloccato();
+    ArchivioBloccato(const ArchivioBloccato &) = delete;
+    ArchivioBloccato &operator=(const ArchivioBloccato &) = delete;
+
+    QString controllaIntegrita() const;
+    QMap<QString, qint64> contaRighe(const QStringList &tables) const;
+    void compatta(const QString &target) const; // as compattaDatabase
+
+private:
+    struct Dati;
+    std::unique_ptr<Dati> m_dati;
+};
+
 // A page-by-page copy of `source` as `target` (replaced; readable by its owner only), taken with
 // SQLite's online backup.
 void copiaDatabase(const QString &source, const QString &target);

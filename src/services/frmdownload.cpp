@@ -148,6 +148,8 @@ void scaricaAggiorna()
         if (AggiornaDaWeb())
             platform::msgBox(QStringLiteral("Errore nella procedura di aggiornamento da WEB"),
                              platform::vbExclamation);
+        if (platform::programEnding()) // the update was handed to the unpacker
+            return;
         stato += 2;
         scriviRighe(sitoGet, {QString::number(stato)});
     } catch (const std::exception &error) {
@@ -231,6 +233,7 @@ bool AggiornaDaWeb()
                                  QStringLiteral("!!!\r\nAggiornamento non possibile!"),
                              platform::vbCritical);
         core::fineProgramma();
+        return false;
     } catch (const std::exception &error) {
         // Said to the user as a failed update, by the caller.
         core::errors::registraFallimento(core::errors::lcSito(), QStringLiteral("update download"),

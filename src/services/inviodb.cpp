@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -37,6 +38,20 @@ QString archivioInvio()
 {
     return core::fileProgramma(QStringLiteral("Aggiorna/CopiaDB770.zip"));
 }
+
+namespace {
+
+// What a zipping that was killed left beside the archive: the zipper's half-written file
+// "CopiaDB770.zip.XXXXXX", which no later upload would ever replace.
+void rimuoviZipInterrotti(const QString &cartella)
+{
+    const QString archivio = QFileInfo(archivioInvio()).fileName();
+    const QDir dir(cartella);
+    for (const QString &name : dir.entryList({archivio + QStringLiteral(".??????")}, QDir::Files))
+        QFile::remove(dir.filePath(name));
+}
+
+} // namespace
 
 QString copiaInvio()
 {
@@ -98,6 +113,7 @@ EsitoInvio InvioDB::inviadatabase()
                                          QStringLiteral("Impossibile creare la cartella ") +
                                              cartella);
 
+        rimuoviZipInterrotti(cartella);
         scriviLog(QStringLiteral(" - Inizio copia database in uso"));
         const QString sorgente = core::percorsoDatabase();
         if (!core::esisteFile(sorgente)) {

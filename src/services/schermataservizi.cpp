@@ -232,7 +232,8 @@ void Servizi::cmdSalvadb_Click()
     {
         SerSaveDB finestra;
         finestra.show();
-        finestra.salvaDatabase(); // a backup that fails ends the program
+        if (!finestra.salvaDatabase()) // a backup that fails said so and ended the program
+            return;
         platform::msgBox(QStringLiteral("Hai salvato i tuoi dati in ") + fileSalvataggio().slotA,
                          platform::vbExclamation);
     }
@@ -257,8 +258,7 @@ bool mostraSerSaveDB()
 {
     SerSaveDB finestra;
     finestra.show();
-    finestra.salvaDatabase();
-    return true;
+    return finestra.salvaDatabase();
 }
 
 } // namespace services

@@ -110,14 +110,18 @@ void salvaFile(const FileSalvataggio &f, const std::function<void(int)> &marca)
 {
     QMap<QString, qint64> righe;
     std::optional<ArchivioEsclusivo> esclusivo;
+    // Any other program too: SQLite's own lock, so that nothing commits into the file that the
+    // rename is about to replace.
+    std::optional<ArchivioBloccato> bloccato;
     marca(1);
     inPasso(1, [&] {
         esclusivo.emplace(f.database);
-        const QString esito = controllaIntegrita(f.database);
+        bloccato.emplace(f.database);
+        const QString esito = bloccato->controllaIntegrita();
         if (esito != QLatin1String("ok"))
             throw core::errors::AppError(core::errors::UnrecognizedFormat,
                                          QStringLiteral("Archivio danneggiato: ") + esito);
-        righe = contaRighe(f.database, core::schema::mainTables());
+        righe = bloccato->contaRighe(core::schema::mainTables());
     });
 
     marca(2);
@@ -132,7 +136,7 @@ void salvaFile(const FileSalvataggio &f, const std::function<void(int)> &marca)
         // The copy is written under a name of its own, so that a half-written file never
         // carries the working copy's name.
         const QString nuovo = f.compatto + QStringLiteral(".nuovo");
-        compattaDatabase(f.database, nuovo);
+        bloccato->compatta(nuovo);
         mettiAlPosto(nuovo, f.compatto);
     });
 
@@ -159,6 +163,7 @@ void salvaFile(const FileSalvataggio &f, const std::function<void(int)> &marca)
         const QString nuovaCopia = preparaCopia(f.compatto, f.slotA);
         const QString nuovoArchivio = preparaCopia(f.compatto, f.database);
         mettiAlPosto(nuovoArchivio, f.database);
+        bloccato.reset();
         esclusivo.reset();
         ruotaCopie(f);
         mettiAlPosto(nuovaCopia, f.slotA);
@@ -219,7 +224,7 @@ void SerSaveDB::marca(int n)
     platform::processEvents();
 }
 
-void SerSaveDB::salvaDatabase()
+bool SerSaveDB::salvaDatabase()
 {
     platform::OverrideCursor cursor;
     const FileSalvataggio f = fileSalvataggio();
@@ -229,9 +234,11 @@ void SerSaveDB::salvaDatabase()
             if (n == 2)
                 core::chiudiDatabase();
         });
-        core::apriDatabase();
+        if (!core::apriDatabase())
+            return false;
         cursor.restore();
         marca(5);
+        return true;
     } catch (const ErroreSalvataggio &error) {
         cursor.restore();
         const int numero = error.number();
@@ -250,6 +257,7 @@ void SerSaveDB::salvaDatabase()
                 platform::vbCritical);
             core::chiudiDatabase();
             platform::endProgram(1);
+            return false;
         }
         platform::msgBox(QStringLiteral("Errore: ") + error.description() +
                              QStringLiteral("\r\ngenerato da: ") + error.passo +
@@ -257,6 +265,7 @@ void SerSaveDB::salvaDatabase()
                              QStringLiteral(")"),
                          platform::vbCritical, QStringLiteral("Savedb"));
         core::fineProgramma();
+        return false;
     }
 }
 

@@ -52,9 +52,9 @@ class SerSaveDB : public QWidget
 public:
     explicit SerSaveDB(QWidget *parent = nullptr);
 
-    // The backup of the design: closes the archive, backs it up, reopens it. It returns only when
-    // the backup is complete: a failure shows its box and ends the program.
-    void salvaDatabase();
+    // The backup of the design: closes the archive, backs it up, reopens it; True when complete.
+    // A failure shows its box, ends the program and returns False.
+    bool salvaDatabase();
     void marca(int passo);
 
 private:

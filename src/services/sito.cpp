@@ -23,6 +23,7 @@ struct State
     QString utente;
     QString password;
     bool controllato = false;
+    bool nonRaggiungibile = false; // a site text missed its deadline: the run goes on offline
 };
 
 State &state()
@@ -84,6 +85,22 @@ void registraTrasferimento(const QString &passo, const platform::Transfer &t)
         QStringLiteral("%1 (curl %2, reply %3)").arg(t.error).arg(t.curlCode).arg(t.responseCode));
 }
 
+// A site that missed a text's deadline is not asked again in this run: each further text would
+// hold the program as long.
+bool sitoLento(const QString &passo)
+{
+    if (state().nonRaggiungibile)
+        core::errors::registraFallimento(core::errors::lcSito(), passo,
+                                         QStringLiteral("the site is too slow in this run"));
+    return state().nonRaggiungibile;
+}
+
+void segnaScadenza(const platform::Transfer &t)
+{
+    if (t.curlCode == CURLE_OPERATION_TIMEDOUT)
+        state().nonRaggiungibile = true;
+}
+
 bool indirizzoLocale(const QString &address)
 {
     const QString host = QUrl(address).host();
@@ -130,10 +147,13 @@ QString passwordFTP()
 bool scaricaHTTP(const QString &url, const QString &localFile)
 {
     platform::processEvents();
+    if (sitoLento(QStringLiteral("download of ") + url))
+        return false;
     // What the site serves over HTTP are small texts.
     const platform::Transfer t = platform::httpDownload(url, localFile, platform::kMaxTextBytes);
     if (!t.ok)
         registraTrasferimento(QStringLiteral("download of ") + url, t);
+    segnaScadenza(t);
     return t.ok;
 }
 
@@ -331,9 +351,12 @@ bool scaricaAccount()
 {
     // A copy left on disk by an earlier version would hold the account in the clear.
     QFile::remove(core::fileProgramma(QStringLiteral("fra.txt")));
+    if (sitoLento(QStringLiteral("download of the FTP account")))
+        return false;
     QByteArray content;
     const platform::Transfer t =
         platform::httpGet(indirizzoAccount(), content, platform::kMaxTextBytes);
+    segnaScadenza(t);
     if (!t.ok) {
         registraTrasferimento(QStringLiteral("download of the FTP account"), t);
         return false;
@@ -361,6 +384,16 @@ void leggiDatiFTP()
                              QStringLiteral(" da ") + address,
                          platform::vbCritical);
     }
+}
+
+bool sitoFuoriLinea()
+{
+    return state().nonRaggiungibile;
+}
+
+void nuovoAvvio()
+{
+    state() = State();
 }
 
 bool nomeSicuro(const QString &name)

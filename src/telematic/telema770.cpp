@@ -498,6 +498,8 @@ void Telema770::gridDitte_Click(int row, int column)
         return;
     const qint32 key =
         core::values::cLng(core::values::Val(cella(row, declaration::supply::ColKey770)));
+    if (key <= 0) // the empty row of an empty list: no firm to keep a contact for
+        return;
     try {
         if (column == declaration::supply::ColCellulare) {
             if (declaration::supply::chiediCellulare(key))

@@ -8,10 +8,12 @@
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "services/servizi.h"
+#include "services/sito.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QGuiApplication>
@@ -78,12 +80,8 @@ bool runMain(const QString &folder)
 {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(folder);
-    bool shown = false;
-    try {
-        app::Main();
-        shown = app::menuGenerale() != nullptr;
-    } catch (const platform::ProgramEnded &) {
-    }
+    app::Main();
+    const bool shown = !platform::programEnding() && app::menuGenerale() != nullptr;
     QDir::setCurrent(previous);
     return shown;
 }
@@ -131,6 +129,31 @@ private slots:
         core::chiudiDatabaseStampe();
         core::chiudiDatabase();
         app::rilasciaIstanza();
+    }
+
+    // The splash is on screen before anything is fetched from the site: a site that does not
+    // answer is said over it, and the start goes on to the main window.
+    void theSplashIsUpBeforeTheSiteIsAsked()
+    {
+        struct UiConSplash : ScriptedUi
+        {
+            int msgBox(const QString &text, int style, const QString &title) override
+            {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    splash = splash || (w->objectName() == "frmSplash" && w->isVisible());
+                return ScriptedUi::msgBox(text, style, title);
+            }
+            bool splash = false;
+        };
+        testing::ProgramFolder folder;
+        folder.setSetting("sito/web", "http://127.0.0.1:9");
+        services::nuovoAvvio();
+        UiConSplash ui;
+        ui.expectMessage("Impossibile scaricare http://127.0.0.1:9/Download/fra.txt");
+        QVERIFY(runMain(folder.path()));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QVERIFY(ui.splash);
+        services::nuovoAvvio();
     }
 
     void startsAndShowsMainWindow()
@@ -313,7 +336,8 @@ private slots:
         {
             ComeAltroUtente utente;
             core::setPercorsoProgramma(folder.path());
-            QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, core::apriDatabase());
+            QVERIFY(!core::apriDatabase());
+            QVERIFY(platform::programEnding());
         }
         QCOMPARE(ui.messages.first().style, 16);
         QVERIFY(
@@ -490,9 +514,9 @@ private slots:
         });
         app::passoFacoltativo("secondo", [&] { passi << "secondo"; });
         QCOMPARE(passi, (QStringList{"primo", "secondo"}));
-        // The end of the program is no failure of a step: it passes through.
-        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded,
-                                 app::passoFacoltativo("fine", [] { platform::endProgram(1); }));
+        // The end of the program is no failure of a step: nothing is said.
+        app::passoFacoltativo("fine", [] { platform::endProgram(1); });
+        QVERIFY(platform::programEnding());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 

@@ -28,12 +28,8 @@ const char *const kReminder = "Salvare il database periodicamente (almeno ogni 1
 // Walks the exit road; true when it ended the program.
 bool esci(app::MainWindow *window)
 {
-    try {
-        window->mnuEsci_Click();
-    } catch (const platform::ProgramEnded &) {
-        return true;
-    }
-    return false;
+    window->mnuEsci_Click();
+    return platform::programEnding();
 }
 
 } // namespace

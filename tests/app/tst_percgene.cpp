@@ -142,7 +142,8 @@ private slots:
                              "nuovo percorso dati devi ripartire");
             control<QPushButton>(form, "SSC_MemorizzaPath")->click();
         });
-        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, app::mostraPercgene());
+        app::mostraPercgene();
+        QVERIFY(platform::programEnding());
         QCOMPARE(leggi(folder.file("config.dat")), ("  " + altra.path() + "\r\n").toUtf8());
         QVERIFY(!core::cnArchivio().isOpen());
         QVERIFY(!core::cnStampe().isOpen());
@@ -183,7 +184,8 @@ private slots:
             ui.expectMessage("Hai cambiato la Configurazione !");
             control<QPushButton>(form, "SSC_MemorizzaPath")->click();
         });
-        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, app::mostraPercgene());
+        app::mostraPercgene();
+        QVERIFY(platform::programEnding());
         QCOMPARE(leggi(folder.file("config.dat")),
                  ("  " + app::cartellaStandard() + "\r\n").toUtf8());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));

@@ -2,11 +2,13 @@
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "core/globals.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -160,6 +162,37 @@ private slots:
         app::aggiornaStruttura();
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(testa(Societa, "TipoSostituto").toInt(), 1);
+    }
+
+    // Another workstation holds a write: the upgrade waits once, logs one line and leaves
+    // everything for the next start, where it runs whole.
+    void aBusyArchiveIsLeftForTheNextStart()
+    {
+        testing::impostaTesta(Societa, "TipoSostituto", 0);
+        testing::impostaTesta(Societa, "Creaz", QVariant());
+        core::setAttesaArchivio(50);
+        {
+            QSqlDatabase altra = QSqlDatabase::addDatabase("QSQLITE", "altraPostazione");
+            altra.setDatabaseName(core::percorsoDatabase());
+            QVERIFY(altra.open());
+            core::db::exec(altra, "BEGIN IMMEDIATE");
+            core::db::exec(altra, "UPDATE [770Testa] SET [Creaz] = 'M' WHERE [Key770] = 2");
+            QTest::failOnWarning(QRegularExpression("schema upgrade: "));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^schema upgrade \\(skipped: "
+                                                                  "another workstation"));
+            ScriptedUi ui;
+            app::aggiornaStruttura();
+            QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+            core::db::exec(altra, "ROLLBACK");
+        }
+        QSqlDatabase::removeDatabase("altraPostazione");
+        QCOMPARE(testa(Societa, "TipoSostituto").toInt(), 0);
+        QVERIFY(testa(Societa, "Creaz").isNull());
+        core::setAttesaArchivio(5000);
+        ScriptedUi ui;
+        app::aggiornaStruttura();
+        QCOMPARE(testa(Societa, "TipoSostituto").toInt(), 1);
+        QCOMPARE(testa(Societa, "Creaz").toString(), QStringLiteral("A"));
     }
 };
 

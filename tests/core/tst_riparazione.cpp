@@ -123,10 +123,28 @@ private slots:
         else
             core::sostituisciNull(m_folder->databasePath());
         QCOMPARE(valore(names).toString(), before);
-        // Odd names are repaired like any other.
-        QCOMPARE(valore("SELECT [Valore] + 1 FROM " + tabella).toInt(), 1);
-        QCOMPARE(valore("SELECT [quota\"strana] + \"a]b\" + 1 FROM [Strana]").toInt(), 1);
+        // The repair mends odd names like any other; the start-up pass keeps to the program's
+        // own tables.
+        QCOMPARE(valore("SELECT [Valore] FROM " + tabella).isNull(), !ripristina);
+        QCOMPARE(valore("SELECT [quota\"strana] + \"a]b\" FROM [Strana]").isNull(), !ripristina);
         QVERIFY(m_ui->messages.isEmpty());
+    }
+
+    // A file's own declarations never size the start-up's blanks: a column the program does not
+    // know stays as it is, whatever size it claims, and the program's columns take the size the
+    // program gives them.
+    void theStartUpPassKeepsToTheProgramsColumns()
+    {
+        const QSqlDatabase cn = core::cnArchivio();
+        core::db::exec(cn, "ALTER TABLE [770Testa] ADD COLUMN [Enorme] TEXT(100000)");
+        core::db::exec(cn, "CREATE TABLE [Altrui] ([Testo] TEXT(100000))");
+        core::db::exec(cn, "INSERT INTO [Altrui] VALUES (NULL)");
+        core::sostituisciNull(m_folder->databasePath());
+        QVERIFY(valore("SELECT [Enorme] FROM [770Testa] WHERE [Key770] = 5").isNull());
+        QVERIFY(valore("SELECT [Testo] FROM [Altrui]").isNull());
+        QCOMPARE(valore("SELECT [CodFiscDichiarante] FROM [770Testa] WHERE [Key770] = 5")
+                     .toString(),
+                 QString(16, ' '));
     }
 
     void theServicesScreenAsksFirst()
@@ -166,7 +184,8 @@ private slots:
     {
         QVERIFY(QFile::remove(m_folder->file("config.dat")));
         m_ui->expectMessage("Errore nr. ");
-        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, core::ripristinaDatabase(false));
+        core::ripristinaDatabase(false);
+        QVERIFY(platform::programEnding());
         QCOMPARE(m_ui->messages.at(0).style, 16);
     }
 

@@ -291,6 +291,42 @@ private slots:
                  QStringLiteral("29022016"));
     }
 
+    // Another workstation writing: the save waits a bounded time, then says so in words a clerk
+    // understands; the page stays open with what was typed, the archive holds nothing of it, and
+    // the same save goes through once the other workstation is done.
+    void aBusyArchiveKeepsWhatWasTyped()
+    {
+        core::setAttesaArchivio(100);
+        QSqlDatabase altra = QSqlDatabase::addDatabase("QSQLITE", "altraPostazione");
+        altra.setDatabaseName(core::percorsoDatabase());
+        QVERIFY(altra.open());
+        core::db::exec(altra, "BEGIN IMMEDIATE");
+        ui().expectMessage(domanda1, platform::vbYes);
+        ui().expectMessage(domanda2, platform::vbYes);
+        ui().expectMessage("L'archivio è in uso da un'altra postazione: riprovare tra poco.");
+        ui().expectMessage(domanda1, platform::vbYes);
+        ui().expectMessage(domanda2, platform::vbYes);
+        ui().expectMessage("Memorizzazione completata!");
+        apriFrontespizio([&](PageEditor *form) {
+            QWidget *nascita = bersaglio(form, pages::frontespizio::DataNascita);
+            clic(nascita);
+            QTest::keyClicks(nascita, "31121969");
+            clic(form->findChild<QPushButton *>("SSC_Memorizza"));
+            QVERIFY(form->isVisible());
+            QCOMPARE(qobject_cast<QLineEdit *>(nascita)->text().remove('/'),
+                     QStringLiteral("31121969"));
+            QCOMPARE(cella("770Testa", "DataNasc", Persona).toString(),
+                     QStringLiteral("05031970"));
+            core::db::exec(altra, "ROLLBACK");
+            clic(form->findChild<QPushButton *>("SSC_Memorizza"));
+        });
+        altra.close();
+        altra = QSqlDatabase();
+        QSqlDatabase::removeDatabase("altraPostazione");
+        core::setAttesaArchivio(5000);
+        QCOMPARE(cella("770Testa", "DataNasc", Persona).toString(), QStringLiteral("31121969"));
+    }
+
     // Every box turns white on leaving, also when a message took the focus away first.
     void theFocusColourGoesOnLeaving()
     {

@@ -12,6 +12,7 @@
 #include "lib/fixture_archive.h"
 #include "printing/reporttemplate.h"
 #include "printing/stampa770.h"
+#include "platform/ui.h"
 #include "printing/viewer.h"
 #include "registry/frmscelta770.h"
 #include "registry/registro.h"
@@ -23,6 +24,7 @@
 #include <QPdfDocument>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -470,6 +472,35 @@ private slots:
         m_env->ui.expectMessage("Il PDF è stato salvato in:\n" + pdf(cartella, "770Master"));
         printing::stampa770(chiave);
         QCOMPARE(m_env->ui.openedFolders.size(), 2);
+    }
+
+    // The desktop's opener, as the program calls it: only an opener that reported success keeps
+    // the message away; one that fails, or has not finished within the wait, leaves it due.
+    void theOpenerCountsOnlyWhenItReportsSuccess_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("success") << "exit 0" << true;
+        QTest::newRow("failure") << "exit 4" << false;
+        QTest::newRow("slow failure on a loaded machine") << "sleep 5; exit 4" << false;
+    }
+    void theOpenerCountsOnlyWhenItReportsSuccess()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, opened);
+        QTemporaryDir bin;
+        QFile opener(bin.filePath("xdg-open"));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write(("#!/bin/sh\n" + script + "\n").toUtf8());
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        platform::UserInterface *scripted = platform::setUserInterface(nullptr);
+        const bool result = platform::ui().openFolder(bin.path());
+        platform::setUserInterface(scripted);
+        qputenv("PATH", path);
+        QCOMPARE(result, opened);
     }
 
     void folderNames_data()

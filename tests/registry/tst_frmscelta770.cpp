@@ -11,6 +11,7 @@
 #include "support/testregistry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -262,6 +263,24 @@ private slots:
         QVERIFY(m_form->modificabile());
         QCOMPARE(moduli("cbModuli_STRegioni"), QStringList{"Modulo nr. 1 di 1|1|white"});
         QCOMPARE(moduli("cbModuli_SX"), QStringList{"Nessun Modulo memorizzato!|0|grey"});
+    }
+
+    // A firm's very long name is shown shortened (the whole name as its tool tip): selecting it
+    // never makes the window wider than the screen.
+    void aVeryLongNameNeverWidensTheWindow()
+    {
+        const QString nome = QString("COSTRUZIONI E RISTRUTTURAZIONI GENERALI ").repeated(6).trimmed();
+        core::db::exec(core::cnArchivio(),
+                       "UPDATE [770Testa] SET [Denominazione] = ? WHERE [Key770] = ?",
+                       {nome, qint32(AlfaPrimoInvio)});
+        m_form->show();
+        QApplication::processEvents();
+        const int larghezza = m_form->width();
+        clickRow(rigaDi(AlfaPrimoInvio));
+        QCOMPARE(label("lb770"), nome);
+        QApplication::processEvents();
+        QCOMPARE(m_form->width(), larghezza);
+        QVERIFY(m_form->minimumSizeHint().width() <= 1024);
     }
 
     void rebuildClearsTheSelection()

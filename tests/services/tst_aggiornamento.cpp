@@ -187,7 +187,8 @@ private slots:
         ScriptedUi ui;
         ui.expectMessage(domanda("01/06/2017"), platform::vbYes);
         ui.expectMessage("File received!");
-        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, services::AggiornaDaWeb());
+        services::AggiornaDaWeb();
+        QVERIFY(platform::programEnding());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         const QString archivio = m_folder->file(QStringLiteral("Aggiorna/") + kNome + ".zip");
         QCOMPARE(contenuto(archivio), contenuto(remoto()));
@@ -206,7 +207,8 @@ private slots:
         ui.expectMessage("File received!");
         ui.expectMessage("Impossibile trovare il file " + m_folder->file("Gonfia770RAR")
                          + "!!!\r\nAggiornamento non possibile!");
-        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, services::AggiornaDaWeb());
+        services::AggiornaDaWeb();
+        QVERIFY(platform::programEnding());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.last().style, 16);
     }

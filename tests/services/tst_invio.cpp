@@ -217,6 +217,14 @@ private slots:
         QCOMPARE(permessi(copia), -1);
         for (const QString &name : QDir(m_folder->file("Aggiorna")).entryList(QDir::Files))
             QCOMPARE(permessi(m_folder->file("Aggiorna/" + name)), 0600);
+
+        // What the killed zipping left is gone after the next upload; only the archive stays.
+        QVERIFY(!QDir(m_folder->file("Aggiorna")).entryList({"CopiaDB770.zip.*"}).isEmpty());
+        ui.expectMessage("File inviato correttamente");
+        ui.expectMessage("Operazione di invio database completata");
+        QVERIFY(window.inviadatabase() == services::EsitoInvio::Inviato);
+        QCOMPARE(QDir(m_folder->file("Aggiorna")).entryList(QDir::Files),
+                 QStringList({"CopiaDB770.zip"}));
     }
 
     void refusedLoginSaysOnlyThatItFailed()

@@ -256,6 +256,10 @@ private slots:
         for (const QString &file : {f.database, f.compatto, f.slotA})
             QVERIFY2(archivioIntegro(file, count), qPrintable(file));
         QCOMPARE(contenuto(f.slotB), QByteArray("copia precedente"));
+        // The working copy holds what the archive holds: its owner's only, as the archive.
+        const auto altri = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                           QFile::WriteOther;
+        QCOMPARE(QFile::permissions(f.compatto) & altri, QFile::Permissions());
         for (int i = 1; i <= 5; ++i) {
             auto *mark = window.findChild<QLabel *>(QStringLiteral("sma(%1)").arg(i));
             QVERIFY(mark && mark->isVisible());
@@ -292,7 +296,8 @@ private slots:
         ScriptedUi ui;
         ui.expectMessage("Errore: ");
         services::SerSaveDB window;
-        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, window.salvaDatabase());
+        QVERIFY(!window.salvaDatabase());
+        QVERIFY(platform::programEnding());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.last().title, QStringLiteral("Savedb"));
         QCOMPARE(ui.messages.last().style, 16);
@@ -314,7 +319,8 @@ private slots:
         ScriptedUi ui;
         ui.expectMessage("Il Database in uso: " + m_folder->dataFolder() + "  risulta essere aperto.\r\n");
         services::SerSaveDB window;
-        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, window.salvaDatabase());
+        QVERIFY(!window.salvaDatabase());
+        QVERIFY(platform::programEnding());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.last().style, 16);
         QVERIFY(ui.messages.last().text.contains("\r\n\r\nImpossibile salvare!\r\n"));
@@ -323,6 +329,60 @@ private slots:
         other = QSqlDatabase();
         QSqlDatabase::removeDatabase("altroUtente");
         QVERIFY(!QFile::exists(services::fileSalvataggio().slotA));
+    }
+
+    // Another program (here a plain SQLite connection, as the sqlite3 shell) with a write open:
+    // the backup waits a bounded time for SQLite's own lock, then shows the in-use box with
+    // nothing changed, and the other program's commit stays in the archive.
+    void anotherProgramsOpenWriteIsNeverLost()
+    {
+        core::setAttesaArchivio(100);
+        const services::FileSalvataggio f = services::fileSalvataggio();
+        const qint64 count = dichiarazioni();
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "altroProgramma");
+            other.setDatabaseName(f.database);
+            QVERIFY(other.open());
+            core::db::exec(other, "BEGIN IMMEDIATE");
+            core::db::exec(other, "DELETE FROM [770Testa] WHERE [Key770] = 1");
+            ScriptedUi ui;
+            ui.expectMessage("Il Database in uso: " + m_folder->dataFolder() +
+                             "  risulta essere aperto.\r\n");
+            services::SerSaveDB window;
+            QVERIFY(!window.salvaDatabase());
+            QVERIFY(platform::programEnding());
+            QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+            core::db::exec(other, "COMMIT");
+        }
+        QSqlDatabase::removeDatabase("altroProgramma");
+        core::setAttesaArchivio(5000);
+        QVERIFY(!QFile::exists(f.slotA));
+        QVERIFY(!QFile::exists(f.compatto));
+        QVERIFY(archivioIntegro(f.database, count - 1));
+    }
+
+    // While the backup works, from its first check to the rename, no other connection of any
+    // program may begin a write: one that tries is refused as busy and knows it saved nothing.
+    void theBackupHoldsSqlitesOwnLock()
+    {
+        const services::FileSalvataggio f = services::fileSalvataggio();
+        QStringList refused;
+        services::salvaFile(f, [&](int passo) {
+            if (passo == 2)
+                core::chiudiDatabase();
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(f.database).constData(), &db,
+                                     SQLITE_OPEN_READWRITE, nullptr),
+                     SQLITE_OK);
+            const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_BUSY)
+                refused << QString::number(passo);
+            else
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        });
+        QCOMPARE(refused, QStringList({"2", "3", "4"}));
+        m_folder->open();
     }
 
     void anotherInstanceLosesNothing_data()
@@ -347,7 +407,8 @@ private slots:
             ui.expectMessage("Il Database in uso: " + m_folder->dataFolder()
                              + "  risulta essere aperto.\r\n");
             services::SerSaveDB window;
-            QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, window.salvaDatabase());
+            QVERIFY(!window.salvaDatabase());
+            QVERIFY(platform::programEnding());
             QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
             QVERIFY(!QFile::exists(f.slotA));
         } else {

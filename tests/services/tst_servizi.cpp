@@ -1,5 +1,6 @@
 #include "core/database.h"
 #include "core/db.h"
+#include "core/globals.h"
 #include "core/interfaccia.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
@@ -187,7 +188,8 @@ private slots:
         ScriptedUi ui;
         click("cmdAssistenza");
         QCOMPARE(ui.startedPrograms, QStringList{m_folder->file("Teleassistenza")});
-        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, m_screen->cmdAgg770_Click());
+        m_screen->cmdAgg770_Click();
+        QVERIFY(platform::programEnding());
         QCOMPARE(ui.startedPrograms.last(), m_folder->file("Agg770"));
         QVERIFY(ui.messages.isEmpty());
     }
@@ -211,6 +213,26 @@ private slots:
         QVERIFY(QFile::exists(m_folder->file("Salvo/TelvaroDB.mdb")));
         QVERIFY(core::cnArchivio().isOpen());
         QVERIFY(m_screen->isVisible());
+    }
+
+    // A second instance of the program works on the archive: "Salva DB" is refused with the
+    // in-use box, which is shown before the program ends; the end leaves the event loop (the
+    // handler returns), so nothing after it is shown and the screen stays hidden.
+    void aBackupRefusedInASecondInstanceSaysSoBeforeTheEnd()
+    {
+        core::SegnoUso altraIstanza(core::percorsoDatabase());
+        altraIstanza.condiviso();
+        ScriptedUi ui;
+        ui.expectMessage("Vuoi salvare il Dbase ?", platform::vbYes);
+        ui.expectMessage("Il Database in uso: " + m_folder->dataFolder() +
+                         "  risulta essere aperto.");
+        click("cmdSalvadb");
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QVERIFY(ui.ended);
+        QCOMPARE(ui.exitCode, 1);
+        QCOMPARE(ui.messages.last().style, 16);
+        QVERIFY(!m_screen->isVisible());
+        QVERIFY(!QFile::exists(m_folder->file("Salvo/TelvaroDB.mdb")));
     }
 
     void uploadRefusedAtTheQuestion()

@@ -42,6 +42,7 @@ private slots:
 
     void init()
     {
+        services::nuovoAvvio();
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_sito->configura(*m_folder);
         m_folder->open();
@@ -148,6 +149,27 @@ private slots:
         services::leggiDatiFTP();
         QCOMPARE(ui.messages.last().style, 16);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    // A site that answers steadily but too slowly (2 bytes a second) is given up at the texts'
+    // deadline, said once, and not asked again: the rest of the run is offline.
+    void aSlowSiteIsGivenUpOnce()
+    {
+        platform::setTextDeadline(1500);
+        m_folder->setSetting("sito/web", m_sito->web() + "/lento");
+        ScriptedUi ui;
+        const QString address = m_sito->web() + "/lento/Download/fra.txt";
+        ui.expectMessage("Impossibile scaricare " + address + " da " + address);
+        services::leggiDatiFTP();
+        QVERIFY(services::sitoFuoriLinea());
+        QVERIFY(services::utenteFTP().isEmpty());
+        // Even a text that the site would serve at once is not asked for.
+        QVERIFY(!services::DownloadFile(m_sito->web() + "/Download/dati.txt",
+                                        m_folder->file("dati.txt")));
+        QVERIFY(!QFile::exists(m_folder->file("dati.txt")));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        platform::setTextDeadline(8000);
+        services::nuovoAvvio();
     }
 
     void uploadOfMissingFileDoesNotConnect()

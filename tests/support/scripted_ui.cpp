@@ -65,6 +65,9 @@ void ScriptedUi::fail(const QString &what)
 int ScriptedUi::msgBox(const QString &text, int style, const QString &title)
 {
     messages.append({text, style, title});
+    // Once the event loop is left, a box closes as it opens: nobody would ever read it.
+    if (ended)
+        fail(QStringLiteral("message after the end of the program: \"%1\"").arg(text));
     if (m_messages.isEmpty() || !text.contains(m_messages.head().textPart))
         fail(QStringLiteral("unexpected message (style %1): \"%2\"").arg(style).arg(text));
     return m_messages.dequeue().answer;
@@ -117,9 +120,12 @@ void ScriptedUi::beep()
     ++beeps;
 }
 
-void ScriptedUi::endProgram(int exitCode)
+void ScriptedUi::endProgram(int code)
 {
-    throw platform::ProgramEnded(exitCode);
+    if (ended)
+        unexpected << QStringLiteral("the program was ended twice");
+    ended = true;
+    exitCode = code;
 }
 
 } // namespace testing

@@ -46,6 +46,8 @@ public:
     QStringList openedFolders;
     bool folderOpens = true; // what openFolder answers: False as where no file manager starts
     int beeps = 0;
+    bool ended = false; // platform::endProgram was called
+    int exitCode = -1;
 
     // True when every scripted answer was used and nothing unexpected happened.
     bool allConsumed() const;
@@ -60,7 +62,8 @@ public:
     bool startProgram(const QString &program, const QStringList &arguments) override;
     void pause(int milliseconds) override;
     void beep() override;
-    [[noreturn]] void endProgram(int exitCode) override;
+    // Records the end as the program's event loop would take it; the callers then return.
+    void endProgram(int exitCode) override;
 
 private:
     [[noreturn]] void fail(const QString &what);

@@ -386,6 +386,26 @@ private slots:
         QVERIFY(!lista()->isColumnHidden(declaration::supply::ColNumInvio));
     }
 
+    // An empty list still shows one empty row: a click on its contact cells asks nothing and
+    // stores no contact for a firm that is not there.
+    void aRowWithoutAFirmAsksForNoContact()
+    {
+        core::db::exec(core::cnArchivio(), "DELETE FROM [770Testa]");
+        m_ui->expectMessage("Nessun 770 elaborato!");
+        filtra(declaration::supply::DaElaborare);
+        QVERIFY(lista()->rowCount() >= 1);
+        QCOMPARE(cella(0, declaration::supply::ColKey770), QString());
+        QCheckBox *vista = control<QCheckBox>("chkCellulareTelematico");
+        vista->click();
+        emit lista()->cellClicked(0, declaration::supply::ColCellulare);
+        emit lista()->cellClicked(0, declaration::supply::ColEmail);
+        vista->click();
+        QCOMPARE(core::db::scalar(core::cnArchivio(),
+                                  "SELECT COUNT(*) FROM [ditte] WHERE [cditta] = 0")
+                     .toInt(),
+                 0);
+    }
+
     void rientro()
     {
         QSignalSpy chiuso(telema770Aperto(), &Telema770::chiuso);

@@ -36,7 +36,7 @@ public:
     bool startProgram(const QString &, const QStringList &) override { return false; }
     void pause(int) override {}
     void beep() override {}
-    [[noreturn]] void endProgram(int exitCode) override { std::exit(exitCode); }
+    void endProgram(int exitCode) override { std::exit(exitCode); } // a measurement has no loop
 };
 
 inline double milliseconds(const std::function<void()> &work)

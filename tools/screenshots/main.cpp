@@ -82,15 +82,18 @@ public:
     {
         platform::fitToScreen(form); // as the program's own modal show does
         form->show();
-        if (!savedNames().contains(form->objectName()))
-            save(form, form->objectName());
+        // A form that has a screen of its own is drawn there, under the same name: drawing it
+        // here too would give the name twice, and one picture would replace the other.
+        const QString name = form->objectName();
+        if (!savedNames().contains(name) && screens().find(name) == screens().end())
+            save(form, name);
     }
     QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
     bool openFolder(const QString &) override { return true; }
     bool startProgram(const QString &, const QStringList &) override { return false; }
     void pause(int) override {}
     void beep() override {}
-    [[noreturn]] void endProgram(int exitCode) override { throw platform::ProgramEnded(exitCode); }
+    void endProgram(int) override {} // platform::programEnding() tells the loop below
 };
 
 PictureUi &pictureUi()
@@ -290,10 +293,12 @@ int main(int argc, char **argv)
         for (auto &[name, screen] : screenshots::screens()) {
             if (arguments.isEmpty() || arguments.contains(name))
                 screen();
+            if (platform::programEnding()) {
+                std::fprintf(stderr, "screenshots: the program ended while %s was shown\n",
+                             qPrintable(name));
+                return 1;
+            }
         }
-    } catch (const platform::ProgramEnded &) {
-        std::fprintf(stderr, "screenshots: the program ended while a screen was shown\n");
-        return 1;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "screenshots: %s\n", error.what());
         return 1;
