@@ -6,7 +6,9 @@
 // declaration's lines are read from all its module rows, lines without a period and without any
 // other content are dropped, and the rest (two equal lines are two payments) are written back
 // sorted by period and withheld amount, twelve to a module from module 1 on. Every column
-// of a line travels with it; the declaration's rows are replaced all together or not at all.
+// of a line travels with it; the declaration's rows are replaced all together or not at all. A
+// declaration already in that order is not written at all (its empty lines may hold the blanks
+// and zeros that the Null repair, which follows every rebuild, makes of the Nulls written there).
 namespace declaration::checks {
 
 // Rebuild one declaration's lines of one table. True when the rebuild ran to its end; False after
