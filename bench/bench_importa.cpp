@@ -104,7 +104,10 @@ int main(int argc, char **argv)
                     [&] { esito = declaration::supply::importaFile(file, {}); });
                 bestAgain = bestAgain < 0 ? again : std::min(bestAgain, again);
                 riordino =
-                    testing::milliseconds([] { declaration::supply::riordinaDopoImportazione(); });
+                    testing::milliseconds([] {
+                        declaration::supply::riordinaDopoImportazione(
+                            declaration::Domande{platform::chiedi});
+                    });
             }
             righe = 0;
             for (const Tabella &t : tabelle)

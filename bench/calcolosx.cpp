@@ -132,7 +132,7 @@ int main(int argc, char **argv)
             Risponditore ui;
             QElapsedTimer timer;
             timer.start();
-            declaration::sx::calcolaSX(0);
+            declaration::sx::calcolaSX(0, declaration::Domande{platform::chiedi});
             computed << timer.nsecsElapsed() / 1e6;
             std::printf(", calcolaSX(0) %.1f ms\n", computed.last());
             questions = ui.domande;

@@ -67,6 +67,7 @@ int main(int argc, char **argv)
         QDir().mkpath(scelta.cartella);
 
         declaration::supply::ElaborazioneFornitura elaborazione;
+        elaborazione.domande.risponde = platform::chiedi;
         declaration::supply::EsitoElaborazione esito =
             declaration::supply::EsitoElaborazione::Rifiutata;
         const double catena = testing::milliseconds([&] { esito = elaborazione.cmelabo(scelta); });

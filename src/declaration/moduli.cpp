@@ -71,7 +71,7 @@ const Suffisso suffissi[] = {
 
 } // namespace
 
-bool eliminaModuliVuoti(int quadro, bool avvisa)
+bool eliminaModuliVuoti(int quadro, QStringList *avvisi)
 {
     if (quadro < core::columns::ProspettoSTErario || quadro > core::columns::ProspettoSX)
         return false;
@@ -89,14 +89,6 @@ bool eliminaModuliVuoti(int quadro, bool avvisa)
         }
         if (vuoti.isEmpty())
             return false;
-        if (avvisa)
-            platform::msgBox(QStringLiteral("Per il quadro ") +
-                                 QString::fromUtf8(nomiQuadro[quadro]) +
-                                 QStringLiteral(" sono stati trovati del record nulli! "
-                                                "Probabilmente hai creato un nuovo modulo ma non "
-                                                "hai immesso nessun dato significativo. Questi "
-                                                "saranno eliminati."),
-                             platform::vbExclamation);
         // A savepoint: the purge may run inside a caller's transaction (the supply's chain).
         core::db::Savepoint transaction(cn, QStringLiteral("elimina_moduli_vuoti"));
         QSqlQuery elimina(cn);
@@ -104,7 +96,6 @@ bool eliminaModuliVuoti(int quadro, bool avvisa)
                              QStringLiteral(" WHERE [Key770] IS ? AND [Modulo] IS ?")))
             throw core::db::DbError(elimina.lastError());
         for (const auto &[key, modulo] : vuoti) {
-            platform::processEvents();
             elimina.addBindValue(key);
             elimina.addBindValue(modulo);
             if (!elimina.exec())
@@ -112,6 +103,11 @@ bool eliminaModuliVuoti(int quadro, bool avvisa)
         }
         elimina.finish();
         transaction.release();
+        if (avvisi)
+            *avvisi << QStringLiteral("Per il quadro ") + QString::fromUtf8(nomiQuadro[quadro]) +
+                           QStringLiteral(" sono stati trovati del record nulli! Probabilmente "
+                                          "hai creato un nuovo modulo ma non hai immesso nessun "
+                                          "dato significativo. Questi saranno eliminati.");
         return true;
     } catch (const std::exception &error) {
         // The callers go on without the purge: the modules stay as they were.

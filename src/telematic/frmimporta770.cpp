@@ -338,7 +338,7 @@ void frmImporta770::cmdElabora_Click()
                                                 "i crediti SX dell'anno precedente!"),
                                  platform::vbExclamation);
         });
-    passo([] { declaration::supply::riordinaDopoImportazione(); });
+    passo([] { declaration::supply::riordinaDopoImportazione(declaration::Domande{platform::chiedi}); });
     inCorso(false);
     platform::msgBox(QStringLiteral("Importazione dati terminata !!"));
 }

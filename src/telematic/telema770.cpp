@@ -292,6 +292,7 @@ void Telema770::buildControls()
     core::quandoScelta(c.inmod1, [this] { inmod_Click(); });
     core::quandoScelta(c.inmod2, [this] { inmod_Click(); });
 
+    m_elaborazione.domande.risponde = platform::chiedi;
     m_elaborazione.avviata = [this] { attendi(true); };
     m_elaborazione.avanzamento = [this](qsizetype fatte, qsizetype totale) {
         c.avanzamento->setMaximum(int(totale));

@@ -18,7 +18,12 @@ ScriptedUi::~ScriptedUi()
 
 void ScriptedUi::expectMessage(const QString &textPart, int answer)
 {
-    m_messages.enqueue({textPart, answer});
+    m_messages.enqueue({textPart, answer, std::nullopt});
+}
+
+void ScriptedUi::expectOffer(const QString &textPart, int answer, bool aTutte)
+{
+    m_messages.enqueue({textPart, answer, aTutte});
 }
 
 void ScriptedUi::expectInput(const QString &text, bool accepted)
@@ -62,12 +67,34 @@ void ScriptedUi::fail(const QString &what)
     throw UnexpectedInteraction(what.toStdString());
 }
 
+ScriptedUi::ExpectedMessage ScriptedUi::mostra(const Message &message)
+{
+    messages.append(message);
+    if (duranteMessaggio)
+        duranteMessaggio(message);
+    if (m_messages.isEmpty() || !message.text.contains(m_messages.head().textPart))
+        fail(QStringLiteral("unexpected message (style %1): \"%2\"")
+                 .arg(message.style)
+                 .arg(message.text));
+    if (m_messages.head().aTutte.has_value() != message.offriATutte)
+        fail(QStringLiteral("message %1 the same answer for the remaining firms: \"%2\"")
+                 .arg(message.offriATutte ? QStringLiteral("offers") : QStringLiteral("lacks"))
+                 .arg(message.text));
+    return m_messages.dequeue();
+}
+
 int ScriptedUi::msgBox(const QString &text, int style, const QString &title)
 {
-    messages.append({text, style, title});
-    if (m_messages.isEmpty() || !text.contains(m_messages.head().textPart))
-        fail(QStringLiteral("unexpected message (style %1): \"%2\"").arg(style).arg(text));
-    return m_messages.dequeue().answer;
+    return mostra({text, style, title, false}).answer;
+}
+
+platform::Risposta ScriptedUi::chiedi(const platform::Domanda &domanda)
+{
+    if (domanda.beep)
+        beep();
+    const ExpectedMessage atteso =
+        mostra({domanda.testo, domanda.stile, QString(), domanda.offriATutte});
+    return {atteso.answer, atteso.aTutte.value_or(false)};
 }
 
 platform::InputBoxResult ScriptedUi::inputBox(const platform::InputBoxOptions &options)

@@ -1,6 +1,7 @@
 #include "declaration/elaborazionefornitura.h"
 #include "declaration/elencoditte.h"
 #include "declaration/lookups.h"
+#include "support/altrapostazione.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 #include "telematictest.h"
@@ -119,6 +120,7 @@ private slots:
     void treDitteInUnaFornitura()
     {
         declaration::supply::ElaborazioneFornitura elaborazione;
+        elaborazione.domande.risponde = platform::chiedi;
         QList<qsizetype> avanzamento;
         elaborazione.avanzamento = [&](qsizetype fatte, qsizetype) { avanzamento << fatte; };
         m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
@@ -206,6 +208,7 @@ private slots:
         s.tipoFornitore = tipoFornitore;
         bool avviata = false;
         declaration::supply::ElaborazioneFornitura elaborazione;
+        elaborazione.domande.risponde = platform::chiedi;
         elaborazione.avviata = [&] { avviata = true; };
         m_ui->expectInput(codice);
         for (const QString &messaggio : messaggi)
@@ -229,9 +232,44 @@ private slots:
         m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
         m_ui->expectMessage("impegno a trasmettere non valido");
         declaration::supply::ElaborazioneFornitura elaborazione;
+        elaborazione.domande.risponde = platform::chiedi;
         QCOMPARE(elaborazione.cmelabo(scelta({Alba, Sconto100}, "X")),
                  EsitoElaborazione::Rifiutata);
         QVERIFY(sonda->archivioLibero);
+    }
+
+    // Every question of the chain (the SX questions of each declaration, the existing file) is
+    // asked before its transaction, and every notice after it: while each box is on screen
+    // another workstation stores its own change at once.
+    void ogniDomandaConLArchivioLibero()
+    {
+        testing::inserisciModuloRiparato("770SX", Alba, 1, {{"SX001001", 10.0}});
+        testing::inserisciModuloRiparato("770SX", RossiTrasporti, 1, {{"SX001001", 20.0}});
+        {
+            QFile vecchio(QDir(m_cartella).filePath("GIUGNO.text"));
+            QVERIFY(vecchio.open(QIODevice::WriteOnly));
+        }
+        QStringList bloccati;
+        m_ui->duranteMessaggio = [&bloccati](const testing::ScriptedUi::Message &m) {
+            if (!testing::altraPostazioneScrive(core::percorsoDatabase()))
+                bloccati << m.text;
+        };
+        declaration::supply::ElaborazioneFornitura elaborazione;
+        elaborazione.domande.risponde = platform::chiedi;
+        // One answer for both firms: the second is not asked.
+        m_ui->expectOffer(QStringLiteral("Vuoi invece chiederne il rimborso?"), platform::vbYes,
+                          true);
+        m_ui->expectMessage(QStringLiteral("Il file telematico esiste già"), platform::vbYes);
+        attendiModuliVuoti(*m_ui);
+        m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
+        QCOMPARE(elaborazione.elabora(scelta({Alba, RossiTrasporti}, "GIUGNO")),
+                 EsitoElaborazione::Terminata);
+        QCOMPARE(bloccati, QStringList());
+        QVERIFY(m_ui->messages.at(0).text.startsWith("Per \"L'ALBA \"DEI FIORI\" SNC\" è stato"));
+        for (qint32 key : {Alba, RossiTrasporti})
+            QCOMPARE(valore("SELECT [SX004007] FROM [770SX] WHERE [Key770] = ?", {key}).toDouble(),
+                     key == Alba ? 10.0 : 20.0);
+        QCOMPARE(righe("TelematicoTestata"), 3);
     }
 
     void fileGiaPresente()
@@ -243,8 +281,9 @@ private slots:
             vecchio.write("VECCHIO");
         }
         declaration::supply::ElaborazioneFornitura elaborazione;
-        attendiModuliVuoti(*m_ui);
+        elaborazione.domande.risponde = platform::chiedi;
         m_ui->expectMessage(QStringLiteral("Il file telematico esiste già"), platform::vbNo);
+        attendiModuliVuoti(*m_ui);
         m_ui->expectMessage(QStringLiteral("Elaborazione annullata"));
         m_ui->expectMessage(declaration::supply::fornituraNonCompletata());
         QCOMPARE(elaborazione.elabora(scelta({Alba}, "GIUGNO")), EsitoElaborazione::Incompleta);
@@ -282,6 +321,7 @@ private slots:
                        "UPDATE [770Testa] SET [Denominazione] = ? WHERE [Key770] = ?",
                        {nome, Sconto1000});
         declaration::supply::ElaborazioneFornitura elaborazione;
+        elaborazione.domande.risponde = platform::chiedi;
         attendiModuliVuoti(*m_ui);
         m_ui->expectMessage(QStringLiteral("Dichiarazione %1 (04444444444), campo Denominazione")
                                 .arg(Sconto1000));
@@ -316,6 +356,7 @@ private slots:
         QFETCH(QString, descrizione);
         QFETCH(QString, altra);
         declaration::supply::ElaborazioneFornitura elaborazione;
+        elaborazione.domande.risponde = platform::chiedi;
         m_ui->expectMessage(QStringLiteral("Il file %1.text appartiene già alla fornitura %2")
                                 .arg(descrizione.trimmed(), altra));
         QCOMPARE(elaborazione.elabora(scelta({Alba}, descrizione)), EsitoElaborazione::Rifiutata);
@@ -328,6 +369,7 @@ private slots:
     void fornitureConLoStessoFile()
     {
         declaration::supply::ElaborazioneFornitura elaborazione;
+        elaborazione.domande.risponde = platform::chiedi;
         attendiModuliVuoti(*m_ui);
         m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
         QCOMPARE(elaborazione.elabora(scelta({Alba}, "GIUGNO")), EsitoElaborazione::Terminata);

@@ -1,7 +1,9 @@
 #include "core/database.h"
+#include "core/globals.h"
 #include "core/db.h"
 #include "importatest.h"
 #include "lib/programfolder.h"
+#include "support/altrapostazione.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 #include "telematic/frmimporta770.h"
@@ -73,6 +75,36 @@ private slots:
         QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT [SY002001] FROM [770SY]").toString(),
                  "X");
         QVERIFY(m_form->findChild<QPushButton *>("cmdElabora")->isEnabled());
+    }
+
+    // The closing SX questions are asked with nothing of the archive locked: while each is on
+    // screen another workstation stores its own change at once. One answer may serve every
+    // remaining firm of the run.
+    void domandeSXConLArchivioLibero()
+    {
+        const QString CfBeta = QStringLiteral("02345678901");
+        scrivi(m_path, {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}),
+                        recordD(CfAlfa, "00000001", {{"SX001001", "100,00"}}),
+                        recordB(CfBeta, {{"Denominazione", "BETA SRL"}}),
+                        recordD(CfBeta, "00000001", {{"SX001001", "200,00"}}), recordZ()});
+        box("txtPath770")->setText(m_path);
+        QStringList bloccati;
+        m_ui->duranteMessaggio = [&bloccati](const testing::ScriptedUi::Message &m) {
+            if (!testing::altraPostazioneScrive(core::percorsoDatabase()))
+                bloccati << m.text;
+        };
+        m_ui->expectMessage(Conferma, platform::vbYes);
+        m_ui->expectOffer("Per \"ALFA SRL\" è stato trovato un importo a credito in SX4 colonna 6 "
+                          "(100,00)\r\nil quale è riportato in compensazione. Vuoi invece "
+                          "chiederne il rimborso?",
+                          platform::vbYes, true);
+        m_ui->expectMessage(Terminata);
+        m_form->cmdElabora_Click();
+        QCOMPARE(bloccati, QStringList());
+        QCOMPARE(core::db::scalar(core::cnArchivio(),
+                                  "SELECT SUM([SX004007]) || '|' || SUM([SX004006]) FROM [770SX]")
+                     .toString(),
+                 "300.0|0.0");
     }
 
     // Refusals and a No leave the archive untouched.

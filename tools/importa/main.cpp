@@ -87,7 +87,7 @@ int main(int argc, char **argv)
                 platform::msgBox(a.testo, a.stile);
             });
         if (!esito.fermatoAlRecordA && !esito.rifiutato)
-            declaration::supply::riordinaDopoImportazione();
+            declaration::supply::riordinaDopoImportazione(declaration::Domande{platform::chiedi});
     } catch (const std::exception &error) {
         core::chiudiDatabase();
         std::fprintf(stderr, "importa: %s\n", qPrintable(core::errors::testoErrore(error)));

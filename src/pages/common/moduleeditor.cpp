@@ -168,7 +168,10 @@ void ModuleEditor::memorizzaClick()
 
 void ModuleEditor::allUscita(bool)
 {
-    declaration::checks::eliminaModuliVuoti(setup().prospetto, true);
+    QStringList avvisi;
+    declaration::checks::eliminaModuliVuoti(setup().prospetto, &avvisi);
+    for (const QString &avviso : std::as_const(avvisi))
+        platform::msgBox(avviso, platform::vbExclamation);
 }
 
 } // namespace pages

@@ -229,7 +229,7 @@ void PaymentLinesEditor::completaRiga(QVariantMap &row) const
 void PaymentLinesEditor::dopoSalvataggio()
 {
     if (m_descrizione.recomputeSX && declaration::checks::esisteSX(chiave()))
-        declaration::sx::calcolaSX(chiave());
+        declaration::sx::calcolaSX(chiave(), declaration::Domande{platform::chiedi});
 }
 
 void PaymentLinesEditor::allUscita(bool pulsanteNormale)
