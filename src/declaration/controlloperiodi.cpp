@@ -129,7 +129,7 @@ bool periodoValido(const QString &periodo)
     return period && period->year > 0;
 }
 
-bool controllaDateVersamenti()
+bool controllaDateVersamenti(const Domande &domande)
 {
     struct Quadro
     {
@@ -154,7 +154,7 @@ bool controllaDateVersamenti()
             }
             // One message per module: the user finds each one to correct.
             for (qint32 chiave : std::as_const(chiavi))
-                platform::msgBox(QStringLiteral("Attenzione! Nel quadro ") +
+                domande.avvisa(QStringLiteral("Attenzione! Nel quadro ") +
                                      QLatin1String(quadro.nome) +
                                      QStringLiteral(", per il 770 del sostituto d'imposta ") +
                                      declaration::denominazioneDitta(chiave) +

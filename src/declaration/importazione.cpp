@@ -791,7 +791,7 @@ void riordinaDopoImportazione(const Domande &domande)
     // The SX questions of every declaration are all asked first, with nothing of the archive
     // locked, and what they decide is written together afterwards.
     declaration::sx::calcolaSX(0, domande);
-    declaration::checks::compattaQuadri();
+    declaration::checks::compattaQuadri(domande);
     core::ripristinaDatabase(false);
 }
 

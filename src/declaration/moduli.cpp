@@ -6,7 +6,6 @@
 #include "core/errors.h"
 #include "core/globals.h"
 #include "declaration/statodichiarazione.h"
-#include "platform/ui.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -119,7 +118,7 @@ bool eliminaModuliVuoti(int quadro, QStringList *avvisi)
     }
 }
 
-bool cancellaModulo(qint32 key, int modulo, const QString &tabella)
+bool cancellaModulo(qint32 key, int modulo, const QString &tabella, const Domande &domande)
 {
     try {
         const QStringList &nomi = core::TabelleDB();
@@ -131,18 +130,18 @@ bool cancellaModulo(qint32 key, int modulo, const QString &tabella)
             throw core::errors::AppError(core::errors::TableNotFound,
                                          QStringLiteral("Tabella sconosciuta: ") + tabella);
         if (!nonElaborato(key)) {
-            platform::msgBox(QStringLiteral("Impossibile cancellare un 770 già elaborato!"),
-                             platform::vbExclamation);
+            domande.avvisa(QStringLiteral("Impossibile cancellare un 770 già elaborato!"),
+                           platform::vbExclamation);
             return false;
         }
-        if (platform::msgBox(QStringLiteral("Vuoi veramente cancellare il modulo ") +
-                                 QString::number(modulo) + QString::fromUtf8(suffisso->testo),
-                             platform::vbYesNo + platform::vbQuestion +
-                                 platform::vbDefaultButton2) != platform::vbYes)
+        if (domande.chiedi(QStringLiteral("Vuoi veramente cancellare il modulo ") +
+                               QString::number(modulo) + QString::fromUtf8(suffisso->testo),
+                           platform::vbYesNo + platform::vbQuestion +
+                               platform::vbDefaultButton2) != platform::vbYes)
             return false;
-        if (platform::msgBox(QStringLiteral("Vuoi VERAMENTE proseguire con la cancellazione?"),
-                             platform::vbYesNo + platform::vbQuestion +
-                                 platform::vbDefaultButton2) != platform::vbYes)
+        if (domande.chiedi(QStringLiteral("Vuoi VERAMENTE proseguire con la cancellazione?"),
+                           platform::vbYesNo + platform::vbQuestion +
+                               platform::vbDefaultButton2) != platform::vbYes)
             return false;
         const QSqlDatabase cn = core::cnArchivio();
         core::db::Transaction transaction(cn);
@@ -152,10 +151,10 @@ bool cancellaModulo(qint32 key, int modulo, const QString &tabella)
                            QStringLiteral("] WHERE [Key770] = ? AND [Modulo] = ?"),
                        {key, modulo});
         transaction.commit();
-        platform::msgBox(QStringLiteral("Operazione completata"), platform::vbInformation);
+        domande.avvisa(QStringLiteral("Operazione completata"), platform::vbInformation);
         return true;
     } catch (const std::exception &error) {
-        core::errors::mostraErrore(error);
+        domande.avvisa(core::errors::testoErrore(error));
         return false;
     }
 }
@@ -190,7 +189,6 @@ bool rinumeraModuli()
             QVariant precedente;
             bool primo = true;
             for (const Riga &riga : righe) {
-                platform::processEvents();
                 if (primo || riga.key != precedente)
                     contatore = 0;
                 primo = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "declaration/domande.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -19,8 +21,9 @@ bool eliminaModuliVuoti(int quadro, QStringList *avvisi = nullptr);
 
 // Deletes module `modulo` of the declaration from `tabella` (a prospetto name of TabelleDB, as
 // "770SX") after two confirmations; refuses a declaration already processed into a supply. A
-// failure is shown. True when the module was deleted.
-bool cancellaModulo(qint32 key, int modulo, const QString &tabella);
+// failure is told. Its questions and notices go to `domande`, none while the delete is open.
+// True when the module was deleted.
+bool cancellaModulo(qint32 key, int modulo, const QString &tabella, const Domande &domande);
 
 // Numbers the modules of every declaration 1 to n again, in module order, in all five prospetto
 // tables, in one transaction. False after a failure (nothing renumbered, no message).

@@ -7,7 +7,6 @@
 #include "core/riparazione.h"
 #include "core/values.h"
 #include "declaration/controlloperiodi.h"
-#include "platform/ui.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -100,7 +99,6 @@ public:
         core::db::Savepoint sostituzione(core::cnArchivio(),
                                          QStringLiteral("compatta_dichiarazione"));
         eseguiCon(m_cancellazione, {key});
-        platform::processEvents();
         const int perModulo = m_ultima - m_prima + 1;
         for (qsizetype inizio = 0; inizio < linee.size(); inizio += perModulo) {
             // The module takes its header cells and audit from the row of its first line.
@@ -142,7 +140,6 @@ private:
         eseguiCon(m_lettura, {key});
         const int primaCella = 3 + int(m_testata.size());
         while (m_lettura.next()) {
-            platform::processEvents();
             if (m_lettura.value(0).isNull())
                 throw nullNonValido();
             const QVariant creaz = m_lettura.value(1);
@@ -208,28 +205,34 @@ private:
     QSqlQuery m_scrittura;
 };
 
-// Runs one declaration's rebuild and shows its failure.
-bool ricostruisciMostrandoErrore(const Sequenza &sequenza, Ricostruzione *ricostruzione, qint32 key)
+// Runs one declaration's rebuild; its failure, for the user, into `errore`.
+bool ricostruisciNotando(const Sequenza &sequenza, Ricostruzione *ricostruzione, qint32 key,
+                         QString &errore)
 {
-    return core::errors::eseguiMostrando(
-        [&] {
-            if (ricostruzione) {
-                ricostruzione->ricostruisci(key);
-            } else {
-                Ricostruzione propria(sequenza.prospetto);
-                propria.ricostruisci(key);
-            }
-        },
-        [&](const std::exception &error) {
-            platform::msgBox(QStringLiteral("Errore in ") + QLatin1String(sequenza.nome) + ' ' +
-                             core::errors::numeroEDescrizione(error, QStringLiteral(" - ")));
-        });
+    try {
+        if (ricostruzione) {
+            ricostruzione->ricostruisci(key);
+        } else {
+            Ricostruzione propria(sequenza.prospetto);
+            propria.ricostruisci(key);
+        }
+        return true;
+    } catch (const std::exception &error) {
+        errore = QStringLiteral("Errore in ") + QLatin1String(sequenza.nome) + ' ' +
+                 core::errors::numeroEDescrizione(error, QStringLiteral(" - "));
+        return false;
+    }
 }
 
-bool compattaDichiarazione(const Sequenza &sequenza, qint32 key, bool ripristina)
+bool compattaDichiarazione(const Sequenza &sequenza, qint32 key, bool ripristina,
+                           const Domande &domande)
 {
-    if (!ricostruisciMostrandoErrore(sequenza, nullptr, key))
+    // The rebuild's savepoint has been undone by the time its failure is told.
+    QString errore;
+    if (!ricostruisciNotando(sequenza, nullptr, key, errore)) {
+        domande.avvisa(errore);
         return false;
+    }
     if (ripristina)
         core::ripristinaDatabase(false);
     return true;
@@ -237,23 +240,29 @@ bool compattaDichiarazione(const Sequenza &sequenza, qint32 key, bool ripristina
 
 } // namespace
 
-bool compattaST770(qint32 key, bool compatta)
+bool compattaST770(qint32 key, bool compatta, const Domande &domande)
 {
-    return compattaDichiarazione(sequenzaErario, key, compatta);
+    return compattaDichiarazione(sequenzaErario, key, compatta, domande);
 }
 
-bool compattaSTRegioni770(qint32 key, bool compatta)
+bool compattaSTRegioni770(qint32 key, bool compatta, const Domande &domande)
 {
-    return compattaDichiarazione(sequenzaRegioni, key, compatta);
+    return compattaDichiarazione(sequenzaRegioni, key, compatta, domande);
 }
 
-bool compattaSV770(qint32 key, bool compatta)
+bool compattaSV770(qint32 key, bool compatta, const Domande &domande)
 {
-    return compattaDichiarazione(sequenzaComuni, key, compatta);
+    return compattaDichiarazione(sequenzaComuni, key, compatta, domande);
 }
 
-bool compattaQuadri()
+bool compattaQuadri(const Domande &domande)
 {
+    // What failed is told once the pass has ended, never while it holds the archive.
+    QStringList errori;
+    const auto mostraErrori = [&] {
+        for (const QString &errore : std::as_const(errori))
+            domande.avvisa(errore);
+    };
     // One commit for the whole pass; each declaration still changes all together or not at all.
     std::optional<core::db::Savepoint> passata;
     try {
@@ -270,19 +279,21 @@ bool compattaQuadri()
             }
             Ricostruzione ricostruzione(sequenza.prospetto);
             for (const QVariant &chiave : std::as_const(chiavi)) {
-                platform::processEvents();
                 if (chiave.isNull())
                     throw nullNonValido();
-                if (chiave.toLongLong() > 0)
-                    ricostruisciMostrandoErrore(sequenza, &ricostruzione,
-                                                qint32(chiave.toLongLong()));
+                QString errore;
+                if (chiave.toLongLong() > 0 &&
+                    !ricostruisciNotando(sequenza, &ricostruzione, qint32(chiave.toLongLong()),
+                                         errore))
+                    errori << errore;
             }
         }
         passata->release();
+        mostraErrori();
         return true;
     } catch (const std::exception &error) {
-        platform::msgBox(QStringLiteral("In compattaQuadri() ") +
-                         core::errors::numeroEDescrizione(error, QStringLiteral(" ")));
+        errori << QStringLiteral("In compattaQuadri() ") +
+                      core::errors::numeroEDescrizione(error, QStringLiteral(" "));
         // The declarations rebuilt so far are whole: they stay.
         try {
             if (passata)
@@ -292,6 +303,8 @@ bool compattaQuadri()
                                              QStringLiteral("compattaQuadri: release of its pass"),
                                              rilascio);
         }
+        passata.reset();
+        mostraErrori();
         return false;
     }
 }

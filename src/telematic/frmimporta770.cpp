@@ -320,9 +320,10 @@ void frmImporta770::cmdElabora_Click()
         }
     };
     const QString precedente = c.txtPath770Prec->text().trimmed();
+    const declaration::Domande utente{platform::chiedi};
     if (c.Chk770Fornitore->isChecked())
         passo([&] {
-            if (declaration::supply::importaFornitoriPrecedenti(precedente))
+            if (declaration::supply::importaFornitoriPrecedenti(precedente, utente))
                 platform::msgBox(QStringLiteral("Si ricorda che bisogna verificare e completare i "
                                                 "dati dei fornitori appena importati."),
                                  platform::vbExclamation);
@@ -333,12 +334,12 @@ void frmImporta770::cmdElabora_Click()
         });
     if (c.Chk770Credito->isChecked())
         passo([&] {
-            if (!declaration::supply::importaCreditoSX(precedente))
+            if (!declaration::supply::importaCreditoSX(precedente, utente))
                 platform::msgBox(QStringLiteral("Attenzione! Non è stato possibile caricare tutti "
                                                 "i crediti SX dell'anno precedente!"),
                                  platform::vbExclamation);
         });
-    passo([] { declaration::supply::riordinaDopoImportazione(declaration::Domande{platform::chiedi}); });
+    passo([&] { declaration::supply::riordinaDopoImportazione(utente); });
     inCorso(false);
     platform::msgBox(QStringLiteral("Importazione dati terminata !!"));
 }

@@ -15,6 +15,9 @@ using namespace testing::fixture;
 
 namespace {
 
+// The messages go to the scripted user.
+const declaration::Domande utente{platform::chiedi};
+
 QList<int> moduli(const QString &table, qint32 key)
 {
     QSqlQuery query = core::db::exec(
@@ -181,15 +184,15 @@ private slots:
         const QString second = "Vuoi VERAMENTE proseguire con la cancellazione?";
         // No to either question deletes nothing, silently.
         m_ui->expectMessage(first, platform::vbNo);
-        QVERIFY(!cancellaModulo(AlfaSecondoInvio, 6, table));
+        QVERIFY(!cancellaModulo(AlfaSecondoInvio, 6, table, utente));
         m_ui->expectMessage(first, platform::vbYes);
         m_ui->expectMessage(second, platform::vbNo);
-        QVERIFY(!cancellaModulo(AlfaSecondoInvio, 6, table));
+        QVERIFY(!cancellaModulo(AlfaSecondoInvio, 6, table, utente));
         QVERIFY(moduli(table, AlfaSecondoInvio).contains(6));
         m_ui->expectMessage(first, platform::vbYes);
         m_ui->expectMessage(second, platform::vbYes);
         m_ui->expectMessage("Operazione completata");
-        QVERIFY(cancellaModulo(AlfaSecondoInvio, 6, table));
+        QVERIFY(cancellaModulo(AlfaSecondoInvio, 6, table, utente));
         QVERIFY(!moduli(table, AlfaSecondoInvio).contains(6));
         QCOMPARE(m_ui->messages.at(0).style, 292);
         QCOMPARE(m_ui->messages.last().style, 64);
@@ -197,13 +200,13 @@ private slots:
         m_ui->expectMessage(first, platform::vbYes);
         m_ui->expectMessage(second, platform::vbYes);
         m_ui->expectMessage("Operazione completata");
-        cancellaModulo(AlfaSecondoInvio, 6, table);
+        cancellaModulo(AlfaSecondoInvio, 6, table, utente);
     }
 
     void cancellaModuloRefusesAProcessedDeclaration()
     {
         m_ui->expectMessage("Impossibile cancellare un 770 già elaborato!");
-        QVERIFY(!cancellaModulo(Rossi, 1, "770STREGIONI"));
+        QVERIFY(!cancellaModulo(Rossi, 1, "770STREGIONI", utente));
         QCOMPARE(moduli("770STregioni", Rossi), QList<int>({1}));
         QCOMPARE(m_ui->messages.at(0).style, 48);
     }

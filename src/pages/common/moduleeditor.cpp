@@ -156,7 +156,8 @@ void ModuleEditor::memorizzaClick()
     bool rifiutato = false;
     core::errors::eseguiMostrando([&] {
         if (m.chkCancella->isChecked())
-            declaration::checks::cancellaModulo(chiave(), moduloCorrente(), nomeTabelleDB());
+            declaration::checks::cancellaModulo(chiave(), moduloCorrente(), nomeTabelleDB(),
+                                                declaration::Domande{platform::chiedi});
         else
             rifiutato = memorizzaDati() == EsitoSalvataggio::Rifiutato;
     });
