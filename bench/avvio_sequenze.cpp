@@ -98,7 +98,9 @@ int main(int argc, char **argv)
         long long written = 0;
         const double rebuildFloor = milliseconds([&] { written = rewriteEverything(payments); });
         bool ok = false;
-        const double rebuild = milliseconds([&] { ok = declaration::checks::compattaQuadri(declaration::Domande{platform::chiedi}); });
+        const double rebuild = milliseconds([&] {
+            ok = declaration::checks::compattaQuadri(declaration::Domande{platform::chiedi});
+        });
         std::printf("compattaQuadri:     %8.1f ms (%s); floor, raw read and rewrite of %lld "
                     "rows: %.1f ms\n",
                     rebuild, ok ? "ok" : "FAILED", written, rebuildFloor);

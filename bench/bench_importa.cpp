@@ -103,11 +103,10 @@ int main(int argc, char **argv)
                 const double again = testing::milliseconds(
                     [&] { esito = declaration::supply::importaFile(file, {}); });
                 bestAgain = bestAgain < 0 ? again : std::min(bestAgain, again);
-                riordino =
-                    testing::milliseconds([] {
-                        declaration::supply::riordinaDopoImportazione(
-                            declaration::Domande{platform::chiedi});
-                    });
+                riordino = testing::milliseconds([] {
+                    declaration::supply::riordinaDopoImportazione(
+                        declaration::Domande{platform::chiedi});
+                });
             }
             righe = 0;
             for (const Tabella &t : tabelle)
@@ -117,9 +116,10 @@ int main(int argc, char **argv)
             const double floor = testing::milliseconds([&] { inserisciTutto(tabelle); });
             bestFloor = bestFloor < 0 ? floor : std::min(bestFloor, floor);
         }
-        std::printf("importa: %d declarations, %lld records, %lld rows written, %d firms imported\n",
-                    arguments.count, static_cast<long long>(bytes.size() / 1900),
-                    static_cast<long long>(righe), esito.ditteImportate);
+        std::printf(
+            "importa: %d declarations, %lld records, %lld rows written, %d firms imported\n",
+            arguments.count, static_cast<long long>(bytes.size() / 1900),
+            static_cast<long long>(righe), esito.ditteImportate);
         std::printf("  import (readers)  %8.1f ms (best of %d)\n", best, Rounds);
         std::printf("  floor             %8.1f ms (one prepared insert of the same rows)\n",
                     bestFloor);

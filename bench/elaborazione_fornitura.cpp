@@ -52,8 +52,9 @@ int main(int argc, char **argv)
                            "CASE WHEN [NumInvio] > 0 THEN 1 ELSE 0 END, [DichiarIntegr] = 0");
 
         QList<QStringList> elenco;
-        const double lista = testing::milliseconds(
-            [&] { elenco = declaration::supply::caricaditte(declaration::supply::DaElaborare); });
+        const double lista = testing::milliseconds([&] {
+            elenco = declaration::supply::caricaditte(declaration::supply::DaElaborare, {});
+        });
         declaration::supply::SceltaFornitura scelta;
         for (const QStringList &riga : elenco)
             scelta.ditte << declaration::supply::SceltaFornitura::Ditta{

@@ -102,7 +102,9 @@ void aggiornaStruttura()
                 platform::msgBox(avviso, platform::vbExclamation);
         });
     passo(QStringLiteral("module renumbering"), [] { declaration::checks::rinumeraModuli(); });
-    passo(QStringLiteral("payment dates"), [] { declaration::checks::controllaDateVersamenti(declaration::Domande{platform::chiedi}); });
+    passo(QStringLiteral("payment dates"), [] {
+        declaration::checks::controllaDateVersamenti(declaration::Domande{platform::chiedi});
+    });
     for (const char *colonna : {"Stato", "NaturaGiuridica", "Situazione"})
         azzeraPerPersone(QLatin1String(colonna));
     passo(QStringLiteral("periods of ST Erario"),

@@ -189,8 +189,8 @@ QString soggetto(qint32 key)
 std::pair<double, double> sx4(const RigaSX &riga, bool forza, double totale)
 {
     const auto &c = riga.cella;
-    const double colonna3 = core::values::roundAmount((c[SX001002] + c[SX001001]) +
-                                                      (forza ? totale : c[SX001003]));
+    const double colonna3 =
+        core::values::roundAmount((c[SX001002] + c[SX001001]) + (forza ? totale : c[SX001003]));
     return {colonna3, core::values::roundAmount((c[SX004002] + colonna3) - c[SX004004])};
 }
 
@@ -312,7 +312,7 @@ struct RispostaATutte
             return *si;
         const platform::Risposta risposta = domande.poni(
             {testo, platform::vbYesNo + platform::vbQuestion + platform::vbDefaultButton2, false,
-             altre});
+             altre, QString()});
         const bool yes = risposta.risposta == platform::vbYes;
         if (altre && risposta.aTutte)
             si = yes;

@@ -155,14 +155,14 @@ bool controllaDateVersamenti(const Domande &domande)
             // One message per module: the user finds each one to correct.
             for (qint32 chiave : std::as_const(chiavi))
                 domande.avvisa(QStringLiteral("Attenzione! Nel quadro ") +
-                                     QLatin1String(quadro.nome) +
-                                     QStringLiteral(", per il 770 del sostituto d'imposta ") +
-                                     declaration::denominazioneDitta(chiave) +
-                                     QStringLiteral(" sono state trovate delle date di "
-                                                    "versamento con importo pari a zero!\r\n"
-                                                    "Correggere gli errori prima di elaborare e "
-                                                    "trasmettere il relativo file telematico!"),
-                                 platform::vbInformation);
+                                   QLatin1String(quadro.nome) +
+                                   QStringLiteral(", per il 770 del sostituto d'imposta ") +
+                                   declaration::denominazioneDitta(chiave) +
+                                   QStringLiteral(" sono state trovate delle date di "
+                                                  "versamento con importo pari a zero!\r\n"
+                                                  "Correggere gli errori prima di elaborare e "
+                                                  "trasmettere il relativo file telematico!"),
+                               platform::vbInformation);
         }
         return true;
     } catch (const std::exception &error) {

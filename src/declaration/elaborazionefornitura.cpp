@@ -100,8 +100,8 @@ EsitoElaborazione ElaborazioneFornitura::cmelabo(const SceltaFornitura &scelta)
     }
     if (scelta.tipoFornitore == 0 && scelta.ditte.size() >= 2) {
         domande.avvisa(QStringLiteral("La selezione 'Soggetti che inviano le proprie "
-                                        "dichiarazioni' è per una ditta alla volta!"),
-                         Errore);
+                                      "dichiarazioni' è per una ditta alla volta!"),
+                       Errore);
         domande.avvisa(QStringLiteral("Impossibile continuare!"), platform::vbInformation);
         return EsitoElaborazione::Rifiutata;
     }
@@ -197,7 +197,7 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
         !fallitaSX && QFile::exists(path) &&
         domande.poni({QStringLiteral("Attenzione! Il file telematico esiste già in "
                                      "archivio!!\nLo vuoi cancellare e ricreare?"),
-                      platform::vbYesNo + platform::vbQuestion, true})
+                      platform::vbYesNo + platform::vbQuestion, true, false, QString()})
                 .risposta != platform::vbYes;
 
     // The whole chain writes in one transaction, so that the disk waits once for it and not once

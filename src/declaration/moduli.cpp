@@ -136,12 +136,12 @@ bool cancellaModulo(qint32 key, int modulo, const QString &tabella, const Domand
         }
         if (domande.chiedi(QStringLiteral("Vuoi veramente cancellare il modulo ") +
                                QString::number(modulo) + QString::fromUtf8(suffisso->testo),
-                           platform::vbYesNo + platform::vbQuestion +
-                               platform::vbDefaultButton2) != platform::vbYes)
+                           platform::vbYesNo + platform::vbQuestion + platform::vbDefaultButton2) !=
+            platform::vbYes)
             return false;
         if (domande.chiedi(QStringLiteral("Vuoi VERAMENTE proseguire con la cancellazione?"),
-                           platform::vbYesNo + platform::vbQuestion +
-                               platform::vbDefaultButton2) != platform::vbYes)
+                           platform::vbYesNo + platform::vbQuestion + platform::vbDefaultButton2) !=
+            platform::vbYes)
             return false;
         const QSqlDatabase cn = core::cnArchivio();
         core::db::Transaction transaction(cn);

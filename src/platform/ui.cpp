@@ -162,7 +162,7 @@ public:
         if (domanda.beep)
             beep();
         MessageBox message =
-            creaMessageBox(domanda.testo, domanda.stile, QString(), QApplication::activeWindow());
+            creaMessageBox(domanda.testo, domanda.stile, domanda.titolo, QApplication::activeWindow());
         QCheckBox *aTutte = nullptr;
         if (domanda.offriATutte) {
             aTutte = new QCheckBox(testoATutte());
@@ -379,7 +379,7 @@ Risposta UserInterface::chiedi(const Domanda &domanda)
     if (domanda.beep)
         beep();
     Risposta risposta;
-    risposta.risposta = msgBox(domanda.testo, domanda.stile, QString());
+    risposta.risposta = msgBox(domanda.testo, domanda.stile, domanda.titolo);
     return risposta;
 }
 

@@ -45,6 +45,7 @@ struct Domanda
     int stile = 0;
     bool beep = false;
     bool offriATutte = false;
+    QString titolo; // the program's name when empty
 };
 
 struct Risposta

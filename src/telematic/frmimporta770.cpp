@@ -94,9 +94,9 @@ void frmImporta770::buildControls()
     c.lblTFR3 = label(QStringLiteral("File da importare"), QStringLiteral("lblTFR(3)"), c.FraCUD);
     c.txtPath770 = casella(QStringLiteral("txtPath770"),
                            QStringLiteral("Percorso archivio formato .txt"), c.FraCUD);
-    c.cmdPathFile = sfoglia(QStringLiteral("cmdPathFile"),
-                            QStringLiteral("Seleziona il percorso dei dati 770 da importare "),
-                            c.FraCUD);
+    c.cmdPathFile =
+        sfoglia(QStringLiteral("cmdPathFile"),
+                QStringLiteral("Seleziona il percorso dei dati 770 da importare "), c.FraCUD);
 
     c.Fra770 = new QGroupBox(QStringLiteral("Importazione dati da 770 precedente"), c.FraCUD);
     c.Fra770->setObjectName(QStringLiteral("Fra770"));
@@ -113,10 +113,9 @@ void frmImporta770::buildControls()
                       QStringLiteral("lblTFR(0)"), c.Fra770);
     c.txtPath770Prec = casella(QStringLiteral("txtPath770Prec"),
                                QStringLiteral("Percorso database 770 anno precedente"), c.Fra770);
-    c.cmdPath770Prec =
-        sfoglia(QStringLiteral("cmdPath770Prec"),
-                QStringLiteral("Seleziona il percorso dell'archivio 770 dell'anno precedente"),
-                c.Fra770);
+    c.cmdPath770Prec = sfoglia(
+        QStringLiteral("cmdPath770Prec"),
+        QStringLiteral("Seleziona il percorso dell'archivio 770 dell'anno precedente"), c.Fra770);
     auto *opzioni = new QGridLayout(c.Fra770);
     opzioni->addWidget(c.Chk770Fornitore, 0, 0);
     opzioni->addWidget(c.Chk770Credito, 0, 1);
@@ -203,18 +202,18 @@ void frmImporta770::impostaPercorsi()
 
 void frmImporta770::sfogliaFileTesto(const QString &proposto)
 {
-    const QString scelto = platform::ui().openFileName(
-        QString(), proposto.isEmpty() ? cartellaSfoglia() : proposto,
-        QStringLiteral("File txt (*.txt)"));
+    const QString scelto =
+        platform::ui().openFileName(QString(), proposto.isEmpty() ? cartellaSfoglia() : proposto,
+                                    QStringLiteral("File txt (*.txt)"));
     if (!scelto.isEmpty())
         c.txtPath770->setText(scelto);
 }
 
 void frmImporta770::sfogliaArchivioPrecedente(const QString &proposto)
 {
-    const QString scelto = platform::ui().openFileName(
-        QString(), proposto.isEmpty() ? cartellaSfoglia() : proposto,
-        QStringLiteral("File mdb (*.mdb)"));
+    const QString scelto =
+        platform::ui().openFileName(QString(), proposto.isEmpty() ? cartellaSfoglia() : proposto,
+                                    QStringLiteral("File mdb (*.mdb)"));
     if (!scelto.isEmpty())
         c.txtPath770Prec->setText(scelto);
 }

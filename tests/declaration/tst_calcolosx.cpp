@@ -374,8 +374,7 @@ private slots:
         chiediSX(0, utente, risposte);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(risposte.size(), 2);
-        core::db::exec(core::cnArchivio(),
-                       "UPDATE [770SX] SET [SX001001] = 25 WHERE [Key770] = 2");
+        core::db::exec(core::cnArchivio(), "UPDATE [770SX] SET [SX001001] = 25 WHERE [Key770] = 2");
         scriviSX(risposte);
         QCOMPARE(rigaSX(1, 1)["SX001003"].toDouble(), 0.0);
         QCOMPARE(rigaSX(1, 1)["SX004007"].toDouble(), 10.0);
@@ -393,8 +392,8 @@ private slots:
         testing::inserisciFornitura(1, "FORNITURA", "2017-04-10 00:00:00", QVariant());
         testing::inserisciDettaglio(1, 3, "03333333333");
         testing::ScriptedUi ui;
-        ui.expectOffer("Per \"ROSSI MARIO\" è stato trovato un importo a credito",
-                       platform::vbYes, false);
+        ui.expectOffer("Per \"ROSSI MARIO\" è stato trovato un importo a credito", platform::vbYes,
+                       false);
         ui.expectMessage("Per \"ALFA SRL\" è stato trovato un importo a credito", platform::vbNo);
         QVERIFY(declaration::sx::calcolaSX(QList<qint32>{2, 3, 99, 1, 2}, utente));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));

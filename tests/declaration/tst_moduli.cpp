@@ -117,9 +117,10 @@ private slots:
         testing::inserisciModuli("770STregioni", Bianchi, {1});
         QStringList avvisi;
         QVERIFY(eliminaModuliVuoti(1, &avvisi));
-        QCOMPARE(avvisi, QStringList{"Per il quadro ST Regioni sono stati trovati del record nulli! "
-                                     "Probabilmente hai creato un nuovo modulo ma non hai immesso "
-                                     "nessun dato significativo. Questi saranno eliminati."});
+        QCOMPARE(avvisi,
+                 QStringList{"Per il quadro ST Regioni sono stati trovati del record nulli! "
+                             "Probabilmente hai creato un nuovo modulo ma non hai immesso "
+                             "nessun dato significativo. Questi saranno eliminati."});
         QVERIFY(m_ui->messages.isEmpty());
         QVERIFY(moduli("770STregioni", Rossi).isEmpty());
         QVERIFY(moduli("770STregioni", Bianchi).isEmpty());

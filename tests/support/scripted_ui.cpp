@@ -93,7 +93,7 @@ platform::Risposta ScriptedUi::chiedi(const platform::Domanda &domanda)
     if (domanda.beep)
         beep();
     const ExpectedMessage atteso =
-        mostra({domanda.testo, domanda.stile, QString(), domanda.offriATutte});
+        mostra({domanda.testo, domanda.stile, domanda.titolo, domanda.offriATutte});
     return {atteso.answer, atteso.aTutte.value_or(false)};
 }
 

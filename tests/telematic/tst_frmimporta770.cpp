@@ -115,14 +115,12 @@ private slots:
         QTest::addColumn<QStringList>("messaggi");
         QTest::addColumn<int>("risposta");
         const QByteArray buono = recordA() + recordB(CfAlfa) + recordZ();
-        QTest::newRow("blank path") << buono << " "
-                                    << QStringList{"Fornire un percorso archivio telematico 770!"}
-                                    << 0;
-        QTest::newRow("missing file") << buono << "manca.txt"
-                                      << QStringList{"Percorso archivio errato o inesistente!!"}
-                                      << 0;
-        QTest::newRow("No to the confirmation") << buono << "" << QStringList{Conferma}
-                                                << int(platform::vbNo);
+        QTest::newRow("blank path")
+            << buono << " " << QStringList{"Fornire un percorso archivio telematico 770!"} << 0;
+        QTest::newRow("missing file")
+            << buono << "manca.txt" << QStringList{"Percorso archivio errato o inesistente!!"} << 0;
+        QTest::newRow("No to the confirmation")
+            << buono << "" << QStringList{Conferma} << int(platform::vbNo);
         QTest::newRow("1899 bytes") << buono.left(1899) << ""
                                     << QStringList{Conferma, "La dimensione in byte non è un "
                                                              "multiplo esatto di 1900!!"}
@@ -138,9 +136,10 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(contenuto);
         file.close();
-        box("txtPath770")->setText(percorso.isEmpty() ? m_path
-                                   : percorso.trimmed().isEmpty() ? percorso
-                                                                  : m_folder->file(percorso));
+        box("txtPath770")
+            ->setText(percorso.isEmpty()             ? m_path
+                      : percorso.trimmed().isEmpty() ? percorso
+                                                     : m_folder->file(percorso));
         for (const QString &m : messaggi)
             m_ui->expectMessage(m, m == Conferma ? risposta : platform::vbOK);
         m_form->cmdElabora_Click();
@@ -155,8 +154,8 @@ private slots:
         QTest::addColumn<bool>("conDitta");
         QTest::addColumn<QStringList>("messaggi");
         QTest::newRow("a firm after them")
-            << true << QStringList{Conferma, "Attenzione! 1000 record non sono stati importati",
-                                   Terminata};
+            << true
+            << QStringList{Conferma, "Attenzione! 1000 record non sono stati importati", Terminata};
         QTest::newRow("nothing else") << false
                                       << QStringList{Conferma, "Nessun record valido dopo il "
                                                                "record A"};
@@ -193,8 +192,9 @@ private slots:
         box("txtPath770Prec")->setText(m_folder->file("nessuno.mdb"));
         m_form->findChild<QCheckBox *>("Chk770(0)")->setChecked(true);
         m_ui->expectMessage(Conferma, platform::vbYes);
-        m_ui->expectMessage("Hai flaggato l'importazione dell'anagrafica fornitori anno precedente.",
-                            platform::vbYes);
+        m_ui->expectMessage(
+            "Hai flaggato l'importazione dell'anagrafica fornitori anno precedente.",
+            platform::vbYes);
         m_ui->expectMessage("Percorso archivio anno precedente (" + m_folder->file("nessuno.mdb") +
                             ") non valido! Impossibile Continuare!");
         m_ui->expectMessage("Attenzione! Non è stato possibile caricare tutti i fornitori");

@@ -175,8 +175,8 @@ private slots:
         if (come == "relativo")
             percorso = QDir::current().relativeFilePath(archivio);
         else if (come == "punti")
-            percorso = m_folder->dataFolder() + "/../" + QFileInfo(m_folder->dataFolder()).fileName() +
-                       "/./TelvaroDB.mdb";
+            percorso = m_folder->dataFolder() + "/../" +
+                       QFileInfo(m_folder->dataFolder()).fileName() + "/./TelvaroDB.mdb";
         else if (come == "collegamento")
             percorso = m_folder->file("anno2016.mdb");
         if (come == "collegamento")

@@ -72,8 +72,9 @@ int main(int argc, char **argv)
     const std::optional<qint32> records =
         file.isFile() ? declaration::supply::numeroRecordImportazione(file.size()) : std::nullopt;
     if (!records) {
-        std::fprintf(stderr, "importa: %s is no telematic file (missing, or its size is not a "
-                             "multiple of 1900)\n",
+        std::fprintf(stderr,
+                     "importa: %s is no telematic file (missing, or its size is not a "
+                     "multiple of 1900)\n",
                      qPrintable(path));
         return 1;
     }
