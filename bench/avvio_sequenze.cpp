@@ -58,7 +58,7 @@ QList<Riscrittura> riscrittureDellaRicostruzione(const QStringList &tables)
     QList<Righe> prima;
     for (const QString &table : tables)
         prima << righeDi(table);
-    declaration::checks::compattaQuadri();
+    declaration::checks::compattaQuadri(declaration::Domande{platform::chiedi});
     QList<Riscrittura> riscritture;
     for (qsizetype t = 0; t < tables.size(); ++t) {
         Riscrittura r{tables.at(t), {}, {}};
@@ -137,7 +137,7 @@ int main(int argc, char **argv)
             "compattaQuadri", arguments.runs,
             [&] {
                 testing::ripristinaArchivio(folder, generato);
-                return milliseconds([&] { ok = declaration::checks::compattaQuadri() && ok; });
+                return milliseconds([&] { ok = declaration::checks::compattaQuadri(declaration::Domande{platform::chiedi}) && ok; });
             },
             [&] {
                 testing::ripristinaArchivio(folder, generato);

@@ -85,7 +85,7 @@ int main(int argc, char **argv)
                 vuoto.open();
                 const double ms = testing::milliseconds([&] {
                     esito = declaration::supply::importaFile(file, {});
-                    declaration::supply::riordinaDopoImportazione();
+                    declaration::supply::riordinaDopoImportazione(declaration::Domande{platform::chiedi});
                 });
                 if (tabelle.isEmpty())
                     tabelle = leggiTutto();

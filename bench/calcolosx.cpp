@@ -93,7 +93,7 @@ int main(int argc, char **argv)
             [&] {
                 testing::ripristinaArchivio(folder, generated);
                 Risponditore ui;
-                const double ms = testing::milliseconds([] { declaration::sx::calcolaSX(0); });
+                const double ms = testing::milliseconds([] { declaration::sx::calcolaSX(0, declaration::Domande{platform::chiedi}); });
                 questions = ui.domande;
                 return ms;
             },

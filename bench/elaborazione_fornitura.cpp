@@ -128,7 +128,7 @@ int main(int argc, char **argv)
         QList<QStringList> elenco;
         testing::alterna(
             "list of firms to process", arguments.runs,
-            [&] { return testing::milliseconds([&] { elenco = caricaditte(DaElaborare); }); },
+            [&] { return testing::milliseconds([&] { elenco = caricaditte(DaElaborare, {}); }); },
             [&] {
                 sqlite3 *db = testing::archivioC();
                 return testing::milliseconds([&] { pavimentoLista(db); });
@@ -142,6 +142,7 @@ int main(int argc, char **argv)
                 testing::ripristinaArchivio(folder, generato);
                 QFile::remove(QDir(cartella).filePath("BENCH.text"));
                 ElaborazioneFornitura elaborazione;
+                elaborazione.domande.risponde = platform::chiedi;
                 EsitoElaborazione esito = EsitoElaborazione::Rifiutata;
                 const double ms =
                     testing::milliseconds([&] { esito = elaborazione.cmelabo(scelta); });

@@ -8,6 +8,7 @@
 #include "core/riparazione.h"
 #include "declaration/controlloperiodi.h"
 #include "declaration/moduli.h"
+#include "platform/ui.h"
 
 #include <QSqlQuery>
 
@@ -139,10 +140,16 @@ void aggiornaStruttura()
           [] { core::sostituisciNull(core::percorsoDatabase()); });
     for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
          ++quadro)
-        passo(QStringLiteral("empty modules"),
-              [quadro] { declaration::checks::eliminaModuliVuoti(quadro, true); });
+        passo(QStringLiteral("empty modules"), [quadro] {
+            QStringList avvisi;
+            declaration::checks::eliminaModuliVuoti(quadro, &avvisi);
+            for (const QString &avviso : std::as_const(avvisi))
+                platform::msgBox(avviso, platform::vbExclamation);
+        });
     passo(QStringLiteral("module renumbering"), [] { declaration::checks::rinumeraModuli(); });
-    passo(QStringLiteral("payment dates"), [] { declaration::checks::controllaDateVersamenti(); });
+    passo(QStringLiteral("payment dates"), [] {
+        declaration::checks::controllaDateVersamenti(declaration::Domande{platform::chiedi});
+    });
     for (const char *colonna : {"Stato", "NaturaGiuridica", "Situazione"})
         azzeraPerPersone(QLatin1String(colonna));
     passo(QStringLiteral("periods of ST Erario"),

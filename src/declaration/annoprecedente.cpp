@@ -51,14 +51,14 @@ bool archivioInUso(const QString &percorso)
     return !errore && stesso;
 }
 
-bool rifiutaArchivioInUso(const QString &percorso)
+bool rifiutaArchivioInUso(const QString &percorso, const Domande &domande)
 {
     if (!archivioInUso(percorso))
         return false;
-    platform::msgBox(QStringLiteral("Percorso archivio anno precedente (") + percorso +
-                         QStringLiteral(") non valido: è l'archivio in uso! "
-                                        "Impossibile Continuare!"),
-                     platform::vbExclamation);
+    domande.avvisa(QStringLiteral("Percorso archivio anno precedente (") + percorso +
+                       QStringLiteral(") non valido: è l'archivio in uso! "
+                                      "Impossibile Continuare!"),
+                   platform::vbExclamation);
     return true;
 }
 

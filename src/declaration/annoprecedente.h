@@ -1,5 +1,7 @@
 #pragma once
 
+#include "declaration/domande.h"
+
 #include <QString>
 
 // The archive that the previous year's edition of the program kept: found from this year's data
@@ -19,6 +21,6 @@ QString percorsoArchivioPrecedente();
 bool archivioInUso(const QString &percorso);
 // True, after the warning that says so, when `percorso` is the archive in use: last year's data
 // read from it would be this year's own.
-bool rifiutaArchivioInUso(const QString &percorso);
+bool rifiutaArchivioInUso(const QString &percorso, const Domande &domande);
 
 } // namespace declaration::sx

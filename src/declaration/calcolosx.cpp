@@ -6,11 +6,14 @@
 #include "core/errors.h"
 #include "core/values.h"
 #include "declaration/lookups.h"
-#include "platform/ui.h"
 
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
+
+#include <exception>
+#include <functional>
+#include <optional>
 
 namespace declaration::sx {
 namespace {
@@ -182,79 +185,239 @@ QString soggetto(qint32 key)
     return QStringLiteral("Per \"") + declaration::denominazione770(key, false) + QLatin1Char('"');
 }
 
-// The questions and the arithmetic of one declaration, on the row read.
-void calcolaRiga(qint32 key, double totale, RigaSX &riga)
+// SX4 column 3 and the credit of the row read, SX1 column 3 forced to `totale` or not.
+std::pair<double, double> sx4(const RigaSX &riga, bool forza, double totale)
+{
+    const auto &c = riga.cella;
+    const double colonna3 =
+        core::values::roundAmount((c[SX001002] + c[SX001001]) + (forza ? totale : c[SX001003]));
+    return {colonna3, core::values::roundAmount((c[SX004002] + colonna3) - c[SX004004])};
+}
+
+// The arithmetic of one declaration on the row read, with the user's two answers.
+void calcolaRiga(RigaSX &riga, double totale, bool forza, bool rimborso)
 {
     auto &c = riga.cella;
-    if (c[SX001003] != totale &&
-        platform::msgBox(soggetto(key) +
-                             QStringLiteral(" è stata trovata una differenza tra l'importi "
-                                            "ritenuti e versati (Quadri ST "
-                                            "Erario/Regioni)!\r\nVuoi forzare il quadro SX "
-                                            "con l'importo calcolato (") +
-                             core::values::formatAmount(totale) + QStringLiteral(")?"),
-                         platform::vbYesNo + platform::vbQuestion + platform::vbDefaultButton2) ==
-            platform::vbYes)
+    const auto [colonna3, credito] = sx4(riga, forza, totale);
+    if (forza)
         c[SX001003] = totale;
-    c[SX004003] = core::values::roundAmount((c[SX001002] + c[SX001001]) + c[SX001003]);
-    const double credito = core::values::roundAmount((c[SX004002] + c[SX004003]) - c[SX004004]);
-    bool rimborso = false;
-    if (credito > 0)
-        rimborso = platform::msgBox(soggetto(key) +
-                                        QStringLiteral(" è stato trovato un importo a credito "
-                                                       "in SX4 colonna 6 (") +
-                                        core::values::formatAmount(credito) +
-                                        QStringLiteral(")\r\nil quale è riportato in "
-                                                       "compensazione. Vuoi invece chiederne "
-                                                       "il rimborso?"),
-                                    platform::vbYesNo + platform::vbQuestion +
-                                        platform::vbDefaultButton2) == platform::vbYes;
-    const RipartizioneCredito ripartizione = ripartisciCredito(credito, rimborso);
+    c[SX004003] = colonna3;
+    const RipartizioneCredito ripartizione = ripartisciCredito(credito, credito > 0 && rimborso);
     c[SX004006] = ripartizione.sx004006;
     c[SX004007] = ripartizione.sx004007;
     c[SX032002] = ripartizione.sx032002;
 }
 
-// One run over the declarations `ordine`, in that order: `filtro` (bound with `valori`) narrows
-// every read to them, `filtroTotali` the read of the payment lines.
-bool calcola(const QList<qint32> &ordine, const QString &filtro, const QVariantList &valori,
-             const QString &filtroTotali)
+// What a run reads before it asks or writes: the declarations to compute (in the order given,
+// those in a supply and those without SX left out), their first SX rows and their totals.
+struct Lettura
 {
-    // Everything the run needs is read before the first question; each declaration is then
-    // written as soon as its questions are answered.
+    QList<qint32> daCalcolare;
+    QHash<qint32, RigaSX> righe;
+    QHash<qint32, Letture> totali;
+
+    // Throws when a cell that the declaration is computed from holds Null.
+    double totale(qint32 key) const
+    {
+        if (const QString nulla = righe.value(key).cellaNulla; !nulla.isEmpty())
+            cellaNulla(nulla);
+        const Letture letture = totali.value(key);
+        if (!letture.cellaNulla.isEmpty())
+            cellaNulla(letture.cellaNulla);
+        return totaleDifferenze(differenzeDa(letture.totali));
+    }
+};
+
+// `filtro` (bound with `valori`) narrows every read to the declarations `ordine`,
+// `filtroTotali` the read of the payment lines. Every query has ended when it returns: nothing
+// of the archive stays locked.
+Lettura leggi(const QList<qint32> &ordine, const QString &filtro, const QVariantList &valori,
+              const QString &filtroTotali)
+{
+    Lettura lettura;
     if (ordine.isEmpty())
-        return true;
+        return lettura;
     // Supply membership by key: a declaration in a supply is never recomputed.
     const QList<qint32> inFornitura =
         chiavi(QStringLiteral("SELECT DISTINCT [Key770] FROM [") +
                    core::columns::TelematicoDettaglio + QStringLiteral("] WHERE 1 = 1") + filtro,
                valori);
     const QSet<qint32> bloccate(inFornitura.cbegin(), inFornitura.cend());
-    QHash<qint32, RigaSX> righe = leggiRigheSX(filtro, valori);
+    lettura.righe = leggiRigheSX(filtro, valori);
+    for (qint32 key : ordine)
+        if (!bloccate.contains(key) && lettura.righe.contains(key))
+            lettura.daCalcolare << key;
+    if (!lettura.daCalcolare.isEmpty())
+        lettura.totali = leggiTotali(filtroTotali, valori);
+    return lettura;
+}
 
-    QList<qint32> daCalcolare;
-    for (qint32 key : ordine) {
-        if (bloccate.contains(key) || !righe.contains(key))
-            continue;
-        daCalcolare << key;
+const QString kFiltroElenco = QStringLiteral(" AND [Key770] IN (SELECT value FROM json_each(?))");
+
+// The keys as one bound JSON array: one read of each table for all of them.
+QVariantList valoriElenco(const QList<qint32> &keys)
+{
+    QStringList elenco;
+    for (qint32 key : keys)
+        elenco << QString::number(key);
+    return {QLatin1Char('[') + elenco.join(QLatin1Char(',')) + QLatin1Char(']')};
+}
+
+Lettura leggiElenco(const QList<qint32> &keys)
+{
+    const QVariantList valori = valoriElenco(keys);
+    const QList<qint32> presenti =
+        chiavi(QStringLiteral("SELECT [Key770] FROM [") + core::columns::Testa +
+                   QStringLiteral("] WHERE 1 = 1") + kFiltroElenco,
+               valori);
+    const QSet<qint32> esistono(presenti.cbegin(), presenti.cend());
+    QList<qint32> ordine;
+    QSet<qint32> visti;
+    for (qint32 key : keys)
+        if (esistono.contains(key) && !visti.contains(key)) {
+            visti.insert(key);
+            ordine << key;
+        }
+    return leggi(ordine, kFiltroElenco, valori, kFiltroElenco);
+}
+
+Lettura leggiChiave(qint32 key770)
+{
+    const bool tutte = key770 == 0;
+    const QVariantList valori = tutte ? QVariantList() : QVariantList{key770};
+    const QString filtro = tutte ? QString() : QStringLiteral(" AND [Key770] = ?");
+    const QList<qint32> dichiarazioni =
+        chiavi(QStringLiteral("SELECT [Key770] FROM [") + core::columns::Testa +
+                   (tutte ? QStringLiteral("] WHERE [Key770] > 0")
+                          : QStringLiteral("] WHERE [Key770] = ?")) +
+                   QStringLiteral(" ORDER BY [Key770]"),
+               valori);
+    return leggi(
+        dichiarazioni, filtro, valori,
+        tutte
+            ? QStringLiteral(" AND [Key770] IN (SELECT [Key770] FROM [%1])").arg(core::columns::SX)
+            : filtro);
+}
+
+// The answer given to all the remaining declarations of the run, once the user chose so.
+struct RispostaATutte
+{
+    std::optional<bool> si;
+
+    // Asks `testo` unless the answer was given to all; `altre` tells whether a declaration after
+    // this one may be asked the same.
+    bool chiedi(const Domande &domande, const QString &testo, bool altre)
+    {
+        if (si)
+            return *si;
+        const platform::Risposta risposta = domande.poni(
+            {testo, platform::vbYesNo + platform::vbQuestion + platform::vbDefaultButton2, false,
+             altre, QString()});
+        const bool yes = risposta.risposta == platform::vbYes;
+        if (altre && risposta.aTutte)
+            si = yes;
+        return yes;
     }
-    if (daCalcolare.isEmpty())
-        return true;
-    const QHash<qint32, Letture> totali = leggiTotali(filtroTotali, valori);
+};
+
+void chiedi(const Lettura &lettura, const Domande &domande, RisposteSX &risposte)
+{
+    // Which declarations may meet each question, known before the first is asked: the forcing
+    // question exactly, the credit question whichever the forcing answer.
+    const qsizetype n = lettura.daCalcolare.size();
+    QList<bool> forzatura(n), credito(n);
+    QList<double> totali(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const qint32 key = lettura.daCalcolare.at(i);
+        const RigaSX &riga = lettura.righe[key];
+        try {
+            totali[i] = lettura.totale(key);
+        } catch (const std::exception &) {
+            continue; // thrown again when its turn comes
+        }
+        forzatura[i] = riga.cella[SX001003] != totali[i];
+        credito[i] = sx4(riga, false, totali[i]).second > 0 ||
+                     (forzatura[i] && sx4(riga, true, totali[i]).second > 0);
+    }
+    const auto altreDopo = [n](const QList<bool> &chi, qsizetype i) {
+        for (qsizetype j = i + 1; j < n; ++j)
+            if (chi.at(j))
+                return true;
+        return false;
+    };
+    RispostaATutte forzaTutte, rimborsoTutte;
+    for (qsizetype i = 0; i < n; ++i) {
+        const qint32 key = lettura.daCalcolare.at(i);
+        const RigaSX &riga = lettura.righe[key];
+        const double totale = lettura.totale(key);
+        RispostaSX risposta;
+        risposta.key770 = key;
+        if (riga.cella[SX001003] != totale &&
+            forzaTutte.chiedi(domande,
+                              soggetto(key) +
+                                  QStringLiteral(" è stata trovata una differenza tra l'importi "
+                                                 "ritenuti e versati (Quadri ST "
+                                                 "Erario/Regioni)!\r\nVuoi forzare il quadro SX "
+                                                 "con l'importo calcolato (") +
+                                  core::values::formatAmount(totale) + QStringLiteral(")?"),
+                              altreDopo(forzatura, i)))
+            risposta.forza = totale;
+        const double credit = sx4(riga, risposta.forza.has_value(), totale).second;
+        if (credit > 0 &&
+            rimborsoTutte.chiedi(domande,
+                                 soggetto(key) +
+                                     QStringLiteral(" è stato trovato un importo a credito in SX4 "
+                                                    "colonna 6 (") +
+                                     core::values::formatAmount(credit) +
+                                     QStringLiteral(")\r\nil quale è riportato in "
+                                                    "compensazione. Vuoi invece chiederne il "
+                                                    "rimborso?"),
+                                 altreDopo(credito, i)))
+            risposta.rimborso = credit;
+        risposte << risposta;
+        domande.avanza(i + 1, n);
+    }
+}
+
+} // namespace
+
+void chiediSX(qint32 key770, const Domande &domande, RisposteSX &risposte)
+{
+    chiedi(leggiChiave(key770), domande, risposte);
+}
+
+void chiediSX(const QList<qint32> &keys, const Domande &domande, RisposteSX &risposte)
+{
+    if (!keys.isEmpty())
+        chiedi(leggiElenco(keys), domande, risposte);
+}
+
+void scriviSX(const RisposteSX &risposte)
+{
+    if (risposte.isEmpty())
+        return;
+    QList<qint32> keys;
+    for (const RispostaSX &risposta : risposte)
+        keys << risposta.key770;
+    // Read again inside the writes: what another workstation saved since the questions counts,
+    // and an answer stands only for the amount it was given for.
+    Lettura lettura = leggiElenco(keys);
+    const QSet<qint32> daCalcolare(lettura.daCalcolare.cbegin(), lettura.daCalcolare.cend());
 
     // One savepoint around the writes: a commit per declaration would cost the disk a flush
     // each. It is released also when the run fails, so that the declarations written before the
     // failure stay written, as they would one by one; it nests in a caller's transaction.
     core::db::Savepoint scritture(core::cnArchivio(), QStringLiteral("calcolaSX"));
     try {
-        for (qint32 key : std::as_const(daCalcolare)) {
-            RigaSX &riga = righe[key];
-            if (!riga.cellaNulla.isEmpty())
-                cellaNulla(riga.cellaNulla);
-            const Letture letture = totali.value(key);
-            if (!letture.cellaNulla.isEmpty())
-                cellaNulla(letture.cellaNulla);
-            calcolaRiga(key, totaleDifferenze(differenzeDa(letture.totali)), riga);
+        for (const RispostaSX &risposta : risposte) {
+            const qint32 key = risposta.key770;
+            if (!daCalcolare.contains(key))
+                continue;
+            RigaSX &riga = lettura.righe[key];
+            const double totale = lettura.totale(key);
+            const bool forza = riga.cella[SX001003] != totale && risposta.forza == totale;
+            const double credito = sx4(riga, forza, totale).second;
+            calcolaRiga(riga, totale, forza, risposta.rimborso == credito);
             scriviRigaSX(key, riga);
         }
     } catch (...) {
@@ -269,10 +432,7 @@ bool calcola(const QList<qint32> &ordine, const QString &filtro, const QVariantL
         throw;
     }
     scritture.release();
-    return true;
 }
-
-} // namespace
 
 bool calcolaDifferenze(qint32 key770, Differenze &differenze)
 {
@@ -308,45 +468,35 @@ RipartizioneCredito ripartisciCredito(double credito, bool rimborso)
     return ripartizione;
 }
 
-bool calcolaSX(qint32 key770)
+namespace {
+
+// Asks, then writes what was answered (a transaction of its own, a savepoint in a caller's):
+// the declarations answered before a failure are written, then the failure is thrown.
+bool chiediEScrivi(const std::function<void(RisposteSX &)> &chiedi)
 {
-    const bool tutte = key770 == 0;
-    const QVariantList valori = tutte ? QVariantList() : QVariantList{key770};
-    const QString filtro = tutte ? QString() : QStringLiteral(" AND [Key770] = ?");
-    const QList<qint32> dichiarazioni =
-        chiavi(QStringLiteral("SELECT [Key770] FROM [") + core::columns::Testa +
-                   (tutte ? QStringLiteral("] WHERE [Key770] > 0")
-                          : QStringLiteral("] WHERE [Key770] = ?")) +
-                   QStringLiteral(" ORDER BY [Key770]"),
-               valori);
-    return calcola(
-        dichiarazioni, filtro, valori,
-        tutte
-            ? QStringLiteral(" AND [Key770] IN (SELECT [Key770] FROM [%1])").arg(core::columns::SX)
-            : filtro);
+    RisposteSX risposte;
+    std::exception_ptr fallimento;
+    try {
+        chiedi(risposte);
+    } catch (...) {
+        fallimento = std::current_exception();
+    }
+    scriviSX(risposte);
+    if (fallimento)
+        std::rethrow_exception(fallimento);
+    return true;
 }
 
-bool calcolaSX(const QList<qint32> &keys)
+} // namespace
+
+bool calcolaSX(qint32 key770, const Domande &domande)
 {
-    // The keys travel as one bound JSON array: one read of each table for all of them.
-    QStringList elenco;
-    for (qint32 key : keys)
-        elenco << QString::number(key);
-    const QVariantList valori{QLatin1Char('[') + elenco.join(QLatin1Char(',')) + QLatin1Char(']')};
-    const QString filtro = QStringLiteral(" AND [Key770] IN (SELECT value FROM json_each(?))");
-    const QList<qint32> presenti =
-        chiavi(QStringLiteral("SELECT [Key770] FROM [") + core::columns::Testa +
-                   QStringLiteral("] WHERE 1 = 1") + filtro,
-               valori);
-    const QSet<qint32> esistono(presenti.cbegin(), presenti.cend());
-    QList<qint32> ordine;
-    QSet<qint32> visti;
-    for (qint32 key : keys)
-        if (esistono.contains(key) && !visti.contains(key)) {
-            visti.insert(key);
-            ordine << key;
-        }
-    return calcola(ordine, filtro, valori, filtro);
+    return chiediEScrivi([&](RisposteSX &r) { chiediSX(key770, domande, r); });
+}
+
+bool calcolaSX(const QList<qint32> &keys, const Domande &domande)
+{
+    return chiediEScrivi([&](RisposteSX &r) { chiediSX(keys, domande, r); });
 }
 
 } // namespace declaration::sx

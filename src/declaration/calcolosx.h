@@ -1,9 +1,12 @@
 #pragma once
 
+#include "declaration/domande.h"
+
 #include <QList>
 #include <QtGlobal>
 
 #include <array>
+#include <optional>
 
 // The computation of prospetto SX from the withheld and paid amounts of ST and SV.
 namespace declaration::sx {
@@ -30,16 +33,38 @@ struct RipartizioneCredito
 };
 RipartizioneCredito ripartisciCredito(double credito, bool rimborso);
 
-// Recomputes prospetto SX (its first module) of the declaration `key770`, or of every
-// declaration when it is 0: SX1 column 3 from the differences (when the user agrees), SX4
-// column 3, and the credit to compensation or refund (as the user chooses). A declaration in a
-// telematic supply is left untouched. Each declaration is written (on cnArchivio) before the
-// next one's questions; the run's writes reach the file together when it ends, also when it
-// fails. Its questions go through the message layer; a failure reaches the caller, and the
-// declarations written before it stay written. True when the run reached its end.
-bool calcolaSX(qint32 key770);
-// The same for the declarations `keys` (each once, in that order, its questions in turn), as one
-// run: what the telematic processing asks for the declarations of a supply.
-bool calcolaSX(const QList<qint32> &keys);
+// The answers that one run of the SX computation was given, asked before any of its writes.
+struct RispostaSX
+{
+    qint32 key770 = 0;
+    std::optional<double> forza;    // SX1 column 3 takes this total: Yes to the forcing question
+    std::optional<double> rimborso; // this credit goes to refund: Yes to the credit question
+};
+// One per declaration to compute, in the run's order.
+using RisposteSX = QList<RispostaSX>;
+
+// Asks the questions of the SX computation of the declaration `key770`, or of every declaration
+// when it is 0, or of the declarations `keys` (each once, in that order); writes nothing. What
+// it needs is read first and every read has ended before the first question, so that no lock
+// on the archive waits on the user; a question that comes for several declarations offers to
+// give the same answer to all the remaining ones. A declaration in a telematic supply, or
+// without SX, is left out. Appends to `risposte` as it goes: when it throws (a Null amount),
+// `risposte` holds the declarations answered before the failure.
+void chiediSX(qint32 key770, const Domande &domande, RisposteSX &risposte);
+void chiediSX(const QList<qint32> &keys, const Domande &domande, RisposteSX &risposte);
+
+// Writes the declarations of `risposte` (their first SX module): SX1 column 3 from the
+// differences when the user agreed, SX4 column 3, and the credit to compensation or refund as
+// the user chose. Asks nothing: each declaration is read again and computed from what the
+// archive holds now, and an answer stands only for the amount it was given for (a question that
+// would now ask something else takes its default, No). In a savepoint (it nests in a caller's
+// transaction) that keeps the declarations written before a failure; the failure is thrown.
+void scriviSX(const RisposteSX &risposte);
+
+// Asks (chiediSX), then writes (scriviSX): the questions before any write, the writes together.
+// After a failure the declarations answered before it are written and the failure is thrown.
+// True when the run reached its end.
+bool calcolaSX(qint32 key770, const Domande &domande);
+bool calcolaSX(const QList<qint32> &keys, const Domande &domande);
 
 } // namespace declaration::sx

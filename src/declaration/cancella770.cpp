@@ -4,7 +4,7 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "declaration/lookups.h"
-#include "platform/ui.h"
+#include "core/errors.h"
 
 namespace declaration {
 
@@ -15,24 +15,24 @@ void eliminaTabelle770(qint32 key)
                        QStringLiteral("DELETE FROM [%1] WHERE [Key770] = ?").arg(tabella), {key});
 }
 
-bool cancella770(qint32 key)
+bool cancella770(qint32 key, const Domande &domande)
 {
     try {
         const QString nome = denominazione770(key, false);
         const int stile = platform::vbYesNo + platform::vbQuestion + platform::vbDefaultButton2;
-        if (platform::msgBox(QStringLiteral("Vuoi CANCELLARE il 770 selezionato? (") + nome + ')',
-                             stile) != platform::vbYes)
+        if (domande.chiedi(QStringLiteral("Vuoi CANCELLARE il 770 selezionato? (") + nome + ')',
+                           stile) != platform::vbYes)
             return true;
-        if (platform::msgBox(QStringLiteral("Vuoi VERAMENTE CANCELLARE il 770 selezionato? (") +
-                                 nome + ')',
-                             stile) != platform::vbYes)
+        if (domande.chiedi(QStringLiteral("Vuoi VERAMENTE CANCELLARE il 770 selezionato? (") +
+                               nome + ')',
+                           stile) != platform::vbYes)
             return true;
         core::db::Transaction transaction(core::cnArchivio());
         eliminaTabelle770(key);
         transaction.commit();
         return true;
     } catch (const std::exception &error) {
-        core::errors::mostraErrore(error);
+        domande.avvisa(core::errors::testoErrore(error));
         return false;
     }
 }

@@ -129,7 +129,7 @@ bool periodoValido(const QString &periodo)
     return period && period->year > 0;
 }
 
-bool controllaDateVersamenti()
+bool controllaDateVersamenti(const Domande &domande)
 {
     struct Quadro
     {
@@ -154,15 +154,15 @@ bool controllaDateVersamenti()
             }
             // One message per module: the user finds each one to correct.
             for (qint32 chiave : std::as_const(chiavi))
-                platform::msgBox(QStringLiteral("Attenzione! Nel quadro ") +
-                                     QLatin1String(quadro.nome) +
-                                     QStringLiteral(", per il 770 del sostituto d'imposta ") +
-                                     declaration::denominazioneDitta(chiave) +
-                                     QStringLiteral(" sono state trovate delle date di "
-                                                    "versamento con importo pari a zero!\r\n"
-                                                    "Correggere gli errori prima di elaborare e "
-                                                    "trasmettere il relativo file telematico!"),
-                                 platform::vbInformation);
+                domande.avvisa(QStringLiteral("Attenzione! Nel quadro ") +
+                                   QLatin1String(quadro.nome) +
+                                   QStringLiteral(", per il 770 del sostituto d'imposta ") +
+                                   declaration::denominazioneDitta(chiave) +
+                                   QStringLiteral(" sono state trovate delle date di "
+                                                  "versamento con importo pari a zero!\r\n"
+                                                  "Correggere gli errori prima di elaborare e "
+                                                  "trasmettere il relativo file telematico!"),
+                               platform::vbInformation);
         }
         return true;
     } catch (const std::exception &error) {

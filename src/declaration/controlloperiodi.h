@@ -1,5 +1,7 @@
 #pragma once
 
+#include "declaration/domande.h"
+
 #include <QString>
 
 // Checks of the payment lines of ST Erario, ST Regioni and SV over every declaration (those
@@ -9,7 +11,7 @@ namespace declaration::checks {
 
 // Shows one message (64) per module row holding a line with a payment date and an amount paid of
 // exactly 0, naming the firm; changes nothing. False after a failure (no message of its own).
-bool controllaDateVersamenti();
+bool controllaDateVersamenti(const Domande &domande);
 
 // Repair the period box of every line of every module row: "_" counts as "0", a valid period is
 // written as six digits, anything else (month 00, "000000", not a period) becomes an empty text;

@@ -95,14 +95,14 @@ EsitoElaborazione ElaborazioneFornitura::cmelabo(const SceltaFornitura &scelta)
     if (!controllaDitte(scelta))
         return EsitoElaborazione::Rifiutata;
     if (scelta.ditte.isEmpty()) {
-        platform::msgBox(QStringLiteral("Selezionare almeno una ditta."), Avviso);
+        domande.avvisa(QStringLiteral("Selezionare almeno una ditta."), Avviso);
         return EsitoElaborazione::Rifiutata;
     }
     if (scelta.tipoFornitore == 0 && scelta.ditte.size() >= 2) {
-        platform::msgBox(QStringLiteral("La selezione 'Soggetti che inviano le proprie "
-                                        "dichiarazioni' è per una ditta alla volta!"),
-                         Errore);
-        platform::msgBox(QStringLiteral("Impossibile continuare!"), platform::vbInformation);
+        domande.avvisa(QStringLiteral("La selezione 'Soggetti che inviano le proprie "
+                                      "dichiarazioni' è per una ditta alla volta!"),
+                       Errore);
+        domande.avvisa(QStringLiteral("Impossibile continuare!"), platform::vbInformation);
         return EsitoElaborazione::Rifiutata;
     }
     core::ripristinaDatabase(false);
@@ -145,7 +145,7 @@ bool ElaborazioneFornitura::controllaDitte(const SceltaFornitura &scelta)
     }
     if (rifiuto.isEmpty())
         return true;
-    platform::msgBox(rifiuto, Avviso);
+    domande.avvisa(rifiuto, Avviso);
     return false;
 }
 
@@ -153,35 +153,64 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
 {
     m_keyTestata = 0;
     if (scelta.descrizione.isEmpty()) {
-        platform::msgBox(QStringLiteral("Descrizione dell'invio deve essere presente!"), Avviso);
+        domande.avvisa(QStringLiteral("Descrizione dell'invio deve essere presente!"), Avviso);
         return EsitoElaborazione::Rifiutata;
     }
     const QString nome = nomeFileFornitura(scelta.descrizione);
     if (nome.isEmpty()) {
-        platform::msgBox(descrizioneNonValida(), Avviso);
+        domande.avvisa(descrizioneNonValida(), Avviso);
         return EsitoElaborazione::Rifiutata;
     }
     if (scelta.ditte.isEmpty()) {
-        platform::msgBox(QStringLiteral("Devi selezionare almeno una ditta!"), Avviso);
+        domande.avvisa(QStringLiteral("Devi selezionare almeno una ditta!"), Avviso);
         return EsitoElaborazione::Rifiutata;
     }
     const QSqlDatabase cn = core::cnArchivio();
     try {
         // Two supplies must not share a file: cancelling one would delete the other's.
         if (const auto altra = fornituraDelFile(nome)) {
-            platform::msgBox(fileDiAltraFornitura(nome, *altra), Avviso);
+            domande.avvisa(fileDiAltraFornitura(nome, *altra), Avviso);
             return EsitoElaborazione::Rifiutata;
         }
     } catch (const std::exception &errore) {
-        core::errors::mostraErrore(errore, Errore);
+        domande.avvisa(core::errors::testoErrore(errore), Errore);
         return EsitoElaborazione::Rifiutata;
     }
 
+    // Every question of the chain is asked before its transaction opens, so that no other
+    // workstation waits on a box that is open here: first the SX questions of the declarations,
+    // in list order, then whether an existing file is to be replaced.
+    QList<qint32> keys;
+    for (const SceltaFornitura::Ditta &ditta : scelta.ditte)
+        keys << ditta.key770;
+    declaration::sx::RisposteSX risposte;
+    std::optional<core::errors::AppError> fallitaSX;
+    try {
+        declaration::sx::chiediSX(keys, domande, risposte);
+    } catch (const std::exception &errore) {
+        fallitaSX = core::errors::AppError(core::errors::numberOf(errore),
+                                           core::errors::descriptionOf(errore));
+    }
+    const QString path = QDir(scelta.cartella.trimmed()).filePath(nome);
+    // The file is replaced only once the new one is whole; a run that fails keeps it.
+    const bool annullata =
+        !fallitaSX && QFile::exists(path) &&
+        domande.poni({QStringLiteral("Attenzione! Il file telematico esiste già in "
+                                     "archivio!!\nLo vuoi cancellare e ricreare?"),
+                      platform::vbYesNo + platform::vbQuestion, true, false, QString()})
+                .risposta != platform::vbYes;
+
     // The whole chain writes in one transaction, so that the disk waits once for it and not once
     // for each declaration's SX. The repairs of the declarations stand on their own: they are
-    // kept also when the supply does not complete, whose own rows are undone.
+    // kept also when the supply does not complete, whose own rows are undone. What the chain has
+    // to tell is told once the transaction has ended.
+    QStringList avvisi;
+    const auto mostraAvvisi = [&] {
+        for (const QString &avviso : std::as_const(avvisi))
+            domande.avvisa(avviso, Avviso);
+    };
     std::optional<core::db::Transaction> catena;
-    const auto conservaRiparazioni = [&catena] {
+    const auto conservaRiparazioni = [&catena, &mostraAvvisi] {
         try {
             if (catena)
                 catena->commit();
@@ -191,38 +220,29 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
             // Not kept: the archive stays as it was before the chain, which is whole too.
         }
         catena.reset();
+        mostraAvvisi();
     };
     try {
         catena.emplace(cn);
-        // Each declaration that has SX, in list order, with its questions.
-        QList<qint32> keys;
-        for (const SceltaFornitura::Ditta &ditta : scelta.ditte)
-            keys << ditta.key770;
-        declaration::sx::calcolaSX(keys);
+        declaration::sx::scriviSX(risposte);
+        if (fallitaSX)
+            throw *fallitaSX;
         declaration::checks::correggiPeriodiSTErario();
         declaration::checks::correggiPeriodiSTRegioni();
         declaration::checks::correggiPeriodiSV();
         for (int quadro = 0; quadro <= 4; ++quadro)
-            declaration::checks::eliminaModuliVuoti(quadro, true);
+            declaration::checks::eliminaModuliVuoti(quadro, &avvisi);
     } catch (const std::exception &errore) {
         conservaRiparazioni();
-        core::errors::mostraErrore(errore, Errore);
-        platform::msgBox(fornituraNonCompletata(), Avviso);
+        domande.avvisa(core::errors::testoErrore(errore), Errore);
+        domande.avvisa(fornituraNonCompletata(), Avviso);
         return EsitoElaborazione::Incompleta;
     }
-
-    const QString path = QDir(scelta.cartella.trimmed()).filePath(nome);
-    if (QFile::exists(path)) {
-        platform::beep();
-        if (platform::msgBox(QStringLiteral("Attenzione! Il file telematico esiste già in "
-                                            "archivio!!\nLo vuoi cancellare e ricreare?"),
-                             platform::vbYesNo + platform::vbQuestion) != platform::vbYes) {
-            conservaRiparazioni();
-            platform::msgBox(QStringLiteral("Elaborazione annullata"));
-            platform::msgBox(fornituraNonCompletata(), Avviso);
-            return EsitoElaborazione::Incompleta;
-        }
-        // The file is replaced only once the new one is whole; a run that fails keeps it.
+    if (annullata) {
+        conservaRiparazioni();
+        domande.avvisa(QStringLiteral("Elaborazione annullata"));
+        domande.avvisa(fornituraNonCompletata(), Avviso);
+        return EsitoElaborazione::Incompleta;
     }
     StatoFornitura stato;
     qint32 chiave = 0;
@@ -231,10 +251,10 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
         stato = scriviFornitura(scelta, path, file, chiave);
     } catch (const FornituraFallita &fallita) {
         conservaRiparazioni();
-        core::errors::mostraErrore(fallita.errore, Errore);
+        domande.avvisa(core::errors::testoErrore(fallita.errore), Errore);
         if (const QString testo = messaggioPasso(fallita.passo); !testo.isEmpty())
-            platform::msgBox(testo, Errore);
-        platform::msgBox(fornituraNonCompletata(), Avviso);
+            domande.avvisa(testo, Errore);
+        domande.avvisa(fornituraNonCompletata(), Avviso);
         return EsitoElaborazione::Incompleta;
     }
     try {
@@ -243,20 +263,23 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
     } catch (const std::exception &errore) {
         catena.reset();
         file.reset(); // a file whose supply was not recorded belongs to no supply
-        core::errors::mostraErrore(errore, Errore);
-        platform::msgBox(fornituraNonCompletata(), Avviso);
+        mostraAvvisi();
+        domande.avvisa(core::errors::testoErrore(errore), Errore);
+        domande.avvisa(fornituraNonCompletata(), Avviso);
         return EsitoElaborazione::Incompleta;
     }
     try {
         file->conferma(); // under its name only now that its supply is committed
     } catch (const std::exception &errore) {
-        core::errors::mostraErrore(errore, Errore);
+        mostraAvvisi();
+        domande.avvisa(core::errors::testoErrore(errore), Errore);
         return EsitoElaborazione::Incompleta;
     }
     m_keyTestata = chiave;
+    mostraAvvisi();
     for (const QString &avviso : stato.avvisi)
-        platform::msgBox(avviso, Avviso);
-    platform::msgBox(QStringLiteral("Elaborazione Terminata!"), Avviso);
+        domande.avvisa(avviso, Avviso);
+    domande.avvisa(QStringLiteral("Elaborazione Terminata!"), Avviso);
     return EsitoElaborazione::Terminata;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "declaration/domande.h"
 #include "declaration/fornitura.h"
 
 #include <QDate>
@@ -11,7 +12,7 @@
 
 // Processing a supply, without widgets: the telematic screen hands over what the user chose and
 // ticked; the chain checks it, records the supply and writes its file. Its questions and messages
-// go through the message layer.
+// go through the screen's Domande.
 namespace declaration::supply {
 
 // What the screen hands over when "Elabora" is clicked.
@@ -46,6 +47,9 @@ enum class EsitoElaborazione {
 class ElaborazioneFornitura
 {
 public:
+    // How the chain asks and tells: every question before its transaction opens, every notice
+    // after it has ended.
+    Domande domande;
     // Told once the access code has been accepted (the screen locks itself).
     std::function<void()> avviata;
     // Told after each declaration written into the file.
@@ -55,12 +59,15 @@ public:
     // repair, then elabora().
     EsitoElaborazione cmelabo(const SceltaFornitura &scelta);
 
-    // Records the supply and writes its file, all in one transaction: the SX recomputation of
-    // each declaration, the repair of the periods and the purge of empty modules, then the
-    // supply header, one detail row per declaration and the file. A description whose file
-    // belongs to another supply not cancelled is refused first. When the supply does not
-    // complete, its rows and file are undone and the repairs are kept. Ends with "Elaborazione
-    // Terminata!" only when the file was written whole and the supply recorded.
+    // Records the supply and writes its file. The questions come first, with no transaction
+    // open: the SX questions of each declaration, then whether an existing file is replaced.
+    // Then all in one transaction: the SX recomputation of each declaration, the repair of the
+    // periods and the purge of empty modules, then the supply header, one detail row per
+    // declaration and the file. A description whose file belongs to another supply not
+    // cancelled is refused first. When the supply does not complete (a No to replacing the
+    // file included), its rows and file are undone and the repairs are kept. The notices of the
+    // purge follow the transaction. Ends with "Elaborazione Terminata!" only when the file was
+    // written whole and the supply recorded.
     EsitoElaborazione elabora(const SceltaFornitura &scelta);
 
     // The key of the supply the last run recorded; 0 when none.

@@ -37,12 +37,12 @@ QStringList rigaVuota()
     return riga;
 }
 
-QList<QStringList> daElaborare(const std::function<void(int)> &conteggio)
+QList<QStringList> daElaborare(const Domande &domande, const std::function<void(int)> &conteggio)
 {
     QList<QStringList> righe;
     const QSqlDatabase cn = core::cnArchivio();
     if (core::db::scalar(cn, "SELECT COUNT(*) FROM [" + core::columns::Testa + "]").toInt() == 0) {
-        platform::msgBox(QStringLiteral("Nessun 770 elaborato!"), platform::vbExclamation);
+        domande.avvisa(QStringLiteral("Nessun 770 elaborato!"), platform::vbExclamation);
         return righe;
     }
     // The lookups of one fill share one read transaction: the file lock is taken once, not once
@@ -160,16 +160,17 @@ void mostraContatti(QList<QStringList> &righe)
     }
 }
 
-std::optional<QString> risposta(qint32 key770, const QString &titolo, const QString &cosa)
+std::optional<QString> risposta(qint32 key770, const QString &titolo, const QString &cosa,
+                                const Domande &domande)
 {
     platform::InputBoxOptions opzioni;
     opzioni.title = titolo;
     opzioni.prompt = QStringLiteral("Per la ditta ") + declaration::denominazioneDitta(key770) +
                      QStringLiteral(" inserire ") + cosa + QLatin1Char('.');
-    const platform::InputBoxResult r = platform::inputBox(opzioni);
+    const platform::InputBoxResult r = domande.chiediTesto(opzioni);
     const QString testo = r.accepted ? r.text : QString();
     if (testo.trimmed().isEmpty()) {
-        platform::msgBox(QStringLiteral("Nessun inserimento effettuato!"), platform::vbCritical);
+        domande.avvisa(QStringLiteral("Nessun inserimento effettuato!"), platform::vbCritical);
         return std::nullopt;
     }
     return testo;
@@ -177,10 +178,11 @@ std::optional<QString> risposta(qint32 key770, const QString &titolo, const QStr
 
 } // namespace
 
-QList<QStringList> caricaditte(int filtro, const std::function<void(int)> &conteggio)
+QList<QStringList> caricaditte(int filtro, const Domande &domande,
+                               const std::function<void(int)> &conteggio)
 {
     QList<QStringList> righe = filtro == DaElaborare
-                                   ? daElaborare(conteggio)
+                                   ? daElaborare(domande, conteggio)
                                    : inFornitura(filtro == Inviate ? 1 : 0, conteggio);
     mostraContatti(righe);
     return righe;
@@ -239,11 +241,13 @@ QString fileDiAltraFornitura(const QString &nomeFile, const FornituraViva &altra
 }
 
 bool Invioforni(qint32 keyTestata, const QString &descrizione, const QDate &dataInvio,
-                const QString &ideinvi, const QString &proinvi)
+                const QString &ideinvi, const QString &proinvi, const Domande &domande)
 {
-    if (platform::msgBox(QStringLiteral("Vuoi dichiarare la fornitura ") + descrizione +
-                             QStringLiteral(" come inviata?"),
-                         platform::vbYesNo, QStringLiteral("Ketrel")) != platform::vbYes)
+    if (domande
+            .poni({QStringLiteral("Vuoi dichiarare la fornitura ") + descrizione +
+                       QStringLiteral(" come inviata?"),
+                   platform::vbYesNo, false, false, QStringLiteral("Ketrel")})
+            .risposta != platform::vbYes)
         return false;
     core::db::exec(
         core::cnArchivio(),
@@ -254,11 +258,14 @@ bool Invioforni(qint32 keyTestata, const QString &descrizione, const QDate &data
     return true;
 }
 
-bool Canceforni(qint32 keyTestata, const QString &descrizione, const QString &cartella)
+bool Canceforni(qint32 keyTestata, const QString &descrizione, const QString &cartella,
+                const Domande &domande)
 {
-    if (platform::msgBox(QStringLiteral("Vuoi cancellare la fornitura ") + descrizione +
-                             QStringLiteral("?"),
-                         platform::vbYesNo, QStringLiteral("Ketrel")) != platform::vbYes)
+    if (domande
+            .poni({QStringLiteral("Vuoi cancellare la fornitura ") + descrizione +
+                       QStringLiteral("?"),
+                   platform::vbYesNo, false, false, QStringLiteral("Ketrel")})
+            .risposta != platform::vbYes)
         return false;
     const QSqlDatabase cn = core::cnArchivio();
     {
@@ -283,36 +290,36 @@ bool Canceforni(qint32 keyTestata, const QString &descrizione, const QString &ca
     }
     const QString nome = nomeFileFornitura(descrizione);
     if (nome.isEmpty()) {
-        platform::msgBox(QStringLiteral("Il file della fornitura non è stato cancellato. ") +
-                             descrizioneNonValida(),
-                         platform::vbExclamation);
+        domande.avvisa(QStringLiteral("Il file della fornitura non è stato cancellato. ") +
+                           descrizioneNonValida(),
+                       platform::vbExclamation);
         return true;
     }
     // Supplies recorded before descriptions were kept apart may still share a file: it stays
     // with the one that remains.
     if (const auto altra = fornituraDelFile(nome, keyTestata)) {
-        platform::msgBox(QStringLiteral("Il file %1 non è stato cancellato: appartiene anche alla "
-                                        "fornitura n. %2 \"%3\".")
-                             .arg(nome)
-                             .arg(altra->keyTestata)
-                             .arg(altra->descrizione),
-                         platform::vbExclamation);
+        domande.avvisa(QStringLiteral("Il file %1 non è stato cancellato: appartiene anche alla "
+                                      "fornitura n. %2 \"%3\".")
+                           .arg(nome)
+                           .arg(altra->keyTestata)
+                           .arg(altra->descrizione),
+                       platform::vbExclamation);
         return true;
     }
     QFile file(QDir(cartella).filePath(nome));
     if (file.exists() && !file.remove())
-        platform::msgBox(QStringLiteral("Impossibile cancellare il file della fornitura ") +
-                             file.fileName() + QStringLiteral(": ") + file.errorString(),
-                         platform::vbExclamation);
+        domande.avvisa(QStringLiteral("Impossibile cancellare il file della fornitura ") +
+                           file.fileName() + QStringLiteral(": ") + file.errorString(),
+                       platform::vbExclamation);
     return true;
 }
 
-bool azzeraInvio(qint32 keyTestata, const QString &descrizione)
+bool azzeraInvio(qint32 keyTestata, const QString &descrizione, const Domande &domande)
 {
-    if (platform::msgBox(QStringLiteral("Vuoi cancellare le informazioni dell'invio telematico "
-                                        "della testata ") +
-                             descrizione + QStringLiteral("?"),
-                         platform::vbYesNo + platform::vbDefaultButton2) != platform::vbYes)
+    if (domande.chiedi(QStringLiteral("Vuoi cancellare le informazioni dell'invio telematico "
+                                      "della testata ") +
+                           descrizione + QStringLiteral("?"),
+                       platform::vbYesNo + platform::vbDefaultButton2) != platform::vbYes)
         return false;
     const QSqlDatabase cn = core::cnArchivio();
     core::db::Transaction transazione(cn);
@@ -332,15 +339,15 @@ bool azzeraInvio(qint32 keyTestata, const QString &descrizione)
     return true;
 }
 
-bool chiediCellulare(qint32 key770)
+bool chiediCellulare(qint32 key770, const Domande &domande)
 {
     const auto testo = risposta(key770, QStringLiteral("Aggiornamento numero cellulare"),
-                                QStringLiteral("un numero di cellulare"));
+                                QStringLiteral("un numero di cellulare"), domande);
     if (!testo)
         return false;
     if (core::values::Val(testo->trimmed()) == 0) {
-        platform::msgBox(QStringLiteral("Inserire un valore completamente numerico."),
-                         platform::vbCritical);
+        domande.avvisa(QStringLiteral("Inserire un valore completamente numerico."),
+                       platform::vbCritical);
         return false;
     }
     QString cifre = *testo;
@@ -350,17 +357,17 @@ bool chiediCellulare(qint32 key770)
         !cifre.isEmpty() && std::all_of(cifre.cbegin(), cifre.cend(),
                                         [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
     if (!numerico) {
-        platform::msgBox(QStringLiteral("Inserire un valore numerico."), platform::vbCritical);
+        domande.avvisa(QStringLiteral("Inserire un valore numerico."), platform::vbCritical);
         return false;
     }
     salvaContatto(key770, QStringLiteral("Cellula"), cifre);
     return true;
 }
 
-bool chiediEmail(qint32 key770)
+bool chiediEmail(qint32 key770, const Domande &domande)
 {
     const auto testo = risposta(key770, QStringLiteral("Aggiornamento email"),
-                                QStringLiteral("un indirizzo email"));
+                                QStringLiteral("un indirizzo email"), domande);
     if (!testo)
         return false;
     salvaContatto(key770, QStringLiteral("email"), *testo);

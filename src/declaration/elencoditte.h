@@ -1,5 +1,7 @@
 #pragma once
 
+#include "declaration/domande.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -47,7 +49,8 @@ enum ColonnaDitte {
 // Column 20 is the declaration's own key, also for a detail row. Filter 0 on an empty archive
 // shows "Nessun 770 elaborato!". `conteggio` hears the number of rows after each row. The
 // contact columns show what the contact prompts stored.
-QList<QStringList> caricaditte(int filtro, const std::function<void(int)> &conteggio = {});
+QList<QStringList> caricaditte(int filtro, const Domande &domande,
+                               const std::function<void(int)> &conteggio = {});
 
 // Sorts rows on the firm's name, letter case significant; equal names keep their order.
 void ordinaPerNome(QList<QStringList> &righe);
@@ -73,18 +76,19 @@ QString fileDiAltraFornitura(const QString &nomeFile, const FornituraViva &altra
 
 // Marks the supply as sent with the protocol typed, after the user agrees. True when marked.
 bool Invioforni(qint32 keyTestata, const QString &descrizione, const QDate &dataInvio,
-                const QString &ideinvi, const QString &proinvi);
+                const QString &ideinvi, const QString &proinvi, const Domande &domande);
 // Cancels the supply after the user agrees: in one transaction its detail rows (clearing the
 // intermediary data and the prospetto boxes of each declaration, by its key) and then its header;
 // then the file in `cartella` named after the description, unless another supply's description
 // names the same file. True when the rows were deleted.
-bool Canceforni(qint32 keyTestata, const QString &descrizione, const QString &cartella);
+bool Canceforni(qint32 keyTestata, const QString &descrizione, const QString &cartella,
+                const Domande &domande);
 // Puts a sent supply back among those processed but not sent, after the user agrees.
-bool azzeraInvio(qint32 keyTestata, const QString &descrizione);
+bool azzeraInvio(qint32 keyTestata, const QString &descrizione, const Domande &domande);
 
 // The contact prompts of a firm: ask, check, store (a firm without a ditte row gets one).
 // True when something was stored.
-bool chiediCellulare(qint32 key770);
-bool chiediEmail(qint32 key770);
+bool chiediCellulare(qint32 key770, const Domande &domande);
+bool chiediEmail(qint32 key770, const Domande &domande);
 
 } // namespace declaration::supply

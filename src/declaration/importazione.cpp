@@ -947,14 +947,16 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
     return lettore.esito();
 }
 
-void riordinaDopoImportazione()
+void riordinaDopoImportazione(const Domande &domande)
 {
     core::ripristinaDatabase(false);
     for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
          ++quadro)
-        declaration::checks::eliminaModuliVuoti(quadro, false);
-    declaration::sx::calcolaSX(0);
-    declaration::checks::compattaQuadri();
+        declaration::checks::eliminaModuliVuoti(quadro);
+    // The SX questions of every declaration are all asked first, with nothing of the archive
+    // locked, and what they decide is written together afterwards.
+    declaration::sx::calcolaSX(0, domande);
+    declaration::checks::compattaQuadri(domande);
     core::ripristinaDatabase(false);
 }
 

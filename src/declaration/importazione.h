@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "core/db.h"
+#include "declaration/domande.h"
 #include "declaration/letturefornitura.h"
 
 #include <functional>
@@ -161,7 +162,8 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
 
 // Tidies the archive after an import: the silent Null repair, the purge of empty modules of
 // every prospetto, the SX computation of every declaration, the rebuild of the payment lines and
-// the Null repair again. Throws what the services below it do not trap.
-void riordinaDopoImportazione();
+// the Null repair again. The SX questions go to `domande`, all before the SX writes. Throws what
+// the services below it do not trap.
+void riordinaDopoImportazione(const Domande &domande);
 
 } // namespace declaration::supply

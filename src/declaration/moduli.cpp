@@ -6,7 +6,6 @@
 #include "core/errors.h"
 #include "core/globals.h"
 #include "declaration/statodichiarazione.h"
-#include "platform/ui.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -71,7 +70,7 @@ const Suffisso suffissi[] = {
 
 } // namespace
 
-bool eliminaModuliVuoti(int quadro, bool avvisa)
+bool eliminaModuliVuoti(int quadro, QStringList *avvisi)
 {
     if (quadro < core::columns::ProspettoSTErario || quadro > core::columns::ProspettoSX)
         return false;
@@ -89,14 +88,6 @@ bool eliminaModuliVuoti(int quadro, bool avvisa)
         }
         if (vuoti.isEmpty())
             return false;
-        if (avvisa)
-            platform::msgBox(QStringLiteral("Per il quadro ") +
-                                 QString::fromUtf8(nomiQuadro[quadro]) +
-                                 QStringLiteral(" sono stati trovati del record nulli! "
-                                                "Probabilmente hai creato un nuovo modulo ma non "
-                                                "hai immesso nessun dato significativo. Questi "
-                                                "saranno eliminati."),
-                             platform::vbExclamation);
         // A savepoint: the purge may run inside a caller's transaction (the supply's chain).
         core::db::Savepoint transaction(cn, QStringLiteral("elimina_moduli_vuoti"));
         QSqlQuery elimina(cn);
@@ -104,7 +95,6 @@ bool eliminaModuliVuoti(int quadro, bool avvisa)
                              QStringLiteral(" WHERE [Key770] IS ? AND [Modulo] IS ?")))
             throw core::db::DbError(elimina.lastError());
         for (const auto &[key, modulo] : vuoti) {
-            platform::processEvents();
             elimina.addBindValue(key);
             elimina.addBindValue(modulo);
             if (!elimina.exec())
@@ -112,6 +102,11 @@ bool eliminaModuliVuoti(int quadro, bool avvisa)
         }
         elimina.finish();
         transaction.release();
+        if (avvisi)
+            *avvisi << QStringLiteral("Per il quadro ") + QString::fromUtf8(nomiQuadro[quadro]) +
+                           QStringLiteral(" sono stati trovati del record nulli! Probabilmente "
+                                          "hai creato un nuovo modulo ma non hai immesso nessun "
+                                          "dato significativo. Questi saranno eliminati.");
         return true;
     } catch (const std::exception &error) {
         // The callers go on without the purge: the modules stay as they were.
@@ -123,7 +118,7 @@ bool eliminaModuliVuoti(int quadro, bool avvisa)
     }
 }
 
-bool cancellaModulo(qint32 key, int modulo, const QString &tabella)
+bool cancellaModulo(qint32 key, int modulo, const QString &tabella, const Domande &domande)
 {
     try {
         const QStringList &nomi = core::TabelleDB();
@@ -135,18 +130,18 @@ bool cancellaModulo(qint32 key, int modulo, const QString &tabella)
             throw core::errors::AppError(core::errors::TableNotFound,
                                          QStringLiteral("Tabella sconosciuta: ") + tabella);
         if (!nonElaborato(key)) {
-            platform::msgBox(QStringLiteral("Impossibile cancellare un 770 già elaborato!"),
-                             platform::vbExclamation);
+            domande.avvisa(QStringLiteral("Impossibile cancellare un 770 già elaborato!"),
+                           platform::vbExclamation);
             return false;
         }
-        if (platform::msgBox(QStringLiteral("Vuoi veramente cancellare il modulo ") +
-                                 QString::number(modulo) + QString::fromUtf8(suffisso->testo),
-                             platform::vbYesNo + platform::vbQuestion +
-                                 platform::vbDefaultButton2) != platform::vbYes)
+        if (domande.chiedi(QStringLiteral("Vuoi veramente cancellare il modulo ") +
+                               QString::number(modulo) + QString::fromUtf8(suffisso->testo),
+                           platform::vbYesNo + platform::vbQuestion + platform::vbDefaultButton2) !=
+            platform::vbYes)
             return false;
-        if (platform::msgBox(QStringLiteral("Vuoi VERAMENTE proseguire con la cancellazione?"),
-                             platform::vbYesNo + platform::vbQuestion +
-                                 platform::vbDefaultButton2) != platform::vbYes)
+        if (domande.chiedi(QStringLiteral("Vuoi VERAMENTE proseguire con la cancellazione?"),
+                           platform::vbYesNo + platform::vbQuestion + platform::vbDefaultButton2) !=
+            platform::vbYes)
             return false;
         const QSqlDatabase cn = core::cnArchivio();
         core::db::Transaction transaction(cn);
@@ -156,10 +151,10 @@ bool cancellaModulo(qint32 key, int modulo, const QString &tabella)
                            QStringLiteral("] WHERE [Key770] = ? AND [Modulo] = ?"),
                        {key, modulo});
         transaction.commit();
-        platform::msgBox(QStringLiteral("Operazione completata"), platform::vbInformation);
+        domande.avvisa(QStringLiteral("Operazione completata"), platform::vbInformation);
         return true;
     } catch (const std::exception &error) {
-        core::errors::mostraErrore(error);
+        domande.avvisa(core::errors::testoErrore(error));
         return false;
     }
 }
@@ -194,7 +189,6 @@ bool rinumeraModuli()
             QVariant precedente;
             bool primo = true;
             for (const Riga &riga : righe) {
-                platform::processEvents();
                 if (primo || riga.key != precedente)
                     contatore = 0;
                 primo = false;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "declaration/domande.h"
+
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // The housekeeping of the module rows of the five prospetto tables, across all declarations:
@@ -9,15 +12,18 @@ namespace declaration::checks {
 
 // Purges, in every declaration, the modules of prospetto `quadro` (0 ST Erario, 1 ST Regioni,
 // 2 SV, 3 SX; 4 SY is never purged) that hold nothing: on ST and SV no line holds a period, a
-// non-zero amount or a payment date; on SX every amount is zero. With `avvisa` one warning comes
-// before the deletion. The deletion is one transaction. True when modules were purged; False
-// when none was empty, for SY or another index, and after a failure (nothing deleted, no message).
-bool eliminaModuliVuoti(int quadro, bool avvisa);
+// non-zero amount or a payment date; on SX every amount is zero. When it purges and `avvisi` is
+// given, it appends the warning for the user (warning style), which the caller shows once its
+// transaction has ended. The deletion is one transaction (a savepoint in a caller's). True when
+// modules were purged; False when none was empty, for SY or another index, and after a failure
+// (nothing deleted, no message).
+bool eliminaModuliVuoti(int quadro, QStringList *avvisi = nullptr);
 
 // Deletes module `modulo` of the declaration from `tabella` (a prospetto name of TabelleDB, as
 // "770SX") after two confirmations; refuses a declaration already processed into a supply. A
-// failure is shown. True when the module was deleted.
-bool cancellaModulo(qint32 key, int modulo, const QString &tabella);
+// failure is told. Its questions and notices go to `domande`, none while the delete is open.
+// True when the module was deleted.
+bool cancellaModulo(qint32 key, int modulo, const QString &tabella, const Domande &domande);
 
 // Numbers the modules of every declaration 1 to n again, in module order, in all five prospetto
 // tables, in one transaction. False after a failure (nothing renumbered, no message).

@@ -9,7 +9,6 @@
 #include "declaration/annoprecedente.h"
 #include "declaration/lookups.h"
 #include "declaration/tabellafornitori.h"
-#include "platform/ui.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,15 +49,15 @@ bool esistePercorso(const QString &percorso)
     return !p.isEmpty() && QFileInfo::exists(p);
 }
 
-bool importaFornitoriPrecedenti(const QString &percorso)
+bool importaFornitoriPrecedenti(const QString &percorso, const Domande &domande)
 {
     if (!esistePercorso(percorso)) {
-        platform::msgBox(QStringLiteral("Percorso archivio anno precedente (") + percorso +
-                             QStringLiteral(") non valido! Impossibile Continuare!"),
-                         platform::vbExclamation);
+        domande.avvisa(QStringLiteral("Percorso archivio anno precedente (") + percorso +
+                           QStringLiteral(") non valido! Impossibile Continuare!"),
+                       platform::vbExclamation);
         return false;
     }
-    if (declaration::sx::rifiutaArchivioInUso(percorso))
+    if (declaration::sx::rifiutaArchivioInUso(percorso, domande))
         return false;
     try {
         ArchivioSolaLettura archivio(percorso.trimmed());
@@ -71,7 +70,6 @@ bool importaFornitoriPrecedenti(const QString &percorso)
         // Committed also when the loop stops early: the rows written before a failure stay.
         core::db::ReadTransaction scrittura(cn);
         while (precedenti.next()) {
-            platform::processEvents();
             const QVariant codFisc = precedenti.value(0);
             const QString cf = core::db::text(codFisc).trimmed();
             // Without a fiscal code there is nothing to match it by.
@@ -113,12 +111,12 @@ bool importaFornitoriPrecedenti(const QString &percorso)
     return true;
 }
 
-bool importaCreditoSX(const QString &percorso)
+bool importaCreditoSX(const QString &percorso, const Domande &domande)
 {
     static const std::array<const char *, 7> importi{"SX004006", "SX005006", "SX006006", "SX007006",
                                                      "SX008006", "SX009006", "SX010006"};
     // Otherwise each declaration's own credit would come back into it, once more at every run.
-    if (declaration::sx::rifiutaArchivioInUso(percorso))
+    if (declaration::sx::rifiutaArchivioInUso(percorso, domande))
         return false;
     try {
         ArchivioSolaLettura archivio(percorso.trimmed());
@@ -135,7 +133,6 @@ bool importaCreditoSX(const QString &percorso)
         QSqlDatabase cn = core::cnArchivio();
         core::db::ReadTransaction scrittura(cn);
         while (testate.next()) {
-            platform::processEvents();
             const qint32 chiave = declaration::chiaveDaCodFisc(core::db::text(testate.value(1)));
             if (chiave == 0)
                 continue;

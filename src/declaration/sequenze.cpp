@@ -7,7 +7,6 @@
 #include "core/riparazione.h"
 #include "core/values.h"
 #include "declaration/controlloperiodi.h"
-#include "platform/ui.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -158,7 +157,6 @@ public:
         core::db::Savepoint sostituzione(core::cnArchivio(),
                                          QStringLiteral("compatta_dichiarazione"));
         eseguiCon(m_cancellazione, {key});
-        platform::processEvents();
         for (const QVariantList &riga : std::as_const(righe))
             eseguiCon(m_scrittura, riga);
         sostituzione.release();
@@ -220,7 +218,6 @@ private:
         QList<Linea> linee;
         const int primaCella = 4 + int(m_testata.size());
         for (const QVariantList &letta : lette) {
-            platform::processEvents();
             if (letta.at(1).isNull())
                 throw nullNonValido();
             const QVariant creaz = letta.at(2);
@@ -283,32 +280,37 @@ private:
     QSqlQuery m_scrittura;
 };
 
-// Runs one declaration's rebuild (from its rows when they were read with others) and shows its
-// failure.
-bool ricostruisciMostrandoErrore(const Sequenza &sequenza, Ricostruzione *ricostruzione, qint32 key,
-                                 const QList<QVariantList> *lette = nullptr)
+// Runs one declaration's rebuild (from its rows when they were read with others); its failure,
+// for the user, into `errore`.
+bool ricostruisciNotando(const Sequenza &sequenza, Ricostruzione *ricostruzione, qint32 key,
+                         QString &errore, const QList<QVariantList> *lette = nullptr)
 {
-    return core::errors::eseguiMostrando(
-        [&] {
-            if (ricostruzione && lette) {
-                ricostruzione->ricostruisci(key, *lette);
-            } else if (ricostruzione) {
-                ricostruzione->ricostruisci(key);
-            } else {
-                Ricostruzione propria(sequenza.prospetto);
-                propria.ricostruisci(key);
-            }
-        },
-        [&](const std::exception &error) {
-            platform::msgBox(QStringLiteral("Errore in ") + QLatin1String(sequenza.nome) + ' ' +
-                             core::errors::numeroEDescrizione(error, QStringLiteral(" - ")));
-        });
+    try {
+        if (ricostruzione && lette) {
+            ricostruzione->ricostruisci(key, *lette);
+        } else if (ricostruzione) {
+            ricostruzione->ricostruisci(key);
+        } else {
+            Ricostruzione propria(sequenza.prospetto);
+            propria.ricostruisci(key);
+        }
+        return true;
+    } catch (const std::exception &error) {
+        errore = QStringLiteral("Errore in ") + QLatin1String(sequenza.nome) + ' ' +
+                 core::errors::numeroEDescrizione(error, QStringLiteral(" - "));
+        return false;
+    }
 }
 
-bool compattaDichiarazione(const Sequenza &sequenza, qint32 key, bool ripristina)
+bool compattaDichiarazione(const Sequenza &sequenza, qint32 key, bool ripristina,
+                           const Domande &domande)
 {
-    if (!ricostruisciMostrandoErrore(sequenza, nullptr, key))
+    // The rebuild's savepoint has been undone by the time its failure is told.
+    QString errore;
+    if (!ricostruisciNotando(sequenza, nullptr, key, errore)) {
+        domande.avvisa(errore);
         return false;
+    }
     if (ripristina)
         core::ripristinaDatabase(false);
     return true;
@@ -316,23 +318,29 @@ bool compattaDichiarazione(const Sequenza &sequenza, qint32 key, bool ripristina
 
 } // namespace
 
-bool compattaST770(qint32 key, bool compatta)
+bool compattaST770(qint32 key, bool compatta, const Domande &domande)
 {
-    return compattaDichiarazione(sequenzaErario, key, compatta);
+    return compattaDichiarazione(sequenzaErario, key, compatta, domande);
 }
 
-bool compattaSTRegioni770(qint32 key, bool compatta)
+bool compattaSTRegioni770(qint32 key, bool compatta, const Domande &domande)
 {
-    return compattaDichiarazione(sequenzaRegioni, key, compatta);
+    return compattaDichiarazione(sequenzaRegioni, key, compatta, domande);
 }
 
-bool compattaSV770(qint32 key, bool compatta)
+bool compattaSV770(qint32 key, bool compatta, const Domande &domande)
 {
-    return compattaDichiarazione(sequenzaComuni, key, compatta);
+    return compattaDichiarazione(sequenzaComuni, key, compatta, domande);
 }
 
-bool compattaQuadri()
+bool compattaQuadri(const Domande &domande)
 {
+    // What failed is told once the pass has ended, never while it holds the archive.
+    QStringList errori;
+    const auto mostraErrori = [&] {
+        for (const QString &errore : std::as_const(errori))
+            domande.avvisa(errore);
+    };
     // One commit for the whole pass; each declaration still changes all together or not at all.
     std::optional<core::db::Savepoint> passata;
     try {
@@ -368,7 +376,6 @@ bool compattaQuadri()
                                                      error);
                 }
                 for (const QVariant &chiave : parte) {
-                    platform::processEvents();
                     if (chiave.isNull())
                         throw nullNonValido();
                     if (chiave.toLongLong() <= 0)
@@ -376,16 +383,19 @@ bool compattaQuadri()
                     const qint32 key = qint32(chiave.toLongLong());
                     const QList<QVariantList> lette =
                         righe ? righe->value(key) : QList<QVariantList>();
-                    ricostruisciMostrandoErrore(sequenza, &ricostruzione, key,
-                                                righe ? &lette : nullptr);
+                    QString errore;
+                    if (!ricostruisciNotando(sequenza, &ricostruzione, key, errore,
+                                             righe ? &lette : nullptr))
+                        errori << errore;
                 }
             }
         }
         passata->release();
+        mostraErrori();
         return true;
     } catch (const std::exception &error) {
-        platform::msgBox(QStringLiteral("In compattaQuadri() ") +
-                         core::errors::numeroEDescrizione(error, QStringLiteral(" ")));
+        errori << QStringLiteral("In compattaQuadri() ") +
+                      core::errors::numeroEDescrizione(error, QStringLiteral(" "));
         // The declarations rebuilt so far are whole: they stay.
         try {
             if (passata)
@@ -395,6 +405,8 @@ bool compattaQuadri()
                                              QStringLiteral("compattaQuadri: release of its pass"),
                                              rilascio);
         }
+        passata.reset();
+        mostraErrori();
         return false;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "declaration/domande.h"
+
 #include <QtGlobal>
 
 // The rebuild of the payment lines of ST Erario, ST Regioni and SV in order of period. A
@@ -12,15 +14,16 @@
 namespace declaration::checks {
 
 // Rebuild one declaration's lines of one table. True when the rebuild ran to its end; False after
-// a failure, which has been shown ("Errore in compattaST770 " ...) and changed nothing. With
+// a failure, which has been told to `domande` ("Errore in compattaST770 " ...) once undone, and
+// changed nothing. With
 // `compatta` True a successful rebuild ends with the silent Null repair.
-bool compattaST770(qint32 key, bool compatta);
-bool compattaSTRegioni770(qint32 key, bool compatta);
-bool compattaSV770(qint32 key, bool compatta);
+bool compattaST770(qint32 key, bool compatta, const Domande &domande);
+bool compattaSTRegioni770(qint32 key, bool compatta, const Domande &domande);
+bool compattaSV770(qint32 key, bool compatta, const Domande &domande);
 
 // Rebuilds every declaration of the three tables, without the Null repair. False after a
-// failure of its own, which it has shown ("In compattaQuadri() " ...); a declaration whose
-// rebuild fails is reported by that rebuild and the others go on.
-bool compattaQuadri();
+// failure of its own ("In compattaQuadri() " ...); a declaration whose rebuild fails is reported
+// and the others go on. What failed is told to `domande` once the pass has ended.
+bool compattaQuadri(const Domande &domande);
 
 } // namespace declaration::checks

@@ -2,6 +2,7 @@
 #include "platform/ui.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDialog>
@@ -153,8 +154,31 @@ class QtUserInterface : public UserInterface
 public:
     int msgBox(const QString &text, int style, const QString &title) override
     {
-        MessageBox message = creaMessageBox(text, style, title, QApplication::activeWindow());
+        return mostra(creaMessageBox(text, style, title, QApplication::activeWindow()));
+    }
+
+    Risposta chiedi(const Domanda &domanda) override
+    {
+        if (domanda.beep)
+            beep();
+        MessageBox message =
+            creaMessageBox(domanda.testo, domanda.stile, domanda.titolo, QApplication::activeWindow());
+        QCheckBox *aTutte = nullptr;
+        if (domanda.offriATutte) {
+            aTutte = new QCheckBox(testoATutte());
+            aTutte->setObjectName(QStringLiteral("aTutte"));
+            message.box->setCheckBox(aTutte);
+        }
+        Risposta risposta;
+        risposta.risposta = mostra(std::move(message), &risposta.aTutte, aTutte);
+        return risposta;
+    }
+
+    static int mostra(MessageBox message, bool *aTutte = nullptr, QCheckBox *casella = nullptr)
+    {
         message.box->exec();
+        if (aTutte && casella)
+            *aTutte = casella->isChecked();
         const qsizetype clicked = message.buttons.indexOf(
             qobject_cast<QPushButton *>(message.box->clickedButton()));
         if (clicked < 0) // closed with Esc or the title bar: the cancel-like answer
@@ -357,6 +381,20 @@ void OverrideCursor::restore()
     if (m_active)
         QGuiApplication::restoreOverrideCursor();
     m_active = false;
+}
+
+QString testoATutte()
+{
+    return QStringLiteral("Dai la stessa risposta a tutte le ditte rimanenti");
+}
+
+Risposta UserInterface::chiedi(const Domanda &domanda)
+{
+    if (domanda.beep)
+        beep();
+    Risposta risposta;
+    risposta.risposta = msgBox(domanda.testo, domanda.stile, domanda.titolo);
+    return risposta;
 }
 
 UserInterface &ui()

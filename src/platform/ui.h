@@ -36,6 +36,27 @@ enum Style {
     vbDefaultButton2 = 256,
 };
 
+// A message of a run that goes on after it: its text, its classic style, a beep before it, and,
+// for a question that comes for several firms of one run, the offer to give the same answer to
+// all the remaining ones (a check box under the unchanged text).
+struct Domanda
+{
+    QString testo;
+    int stile = 0;
+    bool beep = false;
+    bool offriATutte = false;
+    QString titolo; // the program's name when empty
+};
+
+struct Risposta
+{
+    int risposta = vbOK; // vbYes, vbNo, ...
+    bool aTutte = false; // the offer was taken
+};
+
+// The text of the offer's check box.
+QString testoATutte();
+
 struct InputBoxOptions
 {
     QString prompt;
@@ -63,6 +84,9 @@ class UserInterface
 public:
     virtual ~UserInterface() = default;
     virtual int msgBox(const QString &text, int style, const QString &title) = 0;
+    // The message with its beep and its offer; an interface that cannot make the offer asks
+    // without it.
+    virtual Risposta chiedi(const Domanda &domanda);
     virtual InputBoxResult inputBox(const InputBoxOptions &options) = 0;
     // Shows the form modally and returns when it is closed.
     virtual void showModal(QWidget *form) = 0;
@@ -119,6 +143,7 @@ inline int msgBox(const QString &text, int style = 0, const QString &title = QSt
 {
     return ui().msgBox(text, style, title);
 }
+inline Risposta chiedi(const Domanda &domanda) { return ui().chiedi(domanda); }
 inline InputBoxResult inputBox(const InputBoxOptions &options) { return ui().inputBox(options); }
 inline void showModal(QWidget *form) { ui().showModal(form); }
 inline void beep() { ui().beep(); }

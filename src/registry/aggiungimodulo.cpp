@@ -45,7 +45,7 @@ void aggiungiModulo(qint32 key, const QString &tabella, const QString &codFisc, 
     platform::processEvents();
     core::ripristinaDatabase(false);
     if (prospetto == core::columns::ProspettoSX)
-        declaration::sx::calcolaSX(key);
+        declaration::sx::calcolaSX(key, declaration::Domande{platform::chiedi});
 }
 
 } // namespace registry

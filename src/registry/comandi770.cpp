@@ -140,7 +140,7 @@ void frmScelta770::SSC_Cancella770_Click()
                          platform::vbInformation);
         return;
     }
-    if (declaration::cancella770(key))
+    if (declaration::cancella770(key, declaration::Domande{platform::chiedi}))
         ricerca770(QString());
     else
         platform::msgBox(QStringLiteral("Cancellazione non effettuata!"), platform::vbInformation);

@@ -94,9 +94,9 @@ void frmImporta770::buildControls()
     c.lblTFR3 = label(QStringLiteral("File da importare"), QStringLiteral("lblTFR(3)"), c.FraCUD);
     c.txtPath770 = casella(QStringLiteral("txtPath770"),
                            QStringLiteral("Percorso archivio formato .txt"), c.FraCUD);
-    c.cmdPathFile = sfoglia(QStringLiteral("cmdPathFile"),
-                            QStringLiteral("Seleziona il percorso dei dati 770 da importare "),
-                            c.FraCUD);
+    c.cmdPathFile =
+        sfoglia(QStringLiteral("cmdPathFile"),
+                QStringLiteral("Seleziona il percorso dei dati 770 da importare "), c.FraCUD);
 
     c.Fra770 = new QGroupBox(QStringLiteral("Importazione dati da 770 precedente"), c.FraCUD);
     c.Fra770->setObjectName(QStringLiteral("Fra770"));
@@ -113,10 +113,9 @@ void frmImporta770::buildControls()
                       QStringLiteral("lblTFR(0)"), c.Fra770);
     c.txtPath770Prec = casella(QStringLiteral("txtPath770Prec"),
                                QStringLiteral("Percorso database 770 anno precedente"), c.Fra770);
-    c.cmdPath770Prec =
-        sfoglia(QStringLiteral("cmdPath770Prec"),
-                QStringLiteral("Seleziona il percorso dell'archivio 770 dell'anno precedente"),
-                c.Fra770);
+    c.cmdPath770Prec = sfoglia(
+        QStringLiteral("cmdPath770Prec"),
+        QStringLiteral("Seleziona il percorso dell'archivio 770 dell'anno precedente"), c.Fra770);
     auto *opzioni = new QGridLayout(c.Fra770);
     opzioni->addWidget(c.Chk770Fornitore, 0, 0);
     opzioni->addWidget(c.Chk770Credito, 0, 1);
@@ -203,18 +202,18 @@ void frmImporta770::impostaPercorsi()
 
 void frmImporta770::sfogliaFileTesto(const QString &proposto)
 {
-    const QString scelto = platform::ui().openFileName(
-        QString(), proposto.isEmpty() ? cartellaSfoglia() : proposto,
-        QStringLiteral("File txt (*.txt)"));
+    const QString scelto =
+        platform::ui().openFileName(QString(), proposto.isEmpty() ? cartellaSfoglia() : proposto,
+                                    QStringLiteral("File txt (*.txt)"));
     if (!scelto.isEmpty())
         c.txtPath770->setText(scelto);
 }
 
 void frmImporta770::sfogliaArchivioPrecedente(const QString &proposto)
 {
-    const QString scelto = platform::ui().openFileName(
-        QString(), proposto.isEmpty() ? cartellaSfoglia() : proposto,
-        QStringLiteral("File mdb (*.mdb)"));
+    const QString scelto =
+        platform::ui().openFileName(QString(), proposto.isEmpty() ? cartellaSfoglia() : proposto,
+                                    QStringLiteral("File mdb (*.mdb)"));
     if (!scelto.isEmpty())
         c.txtPath770Prec->setText(scelto);
 }
@@ -320,9 +319,10 @@ void frmImporta770::cmdElabora_Click()
         }
     };
     const QString precedente = c.txtPath770Prec->text().trimmed();
+    const declaration::Domande utente{platform::chiedi};
     if (c.Chk770Fornitore->isChecked())
         passo([&] {
-            if (declaration::supply::importaFornitoriPrecedenti(precedente))
+            if (declaration::supply::importaFornitoriPrecedenti(precedente, utente))
                 platform::msgBox(QStringLiteral("Si ricorda che bisogna verificare e completare i "
                                                 "dati dei fornitori appena importati."),
                                  platform::vbExclamation);
@@ -333,12 +333,12 @@ void frmImporta770::cmdElabora_Click()
         });
     if (c.Chk770Credito->isChecked())
         passo([&] {
-            if (!declaration::supply::importaCreditoSX(precedente))
+            if (!declaration::supply::importaCreditoSX(precedente, utente))
                 platform::msgBox(QStringLiteral("Attenzione! Non è stato possibile caricare tutti "
                                                 "i crediti SX dell'anno precedente!"),
                                  platform::vbExclamation);
         });
-    passo([] { declaration::supply::riordinaDopoImportazione(); });
+    passo([&] { declaration::supply::riordinaDopoImportazione(utente); });
     inCorso(false);
     platform::msgBox(QStringLiteral("Importazione dati terminata !!"));
 }

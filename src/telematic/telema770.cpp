@@ -293,6 +293,8 @@ void Telema770::buildControls()
     core::quandoScelta(c.inmod1, [this] { inmod_Click(); });
     core::quandoScelta(c.inmod2, [this] { inmod_Click(); });
 
+    m_elaborazione.domande.risponde = platform::chiedi;
+    m_elaborazione.domande.inserisci = platform::inputBox;
     m_elaborazione.avviata = [this] { attendi(true); };
     m_elaborazione.avanzamento = [this](qsizetype fatte, qsizetype totale) {
         c.avanzamento->setMaximum(int(totale));
@@ -397,10 +399,11 @@ void Telema770::caricaditte(bool ordina)
         larghezza(c.gridDitte, declaration::supply::ColSTRegioni, 1);
     QList<QStringList> righe;
     try {
-        righe = declaration::supply::caricaditte(filtro(), [this, &conteggio](int n) {
-            c.nure->setText(conteggio + QString::number(n));
-            platform::processEvents();
-        });
+        righe = declaration::supply::caricaditte(
+            filtro(), m_elaborazione.domande, [this, &conteggio](int n) {
+                c.nure->setText(conteggio + QString::number(n));
+                platform::processEvents();
+            });
     } catch (const std::exception &errore) {
         core::errors::mostraErrore(errore);
     }
@@ -502,9 +505,9 @@ void Telema770::gridDitte_Click(int row, int column)
         return;
     try {
         if (column == declaration::supply::ColCellulare) {
-            if (declaration::supply::chiediCellulare(key))
+            if (declaration::supply::chiediCellulare(key, m_elaborazione.domande))
                 caricaditte();
-        } else if (declaration::supply::chiediEmail(key)) {
+        } else if (declaration::supply::chiediEmail(key, m_elaborazione.domande)) {
             caricaditte(false); // the load alone: the rows stand in the order read
         }
     } catch (const std::exception &errore) {
@@ -519,7 +522,8 @@ void Telema770::gridDitte_DblClick(int row, int column)
     const QString descrizione = cella(row, declaration::supply::ColDescrizione);
     try {
         if (!c.chkCancellaInviato->isHidden() && c.chkCancellaInviato->isChecked()) {
-            if (keyTestata > 0 && declaration::supply::azzeraInvio(keyTestata, descrizione))
+            if (keyTestata > 0 &&
+                declaration::supply::azzeraInvio(keyTestata, descrizione, m_elaborazione.domande))
                 caricaditte();
             return;
         }
@@ -529,10 +533,11 @@ void Telema770::gridDitte_DblClick(int row, int column)
             return;
         const bool fatto =
             c.inmod2->isChecked()
-                ? declaration::supply::Canceforni(keyTestata, descrizione,
-                                                  c.txtcarte->text().trimmed())
+                ? declaration::supply::Canceforni(
+                      keyTestata, descrizione, c.txtcarte->text().trimmed(), m_elaborazione.domande)
                 : declaration::supply::Invioforni(keyTestata, descrizione, c.dtpInvio->date(),
-                                                  c.ideinvi->text(), c.Proinvi->text());
+                                                  c.ideinvi->text(), c.Proinvi->text(),
+                                                  m_elaborazione.domande);
         if (fatto)
             caricaditte();
     } catch (const std::exception &errore) {

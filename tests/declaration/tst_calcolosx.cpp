@@ -4,6 +4,7 @@
 #include "declaration/calcolosx.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "support/altrapostazione.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
@@ -18,6 +19,9 @@ using testing::inserisciDichiarazione;
 using testing::inserisciModuloRiparato;
 
 namespace {
+
+// The questions go to the scripted user.
+const declaration::Domande utente{platform::chiedi};
 
 const QString Forza = QStringLiteral("è stata trovata una differenza");
 const QString Rimborso = QStringLiteral("è stato trovato un importo a credito");
@@ -49,20 +53,6 @@ double cellaSulFile(const QString &path, qint32 key, const QString &cella)
     });
     return valore;
 }
-
-// Records, at every question, what the archive holds of one cell: the proof that a declaration
-// was written before the next one was asked about.
-class UiCheLegge : public testing::ScriptedUi
-{
-public:
-    std::function<QVariant()> leggi;
-    QVariantList letti;
-    int msgBox(const QString &text, int style, const QString &title) override
-    {
-        letti << leggi();
-        return ScriptedUi::msgBox(text, style, title);
-    }
-};
 
 } // namespace
 
@@ -193,7 +183,7 @@ private slots:
                          "(160,00)\r\nil quale è riportato in compensazione. Vuoi invece "
                          "chiederne il rimborso?",
                          platform::vbNo);
-        QVERIFY(declaration::sx::calcolaSX(1));
+        QVERIFY(declaration::sx::calcolaSX(1, utente));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.at(0).style, 292);
         QCOMPARE(ui.messages.at(1).style, 292);
@@ -213,7 +203,7 @@ private slots:
         testing::ScriptedUi ui;
         ui.expectMessage(Forza, platform::vbNo);
         ui.expectMessage("(0,30)", platform::vbYes);
-        declaration::sx::calcolaSX(1);
+        declaration::sx::calcolaSX(1, utente);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         const QVariantMap sx = rigaSX(1, 1);
         QCOMPARE(sx["SX001003"].toDouble(), 0.2);
@@ -244,7 +234,7 @@ private slots:
                                  {"SX004007", sx004007},
                                  {"SX032002", 12.0}});
         testing::ScriptedUi ui;
-        declaration::sx::calcolaSX(1);
+        declaration::sx::calcolaSX(1, utente);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QVERIFY(ui.messages.isEmpty());
         const QVariantMap sx = rigaSX(1, 1);
@@ -260,7 +250,7 @@ private slots:
         inserisciModuloRiparato("770SX", 1, 1, {{"SX001003", 40.0}});
         testing::ScriptedUi ui;
         ui.expectMessage("l'importo calcolato (0,00)?", platform::vbYes);
-        declaration::sx::calcolaSX(1);
+        declaration::sx::calcolaSX(1, utente);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(rigaSX(1, 1)["SX001003"].toDouble(), 0.0);
     }
@@ -273,7 +263,7 @@ private slots:
         ui.expectMessage("Per \"ALFA SRL\" è stato trovato un importo a credito in SX4 colonna 6 "
                          "(8,00)",
                          platform::vbNo);
-        declaration::sx::calcolaSX(1);
+        declaration::sx::calcolaSX(1, utente);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(rigaSX(1, 2)["SX004006"].toDouble(), 8.0);
         QCOMPARE(rigaSX(1, 3)["SX004003"].toDouble(), 0.0);
@@ -286,8 +276,8 @@ private slots:
         testing::inserisciFornitura(1, "FORNITURA", "2017-04-10 00:00:00", QVariant());
         testing::inserisciDettaglio(1, 1, "ALTRO CODICE"); // by key, whatever its fiscal code
         testing::ScriptedUi ui;
-        QVERIFY(declaration::sx::calcolaSX(1));
-        QVERIFY(declaration::sx::calcolaSX(0));
+        QVERIFY(declaration::sx::calcolaSX(1, utente));
+        QVERIFY(declaration::sx::calcolaSX(0, utente));
         QVERIFY(ui.messages.isEmpty());
         QCOMPARE(rigaSX(1, 1)["SX004003"].toDouble(), 0.0);
     }
@@ -295,33 +285,101 @@ private slots:
     void nothingToCompute()
     {
         testing::ScriptedUi ui;
-        QVERIFY(declaration::sx::calcolaSX(99)); // no such declaration
-        QVERIFY(declaration::sx::calcolaSX(1));  // no SX module
+        QVERIFY(declaration::sx::calcolaSX(99, utente)); // no such declaration
+        QVERIFY(declaration::sx::calcolaSX(1, utente));  // no SX module
         core::db::exec(core::cnArchivio(), "DELETE FROM [770Testa]");
         inserisciModuloRiparato("770SX", 1, 1,
                                 {{"SX001001", 10.0}}); // an SX row without a declaration
-        QVERIFY(declaration::sx::calcolaSX(0));
+        QVERIFY(declaration::sx::calcolaSX(0, utente));
         QVERIFY(ui.messages.isEmpty());
         QCOMPARE(rigaSX(1, 1)["SX004003"].toDouble(), 0.0);
     }
 
-    void allDeclarationsOneAfterTheOther()
+    // Every question is asked before the first write, and while each is on screen another
+    // workstation stores its own change at once; the answers are written together afterwards.
+    void allQuestionsBeforeTheWritesWithTheArchiveFree()
     {
-        inserisciModuloRiparato("770SX", 1, 1, {{"SX001001", 10.0}});
+        inserisciModuloRiparato("770SX", 1, 1, {{"SX001001", 10.0}, {"SX001003", 5.0}});
         inserisciModuloRiparato("770SX", 2, 1, {{"SX001001", 20.0}});
-        UiCheLegge ui;
-        ui.leggi = [] { return rigaSX(1, 1)["SX004006"]; };
-        ui.expectMessage("Per \"ALFA SRL\"", platform::vbNo);
+        testing::ScriptedUi ui;
+        QStringList bloccate;
+        QVariantList letti;
+        ui.duranteMessaggio = [&](const testing::ScriptedUi::Message &m) {
+            letti << rigaSX(1, 1)["SX004006"];
+            if (!testing::altraPostazioneScrive(m_folder->databasePath()))
+                bloccate << m.text;
+        };
+        ui.expectMessage("Per \"ALFA SRL\" è stata trovata una differenza", platform::vbYes);
+        ui.expectOffer("Per \"ALFA SRL\" è stato trovato un importo a credito", platform::vbNo,
+                       false);
         ui.expectMessage("Per \"ROSSI MARIO\" è stato trovato un importo a credito in SX4 "
                          "colonna 6 (20,00)",
                          platform::vbYes);
-        QVERIFY(declaration::sx::calcolaSX(0));
+        QVERIFY(declaration::sx::calcolaSX(0, utente));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        // Declaration 1 was written before declaration 2 was asked about.
-        QCOMPARE(ui.letti, (QVariantList{0.0, 10.0}));
+        QCOMPARE(bloccate, QStringList());
+        // Nothing was written while the user was being asked.
+        QCOMPARE(letti, (QVariantList{0.0, 0.0, 0.0}));
+        QCOMPARE(rigaSX(1, 1)["SX001003"].toDouble(), 0.0);
+        QCOMPARE(rigaSX(1, 1)["SX004006"].toDouble(), 10.0);
         QCOMPARE(rigaSX(2, 1)["SX004007"].toDouble(), 20.0);
         QCOMPARE(rigaSX(2, 1)["SX004006"].toDouble(), 0.0);
         QCOMPARE(cellaSulFile(m_folder->databasePath(), 2, "SX004007"), 20.0);
+    }
+
+    // A question that comes for several declarations of a run offers, under its unchanged text,
+    // the same answer for all the remaining ones; the last one that can meet it does not.
+    void sameAnswerForTheRemainingDeclarations_data()
+    {
+        QTest::addColumn<bool>("aTutte");
+        QTest::newRow("offer taken: asked once") << true;
+        QTest::newRow("offer declined: asked for each") << false;
+    }
+    void sameAnswerForTheRemainingDeclarations()
+    {
+        QFETCH(bool, aTutte);
+        inserisciDichiarazione(3, 0, "03333333333", "S", "GAMMA SRL");
+        for (qint32 key : {1, 2, 3})
+            inserisciModuloRiparato("770SX", key, 1, {{"SX001001", 10.0 * key}});
+        testing::ScriptedUi ui;
+        ui.expectOffer("Per \"ALFA SRL\" è stato trovato un importo a credito in SX4 colonna 6 "
+                       "(10,00)\r\nil quale è riportato in compensazione. Vuoi invece chiederne "
+                       "il rimborso?",
+                       platform::vbYes, aTutte);
+        if (!aTutte) {
+            ui.expectOffer("Per \"ROSSI MARIO\"", platform::vbNo, false);
+            ui.expectMessage("Per \"GAMMA SRL\"", platform::vbYes);
+        }
+        QVERIFY(declaration::sx::calcolaSX(0, utente));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(rigaSX(1, 1)["SX004007"].toDouble(), 10.0);
+        QCOMPARE(rigaSX(2, 1)["SX004007"].toDouble(), aTutte ? 20.0 : 0.0);
+        QCOMPARE(rigaSX(2, 1)["SX004006"].toDouble(), aTutte ? 0.0 : 20.0);
+        QCOMPARE(rigaSX(3, 1)["SX004007"].toDouble(), 30.0);
+    }
+
+    // What another workstation saves between the questions and the writes counts: an answer
+    // stands only for the amount it was given for, and a question the user never saw takes its
+    // default, No.
+    void anAnswerStandsOnlyForItsAmount()
+    {
+        inserisciModuloRiparato("770SX", 1, 1, {{"SX001001", 10.0}, {"SX001003", 5.0}});
+        inserisciModuloRiparato("770SX", 2, 1, {{"SX001001", 20.0}});
+        testing::ScriptedUi ui;
+        ui.expectMessage("Per \"ALFA SRL\" è stata trovata una differenza", platform::vbYes);
+        ui.expectOffer("Per \"ALFA SRL\" è stato trovato un importo a credito", platform::vbYes,
+                       false);
+        ui.expectMessage("Per \"ROSSI MARIO\"", platform::vbYes);
+        RisposteSX risposte;
+        chiediSX(0, utente, risposte);
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(risposte.size(), 2);
+        core::db::exec(core::cnArchivio(), "UPDATE [770SX] SET [SX001001] = 25 WHERE [Key770] = 2");
+        scriviSX(risposte);
+        QCOMPARE(rigaSX(1, 1)["SX001003"].toDouble(), 0.0);
+        QCOMPARE(rigaSX(1, 1)["SX004007"].toDouble(), 10.0);
+        QCOMPARE(rigaSX(2, 1)["SX004007"].toDouble(), 0.0);
+        QCOMPARE(rigaSX(2, 1)["SX004006"].toDouble(), 25.0);
     }
 
     // The declarations of a supply: in the order given, each once, a blocked or unknown one
@@ -334,15 +392,15 @@ private slots:
         testing::inserisciFornitura(1, "FORNITURA", "2017-04-10 00:00:00", QVariant());
         testing::inserisciDettaglio(1, 3, "03333333333");
         testing::ScriptedUi ui;
-        ui.expectMessage("Per \"ROSSI MARIO\" è stato trovato un importo a credito",
-                         platform::vbYes);
+        ui.expectOffer("Per \"ROSSI MARIO\" è stato trovato un importo a credito", platform::vbYes,
+                       false);
         ui.expectMessage("Per \"ALFA SRL\" è stato trovato un importo a credito", platform::vbNo);
-        QVERIFY(declaration::sx::calcolaSX(QList<qint32>{2, 3, 99, 1, 2}));
+        QVERIFY(declaration::sx::calcolaSX(QList<qint32>{2, 3, 99, 1, 2}, utente));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(rigaSX(2, 1)["SX004007"].toDouble(), 20.0);
         QCOMPARE(rigaSX(1, 1)["SX004006"].toDouble(), 10.0);
         QCOMPARE(rigaSX(3, 1)["SX004003"].toDouble(), 0.0);
-        QVERIFY(declaration::sx::calcolaSX(QList<qint32>{}));
+        QVERIFY(declaration::sx::calcolaSX(QList<qint32>{}, utente));
     }
 
     void failureKeepsWhatWasWritten()
@@ -351,7 +409,7 @@ private slots:
         inserisciModuloRiparato("770SX", 2, 1, {{"SX001001", 20.0}, {"SX033001", QVariant()}});
         testing::ScriptedUi ui;
         ui.expectMessage("Per \"ALFA SRL\"", platform::vbNo);
-        QVERIFY_THROWS_EXCEPTION(core::errors::AppError, declaration::sx::calcolaSX(0));
+        QVERIFY_THROWS_EXCEPTION(core::errors::AppError, declaration::sx::calcolaSX(0, utente));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(rigaSX(1, 1)["SX004006"].toDouble(), 10.0);
         QCOMPARE(cellaSulFile(m_folder->databasePath(), 1, "SX004006"), 10.0);

@@ -16,6 +16,9 @@ using testing::ScriptedUi;
 
 namespace {
 
+// The messages go to the scripted user.
+const declaration::Domande utente{platform::chiedi};
+
 void scriviModulo(int prospetto, qint32 key, int modulo, const QVariantMap &celle)
 {
     testing::inserisciModulo(core::columns::declarationTable(prospetto), key, modulo, celle);
@@ -118,7 +121,7 @@ private slots:
         if (!quadro.isEmpty())
             ui.expectMessage("Attenzione! Nel quadro " + quadro +
                              ", per il 770 del sostituto d'imposta ALFA SRL" + avvisoFine);
-        QVERIFY(controllaDateVersamenti());
+        QVERIFY(controllaDateVersamenti(utente));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         if (!quadro.isEmpty()) {
             QCOMPARE(ui.messages.first().text, "Attenzione! Nel quadro " + quadro +
@@ -144,7 +147,7 @@ private slots:
             avvisoFine;
         ui.expectMessage(atteso);
         ui.expectMessage(atteso);
-        QVERIFY(controllaDateVersamenti());
+        QVERIFY(controllaDateVersamenti(utente));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.size(), 2);
     }
@@ -153,7 +156,7 @@ private slots:
     {
         core::db::exec(core::cnArchivio(), "DROP TABLE [770SVcomuni]");
         ScriptedUi ui;
-        QVERIFY(!controllaDateVersamenti());
+        QVERIFY(!controllaDateVersamenti(utente));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 

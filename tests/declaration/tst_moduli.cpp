@@ -15,6 +15,9 @@ using namespace testing::fixture;
 
 namespace {
 
+// The messages go to the scripted user.
+const declaration::Domande utente{platform::chiedi};
+
 QList<int> moduli(const QString &table, qint32 key)
 {
     QSqlQuery query = core::db::exec(
@@ -104,7 +107,7 @@ private slots:
         QFETCH(bool, purged);
         testing::inserisciModuli(table, Bianchi, {3});
         imposta(table, Bianchi, 3, content);
-        QVERIFY(eliminaModuliVuoti(quadro, false) || !purged);
+        QVERIFY(eliminaModuliVuoti(quadro) || !purged);
         QCOMPARE(moduli(table, Bianchi).isEmpty(), purged);
     }
 
@@ -112,15 +115,17 @@ private slots:
     {
         // Rossi's declaration is already in a supply: its empty module goes all the same.
         testing::inserisciModuli("770STregioni", Bianchi, {1});
-        m_ui->expectMessage("Per il quadro ST Regioni sono stati trovati del record nulli! "
-                            "Probabilmente hai creato un nuovo modulo ma non hai immesso nessun "
-                            "dato significativo. Questi saranno eliminati.");
-        QVERIFY(eliminaModuliVuoti(1, true));
-        QCOMPARE(m_ui->messages.size(), 1);
-        QCOMPARE(m_ui->messages.at(0).style, 48);
+        QStringList avvisi;
+        QVERIFY(eliminaModuliVuoti(1, &avvisi));
+        QCOMPARE(avvisi,
+                 QStringList{"Per il quadro ST Regioni sono stati trovati del record nulli! "
+                             "Probabilmente hai creato un nuovo modulo ma non hai immesso "
+                             "nessun dato significativo. Questi saranno eliminati."});
+        QVERIFY(m_ui->messages.isEmpty());
         QVERIFY(moduli("770STregioni", Rossi).isEmpty());
         QVERIFY(moduli("770STregioni", Bianchi).isEmpty());
-        QVERIFY(!eliminaModuliVuoti(1, true)); // nothing left: no warning
+        QVERIFY(!eliminaModuliVuoti(1, &avvisi)); // nothing left: no warning
+        QCOMPARE(avvisi.size(), 1);
     }
 
     void theSxWarningComesOnlyWhenAModuleGoes()
@@ -128,16 +133,21 @@ private slots:
         imposta("770SX", AlfaPrimoInvio, 1, "[SX001001] = 100");
         imposta("770SX", AlfaPrimoInvio, 2, "[SX004006] = 7");
         imposta("770SX", AlfaSecondoInvio, 1, "[SX047005] = 1");
-        m_ui->expectMessage("Per il quadro SX sono stati trovati del record nulli!");
-        QVERIFY(eliminaModuliVuoti(3, true));
+        QStringList avvisi;
+        QVERIFY(eliminaModuliVuoti(3, &avvisi));
+        QCOMPARE(avvisi.size(), 1);
+        QVERIFY(avvisi.at(0).startsWith("Per il quadro SX sono stati trovati del record nulli!"));
         QCOMPARE(moduli("770SX", AlfaPrimoInvio), QList<int>({1, 2}));
-        QVERIFY(!eliminaModuliVuoti(3, true));
+        QVERIFY(!eliminaModuliVuoti(3, &avvisi));
+        QCOMPARE(avvisi.size(), 1);
     }
 
     void syAndOtherIndexesAreNeverPurged()
     {
+        QStringList avvisi;
         for (int quadro : {4, -1, 5, 7})
-            QVERIFY(!eliminaModuliVuoti(quadro, true));
+            QVERIFY(!eliminaModuliVuoti(quadro, &avvisi));
+        QVERIFY(avvisi.isEmpty());
         QCOMPARE(moduli("770SY", AlfaPrimoInvio), QList<int>({1}));
     }
 
@@ -147,7 +157,7 @@ private slots:
             core::cnArchivio(),
             "CREATE TRIGGER [nonCancellare] BEFORE DELETE ON [770STerario] WHEN OLD.[Modulo] = 3 "
             "BEGIN SELECT RAISE(ABORT, 'bloccato'); END");
-        QVERIFY(!eliminaModuliVuoti(0, false));
+        QVERIFY(!eliminaModuliVuoti(0));
         QCOMPARE(moduli("770STerario", AlfaPrimoInvio), QList<int>({1, 3}));
     }
 
@@ -175,15 +185,15 @@ private slots:
         const QString second = "Vuoi VERAMENTE proseguire con la cancellazione?";
         // No to either question deletes nothing, silently.
         m_ui->expectMessage(first, platform::vbNo);
-        QVERIFY(!cancellaModulo(AlfaSecondoInvio, 6, table));
+        QVERIFY(!cancellaModulo(AlfaSecondoInvio, 6, table, utente));
         m_ui->expectMessage(first, platform::vbYes);
         m_ui->expectMessage(second, platform::vbNo);
-        QVERIFY(!cancellaModulo(AlfaSecondoInvio, 6, table));
+        QVERIFY(!cancellaModulo(AlfaSecondoInvio, 6, table, utente));
         QVERIFY(moduli(table, AlfaSecondoInvio).contains(6));
         m_ui->expectMessage(first, platform::vbYes);
         m_ui->expectMessage(second, platform::vbYes);
         m_ui->expectMessage("Operazione completata");
-        QVERIFY(cancellaModulo(AlfaSecondoInvio, 6, table));
+        QVERIFY(cancellaModulo(AlfaSecondoInvio, 6, table, utente));
         QVERIFY(!moduli(table, AlfaSecondoInvio).contains(6));
         QCOMPARE(m_ui->messages.at(0).style, 292);
         QCOMPARE(m_ui->messages.last().style, 64);
@@ -191,13 +201,13 @@ private slots:
         m_ui->expectMessage(first, platform::vbYes);
         m_ui->expectMessage(second, platform::vbYes);
         m_ui->expectMessage("Operazione completata");
-        cancellaModulo(AlfaSecondoInvio, 6, table);
+        cancellaModulo(AlfaSecondoInvio, 6, table, utente);
     }
 
     void cancellaModuloRefusesAProcessedDeclaration()
     {
         m_ui->expectMessage("Impossibile cancellare un 770 già elaborato!");
-        QVERIFY(!cancellaModulo(Rossi, 1, "770STREGIONI"));
+        QVERIFY(!cancellaModulo(Rossi, 1, "770STREGIONI", utente));
         QCOMPARE(moduli("770STregioni", Rossi), QList<int>({1}));
         QCOMPARE(m_ui->messages.at(0).style, 48);
     }

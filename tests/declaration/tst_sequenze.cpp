@@ -5,6 +5,7 @@
 #include "declaration/sequenze.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "support/altrapostazione.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
@@ -20,6 +21,9 @@ using namespace declaration::checks;
 using testing::ScriptedUi;
 
 namespace {
+
+// The messages go to the scripted user.
+const declaration::Domande utente{platform::chiedi};
 
 QSqlDatabase cn()
 {
@@ -128,11 +132,11 @@ bool compattaPer(int prospetto, qint32 key)
 {
     switch (prospetto) {
     case core::columns::ProspettoSTErario:
-        return compattaST770(key, false);
+        return compattaST770(key, false, utente);
     case core::columns::ProspettoSTRegioni:
-        return compattaSTRegioni770(key, false);
+        return compattaSTRegioni770(key, false, utente);
     default:
-        return compattaSV770(key, false);
+        return compattaSV770(key, false, utente);
     }
 }
 
@@ -165,8 +169,8 @@ private slots:
         ScriptedUi ui;
         scriviModulo(core::columns::ProspettoSTErario, 2, 1,
                      linea(core::columns::ProspettoSTErario, 2, "052016", 10));
-        QVERIFY(compattaST770(1, false));
-        QVERIFY(compattaST770(1, true));
+        QVERIFY(compattaST770(1, false, utente));
+        QVERIFY(compattaST770(1, true, utente));
         QVERIFY(moduli(core::columns::ProspettoSTErario, 1).isEmpty());
         QCOMPARE(moduli(core::columns::ProspettoSTErario, 2), QStringList{"1: 052016"});
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
@@ -186,7 +190,7 @@ private slots:
         const int p = core::columns::ProspettoSV;
         scriviModulo(p, 1, 1, unisci({linea(p, 2, "052016", 10), linea(p, 3, "042016", 10)}));
         ScriptedUi ui;
-        QVERIFY(compattaSV770(1, compatta));
+        QVERIFY(compattaSV770(1, compatta, utente));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(moduli(p, 1), QStringList{"1: 042016 052016"});
         QVERIFY(uguale(valore(p, 1, 1, "SV004001"), lineaVuota));
@@ -250,7 +254,7 @@ private slots:
                                        "] = ? WHERE [Key770] = 1 AND [Modulo] = ?",
                                    {it.value(), modulo});
         }
-        QVERIFY(compattaST770(1, false));
+        QVERIFY(compattaST770(1, false, utente));
         QCOMPARE(moduli(core::columns::ProspettoSTErario, 1), attesi);
         if (linee == 13) // the rest of the second module is left empty
             QVERIFY(valore(core::columns::ProspettoSTErario, 1, 2, "ST003002").isNull());
@@ -284,7 +288,7 @@ private slots:
             scriviModulo(p, 1, 1, unisci({{{"ST001001", "PRIMO"}}, prima}));
             scriviModulo(p, 1, 2, unisci({{{"ST001001", "SECONDO"}}, seconda}));
         }
-        QVERIFY(compattaST770(1, false));
+        QVERIFY(compattaST770(1, false, utente));
         // Both, in the order they were typed, under the module row of the first.
         QCOMPARE(moduli(p, 1), QStringList{"1: 012016 012016"});
         QCOMPARE(valore(p, 1, 1, "ST001001").toString(), "PRIMO");
@@ -293,7 +297,7 @@ private slots:
         QCOMPARE(valore(p, 1, 1, "ST003014"), dataSeconda);
         QCOMPARE(valore(p, 1, 1, "ST003010"), noteSeconda);
         // A second run finds the same two lines and keeps them.
-        QVERIFY(compattaST770(1, false));
+        QVERIFY(compattaST770(1, false, utente));
         QCOMPARE(moduli(p, 1), QStringList{"1: 012016 012016"});
     }
 
@@ -303,7 +307,7 @@ private slots:
         scriviModulo(p, 1, 1,
                      unisci({linea(p, 2, "042016", 80), linea(p, 3, "042016", 20),
                              linea(p, 4, "032016", 90)}));
-        QVERIFY(compattaSV770(1, false));
+        QVERIFY(compattaSV770(1, false, utente));
         QCOMPARE(moduli(p, 1), QStringList{"1: 032016 042016 042016"});
         QCOMPARE(valore(p, 1, 1, "SV003002").toDouble(), 20.0);
         QCOMPARE(valore(p, 1, 1, "SV004002").toDouble(), 80.0);
@@ -332,9 +336,9 @@ private slots:
         scriviModulo(p, 3, 1, linea(p, 2, periodo, 0));
 
         ScriptedUi ui;
-        QVERIFY(compattaST770(1, false));
-        QVERIFY(compattaST770(2, false));
-        QVERIFY(compattaST770(3, false));
+        QVERIFY(compattaST770(1, false, utente));
+        QVERIFY(compattaST770(2, false, utente));
+        QVERIFY(compattaST770(3, false, utente));
         QCOMPARE(moduli(p, 1), QStringList{"1: 062016"});
         QCOMPARE(moduli(p, 2).size(), 1);
         QCOMPARE(valore(p, 2, 1, "ST002001").toString(), "062016");
@@ -348,7 +352,7 @@ private slots:
     {
         const int p = core::columns::ProspettoSTRegioni;
         scriviModulo(p, 1, 1, linea(p, 15, "052016", 40, {{13, 9}}));
-        QVERIFY(compattaSTRegioni770(1, false));
+        QVERIFY(compattaSTRegioni770(1, false, utente));
         QCOMPARE(moduli(p, 1), QStringList{"1: 052016"});
         QCOMPARE(valore(p, 1, 1, "ST014013").toInt(), 9);
         QVERIFY(valore(p, 1, 1, "ST015001").isNull());
@@ -376,7 +380,7 @@ private slots:
                               {"ST001001", "CF2"},
                               {"ST001002", 2}},
                              linea(p, 2, "012016", 10)}));
-        QVERIFY(compattaST770(1, false));
+        QVERIFY(compattaST770(1, false, utente));
         QCOMPARE(moduli(p, 1), QStringList{"1: 012016 072016"});
         QCOMPARE(valore(p, 1, 1, "Creaz").toString(), "A");
         QVERIFY(uguale(valore(p, 1, 1, "dataVariaz"), dataModulo2));
@@ -477,7 +481,7 @@ private slots:
                   "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
         ScriptedUi ui;
         ui.expectMessage("Errore in compattaST770 ");
-        QVERIFY(!compattaST770(1, false));
+        QVERIFY(!compattaST770(1, false, utente));
         QVERIFY(ui.messages.first().text.contains("disco pieno"));
         QCOMPARE(righe(p, 1), before);
     }
@@ -499,9 +503,15 @@ private slots:
         core::db::exec(cn(), "UPDATE [770SVcomuni] SET [SV004007] = NULL WHERE [Key770] = 2");
         const auto svFallito = righe(core::columns::ProspettoSV, 2);
         ScriptedUi ui;
+        // The failure is told once the pass has ended: another workstation writes meanwhile.
+        bool libero = false;
+        ui.duranteMessaggio = [&](const ScriptedUi::Message &) {
+            libero = testing::altraPostazioneScrive(m_folder->databasePath());
+        };
         ui.expectMessage("Errore in compattaSV770 94");
-        QVERIFY(compattaQuadri());
+        QVERIFY(compattaQuadri(utente));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QVERIFY(libero);
         for (int prospetto : {core::columns::ProspettoSTErario, core::columns::ProspettoSTRegioni,
                               core::columns::ProspettoSV})
             QCOMPARE(moduli(prospetto, 1), QStringList{"1: 012016 052016 102016 112016"});
@@ -512,7 +522,7 @@ private slots:
         // A second pass finds everything in order.
         const auto dopo = righe(core::columns::ProspettoSTRegioni, 1);
         core::db::exec(cn(), "UPDATE [770SVcomuni] SET [SV004007] = 0 WHERE [Key770] = 2");
-        QVERIFY(compattaQuadri());
+        QVERIFY(compattaQuadri(utente));
         QCOMPARE(righe(core::columns::ProspettoSTRegioni, 1), dopo);
     }
 
@@ -564,7 +574,7 @@ private slots:
         const auto righePrima = righe(p, 1);
         sqlite3 *db = core::db::sqliteHandle(cn());
         const int cambiate = sqlite3_total_changes(db);
-        QVERIFY(compattaQuadri());
+        QVERIFY(compattaQuadri(utente));
         QCOMPARE(sqlite3_total_changes(db) != cambiate, scritta);
         if (!scritta)
             QCOMPARE(righe(p, 1), righePrima);
@@ -580,7 +590,7 @@ private slots:
                              linea(core::columns::ProspettoSTErario, 3, "012016", 1)}));
         ScriptedUi ui;
         ui.expectMessage("In compattaQuadri() 3078 ");
-        QVERIFY(!compattaQuadri());
+        QVERIFY(!compattaQuadri(utente));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         // What was rebuilt before the failure stays rebuilt.
         QCOMPARE(moduli(core::columns::ProspettoSTErario, 1), QStringList{"1: 012016 022016"});

@@ -326,7 +326,7 @@ private slots:
         if (seconda)
             m_ui->expectMessage(
                 "Vuoi VERAMENTE CANCELLARE il 770 selezionato? (ALFA COSTRUZIONI SRL)", seconda);
-        QVERIFY(declaration::cancella770(AlfaPrimoInvio));
+        QVERIFY(declaration::cancella770(AlfaPrimoInvio, declaration::Domande{platform::chiedi}));
         for (const auto &message : std::as_const(m_ui->messages))
             QCOMPARE(message.style, 292);
         QCOMPARE(contenuto(AlfaPrimoInvio).isEmpty(), cancellata);
@@ -343,7 +343,7 @@ private slots:
         m_ui->expectMessage("Vuoi CANCELLARE", platform::vbYes);
         m_ui->expectMessage("Vuoi VERAMENTE", platform::vbYes);
         m_ui->expectMessage("Errore nr. ");
-        QVERIFY(!declaration::cancella770(AlfaPrimoInvio));
+        QVERIFY(!declaration::cancella770(AlfaPrimoInvio, declaration::Domande{platform::chiedi}));
         QCOMPARE(m_ui->messages.last().style, 0);
         QCOMPARE(contenuto(AlfaPrimoInvio), prima);
     }

@@ -18,7 +18,12 @@ ScriptedUi::~ScriptedUi()
 
 void ScriptedUi::expectMessage(const QString &textPart, int answer)
 {
-    m_messages.enqueue({textPart, answer});
+    m_messages.enqueue({textPart, answer, std::nullopt});
+}
+
+void ScriptedUi::expectOffer(const QString &textPart, int answer, bool aTutte)
+{
+    m_messages.enqueue({textPart, answer, aTutte});
 }
 
 void ScriptedUi::expectInput(const QString &text, bool accepted)
@@ -62,15 +67,37 @@ void ScriptedUi::fail(const QString &what)
     throw UnexpectedInteraction(what.toStdString());
 }
 
-int ScriptedUi::msgBox(const QString &text, int style, const QString &title)
+ScriptedUi::ExpectedMessage ScriptedUi::mostra(const Message &message)
 {
-    messages.append({text, style, title});
+    messages.append(message);
     // Once the event loop is left, a box closes as it opens: nobody would ever read it.
     if (ended)
-        fail(QStringLiteral("message after the end of the program: \"%1\"").arg(text));
-    if (m_messages.isEmpty() || !text.contains(m_messages.head().textPart))
-        fail(QStringLiteral("unexpected message (style %1): \"%2\"").arg(style).arg(text));
-    return m_messages.dequeue().answer;
+        fail(QStringLiteral("message after the end of the program: \"%1\"").arg(message.text));
+    if (duranteMessaggio)
+        duranteMessaggio(message);
+    if (m_messages.isEmpty() || !message.text.contains(m_messages.head().textPart))
+        fail(QStringLiteral("unexpected message (style %1): \"%2\"")
+                 .arg(message.style)
+                 .arg(message.text));
+    if (m_messages.head().aTutte.has_value() != message.offriATutte)
+        fail(QStringLiteral("message %1 the same answer for the remaining firms: \"%2\"")
+                 .arg(message.offriATutte ? QStringLiteral("offers") : QStringLiteral("lacks"))
+                 .arg(message.text));
+    return m_messages.dequeue();
+}
+
+int ScriptedUi::msgBox(const QString &text, int style, const QString &title)
+{
+    return mostra({text, style, title, false}).answer;
+}
+
+platform::Risposta ScriptedUi::chiedi(const platform::Domanda &domanda)
+{
+    if (domanda.beep)
+        beep();
+    const ExpectedMessage atteso =
+        mostra({domanda.testo, domanda.stile, domanda.titolo, domanda.offriATutte});
+    return {atteso.answer, atteso.aTutte.value_or(false)};
 }
 
 platform::InputBoxResult ScriptedUi::inputBox(const platform::InputBoxOptions &options)

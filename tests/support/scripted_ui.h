@@ -6,6 +6,7 @@
 #include <QQueue>
 
 #include <functional>
+#include <optional>
 
 namespace testing {
 
@@ -20,6 +21,7 @@ public:
         QString text;
         int style = 0;
         QString title;
+        bool offriATutte = false; // the box offered the same answer for the remaining firms
     };
 
     struct UnexpectedInteraction : std::runtime_error
@@ -33,6 +35,9 @@ public:
 
     // The next message must contain `textPart` (any text when empty); it is answered `answer`.
     void expectMessage(const QString &textPart, int answer = platform::vbOK);
+    // The same, a box that must make the offer of the same answer for the remaining firms; the
+    // offer is taken when `aTutte`.
+    void expectOffer(const QString &textPart, int answer, bool aTutte);
     // The next input box is answered with `text` (accepted) or cancelled.
     void expectInput(const QString &text, bool accepted = true);
     // The next modal form is handed to `user`, then closed.
@@ -48,12 +53,16 @@ public:
     int beeps = 0;
     bool ended = false; // platform::endProgram was called
     int exitCode = -1;
+    // Called while each message is on screen, before it is answered: what another workstation
+    // does meanwhile.
+    std::function<void(const Message &)> duranteMessaggio;
 
     // True when every scripted answer was used and nothing unexpected happened.
     bool allConsumed() const;
     QString pendingDescription() const;
 
     int msgBox(const QString &text, int style, const QString &title) override;
+    platform::Risposta chiedi(const platform::Domanda &domanda) override;
     platform::InputBoxResult inputBox(const platform::InputBoxOptions &options) override;
     void showModal(QWidget *form) override;
     QString openFileName(const QString &caption, const QString &folder,
@@ -72,7 +81,10 @@ private:
     {
         QString textPart;
         int answer;
+        std::optional<bool> aTutte; // set: the box must make the offer
     };
+    // Records the message and takes its scripted answer.
+    ExpectedMessage mostra(const Message &message);
     QQueue<ExpectedMessage> m_messages;
     QQueue<platform::InputBoxResult> m_inputs;
     QQueue<std::function<void(QWidget *)>> m_modals;

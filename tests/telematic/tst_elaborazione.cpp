@@ -1,6 +1,7 @@
 #include "declaration/elaborazionefornitura.h"
 #include "declaration/elencoditte.h"
 #include "declaration/lookups.h"
+#include "support/altrapostazione.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 #include "telematictest.h"
@@ -16,6 +17,9 @@ using namespace declaration::supply;
 using namespace testing::fixture;
 
 namespace {
+
+// The messages and input boxes go to the scripted user.
+const declaration::Domande utente{platform::chiedi, {}, platform::inputBox};
 
 const QString CfCaf = QStringLiteral("CAFCAF60A01F205Z");
 const QString Rifiuto = QStringLiteral("Password non corretta! Impossibile procedere.");
@@ -119,6 +123,7 @@ private slots:
     void treDitteInUnaFornitura()
     {
         declaration::supply::ElaborazioneFornitura elaborazione;
+        elaborazione.domande.risponde = platform::chiedi;
         QList<qsizetype> avanzamento;
         elaborazione.avanzamento = [&](qsizetype fatte, qsizetype) { avanzamento << fatte; };
         m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
@@ -206,6 +211,7 @@ private slots:
         s.tipoFornitore = tipoFornitore;
         bool avviata = false;
         declaration::supply::ElaborazioneFornitura elaborazione;
+        elaborazione.domande.risponde = platform::chiedi;
         elaborazione.avviata = [&] { avviata = true; };
         m_ui->expectInput(codice);
         for (const QString &messaggio : messaggi)
@@ -229,9 +235,44 @@ private slots:
         m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
         m_ui->expectMessage("impegno a trasmettere non valido");
         declaration::supply::ElaborazioneFornitura elaborazione;
+        elaborazione.domande.risponde = platform::chiedi;
         QCOMPARE(elaborazione.cmelabo(scelta({Alba, Sconto100}, "X")),
                  EsitoElaborazione::Rifiutata);
         QVERIFY(sonda->archivioLibero);
+    }
+
+    // Every question of the chain (the SX questions of each declaration, the existing file) is
+    // asked before its transaction, and every notice after it: while each box is on screen
+    // another workstation stores its own change at once.
+    void ogniDomandaConLArchivioLibero()
+    {
+        testing::inserisciModuloRiparato("770SX", Alba, 1, {{"SX001001", 10.0}});
+        testing::inserisciModuloRiparato("770SX", RossiTrasporti, 1, {{"SX001001", 20.0}});
+        {
+            QFile vecchio(QDir(m_cartella).filePath("GIUGNO.text"));
+            QVERIFY(vecchio.open(QIODevice::WriteOnly));
+        }
+        QStringList bloccati;
+        m_ui->duranteMessaggio = [&bloccati](const testing::ScriptedUi::Message &m) {
+            if (!testing::altraPostazioneScrive(core::percorsoDatabase()))
+                bloccati << m.text;
+        };
+        declaration::supply::ElaborazioneFornitura elaborazione;
+        elaborazione.domande.risponde = platform::chiedi;
+        // One answer for both firms: the second is not asked.
+        m_ui->expectOffer(QStringLiteral("Vuoi invece chiederne il rimborso?"), platform::vbYes,
+                          true);
+        m_ui->expectMessage(QStringLiteral("Il file telematico esiste già"), platform::vbYes);
+        attendiModuliVuoti(*m_ui);
+        m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
+        QCOMPARE(elaborazione.elabora(scelta({Alba, RossiTrasporti}, "GIUGNO")),
+                 EsitoElaborazione::Terminata);
+        QCOMPARE(bloccati, QStringList());
+        QVERIFY(m_ui->messages.at(0).text.startsWith("Per \"L'ALBA \"DEI FIORI\" SNC\" è stato"));
+        for (qint32 key : {Alba, RossiTrasporti})
+            QCOMPARE(valore("SELECT [SX004007] FROM [770SX] WHERE [Key770] = ?", {key}).toDouble(),
+                     key == Alba ? 10.0 : 20.0);
+        QCOMPARE(righe("TelematicoTestata"), 3);
     }
 
     void fileGiaPresente()
@@ -243,8 +284,9 @@ private slots:
             vecchio.write("VECCHIO");
         }
         declaration::supply::ElaborazioneFornitura elaborazione;
-        attendiModuliVuoti(*m_ui);
+        elaborazione.domande.risponde = platform::chiedi;
         m_ui->expectMessage(QStringLiteral("Il file telematico esiste già"), platform::vbNo);
+        attendiModuliVuoti(*m_ui);
         m_ui->expectMessage(QStringLiteral("Elaborazione annullata"));
         m_ui->expectMessage(declaration::supply::fornituraNonCompletata());
         QCOMPARE(elaborazione.elabora(scelta({Alba}, "GIUGNO")), EsitoElaborazione::Incompleta);
@@ -282,9 +324,10 @@ private slots:
                        "UPDATE [770Testa] SET [Denominazione] = ? WHERE [Key770] = ?",
                        {nome, Sconto1000});
         declaration::supply::ElaborazioneFornitura elaborazione;
+        elaborazione.domande.risponde = platform::chiedi;
         attendiModuliVuoti(*m_ui);
-        m_ui->expectMessage(QStringLiteral("Dichiarazione %1 (04444444444), campo Denominazione")
-                                .arg(Sconto1000));
+        m_ui->expectMessage(
+            QStringLiteral("Dichiarazione %1 (04444444444), campo Denominazione").arg(Sconto1000));
         m_ui->expectMessage(QStringLiteral("File telematico non esportato correttamente (Rec B)! "
                                            "Non è possibile continuare."));
         m_ui->expectMessage(declaration::supply::fornituraNonCompletata());
@@ -316,6 +359,7 @@ private slots:
         QFETCH(QString, descrizione);
         QFETCH(QString, altra);
         declaration::supply::ElaborazioneFornitura elaborazione;
+        elaborazione.domande.risponde = platform::chiedi;
         m_ui->expectMessage(QStringLiteral("Il file %1.text appartiene già alla fornitura %2")
                                 .arg(descrizione.trimmed(), altra));
         QCOMPARE(elaborazione.elabora(scelta({Alba}, descrizione)), EsitoElaborazione::Rifiutata);
@@ -328,6 +372,7 @@ private slots:
     void fornitureConLoStessoFile()
     {
         declaration::supply::ElaborazioneFornitura elaborazione;
+        elaborazione.domande.risponde = platform::chiedi;
         attendiModuliVuoti(*m_ui);
         m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
         QCOMPARE(elaborazione.elabora(scelta({Alba}, "GIUGNO")), EsitoElaborazione::Terminata);
@@ -347,8 +392,9 @@ private slots:
         QCOMPARE(file.readAll(), prima);
         file.close();
         // ... and cancelling the first frees the name.
-        m_ui->expectMessage(QStringLiteral("Vuoi cancellare la fornitura GIUGNO?"), platform::vbYes);
-        QVERIFY(declaration::supply::Canceforni(3, "GIUGNO", m_cartella));
+        m_ui->expectMessage(QStringLiteral("Vuoi cancellare la fornitura GIUGNO?"),
+                            platform::vbYes);
+        QVERIFY(declaration::supply::Canceforni(3, "GIUGNO", m_cartella, utente));
         QVERIFY(!QFile::exists(path));
         m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
         QCOMPARE(elaborazione.elabora(scelta({Sconto1000}, "GIUGNO ")),
@@ -363,14 +409,15 @@ private slots:
                             platform::vbYes);
         m_ui->expectMessage(QStringLiteral("Il file GIUGNO.text non è stato cancellato: appartiene "
                                            "anche alla fornitura n. 9 \" GIUGNO\"."));
-        QVERIFY(declaration::supply::Canceforni(elaborazione.keyTestata(), "GIUGNO ", m_cartella));
+        QVERIFY(declaration::supply::Canceforni(elaborazione.keyTestata(), "GIUGNO ", m_cartella,
+                                                utente));
         QVERIFY(QFile::exists(path));
     }
 
     void elencoPerFiltro()
     {
         const QList<QStringList> daElaborare =
-            declaration::supply::caricaditte(declaration::supply::DaElaborare);
+            declaration::supply::caricaditte(declaration::supply::DaElaborare, utente);
         QCOMPARE(chiavi(daElaborare), (QList<qint32>{AlfaSecondoInvio, Bianchi, Alba, Sconto100,
                                                      Sconto1000, RossiTrasporti, AxB, AyB, Caffe}));
         const QStringList secondo = daElaborare.first();
@@ -379,7 +426,8 @@ private slots:
         QCOMPARE(secondo.at(declaration::supply::ColTestata), QString());
 
         // Filters 1 and 2: one row per detail row, with its own key and its supply's columns.
-        const QList<QStringList> nonInviate = caricaditte(declaration::supply::ElaborateNonInviate);
+        const QList<QStringList> nonInviate =
+            caricaditte(declaration::supply::ElaborateNonInviate, utente);
         QCOMPARE(chiavi(nonInviate), (QList<qint32>{Rossi, Gamma}));
         QCOMPARE(nonInviate.at(0).mid(declaration::supply::ColCodFisc, 3),
                  (QStringList{CodFiscRossi, "0", "ROSSI MARIO"}));
@@ -387,22 +435,24 @@ private slots:
         QCOMPARE(nonInviate.at(1).at(declaration::supply::ColNome), QStringLiteral("GAMMA SRL"));
         QCOMPARE(nonInviate.at(1).mid(declaration::supply::ColTestata, 5),
                  (QStringList{"2", "02/05/2017", "I", "", "FORNITURA MAGGIO"}));
-        const QList<QStringList> inviate = caricaditte(declaration::supply::Inviate);
+        const QList<QStringList> inviate = caricaditte(declaration::supply::Inviate, utente);
         QCOMPARE(chiavi(inviate), (QList<qint32>{AlfaPrimoInvio}));
         QCOMPARE(inviate.at(0).mid(declaration::supply::ColTestata, 5),
                  (QStringList{"1", "10/04/2017", "I", "20/04/2017", "FORNITURA APRILE"}));
 
         // A second sending in a supply is listed with its own key, not the first sending's.
         testing::inserisciDettaglio(FornituraElaborata, AlfaSecondoInvio, CodFiscAlfa);
-        QCOMPARE(chiavi(declaration::supply::caricaditte(declaration::supply::ElaborateNonInviate)),
+        QCOMPARE(chiavi(declaration::supply::caricaditte(declaration::supply::ElaborateNonInviate,
+                                                         utente)),
                  (QList<qint32>{Rossi, Gamma, AlfaSecondoInvio}));
-        QVERIFY(!chiavi(declaration::supply::caricaditte(declaration::supply::DaElaborare))
+        QVERIFY(!chiavi(declaration::supply::caricaditte(declaration::supply::DaElaborare, utente))
                      .contains(AlfaSecondoInvio));
 
         // The list grows with the data.
         for (qint32 key = 100; key < 700; ++key)
             testing::inserisciDichiarazione(key, 0, QString::number(key), "S", "DITTA");
-        QCOMPARE(declaration::supply::caricaditte(declaration::supply::DaElaborare).size(), 608);
+        QCOMPARE(declaration::supply::caricaditte(declaration::supply::DaElaborare, utente).size(),
+                 608);
 
         // The sort keeps letter case significant and equal names in their order.
         QList<QStringList> nomi;
@@ -421,8 +471,9 @@ private slots:
         core::db::exec(core::cnArchivio(), "DELETE FROM [770Testa]");
         core::db::exec(core::cnArchivio(), "DELETE FROM [TelematicoDettaglio]");
         m_ui->expectMessage(QStringLiteral("Nessun 770 elaborato!"));
-        QVERIFY(declaration::supply::caricaditte(declaration::supply::DaElaborare).isEmpty());
-        QVERIFY(declaration::supply::caricaditte(declaration::supply::ElaborateNonInviate)
+        QVERIFY(
+            declaration::supply::caricaditte(declaration::supply::DaElaborare, utente).isEmpty());
+        QVERIFY(declaration::supply::caricaditte(declaration::supply::ElaborateNonInviate, utente)
                     .isEmpty()); // no message
     }
 
@@ -432,27 +483,28 @@ private slots:
                                            "inviata?"),
                             platform::vbNo);
         QVERIFY(!declaration::supply::Invioforni(FornituraElaborata, "FORNITURA MAGGIO",
-                                                 QDate(2017, 7, 3), "0000", "0"));
-        QCOMPARE(declaration::supply::caricaditte(declaration::supply::ElaborateNonInviate).size(),
+                                                 QDate(2017, 7, 3), "0000", "0", utente));
+        QCOMPARE(declaration::supply::caricaditte(declaration::supply::ElaborateNonInviate, utente)
+                     .size(),
                  2);
         m_ui->expectMessage(QStringLiteral("come inviata?"), platform::vbYes);
         QVERIFY(declaration::supply::Invioforni(FornituraElaborata, "FORNITURA MAGGIO",
-                                                QDate(2017, 7, 3), "0000", "17"));
+                                                QDate(2017, 7, 3), "0000", "17", utente));
         QCOMPARE(m_ui->messages.last().title, QStringLiteral("Ketrel"));
         QCOMPARE(valore("SELECT [flagInvio] || '|' || [dataInvio] || '|' || [ideinvi] || '|' || "
                         "[Proinvi] FROM [TelematicoTestata] WHERE [keyTestata] = 2")
                      .toString(),
                  QStringLiteral("1|2017-07-03 00:00:00|0000|17"));
-        QCOMPARE(chiavi(declaration::supply::caricaditte(declaration::supply::Inviate)),
+        QCOMPARE(chiavi(declaration::supply::caricaditte(declaration::supply::Inviate, utente)),
                  (QList<qint32>{AlfaPrimoInvio, Rossi, Gamma}));
 
         m_ui->expectMessage(QStringLiteral("Vuoi cancellare le informazioni dell'invio telematico "
                                            "della testata FORNITURA APRILE?"),
                             platform::vbYes);
-        QVERIFY(declaration::supply::azzeraInvio(FornituraInviata, "FORNITURA APRILE"));
+        QVERIFY(declaration::supply::azzeraInvio(FornituraInviata, "FORNITURA APRILE", utente));
         QCOMPARE(m_ui->messages.last().style, platform::vbYesNo + platform::vbDefaultButton2);
         const QList<QStringList> nonInviate =
-            declaration::supply::caricaditte(declaration::supply::ElaborateNonInviate);
+            declaration::supply::caricaditte(declaration::supply::ElaborateNonInviate, utente);
         QCOMPARE(chiavi(nonInviate), (QList<qint32>{AlfaPrimoInvio}));
         QCOMPARE(nonInviate.at(0).mid(declaration::supply::ColIsv, 7),
                  (QStringList{" ", "", "FORNITURA APRILE", " ", " ", " ", " "}));
@@ -474,13 +526,13 @@ private slots:
         file.close();
         m_ui->expectMessage(QStringLiteral("Vuoi cancellare la fornitura FORNITURA MAGGIO?"),
                             platform::vbNo);
-        QVERIFY(
-            !declaration::supply::Canceforni(FornituraElaborata, "FORNITURA MAGGIO", m_cartella));
+        QVERIFY(!declaration::supply::Canceforni(FornituraElaborata, "FORNITURA MAGGIO", m_cartella,
+                                                 utente));
         QCOMPARE(righe("TelematicoDettaglio"), 4);
 
         m_ui->expectMessage(QStringLiteral("Vuoi cancellare la fornitura"), platform::vbYes);
-        QVERIFY(
-            declaration::supply::Canceforni(FornituraElaborata, "FORNITURA MAGGIO", m_cartella));
+        QVERIFY(declaration::supply::Canceforni(FornituraElaborata, "FORNITURA MAGGIO", m_cartella,
+                                                utente));
         QCOMPARE(dettaglio(), QStringList{"1|1|" + CodFiscAlfa});
         QCOMPARE(righe("TelematicoTestata"), 1);
         QVERIFY(!QFile::exists(path));
@@ -492,9 +544,9 @@ private slots:
                      key == Rossi ? QStringLiteral("0") : QStringLiteral("1"));
         }
         QCOMPARE(telematictest::testa(AlfaPrimoInvio, "codFiscInca").toString(), CfCaf);
-        QCOMPARE(
-            chiavi(declaration::supply::caricaditte(declaration::supply::DaElaborare)).mid(0, 3),
-            (QList<qint32>{AlfaSecondoInvio, Rossi, Bianchi}));
+        QCOMPARE(chiavi(declaration::supply::caricaditte(declaration::supply::DaElaborare, utente))
+                     .mid(0, 3),
+                 (QList<qint32>{AlfaSecondoInvio, Rossi, Bianchi}));
     }
 
     void contatti_data()
@@ -533,8 +585,8 @@ private slots:
         if (!messaggio.isEmpty())
             m_ui->expectMessage(messaggio);
         // The firm has no ditte row yet: storing a contact gives it one.
-        const bool fatto = cellulare ? declaration::supply::chiediCellulare(Alba)
-                                     : declaration::supply::chiediEmail(Alba);
+        const bool fatto = cellulare ? declaration::supply::chiediCellulare(Alba, utente)
+                                     : declaration::supply::chiediEmail(Alba, utente);
         QCOMPARE(fatto, !salvato.isEmpty());
         QCOMPARE(m_ui->inputs.at(0).prompt,
                  QStringLiteral("Per la ditta L'ALBA \"DEI FIORI\" SNC inserire ") +

@@ -1,7 +1,9 @@
 #include "core/database.h"
+#include "core/globals.h"
 #include "core/db.h"
 #include "importatest.h"
 #include "lib/programfolder.h"
+#include "support/altrapostazione.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 #include "telematic/frmimporta770.h"
@@ -75,6 +77,36 @@ private slots:
         QVERIFY(m_form->findChild<QPushButton *>("cmdElabora")->isEnabled());
     }
 
+    // The closing SX questions are asked with nothing of the archive locked: while each is on
+    // screen another workstation stores its own change at once. One answer may serve every
+    // remaining firm of the run.
+    void domandeSXConLArchivioLibero()
+    {
+        const QString CfBeta = QStringLiteral("02345678901");
+        scrivi(m_path, {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}),
+                        recordD(CfAlfa, "00000001", {{"SX001001", "100,00"}}),
+                        recordB(CfBeta, {{"Denominazione", "BETA SRL"}}),
+                        recordD(CfBeta, "00000001", {{"SX001001", "200,00"}}), recordZ()});
+        box("txtPath770")->setText(m_path);
+        QStringList bloccati;
+        m_ui->duranteMessaggio = [&bloccati](const testing::ScriptedUi::Message &m) {
+            if (!testing::altraPostazioneScrive(core::percorsoDatabase()))
+                bloccati << m.text;
+        };
+        m_ui->expectMessage(Conferma, platform::vbYes);
+        m_ui->expectOffer("Per \"ALFA SRL\" è stato trovato un importo a credito in SX4 colonna 6 "
+                          "(100,00)\r\nil quale è riportato in compensazione. Vuoi invece "
+                          "chiederne il rimborso?",
+                          platform::vbYes, true);
+        m_ui->expectMessage(Terminata);
+        m_form->cmdElabora_Click();
+        QCOMPARE(bloccati, QStringList());
+        QCOMPARE(core::db::scalar(core::cnArchivio(),
+                                  "SELECT SUM([SX004007]) || '|' || SUM([SX004006]) FROM [770SX]")
+                     .toString(),
+                 "300.0|0.0");
+    }
+
     // Refusals and a No leave the archive untouched.
     void rifiuti_data()
     {
@@ -83,14 +115,12 @@ private slots:
         QTest::addColumn<QStringList>("messaggi");
         QTest::addColumn<int>("risposta");
         const QByteArray buono = recordA() + recordB(CfAlfa) + recordZ();
-        QTest::newRow("blank path") << buono << " "
-                                    << QStringList{"Fornire un percorso archivio telematico 770!"}
-                                    << 0;
-        QTest::newRow("missing file") << buono << "manca.txt"
-                                      << QStringList{"Percorso archivio errato o inesistente!!"}
-                                      << 0;
-        QTest::newRow("No to the confirmation") << buono << "" << QStringList{Conferma}
-                                                << int(platform::vbNo);
+        QTest::newRow("blank path")
+            << buono << " " << QStringList{"Fornire un percorso archivio telematico 770!"} << 0;
+        QTest::newRow("missing file")
+            << buono << "manca.txt" << QStringList{"Percorso archivio errato o inesistente!!"} << 0;
+        QTest::newRow("No to the confirmation")
+            << buono << "" << QStringList{Conferma} << int(platform::vbNo);
         QTest::newRow("1899 bytes") << buono.left(1899) << ""
                                     << QStringList{Conferma, "La dimensione in byte non è un "
                                                              "multiplo esatto di 1900!!"}
@@ -106,9 +136,10 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(contenuto);
         file.close();
-        box("txtPath770")->setText(percorso.isEmpty() ? m_path
-                                   : percorso.trimmed().isEmpty() ? percorso
-                                                                  : m_folder->file(percorso));
+        box("txtPath770")
+            ->setText(percorso.isEmpty()             ? m_path
+                      : percorso.trimmed().isEmpty() ? percorso
+                                                     : m_folder->file(percorso));
         for (const QString &m : messaggi)
             m_ui->expectMessage(m, m == Conferma ? risposta : platform::vbOK);
         m_form->cmdElabora_Click();
@@ -123,8 +154,8 @@ private slots:
         QTest::addColumn<bool>("conDitta");
         QTest::addColumn<QStringList>("messaggi");
         QTest::newRow("a firm after them")
-            << true << QStringList{Conferma, "Attenzione! 1000 record non sono stati importati",
-                                   Terminata};
+            << true
+            << QStringList{Conferma, "Attenzione! 1000 record non sono stati importati", Terminata};
         QTest::newRow("nothing else") << false
                                       << QStringList{Conferma, "Nessun record valido dopo il "
                                                                "record A"};
@@ -161,8 +192,9 @@ private slots:
         box("txtPath770Prec")->setText(m_folder->file("nessuno.mdb"));
         m_form->findChild<QCheckBox *>("Chk770(0)")->setChecked(true);
         m_ui->expectMessage(Conferma, platform::vbYes);
-        m_ui->expectMessage("Hai flaggato l'importazione dell'anagrafica fornitori anno precedente.",
-                            platform::vbYes);
+        m_ui->expectMessage(
+            "Hai flaggato l'importazione dell'anagrafica fornitori anno precedente.",
+            platform::vbYes);
         m_ui->expectMessage("Percorso archivio anno precedente (" + m_folder->file("nessuno.mdb") +
                             ") non valido! Impossibile Continuare!");
         m_ui->expectMessage("Attenzione! Non è stato possibile caricare tutti i fornitori");

@@ -415,7 +415,7 @@ private slots:
             QStringList messaggi;
             const EsitoImportazione esito =
                 importaFile(path, [&](const AvvisoImportazione &a) { messaggi << a.testo; });
-            declaration::supply::riordinaDopoImportazione();
+            declaration::supply::riordinaDopoImportazione(declaration::Domande{platform::chiedi});
             QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
             QCOMPARE(esito.ditteImportate, 3);
             QCOMPARE(invii(CfAlfa), (QList<int>{0, 1}));

@@ -80,8 +80,9 @@ int main(int argc, char **argv)
     const std::optional<qint32> records =
         file.isFile() ? declaration::supply::numeroRecordImportazione(file.size()) : std::nullopt;
     if (!records) {
-        std::fprintf(stderr, "importa: %s is no telematic file (missing, or its size is not a "
-                             "multiple of 1900)\n",
+        std::fprintf(stderr,
+                     "importa: %s is no telematic file (missing, or its size is not a "
+                     "multiple of 1900)\n",
                      qPrintable(path));
         return 1;
     }
@@ -95,7 +96,7 @@ int main(int argc, char **argv)
                 platform::msgBox(a.testo, a.stile);
             });
         if (!esito.fermatoAlRecordA && !esito.rifiutato)
-            declaration::supply::riordinaDopoImportazione();
+            declaration::supply::riordinaDopoImportazione(declaration::Domande{platform::chiedi});
     } catch (const ConsoleUi::FineProgramma &fine) {
         core::chiudiDatabase();
         return fine.codice;

@@ -156,7 +156,8 @@ void ModuleEditor::memorizzaClick()
     bool rifiutato = false;
     core::errors::eseguiMostrando([&] {
         if (m.chkCancella->isChecked())
-            declaration::checks::cancellaModulo(chiave(), moduloCorrente(), nomeTabelleDB());
+            declaration::checks::cancellaModulo(chiave(), moduloCorrente(), nomeTabelleDB(),
+                                                declaration::Domande{platform::chiedi});
         else
             rifiutato = memorizzaDati() == EsitoSalvataggio::Rifiutato;
     });
@@ -168,7 +169,10 @@ void ModuleEditor::memorizzaClick()
 
 void ModuleEditor::allUscita(bool)
 {
-    declaration::checks::eliminaModuliVuoti(setup().prospetto, true);
+    QStringList avvisi;
+    declaration::checks::eliminaModuliVuoti(setup().prospetto, &avvisi);
+    for (const QString &avviso : std::as_const(avvisi))
+        platform::msgBox(avviso, platform::vbExclamation);
 }
 
 } // namespace pages

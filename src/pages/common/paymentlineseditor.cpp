@@ -229,19 +229,19 @@ void PaymentLinesEditor::completaRiga(QVariantMap &row) const
 void PaymentLinesEditor::dopoSalvataggio()
 {
     if (m_descrizione.recomputeSX && declaration::checks::esisteSX(chiave()))
-        declaration::sx::calcolaSX(chiave());
+        declaration::sx::calcolaSX(chiave(), declaration::Domande{platform::chiedi});
 }
 
 void PaymentLinesEditor::allUscita(bool pulsanteNormale)
 {
     ModuleEditor::allUscita(pulsanteNormale);
-    declaration::checks::controllaDateVersamenti();
+    declaration::checks::controllaDateVersamenti(declaration::Domande{platform::chiedi});
     const qint32 key = chiave();
     // The lines of a declaration in a supply stay as they were filed.
     if (pulsanteNormale && m_descrizione.rebuild && !caricamentoFallito() &&
         !confrontaTag(this, false) && declaration::checks::nonElaborato(key) &&
         !declaration::checks::giaInTelematico(key))
-        m_descrizione.rebuild(key, true);
+        m_descrizione.rebuild(key, true, declaration::Domande{platform::chiedi});
 }
 
 QString PaymentLinesEditor::limiteAvanti() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "declaration/domande.h"
 #include "pages/common/moduleeditor.h"
 
 #include <QList>
@@ -74,7 +75,7 @@ struct PaymentLinesDescription
     TwipsRect pictureInFrame{30, 180, 0, 0};
     QString limiteAvanti = QStringLiteral("Raggiunto"); // "Raggiunta" on ST Erario
     // The rebuild of the declaration's lines in order of period, run at exit (compattaST770).
-    std::function<bool(qint32 key, bool compatta)> rebuild{};
+    std::function<bool(qint32 key, bool compatta, const declaration::Domande &domande)> rebuild{};
     EditorSetup setup() const;
 };
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+namespace testing {
+
+// Whether another workstation could store a change in the archive at `percorso` now, without
+// waiting: BEGIN IMMEDIATE, an INSERT and COMMIT on a connection of its own with no busy
+// timeout. A reader's lock held here fails the COMMIT, a writer's the BEGIN.
+inline bool altraPostazioneScrive(const QString &percorso)
+{
+    const QString nome = QStringLiteral("altra_postazione");
+    bool scrive = false;
+    {
+        QSqlDatabase altra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        altra.setDatabaseName(percorso);
+        altra.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        if (altra.open()) {
+            QSqlQuery q(altra);
+            scrive = q.exec(QStringLiteral("BEGIN IMMEDIATE")) &&
+                     q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS [sonda_postazione] (x)")) &&
+                     q.exec(QStringLiteral("INSERT INTO [sonda_postazione] VALUES (1)")) &&
+                     q.exec(QStringLiteral("COMMIT"));
+            if (!scrive)
+                q.exec(QStringLiteral("ROLLBACK"));
+        }
+    }
+    QSqlDatabase::removeDatabase(nome);
+    return scrive;
+}
+
+} // namespace testing
