@@ -79,8 +79,9 @@ int main(int argc, char **argv)
         for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSX;
              ++quadro) {
             bool purged = false;
+            QStringList avvisi; // the notices the screen would show after the purge
             const double ms = milliseconds(
-                [&] { purged = declaration::checks::eliminaModuliVuoti(quadro, true); });
+                [&] { purged = declaration::checks::eliminaModuliVuoti(quadro, &avvisi); });
             std::printf("eliminaModuliVuoti(%d): %8.1f ms (%s)\n", quadro, ms,
                         purged ? "purged" : "nothing purged");
         }
