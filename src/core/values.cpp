@@ -232,14 +232,19 @@ std::optional<double> amountFromText(const QString &text)
 {
     // A point is taken only between groups of three digits: "12.5" read with its point as a
     // thousands separator would store 125.
+    // Typed, the point key gives a comma: "1.234,56" arrives as "1,234,56". Where every
+    // separator but the last is followed by exactly three digits, the last is the decimal comma.
     static const QRegularExpression italian(
-        QStringLiteral("^([+-]?)([0-9]+|[0-9]{1,3}(?:\\.[0-9]{3})+)?(?:,([0-9]*))?$"));
+        QStringLiteral("^([+-]?)(?:([0-9]+|[0-9]{1,3}(?:\\.[0-9]{3})+)?(?:,([0-9]*))?"
+                       "|([0-9]{1,3}(?:[.,][0-9]{3})+),([0-9]+))$"));
     const QRegularExpressionMatch m = italian.match(text.trimmed());
     if (!m.hasMatch())
         return std::nullopt;
-    QString integer = m.captured(2);
+    const bool grouped = m.capturedLength(4) > 0;
+    QString integer = m.captured(grouped ? 4 : 2);
     integer.remove('.');
-    const QString fraction = m.captured(3);
+    integer.remove(',');
+    const QString fraction = m.captured(grouped ? 5 : 3);
     if (integer.isEmpty() && fraction.isEmpty())
         return std::nullopt;
     bool ok = false;

@@ -40,8 +40,10 @@ QString formatAmount(double value);
 // separator, no trailing zeros (1234.5 -> "1234,5", 12.0 -> "12").
 QString numberText(double value);
 // An amount as the user types it or the format shows it: an optional sign, a decimal comma,
-// and points only between groups of three digits ("1.234,56", "1234,56", "-5", ",5"). Nothing
-// for any other text: empty, letters, a misplaced point ("12.5", "1.2.3"), two commas.
+// and points only between groups of three digits ("1.234,56", "1234,56", "-5", ",5"); as typed
+// with the point key giving a comma, commas between groups of three before the decimal one
+// ("1,234,56"). Nothing for any other text: empty, letters, a misplaced point ("12.5",
+// "1.2.3"), commas that group no three digits ("1,2,3").
 std::optional<double> amountFromText(const QString &text);
 
 // Regional short date "dd/mm/yyyy".

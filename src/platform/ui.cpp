@@ -85,7 +85,8 @@ private:
     int m_top;
 };
 
-// Ends a local event loop when the watched form is hidden or closed.
+// Ends a local event loop when the watched form is hidden. A close request is no end by itself:
+// the form may refuse it (to keep unsaved typing), and one it accepts hides it.
 class HideWatcher : public QObject
 {
 public:
@@ -97,7 +98,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const bool waiting = watched->property(kWaitingHidden).toBool();
-        if ((event->type() == QEvent::Hide && !waiting) || event->type() == QEvent::Close)
+        if (event->type() == QEvent::Hide && !waiting)
             m_loop->quit();
         return QObject::eventFilter(watched, event);
     }

@@ -159,6 +159,14 @@ private slots:
         QTest::newRow("plain comma") << "12,3" << QVariant(12.3);
         QTest::newRow("whole") << " 1234 " << QVariant(1234.0);
         QTest::newRow("decimals only") << ",5" << QVariant(0.5);
+        // Typed, the point key gives a comma: the last separator is the decimal one when each
+        // before it groups three digits.
+        QTest::newRow("typed as shown") << "1,234,56" << QVariant(1234.56);
+        QTest::newRow("typed millions") << "1,234,567,5" << QVariant(1234567.5);
+        QTest::newRow("typed, mixed") << "1.234,567,8" << QVariant(1234567.8);
+        QTest::newRow("typed, a group of two") << "1,23,45" << nessuno;
+        QTest::newRow("typed, a leading group of four") << "1234,567,89" << nessuno;
+        QTest::newRow("typed, nothing after the last") << "1,234," << nessuno;
         QTest::newRow("a decimal point") << "12.5" << nessuno;
         QTest::newRow("a decimal point, four digits") << "1500.75" << nessuno;
         QTest::newRow("points out of place") << "1.2.3" << nessuno;

@@ -217,14 +217,17 @@ private slots:
                     .isValid());
     }
 
-    void aDeclinedConfirmationWritesNothingAndCloses()
+    // Declined, the save keeps the editor open with what was typed, as a refused one does.
+    void aDeclinedConfirmationWritesNothingAndStaysOpen()
     {
         ui().expectMessage(domanda1, platform::vbNo);
         ui().expectMessage(QStringLiteral("Memorizzazione annullata!"));
+        ui().expectMessage("Sono state fatte modifiche ai dati della maschera.", platform::vbNo);
         apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
             setText(form, "txtInputErarioST2(6)", "10,00");
             click(form, "SSC_Memorizza");
-            QVERIFY(!form->isVisible());
+            QVERIFY(form->isVisible());
+            QCOMPARE(text(form, "txtInputErarioST2(6)"), "10,00");
         });
         QCOMPARE(ui().messages.at(1).style, 48);
         QCOMPARE(cella("ST002006", AlfaSecondoInvio, 2).toDouble(), 0.0);

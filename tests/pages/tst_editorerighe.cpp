@@ -559,10 +559,15 @@ private slots:
             click(form, "cmdFdw");
             QCOMPARE(form->moduloCorrente(), 1);
             QCOMPARE(text(form, "txtInputErarioST2(2)"), QStringLiteral("9,00"));
-            // Leaving now asks again; declined, the lines are rebuilt as they are stored.
+            // The save button asks again; declined, the editor stays with what was typed, and
+            // closing it without storing rebuilds the lines as they are stored.
             ui().expectMessage(domanda1, platform::vbNo);
             ui().expectMessage("Memorizzazione annullata!");
             click(form, "SSC_Memorizza");
+            QVERIFY(form->isVisible());
+            QCOMPARE(text(form, "txtInputErarioST2(2)"), QStringLiteral("9,00"));
+            ui().expectMessage("Sono state fatte modifiche ai dati della maschera.",
+                               platform::vbNo);
         });
         QCOMPARE(cella(p, "ST002002", AlfaSecondoInvio, 1).toDouble(), 0.0);
     }
@@ -636,8 +641,11 @@ private slots:
             ui().expectMessage("Impossibile modificare un 770 già elaborato!"); // as it opens
             ui().expectMessage("Impossibile modificare un 770 già elaborato!"); // and at the save
         } else if (change == "declined") {
+            // Declined, the save keeps the editor; closed without storing, it leaves.
             ui().expectMessage(domanda1, platform::vbNo);
             ui().expectMessage("Memorizzazione annullata!");
+            ui().expectMessage("Sono state fatte modifiche ai dati della maschera.",
+                               platform::vbNo);
         } else if (change == "saved") {
             ui().expectMessage(domanda1, platform::vbYes);
             ui().expectMessage(primaVolta, platform::vbYes);
@@ -692,6 +700,9 @@ private slots:
             ui().expectMessage(domanda1, platform::vbNo);
             ui().expectMessage("Memorizzazione annullata!");
             click(form, "SSC_Memorizza");
+            QVERIFY(form->isVisible()); // declined: the typing stays
+            ui().expectMessage("Sono state fatte modifiche ai dati della maschera.",
+                               platform::vbNo);
         });
     }
 

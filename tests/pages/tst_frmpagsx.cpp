@@ -237,8 +237,11 @@ private slots:
             m_ui->expectMessage(Conferma1, platform::vbNo);
             m_ui->expectMessage("Memorizzazione annullata!");
             QTest::mouseClick(pulsante(form, "SSC_MemorizzaPiccolo"), Qt::LeftButton);
-            // Nothing written, but the boxes keep what the check computed.
+            // Nothing written, but the boxes keep what the check computed; the editor stays.
+            QVERIFY(form.isVisible());
             QCOMPARE(testo(form, 4, 6), QStringLiteral("100,00"));
+            m_ui->expectMessage("Sono state fatte modifiche ai dati della maschera.",
+                                platform::vbNo);
         });
         QCOMPARE(m_ui->messages.at(1).style, 48);
         QCOMPARE(cella(1, "SX004006"), 0.0);

@@ -145,10 +145,10 @@ private slots:
             << QList<int>{48, 48} << true;
         QTest::newRow("first question declined")
             << "no1" << QStringList{domanda1, "Memorizzazione annullata!"} << QList<int>{292, 48}
-            << true;
+            << false;
         QTest::newRow("second question declined")
             << "no2" << QStringList{domanda1, domanda2, "Memorizzazione annullata!"}
-            << QList<int>{292, 292, 48} << true;
+            << QList<int>{292, 292, 48} << false;
         QTest::newRow("an amount that is no number")
             << "amount" << QStringList{"Importo non valido nel rigo SY14 colonna 3!"}
             << QList<int>{48} << false;

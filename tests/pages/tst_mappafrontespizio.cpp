@@ -255,8 +255,7 @@ private slots:
         row("blank text is empty", 27, "   ", "rapLegaResid", "");
         row("small integer", 13, "2", "Stato", 2);
         row("small integer of blanks", 18, "  ", "rapLegaCodCarica", 0);
-        row("small integer, half to even", 2, "2.5", "EventiEccez", 2);
-        row("small integer, leading number", 25, "12AB", "rapLegaStatoEstero", 12);
+        row("small integer, blanks around", 25, " 12 ", "rapLegaStatoEstero", 12);
         row("register number beyond 16 bits", 58, "54321", "numIscralbo", 54321);
         row("register number blank", 58, "", "numIscralbo", 0);
         row("commitment drops a leading zero", 59, "02", "impegnotrasm", "2");
@@ -264,6 +263,33 @@ private slots:
         row("representative sex M", 21, "X", "rapLegaSesso", "M");
         row("representative no sex", 21, "", "rapLegaSesso", "");
     }
+    // A code that is no whole number of its range is refused, naming its box.
+    void aCodeThatIsNoWholeNumberIsRefused_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("testo");
+        QTest::newRow("a half") << 2 << "2,5";
+        QTest::newRow("a leading number") << 25 << "12AB";
+        QTest::newRow("an exponent") << 13 << "1e3";
+        QTest::newRow("a point") << 18 << "1.5";
+        QTest::newRow("a sign") << 25 << "-5";
+        QTest::newRow("beyond 16 bits") << 18 << "99999";
+    }
+    void aCodeThatIsNoWholeNumberIsRefused()
+    {
+        QFETCH(int, box);
+        QFETCH(QString, testo);
+        pages::PageModel page = paginaVuota();
+        page.setText(casella(box), testo);
+        try {
+            rigaDaPagina(page, "P");
+            QFAIL("no refusal");
+        } catch (const pages::CasellaNonValida &errore) {
+            QCOMPARE(errore.casella, casella(box));
+            QVERIFY(errore.description().startsWith(QStringLiteral("Casella %1 (").arg(box)));
+        }
+    }
+
     void saveConvertsEachKind()
     {
         QFETCH(int, box);

@@ -10,6 +10,7 @@
 #include "pages/frontespizio/frmpagfrontespizio.h"
 #include "pages/frontespizio/mappafrontespizio.h"
 #include "pages/st_erario/frmpagsterario.h"
+#include "pages/st_regioni/frmpagstregioni.h"
 #include "pages/sv/frmpagsv.h"
 #include "pages/sx/frmpagsx.h"
 #include "pages/sy/frmpagsy.h"
@@ -96,6 +97,10 @@ private slots:
                                          {{"ST002001", "052016"},
                                           {"ST002007", 100.0},
                                           {"ST002014", "16062016"}});
+        testing::inserisciModuloRiparato("770STregioni", Persona, 1,
+                                         {{"ST014001", "052016"},
+                                          {"ST014007", 100.0},
+                                          {"ST014014", "16062016"}});
         testing::inserisciModuloRiparato("770SVcomuni", Persona, 1,
                                          {{"SV002001", "052016"},
                                           {"SV002007", 100.0},
@@ -158,8 +163,15 @@ private slots:
         salvato("SV point typed as comma", "sv", "txtInputSV2(2)", "12.5", "SV002002", 12.5);
         rifiutato("SV two amounts", "sv", "txtInputSV2(2)", "9140,33.140,32", "SV002002",
                   "Importo non valido nel rigo SV2 colonna 2!");
-        rifiutato("ST grouped, its point a comma", "erario", "txtInputErarioST2(2)", "1.234,56",
-                  "ST002002", "Importo non valido nel rigo ST2 colonna 2!");
+        // Typed as the box shows it, the point key giving a comma: "1,234,56".
+        salvato("ST grouped, its point a comma", "erario", "txtInputErarioST2(2)", "1.234,56",
+                "ST002002", 1234.56);
+        salvato("ST Regioni grouped", "regioni", "txtInputRegioniST14(8)", "1.234,56",
+                "ST014008", 1234.56);
+        salvato("SV grouped", "sv", "txtInputSV2(2)", "1.234,56", "SV002002", 1234.56);
+        salvato("SX grouped", "sx", "txtInputSX47(1)", "1.234.567,8", "SX047001", 1234567.8);
+        rifiutato("ST a group of two", "erario", "txtInputErarioST2(2)", "1.23,45", "ST002002",
+                  "Importo non valido nel rigo ST2 colonna 2!");
     }
     void amounts()
     {
@@ -178,11 +190,12 @@ private slots:
             // The refused typing is still on the page when the window closes: leave it unsaved.
             m_ui->expectMessage(domandaUscita, platform::vbNo);
         }
-        const QString tabella = editore == "sy"       ? "770SY"
-                                : editore == "sx"     ? "770SX"
-                                : editore == "erario" ? "770STerario"
-                                                      : "770SVcomuni";
-        const qint32 chiave = editore == "erario" || editore == "sv" ? Persona : Ditta;
+        const QString tabella = editore == "sy"        ? "770SY"
+                                : editore == "sx"      ? "770SX"
+                                : editore == "erario"  ? "770STerario"
+                                : editore == "regioni" ? "770STregioni"
+                                                       : "770SVcomuni";
+        const qint32 chiave = editore == "sy" || editore == "sx" ? Ditta : Persona;
         apriModulo(editore, [&](PageEditor *form) {
             digitaEMemorizza(form, casella, digitato);
             QCOMPARE(form->isVisible(), !rifiuto.isEmpty()); // a refused save stays open
@@ -292,9 +305,11 @@ private:
             form = std::make_unique<pages::sx::frmPagSX>();
         else if (editore == "erario")
             form = std::make_unique<pages::PaymentLinesEditor>(pages::descrizioneSTErario());
+        else if (editore == "regioni")
+            form = std::make_unique<pages::PaymentLinesEditor>(pages::descrizioneSTRegioni());
         else
             form = std::make_unique<pages::PaymentLinesEditor>(pages::descrizioneSV());
-        const bool persona = editore == "erario" || editore == "sv";
+        const bool persona = editore != "sy" && editore != "sx";
         pages::apriPagina("NOME", "CF", persona ? Persona : Ditta, *form, "Quadro", &moduli, 1);
     }
 

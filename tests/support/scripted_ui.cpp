@@ -2,6 +2,7 @@
 #include "support/scripted_ui.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace testing {
@@ -33,7 +34,12 @@ void ScriptedUi::expectInput(const QString &text, bool accepted)
 
 void ScriptedUi::expectModal(std::function<void(QWidget *)> user)
 {
-    m_modals.enqueue(std::move(user));
+    m_modals.enqueue({std::move(user), {}});
+}
+
+void ScriptedUi::expectModalShown(QList<std::function<void(QWidget *)>> steps)
+{
+    m_modals.enqueue({{}, std::move(steps)});
 }
 
 void ScriptedUi::expectOpenFile(const QString &path)
@@ -112,13 +118,59 @@ void ScriptedUi::showModal(QWidget *form)
 {
     if (m_modals.isEmpty())
         fail(QStringLiteral("unexpected modal form: %1").arg(form->objectName()));
-    auto user = m_modals.dequeue();
+    const ExpectedModal expected = m_modals.dequeue();
+    if (!expected.steps.isEmpty()) {
+        showModalShown(form, expected.steps);
+        return;
+    }
+    const auto &user = expected.user;
     QPointer<QWidget> guard(form);
     platform::fitToScreen(form);
     form->show();
     user(form);
     if (guard)
         guard->close();
+}
+
+void ScriptedUi::showModalShown(QWidget *form,
+                                const QList<std::function<void(QWidget *)>> &steps)
+{
+    QPointer<QWidget> guard(form);
+    const QString name = form->objectName();
+    QObject context; // pending steps die with the show
+    qsizetype next = 0;
+    std::function<void()> step = [&] {
+        if (!guard)
+            return;
+        try {
+            steps.at(next++)(guard);
+        } catch (const std::exception &error) {
+            unexpected << QString::fromStdString(error.what());
+        }
+        if (next < steps.size()) {
+            QTimer::singleShot(0, &context, step);
+        } else if (guard && guard->isVisible()) {
+            // The user's last step did not leave (a failed check returned early): the show
+            // ends here rather than wait for a user who is gone.
+            unexpected << QStringLiteral("%1 still open after its last step").arg(name);
+            guard->hide();
+        }
+    };
+    QTimer::singleShot(0, &context, step);
+    // The program's own show, while the answers to its questions still come from here.
+    platform::UserInterface *self = platform::setUserInterface(nullptr);
+    platform::UserInterface &qt = platform::ui();
+    platform::setUserInterface(self);
+    qt.showModal(form);
+    if (next < steps.size())
+        unexpected << QStringLiteral("the modal show of %1 ended after step %2 of %3")
+                          .arg(name)
+                          .arg(next)
+                          .arg(steps.size());
+    if (guard && guard->isVisible()) {
+        unexpected << QStringLiteral("%1 still open after its last step").arg(name);
+        guard->hide();
+    }
 }
 
 QString ScriptedUi::openFileName(const QString &caption, const QString &, const QString &)

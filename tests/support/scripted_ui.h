@@ -42,6 +42,10 @@ public:
     void expectInput(const QString &text, bool accepted = true);
     // The next modal form is handed to `user`, then closed.
     void expectModal(std::function<void(QWidget *)> user);
+    // The next modal form is shown by the program's own modal show, whose event loop runs each
+    // step in turn, as a user acts; the last step must leave the form. A show that ends while
+    // the form is still open, or a form still open after the last step, is unexpected.
+    void expectModalShown(QList<std::function<void(QWidget *)>> steps);
     void expectOpenFile(const QString &path);
 
     QList<Message> messages;       // every message shown, in order
@@ -87,7 +91,13 @@ private:
     ExpectedMessage mostra(const Message &message);
     QQueue<ExpectedMessage> m_messages;
     QQueue<platform::InputBoxResult> m_inputs;
-    QQueue<std::function<void(QWidget *)>> m_modals;
+    struct ExpectedModal
+    {
+        std::function<void(QWidget *)> user;
+        QList<std::function<void(QWidget *)>> steps; // the program's own show
+    };
+    void showModalShown(QWidget *form, const QList<std::function<void(QWidget *)>> &steps);
+    QQueue<ExpectedModal> m_modals;
     QQueue<QString> m_files;
     platform::UserInterface *m_previous = nullptr;
 };

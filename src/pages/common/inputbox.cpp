@@ -3,13 +3,24 @@
 #include "core/values.h"
 #include "pages/common/routinepagina.h"
 #include "pages/common/testipagina.h"
+#include "platform/ui.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+
+#include <memory>
 
 namespace pages {
 namespace {
@@ -29,9 +40,15 @@ bool uscitaVera(Qt::FocusReason reason)
 
 const char *const kClicDiEntrata = "clicDiEntrata";
 const char *const kClicInCorso = "clicInCorso"; // the entering click's button is still down
+enum ClicDiEntrata {
+    NessunClic,
+    ClicSuSelezione, // the focus came another way: a first click keeps a whole selection
+    ClicCheEntra,    // the click brings the focus
+};
 
 // The click that brings the focus into a box selects its whole text, as entering it by Tab does:
-// what is typed then replaces the box's text wherever the click landed. Later clicks place the
+// what is typed then replaces the box's text wherever the click landed. So does the first click
+// into a box whose whole text the focus just selected (Tab, a refusal). Later clicks place the
 // cursor as usual.
 class SelezioneAlClic : public QObject
 {
@@ -42,22 +59,33 @@ protected:
         if (!box)
             return false;
         switch (event->type()) {
-        case QEvent::FocusIn:
-            box->setProperty(kClicDiEntrata,
-                             static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason);
+        case QEvent::FocusIn: {
+            // Coming back from another window leaves the visit as it was.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (uscitaVera(reason))
+                box->setProperty(kClicDiEntrata, reason == Qt::MouseFocusReason
+                                                     ? ClicCheEntra
+                                                     : ClicSuSelezione);
             break;
+        }
         case QEvent::FocusOut:
-            box->setProperty(kClicDiEntrata, false);
+            if (uscitaVera(static_cast<QFocusEvent *>(event)->reason()))
+                box->setProperty(kClicDiEntrata, NessunClic);
             box->setProperty(kClicInCorso, false);
             break;
-        case QEvent::MouseButtonPress:
-            if (box->property(kClicDiEntrata).toBool()) {
-                box->setProperty(kClicDiEntrata, false);
+        case QEvent::MouseButtonPress: {
+            const int entrata = box->property(kClicDiEntrata).toInt();
+            box->setProperty(kClicDiEntrata, NessunClic);
+            const bool tuttoSelezionato =
+                !box->text().isEmpty() && box->selectedText() == box->text();
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+                (entrata == ClicCheEntra || (entrata == ClicSuSelezione && tuttoSelezionato))) {
                 box->setProperty(kClicInCorso, true);
                 box->selectAll();
                 return true;
             }
             break;
+        }
         case QEvent::MouseMove:
         case QEvent::MouseButtonRelease:
             // The rest of the entering click: a hand that moves a pixel must not shrink the
@@ -105,6 +133,9 @@ public:
         , m_invioAvanza(invioAvanza)
     {
         setMaxLength(10);
+        // Pasted, dropped or composed, a date takes what typing gives it: digits and slashes.
+        setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9/]*")), this));
         selezionaAlClic(this);
     }
 
@@ -174,6 +205,10 @@ void InputBox::verificaUscita()
     }
     m_inVerifica = false;
     emit lasciata();
+    if (m_rifiutata) {
+        m_rifiutata = false;
+        mostraCasella(this);
+    }
 }
 
 void InputBox::focusInEvent(QFocusEvent *event)
@@ -204,12 +239,86 @@ void InputBox::keyPressEvent(QKeyEvent *event)
     // The limit holds for typing only (not QLineEdit's own, which would also cut the longer
     // text of a formatted amount): a formatted amount is shown whole.
     const QString typed = event->text();
-    if (m_voce.maxLength > 0 && typed.size() == 1 && typed.at(0).isPrint() &&
+    const bool scorciatoia =
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (m_voce.maxLength > 0 && !scorciatoia && typed.size() == 1 && typed.at(0).isPrint() &&
         text().size() - selectedText().size() >= m_voce.maxLength && !invio(event))
         return;
     if (m_voce.keyRules && !isReadOnly() && tasto(event))
         return;
+    if (event->matches(QKeySequence::Paste)) {
+        inserisci(QApplication::clipboard()->text());
+        return;
+    }
     QLineEdit::keyPressEvent(event);
+}
+
+void InputBox::inserisci(const QString &text)
+{
+    if (isReadOnly())
+        return;
+    std::optional<QString> ammesso = m_voce.keyRules ? testoAmmesso(text) : text;
+    if (!ammesso) {
+        platform::beep();
+        return;
+    }
+    // Within the limit, as typing stops at it.
+    if (m_voce.maxLength > 0)
+        ammesso = ammesso->left(
+            qMax(0, m_voce.maxLength - int(this->text().size() - selectedText().size())));
+    insert(*ammesso);
+}
+
+void InputBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    // The middle button pastes the selection clipboard where it is offered.
+    if (event->button() == Qt::MiddleButton && !isReadOnly()) {
+        if (QApplication::clipboard()->supportsSelection()) {
+            deselect();
+            inserisci(QApplication::clipboard()->text(QClipboard::Selection));
+        }
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void InputBox::dropEvent(QDropEvent *event)
+{
+    // A text moved within the box holds only what the box took; any other comes in by the rule.
+    if (event->source() == this || isReadOnly() || !event->mimeData()->hasText()) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    setCursorPosition(cursorPositionAt(event->position().toPoint()));
+    inserisci(event->mimeData()->text());
+    event->acceptProposedAction();
+    setFocus(Qt::MouseFocusReason);
+}
+
+void InputBox::inputMethodEvent(QInputMethodEvent *event)
+{
+    const QString commit = event->commitString();
+    if (commit.isEmpty() || isReadOnly()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    // What the method composed is put in as typed text is.
+    QInputMethodEvent composing(event->preeditString(), event->attributes());
+    QLineEdit::inputMethodEvent(&composing);
+    inserisci(commit);
+}
+
+void InputBox::contextMenuEvent(QContextMenuEvent *event)
+{
+    std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    for (QAction *action : menu->actions()) {
+        if (action->objectName() != QLatin1String("edit-paste"))
+            continue;
+        disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, this,
+                [this] { inserisci(QApplication::clipboard()->text()); });
+    }
+    menu->exec(event->globalPos());
 }
 
 bool InputBox::tasto(QKeyEvent *event)
@@ -256,6 +365,37 @@ bool TextBox::tasto(QKeyEvent *event)
         return false;
     insert(text.toUpper());
     return true;
+}
+
+std::optional<QString> TextBox::testoAmmesso(const QString &text) const
+{
+    QString ammesso;
+    for (const QChar c : text) {
+        if (c.isPrint())
+            ammesso += c.isLower() ? c.toUpper() : c;
+    }
+    return ammesso;
+}
+
+std::optional<QString> NumberBox::testoAmmesso(const QString &text) const
+{
+    // Blanks around a number are no part of it; a sign or a letter is, and refuses the text.
+    QString ammesso;
+    for (const QChar c : text.trimmed()) {
+        if (c.isDigit() && c.unicode() < 128)
+            ammesso += c;
+        else if (c == u',' || c == u'.')
+            ammesso += u',';
+        else
+            return std::nullopt;
+    }
+    return ammesso;
+}
+
+void CrossBox::inserisci(const QString &text)
+{
+    if (!isReadOnly() && !text.trimmed().isEmpty())
+        setText(QStringLiteral("X"));
 }
 
 bool NumberBox::tasto(QKeyEvent *event)
@@ -319,7 +459,16 @@ void PeriodBox::setValore(const QString &value)
 
 void PeriodBox::controlloUscita()
 {
-    setValore(periodoInUscita(valore(), tagControllo(this)));
+    const QString digitato = valore();
+    const QString tenuto = periodoInUscita(digitato, tagControllo(this));
+    setValore(tenuto);
+    // A whole period outside the year was refused with its message and the last load came
+    // back: the user is brought back to it. A half-typed one goes back silently, as always.
+    const bool avvisato = !digitato.contains(u'_') &&
+                          core::values::isDate(QStringLiteral("01/") +
+                                               QString(digitato).replace(u'|', u'/'));
+    if (avvisato && valore() != digitato && tenuto == tagControllo(this))
+        rifiuta();
 }
 
 // --- DatePicker -------------------------------------------------------------------------------
@@ -414,6 +563,7 @@ void DatePicker::verificaUscita()
         return;
     m_daVerificare = false;
     m_inVerifica = true;
+    bool rifiutata = false;
     try {
         const QString text = m_data->text().trimmed();
         const std::optional<QDate> typed = dataDigitata(text);
@@ -423,15 +573,20 @@ void DatePicker::verificaUscita()
             // No date: said, so that the typing is not lost unseen; the last load comes back.
             avvisaDataNonValida(text);
             setValore(tagControllo(this));
+            rifiutata = true;
         } else if (m_spunta->isChecked() && m_voce.checkPaymentDate &&
                    !controllaDataRiferimento(core::values::shortDate(*typed), m_voce.index)) {
             setValore(tagControllo(this));
+            rifiutata = true;
         }
     } catch (...) {
         m_inVerifica = false;
         throw;
     }
     m_inVerifica = false;
+    // The user is brought back to the refused date, not left one box along.
+    if (rifiutata)
+        mostraCasella(this);
 }
 
 bool DatePicker::contiene(const QWidget *widget) const
@@ -447,6 +602,22 @@ void DatePicker::focusCambiato(QWidget *old, QWidget *now)
         m_daVerificare = true;
     else if (contiene(old) && !contiene(now))
         verificaUscita();
+}
+
+void mostraCasella(QWidget *box)
+{
+    if (auto *picker = qobject_cast<DatePicker *>(box))
+        box = picker->campoData();
+    for (QWidget *w = box->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i)->isAncestorOf(box))
+                    tabs->setCurrentIndex(i);
+        }
+    }
+    box->setFocus(Qt::OtherFocusReason);
+    if (auto *line = qobject_cast<QLineEdit *>(box))
+        line->selectAll();
 }
 
 // --- Factory ----------------------------------------------------------------------------------

@@ -33,6 +33,12 @@ public:
     }
     // Runs the leave check now when the box was entered since its last check.
     void verificaUscita();
+    // The most characters the box takes (0: no limit); the editor narrows it to the column's.
+    void limitaLunghezza(int caratteri) { m_voce.maxLength = caratteri; }
+    // Puts a text in at the cursor, over the selection, as typing would: by the kind's rule and
+    // within the limit; a text the kind refuses changes nothing. Pastes, drops and input
+    // methods come this way.
+    virtual void inserisci(const QString &text);
 
 signals:
     // The box was left and its own leave check has run (an editor's rules between boxes).
@@ -42,15 +48,25 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     // The kind's rule for a typed character; True when the key was dealt with.
     virtual bool tasto(QKeyEvent *event);
+    // The kind's rule for a text put in at once: what typing it would leave, or none when
+    // typing would drop a character that matters (a sign, a letter in a number).
+    virtual std::optional<QString> testoAmmesso(const QString &text) const { return text; }
     // The kind's rule on leaving.
     virtual void controlloUscita() {}
+    // Called by the leave check that put back the last load: the box takes the focus again.
+    void rifiuta() { m_rifiutata = true; }
 
 private:
     PageBox m_voce;
     bool m_daVerificare = false;
     bool m_inVerifica = false;
+    bool m_rifiutata = false;
 };
 
 // Letters are upper-cased as typed (accented ones too); every character passes.
@@ -62,6 +78,7 @@ public:
 
 protected:
     bool tasto(QKeyEvent *event) override;
+    std::optional<QString> testoAmmesso(const QString &text) const override;
 };
 
 // Digits, Backspace and the comma (a point becomes a comma); Enter inserts nothing.
@@ -73,6 +90,7 @@ public:
 
 protected:
     bool tasto(QKeyEvent *event) override;
+    std::optional<QString> testoAmmesso(const QString &text) const override;
 };
 
 // A number box that shows its amount as "###,##0.00" on leaving.
@@ -92,6 +110,7 @@ class CrossBox : public InputBox
     Q_OBJECT
 public:
     using InputBox::InputBox;
+    void inserisci(const QString &text) override;
 
 protected:
     bool tasto(QKeyEvent *event) override;
@@ -106,6 +125,7 @@ public:
 
 protected:
     bool tasto(QKeyEvent *event) override;
+    std::optional<QString> testoAmmesso(const QString &) const override { return std::nullopt; }
 };
 
 // The period mask "##|####" with the prompt "_". Its value keeps the prompt characters and the
@@ -183,5 +203,9 @@ private:
 
 // The control of a box's kind, named after the box, placed on `parent` (the page picture).
 QWidget *creaCasella(const PageBox &voce, QWidget *parent);
+
+// Brings a box back to the user after a refusal: its tab shown, the focus in it (a picker's
+// date box), its text selected.
+void mostraCasella(QWidget *box);
 
 } // namespace pages

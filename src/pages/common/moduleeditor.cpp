@@ -153,15 +153,18 @@ void ModuleEditor::sposta(int passo)
 void ModuleEditor::memorizzaClick()
 {
     verificaCasellaCorrente();
-    bool rifiutato = false;
+    // A save declined, refused or failed keeps the editor open with what was typed.
+    bool compiuto = false;
     core::errors::eseguiMostrando([&] {
-        if (m.chkCancella->isChecked())
+        if (m.chkCancella->isChecked()) {
             declaration::checks::cancellaModulo(chiave(), moduloCorrente(), nomeTabelleDB(),
                                                 declaration::Domande{platform::chiedi});
-        else
-            rifiutato = memorizzaDati() == EsitoSalvataggio::Rifiutato;
+            compiuto = true;
+        } else {
+            compiuto = salvataggioLascia(memorizzaDati());
+        }
     });
-    if (rifiutato)
+    if (!compiuto)
         return;
     core::errors::eseguiMostrando([this] { emit moduliCambiati(chiave(), setup().prospetto); });
     esci(true);

@@ -49,6 +49,9 @@ struct PageBox
     CellEncoding encoding = CellEncoding::ByKind;
     int page = 0;                  // which page of a two-page editor
     bool checkPaymentDate = false; // a date box: refuse a date before 2016 on leaving
+    // An amount the editor's check computes, which may come out negative (the SX credit): its
+    // sign is the program's, not typed, and the save takes it.
+    bool computed = false;
 
     // The control's object name: "array(index)", or the array name alone.
     QString name() const;

@@ -332,6 +332,44 @@ QString PageEditor::descrizioneColonna(const QString &column) const
     return column;
 }
 
+QStringList PageEditor::colonneTesto(const PageBox &voce) const
+{
+    const bool testo = voce.encoding == CellEncoding::Text ||
+                       (voce.encoding == CellEncoding::ByKind &&
+                        (voce.kind == BoxKind::Text || voce.kind == BoxKind::Number));
+    return testo && !voce.column.isEmpty() ? QStringList{voce.column} : QStringList{};
+}
+
+void PageEditor::limitaAlleColonne()
+{
+    if (!core::cnArchivio().isOpen())
+        return; // a page drawn without an archive (the screenshots)
+    const QHash<QString, int> larghezze = larghezzeTesto(core::cnArchivio(), tabella());
+    for (const PageBox &voce : caselle()) {
+        auto *box = qobject_cast<InputBox *>(controllo(voce.name()));
+        if (!box)
+            continue;
+        int limite = voce.maxLength;
+        for (const QString &column : colonneTesto(voce)) {
+            const int larghezza = larghezze.value(column, 0);
+            if (larghezza > 0 && (limite <= 0 || larghezza < limite))
+                limite = larghezza;
+        }
+        box->limitaLunghezza(limite);
+    }
+}
+
+void PageEditor::mostraCasellaDellaColonna(const QString &column)
+{
+    for (const PageBox &voce : caselle()) {
+        if (colonneTesto(voce).contains(column)) {
+            if (QWidget *box = controllo(voce.name()))
+                mostraCasella(box);
+            return;
+        }
+    }
+}
+
 void PageEditor::avvisaRigaMancante() const
 {
     if (m_setup.warnMissingModule) {
@@ -387,6 +425,11 @@ EsitoSalvataggio PageEditor::memorizzaDati()
             row = modello().toRow();
             completaRiga(row);
             return true;
+        } catch (const CasellaNonValida &error) {
+            platform::msgBox(error.description(), platform::vbExclamation);
+            if (QWidget *box = controllo(error.casella))
+                mostraCasella(box);
+            return false;
         } catch (const core::errors::AppError &error) {
             // A box that does not convert is named; the user mends it and saves again.
             platform::msgBox(error.description(), platform::vbExclamation);
@@ -406,13 +449,22 @@ EsitoSalvataggio PageEditor::memorizzaDati()
         return EsitoSalvataggio::Rifiutato;
     // Every text is measured against its column before the questions, so that a save that
     // cannot be written is refused at once and nothing is written.
-    if (const auto lungo = testoTroppoLungo(core::cnArchivio(), tabella(), row)) {
+    // In the page's order, so that the first box named is the first on the page.
+    QList<PageBox> ordine = caselle();
+    std::stable_sort(ordine.begin(), ordine.end(), [](const PageBox &a, const PageBox &b) {
+        return std::pair(a.page, a.tab) < std::pair(b.page, b.tab);
+    });
+    QStringList colonne;
+    for (const PageBox &voce : ordine)
+        colonne << colonneTesto(voce);
+    if (const auto lungo = testoTroppoLungo(core::cnArchivio(), tabella(), row, colonne)) {
         platform::msgBox(descrizioneColonna(lungo->column) + QStringLiteral(": il testo \"") +
                              row.value(lungo->column).toString() +
                              QStringLiteral("\" supera i %1 caratteri previsti. Nessun dato "
                                             "è stato memorizzato.")
                                  .arg(lungo->width),
                          platform::vbCritical);
+        mostraCasellaDellaColonna(lungo->column);
         return EsitoSalvataggio::Rifiutato;
     }
     if (!confermaModifica(key, modulo, nomeTabelleDB())) {
@@ -458,7 +510,7 @@ void PageEditor::memorizzaClick()
     verificaCasellaCorrente();
     EsitoSalvataggio esito = EsitoSalvataggio::Rifiutato;
     core::errors::eseguiMostrando([&] { esito = memorizzaDati(); });
-    if (esito != EsitoSalvataggio::Rifiutato)
+    if (salvataggioLascia(esito))
         esci(true);
 }
 
@@ -480,7 +532,7 @@ bool PageEditor::confermaUscita()
         // open with what was typed.
         EsitoSalvataggio esito = EsitoSalvataggio::Rifiutato;
         core::errors::eseguiMostrando([&] { esito = memorizzaDati(); });
-        return esito != EsitoSalvataggio::Rifiutato && esito != EsitoSalvataggio::Annullato;
+        return salvataggioLascia(esito);
     }
     case platform::vbNo:
         return true;
@@ -528,6 +580,7 @@ bool PageEditor::bloccaSeElaborato()
 void PageEditor::showEvent(QShowEvent *event)
 {
     m_uscita = false;
+    core::errors::eseguiMostrando([this] { limitaAlleColonne(); });
     QWidget::showEvent(event);
 }
 

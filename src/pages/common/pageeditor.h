@@ -20,8 +20,9 @@ class QTabWidget;
 // description, its checks and its exit hook.
 namespace pages {
 
-// What a save came to. Only a refused save keeps the editor open (the user can mend what was
-// typed); a declined confirmation and a blocked declaration end as a completed save does.
+// What a save came to. A save that is declined, refused or fails keeps the editor open with
+// what was typed; a written one, one with nothing to write and a blocked declaration (whose
+// typing can never be stored) let it leave.
 enum class EsitoSalvataggio {
     Salvato,         // written and stamped
     NessunaModifica, // nothing changed: nothing written, no message
@@ -29,6 +30,11 @@ enum class EsitoSalvataggio {
     Rifiutato,       // a check failed, a box did not convert, the row is missing, a write failed
     Bloccato,        // the declaration is already in a processed supply
 };
+inline bool salvataggioLascia(EsitoSalvataggio esito)
+{
+    return esito == EsitoSalvataggio::Salvato || esito == EsitoSalvataggio::NessunaModifica ||
+           esito == EsitoSalvataggio::Bloccato;
+}
 
 struct EditorSetup
 {
@@ -120,6 +126,9 @@ protected:
     virtual void completaRiga(QVariantMap &row) const;
     // How a message names the box that feeds a column (the column name by default).
     virtual QString descrizioneColonna(const QString &column) const;
+    // The columns that store a box's text as it stands (its column, for a text or number box
+    // stored as text): the box takes no more characters than the narrowest holds.
+    virtual QStringList colonneTesto(const PageBox &voce) const;
     // Adds to or changes the texts a load found, before they are shown (boxes without a column).
     virtual void completaPagina(PageModel &) const {}
     // The message of a save that found no row to write.
@@ -164,6 +173,11 @@ private:
     void assicuraVisibile(QWidget *now);
     // Asks before leaving a changed page; False when the user stays.
     bool confermaUscita();
+    // Narrows every box to the width of the columns it is saved to (on each showing: the front
+    // page's box 3 is a surname or a company name as the declaration is).
+    void limitaAlleColonne();
+    // The column's box brought back to the user after a refusal.
+    void mostraCasellaDellaColonna(const QString &column);
 
     EditorSetup m_setup;
     qint32 m_chiave = 0;

@@ -192,6 +192,11 @@ QVariant valoreConvertito(const PageBox &box, const QString &text)
     case BoxKind::Amount: {
         if (text.trimmed().isEmpty())
             return 0.0;
+        // Where typing takes no sign, a signed text got in some other way: refused, as the
+        // supply could not carry it.
+        const QString t = text.trimmed();
+        if (box.keyRules && !box.computed && (t.startsWith('-') || t.startsWith('+')))
+            nonConverte(box, text);
         const std::optional<double> value = core::values::amountFromText(text);
         if (!value)
             nonConverte(box, text);
@@ -253,8 +258,13 @@ QVariantMap PageModel::toRow() const
     QVariantMap row;
     for (int i = 0; i < m_boxes.size(); ++i) {
         const PageBox &b = m_boxes.at(i);
-        if (!b.column.isEmpty())
+        if (b.column.isEmpty())
+            continue;
+        try {
             row.insert(b.column, valoreDaTesto(b, m_texts.at(i)));
+        } catch (const core::errors::AppError &error) {
+            throw CasellaNonValida(error, b.name());
+        }
     }
     return row;
 }
@@ -304,15 +314,20 @@ QHash<QString, int> larghezzeTesto(const QSqlDatabase &db, const QString &table)
 }
 
 std::optional<TestoLungo> testoTroppoLungo(const QSqlDatabase &db, const QString &table,
-                                           const QVariantMap &row)
+                                           const QVariantMap &row, const QStringList &ordine)
 {
     const QHash<QString, int> widths = larghezzeTesto(db, table);
-    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
-        if (it.value().isNull() || it.value().typeId() != QMetaType::QString)
+    QStringList columns = ordine;
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+        if (!columns.contains(it.key()))
+            columns << it.key();
+    for (const QString &column : columns) {
+        const QVariant value = row.value(column);
+        if (value.isNull() || value.typeId() != QMetaType::QString)
             continue;
-        const int width = widths.value(it.key(), 0);
-        if (width > 0 && it.value().toString().size() > width)
-            return TestoLungo{it.key(), width};
+        const int width = widths.value(column, 0);
+        if (width > 0 && value.toString().size() > width)
+            return TestoLungo{column, width};
     }
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors.h"
 #include "pages/common/pagedescription.h"
 
 #include <QHash>
@@ -16,6 +17,19 @@
 // a date "dd/mm/yyyy" or "" for no date; a mark or check box "1" or "0"; every other box its
 // text.
 namespace pages {
+
+// A box whose text does not convert: the description names it for the user, `casella` is its
+// control, so that the editor can take the user back to it.
+class CasellaNonValida : public core::errors::AppError
+{
+public:
+    CasellaNonValida(const core::errors::AppError &error, const QString &nome)
+        : core::errors::AppError(error.number(), error.description())
+        , casella(nome)
+    {
+    }
+    QString casella;
+};
 
 class PageModel
 {
@@ -72,9 +86,11 @@ struct TestoLungo
     QString column;
     int width = 0;
 };
-// The first text of `row` (by column name) longer than its column's width; none when all fit.
+// The first text of `row` longer than its column's width, the columns of `ordine` (the page's
+// order) first; none when all fit.
 std::optional<TestoLungo> testoTroppoLungo(const QSqlDatabase &db, const QString &table,
-                                           const QVariantMap &row);
+                                           const QVariantMap &row,
+                                           const QStringList &ordine = {});
 
 // Writes `row` (column -> value) into the existing row of `table` for the key (and module when
 // `modulo` is 1 or more); False when no row matched. Database errors are thrown.

@@ -106,6 +106,22 @@ QString frmPagFrontespizio::descrizioneColonna(const QString &column) const
     return pages::frontespizio::descrizioneColonna(column);
 }
 
+QStringList frmPagFrontespizio::colonneTesto(const pages::PageBox &voce) const
+{
+    // Of a person's and a company's column, the one the save writes for this declaration.
+    const QString tipo = m_tipoDit.trimmed().toUpper();
+    QStringList colonne;
+    for (const Voce &v : mappa()) {
+        const bool scritta = v.soggetto == Soggetto::Tutti ||
+                             (v.soggetto == Soggetto::Persona && tipo == QLatin1String("P")) ||
+                             (v.soggetto == Soggetto::Societa && tipo == QLatin1String("S"));
+        if (v.casella == voce.name() && scritta &&
+            (v.salva == Salva::Rifilato || v.salva == Salva::Testo || v.salva == Salva::TestoSempre))
+            colonne << v.colonna;
+    }
+    return colonne;
+}
+
 bool frmPagFrontespizio::dichiarantePersona() const
 {
     return !testoCasella(4).trimmed().isEmpty() && testoCasella(9).trimmed().size() == 16;

@@ -28,6 +28,7 @@ protected:
     QString didascaliaCaricata() const override;
     void completaRiga(QVariantMap &row) const override;
     QString descrizioneColonna(const QString &column) const override;
+    QStringList colonneTesto(const pages::PageBox &voce) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -7,6 +7,8 @@
 #include "pages/common/testipagina.h"
 #include "platform/ui.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace pages::frontespizio {
@@ -116,9 +118,11 @@ QVariant dataNulla()
     const QString perche = numero == core::errors::Overflow
                                ? QStringLiteral("il valore \"%1\" è fuori dai limiti consentiti")
                                : QStringLiteral("\"%1\" non è un numero");
-    throw core::errors::AppError(numero, descrizioneColonna(voce.colonna) + QStringLiteral(": ") +
-                                             perche.arg(testo) +
-                                             QStringLiteral(". Nessun dato è stato memorizzato."));
+    throw pages::CasellaNonValida(
+        core::errors::AppError(numero, descrizioneColonna(voce.colonna) + QStringLiteral(": ") +
+                                           perche.arg(testo) +
+                                           QStringLiteral(". Nessun dato è stato memorizzato.")),
+        voce.casella);
 }
 
 QString mostra(const Voce &voce, const QVariantMap &riga)
@@ -194,12 +198,20 @@ QVariant salva(const Voce &voce, const pages::PageModel &pagina)
         return vuota(testo) ? QString() : testo;
     case Salva::TestoSempre:
         return testo;
-    case Salva::Piccolo:
-        try {
-            return core::values::cInt(core::values::Val(testo));
-        } catch (const core::errors::AppError &) {
+    case Salva::Piccolo: {
+        // A code is a whole number of 16 bits, blanks around it ignored: "12a", "1e3", "1,5"
+        // and "-5" are no code.
+        if (vuota(testo))
+            return 0;
+        static const QRegularExpression cifre(QStringLiteral("^[0-9]+$"));
+        const QString codice = testo.trimmed();
+        if (!cifre.match(codice).hasMatch())
+            nonConverte(voce, testo, core::errors::TypeMismatch);
+        const qint64 numero = codice.size() > 9 ? 32768 : codice.toLongLong();
+        if (numero > 32767)
             nonConverte(voce, testo, core::errors::Overflow);
-        }
+        return int(numero);
+    }
     case Salva::Registro: {
         if (vuota(testo))
             return 0;

@@ -157,6 +157,9 @@ pages::PageDescription descrizione()
         box.kind = BoxKind::Amount;
         box.column = core::columns::cell(QStringLiteral("SX"), c.linea, c.colonna);
         box.tab = tab++;
+        // The total and the credit that the check writes (SX4 columns 3, 6, 7; SX32 column 2).
+        box.computed = (c.linea == 4 && (c.colonna == 3 || c.colonna == 6 || c.colonna == 7)) ||
+                       (c.linea == 32 && c.colonna == 2);
         page.boxes << box;
     }
     return page;

@@ -1,0 +1,606 @@
+#include "core/database.h"
+#include "core/db.h"
+#include "core/globals.h"
+#include "lib/fixture_archive.h"
+#include "lib/modulo_sy.h"
+#include "lib/programfolder.h"
+#include "pages/common/apripagina.h"
+#include "pages/common/inputbox.h"
+#include "pages/common/paymentlineseditor.h"
+#include "pages/frontespizio/frmpagfrontespizio.h"
+#include "pages/frontespizio/mappafrontespizio.h"
+#include "pages/st_erario/frmpagsterario.h"
+#include "pages/st_regioni/frmpagstregioni.h"
+#include "pages/sx/frmpagsx.h"
+#include "pages/sy/frmpagsy.h"
+#include "support/scripted_ui.h"
+#include "support/testregistry.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QWindow>
+
+#include <memory>
+
+using pages::PageEditor;
+using Passi = QList<std::function<void(QWidget *)>>;
+
+namespace {
+
+constexpr qint32 Ditta = 1;
+constexpr qint32 Persona = 2;
+
+const QString domanda1 = QStringLiteral("Vuoi confermare la sua modifica?");
+const QString domanda2 = QStringLiteral("Vuoi continuare?");
+const QString completata = QStringLiteral("Memorizzazione completata!");
+const QString annullata = QStringLiteral("Memorizzazione annullata!");
+const QString uscita =
+    QStringLiteral("Sono state fatte modifiche ai dati della maschera. Vuoi memorizzare?");
+
+QVariant archivio(const QString &tabella, const QString &colonna, qint32 key, int modulo = 0)
+{
+    QString sql = "SELECT [" + colonna + "] FROM [" + tabella + "] WHERE [Key770] = ?";
+    QVariantList args{key};
+    if (modulo > 0) {
+        sql += " AND [Modulo] = ?";
+        args << modulo;
+    }
+    return core::db::scalar(core::cnArchivio(), sql, args);
+}
+
+pages::InputBox *casella(QWidget *form, const QString &nome)
+{
+    return form->findChild<pages::InputBox *>(nome);
+}
+
+void attiva(QWidget *form)
+{
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+}
+
+void clic(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() - 3, widget->height() / 2));
+    QApplication::processEvents();
+}
+
+// Clicks into a box and types, as a person does.
+void digita(QWidget *form, const QString &nome, const QString &testo)
+{
+    QWidget *box = casella(form, nome);
+    QVERIFY2(box, qPrintable(nome));
+    clic(box);
+    QCOMPARE(QApplication::focusWidget(), box);
+    QTest::keyClicks(box, testo);
+}
+
+void tab()
+{
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
+void memorizza(QWidget *form)
+{
+    auto *normale = form->findChild<QPushButton *>("SSC_Memorizza");
+    clic(normale->isVisible() ? normale : form->findChild<QPushButton *>("SSC_MemorizzaPiccolo"));
+}
+
+// The window manager's close button: a close request through the window.
+bool chiudiFinestra(QWidget *form)
+{
+    const bool chiusa = form->windowHandle()->close();
+    QApplication::processEvents();
+    return chiusa;
+}
+
+// The box has the focus, on its tab, with its whole text selected.
+bool inPrimoPiano(QWidget *form, const QString &nome)
+{
+    pages::InputBox *box = casella(form, nome);
+    return box && box->isVisible() && QApplication::focusWidget() == box &&
+           box->selectedText() == box->text();
+}
+
+} // namespace
+
+// What is typed stays until it is stored or the user lets it go: a leaving or a save that
+// is refused, declined or fails keeps the editor open with every value; and whatever way a
+// text gets into a box, it holds only what typing could give it.
+class TestTenutaDigitazione : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        m_ui = std::make_unique<testing::ScriptedUi>();
+        core::setSchermoPiccolo(false);
+        testing::inserisciDichiarazione(Ditta, 0, "01234567890", "S", "ALFA SRL");
+        testing::inserisciDichiarazione(Persona, 0, "VRDLCU70C05H501X", "P", "", "VERDI",
+                                        "LUCA");
+        // Modules that no exit purges.
+        testing::inserisciModuloSY(Ditta, 1);
+        testing::inserisciModuloRiparato("770SX", Ditta, 1, {{"SX047005", 7.0}});
+        testing::inserisciModuloRiparato("770STerario", Persona, 1,
+                                         {{"ST002001", "052016"},
+                                          {"ST002007", 100.0},
+                                          {"ST002014", "16062016"}});
+        testing::inserisciModuloRiparato("770STregioni", Persona, 1,
+                                         {{"ST014001", "052016"},
+                                          {"ST014007", 100.0},
+                                          {"ST014010", "VECCHIA"},
+                                          {"ST014014", "16062016"}});
+    }
+    void cleanup()
+    {
+        const bool consumed = m_ui->allConsumed();
+        const QString pending = m_ui->pendingDescription();
+        m_ui.reset();
+        m_folder.reset();
+        core::setSchermoPiccolo(false);
+        QVERIFY2(consumed, qPrintable(pending));
+    }
+
+    // The window's close button on a changed page, through the program's own modal show: every
+    // way the editor refuses to leave keeps it open and modal with the typing, and the program
+    // takes input; "No" then leaves without storing.
+    void aRefusedCloseKeepsTheEditor_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("way"); // how the editor refuses to leave
+        QTest::addColumn<QString>("column");
+        const QString nome = pages::frontespizio::casella(20);
+        QTest::newRow("front page, Annulla")
+            << "frontespizio" << nome << "prova" << "PROVA" << "annulla" << "rapLegaNome";
+        QTest::newRow("front page, Sì, then No to the confirmation")
+            << "frontespizio" << nome << "prova" << "PROVA" << "no" << "rapLegaNome";
+        QTest::newRow("front page, Sì, then No to the second question")
+            << "frontespizio" << nome << "prova" << "PROVA" << "si-no" << "rapLegaNome";
+        QTest::newRow("front page, Sì, refused by a check")
+            << "frontespizio" << pages::frontespizio::casella(18) << "99999" << "99999"
+            << "check" << "rapLegaCodCarica";
+        QTest::newRow("ST Regioni note, Annulla") << "regioni" << "txtInputRegioniST14(10)"
+                                                  << "nota" << "NOTA" << "annulla"
+                                                  << "ST014010";
+    }
+    void aRefusedCloseKeepsTheEditor()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, box);
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        QFETCH(QString, way);
+        QFETCH(QString, column);
+        const qint32 chiave = Persona;
+        const bool modulo = editor == "regioni";
+        const QString tabella = modulo ? "770STregioni" : "770Testa";
+        const QVariant prima = archivio(tabella, column, chiave, modulo ? 1 : 0);
+        m_ui->expectModalShown(Passi{
+            [&](QWidget *form) {
+                attiva(form);
+                digita(form, box, keys);
+                tab();
+                m_ui->expectMessage(uscita, way == "annulla" ? platform::vbCancel
+                                                             : platform::vbYes);
+                if (way == "no") {
+                    m_ui->expectMessage(domanda1, platform::vbNo);
+                    m_ui->expectMessage(annullata);
+                } else if (way == "si-no") {
+                    m_ui->expectMessage(domanda1, platform::vbYes);
+                    m_ui->expectMessage(domanda2, platform::vbNo);
+                    m_ui->expectMessage(annullata);
+                } else if (way == "check") {
+                    m_ui->expectMessage("Casella 18 (rapLegaCodCarica)");
+                }
+                QVERIFY(!chiudiFinestra(form));
+            },
+            [&](QWidget *form) {
+                // Still open, still modal, with what was typed; the keyboard still reaches it.
+                QVERIFY(form->isVisible());
+                QCOMPARE(QApplication::activeModalWidget(), form);
+                QCOMPARE(casella(form, box)->text(), shown);
+                clic(casella(form, box));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+                QTest::keyClicks(QApplication::focusWidget(), "7");
+                QCOMPARE(casella(form, box)->text(), shown + "7");
+                m_ui->expectMessage(uscita, platform::vbNo);
+                QVERIFY(chiudiFinestra(form));
+            },
+        });
+        apri(editor, chiave);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(archivio(tabella, column, chiave, modulo ? 1 : 0), prima);
+    }
+
+    // The save button on the compact layout, where it is the only way out: a save declined at
+    // either question or refused by a check keeps the editor open with both payments typed,
+    // and the next save stores them.
+    void aSaveNotDoneKeepsTheTyping_data()
+    {
+        QTest::addColumn<int>("answer1");
+        QTest::addColumn<int>("answer2");  // 0: not asked
+        QTest::addColumn<QString>("interest"); // typed first
+        QTest::newRow("No to the first question") << int(platform::vbNo) << 0 << "3";
+        QTest::newRow("No to the second question")
+            << int(platform::vbYes) << int(platform::vbNo) << "3";
+        QTest::newRow("refused by a check") << 0 << 0 << "1.2.3";
+    }
+    void aSaveNotDoneKeepsTheTyping()
+    {
+        QFETCH(int, answer1);
+        QFETCH(int, answer2);
+        QFETCH(QString, interest);
+        core::setSchermoPiccolo(true);
+        m_ui->expectModalShown(Passi{
+            [&](QWidget *form) {
+                attiva(form);
+                digita(form, "txtInputErarioST2(2)", "75");
+                digita(form, "txtInputErarioST2(8)", interest);
+                tab();
+                if (answer1 == 0) {
+                    m_ui->expectMessage("Importo non valido nel rigo ST2 colonna 8!");
+                } else {
+                    m_ui->expectMessage(domanda1, answer1);
+                    if (answer2)
+                        m_ui->expectMessage(domanda2, answer2);
+                    m_ui->expectMessage(annullata);
+                }
+                memorizza(form);
+            },
+            [&](QWidget *form) {
+                QVERIFY(form->isVisible());
+                QCOMPARE(casella(form, "txtInputErarioST2(2)")->text(), "75,00");
+                if (answer1 == 0) {
+                    // The refused box has the focus, its text selected: typing replaces it.
+                    QVERIFY(inPrimoPiano(form, "txtInputErarioST2(8)"));
+                    QTest::keyClicks(QApplication::focusWidget(), "3");
+                    tab();
+                }
+                QCOMPARE(casella(form, "txtInputErarioST2(8)")->text(), "3,00");
+                m_ui->expectMessage(domanda1, platform::vbYes);
+                m_ui->expectMessage(domanda2, platform::vbYes);
+                m_ui->expectMessage(completata);
+                memorizza(form);
+            },
+        });
+        apri("erario", Persona);
+        QCOMPARE(archivio("770STerario", "ST002002", Persona, 1).toDouble(), 75.0);
+        QCOMPARE(archivio("770STerario", "ST002008", Persona, 1).toDouble(), 3.0);
+    }
+
+    // However a text gets into an amount box, it holds only what typing could give: a sign
+    // refuses the whole text, a point is a comma, a text box upper-cases.
+    void whatIsPutInIsWhatTypingGives_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown"); // after leaving the box
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("stored");
+        const QString interessi = "txtInputRegioniST14(8)";
+        QTest::newRow("Shift+Insert of a sign") << "regioni" << interessi << "shift-insert"
+                                                << "-50,00" << "0,00" << "ST014008" << QVariant(0.0);
+        QTest::newRow("Shift+Insert of an amount") << "regioni" << interessi << "shift-insert"
+                                                   << " 50,5 " << "50,50" << "ST014008"
+                                                   << QVariant(50.5);
+        QTest::newRow("input method, a sign") << "regioni" << interessi << "input method" << "-5"
+                                              << "0,00" << "ST014008" << QVariant(0.0);
+        QTest::newRow("drop of a sign") << "sx" << "txtInputSX47(2)" << "drop" << "-1.500,00"
+                                        << "0,00" << "SX047002" << QVariant(0.0);
+        QTest::newRow("drop of a shown amount") << "sx" << "txtInputSX47(2)" << "drop"
+                                                << "1.500,00" << "1.500,00" << "SX047002"
+                                                << QVariant(1500.0);
+        QTest::newRow("Ctrl+V in a text box") << "regioni" << "txtInputRegioniST14(10)"
+                                              << "ctrl-v" << "nota" << "NOTA" << "ST014010"
+                                              << QVariant("NOTA");
+    }
+    void whatIsPutInIsWhatTypingGives()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, box);
+        QFETCH(QString, how);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(QString, column);
+        QFETCH(QVariant, stored);
+        const qint32 chiave = editor == "sx" ? Ditta : Persona;
+        const QString tabella = editor == "sx" ? "770SX" : "770STregioni";
+        const bool cambia = archivio(tabella, column, chiave, 1) != stored;
+        if (cambia || editor == "sx") { // SX saves also when nothing changed
+            m_ui->expectMessage(domanda1, platform::vbYes);
+            m_ui->expectMessage(domanda2, platform::vbYes);
+            m_ui->expectMessage(completata);
+        }
+        m_ui->expectModalShown(Passi{[&](QWidget *form) {
+            attiva(form);
+            pages::InputBox *target = casella(form, box);
+            clic(target);
+            QTest::keyClick(target, Qt::Key_Delete); // the whole text was selected
+            if (how == "shift-insert" || how == "ctrl-v") {
+                QApplication::clipboard()->setText(text);
+                QTest::keyClick(target, how == "ctrl-v" ? Qt::Key_V : Qt::Key_Insert,
+                                how == "ctrl-v" ? Qt::ControlModifier : Qt::ShiftModifier);
+            } else if (how == "drop") {
+                QMimeData dati;
+                dati.setText(text);
+                const QPoint punto(target->width() - 3, target->height() / 2);
+                QDragEnterEvent entra(punto, Qt::CopyAction, &dati, Qt::LeftButton,
+                                      Qt::NoModifier);
+                QApplication::sendEvent(target, &entra);
+                QVERIFY(entra.isAccepted());
+                QDropEvent drop(punto, Qt::CopyAction, &dati, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(target, &drop);
+            } else {
+                QInputMethodEvent composto;
+                composto.setCommitString(text);
+                QApplication::sendEvent(target, &composto);
+            }
+            tab();
+            QCOMPARE(target->text(), shown);
+            memorizza(form);
+            QVERIFY(!form->isVisible());
+        }});
+        apri(editor, chiave);
+        QCOMPARE(archivio(tabella, column, chiave, 1), stored);
+    }
+
+    // A signed amount that is already in the archive (from before the boxes refused it) is
+    // named by the save, which writes nothing, and the user is taken to it.
+    void aSignedAmountIsRefusedAtSave()
+    {
+        core::db::exec(core::cnArchivio(),
+                       "UPDATE [770STregioni] SET [ST014008] = -50 WHERE [Key770] = ?",
+                       {Persona});
+        m_ui->expectModalShown(Passi{[&](QWidget *form) {
+            attiva(form);
+            digita(form, "txtInputRegioniST14(2)", "12");
+            tab();
+            m_ui->expectMessage("Importo non valido nel rigo ST14 colonna 8!");
+            memorizza(form);
+            QVERIFY(form->isVisible());
+            QVERIFY(inPrimoPiano(form, "txtInputRegioniST14(8)"));
+            m_ui->expectMessage(uscita, platform::vbNo);
+            QVERIFY(chiudiFinestra(form));
+        }});
+        apri("regioni", Persona);
+        QCOMPARE(archivio("770STregioni", "ST014008", Persona, 1).toDouble(), -50.0);
+        QCOMPARE(archivio("770STregioni", "ST014002", Persona, 1).toDouble(), 0.0);
+    }
+
+    // The front page's small number boxes take a whole number of their range, blanks around it
+    // ignored; anything else is refused, naming the box.
+    void frontPageCodes_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("refusal"); // empty: stored
+        QTest::addColumn<int>("stored");
+        QTest::newRow("Stato 12a") << 13 << "12a" << "Stato" << "Casella 13 (Stato)" << 0;
+        QTest::newRow("Stato 1e3") << 13 << "1e3" << "Stato" << "Casella 13 (Stato)" << 0;
+        QTest::newRow("Stato with blanks") << 13 << " 12 " << "Stato" << "" << 12;
+        QTest::newRow("Natura giuridica 1.5")
+            << 14 << "1.5" << "NaturaGiuridica" << "Casella 14 (NaturaGiuridica)" << 0;
+        QTest::newRow("Codice carica 1.5")
+            << 18 << "1.5" << "rapLegaCodCarica" << "Casella 18 (rapLegaCodCarica)" << 0;
+        QTest::newRow("Stato estero 12a")
+            << 25 << "12a" << "rapLegaStatoEstero" << "Casella 25 (rapLegaStatoEstero)" << 0;
+        QTest::newRow("Stato estero -5")
+            << 25 << "-5" << "rapLegaStatoEstero" << "Casella 25 (rapLegaStatoEstero)" << 0;
+        QTest::newRow("Codice carica 99999") << 18 << "99999" << "rapLegaCodCarica"
+                                             << "Casella 18 (rapLegaCodCarica)" << 0;
+    }
+    void frontPageCodes()
+    {
+        QFETCH(int, box);
+        QFETCH(QString, keys);
+        QFETCH(QString, column);
+        QFETCH(QString, refusal);
+        QFETCH(int, stored);
+        const QString nome = pages::frontespizio::casella(box);
+        m_ui->expectModalShown(Passi{[&](QWidget *form) {
+            attiva(form);
+            digita(form, nome, keys);
+            tab();
+            if (refusal.isEmpty()) {
+                m_ui->expectMessage(domanda1, platform::vbYes);
+                m_ui->expectMessage(domanda2, platform::vbYes);
+                m_ui->expectMessage(completata);
+                memorizza(form);
+                return;
+            }
+            m_ui->expectMessage(refusal);
+            memorizza(form);
+            QVERIFY(inPrimoPiano(form, nome));
+            m_ui->expectMessage(uscita, platform::vbNo);
+            QVERIFY(chiudiFinestra(form));
+        }});
+        apri("frontespizio", Persona);
+        QCOMPARE(archivio("770Testa", column, Persona).toInt(), stored);
+    }
+
+    // No box takes more characters than its column holds (a person's surname 24, a company's
+    // name 60); a shorter limit of the page stays. A paste is cut to the limit as typing stops.
+    void boxesHoldWhatTheirColumnsHold_data()
+    {
+        QTest::addColumn<qint32>("chiave");
+        QTest::addColumn<int>("box");
+        QTest::addColumn<int>("typed");
+        QTest::addColumn<int>("held");
+        QTest::newRow("surname") << Persona << 3 << 33 << 24;
+        QTest::newRow("company name") << Ditta << 3 << 70 << 60;
+        QTest::newRow("email") << Persona << 12 << 111 << 100;
+        QTest::newRow("province") << Persona << 6 << 7 << 2;
+        QTest::newRow("telephone") << Persona << 11 << 16 << 12;
+        QTest::newRow("fiscal code: the page's limit") << Persona << 9 << 20 << 16;
+    }
+    void boxesHoldWhatTheirColumnsHold()
+    {
+        QFETCH(qint32, chiave);
+        QFETCH(int, box);
+        QFETCH(int, typed);
+        QFETCH(int, held);
+        const QString nome = pages::frontespizio::casella(box);
+        m_ui->expectModalShown(Passi{[&](QWidget *form) {
+            attiva(form);
+            clic(casella(form, nome));
+            QTest::keyClicks(casella(form, nome), QString(typed, 'a'));
+            QCOMPARE(casella(form, nome)->text().size(), held);
+            QTest::keyClick(casella(form, nome), Qt::Key_A, Qt::ControlModifier);
+            QApplication::clipboard()->setText(QString(typed, 'b'));
+            QTest::keyClick(casella(form, nome), Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(casella(form, nome)->text(), QString(held, 'B'));
+            m_ui->expectMessage(uscita, platform::vbNo);
+            QVERIFY(chiudiFinestra(form));
+        }});
+        apri("frontespizio", chiave);
+    }
+
+    // Texts too long for their columns already in the archive: the save names the first box on
+    // the page and takes the user there.
+    void theFirstLongBoxOnThePageIsNamed()
+    {
+        testing::impostaTesta(Persona, "Telefono", QString(16, '1'));
+        testing::impostaTesta(Persona, "Email", QString(111, 'E'));
+        m_ui->expectModalShown(Passi{[&](QWidget *form) {
+            attiva(form);
+            digita(form, pages::frontespizio::casella(20), "anna");
+            tab();
+            m_ui->expectMessage("Casella 11 (Telefono)");
+            memorizza(form);
+            QVERIFY(inPrimoPiano(form, pages::frontespizio::casella(11)));
+            m_ui->expectMessage(uscita, platform::vbNo);
+            QVERIFY(chiudiFinestra(form));
+        }});
+        apri("frontespizio", Persona);
+        QCOMPARE(archivio("770Testa", "rapLegaNome", Persona).toString(), QString());
+    }
+
+    // A click into a box that Tab entered keeps its whole text selected: what is typed replaces
+    // it, as after a click that enters the box.
+    void aClickAfterTabKeepsTheSelection_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("amount") << "txtInputRegioniST14(2)" << "txtInputRegioniST14(6)"
+                                << "1234.5" << "ST014006" << 1234.5;
+        QTest::newRow("region code") << "txtInputRegioniST14(11)" << "txtInputRegioniST14(13)"
+                                     << "99" << "ST014013" << 99.0;
+    }
+    void aClickAfterTabKeepsTheSelection()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, box);
+        QFETCH(QString, keys);
+        QFETCH(QString, column);
+        QFETCH(double, stored);
+        m_ui->expectMessage(domanda1, platform::vbYes);
+        m_ui->expectMessage(domanda2, platform::vbYes);
+        m_ui->expectMessage(completata);
+        m_ui->expectModalShown(Passi{[&](QWidget *form) {
+            attiva(form);
+            clic(casella(form, from));
+            tab();
+            pages::InputBox *target = casella(form, box);
+            QCOMPARE(QApplication::focusWidget(), target);
+            QVERIFY(!target->text().isEmpty());
+            QCOMPARE(target->selectedText(), target->text());
+            clic(target);
+            QCOMPARE(target->selectedText(), target->text());
+            QTest::keyClicks(target, keys);
+            QCOMPARE(target->text(), QString(keys).replace('.', ','));
+            tab();
+            memorizza(form);
+        }});
+        apri("regioni", Persona);
+        QCOMPARE(archivio("770STregioni", column, Persona, 1).toDouble(), stored);
+    }
+
+    // After a refusal the refused box has the focus, on its tab, its text selected: what is
+    // typed next goes into it, not one box along.
+    void afterARefusalTheBoxHasTheFocus()
+    {
+        m_ui->expectModalShown(Passi{[&](QWidget *form) {
+            attiva(form);
+            auto *tabs = form->findChild<QTabWidget *>("SSTab1");
+            tabs->setCurrentIndex(1);
+            digita(form, "txtInputSY16(12)", "12.5");
+            tab();
+            tabs->setCurrentIndex(0);
+            clic(casella(form, "txtInputSY2(2)"));
+            m_ui->expectMessage("Importo non valido nel rigo SY16 colonna 12!");
+            memorizza(form);
+            QCOMPARE(tabs->currentIndex(), 1);
+            QVERIFY(inPrimoPiano(form, "txtInputSY16(12)"));
+            m_ui->expectMessage(uscita, platform::vbNo);
+            QVERIFY(chiudiFinestra(form));
+        }});
+        apri("sy", Ditta);
+
+        m_ui->expectMessage("La data inserita (31022016) non è valida.");
+        m_ui->expectMessage(domanda1, platform::vbYes);
+        m_ui->expectMessage(domanda2, platform::vbYes);
+        m_ui->expectMessage(completata);
+        m_ui->expectModalShown(Passi{[&](QWidget *form) {
+            attiva(form);
+            auto *data = form->findChild<pages::DatePicker *>("dtpDataST2(14)");
+            clic(data->campoData());
+            QTest::keyClicks(data->campoData(), "31022016");
+            tab();
+            QCOMPARE(QApplication::focusWidget(), data->campoData());
+            QCOMPARE(data->campoData()->selectedText(), data->campoData()->text());
+            QTest::keyClicks(QApplication::focusWidget(), "15032016");
+            tab();
+            memorizza(form);
+        }});
+        apri("erario", Persona);
+        QCOMPARE(archivio("770STerario", "ST002014", Persona, 1).toString(), "15032016");
+    }
+
+private:
+    void apri(const QString &editor, qint32 chiave)
+    {
+        if (editor == "frontespizio") {
+            pages::frontespizio::frmPagFrontespizio form;
+            pages::apriPagina("NOME", "CF", chiave, form, "Frontespizio", nullptr, 0);
+            return;
+        }
+        QComboBox moduli;
+        testing::riempiListaModuli(moduli, {1});
+        moduli.setCurrentIndex(0);
+        std::unique_ptr<PageEditor> form;
+        if (editor == "sy")
+            form = std::make_unique<pages::frmPagSY>();
+        else if (editor == "sx")
+            form = std::make_unique<pages::sx::frmPagSX>();
+        else if (editor == "erario")
+            form = std::make_unique<pages::PaymentLinesEditor>(pages::descrizioneSTErario());
+        else
+            form = std::make_unique<pages::PaymentLinesEditor>(pages::descrizioneSTRegioni());
+        pages::apriPagina("NOME", "CF", chiave, *form, "Quadro", &moduli, 1);
+    }
+
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<testing::ScriptedUi> m_ui;
+};
+
+TELVARO_TEST(TestTenutaDigitazione)
+#include "tst_tenutadigitazione.moc"
