@@ -3,7 +3,6 @@
 #include "core/values.h"
 #include "declaration/lookups.h"
 #include "platform/cp1252.h"
-#include "platform/ui.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -73,6 +72,28 @@ std::optional<QString> testoImporto(double value)
     return testo;
 }
 
+namespace {
+
+// A value the archive holds as a number, of whatever width.
+bool numerico(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 double importoCella(const QVariant &value, const QString &chi, const QString &cella)
 {
     const auto rifiuta = [&](const QString &letto) -> double {
@@ -85,18 +106,9 @@ double importoCella(const QVariant &value, const QString &chi, const QString &ce
     if (value.isNull() || !value.isValid())
         return 0;
     double numero = 0;
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    if (numerico(value)) {
         numero = value.toDouble();
-        break;
-    case QMetaType::QString: {
+    } else if (value.typeId() == QMetaType::QString) {
         const QString testo = value.toString();
         if (testo.trimmed().isEmpty())
             return 0;
@@ -104,9 +116,7 @@ double importoCella(const QVariant &value, const QString &chi, const QString &ce
         if (!letto)
             return rifiuta(testo.trimmed());
         numero = *letto;
-        break;
-    }
-    default:
+    } else {
         return rifiuta(QStringLiteral("(dato binario)"));
     }
     if (!testoImporto(numero)) // shown with every digit it has, as no 15 digits would show it
@@ -163,16 +173,9 @@ QString testoValore(const QVariant &value)
 {
     if (value.isNull() || !value.isValid())
         return QString();
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    if (numerico(value))
         return testoNumero(value.toDouble());
+    switch (value.typeId()) {
     case QMetaType::QDate:
         return core::values::shortDate(value.toDate());
     case QMetaType::QDateTime:
@@ -316,10 +319,11 @@ QByteArray recordVuoto(char tipo)
 std::optional<Campo> cercaCampoLettura(const QString &tipoRecord, const QString &nomeCampo)
 {
     const QString tipo = tipoRecord.trimmed();
-    if (tipo != QLatin1String("A") && tipo != QLatin1String("B") && tipo != QLatin1String("D")) {
-        platform::msgBox(QStringLiteral("Tipo record non permesso!"), platform::vbCritical);
-        return std::nullopt;
-    }
+    // Only the program's own readers name a record type: a wrong one is a fault to report where
+    // the user's command catches it, not a question for the user here.
+    if (tipo != QLatin1String("A") && tipo != QLatin1String("B") && tipo != QLatin1String("D"))
+        throw core::errors::AppError(core::errors::Unspecified,
+                                     QStringLiteral("Tipo record non permesso!"));
     const auto campo = cercaCampo(*tracciatoDi(tipo), nomeCampo.trimmed());
     if (!campo)
         throw core::errors::AppError(

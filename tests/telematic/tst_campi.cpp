@@ -300,10 +300,13 @@ private slots:
         QCOMPARE(declaration::supply::leggiCampo770(" B ", "Tiporecord", QStringLiteral("B")),
                  QStringLiteral("B"));
 
-        ui.expectMessage(QStringLiteral("Tipo record non permesso!"));
-        QCOMPARE(declaration::supply::leggiCampo770("Z", "NurecB", riga), QString());
-        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(ui.messages.first().style, 16);
+        try {
+            declaration::supply::leggiCampo770("Z", "NurecB", riga);
+            QFAIL("record Z is not read by field");
+        } catch (const core::errors::AppError &e) {
+            QCOMPARE(e.description(), QStringLiteral("Tipo record non permesso!"));
+        }
+        QVERIFY(ui.messages.isEmpty());
         try {
             declaration::supply::leggiCampo770("B", "Nessuno", riga);
             QFAIL("a name that the layout lacks must not read as a field");
