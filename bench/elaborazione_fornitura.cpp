@@ -47,23 +47,11 @@ SceltaFornitura sceltaDi(const QList<QStringList> &elenco, const QString &cartel
     return scelta;
 }
 
-QString presente(const QString &tabella)
-{
-    return "EXISTS (SELECT 1 FROM [" + tabella + "] p WHERE p.[Key770] = t.[Key770])";
-}
-
 long long pavimentoLista(sqlite3 *db)
 {
     testing::Istruzione conta(db, "SELECT COUNT(*) FROM [" + core::columns::Testa + "]");
-    testing::Istruzione righe(
-        db, "SELECT t.[Key770], " + presente(core::columns::STErario) + ", " +
-                presente(core::columns::STRegioni) + ", " + presente(core::columns::SVComuni) +
-                ", " + presente(core::columns::SX) +
-                ", t.[CodFiscDichiarante], t.[NumInvio], t.[Denominazione], t.[Cognome], "
-                "t.[Nome] FROM [" +
-                core::columns::Testa + "] t WHERE NOT EXISTS (SELECT 1 FROM [" +
-                core::columns::TelematicoDettaglio +
-                "] d WHERE d.[Key770] = t.[Key770]) ORDER BY t.[Key770]");
+    // The program's own query: the floor does the same read through the C API.
+    testing::Istruzione righe(db, declaration::supply::sqlDaElaborare());
     testing::Istruzione contatti(db, "SELECT [cditta], [Cellula], [email] FROM [" +
                                          core::columns::Ditte + "]");
     return conta.esegui() + righe.esegui() + contatti.esegui();

@@ -141,10 +141,7 @@ void aggiornaStruttura()
     for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
          ++quadro)
         passo(QStringLiteral("empty modules"), [quadro] {
-            QStringList avvisi;
-            declaration::checks::eliminaModuliVuoti(quadro, &avvisi);
-            for (const QString &avviso : std::as_const(avvisi))
-                platform::msgBox(avviso, platform::vbExclamation);
+            declaration::checks::eliminaModuliVuoti(quadro, declaration::Domande{platform::chiedi});
         });
     passo(QStringLiteral("module renumbering"), [] { declaration::checks::rinumeraModuli(); });
     passo(QStringLiteral("payment dates"), [] {

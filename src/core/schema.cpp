@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -95,18 +96,23 @@ const QStringList &reportTables()
 
 QList<QPair<QString, QString>> mainColumns(const QString &table)
 {
-    static const QRegularExpression column(
-        QStringLiteral("^\\s*\\[([^\\]]+)\\]\\s+([A-Za-z]+(\\(\\d+\\))?)"));
-    QList<QPair<QString, QString>> columns;
-    for (const QString &statement : statements(Database::Main)) {
-        if (createdTable(statement).compare(table, Qt::CaseInsensitive) != 0)
-            continue;
-        const QStringList lines = statement.split('\n');
-        for (qsizetype i = 1; i < lines.size(); ++i)
-            if (const auto match = column.match(lines.at(i)); match.hasMatch())
-                columns.append({match.captured(1), match.captured(2)});
-    }
-    return columns;
+    // The schema is read once per run, not once for every table asked about.
+    static const QHash<QString, QList<QPair<QString, QString>>> byTable = [] {
+        static const QRegularExpression column(
+            QStringLiteral("^\\s*\\[([^\\]]+)\\]\\s+([A-Za-z]+(\\(\\d+\\))?)"));
+        QHash<QString, QList<QPair<QString, QString>>> columns;
+        for (const QString &statement : statements(Database::Main)) {
+            const QString name = createdTable(statement).toLower();
+            if (name.isEmpty())
+                continue;
+            const QStringList lines = statement.split('\n');
+            for (qsizetype i = 1; i < lines.size(); ++i)
+                if (const auto match = column.match(lines.at(i)); match.hasMatch())
+                    columns[name].append({match.captured(1), match.captured(2)});
+        }
+        return columns;
+    }();
+    return byTable.value(table.toLower());
 }
 
 QStringList statements(Database kind)

@@ -37,6 +37,25 @@ QStringList rigaVuota()
     return riga;
 }
 
+} // namespace
+
+QString sqlDaElaborare()
+{
+    const auto presente = [](const QString &tabella) {
+        return "EXISTS (SELECT 1 FROM [" + tabella + "] p WHERE p.[Key770] = t.[Key770])";
+    };
+    return "SELECT t.[Key770], " + presente(core::columns::STErario) + ", " +
+           presente(core::columns::STRegioni) + ", " + presente(core::columns::SVComuni) + ", " +
+           presente(core::columns::SX) +
+           ", t.[CodFiscDichiarante], t.[NumInvio], t.[Denominazione], t.[Cognome], t.[Nome] "
+           "FROM [" +
+           core::columns::Testa + "] t WHERE NOT EXISTS (SELECT 1 FROM [" +
+           core::columns::TelematicoDettaglio +
+           "] d WHERE d.[Key770] = t.[Key770]) ORDER BY t.[Key770]";
+}
+
+namespace {
+
 QList<QStringList> daElaborare(const Domande &domande, const std::function<void(int)> &conteggio)
 {
     QList<QStringList> righe;
@@ -48,19 +67,8 @@ QList<QStringList> daElaborare(const Domande &domande, const std::function<void(
     // The lookups of one fill share one read transaction: the file lock is taken once, not once
     // for each of them.
     const core::db::ReadTransaction lettura(cn);
-    auto presente = [](const QString &tabella) {
-        return "EXISTS (SELECT 1 FROM [" + tabella + "] p WHERE p.[Key770] = t.[Key770])";
-    };
     // The firm's own columns come with its row: no lookup per firm.
-    QSqlQuery q = core::db::exec(
-        cn, "SELECT t.[Key770], " + presente(core::columns::STErario) + ", " +
-                presente(core::columns::STRegioni) + ", " + presente(core::columns::SVComuni) +
-                ", " + presente(core::columns::SX) +
-                ", t.[CodFiscDichiarante], t.[NumInvio], t.[Denominazione], t.[Cognome], "
-                "t.[Nome] FROM [" +
-                core::columns::Testa + "] t WHERE NOT EXISTS (SELECT 1 FROM [" +
-                core::columns::TelematicoDettaglio +
-                "] d WHERE d.[Key770] = t.[Key770]) ORDER BY t.[Key770]");
+    QSqlQuery q = core::db::exec(cn, sqlDaElaborare());
     while (q.next()) {
         const qint32 key = q.value(0).toInt();
         QStringList riga = rigaVuota();

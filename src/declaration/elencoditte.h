@@ -52,6 +52,10 @@ enum ColonnaDitte {
 QList<QStringList> caricaditte(int filtro, const Domande &domande,
                                const std::function<void(int)> &conteggio = {});
 
+// The query of filter 0: each declaration in no supply with its firm's columns and whether it
+// has ST Erario, ST Regioni, SV and SX rows, by key.
+QString sqlDaElaborare();
+
 // Sorts rows on the firm's name, letter case significant; equal names keep their order.
 void ordinaPerNome(QList<QStringList> &righe);
 

@@ -4,7 +4,6 @@
 #include "core/db.h"
 #include "core/globals.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <QSettings>
 

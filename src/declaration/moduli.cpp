@@ -118,6 +118,15 @@ bool eliminaModuliVuoti(int quadro, QStringList *avvisi)
     }
 }
 
+bool eliminaModuliVuoti(int quadro, const Domande &domande)
+{
+    QStringList avvisi;
+    const bool eliminati = eliminaModuliVuoti(quadro, &avvisi);
+    for (const QString &avviso : std::as_const(avvisi))
+        domande.avvisa(avviso, platform::vbExclamation);
+    return eliminati;
+}
+
 bool cancellaModulo(qint32 key, int modulo, const QString &tabella, const Domande &domande)
 {
     try {

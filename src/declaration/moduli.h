@@ -18,6 +18,8 @@ namespace declaration::checks {
 // modules were purged; False when none was empty, for SY or another index, and after a failure
 // (nothing deleted, no message).
 bool eliminaModuliVuoti(int quadro, QStringList *avvisi = nullptr);
+// The same, telling its warnings to `domande` once the purge has ended.
+bool eliminaModuliVuoti(int quadro, const Domande &domande);
 
 // Deletes module `modulo` of the declaration from `tabella` (a prospetto name of TabelleDB, as
 // "770SX") after two confirmations; refuses a declaration already processed into a supply. A

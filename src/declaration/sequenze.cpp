@@ -285,21 +285,21 @@ private:
 bool ricostruisciNotando(const Sequenza &sequenza, Ricostruzione *ricostruzione, qint32 key,
                          QString &errore, const QList<QVariantList> *lette = nullptr)
 {
-    try {
-        if (ricostruzione && lette) {
-            ricostruzione->ricostruisci(key, *lette);
-        } else if (ricostruzione) {
-            ricostruzione->ricostruisci(key);
-        } else {
-            Ricostruzione propria(sequenza.prospetto);
-            propria.ricostruisci(key);
-        }
-        return true;
-    } catch (const std::exception &error) {
-        errore = QStringLiteral("Errore in ") + QLatin1String(sequenza.nome) + ' ' +
-                 core::errors::numeroEDescrizione(error, QStringLiteral(" - "));
-        return false;
-    }
+    return core::errors::eseguiMostrando(
+        [&] {
+            if (ricostruzione && lette) {
+                ricostruzione->ricostruisci(key, *lette);
+            } else if (ricostruzione) {
+                ricostruzione->ricostruisci(key);
+            } else {
+                Ricostruzione propria(sequenza.prospetto);
+                propria.ricostruisci(key);
+            }
+        },
+        [&](const std::exception &error) {
+            errore = QStringLiteral("Errore in ") + QLatin1String(sequenza.nome) + ' ' +
+                     core::errors::numeroEDescrizione(error, QStringLiteral(" - "));
+        });
 }
 
 bool compattaDichiarazione(const Sequenza &sequenza, qint32 key, bool ripristina,

@@ -224,11 +224,6 @@ Transfer httpGetInto(const QString &url, Sink &sink)
 
 } // namespace
 
-int textDeadline()
-{
-    return deadline();
-}
-
 void setTextDeadline(int milliseconds)
 {
     deadline() = milliseconds;

@@ -30,9 +30,9 @@ using TransferProgress = std::function<void(qint64 done, qint64 total)>;
 constexpr qint64 kMaxTextBytes = 2 * 1024 * 1024;
 constexpr qint64 kMaxPackageBytes = 256 * 1024 * 1024;
 
-// The whole time a download of a site text (up to kMaxTextBytes) may take, connection included,
-// in milliseconds: a site that answers slowly, however steadily, cannot hold the program longer.
-int textDeadline();
+// Sets the whole time a download of a site text (up to kMaxTextBytes) may take, connection
+// included, in milliseconds: a site that answers slowly, however steadily, cannot hold the program
+// longer.
 void setTextDeadline(int milliseconds);
 
 // GET with "Range: bytes=0-". The body counts only with status 200 or 206, a Content-Length

@@ -23,7 +23,6 @@
 #include <QUrl>
 #include <QWindow>
 
-#include <cstdlib>
 #include <memory>
 
 namespace platform {

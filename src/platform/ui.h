@@ -7,7 +7,6 @@
 #include <QStringList>
 #include <Qt>
 
-#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 

@@ -160,11 +160,6 @@ QMap<QString, qint64> contaRighe(const QString &path, const QStringList &tables)
     return righe(Connessione(path, kApri), tables);
 }
 
-void compattaDatabase(const QString &source, const QString &target)
-{
-    compatta(Connessione(source, kApri), target);
-}
-
 struct ArchivioBloccato::Dati
 {
     explicit Dati(const QString &path)

@@ -19,8 +19,6 @@ enum NumeroErrore { DatabaseInUso = 3196, DatabaseEsclusivo = 3356 };
 QString controllaIntegrita(const QString &path);
 // The row count of each of `tables`, by name.
 QMap<QString, qint64> contaRighe(const QString &path, const QStringList &tables);
-// A compacted copy of `source` as the new file `target` (VACUUM INTO).
-void compattaDatabase(const QString &source, const QString &target);
 // The archive held under SQLite's own exclusive lock for as long as the object lives: no
 // connection of any program reads or commits meanwhile. Taking it waits at most
 // core::attesaArchivio(), then throws 3196. The archive's work of the backup runs through it.
@@ -34,7 +32,7 @@ public:
 
     QString controllaIntegrita() const;
     QMap<QString, qint64> contaRighe(const QStringList &tables) const;
-    void compatta(const QString &target) const; // as compattaDatabase
+    void compatta(const QString &target) const; // a compacted copy as the new file (VACUUM INTO)
 
 private:
     struct Dati;

@@ -52,7 +52,7 @@ QString statoConnessione();
 // Fetches the FTP account from the site into memory.
 void leggiDatiFTP();
 
-// True once a site text missed its deadline (platform::textDeadline): the rest of the run
+// True once a site text missed its deadline (platform::setTextDeadline): the rest of the run
 // fetches no more texts from the site and goes on as offline. `nuovoAvvio` forgets it, with the
 // account, as a new start would.
 bool sitoFuoriLinea();

@@ -37,15 +37,6 @@ const QString uscita = QStringLiteral("Sono state fatte modifiche ai dati della 
                                       "Vuoi memorizzare?");
 constexpr qint32 Persona = 20;
 
-QVariant cella(const QString &table, const QString &column, qint32 key, int modulo = 0)
-{
-    return core::db::scalar(
-        core::cnArchivio(),
-        QStringLiteral("SELECT [%1] FROM [%2] WHERE [Key770] = ?%3")
-            .arg(column, table, modulo ? QStringLiteral(" AND [Modulo] = ?") : ""),
-        modulo ? QVariantList{key, modulo} : QVariantList{key});
-}
-
 // The control that takes what is typed: a picker's date box, or the box itself.
 QWidget *bersaglio(PageEditor *form, const QString &name)
 {
@@ -85,6 +76,8 @@ void digita(PageEditor *form, const QString &name, const QString &from, const QS
 }
 
 } // namespace
+
+using testing::cella;
 
 // What the user types, entering a box by a click or by Tab, leaving it and saving, against
 // what the archive then holds.

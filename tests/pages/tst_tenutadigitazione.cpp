@@ -13,6 +13,7 @@
 #include "pages/st_regioni/frmpagstregioni.h"
 #include "pages/sx/frmpagsx.h"
 #include "pages/sy/frmpagsy.h"
+#include "support/archivioprova.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
@@ -42,17 +43,6 @@ const QString completata = QStringLiteral("Memorizzazione completata!");
 const QString annullata = QStringLiteral("Memorizzazione annullata!");
 const QString uscita =
     QStringLiteral("Sono state fatte modifiche ai dati della maschera. Vuoi memorizzare?");
-
-QVariant archivio(const QString &tabella, const QString &colonna, qint32 key, int modulo = 0)
-{
-    QString sql = "SELECT [" + colonna + "] FROM [" + tabella + "] WHERE [Key770] = ?";
-    QVariantList args{key};
-    if (modulo > 0) {
-        sql += " AND [Modulo] = ?";
-        args << modulo;
-    }
-    return core::db::scalar(core::cnArchivio(), sql, args);
-}
 
 pages::InputBox *casella(QWidget *form, const QString &nome)
 {
@@ -187,7 +177,7 @@ private slots:
         const qint32 chiave = Persona;
         const bool modulo = editor == "regioni";
         const QString tabella = modulo ? "770STregioni" : "770Testa";
-        const QVariant prima = archivio(tabella, column, chiave, modulo ? 1 : 0);
+        const QVariant prima = testing::cella(tabella, column, chiave, modulo ? 1 : 0);
         m_ui->expectModalShown(Passi{
             [&](QWidget *form) {
                 attiva(form);
@@ -222,7 +212,7 @@ private slots:
         });
         apri(editor, chiave);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
-        QCOMPARE(archivio(tabella, column, chiave, modulo ? 1 : 0), prima);
+        QCOMPARE(testing::cella(tabella, column, chiave, modulo ? 1 : 0), prima);
     }
 
     // The save button on the compact layout, where it is the only way out: a save declined at
@@ -277,8 +267,8 @@ private slots:
             },
         });
         apri("erario", Persona);
-        QCOMPARE(archivio("770STerario", "ST002002", Persona, 1).toDouble(), 75.0);
-        QCOMPARE(archivio("770STerario", "ST002008", Persona, 1).toDouble(), 3.0);
+        QCOMPARE(testing::cella("770STerario", "ST002002", Persona, 1).toDouble(), 75.0);
+        QCOMPARE(testing::cella("770STerario", "ST002008", Persona, 1).toDouble(), 3.0);
     }
 
     // However a text gets into an amount box, it holds only what typing could give: a sign
@@ -320,7 +310,7 @@ private slots:
         QFETCH(QVariant, stored);
         const qint32 chiave = editor == "sx" ? Ditta : Persona;
         const QString tabella = editor == "sx" ? "770SX" : "770STregioni";
-        const bool cambia = archivio(tabella, column, chiave, 1) != stored;
+        const bool cambia = testing::cella(tabella, column, chiave, 1) != stored;
         if (cambia || editor == "sx") { // SX saves also when nothing changed
             m_ui->expectMessage(domanda1, platform::vbYes);
             m_ui->expectMessage(domanda2, platform::vbYes);
@@ -356,7 +346,7 @@ private slots:
             QVERIFY(!form->isVisible());
         }});
         apri(editor, chiave);
-        QCOMPARE(archivio(tabella, column, chiave, 1), stored);
+        QCOMPARE(testing::cella(tabella, column, chiave, 1), stored);
     }
 
     // A signed amount that is already in the archive (from before the boxes refused it) is
@@ -378,8 +368,8 @@ private slots:
             QVERIFY(chiudiFinestra(form));
         }});
         apri("regioni", Persona);
-        QCOMPARE(archivio("770STregioni", "ST014008", Persona, 1).toDouble(), -50.0);
-        QCOMPARE(archivio("770STregioni", "ST014002", Persona, 1).toDouble(), 0.0);
+        QCOMPARE(testing::cella("770STregioni", "ST014008", Persona, 1).toDouble(), -50.0);
+        QCOMPARE(testing::cella("770STregioni", "ST014002", Persona, 1).toDouble(), 0.0);
     }
 
     // The front page's small number boxes take a whole number of their range, blanks around it
@@ -431,7 +421,7 @@ private slots:
             QVERIFY(chiudiFinestra(form));
         }});
         apri("frontespizio", Persona);
-        QCOMPARE(archivio("770Testa", column, Persona).toInt(), stored);
+        QCOMPARE(testing::cella("770Testa", column, Persona).toInt(), stored);
     }
 
     // No box takes more characters than its column holds (a person's surname 24, a company's
@@ -488,7 +478,7 @@ private slots:
             QVERIFY(chiudiFinestra(form));
         }});
         apri("frontespizio", Persona);
-        QCOMPARE(archivio("770Testa", "rapLegaNome", Persona).toString(), QString());
+        QCOMPARE(testing::cella("770Testa", "rapLegaNome", Persona).toString(), QString());
     }
 
     // A click into a box that Tab entered keeps its whole text selected: what is typed replaces
@@ -531,7 +521,7 @@ private slots:
             memorizza(form);
         }});
         apri("regioni", Persona);
-        QCOMPARE(archivio("770STregioni", column, Persona, 1).toDouble(), stored);
+        QCOMPARE(testing::cella("770STregioni", column, Persona, 1).toDouble(), stored);
     }
 
     // After a refusal the refused box has the focus, on its tab, its text selected: what is
@@ -572,7 +562,7 @@ private slots:
             memorizza(form);
         }});
         apri("erario", Persona);
-        QCOMPARE(archivio("770STerario", "ST002014", Persona, 1).toString(), "15032016");
+        QCOMPARE(testing::cella("770STerario", "ST002014", Persona, 1).toString(), "15032016");
     }
 
 private:

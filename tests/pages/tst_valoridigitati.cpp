@@ -14,6 +14,7 @@
 #include "pages/sv/frmpagsv.h"
 #include "pages/sx/frmpagsx.h"
 #include "pages/sy/frmpagsy.h"
+#include "support/archivioprova.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
@@ -38,17 +39,6 @@ const QString completata = QStringLiteral("Memorizzazione completata!");
 // Asked when the window closes on typing that was not stored.
 const QString domandaUscita =
     QStringLiteral("Sono state fatte modifiche ai dati della maschera. Vuoi memorizzare?");
-
-QVariant archivio(const QString &tabella, const QString &colonna, qint32 key, int modulo)
-{
-    QString sql = "SELECT [" + colonna + "] FROM [" + tabella + "] WHERE [Key770] = ?";
-    QVariantList args{key};
-    if (modulo > 0) {
-        sql += " AND [Modulo] = ?";
-        args << modulo;
-    }
-    return core::db::scalar(core::cnArchivio(), sql, args);
-}
 
 // What a person does: clicks into the box, empties it, types, leaves it with Tab and clicks
 // the save button.
@@ -204,10 +194,10 @@ private slots:
             QCOMPARE(m_ui->messages.size(), 2);
             QCOMPARE(m_ui->messages.first().style, 48);
         }
-        const QVariant valore = archivio(tabella, colonna, chiave, 1);
+        const QVariant valore = testing::cella(tabella, colonna, chiave, 1);
         QVERIFY(!valore.isNull());
         QCOMPARE(valore.toDouble(), archiviato);
-        QCOMPARE(archivio(tabella, "Creaz", chiave, 1).toString() == "M", rifiuto.isEmpty());
+        QCOMPARE(testing::cella(tabella, "Creaz", chiave, 1).toString() == "M", rifiuto.isEmpty());
     }
 
     // A period typed into the mask of an empty line: six digits, the line kept by the rebuild.
@@ -219,8 +209,8 @@ private slots:
         apriModulo("erario", [](PageEditor *form) {
             digitaEMemorizza(form, "mskInputErarioST3(1)", "072016");
         });
-        QCOMPARE(archivio("770STerario", "ST002001", Persona, 1).toString(), "052016");
-        QCOMPARE(archivio("770STerario", "ST003001", Persona, 1).toString(), "072016");
+        QCOMPARE(testing::cella("770STerario", "ST002001", Persona, 1).toString(), "052016");
+        QCOMPARE(testing::cella("770STerario", "ST003001", Persona, 1).toString(), "072016");
     }
 
     // An SX box that is no amount is refused before the check asks anything or rewrites a box.
@@ -238,7 +228,7 @@ private slots:
             QCOMPARE(form->findChild<pages::InputBox *>("txtInputSX4(3)")->text(), "0,00");
         });
         QCOMPARE(m_ui->messages.size(), 2);
-        QCOMPARE(archivio("770SX", "SX004006", Ditta, 1).toDouble(), 40.0);
+        QCOMPARE(testing::cella("770SX", "SX004006", Ditta, 1).toDouble(), 40.0);
     }
 
     // The front page: what a box stores when typed, and the empty text (never Null) of every
@@ -277,18 +267,18 @@ private slots:
         });
         pages::frontespizio::frmPagFrontespizio editor;
         pages::apriPagina("NOME", "CF", chiave, editor, "Frontespizio", nullptr, 0);
-        QCOMPARE(archivio("770Testa", colonna, chiave, 0).toString(), archiviato);
+        QCOMPARE(testing::cella("770Testa", colonna, chiave, 0).toString(), archiviato);
         const QStringList vuote =
             chiave == Persona
                 ? QStringList{"Denominazione", "dataimpegno",  "firmaInca",
                               "firmaConform",  "gruppo1Firma", "Casellaattesta"}
                 : QStringList{"Cognome", "Nome", "ComuneNasc", "ProvNasc", "Sesso", "dataimpegno"};
         for (const QString &vuota : vuote) {
-            const QVariant valore = archivio("770Testa", vuota, chiave, 0);
+            const QVariant valore = testing::cella("770Testa", vuota, chiave, 0);
             QVERIFY2(!valore.isNull(), qPrintable(vuota + " is Null"));
             QCOMPARE(valore.toString(), QString());
         }
-        QVERIFY(archivio("770Testa", "DataNasc", chiave, 0).isNull());
+        QVERIFY(testing::cella("770Testa", "DataNasc", chiave, 0).isNull());
     }
 
 private:

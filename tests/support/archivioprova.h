@@ -3,6 +3,8 @@
 #include "lib/programfolder.h"
 #include "support/scripted_ui.h"
 
+#include <QVariant>
+
 #include <memory>
 
 namespace testing {
@@ -22,5 +24,9 @@ private:
     std::unique_ptr<testing::ScriptedUi> m_ui;
     std::unique_ptr<ProgramFolder> m_folder;
 };
+
+// One cell of the open archive (cnArchivio): the declaration's row of `tabella`, of its module
+// when `modulo` is above 0.
+QVariant cella(const QString &tabella, const QString &colonna, qint32 key, int modulo = 0);
 
 } // namespace testing

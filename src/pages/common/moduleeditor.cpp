@@ -172,10 +172,8 @@ void ModuleEditor::memorizzaClick()
 
 void ModuleEditor::allUscita(bool)
 {
-    QStringList avvisi;
-    declaration::checks::eliminaModuliVuoti(setup().prospetto, &avvisi);
-    for (const QString &avviso : std::as_const(avvisi))
-        platform::msgBox(avviso, platform::vbExclamation);
+    declaration::checks::eliminaModuliVuoti(setup().prospetto,
+                                            declaration::Domande{platform::chiedi});
 }
 
 } // namespace pages

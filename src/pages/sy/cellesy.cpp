@@ -272,7 +272,7 @@ bool codiceNumerico(const QString &column)
 // reads them.
 QVariant valoreSalvato(const PageBox &box, const QString &text)
 {
-    if (codiceFiscale(box.column))
+    if (core::columns::fiscalCodeCell(box.column))
         return valoreDaTesto(box, text.trimmed().toUpper());
     if (codiceNumerico(box.column)) {
         static const QRegularExpression cifre(QStringLiteral("^[0-9]+$"));
@@ -293,15 +293,6 @@ QVariant valoreSalvato(const PageBox &box, const QString &text)
 }
 
 } // namespace
-
-bool codiceFiscale(const QString &column)
-{
-    const int line = column.mid(2, 3).toInt();
-    const int col = column.mid(5, 3).toInt();
-    if (!column.startsWith(QLatin1String("SY")) || line < 1 || line > 15)
-        return false;
-    return col == 1 || (line >= 7 && line <= 11 && col == 2);
-}
 
 QList<PageDescription> pagineSY()
 {

@@ -13,10 +13,6 @@ namespace pages::sy {
 // Page 1 (lines SY1 to SY15) and page 2 (lines SY16 to SY20).
 QList<PageDescription> pagineSY();
 
-// True for the cells of fiscal codes (SY001001, column 1 of lines SY2 to SY15, column 2 of lines
-// SY7 to SY11): upper-cased and without blanks as typed, stored trimmed and upper-cased.
-bool codiceFiscale(const QString &column);
-
 // The two sex boxes of a line of page 2 ("txtInputSY16M(3)", "txtInputSY16F(3)").
 QString casellaMaschio(int line);
 QString casellaFemmina(int line);

@@ -24,7 +24,7 @@ frmPagSY::frmPagSY(QWidget *parent)
     // A fiscal code is typed in capitals, and no blank takes one of its 16 characters.
     for (const PageDescription &page : setup().pages)
         for (const PageBox &box : page.boxes)
-            if (sy::codiceFiscale(box.column))
+            if (core::columns::fiscalCodeCell(box.column))
                 core::filtroMaiuscole(qobject_cast<QLineEdit *>(controllo(box.name())), true);
 }
 
