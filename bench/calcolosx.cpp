@@ -30,6 +30,11 @@ public:
     {
         return ++domande % 2 == 0 ? platform::vbYes : platform::vbNo;
     }
+    // Every question answered for its own firm: the offer of the same answer is never taken.
+    platform::Risposta chiedi(const platform::Domanda &) override
+    {
+        return {msgBox({}, 0, {}), false};
+    }
 };
 
 // The floor, with SQLite's C API: the rows and columns that the computation reads (the four
@@ -93,7 +98,9 @@ int main(int argc, char **argv)
             [&] {
                 testing::ripristinaArchivio(folder, generated);
                 Risponditore ui;
-                const double ms = testing::milliseconds([] { declaration::sx::calcolaSX(0, declaration::Domande{platform::chiedi}); });
+                const double ms = testing::milliseconds([] {
+                    declaration::sx::calcolaSX(0, declaration::Domande{platform::chiedi});
+                });
                 questions = ui.domande;
                 return ms;
             },
