@@ -1,8 +1,10 @@
 // stampa770 [N] [--seed S] [--runs R]: the whole declaration to PDF ("Stampa 770": the six report
 // copies and the export of the master template) for a declaration with 10 modules of every
 // prospetto, in a generated archive of N declarations (default 2000), in turn with its floor: the
-// same texts drawn on the same pages (each page's text, line by line, as the PDF holds it) into a
-// PDF without the archive, and its bytes written and synced as the program's PDF is.
+// same texts drawn on the same pages into a PDF without the archive, and its bytes written and
+// synced as the program's PDF is. The floor's texts are read back from the program's first PDF
+// before timing (pdftohtml): each text with its place, its size and weight of the same font, on
+// pages of the same size and number. It draws no box or shade: the floor is the texts alone.
 
 #include "core/database.h"
 #include "core/globals.h"
@@ -15,10 +17,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
-#include <QPdfDocument>
-#include <QPdfSelection>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QXmlStreamReader>
 
 #include <cstdio>
 #include <vector>
@@ -27,25 +31,92 @@ namespace {
 
 constexpr int moduli = 10;
 
+struct Testo
+{
+    QPointF linea; // the baseline's start
+    int carattere; // index into the fonts
+    QString testo;
+};
+
 struct Pagina
 {
     QSizeF punti;
-    QStringList righe;
+    std::vector<Testo> testi;
 };
 
-std::vector<Pagina> pagineDi(const QString &pdf)
+struct Disegno
 {
-    QPdfDocument documento;
-    if (documento.load(pdf) != QPdfDocument::Error::None)
-        throw std::runtime_error("the PDF could not be read");
+    std::vector<QFont> caratteri;
     std::vector<Pagina> pagine;
-    for (int i = 0; i < documento.pageCount(); ++i)
-        pagine.push_back({documento.pagePointSize(i),
-                          documento.getAllText(i).text().split('\n', Qt::SkipEmptyParts)});
-    return pagine;
+};
+
+// The program's font, as the renderer sets it up.
+QFont carattere(double punti, bool grassetto)
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    f.setPointSizeF(punti);
+    f.setBold(grassetto);
+    return f;
 }
 
-void disegna(const std::vector<Pagina> &pagine, const QString &path)
+// Every text of every page of the PDF, with its place, size and weight (poppler's XML).
+Disegno disegnoDi(const QString &pdf)
+{
+    QProcess pdftohtml;
+    pdftohtml.start(QStringLiteral("pdftohtml"),
+                    {QStringLiteral("-xml"), QStringLiteral("-i"), QStringLiteral("-q"),
+                     QStringLiteral("-nomerge"), QStringLiteral("-noroundcoord"),
+                     QStringLiteral("-stdout"), QStringLiteral("-zoom"), QStringLiteral("1"), pdf});
+    if (!pdftohtml.waitForFinished(60000) || pdftohtml.exitCode() != 0)
+        throw std::runtime_error("pdftohtml could not read the PDF");
+    QXmlStreamReader xml(pdftohtml.readAllStandardOutput());
+    Disegno disegno;
+    QHash<QString, int> dimensioni; // fontspec id -> size in points
+    QHash<QPair<int, bool>, int> indici;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        if (xml.name() == QLatin1String("page")) {
+            disegno.pagine.push_back({QSizeF(a.value(QLatin1String("width")).toDouble(),
+                                             a.value(QLatin1String("height")).toDouble()),
+                                      {}});
+        } else if (xml.name() == QLatin1String("fontspec")) {
+            dimensioni.insert(a.value(QLatin1String("id")).toString(),
+                              a.value(QLatin1String("size")).toInt());
+        } else if (xml.name() == QLatin1String("text") && !disegno.pagine.empty()) {
+            const int punti = dimensioni.value(a.value(QLatin1String("font")).toString(), 7);
+            const double alto = a.value(QLatin1String("top")).toDouble();
+            const double sinistra = a.value(QLatin1String("left")).toDouble();
+            bool grassetto = false;
+            QString testo;
+            while (!xml.atEnd()) {
+                const QXmlStreamReader::TokenType t = xml.readNext();
+                if (t == QXmlStreamReader::StartElement && xml.name() == QLatin1String("b"))
+                    grassetto = true;
+                else if (t == QXmlStreamReader::Characters)
+                    testo += xml.text();
+                else if (t == QXmlStreamReader::EndElement && xml.name() == QLatin1String("text"))
+                    break;
+            }
+            const auto chiave = qMakePair(punti, grassetto);
+            if (!indici.contains(chiave)) {
+                indici.insert(chiave, int(disegno.caratteri.size()));
+                disegno.caratteri.push_back(carattere(punti, grassetto));
+            }
+            const int indice = indici.value(chiave);
+            const double ascesa = QFontMetricsF(disegno.caratteri[size_t(indice)]).ascent();
+            disegno.pagine.back().testi.push_back(
+                {QPointF(sinistra, alto + ascesa), indice, testo});
+        }
+    }
+    if (xml.hasError() || disegno.pagine.empty())
+        throw std::runtime_error("the PDF's texts could not be read");
+    return disegno;
+}
+
+void disegna(const Disegno &disegno, const QString &path)
 {
     QByteArray contenuto;
     QBuffer buffer(&contenuto);
@@ -54,18 +125,20 @@ void disegna(const std::vector<Pagina> &pagine, const QString &path)
         QPdfWriter writer(&buffer);
         writer.setResolution(72);
         QPainter painter;
-        for (size_t i = 0; i < pagine.size(); ++i) {
-            const Pagina &pagina = pagine[i];
+        for (size_t i = 0; i < disegno.pagine.size(); ++i) {
+            const Pagina &pagina = disegno.pagine[i];
             writer.setPageSize(QPageSize(pagina.punti, QPageSize::Point));
             if (i == 0)
                 painter.begin(&writer);
             else
                 writer.newPage();
-            painter.setFont(QFont(QStringLiteral("Helvetica"), 7));
-            qreal y = 12;
-            for (const QString &riga : pagina.righe) {
-                painter.drawText(QPointF(12, y), riga);
-                y += 9;
+            int corrente = -1;
+            for (const Testo &t : pagina.testi) {
+                if (t.carattere != corrente) {
+                    painter.setFont(disegno.caratteri[size_t(t.carattere)]);
+                    corrente = t.carattere;
+                }
+                painter.drawText(t.linea, t.testo);
             }
         }
         painter.end();
@@ -97,25 +170,25 @@ int main(int argc, char **argv)
 
         std::printf("stampa770: %d declarations (seed %u), %d modules per prospetto\n",
                     arguments.count, arguments.seed, moduli);
-        std::vector<Pagina> pagine;
+        Disegno disegno;
         testing::alterna(
             "Stampa 770 (copies + PDF)", arguments.runs,
             [&] {
                 const double ms = testing::milliseconds([&] { printing::stampa770(key); });
-                if (pagine.empty())
-                    pagine = pagineDi(pdf);
+                if (disegno.pagine.empty())
+                    disegno = disegnoDi(pdf);
                 return ms;
             },
             [&] {
                 return testing::milliseconds(
-                    [&] { disegna(pagine, folder.file(QStringLiteral("grezzo.pdf"))); });
+                    [&] { disegna(disegno, folder.file(QStringLiteral("grezzo.pdf"))); });
             });
         if (!ui.unexpected.isEmpty() || ui.openedFolders.size() != arguments.runs) {
             std::fprintf(stderr, "stampa770: the print did not run as expected\n");
             return 1;
         }
         std::printf("  PDF %lld bytes, %lld pages\n", static_cast<long long>(QFileInfo(pdf).size()),
-                    static_cast<long long>(pagine.size()));
+                    static_cast<long long>(disegno.pagine.size()));
         if (qEnvironmentVariableIsSet("BENCH_KEEP"))
             QFile::copy(pdf, qEnvironmentVariable("BENCH_KEEP"));
     } catch (const std::exception &error) {
