@@ -27,14 +27,50 @@ const QString fontFamily = QStringLiteral("DejaVu Sans");
 const QColor shade(225, 225, 225);
 const QColor headShade(240, 240, 240);
 
+// The fonts of the print being drawn, each size and weight made once for the writer's
+// resolution: its font engine is then found once, not again for every text measured or drawn.
+class Fonts
+{
+public:
+    explicit Fonts(const QPaintDevice *device)
+        : m_device(device)
+    {
+        Q_ASSERT(!s_current);
+        s_current = this;
+    }
+    ~Fonts() { s_current = nullptr; }
+    Fonts(const Fonts &) = delete;
+    Fonts &operator=(const Fonts &) = delete;
+
+    static const QFont &of(double size, bool bold)
+    {
+        Q_ASSERT(s_current);
+        return s_current->at(size, bold);
+    }
+
+private:
+    const QFont &at(double size, bool bold)
+    {
+        auto known = m_fonts.find({size, bold});
+        if (known == m_fonts.end()) {
+            QFont f(fontFamily);
+            // No ligatures: "fi" stays two letters for whoever copies or searches the text.
+            f.setStyleStrategy(QFont::PreferNoShaping);
+            f.setPointSizeF(size);
+            f.setBold(bold);
+            known = m_fonts.emplace(std::pair(size, bold), QFont(f, m_device)).first;
+        }
+        return known->second;
+    }
+
+    static inline Fonts *s_current = nullptr;
+    const QPaintDevice *m_device;
+    std::map<std::pair<double, bool>, QFont> m_fonts;
+};
+
 QFont font(double size, bool bold = false)
 {
-    QFont f(fontFamily);
-    // No ligatures: "fi" stays two letters for whoever copies or searches the text.
-    f.setStyleStrategy(QFont::PreferNoShaping);
-    f.setPointSizeF(size);
-    f.setBold(bold);
-    return f;
+    return Fonts::of(size, bold);
 }
 
 // The table of the report database that a template names: only the program's own names reach SQL.
@@ -278,7 +314,7 @@ Fitted fitted(const QPaintDevice *device, double width, const QString &text, dou
     QFontMetricsF metrics(f.font, device);
     double advance = text.isEmpty() ? 0 : metrics.horizontalAdvance(text);
     while (advance > width && f.font.pointSizeF() > smallestSize) {
-        f.font.setPointSizeF(std::max(smallestSize, f.font.pointSizeF() - 0.5));
+        f.font = font(std::max(smallestSize, f.font.pointSizeF() - 0.5), bold);
         metrics = QFontMetricsF(f.font, device);
         advance = metrics.horizontalAdvance(text);
     }
@@ -314,7 +350,9 @@ void drawFitted(QPainter &p, const QRectF &box, const Fitted &f, Qt::Alignment a
     if (f.lines.isEmpty())
         return;
     const QRectF inner = box.adjusted(boxPadding, 0, -boxPadding, 0);
-    p.setFont(f.font);
+    // Setting a font makes the painter find its engine again: only a change of font is set.
+    if (p.font() != f.font)
+        p.setFont(f.font);
     double y = inner.top() + (inner.height() - f.height()) / 2;
     for (const QString &line : f.lines) {
         p.drawText(QRectF(inner.left(), y, inner.width(), f.lineHeight),
@@ -380,7 +418,46 @@ void drawHeading(Pages &pages, const QString &title, const Heading &heading, con
 
 // --- Sections: one page or more per row ---------------------------------------------------------
 
-void drawGrid(Pages &pages, const Block &grid, const QSqlRecord &row, const Rows &rows,
+// Where a block's values are in its table's rows, and how each is shown: found once for the
+// section, not again for every row and cell drawn.
+struct GridCell
+{
+    int column = 0;
+    int index = 0; // in the row
+    Kind kind = Kind::Text;
+};
+
+struct BlockCells
+{
+    std::vector<std::vector<GridCell>> lines; // a grid's, as its lines
+    std::vector<int> fields;                  // a block of fields': -1 for a group title
+};
+
+// Every column the section names must be in its table before anything is drawn.
+std::vector<BlockCells> cellsOf(const Section &section, const Rows &rows)
+{
+    std::vector<BlockCells> blocks;
+    for (const Block &block : section.blocks) {
+        BlockCells cells;
+        if (block.type == Block::Grid) {
+            for (const GridLine &line : block.lines) {
+                std::vector<GridCell> found;
+                for (int c : line.columns) {
+                    const QString cell = core::columns::cell(block.prefix, line.line, c);
+                    found.push_back({c, rows.column(cell), kindOfCell(cell)});
+                }
+                cells.lines.push_back(std::move(found));
+            }
+        } else {
+            for (const Field &f : block.fields)
+                cells.fields.push_back(f.column.isEmpty() ? -1 : rows.column(f.column));
+        }
+        blocks.push_back(std::move(cells));
+    }
+    return blocks;
+}
+
+void drawGrid(Pages &pages, const Block &grid, const BlockCells &cells, const QSqlRecord &row,
               const std::function<void()> &continued)
 {
     QPainter &p = pages.painter();
@@ -392,11 +469,11 @@ void drawGrid(Pages &pages, const Block &grid, const QSqlRecord &row, const Rows
     // A column of marks only, or of no cells at all, takes half the room of the others.
     const int count = grid.lastColumn - grid.firstColumn + 1;
     std::vector<double> share(size_t(count), 0.5);
-    for (const GridLine &line : grid.lines)
-        for (int c : line.columns)
-            if (c >= grid.firstColumn && c <= grid.lastColumn &&
-                kindOfCell(core::columns::cell(grid.prefix, line.line, c)) != Kind::Mark)
-                share[size_t(c - grid.firstColumn)] = 1;
+    for (const std::vector<GridCell> &line : cells.lines)
+        for (const GridCell &cell : line)
+            if (cell.kind != Kind::Mark && cell.column >= grid.firstColumn &&
+                cell.column <= grid.lastColumn)
+                share[size_t(cell.column - grid.firstColumn)] = 1;
     const double shares = std::accumulate(share.begin(), share.end(), 0.0);
     std::vector<double> left(size_t(count) + 1, area.left() + labelWidth);
     for (int i = 0; i < count; ++i)
@@ -440,16 +517,15 @@ void drawGrid(Pages &pages, const Block &grid, const QSqlRecord &row, const Rows
     if (pages.y() + headHeight + rowHeight > area.bottom())
         continued();
     drawHead();
-    for (const GridLine &line : grid.lines) {
-        std::map<int, Cell> cells;
+    for (size_t l = 0; l < grid.lines.size(); ++l) {
+        const GridLine &line = grid.lines[l];
+        std::map<int, Cell> shown;
         double height = rowHeight;
-        for (int c : line.columns) {
-            const QString cell = core::columns::cell(grid.prefix, line.line, c);
-            const Kind kind = kindOfCell(cell);
-            Fitted text = fittedIn(p, columnBox(c, 0, 0).width(),
-                                   shownValue(row.value(rows.column(cell)), kind), 7.5, false);
+        for (const GridCell &cell : cells.lines[l]) {
+            Fitted text = fittedIn(p, columnBox(cell.column, 0, 0).width(),
+                                   shownValue(row.value(cell.index), cell.kind), 7.5, false);
             height = std::max(height, heightOf(text, rowHeight));
-            cells[c] = {std::move(text), kind};
+            shown[cell.column] = {std::move(text), cell.kind};
         }
         if (pages.y() + height > area.bottom()) {
             continued();
@@ -462,8 +538,8 @@ void drawGrid(Pages &pages, const Block &grid, const QSqlRecord &row, const Rows
         drawFitted(p, label, grid.prefix + QString::number(line.line), 7.5, true, Qt::AlignLeft);
         for (int c = grid.firstColumn; c <= grid.lastColumn; ++c) {
             const QRectF box = columnBox(c, y, height);
-            const auto cell = cells.find(c);
-            if (cell == cells.end()) {
+            const auto cell = shown.find(c);
+            if (cell == shown.end()) {
                 p.fillRect(box, shade);
                 p.drawRect(box);
                 continue;
@@ -479,7 +555,7 @@ void drawGrid(Pages &pages, const Block &grid, const QSqlRecord &row, const Rows
     pages.advance(6);
 }
 
-void drawFields(Pages &pages, const Block &block, const QSqlRecord &row, const Rows &rows,
+void drawFields(Pages &pages, const Block &block, const BlockCells &cells, const QSqlRecord &row,
                 const std::function<void()> &continued)
 {
     QPainter &p = pages.painter();
@@ -490,14 +566,14 @@ void drawFields(Pages &pages, const Block &block, const QSqlRecord &row, const R
     const double labelWidth = half * 0.55;
     const double valueWidth = half * 0.43;
     // Two fields a line, the line as high as the longer of the two needs.
-    std::vector<const Field *> pair;
+    std::vector<std::pair<const Field *, int>> pair; // a field, and where its value is
     auto drawPair = [&] {
         if (pair.empty())
             return;
         std::vector<QString> shown;
         double height = rowHeight;
-        for (const Field *f : pair) {
-            shown.push_back(shownValue(row.value(rows.column(f->column)), f->kind));
+        for (const auto &[f, index] : pair) {
+            shown.push_back(shownValue(row.value(index), f->kind));
             height = std::max({height, heightFor(p, labelWidth, f->label, 6.5, false, rowHeight),
                                heightFor(p, valueWidth, shown.back(), 7.5, true, rowHeight - 2) +
                                    2});
@@ -509,14 +585,15 @@ void drawFields(Pages &pages, const Block &block, const QSqlRecord &row, const R
             const QRectF label(x, pages.y(), labelWidth, height);
             const QRectF value(x + labelWidth, pages.y() + 1, valueWidth, height - 2);
             p.setPen(Qt::black);
-            drawFitted(p, label, pair[slot]->label, 6.5, false, Qt::AlignLeft);
+            drawFitted(p, label, pair[slot].first->label, 6.5, false, Qt::AlignLeft);
             p.drawRect(value);
             drawFitted(p, value, shown[slot], 7.5, true, Qt::AlignLeft);
         }
         pages.advance(height);
         pair.clear();
     };
-    for (const Field &f : block.fields) {
+    for (size_t i = 0; i < block.fields.size(); ++i) {
+        const Field &f = block.fields[i];
         if (f.column.isEmpty()) {
             drawPair();
             // A group's title never ends a page: some of what it heads goes with it.
@@ -529,7 +606,7 @@ void drawFields(Pages &pages, const Block &block, const QSqlRecord &row, const R
             pages.advance(groupHeight);
             continue;
         }
-        pair.push_back(&f);
+        pair.emplace_back(&f, cells.fields[i]);
         if (pair.size() == 2)
             drawPair();
     }
@@ -537,45 +614,31 @@ void drawFields(Pages &pages, const Block &block, const QSqlRecord &row, const R
     pages.advance(8);
 }
 
-// Every column the section names must be in its table before anything is drawn.
-void checkSection(const Section &section, const Rows &rows)
-{
-    for (const Block &block : section.blocks) {
-        if (block.type == Block::Grid) {
-            for (const GridLine &line : block.lines)
-                for (int c : line.columns)
-                    rows.column(core::columns::cell(block.prefix, line.line, c));
-        } else {
-            for (const Field &f : block.fields)
-                if (!f.column.isEmpty())
-                    rows.column(f.column);
-        }
-    }
-}
-
 void drawSection(Pages &pages, const Section &section, const QSqlDatabase &source,
                  const QHash<qint64, Heading> &headings)
 {
     const Rows rows = readRows(source, section.table);
-    checkSection(section, rows);
-    const bool modules = rows.fields.contains(QStringLiteral("Modulo"));
+    const std::vector<BlockCells> cells = cellsOf(section, rows);
+    const int keyIndex = rows.column(QStringLiteral("Key770"));
+    const int moduleIndex = rows.fields.indexOf(QStringLiteral("Modulo"));
     for (const QSqlRecord &row : rows.rows) {
-        const qint64 key = qint64(core::db::number(row.value(QStringLiteral("Key770"))));
+        const qint64 key = qint64(core::db::number(row.value(keyIndex)));
         const Heading heading = headings.value(key);
-        const QString right =
-            modules ? QStringLiteral("Modulo n. %1")
-                          .arg(qint64(core::db::number(row.value(QStringLiteral("Modulo")))))
-                    : QString();
+        const QString right = moduleIndex >= 0
+                                  ? QStringLiteral("Modulo n. %1")
+                                        .arg(qint64(core::db::number(row.value(moduleIndex))))
+                                  : QString();
         pages.setPageHead([&pages, &section, heading, right] {
             drawHeading(pages, section.title, heading, right);
         });
         pages.newPage();
         const auto continued = [&pages] { pages.newPage(); };
-        for (const Block &block : section.blocks) {
+        for (size_t b = 0; b < section.blocks.size(); ++b) {
+            const Block &block = section.blocks[b];
             if (block.type == Block::Grid)
-                drawGrid(pages, block, row, rows, continued);
+                drawGrid(pages, block, cells[b], row, continued);
             else
-                drawFields(pages, block, row, rows, continued);
+                drawFields(pages, block, cells[b], row, continued);
         }
     }
 }
@@ -801,6 +864,7 @@ void writePdf(const Template &report, const QSqlDatabase &source, QIODevice &out
     writer.setCreator(QStringLiteral("770/2017 semplificato"));
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                      QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    const Fonts fonts(&writer);
     Pages pages(writer);
     for (const Section &section : report.sections) {
         pages.setLandscape(section.landscape);
