@@ -193,11 +193,22 @@ bool copiaPerStampa(qint32 key, const QString &tabella, QString *rifiuto)
         const QSqlRecord destinazione = stampe.record(nome);
         const bool prospetto = indice != core::columns::Frontespizio;
         const QString chi = QStringLiteral("Dichiarazione %1, tabella %2").arg(key).arg(nome);
+        // Column names match as SQL matches them, without regard to case; each side's names are
+        // gathered once rather than searched for every column of the other.
+        const auto nomi = [](const QSqlRecord &record) {
+            QSet<QString> insieme;
+            insieme.reserve(record.count());
+            for (int i = 0; i < record.count(); ++i)
+                insieme.insert(record.fieldName(i).toLower());
+            return insieme;
+        };
+        const QSet<QString> nomiOrigine = nomi(campi);
+        const QSet<QString> nomiDestinazione = nomi(destinazione);
         // A page table that lacks a column would print an empty box where the archive has lost
         // the value: refused, as the supply refuses it.
         if (prospetto)
             for (int i = 0; i < destinazione.count(); ++i)
-                if (campi.indexOf(destinazione.fieldName(i)) < 0)
+                if (!nomiOrigine.contains(destinazione.fieldName(i).toLower()))
                     throw declaration::supply::ErroreTelematico(
                         core::errors::ItemNotFound,
                         QStringLiteral("%1: la colonna %2 manca dall'archivio.")
@@ -207,7 +218,7 @@ bool copiaPerStampa(qint32 key, const QString &tabella, QString *rifiuto)
         for (int i = 0; i < campi.count(); ++i) {
             const QString colonna = campi.fieldName(i);
             // Same columns by name; the names are the main schema's own.
-            if (destinazione.indexOf(colonna) < 0 || colonna.contains(']'))
+            if (!nomiDestinazione.contains(colonna.toLower()) || colonna.contains(']'))
                 throw core::errors::AppError(core::errors::ItemNotFound,
                                              QStringLiteral("Colonna assente: ") + colonna);
             colonne << colonna;
@@ -218,9 +229,7 @@ bool copiaPerStampa(qint32 key, const QString &tabella, QString *rifiuto)
         const int modulo = campi.indexOf(QStringLiteral("Modulo"));
         QSet<qint64> moduli;
         const QString inserisci = core::db::insertSql(nome, colonne);
-        QSqlQuery scrivi(stampe);
-        if (!scrivi.prepare(inserisci))
-            throw core::errors::DbError(scrivi.lastError());
+        QVariantList valori;
         while (origine.next()) {
             const QString chiModulo =
                 modulo < 0 ? chi
@@ -233,6 +242,7 @@ bool copiaPerStampa(qint32 key, const QString &tabella, QString *rifiuto)
                     core::errors::TypeMismatch,
                     chiModulo + QStringLiteral(": il modulo compare due volte nell'archivio."));
             moduli.insert(numeroModulo);
+            valori.clear();
             for (int i = 0; i < campi.count(); ++i) {
                 QVariant dato = origine.value(i);
                 // Amounts are read as strictly as the supply reads them; a text in the regional
@@ -243,12 +253,11 @@ bool copiaPerStampa(qint32 key, const QString &tabella, QString *rifiuto)
                     if (dato.typeId() == QMetaType::QString && !dato.toString().trimmed().isEmpty())
                         dato = importo;
                 }
-                scrivi.bindValue(i, dato);
+                valori << dato;
             }
-            if (!scrivi.exec())
-                throw core::errors::DbError(scrivi.lastError());
+            // The connection keeps the statement: it is parsed once, not per row or per print.
+            core::db::exec(stampe, inserisci, valori);
         }
-        scrivi.finish();
         origine.finish();
         transazione.commit();
         return true;

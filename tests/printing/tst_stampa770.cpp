@@ -294,6 +294,22 @@ private slots:
         QVERIFY(m_env->ui.openedFolders.isEmpty());
     }
 
+    // SQL does not tell a column's name from the same name in another case, and neither does
+    // the copy: an archive that spells a column otherwise still prints every value of it.
+    void columnsSpelledInAnotherCaseStillPrint()
+    {
+        core::db::exec(core::cnArchivio(),
+                       "ALTER TABLE [770STerario] RENAME COLUMN [ST002002] TO [st002002]");
+        core::db::exec(core::cnArchivio(),
+                       "ALTER TABLE [770Testa] RENAME COLUMN [Denominazione] TO [DENOMINAZIONE]");
+        printing::stampaProspetto(chiave, core::columns::ProspettoSTErario);
+        const QList<testing::Pagina> pagine =
+            testing::leggiPdf(pdf(cartella, "77017_ProspettoSTErario"));
+        QCOMPARE(pagine.size(), 2);
+        for (int modulo = 1; modulo <= 2; ++modulo)
+            verificaModulo(pagine.mid(modulo - 1, 1), core::columns::ProspettoSTErario, modulo);
+    }
+
     void aProspettoCarriesTheHeadingOfItsOwnFirm()
     {
         printing::stampa770(Rossi);
