@@ -276,16 +276,14 @@ QString valoreNonAmmesso(const QString &codice, const QString &valore,
     return {};
 }
 
-// The first value of a prepared query, read to its end so that nothing stays open.
-QVariant primoValore(LettureFornitura::Righe righe)
+// The corrective and supplementary marks of a record B, each 0 or 1.
+std::pair<int, int> marcheInvio(const QString &riga)
 {
-    QVariant valore;
-    if (righe.next()) {
-        valore = righe.value(0);
-        while (righe.next()) {
-        }
-    }
-    return valore;
+    const auto marca = [&](const QString &campo) {
+        return leggiCampo770(QStringLiteral("B"), campo, riga).trimmed() == QLatin1String("1") ? 1
+                                                                                              : 0;
+    };
+    return {marca(QStringLiteral("DichiarCorrett")), marca(QStringLiteral("DichiarIntegr"))};
 }
 
 } // namespace
@@ -396,7 +394,7 @@ void LettoreImportazione::rigaErrata(const QString &inizio)
         m_stato.codFiscImport = codiceFiscale(inizio.mid(1, 16).trimmed());
         m_stato.chiaveImport = 0;
         if (!m_stato.codFiscImport.isEmpty())
-            ++m_ranghi[specie(inizio)];
+            ++m_ranghi[specie(marcheInvio(inizio))];
         rifiutaDitta(motivo);
         return;
     }
@@ -421,7 +419,7 @@ void LettoreImportazione::rifiutaDitta(const QString &motivo)
 {
     if (m_ditta) {
         m_moduli.clear();
-        m_ditta.reset(); // rolls the firm back
+        annullaSavepoint();
     }
     ++m_esito.ditteRifiutate;
     const QString cf = m_stato.codFiscImport.trimmed();
@@ -514,7 +512,7 @@ void LettoreImportazione::annullaDitta(const QString &lettore, const std::except
 {
     m_moduli.clear();
     if (m_ditta) {
-        m_ditta.reset(); // rolls the firm back
+        annullaSavepoint();
         ++m_esito.ditteRifiutate;
         const QString cf = m_stato.codFiscImport.trimmed();
         if (!cf.isEmpty() && !m_ditteNonImportate.contains(cf))
@@ -555,7 +553,7 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
                 QStringView(riga).mid(campo.posizioneCampo - 1, campo.lunghezzaCampo);
             if (haControllo(testo) || haEstraneo(testo)) {
                 if (!cf.isEmpty())
-                    ++m_ranghi[specie(riga)];
+                    ++m_ranghi[specie(marcheInvio(riga))];
                 rifiutaDitta(haControllo(testo) ? motivoControllo(campo.nomeCampo)
                                                 : motivoCodifica(campo.nomeCampo));
                 return;
@@ -568,7 +566,8 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
     }
     ++m_validi;
     // The sending's rank among the firm's sendings of its kind in this file.
-    const QString chiaveSpecie = specie(riga);
+    const Marche marche = marcheInvio(riga);
+    const QString chiaveSpecie = specie(marche);
     const qint32 rango = m_ranghi.value(chiaveSpecie, 0);
     m_ranghi[chiaveSpecie] = rango + 1;
 
@@ -579,11 +578,13 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
 
     QSqlDatabase cn = core::cnArchivio();
     try {
-        if (primoValore(letture().exec(QStringLiteral("SELECT 1 FROM [%1] WHERE "
-                                                      "upper([DA000000]) = ? LIMIT 1")
-                                           .arg(core::columns::TelematicoDettaglio),
-                                       {m_stato.codFiscImport}))
-                .isValid()) {
+        // Between two firms with no transaction open, another workstation may have written.
+        if (!letture().inTransazione()) {
+            m_dichiarazioni.reset();
+            m_codiciInFornitura.reset();
+            m_prossimaChiave.reset();
+        }
+        if (inFornitura()) {
             ++m_esito.ditteRifiutate;
             m_cfScartato = cf;
             if (!m_ditteNonImportate.contains(cf))
@@ -595,6 +596,8 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
             return;
         }
         m_ditta = std::make_unique<core::db::Savepoint>(cn, QStringLiteral("ditta_importata"));
+        std::vector<Dichiarazione> &delCodice = dichiarazioniDelCodice();
+        m_dichiarazioniPrima = delCodice;
 
         // A sending replaces the declaration of the archive that has the same fiscal code, kind
         // (ordinary, corrective, supplementary) and rank among the firm's declarations of that
@@ -602,18 +605,25 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
         // adds one. A kind never replaces another: a file holding only a firm's corrective must
         // not overwrite its ordinary declaration. Two declarations sharing that place are both
         // kept, and the imported one is added beside them.
-        const std::vector<Invio> &invii = inviiInArchivio(chiaveSpecie, riga);
+        const std::vector<Invio> &invii = inviiInArchivio(chiaveSpecie, marche);
         qint32 numInvio = 0;
         if (rango < qint32(invii.size())) {
             numInvio = invii.at(size_t(rango)).numInvio;
-            if (invii.at(size_t(rango)).chiavi.size() == 1)
-                declaration::eliminaTabelle770(invii.at(size_t(rango)).chiavi.first());
+            if (invii.at(size_t(rango)).chiavi.size() == 1) {
+                const qint32 sostituita = invii.at(size_t(rango)).chiavi.first();
+                declaration::eliminaTabelle770(sostituita);
+                std::erase_if(delCodice,
+                              [&](const Dichiarazione &d) { return d.key == sostituita; });
+                // The highest key may have gone: the next one is looked up again.
+                if (m_prossimaChiave && sostituita + 1 >= *m_prossimaChiave)
+                    m_prossimaChiave.reset();
+            }
         } else {
-            numInvio = nuovoInvio(riga);
+            numInvio = nuovoInvio(marche);
         }
         if (numInvio > std::numeric_limits<qint16>::max())
             throw core::errors::AppError(core::errors::Overflow, QStringLiteral("Overflow"));
-        m_stato.chiaveImport = declaration::prossimaChiave770();
+        m_stato.chiaveImport = prossimaChiave();
 
         const Colonne &testa = colonne(core::columns::Testa);
         QVariantList valori(testa.nomi.size());
@@ -670,67 +680,101 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
         metti(QStringLiteral("Tipodit"),
               denominazione.trimmed().isEmpty() ? QStringLiteral("P") : QStringLiteral("S"));
         letture().esegui(testa.insert, valori);
+        delCodice.push_back({m_stato.chiaveImport, numInvio, marche});
+        if (m_stato.chiaveImport < std::numeric_limits<qint32>::max())
+            m_prossimaChiave = m_stato.chiaveImport + 1;
+        else
+            m_prossimaChiave.reset();
     } catch (const std::exception &error) {
         annullaDitta(QStringLiteral("LeggiRecB"), error);
     }
 }
 
-namespace {
-
-// The corrective and supplementary marks of a record B, each 0 or 1.
-std::pair<int, int> marcheInvio(const QString &riga)
+QString LettoreImportazione::specie(Marche marche) const
 {
-    const auto marca = [&](const QString &campo) {
-        return leggiCampo770(QStringLiteral("B"), campo, riga).trimmed() == QLatin1String("1") ? 1
-                                                                                              : 0;
-    };
-    return {marca(QStringLiteral("DichiarCorrett")), marca(QStringLiteral("DichiarIntegr"))};
+    return QStringLiteral("%1/%2/%3").arg(m_stato.codFiscImport).arg(marche.first).arg(marche.second);
 }
 
-} // namespace
-
-QString LettoreImportazione::specie(const QString &riga) const
+std::vector<LettoreImportazione::Dichiarazione> &LettoreImportazione::dichiarazioniDelCodice()
 {
-    const auto [corretta, integrativa] = marcheInvio(riga);
-    return QStringLiteral("%1/%2/%3").arg(m_stato.codFiscImport).arg(corretta).arg(integrativa);
+    if (!m_dichiarazioni) {
+        QHash<QString, std::vector<Dichiarazione>> tutte;
+        LettureFornitura::Righe q = letture().exec(
+            QStringLiteral("SELECT upper([CodFiscDichiarante]), [Key770], coalesce([NumInvio], 0), "
+                           "trim(coalesce([DichiarCorrett], '')) NOT IN ('', '0'), "
+                           "trim(coalesce([DichiarIntegr], '')) NOT IN ('', '0') FROM [%1]")
+                .arg(core::columns::Testa));
+        while (q.next()) {
+            const QVariant codice = q.value(0);
+            if (codice.typeId() != QMetaType::QString) // Null or bytes: no code equals it
+                continue;
+            tutte[codice.toString()].push_back(
+                {q.value(1).toInt(), q.value(2).toInt(), {q.value(3).toInt(), q.value(4).toInt()}});
+        }
+        m_dichiarazioni = std::move(tutte);
+    }
+    return (*m_dichiarazioni)[m_stato.codFiscImport];
+}
+
+bool LettoreImportazione::inFornitura()
+{
+    if (!m_codiciInFornitura) {
+        QSet<QString> codici;
+        LettureFornitura::Righe q = letture().exec(
+            QStringLiteral("SELECT DISTINCT upper([DA000000]) FROM [%1]")
+                .arg(core::columns::TelematicoDettaglio));
+        while (q.next())
+            if (const QVariant codice = q.value(0); codice.typeId() == QMetaType::QString)
+                codici.insert(codice.toString());
+        m_codiciInFornitura = std::move(codici);
+    }
+    return m_codiciInFornitura->contains(m_stato.codFiscImport);
+}
+
+qint32 LettoreImportazione::prossimaChiave()
+{
+    if (!m_prossimaChiave)
+        m_prossimaChiave = declaration::prossimaChiave770();
+    return *m_prossimaChiave;
+}
+
+void LettoreImportazione::annullaSavepoint()
+{
+    m_ditta.reset(); // rolls the firm back
+    if (m_dichiarazioni)
+        (*m_dichiarazioni)[m_stato.codFiscImport] = std::move(m_dichiarazioniPrima);
+    m_dichiarazioniPrima.clear();
+    m_prossimaChiave.reset();
 }
 
 const std::vector<LettoreImportazione::Invio> &
-LettoreImportazione::inviiInArchivio(const QString &specie, const QString &riga)
+LettoreImportazione::inviiInArchivio(const QString &specie, Marche marche)
 {
     auto trovati = m_inviiInArchivio.find(specie);
     if (trovati != m_inviiInArchivio.end())
         return trovati->second;
-    const auto [corretta, integrativa] = marcheInvio(riga);
+    std::vector<Dichiarazione> dellaSpecie;
+    for (const Dichiarazione &d : dichiarazioniDelCodice())
+        if (d.marche == marche)
+            dellaSpecie.push_back(d);
+    std::sort(dellaSpecie.begin(), dellaSpecie.end(), [](const auto &a, const auto &b) {
+        return std::pair(a.numInvio, a.key) < std::pair(b.numInvio, b.key);
+    });
     std::vector<Invio> invii;
-    LettureFornitura::Righe q = letture().exec(
-        QStringLiteral("SELECT [Key770], coalesce([NumInvio], 0) FROM [%1] "
-                       "WHERE upper([CodFiscDichiarante]) = ? AND "
-                       "(trim(coalesce([DichiarCorrett], '')) NOT IN ('', '0')) = ? AND "
-                       "(trim(coalesce([DichiarIntegr], '')) NOT IN ('', '0')) = ? "
-                       "ORDER BY 2, 1")
-            .arg(core::columns::Testa),
-        {m_stato.codFiscImport, corretta, integrativa});
-    while (q.next()) {
-        const qint32 numInvio = q.value(1).toInt();
-        if (invii.empty() || invii.back().numInvio != numInvio)
-            invii.push_back({numInvio, {}});
-        invii.back().chiavi << q.value(0).toInt();
+    for (const Dichiarazione &d : dellaSpecie) {
+        if (invii.empty() || invii.back().numInvio != d.numInvio)
+            invii.push_back({d.numInvio, {}});
+        invii.back().chiavi << d.key;
     }
     return m_inviiInArchivio.emplace(specie, std::move(invii)).first->second;
 }
 
-qint32 LettoreImportazione::nuovoInvio(const QString &riga)
+qint32 LettoreImportazione::nuovoInvio(Marche marche)
 {
     QSet<qint32> usati;
-    LettureFornitura::Righe q =
-        letture().exec(QStringLiteral("SELECT DISTINCT coalesce([NumInvio], 0) FROM [%1] "
-                                      "WHERE upper([CodFiscDichiarante]) = ?")
-                           .arg(core::columns::Testa),
-                       {m_stato.codFiscImport});
-    while (q.next())
-        usati.insert(q.value(0).toInt());
-    if (marcheInvio(riga) == std::pair(0, 0) && !usati.contains(0))
+    for (const Dichiarazione &d : dichiarazioniDelCodice())
+        usati.insert(d.numInvio);
+    if (marche == Marche(0, 0) && !usati.contains(0))
         return 0;
     qint32 numero = 1;
     while (usati.contains(numero))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -96,6 +97,8 @@ public:
     void contaRecord() { ++m_stato.numRecordImport; }
 
 private:
+    // The corrective and supplementary marks of a record B, each 0 or 1.
+    using Marche = std::pair<int, int>;
     struct Prospetto;
     struct Colonne;
     struct RigaModulo;
@@ -106,13 +109,28 @@ private:
         qint32 numInvio = 0;
         QList<qint32> chiavi;
     };
-    // The firm's kind of sending of the record B (or the start of one) `riga`, with codFiscImport.
-    QString specie(const QString &riga) const;
+    // A declaration of the archive as the import matches it: key, sending number and kind.
+    struct Dichiarazione
+    {
+        qint32 key = 0;
+        qint32 numInvio = 0;
+        Marche marche;
+    };
+    // The firm's kind of sending, with codFiscImport.
+    QString specie(Marche marche) const;
     // The archive's declarations of that kind by sending number, as they stood before this import
     // touched the firm.
-    const std::vector<Invio> &inviiInArchivio(const QString &specie, const QString &riga);
+    const std::vector<Invio> &inviiInArchivio(const QString &specie, Marche marche);
     // The sending number of a declaration that the archive lacks.
-    qint32 nuovoInvio(const QString &riga);
+    qint32 nuovoInvio(Marche marche);
+    // The archive's declarations of codFiscImport, as the run has left them so far.
+    std::vector<Dichiarazione> &dichiarazioniDelCodice();
+    // Whether a supply holds codFiscImport.
+    bool inFornitura();
+    // The key of the next declaration: the highest key plus 1.
+    qint32 prossimaChiave();
+    // Undoes the open firm, and forgets what the run knew of the archive it touched.
+    void annullaSavepoint();
     void leggiModulo(const QString &riga, const Prospetto &prospetto, const QString &lettore);
     void rigaErrata(const QString &inizio);
     void chiudiDitta();
@@ -141,6 +159,15 @@ private:
     // Records B met so far per fiscal code and kind: the next one's rank.
     QHash<QString, qint32> m_ranghi;
     std::map<QString, std::vector<Invio>> m_inviiInArchivio;
+    // What the run reads of the archive once, inside its transaction, and keeps up to date with
+    // its own writes: the declarations by fiscal code in capitals (as SQL's upper() gives it),
+    // the codes in a supply and the next key. Read again when no transaction holds the archive
+    // between two firms (another workstation may have written meanwhile).
+    std::optional<QHash<QString, std::vector<Dichiarazione>>> m_dichiarazioni;
+    std::optional<QSet<QString>> m_codiciInFornitura;
+    std::optional<qint32> m_prossimaChiave;
+    // The firm's declarations as they stood when its savepoint opened, for an undo.
+    std::vector<Dichiarazione> m_dichiarazioniPrima;
     std::map<QString, Colonne> m_colonne;
     // The statements of the run, prepared once.
     std::unique_ptr<LettureFornitura> m_letture;

@@ -117,6 +117,11 @@ int LettureFornitura::esegui(const QString &sql, const QVariantList &values)
     return sqlite3_changes(m_db);
 }
 
+bool LettureFornitura::inTransazione() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
 LettureFornitura &letture(StatoFornitura &stato)
 {
     if (!stato.letture)

@@ -51,6 +51,8 @@ public:
     Righe exec(const QString &sql, const QVariantList &values = {});
     // Executes a statement that returns no rows (an UPDATE); returns the rows it changed.
     int esegui(const QString &sql, const QVariantList &values = {});
+    // Whether a transaction is open on the connection.
+    bool inTransazione() const;
 
 private:
     struct Preparata
