@@ -84,7 +84,8 @@ int main(int argc, char **argv)
                 testing::ProgramFolder vuoto;
                 vuoto.open();
                 const double ms = testing::milliseconds([&] {
-                    esito = declaration::supply::importaFile(file, {});
+                    esito = declaration::supply::importaFile(
+                        file, {}, {}, declaration::supply::CelleVuote::ComeRipristino);
                     declaration::supply::riordinaDopoImportazione(declaration::Domande{platform::chiedi});
                 });
                 if (tabelle.isEmpty())

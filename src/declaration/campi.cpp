@@ -159,12 +159,28 @@ std::optional<double> numeroDaTesto(const QString &text)
     }
     if (digits == 0)
         return std::nullopt;
-    if (!comma && digits <= 15) { // a whole number is read exactly without the general parser
+    // Up to 15 digits are a whole number that a double holds exactly, and dividing it by the
+    // power of ten of its decimals rounds once, to the double nearest the text: what the
+    // general parser gives, without it.
+    if (digits <= 15) {
         qint64 value = 0;
-        for (QChar c : t)
-            if (c >= '0' && c <= '9')
+        int decimals = 0;
+        bool after = false;
+        for (QChar c : t) {
+            if (c >= '0' && c <= '9') {
                 value = value * 10 + (c.unicode() - '0');
-        return double(t.startsWith('-') ? -value : value);
+                decimals += after ? 1 : 0;
+            } else if (c == ',') {
+                after = true;
+            }
+        }
+        static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const bool negative = t.startsWith('-');
+        if (!comma)
+            return double(negative ? -value : value);
+        const double number = double(value) / powers[decimals];
+        return negative ? -number : number;
     }
     return QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
 }
@@ -337,7 +353,12 @@ QString leggiCampo770(const QString &tipoRecord, const QString &nomeCampo, const
     const auto campo = cercaCampoLettura(tipoRecord, nomeCampo);
     if (!campo)
         return QString();
-    const QString valore = riga.mid(campo->posizioneCampo - 1, campo->lunghezzaCampo).trimmed();
+    return leggiCampo770(*campo, riga);
+}
+
+QString leggiCampo770(const Campo &campo, const QString &riga)
+{
+    const QString valore = riga.mid(campo.posizioneCampo - 1, campo.lunghezzaCampo).trimmed();
     return valore.isEmpty() ? QStringLiteral(" ") : valore;
 }
 

@@ -83,6 +83,8 @@ std::optional<Campo> cercaCampoLettura(const QString &tipoRecord, const QString 
 // One field of a line of the file (decoded text): trimmed, one blank when empty, fewer
 // characters when the line ends early; an empty text when the record type is refused.
 QString leggiCampo770(const QString &tipoRecord, const QString &nomeCampo, const QString &riga);
+// The same for a field already looked up.
+QString leggiCampo770(const Campo &campo, const QString &riga);
 
 // The slots of a D or I line: cell code and value (untrimmed), from position 90 up to the first
 // slot whose code is blank.

@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace declaration::supply {
@@ -34,6 +35,15 @@ struct LettoreImportazione::Prospetto
     QString cellaTestata; // the header cell that takes the fiscal code ("" when none)
 };
 
+// What a slot's cell code tells, worked out once per code and table.
+struct LettoreImportazione::Cella
+{
+    int colonna = -1; // -1: no such cell (not of the prospetto's form, or not in the table)
+    bool codiceFiscale = false;
+    core::columns::Kind kind = core::columns::Kind::Text;
+    bool cifre = false; // a text cell that takes digits only
+};
+
 // A table's columns as the archive has them, and the one INSERT of all of them.
 struct LettoreImportazione::Colonne
 {
@@ -41,8 +51,17 @@ struct LettoreImportazione::Colonne
     QHash<QString, int> indice; // upper-case name -> position
     QList<bool> numerica;
     QString insert;
+    QVariantList ripristino;     // what the Null repair puts in each column; invalid: nothing
+    QHash<QString, Cella> celle; // by the trimmed code of a slot
+    mutable QHash<QString, int> trovate; // posizione() by the name as asked
 
-    int posizione(const QString &nome) const { return indice.value(nome.toUpper(), -1); }
+    int posizione(const QString &nome) const
+    {
+        auto trovata = trovate.constFind(nome);
+        if (trovata == trovate.cend())
+            trovata = trovate.insert(nome, indice.value(nome.toUpper(), -1));
+        return *trovata;
+    }
 };
 
 // A module row of the firm being read: its values by column, Null where no slot filled one.
@@ -192,6 +211,9 @@ QString motivoControllo(const QString &campo)
 // as two or more wrong ones ("À" as "Ã€"), so its bytes are marked the same way.
 QString decodifica(const QByteArray &bytes)
 {
+    // Most files are plain ASCII, which every one of these code pages reads alike.
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char b) { return uchar(b) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QString testo = platform::cp1252::decode(bytes);
     for (qsizetype i = 0; i < bytes.size() && testo.size() == bytes.size(); ++i) {
         const uchar b = uchar(bytes.at(i));
@@ -224,10 +246,19 @@ QString motivoCodifica(const QString &campo)
         .arg(campo);
 }
 
+// SY's odd columns of lines 002-006 are codes of digits, as the supply files them.
+bool soloCifre(const QString &codice)
+{
+    const int rigo = codice.mid(2, 3).toInt();
+    const int colonna = codice.mid(5, 3).toInt();
+    return codice.startsWith(QLatin1String("SY")) && rigo >= 2 && rigo <= 6 && colonna >= 3 &&
+           colonna % 2 == 1;
+}
+
 // Why a slot's value cannot be filed as its cell's kind; empty when it can. `numero` is the
 // value read as a number, when it reads as one.
-QString valoreNonAmmesso(const QString &codice, const QString &valore,
-                         const std::optional<double> &numero)
+QString valoreNonAmmesso(const QString &codice, core::columns::Kind kind, bool cifre,
+                         const QString &valore, const std::optional<double> &numero)
 {
     if (haEstraneo(valore))
         return QStringLiteral("casella %1: carattere estraneo alla codifica del file "
@@ -235,7 +266,6 @@ QString valoreNonAmmesso(const QString &codice, const QString &valore,
             .arg(codice);
     if (valore.isEmpty())
         return {};
-    const core::columns::Kind kind = core::columns::kindOf(codice);
     const bool sx = codice.startsWith(QLatin1String("SX"));
     switch (kind) {
     case core::columns::Kind::Amount:
@@ -258,41 +288,77 @@ QString valoreNonAmmesso(const QString &codice, const QString &valore,
             return QStringLiteral("casella %1: periodo \"%2\" non valido").arg(codice, valore);
         break;
     }
-    case core::columns::Kind::Text: {
-        // SY's odd columns of lines 002-006 are codes of digits, as the supply files them.
-        const int rigo = codice.mid(2, 3).toInt();
-        const int colonna = codice.mid(5, 3).toInt();
-        if (codice.startsWith(QLatin1String("SY")) && rigo >= 2 && rigo <= 6 && colonna >= 3 &&
-            colonna % 2 == 1)
+    case core::columns::Kind::Text:
+        if (cifre)
             for (const QChar c : valore)
                 if (c < QLatin1Char('0') || c > QLatin1Char('9'))
                     return QStringLiteral("casella %1: \"%2\" non è un codice di sole cifre")
                         .arg(codice, valore);
         break;
-    }
     case core::columns::Kind::Mark:
         break;
     }
     return {};
 }
 
-// The first value of a prepared query, read to its end so that nothing stays open.
-QVariant primoValore(LettureFornitura::Righe righe)
+// The fields of record B by layout row, each where the reader finds its name: looked up once.
+const QList<Campo> &campiB()
 {
-    QVariant valore;
-    if (righe.next()) {
-        valore = righe.value(0);
-        while (righe.next()) {
-        }
-    }
-    return valore;
+    static const QList<Campo> campi = [] {
+        QList<Campo> trovati;
+        for (const Campo &campo : TracciatoB())
+            trovati << *cercaCampoLettura(QStringLiteral("B"), campo.nomeCampo);
+        return trovati;
+    }();
+    return campi;
+}
+
+// The corrective and supplementary marks of a record B, each 0 or 1.
+std::pair<int, int> marcheInvio(const QString &riga)
+{
+    const auto marca = [&](const QString &campo) {
+        return leggiCampo770(QStringLiteral("B"), campo, riga).trimmed() == QLatin1String("1") ? 1
+                                                                                               : 0;
+    };
+    return {marca(QStringLiteral("DichiarCorrett")), marca(QStringLiteral("DichiarIntegr"))};
 }
 
 } // namespace
 
-LettoreImportazione::LettoreImportazione(Avvisi avvisi)
+LettoreImportazione::LettoreImportazione(Avvisi avvisi, CelleVuote celleVuote)
     : m_avvisi(std::move(avvisi))
+    , m_celleVuote(celleVuote)
 {
+}
+
+void LettoreImportazione::scrivi(const QString &tabella, QVariantList valori)
+{
+    const Colonne &colonne = this->colonne(tabella);
+    QList<int> riempite;
+    if (m_celleVuote == CelleVuote::ComeRipristino)
+        for (qsizetype i = 0; i < valori.size() && i < colonne.ripristino.size(); ++i)
+            if (valori.at(i).isNull() && colonne.ripristino.at(i).isValid()) {
+                valori[i] = colonne.ripristino.at(i);
+                riempite << int(i);
+            }
+    letture().esegui(colonne.insert, valori);
+    if (!riempite.isEmpty())
+        m_riempiteDitta.push_back({tabella, letture().ultimaRiga(), riempite});
+}
+
+void LettoreImportazione::rimettiCelleVuote()
+{
+    for (const Riempite &r : m_riempite) {
+        const Colonne &colonne = this->colonne(r.tabella);
+        QStringList nulle;
+        for (const int i : r.colonne)
+            nulle << core::db::quotedName(colonne.nomi.at(i)) + QStringLiteral(" = NULL");
+        letture().esegui(
+            QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                .arg(core::db::quotedName(r.tabella), nulle.join(QStringLiteral(", "))),
+            {r.riga});
+    }
+    m_riempite.clear();
 }
 
 LettoreImportazione::~LettoreImportazione()
@@ -314,7 +380,7 @@ LettureFornitura &LettoreImportazione::letture()
     return *m_letture;
 }
 
-const LettoreImportazione::Colonne &LettoreImportazione::colonne(const QString &tabella)
+LettoreImportazione::Colonne &LettoreImportazione::colonne(const QString &tabella)
 {
     auto trovata = m_colonne.find(tabella);
     if (trovata == m_colonne.end()) {
@@ -328,11 +394,28 @@ const LettoreImportazione::Colonne &LettoreImportazione::colonne(const QString &
             c.indice.insert(nome.toUpper(), int(c.nomi.size()));
             c.nomi << nome;
             c.numerica << numerico.match(q.value(1).toString().toUpper()).hasMatch();
+            c.ripristino << core::valoreRipristinato(q.value(1).toString()).value_or(QVariant());
         }
         c.insert = core::db::insertSql(tabella, c.nomi);
         trovata = m_colonne.emplace(tabella, std::move(c)).first;
     }
     return trovata->second;
+}
+
+const LettoreImportazione::Cella &LettoreImportazione::cella(const Prospetto &prospetto,
+                                                             const QString &codice)
+{
+    Colonne &tabella = colonne(prospetto.tabella);
+    auto trovata = tabella.celle.find(codice);
+    if (trovata == tabella.celle.end()) {
+        Cella c;
+        c.colonna = codiceValido(codice, prospetto.prefisso) ? tabella.posizione(codice) : -1;
+        c.codiceFiscale = core::columns::fiscalCodeCell(codice);
+        c.kind = core::columns::kindOf(codice);
+        c.cifre = soloCifre(codice);
+        trovata = tabella.celle.insert(codice, c);
+    }
+    return *trovata;
 }
 
 bool LettoreImportazione::leggiRiga(const QByteArray &grezza)
@@ -396,7 +479,7 @@ void LettoreImportazione::rigaErrata(const QString &inizio)
         m_stato.codFiscImport = codiceFiscale(inizio.mid(1, 16).trimmed());
         m_stato.chiaveImport = 0;
         if (!m_stato.codFiscImport.isEmpty())
-            ++m_ranghi[specie(inizio)];
+            ++m_ranghi[specie(marcheInvio(inizio))];
         rifiutaDitta(motivo);
         return;
     }
@@ -421,7 +504,7 @@ void LettoreImportazione::rifiutaDitta(const QString &motivo)
 {
     if (m_ditta) {
         m_moduli.clear();
-        m_ditta.reset(); // rolls the firm back
+        annullaSavepoint();
     }
     ++m_esito.ditteRifiutate;
     const QString cf = m_stato.codFiscImport.trimmed();
@@ -498,12 +581,14 @@ void LettoreImportazione::chiudiDitta()
     try {
         for (const RigaModulo &riga : m_moduli) {
             lettore = riga.lettore;
-            letture().esegui(colonne(riga.tabella).insert, riga.valori);
+            scrivi(riga.tabella, riga.valori);
         }
         lettore = QStringLiteral("LeggiRecB");
         m_moduli.clear();
         m_ditta->release();
         m_ditta.reset();
+        std::move(m_riempiteDitta.begin(), m_riempiteDitta.end(), std::back_inserter(m_riempite));
+        m_riempiteDitta.clear();
         ++m_esito.ditteImportate;
     } catch (const std::exception &error) {
         annullaDitta(lettore, error);
@@ -514,7 +599,7 @@ void LettoreImportazione::annullaDitta(const QString &lettore, const std::except
 {
     m_moduli.clear();
     if (m_ditta) {
-        m_ditta.reset(); // rolls the firm back
+        annullaSavepoint();
         ++m_esito.ditteRifiutate;
         const QString cf = m_stato.codFiscImport.trimmed();
         if (!cf.isEmpty() && !m_ditteNonImportate.contains(cf))
@@ -555,7 +640,7 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
                 QStringView(riga).mid(campo.posizioneCampo - 1, campo.lunghezzaCampo);
             if (haControllo(testo) || haEstraneo(testo)) {
                 if (!cf.isEmpty())
-                    ++m_ranghi[specie(riga)];
+                    ++m_ranghi[specie(marcheInvio(riga))];
                 rifiutaDitta(haControllo(testo) ? motivoControllo(campo.nomeCampo)
                                                 : motivoCodifica(campo.nomeCampo));
                 return;
@@ -568,7 +653,8 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
     }
     ++m_validi;
     // The sending's rank among the firm's sendings of its kind in this file.
-    const QString chiaveSpecie = specie(riga);
+    const Marche marche = marcheInvio(riga);
+    const QString chiaveSpecie = specie(marche);
     const qint32 rango = m_ranghi.value(chiaveSpecie, 0);
     m_ranghi[chiaveSpecie] = rango + 1;
 
@@ -579,11 +665,13 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
 
     QSqlDatabase cn = core::cnArchivio();
     try {
-        if (primoValore(letture().exec(QStringLiteral("SELECT 1 FROM [%1] WHERE "
-                                                      "upper([DA000000]) = ? LIMIT 1")
-                                           .arg(core::columns::TelematicoDettaglio),
-                                       {m_stato.codFiscImport}))
-                .isValid()) {
+        // Between two firms with no transaction open, another workstation may have written.
+        if (!letture().inTransazione()) {
+            m_dichiarazioni.reset();
+            m_codiciInFornitura.reset();
+            m_prossimaChiave.reset();
+        }
+        if (inFornitura()) {
             ++m_esito.ditteRifiutate;
             m_cfScartato = cf;
             if (!m_ditteNonImportate.contains(cf))
@@ -595,6 +683,8 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
             return;
         }
         m_ditta = std::make_unique<core::db::Savepoint>(cn, QStringLiteral("ditta_importata"));
+        std::vector<Dichiarazione> &delCodice = dichiarazioniDelCodice();
+        m_dichiarazioniPrima = delCodice;
 
         // A sending replaces the declaration of the archive that has the same fiscal code, kind
         // (ordinary, corrective, supplementary) and rank among the firm's declarations of that
@@ -602,18 +692,25 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
         // adds one. A kind never replaces another: a file holding only a firm's corrective must
         // not overwrite its ordinary declaration. Two declarations sharing that place are both
         // kept, and the imported one is added beside them.
-        const std::vector<Invio> &invii = inviiInArchivio(chiaveSpecie, riga);
+        const std::vector<Invio> &invii = inviiInArchivio(chiaveSpecie, marche);
         qint32 numInvio = 0;
         if (rango < qint32(invii.size())) {
             numInvio = invii.at(size_t(rango)).numInvio;
-            if (invii.at(size_t(rango)).chiavi.size() == 1)
-                declaration::eliminaTabelle770(invii.at(size_t(rango)).chiavi.first());
+            if (invii.at(size_t(rango)).chiavi.size() == 1) {
+                const qint32 sostituita = invii.at(size_t(rango)).chiavi.first();
+                declaration::eliminaTabelle770(sostituita);
+                std::erase_if(delCodice,
+                              [&](const Dichiarazione &d) { return d.key == sostituita; });
+                // The highest key may have gone: the next one is looked up again.
+                if (m_prossimaChiave && sostituita + 1 >= *m_prossimaChiave)
+                    m_prossimaChiave.reset();
+            }
         } else {
-            numInvio = nuovoInvio(riga);
+            numInvio = nuovoInvio(marche);
         }
         if (numInvio > std::numeric_limits<qint16>::max())
             throw core::errors::AppError(core::errors::Overflow, QStringLiteral("Overflow"));
-        m_stato.chiaveImport = declaration::prossimaChiave770();
+        m_stato.chiaveImport = prossimaChiave();
 
         const Colonne &testa = colonne(core::columns::Testa);
         QVariantList valori(testa.nomi.size());
@@ -635,7 +732,7 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
             const DestinazioneB dest = destinazioneB(r, nomeCampo);
             if (dest.colonna.isEmpty())
                 continue;
-            QString valore = leggiCampo770(B, nomeCampo, riga);
+            QString valore = leggiCampo770(campiB().at(r), riga);
             if (tracciato.at(r).tipoCampo == QLatin1String("CF"))
                 valore = codiceFiscale(valore);
             if (valore.trimmed().isEmpty())
@@ -669,68 +766,106 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
         }
         metti(QStringLiteral("Tipodit"),
               denominazione.trimmed().isEmpty() ? QStringLiteral("P") : QStringLiteral("S"));
-        letture().esegui(testa.insert, valori);
+        scrivi(core::columns::Testa, valori);
+        delCodice.push_back({m_stato.chiaveImport, numInvio, marche});
+        if (m_stato.chiaveImport < std::numeric_limits<qint32>::max())
+            m_prossimaChiave = m_stato.chiaveImport + 1;
+        else
+            m_prossimaChiave.reset();
     } catch (const std::exception &error) {
         annullaDitta(QStringLiteral("LeggiRecB"), error);
     }
 }
 
-namespace {
-
-// The corrective and supplementary marks of a record B, each 0 or 1.
-std::pair<int, int> marcheInvio(const QString &riga)
+QString LettoreImportazione::specie(Marche marche) const
 {
-    const auto marca = [&](const QString &campo) {
-        return leggiCampo770(QStringLiteral("B"), campo, riga).trimmed() == QLatin1String("1") ? 1
-                                                                                              : 0;
-    };
-    return {marca(QStringLiteral("DichiarCorrett")), marca(QStringLiteral("DichiarIntegr"))};
+    return QStringLiteral("%1/%2/%3")
+        .arg(m_stato.codFiscImport)
+        .arg(marche.first)
+        .arg(marche.second);
 }
 
-} // namespace
-
-QString LettoreImportazione::specie(const QString &riga) const
+std::vector<LettoreImportazione::Dichiarazione> &LettoreImportazione::dichiarazioniDelCodice()
 {
-    const auto [corretta, integrativa] = marcheInvio(riga);
-    return QStringLiteral("%1/%2/%3").arg(m_stato.codFiscImport).arg(corretta).arg(integrativa);
+    if (!m_dichiarazioni) {
+        QHash<QString, std::vector<Dichiarazione>> tutte;
+        LettureFornitura::Righe q = letture().exec(
+            QStringLiteral("SELECT upper([CodFiscDichiarante]), [Key770], coalesce([NumInvio], 0), "
+                           "trim(coalesce([DichiarCorrett], '')) NOT IN ('', '0'), "
+                           "trim(coalesce([DichiarIntegr], '')) NOT IN ('', '0') FROM [%1]")
+                .arg(core::columns::Testa));
+        while (q.next()) {
+            const QVariant codice = q.value(0);
+            if (codice.typeId() != QMetaType::QString) // Null or bytes: no code equals it
+                continue;
+            tutte[codice.toString()].push_back(
+                {q.value(1).toInt(), q.value(2).toInt(), {q.value(3).toInt(), q.value(4).toInt()}});
+        }
+        m_dichiarazioni = std::move(tutte);
+    }
+    return (*m_dichiarazioni)[m_stato.codFiscImport];
+}
+
+bool LettoreImportazione::inFornitura()
+{
+    if (!m_codiciInFornitura) {
+        QSet<QString> codici;
+        LettureFornitura::Righe q =
+            letture().exec(QStringLiteral("SELECT DISTINCT upper([DA000000]) FROM [%1]")
+                               .arg(core::columns::TelematicoDettaglio));
+        while (q.next())
+            if (const QVariant codice = q.value(0); codice.typeId() == QMetaType::QString)
+                codici.insert(codice.toString());
+        m_codiciInFornitura = std::move(codici);
+    }
+    return m_codiciInFornitura->contains(m_stato.codFiscImport);
+}
+
+qint32 LettoreImportazione::prossimaChiave()
+{
+    if (!m_prossimaChiave)
+        m_prossimaChiave = declaration::prossimaChiave770();
+    return *m_prossimaChiave;
+}
+
+void LettoreImportazione::annullaSavepoint()
+{
+    m_ditta.reset(); // rolls the firm back
+    m_riempiteDitta.clear();
+    if (m_dichiarazioni)
+        (*m_dichiarazioni)[m_stato.codFiscImport] = std::move(m_dichiarazioniPrima);
+    m_dichiarazioniPrima.clear();
+    m_prossimaChiave.reset();
 }
 
 const std::vector<LettoreImportazione::Invio> &
-LettoreImportazione::inviiInArchivio(const QString &specie, const QString &riga)
+LettoreImportazione::inviiInArchivio(const QString &specie, Marche marche)
 {
     auto trovati = m_inviiInArchivio.find(specie);
     if (trovati != m_inviiInArchivio.end())
         return trovati->second;
-    const auto [corretta, integrativa] = marcheInvio(riga);
+    std::vector<Dichiarazione> dellaSpecie;
+    for (const Dichiarazione &d : dichiarazioniDelCodice())
+        if (d.marche == marche)
+            dellaSpecie.push_back(d);
+    std::sort(dellaSpecie.begin(), dellaSpecie.end(), [](const auto &a, const auto &b) {
+        return std::pair(a.numInvio, a.key) < std::pair(b.numInvio, b.key);
+    });
     std::vector<Invio> invii;
-    LettureFornitura::Righe q = letture().exec(
-        QStringLiteral("SELECT [Key770], coalesce([NumInvio], 0) FROM [%1] "
-                       "WHERE upper([CodFiscDichiarante]) = ? AND "
-                       "(trim(coalesce([DichiarCorrett], '')) NOT IN ('', '0')) = ? AND "
-                       "(trim(coalesce([DichiarIntegr], '')) NOT IN ('', '0')) = ? "
-                       "ORDER BY 2, 1")
-            .arg(core::columns::Testa),
-        {m_stato.codFiscImport, corretta, integrativa});
-    while (q.next()) {
-        const qint32 numInvio = q.value(1).toInt();
-        if (invii.empty() || invii.back().numInvio != numInvio)
-            invii.push_back({numInvio, {}});
-        invii.back().chiavi << q.value(0).toInt();
+    for (const Dichiarazione &d : dellaSpecie) {
+        if (invii.empty() || invii.back().numInvio != d.numInvio)
+            invii.push_back({d.numInvio, {}});
+        invii.back().chiavi << d.key;
     }
     return m_inviiInArchivio.emplace(specie, std::move(invii)).first->second;
 }
 
-qint32 LettoreImportazione::nuovoInvio(const QString &riga)
+qint32 LettoreImportazione::nuovoInvio(Marche marche)
 {
     QSet<qint32> usati;
-    LettureFornitura::Righe q =
-        letture().exec(QStringLiteral("SELECT DISTINCT coalesce([NumInvio], 0) FROM [%1] "
-                                      "WHERE upper([CodFiscDichiarante]) = ?")
-                           .arg(core::columns::Testa),
-                       {m_stato.codFiscImport});
-    while (q.next())
-        usati.insert(q.value(0).toInt());
-    if (marcheInvio(riga) == std::pair(0, 0) && !usati.contains(0))
+    for (const Dichiarazione &d : dichiarazioniDelCodice())
+        usati.insert(d.numInvio);
+    if (marche == Marche(0, 0) && !usati.contains(0))
         return 0;
     qint32 numero = 1;
     while (usati.contains(numero))
@@ -848,31 +983,27 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
             const QString codice = s.codice.trimmed();
             if (!codice.startsWith(prospetto.prefisso))
                 break;
-            const QString valore = core::columns::fiscalCodeCell(codice)
-                                       ? codiceFiscale(s.valore.trimmed())
-                                       : s.valore.trimmed();
+            const Cella &cella = this->cella(prospetto, codice);
+            const QString valore =
+                cella.codiceFiscale ? codiceFiscale(s.valore.trimmed()) : s.valore.trimmed();
             QString motivo;
             QVariant dato = valore;
-            const int colonna =
-                codiceValido(codice, prospetto.prefisso) ? tabella.posizione(codice) : -1;
+            const int colonna = cella.colonna;
+            const std::optional<double> importo = numeroDaTesto(valore);
             if (colonna < 0) {
                 motivo = QStringLiteral("casella %1 inesistente").arg(codice);
             } else if (valore.right(4).contains(QLatin1Char(',')) &&
                        numeroDaTesto(valore.right(4))) {
-                if (const auto n = numeroDaTesto(valore))
-                    dato = *n;
+                if (importo)
+                    dato = *importo;
                 else
                     motivo =
                         QStringLiteral("casella %1: importo \"%2\" non valido").arg(codice, valore);
-            } else if (tabella.numerica.at(colonna) && !valore.isEmpty() &&
-                       !numeroDaTesto(valore)) {
+            } else if (tabella.numerica.at(colonna) && !valore.isEmpty() && !importo) {
                 motivo = QStringLiteral("casella %1: \"%2\" non è un numero").arg(codice, valore);
             }
             if (motivo.isEmpty())
-                motivo = valoreNonAmmesso(
-                    codice, valore,
-                    dato.typeId() == QMetaType::Double ? std::optional(dato.toDouble())
-                                                       : numeroDaTesto(valore));
+                motivo = valoreNonAmmesso(codice, cella.kind, cella.cifre, valore, importo);
             if (!motivo.isEmpty()) {
                 ++m_esito.slotScartati;
                 avviso(
@@ -898,7 +1029,7 @@ std::optional<qint32> numeroRecordImportazione(qint64 dimensione)
 }
 
 EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
-                              const std::function<void(qint32)> &progresso)
+                              const std::function<void(qint32)> &progresso, CelleVuote celleVuote)
 {
     QFile file(percorso);
     if (!file.open(QIODevice::ReadOnly))
@@ -906,9 +1037,12 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
     // The firms go to the file together (one wait for the disk, not one per firm); each is
     // still whole or absent, and a stop keeps what was read before it.
     std::optional<core::db::Transaction> insieme(std::in_place, core::cnArchivio());
-    LettoreImportazione lettore(avvisi);
-    auto conserva = [&] {
+    LettoreImportazione lettore(avvisi, celleVuote);
+    // `completa`: the run read the file to its end, and the repair follows it.
+    auto conserva = [&](bool completa) {
         lettore.finisci();
+        if (!completa)
+            lettore.rimettiCelleVuote();
         if (!lettore.esito().rifiutato)
             insieme->commit();
         insieme.reset(); // a refused file is dropped here, before its message
@@ -920,7 +1054,7 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
         if (pezzo.isEmpty() && file.error() != QFileDevice::NoError) {
             const core::errors::AppError error(core::errors::numberOf(file.error()),
                                                file.errorString());
-            conserva();
+            conserva(false);
             throw error;
         }
         return pezzo;
@@ -935,13 +1069,13 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
             while (!file.atEnd() && !leggi(1 << 16).endsWith('\n')) {
             }
         if (!lettore.leggiRiga(riga)) {
-            conserva();
+            conserva(false);
             EsitoImportazione esito = lettore.esito();
             esito.fermatoAlRecordA = true;
             return esito;
         }
     }
-    conserva();
+    conserva(true);
     if (progresso)
         progresso(lettore.stato().numRecordImport);
     return lettore.esito();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,12 @@ struct StatoImportazione
     qint32 chiaveImport = 0;                     // the key that the last accepted record B created
 };
 
+// What an import writes in the cells of its rows that no field of the file fills.
+enum class CelleVuote {
+    Null,           // Null, as the readers store them
+    ComeRipristino, // what the Null repair after the import puts there (see importaFile)
+};
+
 // What one import did, for the screen's progress and the tool's summary.
 struct EsitoImportazione
 {
@@ -68,7 +75,7 @@ struct EsitoImportazione
 class LettoreImportazione
 {
 public:
-    explicit LettoreImportazione(Avvisi avvisi);
+    explicit LettoreImportazione(Avvisi avvisi, CelleVuote celleVuote = CelleVuote::Null);
     ~LettoreImportazione();
     LettoreImportazione(const LettoreImportazione &) = delete;
     LettoreImportazione &operator=(const LettoreImportazione &) = delete;
@@ -79,6 +86,9 @@ public:
     // Writes the last firm. When the lines held no valid record after A it refuses the file
     // instead (esito().rifiutato): the caller then keeps nothing.
     void finisci();
+    // Puts back to Null the cells that CelleVuote::ComeRipristino filled in the firms written
+    // so far: for a run that no repair follows.
+    void rimettiCelleVuote();
     // Tells what finisci() found skipped or refused: shown once the caller has committed or
     // dropped the import, so that no message waits on the user with the archive locked.
     void mostraRiepilogo();
@@ -96,8 +106,11 @@ public:
     void contaRecord() { ++m_stato.numRecordImport; }
 
 private:
+    // The corrective and supplementary marks of a record B, each 0 or 1.
+    using Marche = std::pair<int, int>;
     struct Prospetto;
     struct Colonne;
+    struct Cella;
     struct RigaModulo;
     struct Scarto;
     // The archive's declarations of one sending number, of a firm and kind.
@@ -106,26 +119,55 @@ private:
         qint32 numInvio = 0;
         QList<qint32> chiavi;
     };
-    // The firm's kind of sending of the record B (or the start of one) `riga`, with codFiscImport.
-    QString specie(const QString &riga) const;
+    // A declaration of the archive as the import matches it: key, sending number and kind.
+    struct Dichiarazione
+    {
+        qint32 key = 0;
+        qint32 numInvio = 0;
+        Marche marche;
+    };
+    // The firm's kind of sending, with codFiscImport.
+    QString specie(Marche marche) const;
     // The archive's declarations of that kind by sending number, as they stood before this import
     // touched the firm.
-    const std::vector<Invio> &inviiInArchivio(const QString &specie, const QString &riga);
+    const std::vector<Invio> &inviiInArchivio(const QString &specie, Marche marche);
     // The sending number of a declaration that the archive lacks.
-    qint32 nuovoInvio(const QString &riga);
+    qint32 nuovoInvio(Marche marche);
+    // The archive's declarations of codFiscImport, as the run has left them so far.
+    std::vector<Dichiarazione> &dichiarazioniDelCodice();
+    // Whether a supply holds codFiscImport.
+    bool inFornitura();
+    // The key of the next declaration: the highest key plus 1.
+    qint32 prossimaChiave();
+    // Undoes the open firm, and forgets what the run knew of the archive it touched.
+    void annullaSavepoint();
     void leggiModulo(const QString &riga, const Prospetto &prospetto, const QString &lettore);
     void rigaErrata(const QString &inizio);
     void chiudiDitta();
     void annullaDitta(const QString &lettore, const std::exception &error);
     void rifiutaDitta(const QString &motivo);
+    // Inserts a row of `valori` into `tabella`, its empty cells filled as m_celleVuote says.
+    void scrivi(const QString &tabella, QVariantList valori);
     void scarta(const QString &motivo);
     void avviso(const QString &testo, int stile, bool beep = false);
     QString riepilogo() const;
     // The table's columns, read once per run.
-    const Colonne &colonne(const QString &tabella);
+    Colonne &colonne(const QString &tabella);
+    // What a slot's code tells in the prospetto's table, worked out once per run.
+    const Cella &cella(const Prospetto &prospetto, const QString &codice);
     LettureFornitura &letture();
 
     Avvisi m_avvisi;
+    CelleVuote m_celleVuote;
+    // The cells filled for the repair, by row: of the open firm, and of the firms written.
+    struct Riempite
+    {
+        QString tabella;
+        qint64 riga = 0; // rowid
+        QList<int> colonne;
+    };
+    std::vector<Riempite> m_riempiteDitta;
+    std::vector<Riempite> m_riempite;
     std::optional<AvvisoImportazione> m_riepilogo; // finisci()'s message, not yet shown
     StatoImportazione m_stato;
     EsitoImportazione m_esito;
@@ -141,6 +183,15 @@ private:
     // Records B met so far per fiscal code and kind: the next one's rank.
     QHash<QString, qint32> m_ranghi;
     std::map<QString, std::vector<Invio>> m_inviiInArchivio;
+    // What the run reads of the archive once, inside its transaction, and keeps up to date with
+    // its own writes: the declarations by fiscal code in capitals (as SQL's upper() gives it),
+    // the codes in a supply and the next key. Read again when no transaction holds the archive
+    // between two firms (another workstation may have written meanwhile).
+    std::optional<QHash<QString, std::vector<Dichiarazione>>> m_dichiarazioni;
+    std::optional<QSet<QString>> m_codiciInFornitura;
+    std::optional<qint32> m_prossimaChiave;
+    // The firm's declarations as they stood when its savepoint opened, for an undo.
+    std::vector<Dichiarazione> m_dichiarazioniPrima;
     std::map<QString, Colonne> m_colonne;
     // The statements of the run, prepared once.
     std::unique_ptr<LettureFornitura> m_letture;
@@ -157,8 +208,14 @@ std::optional<qint32> numeroRecordImportazione(qint64 dimensione);
 // what it wrote unless the file was refused whole. `progresso` is called before each line with
 // the records taken so far. Throws core::errors::AppError when the file cannot be opened or read;
 // the firm being written is then undone.
+//
+// With CelleVuote::ComeRipristino the caller runs riordinaDopoImportazione() after a run that
+// reached the end of the file: its Null repair then finds nothing to rewrite in the rows just
+// written. A run stopped by a wrong record A, or cut short by a read failure, is followed by no
+// repair, and keeps its empty cells Null.
 EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
-                              const std::function<void(qint32 fatti)> &progresso = {});
+                              const std::function<void(qint32 fatti)> &progresso = {},
+                              CelleVuote celleVuote = CelleVuote::Null);
 
 // Tidies the archive after an import: the silent Null repair, the purge of empty modules of
 // every prospetto, the SX computation of every declaration, the rebuild of the payment lines and

@@ -84,7 +84,9 @@ LettureFornitura::Righe LettureFornitura::exec(const QString &sql, const QVarian
     }
     sqlite3_stmt *stmt = it->second.stmt;
     sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
+    // Parameters left without a value are Null, not what the last execution bound.
+    if (values.size() < sqlite3_bind_parameter_count(stmt))
+        sqlite3_clear_bindings(stmt);
     for (int i = 0; i < values.size(); ++i) {
         const QVariant &value = values.at(i);
         int codice = SQLITE_OK;
@@ -115,6 +117,16 @@ int LettureFornitura::esegui(const QString &sql, const QVariantList &values)
     while (righe.next()) {
     }
     return sqlite3_changes(m_db);
+}
+
+qint64 LettureFornitura::ultimaRiga() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+bool LettureFornitura::inTransazione() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
 }
 
 LettureFornitura &letture(StatoFornitura &stato)

@@ -51,6 +51,10 @@ public:
     Righe exec(const QString &sql, const QVariantList &values = {});
     // Executes a statement that returns no rows (an UPDATE); returns the rows it changed.
     int esegui(const QString &sql, const QVariantList &values = {});
+    // The rowid of the last row inserted on the connection.
+    qint64 ultimaRiga() const;
+    // Whether a transaction is open on the connection.
+    bool inTransazione() const;
 
 private:
     struct Preparata

@@ -296,7 +296,8 @@ void frmImporta770::cmdElabora_Click()
                     platform::beep();
                 platform::msgBox(a.testo, a.stile);
             },
-            [this, totale](qint32 fatti) { mostraAvanzamento(fatti, *totale); });
+            [this, totale](qint32 fatti) { mostraAvanzamento(fatti, *totale); },
+            declaration::supply::CelleVuote::ComeRipristino);
     } catch (const std::exception &error) {
         // The file could not be read: the run ends here, with its message shown once.
         errore(error);

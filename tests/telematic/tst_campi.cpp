@@ -4,7 +4,10 @@
 #include "support/testregistry.h"
 
 #include <QDate>
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <cstring>
 
 using namespace declaration::supply;
 
@@ -312,6 +315,38 @@ private slots:
             QFAIL("a name that the layout lacks must not read as a field");
         } catch (const core::errors::AppError &e) {
             QCOMPARE(e.number(), int(core::errors::ItemNotFound));
+        }
+    }
+
+    // An amount read from a file is the double that the general parser gives for its text; with
+    // decimals to the bit, the sign of a zero included (a whole zero has always read as 0).
+    void numbersReadAsTheParserReadsThem()
+    {
+        QStringList testi = QStringLiteral("0 -0 0,00 -0,00 +1,5 12, ,5 1234,56 0,1 -3,33 99999,99 "
+                                           "0,000001 1,005 999999999999999 99999999999,9999")
+                                .split(' ');
+        // Every width of whole part and decimals, with digits that round either way.
+        QRandomGenerator generatore(34);
+        for (int cifre = 1; cifre <= 15; ++cifre)
+            for (int decimali = 0; decimali <= cifre; ++decimali)
+                for (int n = 0; n < 200; ++n) {
+                    QString testo;
+                    for (int i = 0; i < cifre; ++i) {
+                        if (i == cifre - decimali && decimali > 0)
+                            testo += ',';
+                        testo += QChar('0' + generatore.bounded(10));
+                    }
+                    testi << testo << '-' + testo;
+                }
+        for (const QString &testo : std::as_const(testi)) {
+            const auto letto = declaration::supply::numeroDaTesto(testo);
+            QVERIFY2(letto, qPrintable(testo));
+            const double atteso = QString(testo).replace(',', '.').toDouble();
+            const bool uguale = testo.contains(',')
+                                    ? std::memcmp(&*letto, &atteso, sizeof atteso) == 0
+                                    : *letto == atteso;
+            QVERIFY2(uguale, qPrintable(testo + " -> " + QString::number(*letto, 'g', 17) +
+                                        ", not " + QString::number(atteso, 'g', 17)));
         }
     }
 

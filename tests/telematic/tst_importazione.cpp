@@ -59,7 +59,7 @@ QList<int> invii(const QString &cf)
 }
 
 // Every row of the declaration tables, its declaration named by fiscal code and sending in place
-// of its key (an import hands out keys anew).
+// of its key (an import hands out keys anew); each value with its kind.
 QStringList archivio()
 {
     QStringList out;
@@ -76,7 +76,9 @@ QStringList archivio()
             for (int i = 0; i < record.count(); ++i)
                 if (record.fieldName(i) != "Key770")
                     campi << record.fieldName(i) + '=' +
-                                 (q.value(i).isNull() ? QString("Null") : q.value(i).toString());
+                                 (q.value(i).isNull() ? QString("Null")
+                                                      : QString(q.value(i).typeName()) + ':' +
+                                                            q.value(i).toString());
             out << campi.join('|');
         }
     }
@@ -86,15 +88,16 @@ QStringList archivio()
 
 // A file of these bytes, imported; the messages' texts.
 QStringList importaBytes(const QString &path, const QByteArray &contenuto,
-                         EsitoImportazione *esito = nullptr)
+                         EsitoImportazione *esito = nullptr,
+                         CelleVuote celleVuote = CelleVuote::Null)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(contenuto) != contenuto.size())
         qFatal("cannot write %s", qPrintable(path));
     file.close();
     QStringList messaggi;
-    const EsitoImportazione e =
-        importaFile(path, [&](const AvvisoImportazione &a) { messaggi << a.testo; });
+    const EsitoImportazione e = importaFile(
+        path, [&](const AvvisoImportazione &a) { messaggi << a.testo; }, {}, celleVuote);
     if (esito)
         *esito = e;
     return messaggi;
@@ -396,6 +399,99 @@ private slots:
         QCOMPARE(valore("SELECT [SX004006] FROM [770SX] WHERE [Key770] = 2").toDouble(), 5.5);
         QCOMPARE(esito.ditteImportate, 1);
         QCOMPARE(esito.ditteRifiutate, 1);
+    }
+
+    // Within one file, a firm undone leaves no trace in what the rest of the file is matched
+    // against: the next sending of the same firm takes the number and key the undone one had.
+    void dittaAnnullataNelloStessoFile()
+    {
+        core::db::exec(core::cnArchivio(),
+                       "CREATE TRIGGER guasto BEFORE INSERT ON [770SX] WHEN NEW.[SX004006] = 999 "
+                       "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
+        EsitoImportazione esito;
+        const QStringList messaggi =
+            importaBytes(m_folder->file("annullata.txt"),
+                         recordA() + recordB(CfAlfa, {{"Denominazione", "ALFA PRIMO"}}) +
+                             recordB(CfAlfa, {{"Denominazione", "ALFA ANNULLATO"}}) +
+                             recordD(CfAlfa, "00000001", {{"SX004006", "999,00"}}) +
+                             recordB(CfAlfa, {{"Denominazione", "ALFA SECONDO"}}) + recordZ(),
+                         &esito);
+        QCOMPARE(messaggi.size(), 2);
+        QVERIFY(messaggi.at(0).startsWith("LeggiRecDCm - Errore = "));
+        QCOMPARE(esito.ditteImportate, 2);
+        QCOMPARE(chiavi(CfAlfa), (QList<qint32>{1, 2}));
+        QCOMPARE(invii(CfAlfa), (QList<int>{0, 1}));
+        QCOMPARE(valore("SELECT [Denominazione] FROM [770Testa] WHERE [Key770] = 2").toString(),
+                 "ALFA SECONDO");
+    }
+
+    // Firms read one by one, with no transaction held between them, see what another
+    // workstation wrote in between: its declaration is replaced, its supply refuses, and its
+    // keys are not handed out again.
+    void scrittureTraUnaDittaELAltra()
+    {
+        QStringList messaggi;
+        LettoreImportazione lettore([&](const AvvisoImportazione &a) { messaggi << a.testo; });
+        const QString cfBeta = QStringLiteral("BTEBTE80A01H501U");
+        QVERIFY(lettore.leggiRiga(recordA()));
+        QVERIFY(lettore.leggiRiga(recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}})));
+        QVERIFY(lettore.leggiRiga(recordZ()));
+        QCOMPARE(chiavi(CfAlfa), QList<qint32>{1});
+
+        testing::inserisciDichiarazione(7, 0, CfRossi, "P", " ", "ROSSI", "VECCHIO");
+        testing::inserisciDichiarazione(8, 0, cfBeta, "P", " ", "BETA", "VECCHIO");
+        testing::inserisciFornitura(1, "F1", "2017-05-02 00:00:00", QVariant());
+        testing::inserisciDettaglio(1, 8, cfBeta);
+        QVERIFY(lettore.leggiRiga(recordB(CfRossi, {{"Cognome", "ROSSI"}, {"Nome", "NUOVO"}})));
+        QVERIFY(lettore.leggiRiga(recordB(cfBeta, {{"Cognome", "BETA"}})));
+        QVERIFY(lettore.leggiRiga(recordZ()));
+        lettore.finisci();
+        QCOMPARE(chiavi(CfRossi), QList<qint32>{9});
+        QCOMPARE(valore("SELECT [Nome] FROM [770Testa] WHERE [Key770] = 9").toString(), "NUOVO");
+        QCOMPARE(chiavi(cfBeta), QList<qint32>{8});
+        QCOMPARE(messaggi.size(), 1);
+        QVERIFY(messaggi.at(0).contains("ha telematico già preparato"));
+    }
+
+    // The cells that no field fills may be written as the Null repair after the import leaves
+    // them: the tidied archive is the one that Null cells give. A run stopped at a wrong record
+    // A is not tidied, and keeps them Null.
+    void celleVuoteComeRipristino_data()
+    {
+        QTest::addColumn<bool>("fermato");
+        QTest::newRow("read to the end") << false;
+        QTest::newRow("stopped at record A") << true;
+    }
+    void celleVuoteComeRipristino()
+    {
+        QFETCH(bool, fermato);
+        const QByteArray contenuto =
+            recordA() + recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}) +
+            recordD(CfAlfa, "00000001", {{"SX004006", "100,5"}}) +
+            recordD(CfAlfa, "00000002", {{"SV002001", "012016"}, {"SV002002", "12,5"}}) +
+            recordD(CfAlfa, "00000001", {{"ST002001", "022016"}}) +
+            recordB(CfRossi, {{"Cognome", "ROSSI"}, {"Nome", "MARIO"}}) +
+            recordD(CfRossi, "00000001", {{"ST014001", "032016"}}) +
+            (fermato ? recordA("77016") : QByteArray()) +
+            recordB(QStringLiteral("BTEBTE80A01H501U"), {{"Cognome", "BETA"}}) + recordZ();
+        QStringList archivi;
+        for (const CelleVuote celle : {CelleVuote::Null, CelleVuote::ComeRipristino}) {
+            m_folder = std::make_unique<testing::ProgramFolder>();
+            m_folder->open();
+            EsitoImportazione esito;
+            const QStringList messaggi =
+                importaBytes(m_folder->file("celle.txt"), contenuto, &esito, celle);
+            QVERIFY2(messaggi.isEmpty() == !fermato, qPrintable(messaggi.join('|')));
+            QCOMPARE(esito.fermatoAlRecordA, fermato);
+            if (!fermato)
+                declaration::supply::riordinaDopoImportazione(
+                    declaration::Domande{platform::chiedi});
+            QCOMPARE(esito.ditteImportate, fermato ? 2 : 3);
+            archivi << archivio().join('\n');
+        }
+        QCOMPARE(archivi.at(1), archivi.at(0));
+        QCOMPARE(valore("SELECT count(*) FROM [770SVcomuni] WHERE [SV003002] IS NULL").toInt(),
+                 fermato ? 1 : 0);
     }
 
     // A file that holds a firm twice, imported into an empty archive and then three more times,

@@ -92,9 +92,11 @@ int main(int argc, char **argv)
     try {
         core::apriDatabase();
         esito = declaration::supply::importaFile(
-            path, [](const declaration::supply::AvvisoImportazione &a) {
+            path,
+            [](const declaration::supply::AvvisoImportazione &a) {
                 platform::msgBox(a.testo, a.stile);
-            });
+            },
+            {}, declaration::supply::CelleVuote::ComeRipristino);
         if (!esito.fermatoAlRecordA && !esito.rifiutato)
             declaration::supply::riordinaDopoImportazione(declaration::Domande{platform::chiedi});
     } catch (const ConsoleUi::FineProgramma &fine) {
