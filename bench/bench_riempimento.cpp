@@ -17,7 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <cstdio>
 
@@ -71,7 +71,7 @@ int main(int argc, char **argv)
         [&] {
             return testing::milliseconds([&] {
                 registry::frmScelta770 form; // the list fills while the form loads, not yet shown
-                listed = form.findChild<QTableWidget *>("grid770")->rowCount();
+                listed = form.findChild<QTableView *>("grid770")->model()->rowCount();
             });
         },
         [&] { return testing::milliseconds([] { pavimento(testing::archivioC()); }); });
@@ -89,7 +89,7 @@ int main(int argc, char **argv)
             });
         },
         [&] { return testing::milliseconds([] { pavimento(testing::archivioC()); }); });
-    const int relisted = form->findChild<QTableWidget *>("grid770")->rowCount();
+    const int relisted = form->findChild<QTableView *>("grid770")->model()->rowCount();
     const QString counter = form->findChild<QLabel *>("lbCont")->text();
     delete form;
     std::printf("  %d rows, %d listed, %d listed again, \"%s\"\n", rows, listed, relisted,

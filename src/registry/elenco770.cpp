@@ -4,12 +4,15 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/lettura.h"
 #include "core/values.h"
 
 #include <QSqlQuery>
 #include <QStringList>
 
 #include <sqlite3.h>
+
+#include <unordered_set>
 
 namespace registry {
 namespace {
@@ -28,18 +31,34 @@ void ucase(sqlite3_context *context, int, sqlite3_value **argv)
     sqlite3_result_text(context, upper.constData(), int(upper.size()), SQLITE_TRANSIENT);
 }
 
-// Registers UCASE on the connection; the connection may have been reopened since the last
-// search, and registering again is harmless.
+// The connections that have UCASE. Registering a function again on a connection makes SQLite
+// compile anew every statement the connection keeps, so each connection gets it once; SQLite
+// drops the function when the connection closes, and its destructor takes the connection off
+// this list (a reopened archive may get the same address).
+std::unordered_set<sqlite3 *> &conUcase()
+{
+    static std::unordered_set<sqlite3 *> connessioni;
+    return connessioni;
+}
+
+void ucaseTolta(void *sqlite)
+{
+    conUcase().erase(static_cast<sqlite3 *>(sqlite));
+}
+
 void registraUcase(const QSqlDatabase &connection)
 {
     sqlite3 *sqlite = core::db::sqliteHandle(connection);
     if (!sqlite)
         throw core::errors::DbError(core::errors::Unspecified,
                                     QStringLiteral("Database non aperto"));
-    if (sqlite3_create_function_v2(sqlite, "UCASE", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                   &ucase, nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (conUcase().count(sqlite))
+        return;
+    if (sqlite3_create_function_v2(sqlite, "UCASE", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, sqlite,
+                                   &ucase, nullptr, nullptr, &ucaseTolta) != SQLITE_OK)
         throw core::errors::DbError(core::errors::Unspecified,
                                     QString::fromUtf8(sqlite3_errmsg(sqlite)));
+    conUcase().insert(sqlite);
 }
 
 // "%text%" for LIKE ... ESCAPE '\', with the user's own wildcards taken literally.
@@ -58,14 +77,14 @@ QString contiene(const QString &ricerca)
 qsizetype leggi(const QString &where, const QVariantList &valori, std::vector<Dichiarazione> &righe,
                 QStringList &scartate)
 {
-    QSqlQuery query =
-        core::db::exec(core::cnArchivio(),
-                       QStringLiteral("SELECT [Key770], [NumInvio], [CodFiscDichiarante], "
-                                      "[Denominazione], [Cognome], [Nome], [Tipodit] "
-                                      "FROM [%1] WHERE ")
-                               .arg(core::columns::Testa) +
-                           where + QStringLiteral(" ORDER BY [Key770]"),
-                       valori);
+    // Read straight from SQLite: the whole archive may be listed.
+    core::db::Lettura query(core::cnArchivio(),
+                            QStringLiteral("SELECT [Key770], [NumInvio], [CodFiscDichiarante], "
+                                           "[Denominazione], [Cognome], [Nome], [Tipodit] "
+                                           "FROM [%1] WHERE ")
+                                    .arg(core::columns::Testa) +
+                                where + QStringLiteral(" ORDER BY [Key770]"),
+                            valori);
     righe.reserve(righe.size() + 1024);
     qsizetype lette = 0;
     while (query.next()) {
