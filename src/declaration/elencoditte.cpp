@@ -3,6 +3,7 @@
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "core/lettura.h"
 #include "core/values.h"
 #include "declaration/lookups.h"
 #include "platform/ui.h"
@@ -13,6 +14,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace declaration::supply {
@@ -87,6 +89,70 @@ QList<QStringList> daElaborare(const Domande &domande, const std::function<void(
     return righe;
 }
 
+// The fiscal code as the archive matches it when it looks a firm up: blanks around it taken off
+// (only when `togliSpazi`, as only the stored side is trimmed) and the letters A to Z without
+// regard to case; other letters compare as they are.
+QString chiaveCodFisc(const QString &codFisc, bool togliSpazi)
+{
+    qsizetype inizio = 0;
+    qsizetype fine = codFisc.size();
+    if (togliSpazi) {
+        while (inizio < fine && codFisc.at(inizio) == u' ')
+            ++inizio;
+        while (fine > inizio && codFisc.at(fine - 1) == u' ')
+            --fine;
+    }
+    QString chiave = codFisc.mid(inizio, fine - inizio);
+    for (QChar &c : chiave)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    return chiave;
+}
+
+// What the list of a supply shows of the declarations, read once for the whole list: looked up
+// row by row, each fiscal code cost a scan of the whole archive.
+struct Dichiaranti
+{
+    struct Propria
+    {
+        int numInvio = 0;
+        QString nome; // as denominazione770 gives it
+    };
+    QHash<qint32, Propria> perChiave;
+    QHash<QString, QString> perCodFisc; // the first declaration's name, as denominazioneDaCodFisc
+};
+
+Dichiaranti leggiDichiaranti()
+{
+    Dichiaranti d;
+    core::db::Lettura q(core::cnArchivio(),
+                        "SELECT [Key770], [NumInvio], [CodFiscDichiarante], [Denominazione], "
+                        "[Cognome], [Nome] FROM [" +
+                            core::columns::Testa + "] ORDER BY [Key770]");
+    while (q.next()) {
+        const QVariant denominazione = q.value(3);
+        const QVariant cognome = q.value(4);
+        const QVariant nome = q.value(5);
+        // Looked up by the 32-bit keys that the supply's rows give.
+        const qlonglong key = q.value(0).toLongLong();
+        if (key >= std::numeric_limits<qint32>::min() && key <= std::numeric_limits<qint32>::max())
+            d.perChiave.insert(qint32(key),
+                               {declaration::numeroInvioDi(q.value(1)),
+                                declaration::nomeDichiarante(denominazione, cognome, nome, false)});
+        const QVariant codFisc = q.value(2);
+        if (codFisc.isNull())
+            continue;
+        const QString chiave = chiaveCodFisc(core::db::text(codFisc), true);
+        if (d.perCodFisc.contains(chiave))
+            continue;
+        const QString ragione = core::db::text(denominazione).trimmed();
+        d.perCodFisc.insert(chiave, !ragione.isEmpty() ? ragione
+                                                       : core::db::text(cognome).trimmed() + ' ' +
+                                                             core::db::text(nome).trimmed());
+    }
+    return d;
+}
+
 QList<QStringList> inFornitura(int flagInvio, const std::function<void(int)> &conteggio)
 {
     QList<QStringList> righe;
@@ -111,17 +177,23 @@ QList<QStringList> inFornitura(int flagInvio, const std::function<void(int)> &co
             trovate << valori;
         }
     }
+    const Dichiaranti dichiaranti = trovate.isEmpty() ? Dichiaranti() : leggiDichiaranti();
     for (const QVariantList &r : trovate) {
         const QString codFisc = core::db::text(r[1]);
         const qint32 key = r[2].toInt();
+        const auto propria = dichiaranti.perChiave.constFind(key);
         QStringList riga = rigaVuota();
         riga[ColNumero] = QString::number(righe.size() + 1);
         riga[ColCodFisc] = codFisc;
-        riga[ColNumInvio] = QString::number(declaration::numeroInvio(key));
-        riga[ColNome] = declaration::denominazioneDaCodFisc(codFisc);
+        riga[ColNumInvio] = propria == dichiaranti.perChiave.constEnd()
+                                ? QStringLiteral("0")
+                                : QString::number(propria->numInvio);
+        // The name of the first declaration with the fiscal code (a null one names none).
+        if (!codFisc.isNull())
+            riga[ColNome] = dichiaranti.perCodFisc.value(chiaveCodFisc(codFisc, false));
         // A declaration whose fiscal code changed after it entered the supply keeps its name.
-        if (riga[ColNome].isEmpty())
-            riga[ColNome] = declaration::denominazione770(key, false);
+        if (riga[ColNome].isEmpty() && propria != dichiaranti.perChiave.constEnd())
+            riga[ColNome] = propria->nome;
         riga[ColTestata] = numeroTesto(r[0]);
         riga[ColDataElaborazione] = testoData(r[3]);
         riga[ColIsv] = core::db::text(r[4]);
