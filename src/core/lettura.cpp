@@ -78,11 +78,19 @@ QVariant Lettura::value(int column) const
     case SQLITE_BLOB:
         return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_statement, column)),
                           sqlite3_column_bytes(m_statement, column));
-    default: {
-        const auto *testo = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
-        return QString::fromUtf8(testo, sqlite3_column_bytes(m_statement, column));
+    default:
+        return text(column);
     }
-    }
+}
+
+QString Lettura::text(int column) const
+{
+    if (sqlite3_column_type(m_statement, column) != SQLITE_TEXT)
+        return core::db::text(value(column));
+    const auto *testo = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    const int byte = sqlite3_column_bytes(m_statement, column);
+    // An empty text is an empty string, never a null one (which reads as a Null).
+    return byte == 0 ? QStringLiteral("") : QString::fromUtf8(testo, byte);
 }
 
 void Lettura::fallita(int codice) const

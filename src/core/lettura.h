@@ -25,6 +25,8 @@ public:
     // Moves to the next row; false after the last.
     bool next();
     QVariant value(int column) const;
+    // The value as core::db::text reads it (Null: ""), without going through a QVariant.
+    QString text(int column) const;
 
 private:
     [[noreturn]] void fallita(int codice) const;

@@ -113,12 +113,7 @@ QString chiaveCodFisc(const QString &codFisc, bool togliSpazi)
 // row by row, each fiscal code cost a scan of the whole archive.
 struct Dichiaranti
 {
-    struct Propria
-    {
-        int numInvio = 0;
-        QString nome; // as denominazione770 gives it
-    };
-    QHash<qint32, Propria> perChiave;
+    QHash<qint32, int> numInvio;
     QHash<QString, QString> perCodFisc; // the first declaration's name, as denominazioneDaCodFisc
 };
 
@@ -130,25 +125,19 @@ Dichiaranti leggiDichiaranti()
                         "[Cognome], [Nome] FROM [" +
                             core::columns::Testa + "] ORDER BY [Key770]");
     while (q.next()) {
-        const QVariant denominazione = q.value(3);
-        const QVariant cognome = q.value(4);
-        const QVariant nome = q.value(5);
         // Looked up by the 32-bit keys that the supply's rows give.
         const qlonglong key = q.value(0).toLongLong();
         if (key >= std::numeric_limits<qint32>::min() && key <= std::numeric_limits<qint32>::max())
-            d.perChiave.insert(qint32(key),
-                               {declaration::numeroInvioDi(q.value(1)),
-                                declaration::nomeDichiarante(denominazione, cognome, nome, false)});
+            d.numInvio.insert(qint32(key), declaration::numeroInvioDi(q.value(1)));
         const QVariant codFisc = q.value(2);
         if (codFisc.isNull())
             continue;
         const QString chiave = chiaveCodFisc(core::db::text(codFisc), true);
         if (d.perCodFisc.contains(chiave))
             continue;
-        const QString ragione = core::db::text(denominazione).trimmed();
-        d.perCodFisc.insert(chiave, !ragione.isEmpty() ? ragione
-                                                       : core::db::text(cognome).trimmed() + ' ' +
-                                                             core::db::text(nome).trimmed());
+        const QString ragione = q.text(3).trimmed();
+        d.perCodFisc.insert(
+            chiave, !ragione.isEmpty() ? ragione : q.text(4).trimmed() + ' ' + q.text(5).trimmed());
     }
     return d;
 }
@@ -160,7 +149,7 @@ QList<QStringList> inFornitura(int flagInvio, const std::function<void(int)> &co
     const core::db::ReadTransaction lettura(core::cnArchivio()); // one file lock for the whole fill
     {
         // A detail row whose supply header is missing belongs to no filter.
-        QSqlQuery q = core::db::exec(
+        core::db::Lettura q(
             core::cnArchivio(),
             "SELECT d.[keyTestata], d.[DA000000], d.[Key770], h.[dataelaborazione], h.[isv], "
             "h.[dataInvio], h.[Descrizione], h.[ideinvi], h.[Proinvi], h.[Idesosti], h.[Prososti] "
@@ -181,19 +170,16 @@ QList<QStringList> inFornitura(int flagInvio, const std::function<void(int)> &co
     for (const QVariantList &r : trovate) {
         const QString codFisc = core::db::text(r[1]);
         const qint32 key = r[2].toInt();
-        const auto propria = dichiaranti.perChiave.constFind(key);
         QStringList riga = rigaVuota();
         riga[ColNumero] = QString::number(righe.size() + 1);
         riga[ColCodFisc] = codFisc;
-        riga[ColNumInvio] = propria == dichiaranti.perChiave.constEnd()
-                                ? QStringLiteral("0")
-                                : QString::number(propria->numInvio);
+        riga[ColNumInvio] = QString::number(dichiaranti.numInvio.value(key, 0));
         // The name of the first declaration with the fiscal code (a null one names none).
         if (!codFisc.isNull())
             riga[ColNome] = dichiaranti.perCodFisc.value(chiaveCodFisc(codFisc, false));
         // A declaration whose fiscal code changed after it entered the supply keeps its name.
-        if (riga[ColNome].isEmpty() && propria != dichiaranti.perChiave.constEnd())
-            riga[ColNome] = propria->nome;
+        if (riga[ColNome].isEmpty())
+            riga[ColNome] = declaration::denominazione770(key, false);
         riga[ColTestata] = numeroTesto(r[0]);
         riga[ColDataElaborazione] = testoData(r[3]);
         riga[ColIsv] = core::db::text(r[4]);

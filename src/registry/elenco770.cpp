@@ -90,11 +90,11 @@ qsizetype leggi(const QString &where, const QVariantList &valori, std::vector<Di
     while (query.next()) {
         ++lette;
         Dichiarazione d;
-        d.codFisc = core::db::text(query.value(2));
-        d.denominazione = core::db::text(query.value(3));
-        d.cognome = core::db::text(query.value(4));
-        d.nome = core::db::text(query.value(5));
-        d.tipodit = core::db::text(query.value(6));
+        d.codFisc = query.text(2);
+        d.denominazione = query.text(3);
+        d.cognome = query.text(4);
+        d.nome = query.text(5);
+        d.tipodit = query.text(6);
         QString campo = QStringLiteral("Key770");
         try {
             d.key = core::values::cLng(core::db::number(query.value(0)));

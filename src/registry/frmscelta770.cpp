@@ -41,7 +41,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <numeric>
 #include <utility>
 
 namespace registry {
@@ -508,14 +507,25 @@ void frmScelta770::riempiGriglia(std::vector<Dichiarazione> &&righe,
 {
     // In order of name from the start, as the list sorts its name column: the rows are numbered
     // as they are listed, and no cell has to move afterwards. Equal names keep the key order.
+    // The sort moves small entries; most comparisons of two names end at their first letters.
+    struct Voce
+    {
+        quint64 inizio; // of a name that is no number
+        qsizetype indice;
+    };
     std::vector<core::ChiaveCella> chiavi;
+    std::vector<Voce> ordine;
     chiavi.reserve(righe.size());
-    for (const Dichiarazione &d : righe)
-        chiavi.push_back(core::chiaveCella(nomeElenco(d), core::GenericoCrescente));
-    std::vector<qsizetype> ordine(righe.size());
-    std::iota(ordine.begin(), ordine.end(), 0);
-    std::stable_sort(ordine.begin(), ordine.end(), [&chiavi](qsizetype a, qsizetype b) {
-        return core::confrontaCelle(chiavi[a], chiavi[b]) < 0;
+    ordine.reserve(righe.size());
+    for (qsizetype i = 0; i < qsizetype(righe.size()); ++i) {
+        chiavi.push_back(core::chiaveCella(nomeElenco(righe[i]), core::GenericoCrescente));
+        ordine.push_back({chiavi.back().numero ? 0 : chiavi.back().inizio, i});
+    }
+    std::stable_sort(ordine.begin(), ordine.end(), [&chiavi](const Voce &a, const Voce &b) {
+        // 0 for a number too, which sorts before every text: the whole comparison decides.
+        if (a.inizio != b.inizio && a.inizio != 0 && b.inizio != 0)
+            return a.inizio < b.inizio;
+        return core::confrontaCelle(chiavi[a.indice], chiavi[b.indice]) < 0;
     });
 
     QTableView *grid = c.grid770;
@@ -548,11 +558,13 @@ void frmScelta770::riempiGriglia(std::vector<Dichiarazione> &&righe,
         grid->scrollToTop();
         grid->viewport()->update();
     };
+    m_elenco->riserva(int(ordine.size()));
     const bool soloNonElaborate = c.chkSoloNonElab->isChecked();
     // Many declarations share a supply: its sending date is read once.
     QHash<QString, bool> inviate;
     try {
-        for (const qsizetype indice : ordine) {
+        for (const Voce &voce : ordine) {
+            const qsizetype indice = voce.indice;
             if (turno.elapsed() >= 50 && m_elenco->righe() >= primaSchermata)
                 daiTurno();
             ModelloElenco770::Riga riga;

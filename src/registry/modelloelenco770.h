@@ -51,6 +51,8 @@ public:
 
     // No rows: the blank row alone.
     void svuota();
+    // Room for `righe` rows in all, before they are added.
+    void riserva(int righe) { m_righe.reserve(size_t(righe)); }
     // Adds a row after the others, numbered after them; the view sees it at the next mostra.
     void aggiungi(Riga riga);
     // The view sees every row added.

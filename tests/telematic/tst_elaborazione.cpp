@@ -483,6 +483,8 @@ private slots:
             << "PRMFRM80A01H501X " << 902 << QStringList{"1", "PRIMA BIS SRL"};
         QTest::newRow("an accented letter keeps its case: its own name")
             << QStringLiteral("ÀBCDEF80A01H501X") << 903 << QStringList{"0", "ACCENTATA SRL"};
+        QTest::newRow("an empty code names a declaration stored with blanks")
+            << "" << 999 << QStringList{"0", "SENZA CODICE SRL"};
         QTest::newRow("no declaration at all") << "NESSUNO" << 999 << QStringList{"0", ""};
     }
     void righeInFornituraPerCodiceFiscale()
@@ -495,6 +497,7 @@ private slots:
         testing::inserisciDichiarazione(903, 0, QStringLiteral("àbcdef80a01h501x"), "S",
                                         "ACCENTATA SRL");
         testing::inserisciDichiarazione(904, 0, "XYZ", "P", "", " VERDI ", " LUCA ");
+        testing::inserisciDichiarazione(905, 0, "   ", "S", "SENZA CODICE SRL");
         testing::inserisciDettaglio(FornituraElaborata, key, codFisc);
         QStringList trovati;
         for (const QStringList &riga :
