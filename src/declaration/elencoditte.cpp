@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -117,7 +118,9 @@ struct Dichiaranti
     QHash<QString, QString> perCodFisc; // the first declaration's name, as denominazioneDaCodFisc
 };
 
-Dichiaranti leggiDichiaranti()
+// Only the declarations that the list's rows name: by fiscal code (as chiaveCodFisc gives it
+// for a row's code) or by key.
+Dichiaranti leggiDichiaranti(const QSet<QString> &codici, const QSet<qint32> &chiavi)
 {
     Dichiaranti d;
     core::db::Lettura q(core::cnArchivio(),
@@ -127,13 +130,14 @@ Dichiaranti leggiDichiaranti()
     while (q.next()) {
         // Looked up by the 32-bit keys that the supply's rows give.
         const qlonglong key = q.value(0).toLongLong();
-        if (key >= std::numeric_limits<qint32>::min() && key <= std::numeric_limits<qint32>::max())
+        if (key >= std::numeric_limits<qint32>::min() &&
+            key <= std::numeric_limits<qint32>::max() && chiavi.contains(qint32(key)))
             d.numInvio.insert(qint32(key), declaration::numeroInvioDi(q.value(1)));
         const QVariant codFisc = q.value(2);
         if (codFisc.isNull())
             continue;
         const QString chiave = chiaveCodFisc(core::db::text(codFisc), true);
-        if (d.perCodFisc.contains(chiave))
+        if (!codici.contains(chiave) || d.perCodFisc.contains(chiave))
             continue;
         const QString ragione = q.text(3).trimmed();
         d.perCodFisc.insert(
@@ -144,8 +148,15 @@ Dichiaranti leggiDichiaranti()
 
 QList<QStringList> inFornitura(int flagInvio, const std::function<void(int)> &conteggio)
 {
-    QList<QStringList> righe;
-    QList<QVariantList> trovate;
+    // A detail row, and the columns of its supply, worked out once for all the supply's rows.
+    struct Dettaglio
+    {
+        QString codFisc;
+        qint32 key;
+        qsizetype fornitura;
+    };
+    QList<Dettaglio> trovate;
+    QList<QStringList> forniture;
     const core::db::ReadTransaction lettura(core::cnArchivio()); // one file lock for the whole fill
     {
         // A detail row whose supply header is missing belongs to no filter.
@@ -159,39 +170,51 @@ QList<QStringList> inFornitura(int flagInvio, const std::function<void(int)> &co
                 "] h ON h.[keyTestata] = d.[keyTestata] WHERE h.[flagInvio] = ? "
                 "ORDER BY d.[keyTestata], d.rowid",
             {flagInvio});
+        QVariant testata;
         while (q.next()) {
-            QVariantList valori;
-            for (int i = 0; i < 11; ++i)
-                valori << q.value(i);
-            trovate << valori;
+            if (forniture.isEmpty() || q.value(0) != testata) {
+                testata = q.value(0);
+                QStringList riga = rigaVuota();
+                riga[ColTestata] = numeroTesto(testata);
+                riga[ColDataElaborazione] = testoData(q.value(3));
+                riga[ColIsv] = q.text(4);
+                riga[ColDataInvio] = testoData(q.value(5));
+                riga[ColDescrizione] = q.text(6);
+                riga[ColIdeinvi] = q.text(7);
+                riga[ColProinvi] = q.text(8);
+                riga[ColIdesosti] = q.text(9);
+                riga[ColPrososti] = q.text(10);
+                forniture << riga;
+            }
+            trovate << Dettaglio{core::db::text(q.value(1)), q.value(2).toInt(),
+                                 forniture.size() - 1};
         }
     }
-    const Dichiaranti dichiaranti = trovate.isEmpty() ? Dichiaranti() : leggiDichiaranti();
-    for (const QVariantList &r : trovate) {
-        const QString codFisc = core::db::text(r[1]);
-        const qint32 key = r[2].toInt();
-        QStringList riga = rigaVuota();
+    QSet<QString> codici;
+    QSet<qint32> chiavi;
+    for (const Dettaglio &d : std::as_const(trovate)) {
+        if (!d.codFisc.isNull())
+            codici.insert(chiaveCodFisc(d.codFisc, false));
+        chiavi.insert(d.key);
+    }
+    const Dichiaranti dichiaranti =
+        trovate.isEmpty() ? Dichiaranti() : leggiDichiaranti(codici, chiavi);
+    QList<QStringList> righe;
+    righe.reserve(trovate.size());
+    for (const Dettaglio &d : std::as_const(trovate)) {
+        QStringList riga = forniture.at(d.fornitura);
         riga[ColNumero] = QString::number(righe.size() + 1);
-        riga[ColCodFisc] = codFisc;
-        riga[ColNumInvio] = QString::number(dichiaranti.numInvio.value(key, 0));
+        riga[ColCodFisc] = d.codFisc;
+        riga[ColNumInvio] = QString::number(dichiaranti.numInvio.value(d.key, 0));
         // The name of the first declaration with the fiscal code (a null one names none).
-        if (!codFisc.isNull())
-            riga[ColNome] = dichiaranti.perCodFisc.value(chiaveCodFisc(codFisc, false));
+        if (!d.codFisc.isNull())
+            riga[ColNome] = dichiaranti.perCodFisc.value(chiaveCodFisc(d.codFisc, false));
         // A declaration whose fiscal code changed after it entered the supply keeps its name.
         if (riga[ColNome].isEmpty())
-            riga[ColNome] = declaration::denominazione770(key, false);
-        riga[ColTestata] = numeroTesto(r[0]);
-        riga[ColDataElaborazione] = testoData(r[3]);
-        riga[ColIsv] = core::db::text(r[4]);
-        riga[ColDataInvio] = testoData(r[5]);
-        riga[ColDescrizione] = core::db::text(r[6]);
-        riga[ColIdeinvi] = core::db::text(r[7]);
-        riga[ColProinvi] = core::db::text(r[8]);
-        riga[ColIdesosti] = core::db::text(r[9]);
-        riga[ColPrososti] = core::db::text(r[10]);
+            riga[ColNome] = declaration::denominazione770(d.key, false);
         // The detail row's own declaration: the first one with the fiscal code may be another
         // sending, or another firm after a change of fiscal code.
-        riga[ColKey770] = QString::number(key);
+        riga[ColKey770] = QString::number(d.key);
         righe << riga;
         if (conteggio)
             conteggio(int(righe.size()));

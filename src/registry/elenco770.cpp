@@ -91,9 +91,10 @@ qsizetype leggi(const QString &where, const QVariantList &valori, std::vector<Di
         ++lette;
         Dichiarazione d;
         d.codFisc = query.text(2);
-        d.denominazione = query.text(3);
-        d.cognome = query.text(4);
-        d.nome = query.text(5);
+        // A person's names are read only when there is no company name.
+        d.nome = query.text(3);
+        if (d.nome.trimmed().isEmpty())
+            d.nome = query.text(4) + QLatin1Char(' ') + query.text(5);
         d.tipodit = query.text(6);
         QString campo = QStringLiteral("Key770");
         try {
@@ -102,7 +103,7 @@ qsizetype leggi(const QString &where, const QVariantList &valori, std::vector<Di
             d.numInvio = core::values::cInt(core::db::number(query.value(1)));
         } catch (const core::errors::AppError &error) {
             scartate << QStringLiteral("%1 (%2), Key770 %3, campo %4: %5")
-                            .arg(nomeElenco(d).trimmed(), d.codFisc.trimmed(),
+                            .arg(d.nome.trimmed(), d.codFisc.trimmed(),
                                  core::db::text(query.value(0)), campo,
                                  core::errors::testoErrore(error));
             continue;
@@ -131,13 +132,6 @@ void dichiarazioniPerRicerca(const QString &ricerca, std::vector<Dichiarazione> 
         leggi(QStringLiteral("UCASE([Cognome]) LIKE ? ESCAPE '\\' "
                              "OR UCASE([Nome]) LIKE ? ESCAPE '\\'"),
               {modello, modello}, righe, scartate);
-}
-
-QString nomeElenco(const Dichiarazione &dichiarazione)
-{
-    if (!dichiarazione.denominazione.trimmed().isEmpty())
-        return dichiarazione.denominazione;
-    return dichiarazione.cognome + QLatin1Char(' ') + dichiarazione.nome;
 }
 
 } // namespace registry

@@ -443,7 +443,7 @@ void frmScelta770::ricerca770(const QString &ricerca)
     m_riempimento = true;
     QTableView *grid = c.grid770;
     std::exception_ptr errore;
-    QStringList scartate;        // rows that cannot be listed, named once after the list
+    QStringList scartate; // rows that cannot be listed, named once after the list
     core::InputTrattenuto input; // the user's input waits for the complete list
     try {
         pulisciScelta();
@@ -518,7 +518,7 @@ void frmScelta770::riempiGriglia(std::vector<Dichiarazione> &&righe,
     chiavi.reserve(righe.size());
     ordine.reserve(righe.size());
     for (qsizetype i = 0; i < qsizetype(righe.size()); ++i) {
-        chiavi.push_back(core::chiaveCella(nomeElenco(righe[i]), core::GenericoCrescente));
+        chiavi.push_back(core::chiaveCella(righe[i].nome, core::GenericoCrescente));
         ordine.push_back({chiavi.back().numero ? 0 : chiavi.back().inizio, i});
     }
     std::stable_sort(ordine.begin(), ordine.end(), [&chiavi](const Voce &a, const Voce &b) {

@@ -44,7 +44,7 @@ QString ModelloElenco770::testo(int row, int col) const
     case ColCodFisc:
         return d.codFisc;
     case ColDenomin:
-        return nomeElenco(d);
+        return d.nome;
     case ColTipo:
         return d.tipodit;
     case ColKeyTestata:
