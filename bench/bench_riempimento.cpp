@@ -1,11 +1,12 @@
 // bench_riempimento [N] [--seed S] [--runs R]: the register's list on a generated archive of N
 // declarations (30,000 unless given), every third in a supply. Measures, in turn with the raw
-// read of the same rows (below): the fill while the register loads hidden, and the refill of the
-// shown register by "Tutti".
+// read of the same rows (below): the fill while the register loads hidden, the refill of the
+// shown register by "Tutti", and the telematic screen's list of a supply processed but not sent.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (e.g. under xvfb-run).
 
 #include "core/database.h"
 #include "core/db.h"
+#include "declaration/elencoditte.h"
 #include "lib/bench.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
@@ -17,7 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <cstdio>
 
@@ -43,6 +44,28 @@ long long pavimento(sqlite3 *db)
     return letti;
 }
 
+// The floor of the list of a supply not sent: its detail rows with their supply, the names and
+// sending numbers of the declarations, and the contacts kept per firm, read raw.
+long long pavimentoForniture(sqlite3 *db)
+{
+    testing::eseguiC(db, "BEGIN");
+    long long letti =
+        testing::Istruzione(
+            db, "SELECT d.[keyTestata], d.[DA000000], d.[Key770], h.[dataelaborazione], h.[isv], "
+                "h.[dataInvio], h.[Descrizione], h.[ideinvi], h.[Proinvi], h.[Idesosti], "
+                "h.[Prososti] FROM [TelematicoDettaglio] d JOIN [TelematicoTestata] h ON "
+                "h.[keyTestata] = d.[keyTestata] WHERE h.[flagInvio] = 0 "
+                "ORDER BY d.[keyTestata], d.rowid")
+            .esegui();
+    letti += testing::Istruzione(db, "SELECT [Key770], [NumInvio], [CodFiscDichiarante], "
+                                     "[Denominazione], [Cognome], [Nome] FROM [770Testa] "
+                                     "ORDER BY [Key770]")
+                 .esegui();
+    letti += testing::Istruzione(db, "SELECT [cditta], [Cellula], [email] FROM [Ditte]").esegui();
+    testing::eseguiC(db, "COMMIT");
+    return letti;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -59,6 +82,10 @@ int main(int argc, char **argv)
     synthetic::generaArchivio(folder.databasePath(), arguments.count, arguments.seed);
     folder.open();
     testing::fornitureOgniTreDichiarazioni(arguments.count);
+    // A supply's rows carry their firm's fiscal code, by which the telematic screen names them.
+    core::db::exec(core::cnArchivio(),
+                   "UPDATE [TelematicoDettaglio] SET [DA000000] = (SELECT [CodFiscDichiarante] "
+                   "FROM [770Testa] t WHERE t.[Key770] = [TelematicoDettaglio].[Key770])");
     const int rows =
         core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [770Testa] WHERE [Key770] > 0")
             .toInt();
@@ -71,7 +98,7 @@ int main(int argc, char **argv)
         [&] {
             return testing::milliseconds([&] {
                 registry::frmScelta770 form; // the list fills while the form loads, not yet shown
-                listed = form.findChild<QTableWidget *>("grid770")->rowCount();
+                listed = form.findChild<QTableView *>("grid770")->model()->rowCount();
             });
         },
         [&] { return testing::milliseconds([] { pavimento(testing::archivioC()); }); });
@@ -89,11 +116,24 @@ int main(int argc, char **argv)
             });
         },
         [&] { return testing::milliseconds([] { pavimento(testing::archivioC()); }); });
-    const int relisted = form->findChild<QTableWidget *>("grid770")->rowCount();
+    const int relisted = form->findChild<QTableView *>("grid770")->model()->rowCount();
     const QString counter = form->findChild<QLabel *>("lbCont")->text();
     delete form;
     std::printf("  %d rows, %d listed, %d listed again, \"%s\"\n", rows, listed, relisted,
                 qPrintable(counter));
+
+    qsizetype forniture = 0;
+    testing::alterna(
+        "supply not sent (list)", arguments.runs,
+        [&] {
+            return testing::milliseconds([&] {
+                forniture = declaration::supply::caricaditte(
+                                declaration::supply::ElaborateNonInviate, declaration::Domande{})
+                                .size();
+            });
+        },
+        [&] { return testing::milliseconds([] { pavimentoForniture(testing::archivioC()); }); });
+    std::printf("  %lld rows of a supply not sent\n", static_cast<long long>(forniture));
     if (!ui.allConsumed()) {
         std::fprintf(stderr, "unexpected: %s\n", qPrintable(ui.pendingDescription()));
         return 1;

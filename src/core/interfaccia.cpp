@@ -73,7 +73,7 @@ void numeraRighe(QTableWidget *grid)
         grid->setCurrentCell(grid->rowCount() - 1, 0);
 }
 
-void adattaColonne(QTableWidget *grid, const QStringList &esempi, bool celle)
+void adattaColonne(QTableView *grid, const QStringList &esempi, bool celle)
 {
     const QFontMetrics metriche(grid->font());
     // Rows as high as a line of text needs: more of a long list in sight.
@@ -81,16 +81,18 @@ void adattaColonne(QTableWidget *grid, const QStringList &esempi, bool celle)
     // The room a cell gives its text: the delegate's margins on both sides and the grid line.
     const int margine =
         2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 4;
-    for (int col = 0; col < grid->columnCount(); ++col) {
+    const QAbstractItemModel *model = grid->model();
+    for (int col = 0; col < model->columnCount(); ++col) {
         if (grid->isColumnHidden(col))
             continue;
         int larghezza =
             qMax(grid->columnWidth(col), grid->horizontalHeader()->sectionSizeHint(col));
         if (col < esempi.size() && !esempi.at(col).isEmpty())
             larghezza = qMax(larghezza, metriche.horizontalAdvance(esempi.at(col)) + margine);
-        for (int row = 0; celle && row < grid->rowCount(); ++row) {
-            if (const QTableWidgetItem *cell = grid->item(row, col))
-                larghezza = qMax(larghezza, metriche.horizontalAdvance(cell->text()) + margine);
+        for (int row = 0; celle && row < model->rowCount(); ++row) {
+            const QString text = model->index(row, col).data().toString();
+            if (!text.isEmpty())
+                larghezza = qMax(larghezza, metriche.horizontalAdvance(text) + margine);
         }
         grid->setColumnWidth(col, larghezza);
     }

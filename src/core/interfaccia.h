@@ -8,6 +8,7 @@
 
 class QColor;
 class QRadioButton;
+class QTableView;
 class QTableWidget;
 class QWidget;
 
@@ -28,7 +29,7 @@ void primoPiano(QWidget *window, bool sopra);
 // Widens each shown column of a list grid, never narrowing one, so that its heading, the texts
 // in its cells (when `celle`) and its entry of `esempi` (the widest text the column may hold, by
 // column index; empty for none) show whole; rows are as high as one line of text needs.
-void adattaColonne(QTableWidget *grid, const QStringList &esempi = {}, bool celle = true);
+void adattaColonne(QTableView *grid, const QStringList &esempi = {}, bool celle = true);
 
 // Keeps a window within the screen: no larger than the screen's free area, and inside it.
 void tieniNelloSchermo(QWidget *window);

@@ -34,7 +34,11 @@ ChiaveCella chiaveCella(const QString &testo, int modo)
 {
     if (modo == NumericoCrescente || modo == NumericoDecrescente)
         return {core::values::Val(testo), QString(), QString()};
-    return {numero(testo), testo.toCaseFolded(), testo};
+    ChiaveCella chiave{numero(testo), testo.toCaseFolded(), testo};
+    for (qsizetype i = 0; i < 4; ++i)
+        chiave.inizio = chiave.inizio << 16 |
+                        (i < chiave.piegato.size() ? chiave.piegato.at(i).unicode() : 0);
+    return chiave;
 }
 
 int confrontaCelle(const ChiaveCella &a, const ChiaveCella &b)
@@ -43,6 +47,9 @@ int confrontaCelle(const ChiaveCella &a, const ChiaveCella &b)
         return *a.numero < *b.numero ? -1 : (*a.numero > *b.numero ? 1 : 0);
     if (a.numero || b.numero)
         return a.numero ? -1 : 1;
+    // Texts compare by their characters, the first four of which make `inizio`.
+    if (a.inizio != b.inizio)
+        return a.inizio < b.inizio ? -1 : 1;
     const int piegato = a.piegato.compare(b.piegato);
     return piegato != 0 ? piegato : a.testo.compare(b.testo);
 }

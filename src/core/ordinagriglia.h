@@ -24,6 +24,9 @@ struct ChiaveCella
     std::optional<double> numero; // generic modes: a cell that reads as a number; numeric: always
     QString piegato;              // generic modes: the text without letter case
     QString testo;
+    // Generic modes: the first four characters of `piegato`, so that most comparisons of two
+    // texts look at one number (characters beyond the text count as 0).
+    quint64 inizio = 0;
 };
 ChiaveCella chiaveCella(const QString &testo, int modo);
 int confrontaCelle(const ChiaveCella &a, const ChiaveCella &b);

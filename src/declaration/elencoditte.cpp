@@ -3,6 +3,7 @@
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "core/lettura.h"
 #include "core/values.h"
 #include "declaration/lookups.h"
 #include "platform/ui.h"
@@ -10,9 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace declaration::supply {
@@ -87,14 +90,77 @@ QList<QStringList> daElaborare(const Domande &domande, const std::function<void(
     return righe;
 }
 
+// The fiscal code as the archive matches it when it looks a firm up: blanks around it taken off
+// (only when `togliSpazi`, as only the stored side is trimmed) and the letters A to Z without
+// regard to case; other letters compare as they are.
+QString chiaveCodFisc(const QString &codFisc, bool togliSpazi)
+{
+    qsizetype inizio = 0;
+    qsizetype fine = codFisc.size();
+    if (togliSpazi) {
+        while (inizio < fine && codFisc.at(inizio) == u' ')
+            ++inizio;
+        while (fine > inizio && codFisc.at(fine - 1) == u' ')
+            --fine;
+    }
+    QString chiave = codFisc.mid(inizio, fine - inizio);
+    for (QChar &c : chiave)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    return chiave;
+}
+
+// What the list of a supply shows of the declarations, read once for the whole list: looked up
+// row by row, each fiscal code cost a scan of the whole archive.
+struct Dichiaranti
+{
+    QHash<qint32, int> numInvio;
+    QHash<QString, QString> perCodFisc; // the first declaration's name, as denominazioneDaCodFisc
+};
+
+// Only the declarations that the list's rows name: by fiscal code (as chiaveCodFisc gives it
+// for a row's code) or by key.
+Dichiaranti leggiDichiaranti(const QSet<QString> &codici, const QSet<qint32> &chiavi)
+{
+    Dichiaranti d;
+    core::db::Lettura q(core::cnArchivio(),
+                        "SELECT [Key770], [NumInvio], [CodFiscDichiarante], [Denominazione], "
+                        "[Cognome], [Nome] FROM [" +
+                            core::columns::Testa + "] ORDER BY [Key770]");
+    while (q.next()) {
+        // Looked up by the 32-bit keys that the supply's rows give.
+        const qlonglong key = q.value(0).toLongLong();
+        if (key >= std::numeric_limits<qint32>::min() &&
+            key <= std::numeric_limits<qint32>::max() && chiavi.contains(qint32(key)))
+            d.numInvio.insert(qint32(key), declaration::numeroInvioDi(q.value(1)));
+        const QVariant codFisc = q.value(2);
+        if (codFisc.isNull())
+            continue;
+        const QString chiave = chiaveCodFisc(core::db::text(codFisc), true);
+        if (!codici.contains(chiave) || d.perCodFisc.contains(chiave))
+            continue;
+        const QString ragione = q.text(3).trimmed();
+        d.perCodFisc.insert(
+            chiave, !ragione.isEmpty() ? ragione : q.text(4).trimmed() + ' ' + q.text(5).trimmed());
+    }
+    return d;
+}
+
 QList<QStringList> inFornitura(int flagInvio, const std::function<void(int)> &conteggio)
 {
-    QList<QStringList> righe;
-    QList<QVariantList> trovate;
+    // A detail row, and the columns of its supply, worked out once for all the supply's rows.
+    struct Dettaglio
+    {
+        QString codFisc;
+        qint32 key;
+        qsizetype fornitura;
+    };
+    QList<Dettaglio> trovate;
+    QList<QStringList> forniture;
     const core::db::ReadTransaction lettura(core::cnArchivio()); // one file lock for the whole fill
     {
         // A detail row whose supply header is missing belongs to no filter.
-        QSqlQuery q = core::db::exec(
+        core::db::Lettura q(
             core::cnArchivio(),
             "SELECT d.[keyTestata], d.[DA000000], d.[Key770], h.[dataelaborazione], h.[isv], "
             "h.[dataInvio], h.[Descrizione], h.[ideinvi], h.[Proinvi], h.[Idesosti], h.[Prososti] "
@@ -104,36 +170,51 @@ QList<QStringList> inFornitura(int flagInvio, const std::function<void(int)> &co
                 "] h ON h.[keyTestata] = d.[keyTestata] WHERE h.[flagInvio] = ? "
                 "ORDER BY d.[keyTestata], d.rowid",
             {flagInvio});
+        QVariant testata;
         while (q.next()) {
-            QVariantList valori;
-            for (int i = 0; i < 11; ++i)
-                valori << q.value(i);
-            trovate << valori;
+            if (forniture.isEmpty() || q.value(0) != testata) {
+                testata = q.value(0);
+                QStringList riga = rigaVuota();
+                riga[ColTestata] = numeroTesto(testata);
+                riga[ColDataElaborazione] = testoData(q.value(3));
+                riga[ColIsv] = q.text(4);
+                riga[ColDataInvio] = testoData(q.value(5));
+                riga[ColDescrizione] = q.text(6);
+                riga[ColIdeinvi] = q.text(7);
+                riga[ColProinvi] = q.text(8);
+                riga[ColIdesosti] = q.text(9);
+                riga[ColPrososti] = q.text(10);
+                forniture << riga;
+            }
+            trovate << Dettaglio{core::db::text(q.value(1)), q.value(2).toInt(),
+                                 forniture.size() - 1};
         }
     }
-    for (const QVariantList &r : trovate) {
-        const QString codFisc = core::db::text(r[1]);
-        const qint32 key = r[2].toInt();
-        QStringList riga = rigaVuota();
+    QSet<QString> codici;
+    QSet<qint32> chiavi;
+    for (const Dettaglio &d : std::as_const(trovate)) {
+        if (!d.codFisc.isNull())
+            codici.insert(chiaveCodFisc(d.codFisc, false));
+        chiavi.insert(d.key);
+    }
+    const Dichiaranti dichiaranti =
+        trovate.isEmpty() ? Dichiaranti() : leggiDichiaranti(codici, chiavi);
+    QList<QStringList> righe;
+    righe.reserve(trovate.size());
+    for (const Dettaglio &d : std::as_const(trovate)) {
+        QStringList riga = forniture.at(d.fornitura);
         riga[ColNumero] = QString::number(righe.size() + 1);
-        riga[ColCodFisc] = codFisc;
-        riga[ColNumInvio] = QString::number(declaration::numeroInvio(key));
-        riga[ColNome] = declaration::denominazioneDaCodFisc(codFisc);
+        riga[ColCodFisc] = d.codFisc;
+        riga[ColNumInvio] = QString::number(dichiaranti.numInvio.value(d.key, 0));
+        // The name of the first declaration with the fiscal code (a null one names none).
+        if (!d.codFisc.isNull())
+            riga[ColNome] = dichiaranti.perCodFisc.value(chiaveCodFisc(d.codFisc, false));
         // A declaration whose fiscal code changed after it entered the supply keeps its name.
         if (riga[ColNome].isEmpty())
-            riga[ColNome] = declaration::denominazione770(key, false);
-        riga[ColTestata] = numeroTesto(r[0]);
-        riga[ColDataElaborazione] = testoData(r[3]);
-        riga[ColIsv] = core::db::text(r[4]);
-        riga[ColDataInvio] = testoData(r[5]);
-        riga[ColDescrizione] = core::db::text(r[6]);
-        riga[ColIdeinvi] = core::db::text(r[7]);
-        riga[ColProinvi] = core::db::text(r[8]);
-        riga[ColIdesosti] = core::db::text(r[9]);
-        riga[ColPrososti] = core::db::text(r[10]);
+            riga[ColNome] = declaration::denominazione770(d.key, false);
         // The detail row's own declaration: the first one with the fiscal code may be another
         // sending, or another firm after a change of fiscal code.
-        riga[ColKey770] = QString::number(key);
+        riga[ColKey770] = QString::number(d.key);
         righe << riga;
         if (conteggio)
             conteggio(int(righe.size()));

@@ -3,6 +3,7 @@
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "core/lettura.h"
 #include "core/errors.h"
 #include "core/globals.h"
 #include "core/values.h"
@@ -324,10 +325,11 @@ StatiTelematici::StatiTelematici()
 {
     try {
         // The supply numbers of all keys at once, as statoTelematico finds each.
-        QSqlQuery dettagli = core::db::exec(
-            core::cnArchivio(), QStringLiteral("SELECT [Key770], [keyTestata] FROM [%1] "
-                                               "ORDER BY [Key770], [keyTestata]")
-                                    .arg(core::columns::TelematicoDettaglio));
+        // Read straight from SQLite: a row for every declaration ever processed.
+        core::db::Lettura dettagli(core::cnArchivio(),
+                                   QStringLiteral("SELECT [Key770], [keyTestata] FROM [%1] "
+                                                  "ORDER BY [Key770], [keyTestata]")
+                                       .arg(core::columns::TelematicoDettaglio));
         while (dettagli.next()) {
             const double key = core::db::number(dettagli.value(0));
             if (key >= std::numeric_limits<qint32>::min() &&

@@ -4,12 +4,15 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/lettura.h"
 #include "core/values.h"
 
 #include <QSqlQuery>
 #include <QStringList>
 
 #include <sqlite3.h>
+
+#include <unordered_set>
 
 namespace registry {
 namespace {
@@ -28,18 +31,34 @@ void ucase(sqlite3_context *context, int, sqlite3_value **argv)
     sqlite3_result_text(context, upper.constData(), int(upper.size()), SQLITE_TRANSIENT);
 }
 
-// Registers UCASE on the connection; the connection may have been reopened since the last
-// search, and registering again is harmless.
+// The connections that have UCASE. Registering a function again on a connection makes SQLite
+// compile anew every statement the connection keeps, so each connection gets it once; SQLite
+// drops the function when the connection closes, and its destructor takes the connection off
+// this list (a reopened archive may get the same address).
+std::unordered_set<sqlite3 *> &conUcase()
+{
+    static std::unordered_set<sqlite3 *> connessioni;
+    return connessioni;
+}
+
+void ucaseTolta(void *sqlite)
+{
+    conUcase().erase(static_cast<sqlite3 *>(sqlite));
+}
+
 void registraUcase(const QSqlDatabase &connection)
 {
     sqlite3 *sqlite = core::db::sqliteHandle(connection);
     if (!sqlite)
         throw core::errors::DbError(core::errors::Unspecified,
                                     QStringLiteral("Database non aperto"));
-    if (sqlite3_create_function_v2(sqlite, "UCASE", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                   &ucase, nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (conUcase().count(sqlite))
+        return;
+    if (sqlite3_create_function_v2(sqlite, "UCASE", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, sqlite,
+                                   &ucase, nullptr, nullptr, &ucaseTolta) != SQLITE_OK)
         throw core::errors::DbError(core::errors::Unspecified,
                                     QString::fromUtf8(sqlite3_errmsg(sqlite)));
+    conUcase().insert(sqlite);
 }
 
 // "%text%" for LIKE ... ESCAPE '\', with the user's own wildcards taken literally.
@@ -58,24 +77,25 @@ QString contiene(const QString &ricerca)
 qsizetype leggi(const QString &where, const QVariantList &valori, std::vector<Dichiarazione> &righe,
                 QStringList &scartate)
 {
-    QSqlQuery query =
-        core::db::exec(core::cnArchivio(),
-                       QStringLiteral("SELECT [Key770], [NumInvio], [CodFiscDichiarante], "
-                                      "[Denominazione], [Cognome], [Nome], [Tipodit] "
-                                      "FROM [%1] WHERE ")
-                               .arg(core::columns::Testa) +
-                           where + QStringLiteral(" ORDER BY [Key770]"),
-                       valori);
+    // Read straight from SQLite: the whole archive may be listed.
+    core::db::Lettura query(core::cnArchivio(),
+                            QStringLiteral("SELECT [Key770], [NumInvio], [CodFiscDichiarante], "
+                                           "[Denominazione], [Cognome], [Nome], [Tipodit] "
+                                           "FROM [%1] WHERE ")
+                                    .arg(core::columns::Testa) +
+                                where + QStringLiteral(" ORDER BY [Key770]"),
+                            valori);
     righe.reserve(righe.size() + 1024);
     qsizetype lette = 0;
     while (query.next()) {
         ++lette;
         Dichiarazione d;
-        d.codFisc = core::db::text(query.value(2));
-        d.denominazione = core::db::text(query.value(3));
-        d.cognome = core::db::text(query.value(4));
-        d.nome = core::db::text(query.value(5));
-        d.tipodit = core::db::text(query.value(6));
+        d.codFisc = query.text(2);
+        // A person's names are read only when there is no company name.
+        d.nome = query.text(3);
+        if (d.nome.trimmed().isEmpty())
+            d.nome = query.text(4) + QLatin1Char(' ') + query.text(5);
+        d.tipodit = query.text(6);
         QString campo = QStringLiteral("Key770");
         try {
             d.key = core::values::cLng(core::db::number(query.value(0)));
@@ -83,7 +103,7 @@ qsizetype leggi(const QString &where, const QVariantList &valori, std::vector<Di
             d.numInvio = core::values::cInt(core::db::number(query.value(1)));
         } catch (const core::errors::AppError &error) {
             scartate << QStringLiteral("%1 (%2), Key770 %3, campo %4: %5")
-                            .arg(nomeElenco(d).trimmed(), d.codFisc.trimmed(),
+                            .arg(d.nome.trimmed(), d.codFisc.trimmed(),
                                  core::db::text(query.value(0)), campo,
                                  core::errors::testoErrore(error));
             continue;
@@ -112,13 +132,6 @@ void dichiarazioniPerRicerca(const QString &ricerca, std::vector<Dichiarazione> 
         leggi(QStringLiteral("UCASE([Cognome]) LIKE ? ESCAPE '\\' "
                              "OR UCASE([Nome]) LIKE ? ESCAPE '\\'"),
               {modello, modello}, righe, scartate);
-}
-
-QString nomeElenco(const Dichiarazione &dichiarazione)
-{
-    if (!dichiarazione.denominazione.trimmed().isEmpty())
-        return dichiarazione.denominazione;
-    return dichiarazione.cognome + QLatin1Char(' ') + dichiarazione.nome;
 }
 
 } // namespace registry

@@ -12,9 +12,9 @@ struct Dichiarazione
 {
     qint32 key = 0;
     int numInvio = 0;
-    QString codFisc;       // CodFiscDichiarante as stored
-    QString denominazione; // Denominazione as stored
-    QString cognome;
+    QString codFisc; // CodFiscDichiarante as stored
+    // The name the list shows: Denominazione as stored, or Cognome, a blank and Nome when
+    // Denominazione is blank.
     QString nome;
     QString tipodit;
 };
@@ -27,9 +27,5 @@ struct Dichiarazione
 // Database errors reach the caller, with the rows read before the failing one left in `righe`.
 void dichiarazioniPerRicerca(const QString &ricerca, std::vector<Dichiarazione> &righe,
                              QStringList &scartate);
-
-// The name the list shows: Denominazione as stored, or Cognome, a blank and Nome when
-// Denominazione is blank.
-QString nomeElenco(const Dichiarazione &dichiarazione);
 
 } // namespace registry

@@ -18,6 +18,7 @@
 #include "printing/stampa770.h"
 #include "printing/versame.h"
 #include "registry/elenco770.h"
+#include "registry/modelloelenco770.h"
 #include "registry/registro.h"
 
 #include <QCheckBox>
@@ -28,18 +29,18 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <memory>
-#include <numeric>
 #include <utility>
 
 namespace registry {
@@ -51,46 +52,20 @@ QPointer<frmScelta770> &instance()
     return form;
 }
 
-// Columns of grid770 (widths in twips).
-enum Colonna {
-    ColNr = 0,
-    ColKey770 = 1,
-    ColVers = 2,
-    ColCodFisc = 3,
-    ColDenomin = 4,
-    ColTipo = 5,
-    ColKeyTestata = 6,
-    ColDescrizione = 7,
-    ColDataElab = 8,
-    ColDataInvio = 9,
-    ColBloccato = 10,
-    NumeroColonne = 11,
-};
+constexpr int ColVers = ModelloElenco770::ColVers;
+constexpr int ColCodFisc = ModelloElenco770::ColCodFisc;
+constexpr int ColDenomin = ModelloElenco770::ColDenomin;
+constexpr int ColNr = ModelloElenco770::ColNr;
+constexpr int ColKey770 = ModelloElenco770::ColKey770;
+constexpr int ColDescrizione = ModelloElenco770::ColDescrizione;
+constexpr int ColDataElab = ModelloElenco770::ColDataElab;
+constexpr int ColDataInvio = ModelloElenco770::ColDataInvio;
+constexpr int ColBloccato = ModelloElenco770::ColBloccato;
+constexpr int NumeroColonne = ModelloElenco770::NumeroColonne;
 
-struct ColonnaGriglia
-{
-    const char *titolo;
-    int larghezza; // twips; 1 = hidden
-};
+// Widths of the columns of grid770 in twips; 1 = hidden.
+const int larghezze[NumeroColonne] = {400, 1, 500, 2000, 5500, 400, 1, 2500, 1000, 1000, 400};
 
-// clang-format off
-const ColonnaGriglia colonne[NumeroColonne] = {
-    {"Nr.", 400},
-    {"Key770", 1},
-    {"Vers.", 500},
-    {"CF/PI", 2000},
-    {"Denomin", 5500},
-    {"P/S", 400},
-    {"KeyTestata", 1},
-    {"Descrizione file telematico", 2500},
-    {"Data Elab.", 1000},
-    {"Data Invio", 1000},
-    {"Bl.", 400},
-};
-// clang-format on
-
-const QColor giallo(255, 255, 128); // a later sending
-const QColor rosso(255, 128, 128);  // a supply already sent
 const QColor bianco(255, 255, 255);
 const QColor grigio(192, 192, 192);
 
@@ -162,8 +137,10 @@ void frmScelta770::buildControls()
     alto->addWidget(c.cmdUnder, 0, Qt::AlignTop);
     layout->addLayout(alto);
 
-    c.grid770 = new QTableWidget(1, NumeroColonne, this);
+    c.grid770 = new QTableView(this);
     c.grid770->setObjectName(QStringLiteral("grid770"));
+    m_elenco = new ModelloElenco770(c.grid770);
+    c.grid770->setModel(m_elenco);
     c.grid770->verticalHeader()->hide();
     c.grid770->setEditTriggers(QAbstractItemView::NoEditTriggers);
     c.grid770->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -299,8 +276,9 @@ void frmScelta770::connectControls()
             comando([this] { ricerca770(QString()); });
     });
     connect(c.cmdUnder, &QPushButton::clicked, this, &QWidget::showMinimized);
-    connect(c.grid770, &QTableWidget::cellClicked, this,
-            [this](int row, int) { comando([this, row] { grid770_Click(row); }); });
+    connect(c.grid770, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        comando([this, row = index.row()] { grid770_Click(row); });
+    });
     connect(c.SSC_Exit, &QPushButton::clicked, this,
             [this] { comando([this] { SSC_Exit_Click(); }); });
 
@@ -416,15 +394,12 @@ QComboBox *frmScelta770::listaModuli(int prospetto) const
 
 void frmScelta770::impostaGriglia()
 {
-    QTableWidget *grid = c.grid770;
-    grid->setColumnCount(NumeroColonne);
+    QTableView *grid = c.grid770;
     for (int col = 0; col < NumeroColonne; ++col) {
-        auto *titolo = new QTableWidgetItem(testo(colonne[col].titolo));
-        grid->setHorizontalHeaderItem(col, titolo);
-        if (colonne[col].larghezza <= 1)
+        if (larghezze[col] <= 1)
             grid->setColumnHidden(col, true);
         else
-            grid->setColumnWidth(col, colonne[col].larghezza / twipsPerPixel);
+            grid->setColumnWidth(col, larghezze[col] / twipsPerPixel);
     }
     // Headings and the widest values whole: a person's fiscal code (nine letters and seven
     // digits) of the widest of each, a date, a count. The name takes the room that is left.
@@ -448,7 +423,10 @@ void frmScelta770::impostaGriglia()
 
 void frmScelta770::pulisciScelta()
 {
-    core::pulisciGriglia(c.grid770);
+    // As an emptied grid: a turn for the interface, then the blank row alone, current.
+    platform::processEvents();
+    m_elenco->svuota();
+    c.grid770->setCurrentIndex(m_elenco->index(0, 0));
     for (QComboBox *combo :
          {c.cbModuli_STErario, c.cbModuli_STRegioni, c.cbModuli_SV, c.cbModuli_SX, c.cbModuli_SY})
         combo->clear();
@@ -463,7 +441,7 @@ void frmScelta770::ricerca770(const QString &ricerca)
     if (m_riempimento)
         return;
     m_riempimento = true;
-    QTableWidget *grid = c.grid770;
+    QTableView *grid = c.grid770;
     std::exception_ptr errore;
     QStringList scartate; // rows that cannot be listed, named once after the list
     core::InputTrattenuto input; // the user's input waits for the complete list
@@ -474,6 +452,10 @@ void frmScelta770::ricerca770(const QString &ricerca)
         c.k770->clear();
         m_bloccato = false;
 
+        // The interface's turns count from here: the read and the sort of a long list take
+        // their time too.
+        QElapsedTimer turno;
+        turno.start();
         // One read transaction for the whole fill: the rows and every row's status.
         declaration::StatiTelematici stati;
         std::vector<Dichiarazione> righe;
@@ -483,7 +465,7 @@ void frmScelta770::ricerca770(const QString &ricerca)
             errore = std::current_exception(); // the rows read before the failure are listed
         }
         try {
-            riempiGriglia(righe, stati);
+            riempiGriglia(std::move(righe), stati, turno);
         } catch (const std::exception &) {
             errore = std::current_exception(); // the rows filled so far stay
         }
@@ -520,34 +502,44 @@ void frmScelta770::ricerca770(const QString &ricerca)
     }
 }
 
-void frmScelta770::riempiGriglia(const std::vector<Dichiarazione> &righe,
-                                 declaration::StatiTelematici &stati)
+void frmScelta770::riempiGriglia(std::vector<Dichiarazione> &&righe,
+                                 declaration::StatiTelematici &stati, QElapsedTimer &turno)
 {
     // In order of name from the start, as the list sorts its name column: the rows are numbered
     // as they are listed, and no cell has to move afterwards. Equal names keep the key order.
+    // The sort moves small entries; most comparisons of two names end at their first letters.
+    struct Voce
+    {
+        quint64 inizio; // of a name that is no number
+        qsizetype indice;
+    };
     std::vector<core::ChiaveCella> chiavi;
+    std::vector<Voce> ordine;
     chiavi.reserve(righe.size());
-    for (const Dichiarazione &d : righe)
-        chiavi.push_back(core::chiaveCella(nomeElenco(d), core::GenericoCrescente));
-    std::vector<qsizetype> ordine(righe.size());
-    std::iota(ordine.begin(), ordine.end(), 0);
-    std::stable_sort(ordine.begin(), ordine.end(), [&chiavi](qsizetype a, qsizetype b) {
-        return core::confrontaCelle(chiavi[a], chiavi[b]) < 0;
+    ordine.reserve(righe.size());
+    for (qsizetype i = 0; i < qsizetype(righe.size()); ++i) {
+        chiavi.push_back(core::chiaveCella(righe[i].nome, core::GenericoCrescente));
+        ordine.push_back({chiavi.back().numero ? 0 : chiavi.back().inizio, i});
+    }
+    std::stable_sort(ordine.begin(), ordine.end(), [&chiavi](const Voce &a, const Voce &b) {
+        // 0 for a number too, which sorts before every text: the whole comparison decides.
+        if (a.inizio != b.inizio && a.inizio != 0 && b.inizio != 0)
+            return a.inizio < b.inizio;
+        return core::confrontaCelle(chiavi[a.indice], chiavi[b.indice]) < 0;
     });
 
-    QTableWidget *grid = c.grid770;
+    QTableView *grid = c.grid770;
     grid->setUpdatesEnabled(false);
-    qint32 n = 0;
-    auto conta = [this, &n] {
-        c.lbCont->setText(QStringLiteral("Trovate ") + QString::number(n) +
+    auto conta = [this] {
+        c.lbCont->setText(QStringLiteral("Trovate ") + QString::number(m_elenco->righe()) +
                           QStringLiteral(" dichiarazioni"));
     };
     // The list and its counter grow in sight, and the interface gets its turn, every 50 ms:
-    // drawing after every row made a long list many times slower to fill.
-    QElapsedTimer turno;
-    turno.start();
+    // drawing after every row made a long list many times slower to fill. The first turn waits
+    // for a screenful of rows, so that it shows more than a row or two.
+    constexpr int primaSchermata = 100;
     auto daiTurno = [&] {
-        grid->setRowCount(qMax(n, 1));
+        m_elenco->mostra();
         conta();
         grid->setUpdatesEnabled(true);
         c.lbCont->repaint();
@@ -557,59 +549,37 @@ void frmScelta770::riempiGriglia(const std::vector<Dichiarazione> &righe,
         grid->setUpdatesEnabled(false);
         turno.restart();
     };
-    // Rows are added in batches and their cells set without telling the view cell by cell:
-    // the view reads the cells when it draws.
-    auto cella = [grid](int row, int col, const QString &text) {
-        // Left and centred in height, the grid's default: one height for the whole row.
-        auto *item = new QTableWidgetItem(text);
-        grid->setItem(row, col, item);
-        return item;
-    };
     auto finisci = [&] {
-        grid->setRowCount(qMax(n, 1));
-        if (n > 0)
+        m_elenco->mostra();
+        if (m_elenco->righe() > 0)
             conta();
-        grid->setCurrentCell(-1, -1);
+        grid->setCurrentIndex(QModelIndex());
         grid->clearSelection();
         grid->scrollToTop();
         grid->viewport()->update();
     };
+    m_elenco->riserva(int(ordine.size()));
+    const bool soloNonElaborate = c.chkSoloNonElab->isChecked();
+    // Many declarations share a supply: its sending date is read once.
+    QHash<QString, bool> inviate;
     try {
-        for (const qsizetype indice : ordine) {
-            const Dichiarazione &d = righe[indice];
-            if (turno.elapsed() >= 50)
+        for (const Voce &voce : ordine) {
+            const qsizetype indice = voce.indice;
+            if (turno.elapsed() >= 50 && m_elenco->righe() >= primaSchermata)
                 daiTurno();
-            QStringList stato;
-            const bool inFornitura = stati.stato(d.key, stato);
-            if (c.chkSoloNonElab->isChecked() && inFornitura)
+            ModelloElenco770::Riga riga;
+            const bool inFornitura = stati.stato(righe[indice].key, riga.stato);
+            if (soloNonElaborate && inFornitura)
                 continue;
-            const QString versioneTesto = QString::number(d.numInvio);
-            ++n;
-            if (n > grid->rowCount())
-                grid->setRowCount(int(qMin<qint64>(qint64(ordine.size()), qint64(n) + 1023)));
-            const QSignalBlocker silenzio(grid->model());
-            const int row = n - 1;
-            cella(row, ColNr, QString::number(n));
-            cella(row, ColKey770, QString::number(d.key));
-            QTableWidgetItem *versione = cella(row, ColVers, versioneTesto);
-            versione->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            cella(row, ColCodFisc, d.codFisc);
-            QTableWidgetItem *nome = cella(row, ColDenomin, nomeElenco(d));
-            cella(row, ColTipo, d.tipodit);
-            if (d.numInvio > 0) {
-                nome->setBackground(giallo);
-                versione->setBackground(giallo);
-            }
             if (inFornitura) {
-                cella(row, ColKeyTestata, stato.value(0));
-                QTableWidgetItem *descrizione = cella(row, ColDescrizione, stato.value(1));
-                cella(row, ColDataElab, stato.value(2));
-                cella(row, ColDataInvio, stato.value(3));
-                if (core::values::isDate(stato.value(3))) {
-                    cella(row, ColBloccato, QStringLiteral("*"));
-                    descrizione->setBackground(rosso);
-                }
+                const QString fornitura = riga.stato.value(0);
+                auto inviata = inviate.constFind(fornitura);
+                if (inviata == inviate.constEnd())
+                    inviata = inviate.insert(fornitura, core::values::isDate(riga.stato.value(3)));
+                riga.bloccato = *inviata;
             }
+            riga.dichiarazione = std::move(righe[indice]);
+            m_elenco->aggiungi(std::move(riga));
         }
     } catch (...) {
         finisci();
@@ -620,10 +590,7 @@ void frmScelta770::riempiGriglia(const std::vector<Dichiarazione> &righe,
 
 void frmScelta770::grid770_Click(int row)
 {
-    auto cellText = [this, row](int col) {
-        const QTableWidgetItem *item = c.grid770->item(row, col);
-        return item ? item->text() : QString();
-    };
+    auto cellText = [this, row](int col) { return m_elenco->testo(row, col); };
     const qint32 key = core::values::cLng(core::values::Val(cellText(ColKey770)));
     c.k770->setText(QString::number(key));
     c.lb770->setText(declaration::denominazione770(key, false));

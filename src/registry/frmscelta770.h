@@ -10,14 +10,17 @@
 
 class QCheckBox;
 class QComboBox;
+class QElapsedTimer;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace registry {
+
+class ModelloElenco770;
 
 // The register of declarations: the list with search and telematic status, the selection with
 // its five module lists, and the buttons that act on the selection. Shown modeless from the
@@ -51,7 +54,7 @@ protected:
 private:
     struct Controls
     {
-        QTableWidget *grid770 = nullptr;
+        QTableView *grid770 = nullptr;
         QLabel *lbCont = nullptr;
         QGroupBox *fraRicerca = nullptr;
         QLineEdit *txtSearch = nullptr;
@@ -124,13 +127,15 @@ private:
     void eseguiComando(const std::function<void()> &command);
 
     // Fills the list with `righe`, each with its status; the rows filled stay when it throws.
-    void riempiGriglia(const std::vector<Dichiarazione> &righe,
-                       declaration::StatiTelematici &stati);
+    // The interface gets its turn every 50 ms of `turno`.
+    void riempiGriglia(std::vector<Dichiarazione> &&righe, declaration::StatiTelematici &stati,
+                       QElapsedTimer &turno);
 
     Controls c;
-    bool m_riempimento = false;    // the list is being filled
-    bool m_scartaRicerche = false; // the input held back by a fill is being handled
-    bool m_bloccato = false;       // the selected declaration's supply has a sending date
+    ModelloElenco770 *m_elenco = nullptr; // the rows of grid770
+    bool m_riempimento = false;           // the list is being filled
+    bool m_scartaRicerche = false;        // the input held back by a fill is being handled
+    bool m_bloccato = false;              // the selected declaration's supply has a sending date
 };
 
 // The register shown now, or nullptr (frmNuovo770 has it read its module lists again).

@@ -12,7 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <memory>
@@ -349,18 +349,18 @@ private:
 
     int righeElenco() const
     {
-        auto *grid = control<QTableWidget>(m_form, "grid770");
+        const QAbstractItemModel *elenco = control<QTableView>(m_form, "grid770")->model();
         int n = 0;
-        for (int row = 0; row < grid->rowCount(); ++row)
-            n += grid->item(row, 1) && !grid->item(row, 1)->text().isEmpty();
+        for (int row = 0; row < elenco->rowCount(); ++row)
+            n += !elenco->index(row, 1).data().toString().isEmpty();
         return n;
     }
 
     void seleziona(qint32 key)
     {
-        auto *grid = control<QTableWidget>(m_form, "grid770");
-        for (int row = 0; row < grid->rowCount(); ++row) {
-            if (grid->item(row, 1) && grid->item(row, 1)->text() == QString::number(key)) {
+        auto *grid = control<QTableView>(m_form, "grid770");
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            if (grid->model()->index(row, 1).data().toString() == QString::number(key)) {
                 const QModelIndex index = grid->model()->index(row, 4);
                 grid->scrollTo(index);
                 QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},

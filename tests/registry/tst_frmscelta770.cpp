@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "core/riparazione.h"
 #include "lib/fixture_archive.h"
 #include "lib/modulo_sy.h"
 #include "lib/programfolder.h"
@@ -19,7 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -49,7 +50,7 @@ private slots:
         QVERIFY(registry::mostraScelta770());
         m_form = registry::scelta770();
         QVERIFY(m_form);
-        m_grid = control<QTableWidget>("grid770");
+        m_grid = control<QTableView>("grid770");
     }
 
     void cleanup()
@@ -66,13 +67,13 @@ private slots:
         QVERIFY(m_form->isVisible());
         QCOMPARE(m_form->windowTitle(),
                  QStringLiteral("Telvaro/2017 semplificato del 22/05/2017 --> Seleziona 770"));
-        QCOMPARE(m_grid->columnCount(), 11);
+        QCOMPARE(m_grid->model()->columnCount(), 11);
         const QStringList titoli{
             "Nr.",        "Key770",     "Vers.",      "CF/PI",
             "Denomin",    "P/S",        "KeyTestata", "Descrizione file telematico",
             "Data Elab.", "Data Invio", "Bl."};
         for (int col = 0; col < 11; ++col) {
-            QCOMPARE(m_grid->horizontalHeaderItem(col)->text(), titoli.at(col));
+            QCOMPARE(m_grid->model()->headerData(col, Qt::Horizontal).toString(), titoli.at(col));
             QCOMPARE(m_grid->isColumnHidden(col), col == 1 || col == 6);
         }
         // The name takes the room the other columns leave, so that all fit a small screen.
@@ -96,9 +97,9 @@ private slots:
         QCOMPARE(colonna(4), nomi);
         QCOMPARE(colonna(0),
                  (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
-        QCOMPARE(m_grid->item(rigaDi(AlfaPrimoInvio), 1)->text(), QStringLiteral("1"));
-        QCOMPARE(m_grid->item(rigaDi(AlfaSecondoInvio), 1)->text(), QStringLiteral("2"));
-        QVERIFY(m_grid->selectedItems().isEmpty());
+        QCOMPARE(testo(rigaDi(AlfaPrimoInvio), 1), QStringLiteral("1"));
+        QCOMPARE(testo(rigaDi(AlfaSecondoInvio), 1), QStringLiteral("2"));
+        QVERIFY(m_grid->selectionModel()->selectedIndexes().isEmpty());
 
         auto *cbStampa = control<QComboBox>("cbStampa");
         QCOMPARE(cbStampa->count(), 2);
@@ -128,13 +129,11 @@ private slots:
         QCOMPARE(sfondo(primo, 7), rosso);
         QCOMPARE(sfondo(primo, 4), QColor());
         // The version on the right; every cell of a row at one height.
-        QCOMPARE(m_grid->item(primo, 2)->textAlignment() & Qt::AlignHorizontal_Mask,
-                 int(Qt::AlignRight));
-        for (int col = 0; col < m_grid->columnCount(); ++col) {
-            if (const QTableWidgetItem *item = m_grid->item(primo, col)) {
-                const int verticale = item->textAlignment() & Qt::AlignVertical_Mask;
-                QVERIFY2(verticale == 0 || verticale == Qt::AlignVCenter, qPrintable(item->text()));
-            }
+        QCOMPARE(allineamento(primo, 2) & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+        for (int col = 0; col < m_grid->model()->columnCount(); ++col) {
+            const int verticale = allineamento(primo, col) & Qt::AlignVertical_Mask;
+            QVERIFY2(verticale == 0 || verticale == Qt::AlignVCenter,
+                     qPrintable(testo(primo, col)));
         }
 
         const int secondo = rigaDi(AlfaSecondoInvio);
@@ -150,9 +149,9 @@ private slots:
         QCOMPARE(riga(rossi).mid(6), (QStringList{"2", "FORNITURA MAGGIO", "02/05/2017", "", ""}));
         QCOMPARE(sfondo(rossi, 7), QColor());
         // The fiscal code as stored, trailing blanks included.
-        QCOMPARE(m_grid->item(rigaDi(Bianchi), 3)->text(), CodFiscBianchi + "  ");
+        QCOMPARE(testo(rigaDi(Bianchi), 3), CodFiscBianchi + "  ");
         // Supply membership by key: a changed fiscal code does not free the declaration.
-        QCOMPARE(m_grid->item(rigaDi(Gamma), 7)->text(), QStringLiteral("FORNITURA MAGGIO"));
+        QCOMPARE(testo(rigaDi(Gamma), 7), QStringLiteral("FORNITURA MAGGIO"));
     }
 
     void search_data()
@@ -185,16 +184,29 @@ private slots:
         QVERIFY(m_ui->allConsumed()); // a broken statement would have shown an error
     }
 
+    // The search's upper-casing lives on the connection: an archive closed and opened again (the
+    // Null repair does so) searches as before.
+    void searchAfterTheArchiveIsReopened()
+    {
+        cerca(QStringLiteral("caffÈ"));
+        QCOMPARE(colonna(4), QStringList{QStringLiteral("CAFFè NERO SRL")});
+        core::ripristinaDatabase(false);
+        cerca(QStringLiteral("caffÈ"));
+        QCOMPARE(colonna(4), QStringList{QStringLiteral("CAFFè NERO SRL")});
+        cerca("struz");
+        QCOMPARE(colonna(4), (QStringList{"ALFA COSTRUZIONI SRL", "ALFA COSTRUZIONI SRL"}));
+    }
+
     void nothingFoundAndEmptyArchive()
     {
         cerca("nessuno");
-        QCOMPARE(m_grid->rowCount(), 1);
+        QCOMPARE(righe(), 1);
         QCOMPARE(colonna(0), QStringList{""});
         QCOMPARE(label("lbCont"), QStringLiteral("Nessuna dichiarazione 770 da visualizzare"));
 
         core::db::exec(core::cnArchivio(), "DELETE FROM [770Testa]");
         QTest::mouseClick(control<QPushButton>("cmdTutti"), Qt::LeftButton);
-        QCOMPARE(m_grid->rowCount(), 1);
+        QCOMPARE(righe(), 1);
         QCOMPARE(riga(0), QStringList(11));
         QCOMPARE(label("lbCont"), QStringLiteral("Nessuna dichiarazione 770 da visualizzare"));
         // "Tutti" keeps the search text.
@@ -215,10 +227,10 @@ private slots:
         auto *filtro = control<QCheckBox>("chkSoloNonElab");
         QTest::mouseClick(filtro, Qt::LeftButton);
         QVERIFY(filtro->isChecked());
-        QCOMPARE(m_grid->rowCount(), 12);
+        QCOMPARE(righe(), 12);
         QTest::mouseClick(control<QPushButton>("cmdTutti"), Qt::LeftButton);
         QCOMPARE(label("lbCont"), QStringLiteral("Trovate 9 dichiarazioni"));
-        QCOMPARE(m_grid->rowCount(), 9);
+        QCOMPARE(righe(), 9);
         for (qint32 key : {AlfaPrimoInvio, Rossi, Gamma})
             QCOMPARE(rigaDi(key), -1);
         QCOMPARE(colonna(0).last(), QStringLiteral("9"));
@@ -227,7 +239,7 @@ private slots:
         cerca("alfa costruzioni");
         QCOMPARE(colonna(4), QStringList{"ALFA COSTRUZIONI SRL"});
         cerca("gamma"); // found, but in a supply
-        QCOMPARE(m_grid->rowCount(), 1);
+        QCOMPARE(righe(), 1);
         QCOMPARE(colonna(0), QStringList{""});
         QCOMPARE(label("lbCont"), QStringLiteral("Nessuna dichiarazione 770 da visualizzare"));
     }
@@ -422,9 +434,9 @@ private slots:
     void tuttiListsEveryDeclaration()
     {
         cerca("gamma");
-        QCOMPARE(m_grid->rowCount(), 1);
+        QCOMPARE(righe(), 1);
         QTest::mouseClick(control<QPushButton>("cmdTutti"), Qt::LeftButton);
-        QCOMPARE(m_grid->rowCount(), 12);
+        QCOMPARE(righe(), 12);
         QCOMPARE(label("lbCont"), QStringLiteral("Trovate 12 dichiarazioni"));
     }
 
@@ -445,7 +457,7 @@ private slots:
         QTest::mouseClick(control<QPushButton>("cmdTutti"), Qt::LeftButton);
         QCOMPARE(m_ui->messages.size(), 1);
         QCOMPARE(m_ui->messages.first().style, 48);
-        QCOMPARE(m_grid->rowCount(), 11);
+        QCOMPARE(righe(), 11);
         QCOMPARE(label("lbCont"), QStringLiteral("Trovate 11 dichiarazioni"));
         QCOMPARE(colonna(4).mid(5, 2), QStringList({QStringLiteral("CAFFè NERO SRL"), "GAMMA SRL"}));
         QCOMPARE(colonna(0).last(), QStringLiteral("11"));
@@ -463,10 +475,10 @@ private slots:
         QTimer timer;
         timer.setInterval(0);
         connect(&timer, &QTimer::timeout, this, [&] {
-            if (m_grid->rowCount() < 3)
+            if (righe() < 3)
                 return;
             timer.stop();
-            righeAlClic = m_grid->rowCount();
+            righeAlClic = righe();
             QTest::keyClicks(control<QLineEdit>("txtSearch"), "X");
             QTest::mouseClick(control<QCheckBox>("chkSoloNonElab"), Qt::LeftButton);
             clickRow(0);
@@ -483,7 +495,7 @@ private slots:
         QCOMPARE(control<QLineEdit>("txtSearch")->text(), QStringLiteral("nessunoX"));
         QVERIFY(control<QCheckBox>("chkSoloNonElab")->isChecked());
         QCOMPARE(control<QLineEdit>("k770")->text(), testo(0, 1)); // the row clicked, selected
-        QCOMPARE(m_grid->rowCount(), 12 + molte);
+        QCOMPARE(righe(), 12 + molte);
         QCOMPARE(label("lbCont"), QStringLiteral("Trovate %1 dichiarazioni").arg(12 + molte));
     }
 
@@ -497,7 +509,7 @@ private slots:
         QTimer timer;
         timer.setInterval(0);
         connect(&timer, &QTimer::timeout, this, [&] {
-            if (m_grid->rowCount() < 3)
+            if (righe() < 3)
                 return;
             timer.stop();
             chiuso = m_form->close();
@@ -542,16 +554,22 @@ private:
         QTest::mouseClick(control<QPushButton>("cmdSearch"), Qt::LeftButton);
     }
 
+    int righe() const { return m_grid->model()->rowCount(); }
+
     QString testo(int row, int col) const
     {
-        const QTableWidgetItem *item = m_grid->item(row, col);
-        return item ? item->text() : QString();
+        return m_grid->model()->index(row, col).data().toString();
+    }
+
+    int allineamento(int row, int col) const
+    {
+        return m_grid->model()->index(row, col).data(Qt::TextAlignmentRole).toInt();
     }
 
     QStringList colonna(int col) const
     {
         QStringList result;
-        for (int row = 0; row < m_grid->rowCount(); ++row)
+        for (int row = 0; row < righe(); ++row)
             result << testo(row, col);
         return result;
     }
@@ -559,7 +577,7 @@ private:
     QStringList riga(int row) const
     {
         QStringList result;
-        for (int col = 0; col < m_grid->columnCount(); ++col)
+        for (int col = 0; col < m_grid->model()->columnCount(); ++col)
             result << testo(row, col);
         return result;
     }
@@ -568,7 +586,8 @@ private:
 
     QColor sfondo(int row, int col) const
     {
-        const QBrush brush = m_grid->item(row, col)->background();
+        const QBrush brush =
+            m_grid->model()->index(row, col).data(Qt::BackgroundRole).value<QBrush>();
         return brush.style() == Qt::NoBrush ? QColor() : brush.color();
     }
 
@@ -597,7 +616,7 @@ private:
     std::unique_ptr<testing::ScriptedUi> m_ui;
     std::unique_ptr<testing::ProgramFolder> m_folder;
     frmScelta770 *m_form = nullptr;
-    QTableWidget *m_grid = nullptr;
+    QTableView *m_grid = nullptr;
 };
 
 TELVARO_TEST(TestFrmScelta770)

@@ -10,7 +10,7 @@
 
 #include <QFile>
 #include <QLabel>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 // The register on an office's season: a few thousand declarations fill the list at once.
@@ -32,7 +32,7 @@ private slots:
 
         QVERIFY(registry::mostraScelta770()); // the form fills its list while it loads
         registry::frmScelta770 *form = registry::scelta770();
-        const int righe = form->findChild<QTableWidget *>("grid770")->rowCount();
+        const int righe = form->findChild<QTableView *>("grid770")->model()->rowCount();
         QVERIFY(righe >= dichiarazioni); // a few firms send twice
         QCOMPARE(form->findChild<QLabel *>("lbCont")->text(),
                  QStringLiteral("Trovate %1 dichiarazioni").arg(righe));

@@ -466,6 +466,48 @@ private slots:
         QCOMPARE(chiavi(nomi), (QList<qint32>{1, 3, 2, 0}));
     }
 
+    // Filters 1 and 2 name a row by its fiscal code as the archive looks a firm up: the first
+    // declaration by key whose stored code, trimmed of blanks, equals it with the letters A to Z
+    // in either case; failing that, the row's own declaration. The sending number is always the
+    // row's own declaration's.
+    void righeInFornituraPerCodiceFiscale_data()
+    {
+        QTest::addColumn<QString>("codFisc");    // of the detail row
+        QTest::addColumn<qint32>("key");         // of the detail row
+        QTest::addColumn<QStringList>("attesi"); // sending number and name
+        QTest::newRow("the first of two sendings, stored with blanks in lower case")
+            << "PRMFRM80A01H501X" << 902 << QStringList{"1", "PRIMA SRL"};
+        QTest::newRow("a code in lower case, a person's name")
+            << "xyz" << 904 << QStringList{"0", "VERDI LUCA"};
+        QTest::newRow("the row's own blank is not taken off: its own name")
+            << "PRMFRM80A01H501X " << 902 << QStringList{"1", "PRIMA BIS SRL"};
+        QTest::newRow("an accented letter keeps its case: its own name")
+            << QStringLiteral("ÀBCDEF80A01H501X") << 903 << QStringList{"0", "ACCENTATA SRL"};
+        QTest::newRow("an empty code names a declaration stored with blanks")
+            << "" << 999 << QStringList{"0", "SENZA CODICE SRL"};
+        QTest::newRow("no declaration at all") << "NESSUNO" << 999 << QStringList{"0", ""};
+    }
+    void righeInFornituraPerCodiceFiscale()
+    {
+        QFETCH(QString, codFisc);
+        QFETCH(qint32, key);
+        QFETCH(QStringList, attesi);
+        testing::inserisciDichiarazione(901, 0, "  prmfrm80a01h501x  ", "S", "PRIMA SRL");
+        testing::inserisciDichiarazione(902, 1, "PRMFRM80A01H501X", "S", "PRIMA BIS SRL");
+        testing::inserisciDichiarazione(903, 0, QStringLiteral("àbcdef80a01h501x"), "S",
+                                        "ACCENTATA SRL");
+        testing::inserisciDichiarazione(904, 0, "XYZ", "P", "", " VERDI ", " LUCA ");
+        testing::inserisciDichiarazione(905, 0, "   ", "S", "SENZA CODICE SRL");
+        testing::inserisciDettaglio(FornituraElaborata, key, codFisc);
+        QStringList trovati;
+        for (const QStringList &riga :
+             declaration::supply::caricaditte(declaration::supply::ElaborateNonInviate, utente))
+            if (riga.at(declaration::supply::ColKey770) == QString::number(key))
+                trovati << riga.at(declaration::supply::ColCodFisc)
+                        << riga.mid(declaration::supply::ColNumInvio, 2);
+        QCOMPARE(trovati, QStringList{codFisc} + attesi);
+    }
+
     void elencoVuoto()
     {
         core::db::exec(core::cnArchivio(), "DELETE FROM [770Testa]");

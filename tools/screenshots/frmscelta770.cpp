@@ -4,19 +4,18 @@
 #include "registry/frmscelta770.h"
 #include "registry/registro.h"
 
-#include <QTableWidget>
+#include <QTableView>
 
 // The register with a declaration chosen, so that its module lists show their modules.
 TELVARO_SCREEN(frmScelta770)
 {
     registry::mostraScelta770();
     registry::frmScelta770 *form = registry::scelta770();
-    auto *grid = form->findChild<QTableWidget *>(QStringLiteral("grid770"));
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        const QTableWidgetItem *key = grid->item(row, 1);
-        if (key && key->text().toInt() == testing::fixture::AlfaPrimoInvio) {
+    auto *grid = form->findChild<QTableView *>(QStringLiteral("grid770"));
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        if (grid->model()->index(row, 1).data().toInt() == testing::fixture::AlfaPrimoInvio) {
             grid->selectRow(row);
-            emit grid->cellClicked(row, 4);
+            emit grid->clicked(grid->model()->index(row, 4));
             break;
         }
     }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+struct sqlite3_stmt;
+
+namespace core::db {
+
+// The rows of one SELECT read straight from SQLite: a list of thousands of rows pays per row
+// little more than SQLite itself, where a QSqlQuery copies every row into a cache of its own.
+// The values are those a QSqlQuery on the same connection gives (an integer as qlonglong, a
+// real as double, a text as QString, Null as a null value). Bound like exec(); the statement is
+// prepared once for the whole read and released when the reader goes. Throws DbError on failure.
+class Lettura
+{
+public:
+    Lettura(const QSqlDatabase &connection, const QString &sql, const QVariantList &values = {});
+    ~Lettura();
+    Lettura(const Lettura &) = delete;
+    Lettura &operator=(const Lettura &) = delete;
+
+    // Moves to the next row; false after the last.
+    bool next();
+    QVariant value(int column) const;
+    // The value as core::db::text reads it (Null: ""), without going through a QVariant.
+    QString text(int column) const;
+
+private:
+    [[noreturn]] void fallita(int codice) const;
+
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+} // namespace core::db
