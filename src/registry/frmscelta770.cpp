@@ -6,8 +6,8 @@
 #include "core/errors.h"
 #include "core/globals.h"
 #include "core/inputtrattenuto.h"
-#include "core/interfaccia.h"
-#include "core/ordinagriglia.h"
+#include "masterdata/interfaccia.h"
+#include "masterdata/ordinagriglia.h"
 #include "core/values.h"
 #include "declaration/lookups.h"
 #include "declaration/statodichiarazione.h"
@@ -111,7 +111,7 @@ QPushButton *bottone(QWidget *parent, const QString &name, const QString &captio
 // A long name (a firm's, a supply's description) is shown shortened: it never widens the window.
 QLabel *etichetta(QWidget *parent, const QString &name)
 {
-    auto *label = new core::EtichettaAccorciata(parent);
+    auto *label = new masterdata::EtichettaAccorciata(parent);
     label->setObjectName(name);
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
@@ -367,7 +367,7 @@ void frmScelta770::load()
 bool frmScelta770::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
-        core::titoloFinestra(QStringLiteral("Seleziona 770"), this);
+        masterdata::titoloFinestra(QStringLiteral("Seleziona 770"), this);
     return QWidget::event(e);
 }
 
@@ -442,13 +442,13 @@ void frmScelta770::impostaGriglia()
     esempi[ColCodFisc] = piuLargo(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")).repeated(9) +
                          piuLargo(QStringLiteral("0123456789")).repeated(7);
     esempi[ColDataElab] = esempi[ColDataInvio] = QStringLiteral("00/00/0000");
-    core::adattaColonne(grid, esempi, false);
+    masterdata::adattaColonne(grid, esempi, false);
     grid->horizontalHeader()->setSectionResizeMode(ColDenomin, QHeaderView::Stretch);
 }
 
 void frmScelta770::pulisciScelta()
 {
-    core::pulisciGriglia(c.grid770);
+    masterdata::pulisciGriglia(c.grid770);
     for (QComboBox *combo :
          {c.cbModuli_STErario, c.cbModuli_STRegioni, c.cbModuli_SV, c.cbModuli_SX, c.cbModuli_SY})
         combo->clear();
@@ -525,14 +525,14 @@ void frmScelta770::riempiGriglia(const std::vector<Dichiarazione> &righe,
 {
     // In order of name from the start, as the list sorts its name column: the rows are numbered
     // as they are listed, and no cell has to move afterwards. Equal names keep the key order.
-    std::vector<core::ChiaveCella> chiavi;
+    std::vector<masterdata::ChiaveCella> chiavi;
     chiavi.reserve(righe.size());
     for (const Dichiarazione &d : righe)
-        chiavi.push_back(core::chiaveCella(nomeElenco(d), core::GenericoCrescente));
+        chiavi.push_back(masterdata::chiaveCella(nomeElenco(d), masterdata::GenericoCrescente));
     std::vector<qsizetype> ordine(righe.size());
     std::iota(ordine.begin(), ordine.end(), 0);
     std::stable_sort(ordine.begin(), ordine.end(), [&chiavi](qsizetype a, qsizetype b) {
-        return core::confrontaCelle(chiavi[a], chiavi[b]) < 0;
+        return masterdata::confrontaCelle(chiavi[a], chiavi[b]) < 0;
     });
 
     QTableWidget *grid = c.grid770;
@@ -671,13 +671,13 @@ void frmScelta770::myComboFill(QComboBox *combo, const QString &tabella, qint32 
             moduli << query.value(0);
         const auto n = moduli.size();
         if (n > 0) {
-            core::coloraSfondo(combo, bianco);
+            masterdata::coloraSfondo(combo, bianco);
             for (qsizetype i = 0; i < n; ++i) {
                 const int modulo = core::values::cInt(core::db::number(moduli.at(i)));
                 combo->addItem(QStringLiteral("Modulo nr. %1 di %2").arg(i + 1).arg(n), modulo);
             }
         } else {
-            core::coloraSfondo(combo, grigio);
+            masterdata::coloraSfondo(combo, grigio);
             combo->addItem(QStringLiteral("Nessun Modulo memorizzato!"), 0);
         }
         combo->setCurrentIndex(0);
