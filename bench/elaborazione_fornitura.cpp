@@ -130,7 +130,7 @@ int main(int argc, char **argv)
                 testing::ripristinaArchivio(folder, generato);
                 QFile::remove(QDir(cartella).filePath("BENCH.text"));
                 ElaborazioneFornitura elaborazione;
-                elaborazione.domande.risponde = platform::chiedi;
+                elaborazione.domande = {platform::chiedi, {}, platform::inputBox};
                 EsitoElaborazione esito = EsitoElaborazione::Rifiutata;
                 const double ms =
                     testing::milliseconds([&] { esito = elaborazione.cmelabo(scelta); });

@@ -1,6 +1,7 @@
 #include "app/generale.h"
 #include "core/errors.h"
 #include "platform/placement.h"
+#include "platform/qt_ui.h"
 #include "platform/ui.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    platform::setUserInterface(&platform::qtUserInterface());
     // Without them Qt's own texts stay English: no reason to stop.
     if (!app::caricaTraduzioni())
         core::errors::registraFallimento(core::errors::lcAvvio(), QStringLiteral("Qt translations"),

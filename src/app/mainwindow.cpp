@@ -4,7 +4,7 @@
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/globals.h"
-#include "core/interfaccia.h"
+#include "masterdata/interfaccia.h"
 #include "core/values.h"
 #include "masterdata/anagrafiche.h"
 #include "masterdata/frmforni.h"
@@ -59,7 +59,7 @@ void MainWindow::buildControls()
     auto *grid = new QGridLayout(central);
     auto addRow = [&](int row, const QString &caption, QLabel *&value, const QString &name) {
         grid->addWidget(new QLabel(caption, central), row, 0);
-        value = new core::EtichettaAccorciata(central); // a long path must not widen the window
+        value = new masterdata::EtichettaAccorciata(central); // a long path must not widen the window
         value->setObjectName(name);
         grid->addWidget(value, row, 1);
     };
@@ -127,7 +127,7 @@ void MainWindow::load()
 bool MainWindow::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
-        core::titoloFinestra(QStringLiteral("Menu generale"), this);
+        masterdata::titoloFinestra(QStringLiteral("Menu generale"), this);
     return QMainWindow::event(e);
 }
 

@@ -3,7 +3,7 @@
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/globals.h"
-#include "core/interfaccia.h"
+#include "masterdata/interfaccia.h"
 #include "platform/ui.h"
 
 #include <QApplication>
@@ -64,7 +64,7 @@ private:
         c.SSPanel1->setAlignment(Qt::AlignCenter);
         c.Label3 = new QLabel(QStringLiteral("Percorso attuale"), this);
         c.Label3->setObjectName(QStringLiteral("Label3"));
-        c.LabPath = new core::EtichettaAccorciata(this); // a long path must not widen the form
+        c.LabPath = new masterdata::EtichettaAccorciata(this); // a long path must not widen the form
         c.LabPath->setObjectName(QStringLiteral("LabPath"));
         c.inmod1 = new QRadioButton(QStringLiteral("Standard"), this);
         c.inmod1->setObjectName(QStringLiteral("inmod(1)"));
@@ -119,10 +119,10 @@ private:
         resize(720, 480);
         // "Standard" hides the folder lists: the buttons stay where they are.
         for (QWidget *lista : std::initializer_list<QWidget *>{c.Labca, c.Dir1, c.File1})
-            core::tieniPosto(lista);
+            masterdata::tieniPosto(lista);
 
-        core::quandoScelta(c.inmod1, [this] { inmod_Click(); });
-        core::quandoScelta(c.inmod2, [this] { inmod_Click(); });
+        masterdata::quandoScelta(c.inmod1, [this] { inmod_Click(); });
+        masterdata::quandoScelta(c.inmod2, [this] { inmod_Click(); });
         connect(m_cartelle, &QFileSystemModel::directoryLoaded, this, [this](const QString &letta) {
             if (!m_daMostrare.isEmpty() &&
                 (m_daMostrare == letta || m_daMostrare.startsWith(QDir(letta).absolutePath())))
@@ -148,10 +148,10 @@ private:
             mostraCartella(cartellaEsistente(m_cartella));
         }
         m_cartellaIniziale = c.LabPath->text();
-        core::titoloFinestra(QStringLiteral("Configurazione path dbase"), this);
-        core::tieniNelloSchermo(this);
+        masterdata::titoloFinestra(QStringLiteral("Configurazione path dbase"), this);
+        masterdata::tieniNelloSchermo(this);
 
-        core::coloraTesto(c.inmod2, QColor(255, 0, 0));
+        masterdata::coloraTesto(c.inmod2, QColor(255, 0, 0));
         // Opening on the folder that is stored: "Mem. percorso" pressed at once keeps it.
         if (stessaCartella(m_cartellaIniziale, cartellaStandard()))
             c.inmod1->setChecked(true);
@@ -204,8 +204,8 @@ private:
     {
         const bool standard = c.inmod1->isChecked();
         if (!standard) {
-            core::coloraTesto(c.inmod2, core::coloreTestoPulsanti());
-            core::coloraTesto(c.inmod1, QColor(255, 128, 128));
+            masterdata::coloraTesto(c.inmod2, masterdata::coloreTestoPulsanti());
+            masterdata::coloraTesto(c.inmod1, QColor(255, 128, 128));
         }
         c.Labca->setVisible(!standard);
         c.Dir1->setVisible(!standard);

@@ -81,22 +81,30 @@ platform::InputBoxOptions opzioniPassword()
                                  QStringLiteral("*"));
 }
 
-bool chiediPassword()
+bool chiediPassword(
+    const std::function<platform::InputBoxResult(const platform::InputBoxOptions &)> &inserisci,
+    const std::function<void(const QString &, int)> &avvisa)
 {
     // Without a code in the settings file nothing could ever match: say why.
     if (!codiceAccessoImpostato()) {
-        platform::msgBox(QStringLiteral("Codice di accesso non impostato nel file delle "
-                                        "impostazioni. Impossibile procedere."),
-                         platform::vbCritical);
+        avvisa(QStringLiteral("Codice di accesso non impostato nel file delle "
+                              "impostazioni. Impossibile procedere."),
+               platform::vbCritical);
         return false;
     }
-    const platform::InputBoxResult risposta = platform::inputBox(opzioniPassword());
+    const platform::InputBoxResult risposta = inserisci(opzioniPassword());
     const QString digitato = risposta.accepted ? risposta.text : QString();
     if (codiceAccessoValido(digitato.toUpper()))
         return true;
-    platform::msgBox(QStringLiteral("Password non corretta! Impossibile procedere."),
-                     platform::vbCritical);
+    avvisa(QStringLiteral("Password non corretta! Impossibile procedere."), platform::vbCritical);
     return false;
+}
+
+bool chiediPassword()
+{
+    return chiediPassword(platform::inputBox, [](const QString &testo, int stile) {
+        platform::msgBox(testo, stile);
+    });
 }
 
 } // namespace core

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The extended input box (centred, restyled, masked on request) and the access-code prompt
 // built on it.
 namespace core {
@@ -35,7 +37,12 @@ platform::InputBoxOptions opzioniInputBoxEsteso(const QString &prompt, const QSt
 platform::InputBoxOptions opzioniPassword();
 
 // Asks for the access code. True when it matches; otherwise "Password non corretta!
-// Impossibile procedere." (error style) and False.
+// Impossibile procedere." (error style) and False. The box comes from `inserisci` and the
+// refusal goes to `avvisa` (text, style), so that the rules ask through what their screen passes
+// in; without them, through the message seam.
+bool chiediPassword(
+    const std::function<platform::InputBoxResult(const platform::InputBoxOptions &)> &inserisci,
+    const std::function<void(const QString &, int)> &avvisa);
 bool chiediPassword();
 
 } // namespace core

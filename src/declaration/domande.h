@@ -9,9 +9,8 @@
 
 namespace declaration {
 
-// How the rules reach the user: the screen that runs them passes one in (in the program
-// `Domande{platform::chiedi, {}, platform::inputBox}`, the message seam; a tool or a test what
-// suits it). The rules never show a box nor run the event loop themselves, and they ask only while
+// How the rules reach the user: the screen that runs them passes one in (in the program the
+// message seam's questions and input box; a tool or a test what suits it). The rules never show a box nor run the event loop themselves, and they ask only while
 // they hold no lock on the archive, so that another workstation never waits on a box that is open
 // here.
 struct Domande

@@ -88,7 +88,11 @@ QString fornituraNonCompletata()
 EsitoElaborazione ElaborazioneFornitura::cmelabo(const SceltaFornitura &scelta)
 {
     m_keyTestata = 0;
-    if (!core::chiediPassword())
+    const auto inserisci = [this](const platform::InputBoxOptions &opzioni) {
+        return domande.chiediTesto(opzioni);
+    };
+    const auto avvisa = [this](const QString &testo, int stile) { domande.avvisa(testo, stile); };
+    if (!core::chiediPassword(inserisci, avvisa))
         return EsitoElaborazione::Rifiutata;
     if (avviata)
         avviata();

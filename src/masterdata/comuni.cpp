@@ -1,8 +1,8 @@
 #include "masterdata/comuni.h"
 
 #include "core/errors.h"
-#include "core/interfaccia.h"
-#include "core/maiuscole.h"
+#include "masterdata/interfaccia.h"
+#include "masterdata/maiuscole.h"
 #include "masterdata/codicefiscale.h"
 #include "masterdata/errorearchivio.h"
 #include "platform/ui.h"
@@ -73,20 +73,20 @@ void Comuni::buildControls()
         ricerca->addWidget(c.inmod[i]);
     }
     box(c.listanom, "listanom", 0);
-    core::coloraSfondo(c.listanom, QColor(255, 192, 192));
-    core::filtroMaiuscole(c.listanom);
+    masterdata::coloraSfondo(c.listanom, QColor(255, 192, 192));
+    masterdata::filtroMaiuscole(c.listanom);
     button(c.ric, QStringLiteral("Ricerca"), "ric", QStringLiteral("Elenco dei comuni "));
 
     box(c.codi, "codi", 0);
     c.codi->setReadOnly(true);
-    core::coloraSfondo(c.codi, QGuiApplication::palette().color(QPalette::Button));
+    masterdata::coloraSfondo(c.codi, QGuiApplication::palette().color(QPalette::Button));
     box(c.Comune, "Comune", 40);
     box(c.prv, "prv", 2);
-    core::filtroMaiuscole(c.prv);
+    masterdata::filtroMaiuscole(c.prv);
     box(c.cap, "cap", 5, QStringLiteral("00000"));
     box(c.codista, "codista", 6, QStringLiteral("000000"));
     box(c.Codcomux, "Codcomux", 4, QStringLiteral("0000"));
-    core::filtroMaiuscole(c.Codcomux);
+    masterdata::filtroMaiuscole(c.Codcomux);
 
     auto *modi = new QWidget(this);
     auto *modiLayout = new QHBoxLayout(modi);
@@ -107,15 +107,15 @@ void Comuni::buildControls()
     box(c.luogo, "luogo", 4, QStringLiteral("XXXX"));
     for (QLineEdit *edit : {c.anno, c.luogo}) {
         edit->setParent(c.Frame3);
-        core::coloraSfondo(edit, QColor(224, 224, 224));
-        core::filtroMaiuscole(edit);
+        masterdata::coloraSfondo(edit, QColor(224, 224, 224));
+        masterdata::filtroMaiuscole(edit);
     }
     button(c.SSCommand1, QStringLiteral("Ricerca"), "SSCommand1",
            QStringLiteral("Decodifica il C.F."));
     c.SSCommand1->setParent(c.Frame3);
     c.lblSfondo = new QLabel(c.Frame3);
     c.lblSfondo->setObjectName(QStringLiteral("lblSfondo"));
-    core::coloraTesto(c.lblSfondo, kRosso);
+    masterdata::coloraTesto(c.lblSfondo, kRosso);
     auto *decodifica = new QFormLayout(c.Frame3);
     decodifica->addRow(new QLabel(QStringLiteral("Codice fiscale :"), c.Frame3));
     decodifica->addRow(QStringLiteral("caratteri 7-11"), c.anno);
@@ -152,12 +152,12 @@ void Comuni::buildControls()
     resize(1000, 600); // a 1024-pixel screen
     // The search controls step aside in "Inserimento" without the others moving into their room.
     for (QWidget *nascosto : std::initializer_list<QWidget *>{c.listanom, c.Frame2, c.ric})
-        core::tieniPosto(nascosto);
+        masterdata::tieniPosto(nascosto);
 
     for (int i = 1; i <= 3; ++i)
-        core::quandoScelta(c.inmod[i], [this] { inmod_Click(); });
+        masterdata::quandoScelta(c.inmod[i], [this] { inmod_Click(); });
     for (int i = 1; i <= 2; ++i)
-        core::quandoScelta(c.dinom[i], [this] { dinom_Click(); });
+        masterdata::quandoScelta(c.dinom[i], [this] { dinom_Click(); });
     connect(c.ric, &QPushButton::clicked, this, &Comuni::ric_Click);
     // The keyboard alone: Enter in the search box searches, Enter on the list picks its row.
     connect(c.listanom, &QLineEdit::returnPressed, this, &Comuni::ric_Click);
@@ -182,9 +182,9 @@ void Comuni::Form_Load()
         c.inmod[2]->setChecked(true);
         c.dinom[2]->setChecked(true);
     }
-    core::coloraTesto(c.inmod[1], kRosso);
-    core::coloraTesto(c.inmod[3], kRosso);
-    core::coloraTesto(c.dinom[1], kRosso);
+    masterdata::coloraTesto(c.inmod[1], kRosso);
+    masterdata::coloraTesto(c.inmod[3], kRosso);
+    masterdata::coloraTesto(c.dinom[1], kRosso);
 }
 
 bool Comuni::event(QEvent *e)
@@ -192,7 +192,7 @@ bool Comuni::event(QEvent *e)
     if (e->type() == QEvent::Show)
         m_datiComune.clear(); // every opening starts without a pick
     if (e->type() == QEvent::WindowActivate)
-        core::titoloFinestra(QStringLiteral("Ricerca Comuni in archivio"), this);
+        masterdata::titoloFinestra(QStringLiteral("Ricerca Comuni in archivio"), this);
     return QWidget::event(e);
 }
 
@@ -220,7 +220,7 @@ void Comuni::gri1()
         c.Grid1->setColumnWidth(i, colonne[i].twips / 15);
     }
     c.Grid1->setHorizontalHeaderLabels(headers);
-    core::adattaColonne(c.Grid1);
+    masterdata::adattaColonne(c.Grid1);
 }
 
 void Comuni::pulisciCampiComune()
@@ -235,7 +235,7 @@ void Comuni::pulisciCampiComune()
 
 void Comuni::svuotaGrigliaComuni()
 {
-    core::pulisciGriglia(c.Grid1);
+    masterdata::pulisciGriglia(c.Grid1);
 }
 
 bool Comuni::eventFilter(QObject *watched, QEvent *e)
@@ -327,7 +327,7 @@ bool Comuni::mostraRisultato(const std::function<QList<masterdata::Comune>()> &c
             c.Grid1->setItem(riga, colonna, new QTableWidgetItem(celle[colonna]));
         ++riga;
     }
-    core::adattaColonne(c.Grid1);
+    masterdata::adattaColonne(c.Grid1);
     c.Grid1->setUpdatesEnabled(true);
     c.Grid1->scrollToTop();
     c.Grid1->setCurrentCell(0, 0);
@@ -340,8 +340,8 @@ void Comuni::inmod_Click()
     pulisciCampiComune();
     svuotaGrigliaComuni();
     for (int i = 1; i <= 3; ++i)
-        core::coloraTesto(c.inmod[i],
-                          c.inmod[i]->isChecked() ? core::coloreTestoPulsanti() : kRossoChiaro);
+        masterdata::coloraTesto(c.inmod[i],
+                          c.inmod[i]->isChecked() ? masterdata::coloreTestoPulsanti() : kRossoChiaro);
     if (c.listanom->isVisible())
         c.listanom->setFocus();
 }
@@ -349,8 +349,8 @@ void Comuni::inmod_Click()
 void Comuni::dinom_Click()
 {
     const bool inserimento = inInserimento();
-    core::coloraTesto(c.dinom[1], inserimento ? kRossoChiaro : core::coloreTestoPulsanti());
-    core::coloraTesto(c.dinom[2], inserimento ? core::coloreTestoPulsanti() : kRossoChiaro);
+    masterdata::coloraTesto(c.dinom[1], inserimento ? kRossoChiaro : masterdata::coloreTestoPulsanti());
+    masterdata::coloraTesto(c.dinom[2], inserimento ? masterdata::coloreTestoPulsanti() : kRossoChiaro);
     // An insert needs no search: the search box, its options and "Ricerca" step aside.
     c.listanom->setVisible(!inserimento);
     c.Frame2->setVisible(!inserimento);

@@ -1,8 +1,8 @@
 #include "masterdata/frmforni.h"
 
 #include "core/errors.h"
-#include "core/interfaccia.h"
-#include "core/maiuscole.h"
+#include "masterdata/interfaccia.h"
+#include "masterdata/maiuscole.h"
 #include "core/values.h"
 #include "masterdata/anagrafiche.h"
 #include "masterdata/errorearchivio.h"
@@ -72,7 +72,7 @@ void Frmforni::buildControls()
     c.Keyforni->hide();
     for (QLineEdit *edit :
          {c.codfiscincaricato, c.codfiscrespcaf, c.codicefiscalecaf, c.firmaresponsabilecaf})
-        core::filtroMaiuscole(edit);
+        masterdata::filtroMaiuscole(edit);
 
     c.inmod1 = new QRadioButton(QStringLiteral("Inserimento"), this);
     c.inmod1->setObjectName(QStringLiteral("inmod(1)"));
@@ -131,8 +131,8 @@ void Frmforni::buildControls()
     principale->addWidget(c.gridFornitori, 1);
     resize(980, 420);
 
-    core::quandoScelta(c.inmod1, [this] { inmod_Click(); });
-    core::quandoScelta(c.inmod2, [this] { inmod_Click(); });
+    masterdata::quandoScelta(c.inmod1, [this] { inmod_Click(); });
+    masterdata::quandoScelta(c.inmod2, [this] { inmod_Click(); });
     connect(c.modifi, &QPushButton::clicked, this, &Frmforni::modifi_Click);
     connect(c.Pulio, &QPushButton::clicked, this, &Frmforni::pulisciCampiFornitore);
     connect(c.SSC_Rientra, &QPushButton::clicked, this, &Frmforni::SSC_Rientra_Click);
@@ -155,7 +155,7 @@ void Frmforni::Form_Load()
     // The designed state: "Inserimento" chosen, "Modifica" red.
     const QSignalBlocker blocca(c.inmod1);
     c.inmod1->setChecked(true);
-    core::coloraTesto(c.inmod2, QColor(255, 0, 0));
+    masterdata::coloraTesto(c.inmod2, QColor(255, 0, 0));
     core::errors::eseguiMostrando([this] { elencoFornitori(); }, mostraErroreArchivio);
 }
 
@@ -175,7 +175,7 @@ void Frmforni::gri1()
     c.gridFornitori->setHorizontalHeaderLabels(headers);
     // One twip wide: the key column is there for the program, not for the eye.
     c.gridFornitori->setColumnHidden(4, true);
-    core::adattaColonne(c.gridFornitori);
+    masterdata::adattaColonne(c.gridFornitori);
 }
 
 void Frmforni::pulisciCampiFornitore()
@@ -208,7 +208,7 @@ void Frmforni::elencoFornitori()
             c.gridFornitori->setItem(riga, colonna, new QTableWidgetItem(celle.at(colonna)));
         ++riga;
     }
-    core::adattaColonne(c.gridFornitori);
+    masterdata::adattaColonne(c.gridFornitori);
 }
 
 void Frmforni::caricaFornitore()
@@ -259,10 +259,10 @@ void Frmforni::modificaFornitore()
 
 void Frmforni::inmod_Click()
 {
-    const QColor normale = core::coloreTestoPulsanti();
+    const QColor normale = masterdata::coloreTestoPulsanti();
     const QColor rosso(255, 0, 0);
-    core::coloraTesto(c.inmod1, inInserimento() ? normale : rosso);
-    core::coloraTesto(c.inmod2, inInserimento() ? rosso : normale);
+    masterdata::coloraTesto(c.inmod1, inInserimento() ? normale : rosso);
+    masterdata::coloraTesto(c.inmod2, inInserimento() ? rosso : normale);
     pulisciCampiFornitore();
     core::errors::eseguiMostrando([this] { elencoFornitori(); }, mostraErroreArchivio);
 }

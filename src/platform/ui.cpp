@@ -1,270 +1,47 @@
-#include "platform/placement.h"
 #include "platform/ui.h"
 
-#include <QApplication>
-#include <QCheckBox>
+#include <QCoreApplication>
 #include <QCursor>
-#include <QDesktopServices>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QEventLoop>
-#include <QFileDialog>
-#include <QGridLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPointer>
-#include <QProcess>
-#include <QProxyStyle>
-#include <QPushButton>
-#include <QScreen>
-#include <QStandardPaths>
+#include <QGuiApplication>
 #include <QThread>
-#include <QUrl>
-#include <QWindow>
-
-#include <memory>
 
 namespace platform {
 namespace {
 
-// A message without a title of its own carries the program's name.
-const QString kProgramTitle = QStringLiteral("770/2017 semplificato");
-
-// Set on a form while HiddenWhileWaiting keeps it hidden: its modal show goes on.
-const char *const kWaitingHidden = "platformWaitingHidden";
-
-// Masks a text box with a character of the caller's choice instead of the style's own.
-class PasswordCharacterStyle : public QProxyStyle
+// Where nothing was installed (a tool that asks nobody), a question is the program's fault: it
+// stops and says what it would have asked, rather than wait on an answer that never comes.
+class SenzaUtente : public UserInterface
 {
 public:
-    explicit PasswordCharacterStyle(QChar character)
-        : m_character(character)
-    {}
-
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override
+    int msgBox(const QString &text, int, const QString &) override
     {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return m_character.unicode();
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
+        qFatal("No user interface to show the message: %s", qPrintable(text));
     }
-
-private:
-    QChar m_character;
-};
-
-// Centres the box on the screen on the axes the caller left at -1, once it has its size.
-class PlaceOnShow : public QObject
-{
-public:
-    PlaceOnShow(int left, int top, QObject *parent)
-        : QObject(parent)
-        , m_left(left)
-        , m_top(top)
-    {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *box = qobject_cast<QWidget *>(watched);
-        if (box && event->type() == QEvent::Show) {
-            const QScreen *screen = box->screen() ? box->screen() : QGuiApplication::primaryScreen();
-            const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-            const QSize size = box->frameGeometry().size().expandedTo(box->sizeHint());
-            const int x = m_left < 0 ? area.x() + (area.width() - size.width()) / 2 : m_left;
-            const int y = m_top < 0 ? area.y() + (area.height() - size.height()) / 2 : m_top;
-            box->move(x, y);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    int m_left;
-    int m_top;
-};
-
-// Ends a local event loop when the watched form is hidden. A close request is no end by itself:
-// the form may refuse it (to keep unsaved typing), and one it accepts hides it.
-class HideWatcher : public QObject
-{
-public:
-    explicit HideWatcher(QEventLoop *loop)
-        : m_loop(loop)
-    {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        const bool waiting = watched->property(kWaitingHidden).toBool();
-        if (event->type() == QEvent::Hide && !waiting)
-            m_loop->quit();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QEventLoop *m_loop;
-};
-
-} // namespace
-
-MessageBox creaMessageBox(const QString &text, int style, const QString &title, QWidget *parent)
-{
-    MessageBox message;
-    message.box = std::make_unique<QMessageBox>(parent);
-    QMessageBox &box = *message.box;
-    // Texts come from the site and from the archive too: a tag in them is shown, never obeyed.
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
-    box.setWindowTitle(title.isEmpty() ? kProgramTitle : title);
-    switch (style & 0x70) {
-    case vbCritical: box.setIcon(QMessageBox::Critical); break;
-    case vbQuestion: box.setIcon(QMessageBox::Question); break;
-    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-    case vbInformation: box.setIcon(QMessageBox::Information); break;
-    default: break;
-    }
-    struct Button
-    {
-        QString caption;
-        int answer;
-    };
-    QList<Button> buttons;
-    switch (style & 0x7) {
-    case 1: buttons = {{"OK", vbOK}, {"Annulla", vbCancel}}; break;
-    case 2: buttons = {{"Interrompi", vbAbort}, {"Riprova", vbRetry}, {"Ignora", vbIgnore}}; break;
-    case 3: buttons = {{"Sì", vbYes}, {"No", vbNo}, {"Annulla", vbCancel}}; break;
-    case 4: buttons = {{"Sì", vbYes}, {"No", vbNo}}; break;
-    case 5: buttons = {{"Riprova", vbRetry}, {"Annulla", vbCancel}}; break;
-    default: buttons = {{"OK", vbOK}}; break;
-    }
-    for (const Button &b : buttons) {
-        message.buttons << box.addButton(b.caption, QMessageBox::AcceptRole);
-        message.answers << b.answer;
-    }
-    const int defaultIndex = qMin<int>((style & 0x300) >> 8, int(buttons.size()) - 1);
-    box.setDefaultButton(message.buttons.at(defaultIndex));
-    return message;
-}
-
-namespace {
-
-class QtUserInterface : public UserInterface
-{
-public:
-    int msgBox(const QString &text, int style, const QString &title) override
-    {
-        return mostra(creaMessageBox(text, style, title, QApplication::activeWindow()));
-    }
-
-    Risposta chiedi(const Domanda &domanda) override
-    {
-        if (domanda.beep)
-            beep();
-        MessageBox message =
-            creaMessageBox(domanda.testo, domanda.stile, domanda.titolo, QApplication::activeWindow());
-        QCheckBox *aTutte = nullptr;
-        if (domanda.offriATutte) {
-            aTutte = new QCheckBox(testoATutte());
-            aTutte->setObjectName(QStringLiteral("aTutte"));
-            message.box->setCheckBox(aTutte);
-        }
-        Risposta risposta;
-        risposta.risposta = mostra(std::move(message), &risposta.aTutte, aTutte);
-        return risposta;
-    }
-
-    static int mostra(MessageBox message, bool *aTutte = nullptr, QCheckBox *casella = nullptr)
-    {
-        message.box->exec();
-        if (aTutte && casella)
-            *aTutte = casella->isChecked();
-        const qsizetype clicked = message.buttons.indexOf(
-            qobject_cast<QPushButton *>(message.box->clickedButton()));
-        if (clicked < 0) // closed with Esc or the title bar: the cancel-like answer
-            return message.answers.size() == 1 ? vbOK : message.answers.last();
-        return message.answers.at(clicked);
-    }
-
     InputBoxResult inputBox(const InputBoxOptions &options) override
     {
-        std::unique_ptr<QDialog> dialog(createInputBox(options, QApplication::activeWindow()));
-        InputBoxResult result;
-        result.accepted = dialog->exec() == QDialog::Accepted;
-        if (result.accepted)
-            result.text = dialog->findChild<QLineEdit *>(QStringLiteral("testo"))->text();
-        return result;
+        qFatal("No user interface to ask: %s", qPrintable(options.prompt));
     }
-
-    void showModal(QWidget *form) override
+    void showModal(QWidget *) override { qFatal("No user interface to show a form"); }
+    QString openFileName(const QString &caption, const QString &, const QString &) override
     {
-        fitToScreen(form);
-        if (auto *dialog = qobject_cast<QDialog *>(form)) {
-            dialog->exec();
-            return;
-        }
-        QPointer<QWidget> guard(form);
-        QEventLoop loop;
-        HideWatcher watcher(&loop);
-        form->installEventFilter(&watcher);
-        QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
-        form->setWindowModality(Qt::ApplicationModal);
-        form->show();
-        if (form->isVisible())
-            loop.exec(QEventLoop::DialogExec);
-        if (guard) {
-            guard->removeEventFilter(&watcher);
-            guard->setWindowModality(Qt::NonModal);
-        }
+        qFatal("No user interface to choose a file: %s", qPrintable(caption));
     }
-
-    QString openFileName(const QString &caption, const QString &folder,
-                         const QString &filter) override
-    {
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
-    }
-
     bool openFolder(const QString &path) override
     {
-        // The desktop's opener says whether a program took the folder (it fails where no file
-        // manager is set up); Qt's own call only says that the opener started.
-        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-        if (opener.isEmpty())
-            return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-        auto *process = new QProcess;
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        process->start(opener, {path});
-        if (!process->waitForStarted()) {
-            delete process;
-            return false;
-        }
-        // Only a reported success counts: an opener still running may yet fail (as on a loaded
-        // machine), so the caller then says where the file is. It is left to end by itself.
-        if (!process->waitForFinished(3000))
-            return false;
-        return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+        qFatal("No user interface to open the folder %s", qPrintable(path));
     }
-
-    bool startProgram(const QString &program, const QStringList &arguments) override
+    bool startProgram(const QString &program, const QStringList &) override
     {
-        return QProcess::startDetached(program, arguments);
+        qFatal("No user interface to start %s", qPrintable(program));
     }
-
     void pause(int milliseconds) override { QThread::msleep(qMax(0, milliseconds)); }
-
-    void beep() override { QApplication::beep(); }
-
-    void endProgram(int exitCode) override
-    {
-        // Open files and databases are closed by the caller; the callers return to the event
-        // loop, which ends, and main returns: destructors run as on any other end.
-        QCoreApplication::exit(exitCode);
-    }
+    void beep() override {}
+    void endProgram(int exitCode) override { QCoreApplication::exit(exitCode); }
 };
 
-QtUserInterface &qtInterface()
+UserInterface &senzaUtente()
 {
-    static QtUserInterface instance;
+    static SenzaUtente instance;
     return instance;
 }
 
@@ -283,85 +60,6 @@ Fine &fine()
 }
 
 } // namespace
-
-QDialog *createInputBox(const InputBoxOptions &options, QWidget *parent)
-{
-    auto *dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("inputBox"));
-    dialog->setWindowTitle(options.title.isEmpty() ? kProgramTitle : options.title);
-
-    auto *prompt = new QLabel(options.prompt, dialog);
-    prompt->setObjectName(QStringLiteral("prompt"));
-    prompt->setWordWrap(true);
-    prompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    prompt->setMinimumWidth(240);
-    if (!options.fontName.isEmpty() || options.fontSize > 0) {
-        QFont font = prompt->font();
-        if (!options.fontName.isEmpty())
-            font.setFamily(options.fontName);
-        if (options.fontSize > 0)
-            font.setPointSize(options.fontSize);
-        prompt->setFont(font);
-    }
-
-    auto *text = new QLineEdit(options.defaultText, dialog);
-    text->setObjectName(QStringLiteral("testo"));
-    if (options.password) {
-        text->setEchoMode(QLineEdit::Password);
-        if (!options.passwordCharacter.isNull()) {
-            auto *style = new PasswordCharacterStyle(options.passwordCharacter);
-            style->setParent(text);
-            text->setStyle(style);
-        }
-    }
-    // The default text is selected, so that typing replaces it.
-    text->selectAll();
-
-    auto *buttons = new QDialogButtonBox(Qt::Vertical, dialog);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(QStringLiteral("Annulla"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-
-    if (options.textColor.isValid() || options.backColor.isValid()) {
-        QPalette palette = dialog->palette();
-        if (options.textColor.isValid()) {
-            palette.setColor(QPalette::WindowText, options.textColor);
-            palette.setColor(QPalette::ButtonText, options.textColor);
-        }
-        if (options.backColor.isValid()) {
-            palette.setColor(QPalette::Window, options.backColor);
-            palette.setColor(QPalette::Button, options.backColor);
-        }
-        dialog->setPalette(palette);
-        // The text box keeps the colours of a text box.
-        text->setPalette(QApplication::palette(text));
-    }
-
-    auto *layout = new QGridLayout(dialog);
-    layout->addWidget(prompt, 0, 0);
-    layout->addWidget(buttons, 0, 1);
-    layout->addWidget(text, 1, 0, 1, 2);
-    layout->setRowStretch(0, 1);
-    text->setFocus();
-    dialog->installEventFilter(new PlaceOnShow(options.left, options.top, dialog));
-    return dialog;
-}
-
-HiddenWhileWaiting::HiddenWhileWaiting(QWidget *form)
-    : m_form(form)
-{
-    m_form->setProperty(kWaitingHidden, true);
-    m_form->hide();
-}
-
-HiddenWhileWaiting::~HiddenWhileWaiting()
-{
-    if (!m_form)
-        return;
-    m_form->show();
-    m_form->setProperty(kWaitingHidden, false);
-}
 
 OverrideCursor::OverrideCursor(Qt::CursorShape shape)
 {
@@ -399,7 +97,7 @@ Risposta UserInterface::chiedi(const Domanda &domanda)
 
 UserInterface &ui()
 {
-    return current ? *current : qtInterface();
+    return current ? *current : senzaUtente();
 }
 
 UserInterface *setUserInterface(UserInterface *replacement)
@@ -424,87 +122,6 @@ bool programEnding()
 int programExitCode()
 {
     return fine().codice;
-}
-
-void fitToScreen(QWidget *form)
-{
-    if (!form || !form->isWindow())
-        return;
-    QWidget *parent = form->parentWidget() ? form->parentWidget()->window() : nullptr;
-    if (!parent || !parent->isVisible())
-        parent = QApplication::activeWindow();
-    if (parent == form || (parent && !parent->isVisible()))
-        parent = nullptr;
-    const QScreen *screen = parent && parent->screen() ? parent->screen() : form->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    // The window manager's frame: as the platform tells it, or as the parent has it; before
-    // a window manager has framed anything, about a title bar and thin borders.
-    form->winId();
-    QMargins margini = form->windowHandle() ? form->windowHandle()->frameMargins() : QMargins();
-    if (margini.isNull() && parent && parent->windowHandle())
-        margini = parent->windowHandle()->frameMargins();
-    const QMargins conTitolo(4, 32, 4, 4);
-    if (margini.isNull())
-        margini = conTitolo;
-    const auto esternoDi = [&area](const QMargins &m) {
-        return QSize(m.left() + m.right(), m.top() + m.bottom()).boundedTo(area.size() / 4);
-    };
-    const QSize frame = esternoDi(margini);
-    // The size leaves room for a title bar of a usual height even where none is told (a
-    // headless platform): a window a little smaller than the screen loses nothing.
-    const QSize spazio =
-        area.size() - esternoDi(margini.top() < conTitolo.top() ? conTitolo : margini);
-    QSize size = form->testAttribute(Qt::WA_Resized) ? form->size() : form->sizeHint();
-    size = size.expandedTo(form->minimumSize()).boundedTo(form->maximumSize());
-    if (size.width() > spazio.width() || size.height() > spazio.height()) {
-        size = size.boundedTo(spazio);
-        form->setMinimumSize(form->minimumSize().boundedTo(size));
-        form->resize(size);
-    }
-    if (form->testAttribute(Qt::WA_Moved))
-        return; // the window's own code placed it
-    const QRect sopra = parent ? parent->frameGeometry() : area;
-    const QSize esterno = size + frame;
-    QPoint pos(sopra.x() + (sopra.width() - esterno.width()) / 2,
-               sopra.y() + (sopra.height() - esterno.height()) / 2);
-    pos.setX(qBound(area.left(), pos.x(), qMax(area.left(), area.right() + 1 - esterno.width())));
-    pos.setY(qBound(area.top(), pos.y(), qMax(area.top(), area.bottom() + 1 - esterno.height())));
-    form->move(pos);
-}
-
-namespace {
-
-class FitWhenShown : public QObject
-{
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::Show)
-            return false;
-        auto *window = qobject_cast<QWidget *>(watched);
-        if (!window || !window->isWindow() || window->windowType() != Qt::Window
-            || qobject_cast<QDialog *>(window) || window->property("fittedToScreen").toBool())
-            return false;
-        window->setProperty("fittedToScreen", true);
-        fitToScreen(window);
-        return false;
-    }
-};
-
-} // namespace
-
-void fitWindowsWhenShown()
-{
-    static FitWhenShown *filter = nullptr;
-    if (filter || !qApp)
-        return;
-    filter = new FitWhenShown;
-    filter->setParent(qApp);
-    qApp->installEventFilter(filter);
 }
 
 void processEvents()

@@ -2,21 +2,17 @@
 
 #include <QList>
 #include <QColor>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <Qt>
 
-#include <memory>
 #include <stdexcept>
 
-class QMessageBox;
-class QPushButton;
-class QDialog;
 class QWidget;
 
 // The one seam through which the program asks the user anything. In the program the answers
-// come from Qt dialogs; in tests from a scripted stand-in (ScriptedUi).
+// come from Qt dialogs (platform/qt_ui.h, installed by main); in tests from a scripted stand-in
+// (ScriptedUi). This side links no widgets: the rules below the screens ask through it.
 namespace platform {
 
 // Message-box answers, with the classic numbers.
@@ -99,24 +95,6 @@ public:
     virtual void endProgram(int exitCode) = 0;
 };
 
-// The input box as the program draws it (a prompt, the text box named "testo", OK and
-// "Annulla"); the Qt interface shows it, the screenshots draw it.
-QDialog *createInputBox(const InputBoxOptions &options, QWidget *parent = nullptr);
-
-// Hides a form that is shown modally without ending its modal show, for as long as it lives:
-// the form waits hidden while it opens another modal form, and shows itself again afterwards.
-class HiddenWhileWaiting
-{
-public:
-    explicit HiddenWhileWaiting(QWidget *form);
-    ~HiddenWhileWaiting();
-    HiddenWhileWaiting(const HiddenWhileWaiting &) = delete;
-    HiddenWhileWaiting &operator=(const HiddenWhileWaiting &) = delete;
-
-private:
-    QPointer<QWidget> m_form;
-};
-
 // The given pointer (the wait pointer unless told) for as long as it lives, or until restore().
 // Without a GUI application, as in the command-line tools, it does nothing.
 class OverrideCursor
@@ -132,10 +110,10 @@ private:
     bool m_active = false;
 };
 
-// The interface in force; the Qt one unless a test installed another.
+// The interface installed. With none (a tool that asks nobody), a question stops the program
+// with its text.
 UserInterface &ui();
-// Installs another interface (nullptr restores the Qt one), with no end called; returns the
-// previous one.
+// Installs another interface (nullptr: none), with no end called; returns the previous one.
 UserInterface *setUserInterface(UserInterface *replacement);
 
 inline int msgBox(const QString &text, int style = 0, const QString &title = QString())
@@ -152,17 +130,6 @@ void endProgram(int exitCode = 0);
 // True once endProgram was called (until another interface is installed), with its code.
 bool programEnding();
 int programExitCode();
-
-// The box that msgBox shows for `text` and `style` (the program's name as title when `title` is
-// empty), not yet shown: its buttons in order, and the answer of each.
-struct MessageBox
-{
-    std::unique_ptr<QMessageBox> box;
-    QList<QPushButton *> buttons;
-    QList<int> answers;
-};
-MessageBox creaMessageBox(const QString &text, int style, const QString &title,
-                          QWidget *parent = nullptr);
 
 // Lets the interface process pending events (the design's "give the interface a turn").
 void processEvents();

@@ -12,6 +12,7 @@
 #include "pages/common/apripagina.h"
 #include "pages/common/editori.h"
 #include "pages/common/pageeditor.h"
+#include "platform/qt_ui.h"
 #include "platform/ui.h"
 #include "registry/aggiungimodulo.h"
 #include "registry/duplica770.h"

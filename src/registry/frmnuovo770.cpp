@@ -2,12 +2,13 @@
 
 #include "core/columns.h"
 #include "core/errors.h"
-#include "core/interfaccia.h"
-#include "core/maiuscole.h"
+#include "masterdata/interfaccia.h"
+#include "masterdata/maiuscole.h"
 #include "pages/common/apripagina.h"
 #include "pages/common/editori.h"
 #include "pages/common/pageeditor.h"
 #include "pages/common/routinepagina.h"
+#include "platform/qt_ui.h"
 #include "platform/ui.h"
 #include "registry/frmscelta770.h"
 #include "registry/nuovo770.h"
@@ -67,7 +68,7 @@ void frmNuovo770::buildControls()
         auto *box = new QLineEdit(this);
         box->setObjectName(name);
         box->setMaxLength(255);
-        core::filtroMaiuscole(box);
+        masterdata::filtroMaiuscole(box);
         box->installEventFilter(new ColoreFocus(box));
         return box;
     };
@@ -83,8 +84,8 @@ void frmNuovo770::buildControls()
     c.lbNome = etichetta(QStringLiteral("lbNome"));
     c.txtNome = casella(QStringLiteral("txtNome"));
     // Hidden for a company, the first name keeps its room: the form does not jump.
-    core::tieniPosto(c.lbNome);
-    core::tieniPosto(c.txtNome);
+    masterdata::tieniPosto(c.lbNome);
+    masterdata::tieniPosto(c.txtNome);
     c.SSC_Inserisci = new QPushButton(QStringLiteral("Inserisci nuovo"), this);
     c.SSC_Inserisci->setObjectName(QStringLiteral("SSC_Inserisci"));
     c.SSC_ExitPiccolo = new QPushButton(QStringLiteral("Rientra"), this);
@@ -123,7 +124,7 @@ void frmNuovo770::buildControls()
 bool frmNuovo770::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
-        core::titoloFinestra(QStringLiteral("Nuovo 770"), this);
+        masterdata::titoloFinestra(QStringLiteral("Nuovo 770"), this);
     return QWidget::event(e);
 }
 

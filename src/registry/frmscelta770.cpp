@@ -6,8 +6,8 @@
 #include "core/errors.h"
 #include "core/globals.h"
 #include "core/inputtrattenuto.h"
-#include "core/interfaccia.h"
-#include "core/ordinagriglia.h"
+#include "masterdata/interfaccia.h"
+#include "masterdata/ordinagriglia.h"
 #include "core/values.h"
 #include "declaration/lookups.h"
 #include "declaration/statodichiarazione.h"
@@ -86,7 +86,7 @@ QPushButton *bottone(QWidget *parent, const QString &name, const QString &captio
 // A long name (a firm's, a supply's description) is shown shortened: it never widens the window.
 QLabel *etichetta(QWidget *parent, const QString &name)
 {
-    auto *label = new core::EtichettaAccorciata(parent);
+    auto *label = new masterdata::EtichettaAccorciata(parent);
     label->setObjectName(name);
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
@@ -345,7 +345,7 @@ void frmScelta770::load()
 bool frmScelta770::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
-        core::titoloFinestra(QStringLiteral("Seleziona 770"), this);
+        masterdata::titoloFinestra(QStringLiteral("Seleziona 770"), this);
     return QWidget::event(e);
 }
 
@@ -417,7 +417,7 @@ void frmScelta770::impostaGriglia()
     esempi[ColCodFisc] = piuLargo(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")).repeated(9) +
                          piuLargo(QStringLiteral("0123456789")).repeated(7);
     esempi[ColDataElab] = esempi[ColDataInvio] = QStringLiteral("00/00/0000");
-    core::adattaColonne(grid, esempi, false);
+    masterdata::adattaColonne(grid, esempi, false);
     grid->horizontalHeader()->setSectionResizeMode(ColDenomin, QHeaderView::Stretch);
 }
 
@@ -513,19 +513,19 @@ void frmScelta770::riempiGriglia(std::vector<Dichiarazione> &&righe,
         quint64 inizio; // of a name that is no number
         qsizetype indice;
     };
-    std::vector<core::ChiaveCella> chiavi;
+    std::vector<masterdata::ChiaveCella> chiavi;
     std::vector<Voce> ordine;
     chiavi.reserve(righe.size());
     ordine.reserve(righe.size());
     for (qsizetype i = 0; i < qsizetype(righe.size()); ++i) {
-        chiavi.push_back(core::chiaveCella(righe[i].nome, core::GenericoCrescente));
+        chiavi.push_back(masterdata::chiaveCella(righe[i].nome, masterdata::GenericoCrescente));
         ordine.push_back({chiavi.back().numero ? 0 : chiavi.back().inizio, i});
     }
     std::stable_sort(ordine.begin(), ordine.end(), [&chiavi](const Voce &a, const Voce &b) {
         // 0 for a number too, which sorts before every text: the whole comparison decides.
         if (a.inizio != b.inizio && a.inizio != 0 && b.inizio != 0)
             return a.inizio < b.inizio;
-        return core::confrontaCelle(chiavi[a.indice], chiavi[b.indice]) < 0;
+        return masterdata::confrontaCelle(chiavi[a.indice], chiavi[b.indice]) < 0;
     });
 
     QTableView *grid = c.grid770;
@@ -638,13 +638,13 @@ void frmScelta770::myComboFill(QComboBox *combo, const QString &tabella, qint32 
             moduli << query.value(0);
         const auto n = moduli.size();
         if (n > 0) {
-            core::coloraSfondo(combo, bianco);
+            masterdata::coloraSfondo(combo, bianco);
             for (qsizetype i = 0; i < n; ++i) {
                 const int modulo = core::values::cInt(core::db::number(moduli.at(i)));
                 combo->addItem(QStringLiteral("Modulo nr. %1 di %2").arg(i + 1).arg(n), modulo);
             }
         } else {
-            core::coloraSfondo(combo, grigio);
+            masterdata::coloraSfondo(combo, grigio);
             combo->addItem(QStringLiteral("Nessun Modulo memorizzato!"), 0);
         }
         combo->setCurrentIndex(0);

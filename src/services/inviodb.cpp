@@ -3,7 +3,7 @@
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/globals.h"
-#include "core/interfaccia.h"
+#include "masterdata/interfaccia.h"
 #include "platform/archivio_zip.h"
 #include "platform/ui.h"
 #include "services/copiadb.h"
@@ -76,7 +76,7 @@ InvioDB::InvioDB(QWidget *parent)
     indica = new QProgressBar(fraAggiornamento);
     indica->setObjectName(QStringLiteral("indica"));
     indica->setRange(0, 100);
-    core::tieniPosto(indica); // the window keeps its shape while the bar comes and goes
+    masterdata::tieniPosto(indica); // the window keeps its shape while the bar comes and goes
     indica->hide();
     layout->addWidget(indica);
     Command1 = new QPushButton(QStringLiteral("Riduci a icona"), fraAggiornamento);
@@ -105,8 +105,8 @@ EsitoInvio InvioDB::inviadatabase()
     EsitoInvio esito = EsitoInvio::Fallito;
     try {
         platform::processEvents();
-        core::primoPiano(this, true);
-        core::primoPiano(this, false);
+        masterdata::primoPiano(this, true);
+        masterdata::primoPiano(this, false);
         const QString cartella = core::fileProgramma(QStringLiteral("Aggiorna"));
         if (!QDir().mkpath(cartella))
             throw core::errors::AppError(core::errors::PathNotFound,

@@ -4,7 +4,7 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
-#include "core/interfaccia.h"
+#include "masterdata/interfaccia.h"
 #include "core/riparazione.h"
 #include "platform/ui.h"
 #include "services/sersavedb.h"
@@ -124,7 +124,7 @@ void Servizi::buildControls()
 bool Servizi::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
-        core::titoloFinestra(QStringLiteral("Servizi"), this);
+        masterdata::titoloFinestra(QStringLiteral("Servizi"), this);
     return QMainWindow::event(e);
 }
 

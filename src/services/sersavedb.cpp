@@ -2,7 +2,7 @@
 
 #include "core/database.h"
 #include "core/globals.h"
-#include "core/interfaccia.h"
+#include "masterdata/interfaccia.h"
 #include "core/schema.h"
 #include "platform/ui.h"
 #include "services/copiadb.h"
@@ -206,7 +206,7 @@ SerSaveDB::SerSaveDB(QWidget *parent)
         sma[i]->setFixedWidth(20);
         sma[i]->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0); font-weight: bold;"));
         // The mark's place is kept while it is hidden, so the labels do not move.
-        core::tieniPosto(sma[i]);
+        masterdata::tieniPosto(sma[i]);
         sma[i]->hide();
         dici[i] = new QLabel(passo(i), this);
         dici[i]->setObjectName(QStringLiteral("dici(%1)").arg(i));

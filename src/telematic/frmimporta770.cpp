@@ -1,7 +1,7 @@
 #include "telematic/frmimporta770.h"
 
 #include "core/errors.h"
-#include "core/interfaccia.h"
+#include "masterdata/interfaccia.h"
 #include "declaration/annoprecedente.h"
 #include "declaration/importazione.h"
 #include "declaration/precedente.h"
@@ -151,7 +151,7 @@ void frmImporta770::buildControls()
     cifre->addStretch(1);
     cifre->addWidget(c.lblperc);
     avanzamento->addLayout(cifre);
-    core::tieniPosto(c.fraElab);
+    masterdata::tieniPosto(c.fraElab);
     c.fraElab->hide();
 
     auto *griglia = new QGridLayout(c.FraCUD);
@@ -179,7 +179,7 @@ void frmImporta770::buildControls()
 bool frmImporta770::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
-        core::titoloFinestra(Titolo, this);
+        masterdata::titoloFinestra(Titolo, this);
     return QWidget::event(e);
 }
 
@@ -246,7 +246,7 @@ void frmImporta770::cmdElabora_Click()
 {
     if (m_inCorso)
         return;
-    core::titoloFinestra(Titolo, this);
+    masterdata::titoloFinestra(Titolo, this);
     const QString percorso = c.txtPath770->text();
     if (percorso.trimmed().isEmpty()) {
         platform::msgBox(QStringLiteral("Fornire un percorso archivio telematico 770!"),

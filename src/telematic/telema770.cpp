@@ -5,7 +5,7 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/globals.h"
-#include "core/interfaccia.h"
+#include "masterdata/interfaccia.h"
 #include "core/values.h"
 #include "declaration/elencoditte.h"
 #include "platform/ui.h"
@@ -114,7 +114,7 @@ void Telema770::buildControls()
         QStringLiteral("Eliminare informazione invio in griglia (Doppio clic su Des.Testata)"),
         this);
     nomina(c.chkCancellaInviato, "chkCancellaInviato");
-    core::tieniPosto(c.chkCancellaInviato);
+    masterdata::tieniPosto(c.chkCancellaInviato);
 
     c.gridDitte = new QTableWidget(this);
     nomina(c.gridDitte, "gridDitte");
@@ -127,7 +127,7 @@ void Telema770::buildControls()
     // Inputs of the processing.
     c.Fradescri = new QGroupBox(QStringLiteral("Descrizione telematico"), this);
     nomina(c.Fradescri, "Fradescri");
-    core::tieniPosto(c.Fradescri);
+    masterdata::tieniPosto(c.Fradescri);
     c.cbTipoFor = new QComboBox(c.Fradescri);
     nomina(c.cbTipoFor, "cbTipoFor");
     c.cbTipoFor->addItems({QStringLiteral("01 Soggetti che inviano le proprie dich.  "),
@@ -164,16 +164,16 @@ void Telema770::buildControls()
     for (QWidget *w :
          {static_cast<QWidget *>(c.labfo), static_cast<QWidget *>(c.cbFornitori),
           static_cast<QWidget *>(c.lblAzienda1), static_cast<QWidget *>(c.cbCompilatore)})
-        core::tieniPosto(w);
+        masterdata::tieniPosto(w);
 
     // Kind of sending and protocols.
     c.lblti = new QLabel(QStringLiteral("Tipo Dichiarazione"), this);
     nomina(c.lblti, "lblti");
-    core::tieniPosto(c.lblti);
+    masterdata::tieniPosto(c.lblti);
     c.Tipre = new QComboBox(this);
     nomina(c.Tipre, "Tipre");
     c.Tipre->addItems({QStringLiteral("Prima Presentazione"), QStringLiteral("Sostituzione")});
-    core::tieniPosto(c.Tipre);
+    masterdata::tieniPosto(c.Tipre);
     c.Frapro = new QGroupBox(QStringLiteral("Protocollo da annullare/sostituire"), this);
     nomina(c.Frapro, "Frapro");
     testo(c.Identif, "Identif", 17, QStringLiteral("0000"));
@@ -220,14 +220,14 @@ void Telema770::buildControls()
     nomina(c.SSC_Rientra, "SSC_Rientra");
     c.fraAttendi = new QGroupBox(this);
     nomina(c.fraAttendi, "fraAttendi");
-    core::tieniPosto(c.fraAttendi);
+    masterdata::tieniPosto(c.fraAttendi);
     auto *attesa = new QVBoxLayout(c.fraAttendi);
     auto *lbAttendi = new QLabel(QStringLiteral("Attendere prego..."), c.fraAttendi);
     nomina(lbAttendi, "lbAttendi");
     c.avanzamento = new QProgressBar(c.fraAttendi);
     nomina(c.avanzamento, "avanzamento");
     // The bar comes and goes with a processing: its room stays, so that nothing moves.
-    core::tieniPosto(c.avanzamento);
+    masterdata::tieniPosto(c.avanzamento);
     attesa->addWidget(lbAttendi);
     attesa->addWidget(c.avanzamento);
     c.fraAttendi->hide();
@@ -290,8 +290,8 @@ void Telema770::buildControls()
             &Telema770::chkCellulareTelematico_Click);
     connect(c.txtDescrTelematico, &QLineEdit::editingFinished, this,
             [this] { c.txtfile->setText(c.txtDescrTelematico->text() + QStringLiteral(".text")); });
-    core::quandoScelta(c.inmod1, [this] { inmod_Click(); });
-    core::quandoScelta(c.inmod2, [this] { inmod_Click(); });
+    masterdata::quandoScelta(c.inmod1, [this] { inmod_Click(); });
+    masterdata::quandoScelta(c.inmod2, [this] { inmod_Click(); });
 
     m_elaborazione.domande.risponde = platform::chiedi;
     m_elaborazione.domande.inserisci = platform::inputBox;
@@ -425,7 +425,7 @@ void Telema770::caricaditte(bool ordina)
         c.gridDitte->setColumnWidth(col, std::max(minima, c.gridDitte->columnWidth(col)));
     }
     if (ordina) {
-        core::numeraRighe(c.gridDitte);
+        masterdata::numeraRighe(c.gridDitte);
         // The list opens at its first row. Numbering leaves the current cell on the last row,
         // and a view that is not shown yet scrolls to its current cell when it appears.
         c.gridDitte->clearSelection();
@@ -559,13 +559,13 @@ void Telema770::inmod_Click()
 {
     const bool invio = c.inmod1->isChecked();
     const QColor rossoChiaro(255, 128, 128);
-    core::coloraTesto(c.inmod1, invio ? core::coloreTestoPulsanti() : rossoChiaro);
-    core::coloraTesto(c.inmod2, invio ? rossoChiaro : core::coloreTestoPulsanti());
+    masterdata::coloraTesto(c.inmod1, invio ? masterdata::coloreTestoPulsanti() : rossoChiaro);
+    masterdata::coloraTesto(c.inmod2, invio ? rossoChiaro : masterdata::coloreTestoPulsanti());
     c.Labcan->setText(invio ? QStringLiteral("Per segnalare come spedita la fornitura doppio clic "
                                              "nel campo 'Descrizione testata'")
                             : QStringLiteral("Per cancellare la fornitura doppio clic nel campo "
                                              "'Descrizione testata'"));
-    core::coloraTesto(c.Labcan, invio ? QColor(0, 0, 255) : QColor(255, 0, 0));
+    masterdata::coloraTesto(c.Labcan, invio ? QColor(0, 0, 255) : QColor(255, 0, 0));
     c.Frainvi->setVisible(invio);
 }
 

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/inputboxesteso.h"
 #include "lib/programfolder.h"
+#include "platform/qt_ui.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
@@ -224,7 +225,7 @@ private slots:
                 form.close();
             });
         });
-        platform::showModal(&form);
+        platform::qtUserInterface().showModal(&form);
         QVERIFY(riaperto);
         m_ui = std::make_unique<ScriptedUi>();
     }

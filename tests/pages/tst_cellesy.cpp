@@ -8,6 +8,7 @@
 #include "pages/common/pagemodel.h"
 #include "pages/sy/cellesy.h"
 #include "support/archivioprova.h"
+#include "support/descrizionepagina.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
@@ -48,7 +49,7 @@ private slots:
 
     void thePagesAreSoundAndMapEveryCell()
     {
-        QCOMPARE(problemiDescrizione(sy::pagineSY()), QStringList());
+        QCOMPARE(testing::problemiDescrizione(sy::pagineSY()), QStringList());
         PageModel page(caselleSY());
         QStringList mapped = page.columns();
         for (int line = 16; line <= 20; ++line)

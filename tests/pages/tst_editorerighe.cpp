@@ -12,6 +12,7 @@
 #include "pages/st_regioni/frmpagstregioni.h"
 #include "pages/sv/frmpagsv.h"
 #include "support/archivioprova.h"
+#include "support/descrizionepagina.h"
 #include "support/paginaprova.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
@@ -163,7 +164,7 @@ private slots:
         QFETCH(int, oddLine);
         QFETCH(QList<int>, order);
         const pages::PageDescription page = pages::paginaRighe(prospetto(name).d);
-        QCOMPARE(pages::problemiDescrizione({page}), QStringList());
+        QCOMPARE(testing::problemiDescrizione({page}), QStringList());
         QCOMPARE(page.boxes.size(), boxes);
         const QRegularExpression ofTheLine(QStringLiteral("\\D%1$").arg(oddLine));
         QList<pages::PageBox> line;

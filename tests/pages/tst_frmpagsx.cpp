@@ -9,6 +9,7 @@
 #include "pages/sx/controllosx.h"
 #include "pages/sx/frmpagsx.h"
 #include "pages/sx/paginasx.h"
+#include "support/descrizionepagina.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
@@ -74,7 +75,7 @@ private slots:
     void descriptionIsSound()
     {
         const pages::PageDescription &page = pages::sx::paginaSX();
-        QCOMPARE(pages::problemiDescrizione({page}), QStringList());
+        QCOMPARE(testing::problemiDescrizione({page}), QStringList());
         QStringList celle, nomi;
         for (const pages::PageBox &box : page.boxes) {
             celle << box.column;

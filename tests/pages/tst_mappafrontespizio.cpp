@@ -4,6 +4,7 @@
 #include "lib/programfolder.h"
 #include "pages/frontespizio/descrizionefrontespizio.h"
 #include "pages/frontespizio/mappafrontespizio.h"
+#include "support/descrizionepagina.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
@@ -114,7 +115,7 @@ private slots:
     void descriptionAndMapCoverEveryBox()
     {
         const pages::PageDescription &page = descrizione();
-        QCOMPARE(pages::problemiDescrizione({page}), QStringList());
+        QCOMPARE(testing::problemiDescrizione({page}), QStringList());
         QCOMPARE(page.boxes.size(), 67 + 5);
         // Each box and picker is shown by exactly one entry of the map.
         QHash<QString, int> shown;

@@ -5,6 +5,7 @@
 #include "lib/programfolder.h"
 #include "pages/common/pagemodel.h"
 #include "support/archivioprova.h"
+#include "support/descrizionepagina.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
@@ -33,7 +34,7 @@ private slots:
 
     void theTestPageIsSound()
     {
-        QCOMPARE(problemiDescrizione({testing::EditoreProva::pagina()}), QStringList());
+        QCOMPARE(testing::problemiDescrizione({testing::EditoreProva::pagina()}), QStringList());
     }
 
     void faultsOfADescriptionAreReported()
@@ -43,7 +44,7 @@ private slots:
                    << PageBox{.array = "txtA", .index = 1, .rect = {100, 500, 500, 315}, .tab = 2}
                    << PageBox{.array = "txtB", .rect = {14800, 100, 500, 315}, .tab = 2}
                    << PageBox{.array = "txtC", .rect = {100, 900, 0, 315}, .tab = 3};
-        QCOMPARE(problemiDescrizione({page}),
+        QCOMPARE(testing::problemiDescrizione({page}),
                  QStringList({"txtA(1): name used twice", "txtB: tab position 2 used twice",
                               "txtB: outside the page", "txtC: empty rectangle"}));
     }

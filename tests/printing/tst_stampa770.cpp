@@ -12,6 +12,7 @@
 #include "lib/fixture_archive.h"
 #include "printing/reporttemplate.h"
 #include "printing/stampa770.h"
+#include "platform/qt_ui.h"
 #include "platform/ui.h"
 #include "printing/viewer.h"
 #include "registry/frmscelta770.h"
@@ -512,9 +513,7 @@ private slots:
         opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
-        platform::UserInterface *scripted = platform::setUserInterface(nullptr);
-        const bool result = platform::ui().openFolder(bin.path());
-        platform::setUserInterface(scripted);
+        const bool result = platform::qtUserInterface().openFolder(bin.path());
         qputenv("PATH", path);
         QCOMPARE(result, opened);
     }

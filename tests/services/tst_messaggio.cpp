@@ -4,6 +4,7 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "lib/programfolder.h"
+#include "platform/qt_ui.h"
 #include "services/messaggio.h"
 #include "services/servizi.h"
 #include "support/scripted_ui.h"

@@ -1,7 +1,7 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
-#include "core/interfaccia.h"
+#include "masterdata/interfaccia.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "services/schermataservizi.h"
@@ -69,7 +69,7 @@ private slots:
 
     void captionAndControls()
     {
-        QCOMPARE(m_screen->windowTitle(), core::testoTitolo("Servizi"));
+        QCOMPARE(m_screen->windowTitle(), masterdata::testoTitolo("Servizi"));
         const QList<std::pair<const char *, const char *>> buttons{
             {"cmdAgg770", "Agg. 770"},        {"cmdAssistenza", "Tele Assistenza"},
             {"cmdSalvadb", "Salva DB"},       {"cmdInviaDBSito", "Invia DB Sito"},

@@ -1,4 +1,5 @@
 #include "platform/placement.h"
+#include "platform/qt_ui.h"
 #include "support/scripted_ui.h"
 
 #include <QPointer>
@@ -158,10 +159,7 @@ void ScriptedUi::showModalShown(QWidget *form,
     };
     QTimer::singleShot(0, &context, step);
     // The program's own show, while the answers to its questions still come from here.
-    platform::UserInterface *self = platform::setUserInterface(nullptr);
-    platform::UserInterface &qt = platform::ui();
-    platform::setUserInterface(self);
-    qt.showModal(form);
+    platform::qtUserInterface().showModal(form);
     if (next < steps.size())
         unexpected << QStringLiteral("the modal show of %1 ended after step %2 of %3")
                           .arg(name)

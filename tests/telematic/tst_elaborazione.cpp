@@ -123,7 +123,7 @@ private slots:
     void treDitteInUnaFornitura()
     {
         declaration::supply::ElaborazioneFornitura elaborazione;
-        elaborazione.domande.risponde = platform::chiedi;
+        elaborazione.domande = utente;
         QList<qsizetype> avanzamento;
         elaborazione.avanzamento = [&](qsizetype fatte, qsizetype) { avanzamento << fatte; };
         m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
@@ -211,7 +211,7 @@ private slots:
         s.tipoFornitore = tipoFornitore;
         bool avviata = false;
         declaration::supply::ElaborazioneFornitura elaborazione;
-        elaborazione.domande.risponde = platform::chiedi;
+        elaborazione.domande = utente;
         elaborazione.avviata = [&] { avviata = true; };
         m_ui->expectInput(codice);
         for (const QString &messaggio : messaggi)
@@ -226,6 +226,45 @@ private slots:
         QVERIFY(QDir(m_cartella).isEmpty());
     }
 
+    // The access code is asked, and refused, through what the caller passes in: no box of the
+    // seam opens (the scripted user expects none), and nothing starts before the code matches.
+    void ilCodiceSiChiedeAChiChiama_data()
+    {
+        QTest::addColumn<QString>("codice");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QStringList>("avvisi");
+        QTest::newRow("the code") << testing::ProgramFolder::codiceAccesso << true
+                                  << QStringList{"Selezionare almeno una ditta."};
+        QTest::newRow("another code") << "123" << true << QStringList{Rifiuto};
+        QTest::newRow("cancel") << testing::ProgramFolder::codiceAccesso << false
+                                << QStringList{Rifiuto};
+    }
+    void ilCodiceSiChiedeAChiChiama()
+    {
+        QFETCH(QString, codice);
+        QFETCH(bool, ok);
+        QFETCH(QStringList, avvisi);
+        QStringList prompt;
+        QStringList detti;
+        bool avviata = false;
+        declaration::supply::ElaborazioneFornitura elaborazione;
+        elaborazione.domande.inserisci = [&](const platform::InputBoxOptions &opzioni) {
+            prompt << opzioni.prompt;
+            return platform::InputBoxResult{codice, ok};
+        };
+        elaborazione.domande.risponde = [&](const platform::Domanda &domanda) {
+            detti << domanda.testo;
+            return platform::Risposta{};
+        };
+        elaborazione.avviata = [&] { avviata = true; };
+        QCOMPARE(elaborazione.cmelabo(scelta({}, "X")), EsitoElaborazione::Rifiutata);
+        QCOMPARE(prompt, QStringList{"Inserisci la password"});
+        QCOMPARE(detti, avvisi);
+        QCOMPARE(avviata, avvisi.first() != Rifiuto);
+        QVERIFY(m_ui->messages.isEmpty());
+        QVERIFY(m_ui->inputs.isEmpty());
+    }
+
     // A refusal waits on the user with the archive free for another instance's writes.
     void ilRifiutoLasciaLArchivioLibero()
     {
@@ -235,7 +274,7 @@ private slots:
         m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
         m_ui->expectMessage("impegno a trasmettere non valido");
         declaration::supply::ElaborazioneFornitura elaborazione;
-        elaborazione.domande.risponde = platform::chiedi;
+        elaborazione.domande = utente;
         QCOMPARE(elaborazione.cmelabo(scelta({Alba, Sconto100}, "X")),
                  EsitoElaborazione::Rifiutata);
         QVERIFY(sonda->archivioLibero);
@@ -258,7 +297,7 @@ private slots:
                 bloccati << m.text;
         };
         declaration::supply::ElaborazioneFornitura elaborazione;
-        elaborazione.domande.risponde = platform::chiedi;
+        elaborazione.domande = utente;
         // One answer for both firms: the second is not asked.
         m_ui->expectOffer(QStringLiteral("Vuoi invece chiederne il rimborso?"), platform::vbYes,
                           true);
@@ -284,7 +323,7 @@ private slots:
             vecchio.write("VECCHIO");
         }
         declaration::supply::ElaborazioneFornitura elaborazione;
-        elaborazione.domande.risponde = platform::chiedi;
+        elaborazione.domande = utente;
         m_ui->expectMessage(QStringLiteral("Il file telematico esiste già"), platform::vbNo);
         attendiModuliVuoti(*m_ui);
         m_ui->expectMessage(QStringLiteral("Elaborazione annullata"));
@@ -324,7 +363,7 @@ private slots:
                        "UPDATE [770Testa] SET [Denominazione] = ? WHERE [Key770] = ?",
                        {nome, Sconto1000});
         declaration::supply::ElaborazioneFornitura elaborazione;
-        elaborazione.domande.risponde = platform::chiedi;
+        elaborazione.domande = utente;
         attendiModuliVuoti(*m_ui);
         m_ui->expectMessage(
             QStringLiteral("Dichiarazione %1 (04444444444), campo Denominazione").arg(Sconto1000));
@@ -359,7 +398,7 @@ private slots:
         QFETCH(QString, descrizione);
         QFETCH(QString, altra);
         declaration::supply::ElaborazioneFornitura elaborazione;
-        elaborazione.domande.risponde = platform::chiedi;
+        elaborazione.domande = utente;
         m_ui->expectMessage(QStringLiteral("Il file %1.text appartiene già alla fornitura %2")
                                 .arg(descrizione.trimmed(), altra));
         QCOMPARE(elaborazione.elabora(scelta({Alba}, descrizione)), EsitoElaborazione::Rifiutata);
@@ -372,7 +411,7 @@ private slots:
     void fornitureConLoStessoFile()
     {
         declaration::supply::ElaborazioneFornitura elaborazione;
-        elaborazione.domande.risponde = platform::chiedi;
+        elaborazione.domande = utente;
         attendiModuliVuoti(*m_ui);
         m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
         QCOMPARE(elaborazione.elabora(scelta({Alba}, "GIUGNO")), EsitoElaborazione::Terminata);

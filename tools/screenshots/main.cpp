@@ -13,6 +13,7 @@
 #include "masterdata/anagrafiche.h"
 #include "masterdata/comunidati.h"
 #include "platform/placement.h"
+#include "platform/qt_ui.h"
 #include "platform/ui.h"
 
 #include <QApplication>

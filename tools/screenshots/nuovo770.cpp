@@ -1,6 +1,7 @@
 #include "screenshots/screens.h"
 
 #include "core/inputboxesteso.h"
+#include "platform/qt_ui.h"
 #include "registry/frmnuovo770.h"
 
 #include <QComboBox>

@@ -1,7 +1,5 @@
 #include "pages/common/pagedescription.h"
 
-#include <QSet>
-
 namespace pages {
 
 QString PageBox::name() const
@@ -55,31 +53,6 @@ void PageDrawing::field(const TwipsRect &box)
 void PageDrawing::columnNumber(const TwipsRect &box, int column)
 {
     text({box.left - 30, box.top - 240, 300, 200}, QString::number(column), 6);
-}
-
-QStringList problemiDescrizione(const QList<PageDescription> &pages)
-{
-    QStringList problems;
-    QSet<QString> names;
-    QSet<int> tabs;
-    for (const PageDescription &page : pages) {
-        for (const PageBox &box : page.boxes) {
-            const QString name = box.name();
-            if (names.contains(name))
-                problems << QStringLiteral("%1: name used twice").arg(name);
-            names.insert(name);
-            if (tabs.contains(box.tab))
-                problems << QStringLiteral("%1: tab position %2 used twice").arg(name).arg(box.tab);
-            tabs.insert(box.tab);
-            const TwipsRect &r = box.rect;
-            if (r.width <= 0 || r.height <= 0)
-                problems << QStringLiteral("%1: empty rectangle").arg(name);
-            if (r.left < 0 || r.top < 0 || r.right() > pageWidthTwips ||
-                r.bottom() > pageHeightTwips)
-                problems << QStringLiteral("%1: outside the page").arg(name);
-        }
-    }
-    return problems;
 }
 
 } // namespace pages

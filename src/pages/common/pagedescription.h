@@ -105,8 +105,4 @@ struct PageDescription
     QList<PageBox> boxes{};
 };
 
-// Faults of a description that a headless test reports: names used twice, boxes outside the
-// page, tab positions used twice, empty rectangles. Empty when the description is sound.
-QStringList problemiDescrizione(const QList<PageDescription> &pages);
-
 } // namespace pages

@@ -1,6 +1,6 @@
 #include "pages/common/routinepagina.h"
 
-#include "core/interfaccia.h"
+#include "masterdata/interfaccia.h"
 #include "core/values.h"
 #include "pages/common/inputbox.h"
 #include "pages/common/testipagina.h"
@@ -39,7 +39,7 @@ void coloraFocus(QLineEdit *box, bool attivo)
 
 void coloraFocusOggetto(QWidget *control, bool attivo)
 {
-    core::coloraSfondo(control, attivo ? verde : bianco);
+    masterdata::coloraSfondo(control, attivo ? verde : bianco);
 }
 
 QList<QWidget *> controlliInput(QWidget *form)

@@ -2,7 +2,7 @@
 
 #include "core/columns.h"
 #include "core/database.h"
-#include "core/maiuscole.h"
+#include "masterdata/maiuscole.h"
 #include "pages/sy/cellesy.h"
 
 #include <QLineEdit>
@@ -25,7 +25,7 @@ frmPagSY::frmPagSY(QWidget *parent)
     for (const PageDescription &page : setup().pages)
         for (const PageBox &box : page.boxes)
             if (core::columns::fiscalCodeCell(box.column))
-                core::filtroMaiuscole(qobject_cast<QLineEdit *>(controllo(box.name())), true);
+                masterdata::filtroMaiuscole(qobject_cast<QLineEdit *>(controllo(box.name())), true);
 }
 
 bool frmPagSY::leggiPagina(PageModel &page)

@@ -1,6 +1,6 @@
-#include "core/ordinagriglia.h"
+#include "masterdata/ordinagriglia.h"
 
-#include "core/interfaccia.h"
+#include "masterdata/interfaccia.h"
 #include "core/values.h"
 
 #include <QTableWidget>
@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace core {
+namespace masterdata {
 namespace {
 
 std::optional<double> numero(const QString &text)
@@ -91,4 +91,4 @@ void ordinaGriglia(QTableWidget *griglia, int colonna, int modo)
     numeraRighe(griglia);
 }
 
-} // namespace core
+} // namespace masterdata

@@ -1,5 +1,5 @@
-#include "core/interfaccia.h"
-#include "core/ordinagriglia.h"
+#include "masterdata/interfaccia.h"
+#include "masterdata/ordinagriglia.h"
 #include "support/testregistry.h"
 
 #include <QTableWidget>
@@ -28,10 +28,10 @@ private slots:
     void caption()
     {
         QWidget form;
-        QVERIFY(core::titoloFinestra(QStringLiteral("Menu generale"), &form));
+        QVERIFY(masterdata::titoloFinestra(QStringLiteral("Menu generale"), &form));
         QCOMPARE(form.windowTitle(),
                  QStringLiteral("Telvaro/2017 semplificato del 22/05/2017 --> Menu generale"));
-        core::titoloFinestra(QString(), &form);
+        masterdata::titoloFinestra(QString(), &form);
         QVERIFY(form.windowTitle().endsWith(" --> "));
     }
 
@@ -39,7 +39,7 @@ private slots:
     {
         QTableWidget grid;
         fill(grid, 10, 3);
-        core::pulisciGriglia(&grid);
+        masterdata::pulisciGriglia(&grid);
         QCOMPARE(grid.rowCount(), 1); // one data row under the header
         for (int c = 0; c < 3; ++c) {
             QCOMPARE(grid.item(0, c)->text(), QString());
@@ -52,7 +52,7 @@ private slots:
         QTableWidget grid;
         fill(grid, 4, 3);
         grid.item(0, 0)->setText(QString());
-        core::pulisciGriglia(&grid);
+        masterdata::pulisciGriglia(&grid);
         QCOMPARE(grid.rowCount(), 1);
         QCOMPARE(grid.item(0, 2)->text(), QStringLiteral("r0c2"));
     }
@@ -61,7 +61,7 @@ private slots:
     {
         QTableWidget grid;
         fill(grid, 3, 2);
-        core::numeraRighe(&grid);
+        masterdata::numeraRighe(&grid);
         QCOMPARE(grid.item(0, 0)->text(), QStringLiteral("1"));
         QCOMPARE(grid.item(2, 0)->text(), QStringLiteral("3"));
         QCOMPARE(grid.item(2, 1)->text(), QStringLiteral("r2c1"));
@@ -69,7 +69,7 @@ private slots:
 
         QTableWidget empty;
         empty.setColumnCount(2);
-        core::numeraRighe(&empty);
+        masterdata::numeraRighe(&empty);
         QCOMPARE(empty.rowCount(), 0);
     }
 
@@ -98,7 +98,7 @@ private slots:
             grid.setItem(r, 0, new QTableWidgetItem(QStringLiteral("x")));
             grid.setItem(r, 1, new QTableWidgetItem(mixed.at(r)));
         }
-        core::ordinaGriglia(&grid, 1, mode);
+        masterdata::ordinaGriglia(&grid, 1, mode);
         QStringList texts;
         for (int r = 0; r < grid.rowCount(); ++r) {
             texts << grid.item(r, 1)->text();
@@ -114,7 +114,7 @@ private slots:
         const QStringList mixed{"NAN", "10", "INF", "BIANCHI", "2"};
         for (int r = 0; r < mixed.size(); ++r)
             grid.setItem(r, 1, new QTableWidgetItem(mixed.at(r)));
-        core::ordinaGriglia(&grid, 1, 0);
+        masterdata::ordinaGriglia(&grid, 1, 0);
         QStringList texts;
         for (int r = 0; r < grid.rowCount(); ++r)
             texts << grid.item(r, 1)->text();

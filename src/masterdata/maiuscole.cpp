@@ -1,10 +1,10 @@
-#include "core/maiuscole.h"
+#include "masterdata/maiuscole.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
-namespace core {
+namespace masterdata {
 namespace {
 
 class FiltroMaiuscole : public QObject
@@ -49,4 +49,4 @@ void filtroMaiuscole(QLineEdit *box, bool senzaSpazi)
     box->installEventFilter(new FiltroMaiuscole(box, senzaSpazi));
 }
 
-} // namespace core
+} // namespace masterdata

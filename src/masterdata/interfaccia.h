@@ -13,7 +13,7 @@ class QTableWidget;
 class QWidget;
 
 // Small helpers that every screen uses: the caption, the list grids, the topmost placement.
-namespace core {
+namespace masterdata {
 
 // "Telvaro/2017 semplificato del 22/05/2017 --> " followed by the title; always True.
 bool titoloFinestra(const QString &titolo, QWidget *form);
@@ -60,4 +60,4 @@ QColor coloreTestoPulsanti();
 // design's option Click does.
 void quandoScelta(QRadioButton *option, const std::function<void()> &handler);
 
-} // namespace core
+} // namespace masterdata

@@ -6,7 +6,7 @@
 
 class QTableWidget;
 
-namespace core {
+namespace masterdata {
 
 // Sort modes of ordinaGriglia.
 enum ModoOrdinamento {
@@ -35,4 +35,4 @@ int confrontaCelle(const ChiaveCella &a, const ChiaveCella &b);
 // renumbers column 0 from 1. The cells move with their colours.
 void ordinaGriglia(QTableWidget *griglia, int colonna, int modo);
 
-} // namespace core
+} // namespace masterdata

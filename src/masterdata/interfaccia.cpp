@@ -1,4 +1,4 @@
-#include "core/interfaccia.h"
+#include "masterdata/interfaccia.h"
 
 #include "core/globals.h"
 #include "core/values.h"
@@ -15,12 +15,12 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
-namespace core {
+namespace masterdata {
 
 QString testoTitolo(const QString &titolo)
 {
     return QStringLiteral("Telvaro/2017 semplificato") + QStringLiteral(" del ") +
-           core::values::shortDate(dataProgramma()) + QStringLiteral(" --> ") + titolo;
+           core::values::shortDate(core::dataProgramma()) + QStringLiteral(" --> ") + titolo;
 }
 
 bool titoloFinestra(const QString &titolo, QWidget *form)
@@ -188,4 +188,4 @@ void quandoScelta(QRadioButton *option, const std::function<void()> &handler)
     });
 }
 
-} // namespace core
+} // namespace masterdata
