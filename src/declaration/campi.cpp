@@ -9,16 +9,23 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace declaration::supply {
 namespace {
 
+// A field's type code, compared without a call: the writer asks it several times a field.
+bool eTipo(const QString &tipo, const char (&codice)[3])
+{
+    return tipo.size() == 2 && tipo.at(0) == QLatin1Char(codice[0]) &&
+           tipo.at(1) == QLatin1Char(codice[1]);
+}
+
 bool tipoNumerico(const QString &tipo)
 {
-    return tipo == QLatin1String("NU") || tipo == QLatin1String("CN") ||
-           tipo == QLatin1String("CB") || tipo == QLatin1String("N1");
+    return eTipo(tipo, "NU") || eTipo(tipo, "CN") || eTipo(tipo, "CB") || eTipo(tipo, "N1");
 }
 
 bool testoNumerico(const QVariant &value)
@@ -39,6 +46,17 @@ bool testoNumerico(const QVariant &value)
 
 } // namespace
 
+bool asciiStampabile(QStringView testo, char *out)
+{
+    for (const QChar ch : testo) {
+        const char16_t u = ch.unicode();
+        if (u < 0x20 || u > 0x7E)
+            return false;
+        *out++ = char(u);
+    }
+    return true;
+}
+
 QString numeroConCifre(double valore, int minimo)
 {
     const double intero = std::round(valore); // halves away from zero, as the decimal text reads
@@ -48,6 +66,9 @@ QString numeroConCifre(double valore, int minimo)
 
 QString testoNumero(double value)
 {
+    // A whole number of at most 15 digits is its digits, as the 15 significant digits write it.
+    if (std::floor(value) == value && std::fabs(value) < 1e15)
+        return value == 0 ? QStringLiteral("0") : QString::number(qint64(value));
     QString text = core::values::numberText(value);
     text.replace(QLatin1Char('e'), QLatin1Char('E'));
     return text;
@@ -58,6 +79,8 @@ std::optional<QString> testoImporto(double value)
     if (!std::isfinite(value))
         return std::nullopt;
     const QString testo = testoNumero(value);
+    if (std::floor(value) == value && std::fabs(value) < 1e15) // whole: its digits, at most 16
+        return testo;
     // Two decimals, written without trailing zeros, must read as the 15 digits do.
     QString dueDecimali = QString::number(value, 'f', 2);
     while (dueDecimali.endsWith(QLatin1Char('0')))
@@ -197,11 +220,11 @@ double marca(const QVariant &value)
 
 QString formattaCampo770(const QString &tipo, const QString &valore, int lunghezza)
 {
-    if (tipo == QLatin1String("AN"))
+    if (eTipo(tipo, "AN"))
         return valore.leftJustified(lunghezza, ' ');
-    if (tipo == QLatin1String("VU"))
+    if (eTipo(tipo, "VU"))
         return valore;
-    if (tipo == QLatin1String("CF"))
+    if (eTipo(tipo, "CF"))
         return valore.isEmpty() ? QStringLiteral(" ") : valore;
     if (tipoNumerico(tipo)) {
         if (valore.isEmpty())
@@ -209,17 +232,17 @@ QString formattaCampo770(const QString &tipo, const QString &valore, int lunghez
         const auto numero = numeroDaTesto(valore);
         if (!numero)
             return valore;
-        return numeroConCifre(*numero, tipo == QLatin1String("N1") ? 1 : lunghezza);
+        return numeroConCifre(*numero, eTipo(tipo, "N1") ? 1 : lunghezza);
     }
-    if (tipo == QLatin1String("DT"))
+    if (eTipo(tipo, "DT"))
         return declaration::dataGGMMAAAA(valore);
-    if (tipo == QLatin1String("DA")) {
+    if (eTipo(tipo, "DA")) {
         const auto data = core::values::dateFromText(valore);
         return data ? data->toString(QStringLiteral("MMyyyy")) : QString();
     }
-    if (tipo == QLatin1String("PN") || tipo == QLatin1String("PR") || tipo == QLatin1String("PE"))
+    if (eTipo(tipo, "PN") || eTipo(tipo, "PR") || eTipo(tipo, "PE"))
         return valore.rightJustified(lunghezza, ' ');
-    if (tipo == QLatin1String("PI"))
+    if (eTipo(tipo, "PI"))
         return QString();
     throw ErroreTelematico(core::errors::Unspecified,
                            QStringLiteral("Formattazione imprevista: tipo %1").arg(tipo));
@@ -230,6 +253,54 @@ QString formattaAllineato(const QString &valore, const QString &maschera)
     return valore.rightJustified(maschera.size(), ' ');
 }
 
+namespace {
+
+// The common cases of the writer, straight into the record with the bytes the general path
+// gives; false where that path is needed (a value longer than the field, a character that is not
+// plain ASCII, a field that runs past the record), which then writes over whatever this left.
+
+// A text for an AN field: left-aligned, blanks after it; a blank field gets one blank.
+bool testoInPosto(QStringView testo, qsizetype lunghezza, QByteArray &record, qsizetype inizio)
+{
+    if (inizio + lunghezza > record.size() || testo.size() > lunghezza)
+        return false;
+    if (std::all_of(testo.begin(), testo.end(), [](QChar ch) { return ch.isSpace(); })) {
+        record[inizio] = ' ';
+        return true;
+    }
+    if (!asciiStampabile(testo, record.data() + inizio))
+        return false;
+    std::memset(record.data() + inizio + testo.size(), ' ', size_t(lunghezza - testo.size()));
+    return true;
+}
+
+// A whole number for a numeric field, as numeroConCifre writes it.
+bool interoInPosto(double valore, qsizetype minimo, qsizetype lunghezza, QByteArray &record,
+                   qsizetype inizio)
+{
+    const double intero = std::round(valore);
+    if (!(std::fabs(intero) < 1e15))
+        return false;
+    char cifre[16];
+    qsizetype quante = 0;
+    for (qint64 n = qint64(std::fabs(intero)); quante == 0 || n > 0; n /= 10)
+        cifre[quante++] = char('0' + n % 10);
+    const qsizetype corpo = qMax(quante, minimo);
+    const qsizetype totale = corpo + (intero < 0 ? 1 : 0);
+    if (totale > lunghezza || inizio + totale > record.size())
+        return false;
+    char *out = record.data() + inizio;
+    if (intero < 0)
+        *out++ = '-';
+    for (qsizetype i = quante; i < corpo; ++i)
+        *out++ = '0';
+    while (quante > 0)
+        *out++ = cifre[--quante];
+    return true;
+}
+
+} // namespace
+
 void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const QVariant &dato,
                       QByteArray &record, const QString &chi)
 {
@@ -238,7 +309,7 @@ void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const
         throw ErroreTelematico(
             core::errors::Unspecified,
             QStringLiteral("%1: tipo record non permesso (%2).").arg(chi, tipoRecord));
-    const auto campo = cercaCampo(*tracciato, nomeCampo.trimmed());
+    const Campo *campo = campoDi(*tracciato, nomeCampo.trimmed());
     if (!campo)
         throw ErroreTelematico(
             core::errors::ItemNotFound,
@@ -246,16 +317,25 @@ void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const
     const int lunghezza = campo->lunghezzaCampo;
     const bool numerico = tipoNumerico(campo->tipoCampo);
     // Fiscal codes are filed in capitals, whatever an older archive holds.
-    const QVariant &valore =
-        campo->tipoCampo == QLatin1String("CF") || campo->nomeCampo.startsWith(QLatin1String("CodFisc"))
-            ? QVariant(codiceFiscale(testoValore(dato)))
-            : dato;
+    std::optional<QVariant> maiuscolo;
+    if (eTipo(campo->tipoCampo, "CF") || campo->nomeCampo.startsWith(QLatin1String("CodFisc")))
+        maiuscolo = QVariant(codiceFiscale(testoValore(dato)));
+    const QVariant &valore = maiuscolo ? *maiuscolo : dato;
+    const qsizetype inizio = campo->posizioneCampo - 1;
+    const bool n1 = eTipo(campo->tipoCampo, "N1");
+    if (numerico && testoNumerico(valore)) {
+        if (interoInPosto(valore.toDouble(), n1 ? 1 : lunghezza, lunghezza, record, inizio))
+            return;
+    } else if (valore.typeId() == QMetaType::QString && eTipo(campo->tipoCampo, "AN")) {
+        if (testoInPosto(*static_cast<const QString *>(valore.constData()), lunghezza, record,
+                         inizio))
+            return;
+    }
     QString testo;
     QString formattato;
     if (numerico && testoNumerico(valore)) {
         // A whole number handed as a number is formatted without reading its text back.
-        formattato = numeroConCifre(valore.toDouble(),
-                                    campo->tipoCampo == QLatin1String("N1") ? 1 : lunghezza);
+        formattato = numeroConCifre(valore.toDouble(), n1 ? 1 : lunghezza);
         testo = formattato;
     } else {
         testo = testoValore(valore);
@@ -265,7 +345,9 @@ void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const
                                        .arg(chi, nomeCampo, testo));
         formattato = formattaCampo770(campo->tipoCampo, testo, lunghezza);
     }
-    if (formattato.trimmed().isEmpty() && campo->tipoCampo != QLatin1String("VU"))
+    if (std::all_of(formattato.cbegin(), formattato.cend(),
+                    [](QChar ch) { return ch.isSpace(); }) &&
+        !eTipo(campo->tipoCampo, "VU"))
         formattato = QStringLiteral(" ");
     // Blanks beyond the field may go; anything else would be cut from what is filed.
     if (formattato.size() > lunghezza) {
@@ -277,15 +359,21 @@ void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const
                                        .arg(lunghezza));
         formattato.truncate(lunghezza);
     }
+    const qsizetype quanti = qMin(formattato.size(), record.size() - inizio);
+    // In place, one byte per character; the general encoder only for what is not plain ASCII.
+    if (quanti == formattato.size() && asciiStampabile(formattato, record.data() + inizio))
+        return;
     const QByteArray bytes = codifica(formattato, chi, nomeCampo);
-    const qsizetype inizio = campo->posizioneCampo - 1;
-    const qsizetype quanti = qMin(bytes.size(), record.size() - inizio);
     if (quanti > 0)
-        std::memcpy(record.data() + inizio, bytes.constData(), size_t(quanti)); // in place
+        std::memcpy(record.data() + inizio, bytes.constData(), size_t(quanti));
 }
 
 QByteArray codifica(const QString &testo, const QString &chi, const QString &campo)
 {
+    // Printable ASCII, nearly every value, is its own byte.
+    QByteArray ascii(testo.size(), Qt::Uninitialized);
+    if (asciiStampabile(testo, ascii.data()))
+        return ascii;
     // A carriage return or a line feed inside a value would end the record early for whoever
     // reads the file by lines, and any control character is filed unseen.
     for (const QChar ch : testo)

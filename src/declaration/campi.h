@@ -72,6 +72,10 @@ void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const
 // code page lacks.
 QByteArray codifica(const QString &testo, const QString &chi, const QString &campo);
 
+// Writes `testo` into `out`, one byte per character, when every character is printable ASCII
+// (blank to '~'), the same bytes codifica gives; false, with `out` partly written, otherwise.
+bool asciiStampabile(QStringView testo, char *out);
+
 // A blank record of `tipo` ending with "A", CR, LF.
 QByteArray recordVuoto(char tipo);
 
