@@ -64,11 +64,38 @@ QString numeroConCifre(double valore, int minimo)
     return intero < 0 ? QLatin1Char('-') + testo : testo;
 }
 
+namespace {
+
+// The text of an amount that is exactly a number of cents below 10^13 (what nearly every amount
+// is): a decimal of at most 15 digits, which the 15 significant digits write exactly, without
+// trailing zeros. Nothing for any other value.
+std::optional<QString> testoCentesimi(double value)
+{
+    if (!(std::fabs(value) < 1e13))
+        return std::nullopt;
+    const double centesimi = std::round(value * 100);
+    if (centesimi / 100 != value)
+        return std::nullopt;
+    const qint64 assoluti = qint64(std::fabs(centesimi));
+    QString testo = QString::number(assoluti / 100);
+    if (const int resto = int(assoluti % 100); resto != 0) {
+        testo += QLatin1Char(',');
+        testo += QLatin1Char(char('0' + resto / 10));
+        if (resto % 10 != 0)
+            testo += QLatin1Char(char('0' + resto % 10));
+    }
+    return centesimi < 0 ? QLatin1Char('-') + testo : testo;
+}
+
+} // namespace
+
 QString testoNumero(double value)
 {
     // A whole number of at most 15 digits is its digits, as the 15 significant digits write it.
     if (std::floor(value) == value && std::fabs(value) < 1e15)
         return value == 0 ? QStringLiteral("0") : QString::number(qint64(value));
+    if (auto centesimi = testoCentesimi(value))
+        return *std::move(centesimi);
     QString text = core::values::numberText(value);
     text.replace(QLatin1Char('e'), QLatin1Char('E'));
     return text;
@@ -78,9 +105,11 @@ std::optional<QString> testoImporto(double value)
 {
     if (!std::isfinite(value))
         return std::nullopt;
+    if (std::floor(value) == value && std::fabs(value) < 1e15) // whole: at most 16 characters
+        return testoNumero(value);
+    if (auto centesimi = testoCentesimi(value)) // what two decimals would read back
+        return centesimi->size() > LunghezzaValore ? std::nullopt : std::move(centesimi);
     const QString testo = testoNumero(value);
-    if (std::floor(value) == value && std::fabs(value) < 1e15) // whole: its digits, at most 16
-        return testo;
     // Two decimals, written without trailing zeros, must read as the 15 digits do.
     QString dueDecimali = QString::number(value, 'f', 2);
     while (dueDecimali.endsWith(QLatin1Char('0')))
@@ -218,6 +247,34 @@ double marca(const QVariant &value)
     return core::values::Val(text);
 }
 
+namespace {
+
+// "dd/mm/yyyy" of plain digits (a year from 1000) as "ddmmyyyy" when it is a day of the
+// calendar, "00000000" when not, read by hand as dataGGMMAAAA reads it; nothing for any other
+// text, which that general reader takes.
+std::optional<QString> cifreData(const QString &valore)
+{
+    if (valore.size() != 10 || valore.at(2) != QLatin1Char('/') ||
+        valore.at(5) != QLatin1Char('/') || valore.at(6) == QLatin1Char('0'))
+        return std::nullopt;
+    int parti[3] = {0, 0, 0};
+    QString cifre;
+    cifre.reserve(8);
+    for (int i = 0; i < 10; ++i) {
+        if (i == 2 || i == 5)
+            continue;
+        const QChar c = valore.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        int &parte = parti[i < 2 ? 0 : (i < 5 ? 1 : 2)];
+        parte = parte * 10 + (c.unicode() - '0');
+        cifre += c;
+    }
+    return QDate(parti[2], parti[1], parti[0]).isValid() ? cifre : QStringLiteral("00000000");
+}
+
+} // namespace
+
 QString formattaCampo770(const QString &tipo, const QString &valore, int lunghezza)
 {
     if (eTipo(tipo, "AN"))
@@ -234,8 +291,11 @@ QString formattaCampo770(const QString &tipo, const QString &valore, int lunghez
             return valore;
         return numeroConCifre(*numero, eTipo(tipo, "N1") ? 1 : lunghezza);
     }
-    if (eTipo(tipo, "DT"))
+    if (eTipo(tipo, "DT")) {
+        if (auto cifre = cifreData(valore))
+            return *std::move(cifre);
         return declaration::dataGGMMAAAA(valore);
+    }
     if (eTipo(tipo, "DA")) {
         const auto data = core::values::dateFromText(valore);
         return data ? data->toString(QStringLiteral("MMyyyy")) : QString();
