@@ -28,6 +28,7 @@ public:
     public:
         bool next();
         QVariant value(int i) const;
+        int colonne() const; // columns of the result
         // Column index by name (as the table spells it, else in any letter case); -1 when the
         // result has no such column.
         int indice(const QString &nome) const

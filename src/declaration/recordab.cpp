@@ -8,6 +8,9 @@
 #include "declaration/letturefornitura.h"
 #include "declaration/lookups.h"
 
+#include <optional>
+#include <vector>
+
 namespace declaration::supply {
 namespace {
 
@@ -190,13 +193,18 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
     LettureFornitura::Righe riga = letture(stato).exec(sql, {key770});
     if (!riga.next())
         throw erroreArchivioDitte(key770);
+    // Each column is read from the row once, however many fields ask for it.
+    std::vector<std::optional<QVariant>> letti(size_t(riga.colonne()));
     const auto colonna = [&](const QString &nome) {
         const int i = riga.indice(nome);
         if (i < 0)
             throw ErroreTelematico(core::errors::ItemNotFound,
                                    QStringLiteral("Colonna %1 assente dalla tabella %2.")
                                        .arg(nome, core::columns::Testa));
-        return riga.value(i);
+        std::optional<QVariant> &letto = letti[size_t(i)];
+        if (!letto)
+            letto = riga.value(i);
+        return *letto;
     };
     const auto testo = [&](const QString &nome) { return core::db::text(colonna(nome)); };
     const auto numero = [&](const QString &nome) { return core::values::Val(testo(nome)); };
