@@ -7,7 +7,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -178,13 +177,28 @@ double importoCella(const QVariant &value, const QString &chi, const QString &ce
     return numero;
 }
 
+std::optional<bool> giornoInCifre(QStringView ggmmaaaa)
+{
+    if (ggmmaaaa.size() != 8)
+        return std::nullopt;
+    int numero[8];
+    for (int i = 0; i < 8; ++i) {
+        const char16_t c = ggmmaaaa.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        numero[i] = c - u'0';
+    }
+    return QDate(numero[4] * 1000 + numero[5] * 100 + numero[6] * 10 + numero[7],
+                 numero[2] * 10 + numero[3], numero[0] * 10 + numero[1])
+        .isValid();
+}
+
 bool dataValida(const QString &ggmmaaaa)
 {
-    const QString t = ggmmaaaa.trimmed();
-    static const QRegularExpression otto(QStringLiteral("^[0-9]{8}$"));
-    if (!otto.match(t).hasMatch() || t == QLatin1String("00000000"))
+    const QStringView t = QStringView(ggmmaaaa).trimmed();
+    if (t == QLatin1String("00000000"))
         return true;
-    return core::values::dateFromDdmmyyyy(t).has_value();
+    return giornoInCifre(t).value_or(true);
 }
 
 QString codiceFiscale(const QString &text)
@@ -249,28 +263,21 @@ double marca(const QVariant &value)
 
 namespace {
 
-// "dd/mm/yyyy" of plain digits (a year from 1000) as "ddmmyyyy" when it is a day of the
-// calendar, "00000000" when not, read by hand as dataGGMMAAAA reads it; nothing for any other
-// text, which that general reader takes.
+// "dd/mm/yyyy" of plain digits as "ddmmyyyy" when it is a day of the calendar (from the year
+// 1000), "00000000" when it is no day, read by hand as dataGGMMAAAA reads it; nothing for any
+// other text, which that general reader takes.
 std::optional<QString> cifreData(const QString &valore)
 {
-    if (valore.size() != 10 || valore.at(2) != QLatin1Char('/') ||
-        valore.at(5) != QLatin1Char('/') || valore.at(6) == QLatin1Char('0'))
+    if (valore.size() != 10 || valore.at(2) != QLatin1Char('/') || valore.at(5) != QLatin1Char('/'))
         return std::nullopt;
-    int parti[3] = {0, 0, 0};
-    QString cifre;
-    cifre.reserve(8);
-    for (int i = 0; i < 10; ++i) {
-        if (i == 2 || i == 5)
-            continue;
-        const QChar c = valore.at(i);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-        int &parte = parti[i < 2 ? 0 : (i < 5 ? 1 : 2)];
-        parte = parte * 10 + (c.unicode() - '0');
-        cifre += c;
-    }
-    return QDate(parti[2], parti[1], parti[0]).isValid() ? cifre : QStringLiteral("00000000");
+    const QString cifre = valore.left(2) + valore.mid(3, 2) + valore.right(4);
+    const auto giorno = giornoInCifre(cifre);
+    if (!giorno)
+        return std::nullopt;
+    if (!*giorno)
+        return QStringLiteral("00000000");
+    // A year before 1000 is left to the general reader, which writes it.
+    return cifre.at(4) == QLatin1Char('0') ? std::nullopt : std::optional<QString>(cifre);
 }
 
 } // namespace

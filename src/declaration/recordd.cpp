@@ -7,9 +7,6 @@
 #include "core/values.h"
 #include "declaration/letturefornitura.h"
 
-#include <QDate>
-
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -223,18 +220,9 @@ double valoreDi(const QString &testo)
 // A "ddmmyyyy" text that is a day of the calendar; eight plain digits are read by hand.
 bool dataEsiste(const QString &testo)
 {
-    const QStringView t = QStringView(testo).trimmed();
-    if (t.size() != 8 || !std::all_of(t.begin(), t.end(), [](QChar c) {
-            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        }))
-        return core::values::dateFromDdmmyyyy(testo).has_value();
-    const auto numero = [&](qsizetype da, qsizetype quanti) {
-        int n = 0;
-        for (qsizetype i = da; i < da + quanti; ++i)
-            n = n * 10 + (t[i].unicode() - '0');
-        return n;
-    };
-    return QDate(numero(4, 4), numero(2, 2), numero(0, 2)).isValid();
+    if (const auto giorno = giornoInCifre(QStringView(testo).trimmed()))
+        return *giorno;
+    return core::values::dateFromDdmmyyyy(testo).has_value();
 }
 
 QString codice(const QString &lettere, int rigo, int colonna)
