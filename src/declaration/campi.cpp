@@ -7,18 +7,24 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace declaration::supply {
 namespace {
 
+// A field's type code, compared without a call: the writer asks it several times a field.
+bool eTipo(const QString &tipo, const char (&codice)[3])
+{
+    return tipo.size() == 2 && tipo.at(0) == QLatin1Char(codice[0]) &&
+           tipo.at(1) == QLatin1Char(codice[1]);
+}
+
 bool tipoNumerico(const QString &tipo)
 {
-    return tipo == QLatin1String("NU") || tipo == QLatin1String("CN") ||
-           tipo == QLatin1String("CB") || tipo == QLatin1String("N1");
+    return eTipo(tipo, "NU") || eTipo(tipo, "CN") || eTipo(tipo, "CB") || eTipo(tipo, "N1");
 }
 
 bool testoNumerico(const QVariant &value)
@@ -39,6 +45,17 @@ bool testoNumerico(const QVariant &value)
 
 } // namespace
 
+bool asciiStampabile(QStringView testo, char *out)
+{
+    for (const QChar ch : testo) {
+        const char16_t u = ch.unicode();
+        if (u < 0x20 || u > 0x7E)
+            return false;
+        *out++ = char(u);
+    }
+    return true;
+}
+
 QString numeroConCifre(double valore, int minimo)
 {
     const double intero = std::round(valore); // halves away from zero, as the decimal text reads
@@ -46,8 +63,38 @@ QString numeroConCifre(double valore, int minimo)
     return intero < 0 ? QLatin1Char('-') + testo : testo;
 }
 
+namespace {
+
+// The text of an amount that is exactly a number of cents below 10^13 (what nearly every amount
+// is): a decimal of at most 15 digits, which the 15 significant digits write exactly, without
+// trailing zeros. Nothing for any other value.
+std::optional<QString> testoCentesimi(double value)
+{
+    if (!(std::fabs(value) < 1e13))
+        return std::nullopt;
+    const double centesimi = std::round(value * 100);
+    if (centesimi / 100 != value)
+        return std::nullopt;
+    const qint64 assoluti = qint64(std::fabs(centesimi));
+    QString testo = QString::number(assoluti / 100);
+    if (const int resto = int(assoluti % 100); resto != 0) {
+        testo += QLatin1Char(',');
+        testo += QLatin1Char(char('0' + resto / 10));
+        if (resto % 10 != 0)
+            testo += QLatin1Char(char('0' + resto % 10));
+    }
+    return centesimi < 0 ? QLatin1Char('-') + testo : testo;
+}
+
+} // namespace
+
 QString testoNumero(double value)
 {
+    // A whole number of at most 15 digits is its digits, as the 15 significant digits write it.
+    if (std::floor(value) == value && std::fabs(value) < 1e15)
+        return value == 0 ? QStringLiteral("0") : QString::number(qint64(value));
+    if (auto centesimi = testoCentesimi(value))
+        return *std::move(centesimi);
     QString text = core::values::numberText(value);
     text.replace(QLatin1Char('e'), QLatin1Char('E'));
     return text;
@@ -57,6 +104,10 @@ std::optional<QString> testoImporto(double value)
 {
     if (!std::isfinite(value))
         return std::nullopt;
+    if (std::floor(value) == value && std::fabs(value) < 1e15) // whole: at most 16 characters
+        return testoNumero(value);
+    if (auto centesimi = testoCentesimi(value)) // what two decimals would read back
+        return centesimi->size() > LunghezzaValore ? std::nullopt : std::move(centesimi);
     const QString testo = testoNumero(value);
     // Two decimals, written without trailing zeros, must read as the 15 digits do.
     QString dueDecimali = QString::number(value, 'f', 2);
@@ -126,13 +177,28 @@ double importoCella(const QVariant &value, const QString &chi, const QString &ce
     return numero;
 }
 
+std::optional<bool> giornoInCifre(QStringView ggmmaaaa)
+{
+    if (ggmmaaaa.size() != 8)
+        return std::nullopt;
+    int numero[8];
+    for (int i = 0; i < 8; ++i) {
+        const char16_t c = ggmmaaaa.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        numero[i] = c - u'0';
+    }
+    return QDate(numero[4] * 1000 + numero[5] * 100 + numero[6] * 10 + numero[7],
+                 numero[2] * 10 + numero[3], numero[0] * 10 + numero[1])
+        .isValid();
+}
+
 bool dataValida(const QString &ggmmaaaa)
 {
-    const QString t = ggmmaaaa.trimmed();
-    static const QRegularExpression otto(QStringLiteral("^[0-9]{8}$"));
-    if (!otto.match(t).hasMatch() || t == QLatin1String("00000000"))
+    const QStringView t = QStringView(ggmmaaaa).trimmed();
+    if (t == QLatin1String("00000000"))
         return true;
-    return core::values::dateFromDdmmyyyy(t).has_value();
+    return giornoInCifre(t).value_or(true);
 }
 
 QString codiceFiscale(const QString &text)
@@ -211,13 +277,34 @@ double marca(const QVariant &value)
     return core::values::Val(text);
 }
 
+namespace {
+
+// "dd/mm/yyyy" of plain digits as "ddmmyyyy" when it is a day of the calendar (from the year
+// 1000), "00000000" when it is no day, read by hand as dataGGMMAAAA reads it; nothing for any
+// other text, which that general reader takes.
+std::optional<QString> cifreData(const QString &valore)
+{
+    if (valore.size() != 10 || valore.at(2) != QLatin1Char('/') || valore.at(5) != QLatin1Char('/'))
+        return std::nullopt;
+    const QString cifre = valore.left(2) + valore.mid(3, 2) + valore.right(4);
+    const auto giorno = giornoInCifre(cifre);
+    if (!giorno)
+        return std::nullopt;
+    if (!*giorno)
+        return QStringLiteral("00000000");
+    // A year before 1000 is left to the general reader, which writes it.
+    return cifre.at(4) == QLatin1Char('0') ? std::nullopt : std::optional<QString>(cifre);
+}
+
+} // namespace
+
 QString formattaCampo770(const QString &tipo, const QString &valore, int lunghezza)
 {
-    if (tipo == QLatin1String("AN"))
+    if (eTipo(tipo, "AN"))
         return valore.leftJustified(lunghezza, ' ');
-    if (tipo == QLatin1String("VU"))
+    if (eTipo(tipo, "VU"))
         return valore;
-    if (tipo == QLatin1String("CF"))
+    if (eTipo(tipo, "CF"))
         return valore.isEmpty() ? QStringLiteral(" ") : valore;
     if (tipoNumerico(tipo)) {
         if (valore.isEmpty())
@@ -225,17 +312,20 @@ QString formattaCampo770(const QString &tipo, const QString &valore, int lunghez
         const auto numero = numeroDaTesto(valore);
         if (!numero)
             return valore;
-        return numeroConCifre(*numero, tipo == QLatin1String("N1") ? 1 : lunghezza);
+        return numeroConCifre(*numero, eTipo(tipo, "N1") ? 1 : lunghezza);
     }
-    if (tipo == QLatin1String("DT"))
+    if (eTipo(tipo, "DT")) {
+        if (auto cifre = cifreData(valore))
+            return *std::move(cifre);
         return declaration::dataGGMMAAAA(valore);
-    if (tipo == QLatin1String("DA")) {
+    }
+    if (eTipo(tipo, "DA")) {
         const auto data = core::values::dateFromText(valore);
         return data ? data->toString(QStringLiteral("MMyyyy")) : QString();
     }
-    if (tipo == QLatin1String("PN") || tipo == QLatin1String("PR") || tipo == QLatin1String("PE"))
+    if (eTipo(tipo, "PN") || eTipo(tipo, "PR") || eTipo(tipo, "PE"))
         return valore.rightJustified(lunghezza, ' ');
-    if (tipo == QLatin1String("PI"))
+    if (eTipo(tipo, "PI"))
         return QString();
     throw ErroreTelematico(core::errors::Unspecified,
                            QStringLiteral("Formattazione imprevista: tipo %1").arg(tipo));
@@ -246,6 +336,54 @@ QString formattaAllineato(const QString &valore, const QString &maschera)
     return valore.rightJustified(maschera.size(), ' ');
 }
 
+namespace {
+
+// The common cases of the writer, straight into the record with the bytes the general path
+// gives; false where that path is needed (a value longer than the field, a character that is not
+// plain ASCII, a field that runs past the record), which then writes over whatever this left.
+
+// A text for an AN field: left-aligned, blanks after it; a blank field gets one blank.
+bool testoInPosto(QStringView testo, qsizetype lunghezza, QByteArray &record, qsizetype inizio)
+{
+    if (inizio + lunghezza > record.size() || testo.size() > lunghezza)
+        return false;
+    if (std::all_of(testo.begin(), testo.end(), [](QChar ch) { return ch.isSpace(); })) {
+        record[inizio] = ' ';
+        return true;
+    }
+    if (!asciiStampabile(testo, record.data() + inizio))
+        return false;
+    std::memset(record.data() + inizio + testo.size(), ' ', size_t(lunghezza - testo.size()));
+    return true;
+}
+
+// A whole number for a numeric field, as numeroConCifre writes it.
+bool interoInPosto(double valore, qsizetype minimo, qsizetype lunghezza, QByteArray &record,
+                   qsizetype inizio)
+{
+    const double intero = std::round(valore);
+    if (!(std::fabs(intero) < 1e15))
+        return false;
+    char cifre[16];
+    qsizetype quante = 0;
+    for (qint64 n = qint64(std::fabs(intero)); quante == 0 || n > 0; n /= 10)
+        cifre[quante++] = char('0' + n % 10);
+    const qsizetype corpo = qMax(quante, minimo);
+    const qsizetype totale = corpo + (intero < 0 ? 1 : 0);
+    if (totale > lunghezza || inizio + totale > record.size())
+        return false;
+    char *out = record.data() + inizio;
+    if (intero < 0)
+        *out++ = '-';
+    for (qsizetype i = quante; i < corpo; ++i)
+        *out++ = '0';
+    while (quante > 0)
+        *out++ = cifre[--quante];
+    return true;
+}
+
+} // namespace
+
 void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const QVariant &dato,
                       QByteArray &record, const QString &chi)
 {
@@ -254,7 +392,7 @@ void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const
         throw ErroreTelematico(
             core::errors::Unspecified,
             QStringLiteral("%1: tipo record non permesso (%2).").arg(chi, tipoRecord));
-    const auto campo = cercaCampo(*tracciato, nomeCampo.trimmed());
+    const Campo *campo = campoDi(*tracciato, nomeCampo.trimmed());
     if (!campo)
         throw ErroreTelematico(
             core::errors::ItemNotFound,
@@ -262,16 +400,25 @@ void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const
     const int lunghezza = campo->lunghezzaCampo;
     const bool numerico = tipoNumerico(campo->tipoCampo);
     // Fiscal codes are filed in capitals, whatever an older archive holds.
-    const QVariant &valore =
-        campo->tipoCampo == QLatin1String("CF") || campo->nomeCampo.startsWith(QLatin1String("CodFisc"))
-            ? QVariant(codiceFiscale(testoValore(dato)))
-            : dato;
+    std::optional<QVariant> maiuscolo;
+    if (eTipo(campo->tipoCampo, "CF") || campo->nomeCampo.startsWith(QLatin1String("CodFisc")))
+        maiuscolo = QVariant(codiceFiscale(testoValore(dato)));
+    const QVariant &valore = maiuscolo ? *maiuscolo : dato;
+    const qsizetype inizio = campo->posizioneCampo - 1;
+    const bool n1 = eTipo(campo->tipoCampo, "N1");
+    if (numerico && testoNumerico(valore)) {
+        if (interoInPosto(valore.toDouble(), n1 ? 1 : lunghezza, lunghezza, record, inizio))
+            return;
+    } else if (valore.typeId() == QMetaType::QString && eTipo(campo->tipoCampo, "AN")) {
+        if (testoInPosto(*static_cast<const QString *>(valore.constData()), lunghezza, record,
+                         inizio))
+            return;
+    }
     QString testo;
     QString formattato;
     if (numerico && testoNumerico(valore)) {
         // A whole number handed as a number is formatted without reading its text back.
-        formattato = numeroConCifre(valore.toDouble(),
-                                    campo->tipoCampo == QLatin1String("N1") ? 1 : lunghezza);
+        formattato = numeroConCifre(valore.toDouble(), n1 ? 1 : lunghezza);
         testo = formattato;
     } else {
         testo = testoValore(valore);
@@ -281,7 +428,9 @@ void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const
                                        .arg(chi, nomeCampo, testo));
         formattato = formattaCampo770(campo->tipoCampo, testo, lunghezza);
     }
-    if (formattato.trimmed().isEmpty() && campo->tipoCampo != QLatin1String("VU"))
+    if (std::all_of(formattato.cbegin(), formattato.cend(),
+                    [](QChar ch) { return ch.isSpace(); }) &&
+        !eTipo(campo->tipoCampo, "VU"))
         formattato = QStringLiteral(" ");
     // Blanks beyond the field may go; anything else would be cut from what is filed.
     if (formattato.size() > lunghezza) {
@@ -293,15 +442,21 @@ void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const
                                        .arg(lunghezza));
         formattato.truncate(lunghezza);
     }
+    const qsizetype quanti = qMin(formattato.size(), record.size() - inizio);
+    // In place, one byte per character; the general encoder only for what is not plain ASCII.
+    if (quanti == formattato.size() && asciiStampabile(formattato, record.data() + inizio))
+        return;
     const QByteArray bytes = codifica(formattato, chi, nomeCampo);
-    const qsizetype inizio = campo->posizioneCampo - 1;
-    const qsizetype quanti = qMin(bytes.size(), record.size() - inizio);
     if (quanti > 0)
-        std::memcpy(record.data() + inizio, bytes.constData(), size_t(quanti)); // in place
+        std::memcpy(record.data() + inizio, bytes.constData(), size_t(quanti));
 }
 
 QByteArray codifica(const QString &testo, const QString &chi, const QString &campo)
 {
+    // Printable ASCII, nearly every value, is its own byte.
+    QByteArray ascii(testo.size(), Qt::Uninitialized);
+    if (asciiStampabile(testo, ascii.data()))
+        return ascii;
     // A carriage return or a line feed inside a value would end the record early for whoever
     // reads the file by lines, and any control character is filed unseen.
     for (const QChar ch : testo)

@@ -41,6 +41,8 @@ double importoCella(const QVariant &value, const QString &chi, const QString &ce
 // False for eight digits other than zeros that are no day of the calendar ("31022017"); any
 // other text is the writer's to take or refuse.
 bool dataValida(const QString &ggmmaaaa);
+// Whether eight plain digits "ddmmyyyy" are a day of the calendar; nothing for any other text.
+std::optional<bool> giornoInCifre(QStringView ggmmaaaa);
 // A fiscal code as it is filed and matched: in capitals.
 QString codiceFiscale(const QString &text);
 // A value handed to the writer, as text: numbers as above, dates as "dd/mm/yyyy", Null as "".
@@ -71,6 +73,10 @@ void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const
 // `chi` and the field, for a control character (CR and LF included) or a character that the
 // code page lacks.
 QByteArray codifica(const QString &testo, const QString &chi, const QString &campo);
+
+// Writes `testo` into `out`, one byte per character, when every character is printable ASCII
+// (blank to '~'), the same bytes codifica gives; false, with `out` partly written, otherwise.
+bool asciiStampabile(QStringView testo, char *out);
 
 // A blank record of `tipo` ending with "A", CR, LF.
 QByteArray recordVuoto(char tipo);

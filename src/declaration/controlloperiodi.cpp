@@ -5,6 +5,7 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/values.h"
+#include "declaration/letturefornitura.h"
 #include "declaration/lookups.h"
 #include "platform/ui.h"
 
@@ -12,6 +13,8 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace declaration::checks {
 namespace {
@@ -29,6 +32,14 @@ QStringList celleDelPeriodo(int prospetto)
 // What a stored period becomes: the same text when it needs no repair.
 QString periodoRiparato(const QString &stored)
 {
+    // Six plain digits of a month and a year, nearly every stored period, need nothing.
+    if (stored.size() == 6 && std::all_of(stored.cbegin(), stored.cend(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        })) {
+        const int mese = (stored.at(0).unicode() - '0') * 10 + (stored.at(1).unicode() - '0');
+        if (mese >= 1 && mese <= 12 && QStringView(stored).sliced(2) != QLatin1String("0000"))
+            return stored;
+    }
     const QString trimmed = stored.trimmed();
     if (trimmed.isEmpty())
         return stored;
@@ -54,10 +65,12 @@ bool correggiPeriodi(int prospetto)
             QStringList elenco;
             for (const QString &cella : celle)
                 elenco << '[' + cella + ']';
-            QSqlQuery query = core::db::exec(
-                core::cnArchivio(), QStringLiteral("SELECT rowid, ") + elenco.join(", ") +
-                                        QStringLiteral(" FROM [") + tabella +
-                                        QStringLiteral("] ORDER BY [Key770], [Modulo], rowid"));
+            // Every module of the archive: read through SQLite's own interface, which costs a
+            // fraction of Qt SQL's for each row.
+            declaration::supply::LettureFornitura letture;
+            declaration::supply::LettureFornitura::Righe query = letture.exec(
+                QStringLiteral("SELECT rowid, ") + elenco.join(", ") + QStringLiteral(" FROM [") +
+                tabella + QStringLiteral("] ORDER BY [Key770], [Modulo], rowid"));
             while (query.next()) {
                 Riga riga{query.value(0).toLongLong(), {}};
                 for (int i = 0; i < celle.size(); ++i)

@@ -10,6 +10,7 @@
 #include "declaration/calcolosx.h"
 #include "declaration/controlloperiodi.h"
 #include "declaration/elencoditte.h"
+#include "declaration/letturefornitura.h"
 #include "declaration/fornitura.h"
 #include "declaration/lookups.h"
 #include "declaration/moduli.h"
@@ -120,15 +121,24 @@ bool ElaborazioneFornitura::controllaDitte(const SceltaFornitura &scelta)
     QString rifiuto;
     {
         const core::db::ReadTransaction lettura(core::cnArchivio());
+        // One statement prepared once for every firm, through SQLite's own interface.
+        LettureFornitura letture;
+        static const QString sql = QStringLiteral("SELECT [impegnotrasm], [DichiarCorrett], "
+                                                  "[DichiarIntegr] FROM [%1] WHERE [Key770] = ?")
+                                       .arg(core::columns::Testa);
         for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
             const auto rifiuta = [&ditta, &rifiuto](const QString &prima, const QString &dopo) {
                 rifiuto = prima + declaration::denominazione770(ditta.key770, false) + dopo;
             };
-            const int impegno = declaration::checks::leggiImpegnoTrasm(ditta.key770);
+            LettureFornitura::Righe riga = letture.exec(sql, {ditta.key770});
+            const bool esiste = riga.next();
+            const int impegno =
+                declaration::checks::impegnoTrasmDi(esiste ? riga.value(0) : QVariant());
             std::array<int, 2> segni{0, 0};
+            // Without a row the commitment is 0, refused before any mark is read.
             const bool segnata =
                 impegno != 0 && impegno <= 2 &&
-                declaration::checks::leggiCorrettivaIntegrativa(ditta.key770, segni);
+                declaration::checks::correttivaIntegrativaDi(riga.value(1), riga.value(2), segni);
             if (impegno == 0 || impegno > 2)
                 rifiuta(QStringLiteral("Le ditta "),
                         QStringLiteral(" selezionata ha impegno a trasmettere non valido. "

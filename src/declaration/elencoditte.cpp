@@ -5,6 +5,7 @@
 #include "core/db.h"
 #include "core/lettura.h"
 #include "core/values.h"
+#include "declaration/letturefornitura.h"
 #include "declaration/lookups.h"
 #include "platform/ui.h"
 
@@ -34,10 +35,7 @@ QString numeroTesto(const QVariant &valore)
 
 QStringList rigaVuota()
 {
-    QStringList riga;
-    for (int i = 0; i < NumeroColonneDitte; ++i)
-        riga << QString();
-    return riga;
+    return QStringList(NumeroColonneDitte);
 }
 
 } // namespace
@@ -70,8 +68,11 @@ QList<QStringList> daElaborare(const Domande &domande, const std::function<void(
     // The lookups of one fill share one read transaction: the file lock is taken once, not once
     // for each of them.
     const core::db::ReadTransaction lettura(cn);
-    // The firm's own columns come with its row: no lookup per firm.
-    QSqlQuery q = core::db::exec(cn, sqlDaElaborare());
+    // The firm's own columns come with its row: no lookup per firm. Read through SQLite's own
+    // interface, which costs a fraction of Qt SQL's for each row of a long list.
+    LettureFornitura letture;
+    static const QString sql = sqlDaElaborare();
+    LettureFornitura::Righe q = letture.exec(sql);
     while (q.next()) {
         const qint32 key = q.value(0).toInt();
         QStringList riga = rigaVuota();

@@ -31,6 +31,11 @@ bool LettureFornitura::Righe::next()
     return false;
 }
 
+int LettureFornitura::Righe::colonne() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
 QVariant LettureFornitura::Righe::value(int i) const
 {
     switch (sqlite3_column_type(m_stmt, i)) {
@@ -41,9 +46,8 @@ QVariant LettureFornitura::Righe::value(int i) const
     case SQLITE_NULL:
         return QVariant();
     case SQLITE_BLOB: // kept apart, so that no reader takes its bytes for a text
-        return QVariant(
-            QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)),
-                       sqlite3_column_bytes(m_stmt, i)));
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)),
+                                   sqlite3_column_bytes(m_stmt, i)));
     default:
         return QVariant(
             QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i)),

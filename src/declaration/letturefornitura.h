@@ -12,9 +12,11 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // The statements of one supply run on cnArchivio, prepared once and executed once per
-// declaration. They go through SQLite's own interface: Qt SQL describes every column of a result
-// again at each execution, which for the wide prospetto tables of thousands of declarations costs
-// several times the reading itself. Live only while the run does (the connection must stay open).
+// declaration, and the read of the list of firms to process. They go through SQLite's own
+// interface: Qt SQL describes every column of a result again at each execution and copies every
+// row, which for the wide prospetto tables of thousands of declarations, or a list of thousands of
+// rows, costs several times the reading itself. Live only while the run does (the connection must
+// stay open).
 namespace declaration::supply {
 
 class LettureFornitura
@@ -26,6 +28,7 @@ public:
     public:
         bool next();
         QVariant value(int i) const;
+        int colonne() const; // columns of the result
         // Column index by name (as the table spells it, else in any letter case); -1 when the
         // result has no such column.
         int indice(const QString &nome) const

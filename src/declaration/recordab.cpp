@@ -8,6 +8,9 @@
 #include "declaration/letturefornitura.h"
 #include "declaration/lookups.h"
 
+#include <optional>
+#include <vector>
+
 namespace declaration::supply {
 namespace {
 
@@ -72,13 +75,13 @@ QByteArray FormatVP(const Mittente &mittente)
             QStringLiteral("Tipo fornitore non previsto: \"%1\".").arg(mittente.tipoFornitore));
     }
     if (codFisc.trimmed().isEmpty() && !casella.isEmpty())
-        throw ErroreTelematico(core::errors::Unspecified,
-                               QStringLiteral("Per la ditta %1 manca il codice fiscale del "
-                                              "fornitore (tipo fornitore 01): compilare nel "
-                                              "frontespizio la casella %2. Il file telematico non "
-                                              "può essere prodotto.")
-                                   .arg(declaration::denominazione770(mittente.key770, false),
-                                        casella));
+        throw ErroreTelematico(
+            core::errors::Unspecified,
+            QStringLiteral("Per la ditta %1 manca il codice fiscale del "
+                           "fornitore (tipo fornitore 01): compilare nel "
+                           "frontespizio la casella %2. Il file telematico non "
+                           "può essere prodotto.")
+                .arg(declaration::denominazione770(mittente.key770, false), casella));
     if (codFisc.trimmed().isEmpty())
         throw ErroreTelematico(core::errors::Unspecified,
                                QStringLiteral("Manca il codice fiscale del fornitore "
@@ -108,23 +111,45 @@ QByteArray Rec770_Z(StatoFornitura &stato)
 
 namespace {
 
+QString sqlAggiornaTestata(bool conIntermediario)
+{
+    const QString intermediario =
+        conIntermediario
+            // A tax-assistance centre ("C") brings its registration number; anyone else leaves
+            // it.
+            ? QStringLiteral("[numIscralbo] = CASE WHEN ?2 = 'C' THEN ?3 "
+                             "ELSE [numIscralbo] END, [firmaInca] = '1', "
+                             "[firmaIncaEstesa] = ?4, [codFiscInca] = ?5, [dataimpegno] = ?6")
+            : QStringLiteral("[codFiscInca] = '', [numIscralbo] = 0, [firmaInca] = '', "
+                             "[firmaIncaEstesa] = '', [dataimpegno] = '00000000', "
+                             "[impegnotrasm] = '0'");
+    const auto casella = [](const QStringList &tabelle) {
+        QStringList esiste;
+        for (const QString &tabella : tabelle)
+            esiste
+                << QStringLiteral("EXISTS (SELECT 1 FROM [%1] WHERE [Key770] = ?1)").arg(tabella);
+        return QStringLiteral("CASE WHEN %1 THEN '1' ELSE '0' END").arg(esiste.join(" OR "));
+    };
+    return QStringLiteral("UPDATE [%1] SET [CasellaProspettoST] = %2, [CasellaProspettoSV] = %3, "
+                          "[CasellaProspettoSX] = %4, [CasellaProspettoSY] = %5, %6 "
+                          "WHERE [Key770] = ?1")
+        .arg(core::columns::Testa, casella({core::columns::STErario, core::columns::STRegioni}),
+             casella({core::columns::SVComuni}), casella({core::columns::SX}),
+             casella({core::columns::SY}), intermediario);
+}
+
 void preparaTestata(qint32 key770, const QString &cfIncaricato, const QDate &dataImpegno,
                     LettureFornitura &letture)
 {
     QVariantList valori{key770};
-    QString intermediario;
-    if (cfIncaricato.trimmed().isEmpty()) {
-        intermediario = QStringLiteral("[codFiscInca] = '', [numIscralbo] = 0, [firmaInca] = '', "
-                                       "[firmaIncaEstesa] = '', [dataimpegno] = '00000000', "
-                                       "[impegnotrasm] = '0'");
-    } else {
+    const bool conIntermediario = !cfIncaricato.trimmed().isEmpty();
+    if (conIntermediario) {
         // Exactly one intermediary, or none at all: never the data of one a previous supply left.
-        LettureFornitura::Righe forn =
-            letture.exec(QStringLiteral("SELECT [TipForn], [Numiscrizcaf], [FirmaIncaricato], "
-                                        "[CodFiscIncaricato] FROM [%1] "
-                                        "WHERE TRIM([CodFiscIncaricato]) = ?")
-                             .arg(core::columns::Forn),
-                         {cfIncaricato.trimmed()});
+        static const QString sqlIntermediario =
+            QStringLiteral("SELECT [TipForn], [Numiscrizcaf], [FirmaIncaricato], "
+                           "[CodFiscIncaricato] FROM [%1] WHERE TRIM([CodFiscIncaricato]) = ?")
+                .arg(core::columns::Forn);
+        LettureFornitura::Righe forn = letture.exec(sqlIntermediario, {cfIncaricato.trimmed()});
         int trovati = 0;
         while (forn.next()) {
             if (++trovati == 1)
@@ -140,29 +165,12 @@ void preparaTestata(qint32 key770, const QString &cfIncaricato, const QDate &dat
                     .arg(trovati)
                     .arg(cfIncaricato.trimmed()));
         valori << declaration::dataGGMMAAAA(dataImpegno);
-        // A tax-assistance centre ("C") brings its registration number; anyone else leaves it.
-        intermediario = QStringLiteral("[numIscralbo] = CASE WHEN ?2 = 'C' THEN ?3 "
-                                       "ELSE [numIscralbo] END, [firmaInca] = '1', "
-                                       "[firmaIncaEstesa] = ?4, [codFiscInca] = ?5, "
-                                       "[dataimpegno] = ?6");
     }
     // The prospetto boxes from the modules present (ST: either section) and the intermediary, in
-    // one statement that the run prepares once.
-    const auto casella = [](const QStringList &tabelle) {
-        QStringList esiste;
-        for (const QString &tabella : tabelle)
-            esiste
-                << QStringLiteral("EXISTS (SELECT 1 FROM [%1] WHERE [Key770] = ?1)").arg(tabella);
-        return QStringLiteral("CASE WHEN %1 THEN '1' ELSE '0' END").arg(esiste.join(" OR "));
-    };
-    const int cambiate = letture.esegui(
-        QStringLiteral("UPDATE [%1] SET [CasellaProspettoST] = %2, [CasellaProspettoSV] = %3, "
-                       "[CasellaProspettoSX] = %4, [CasellaProspettoSY] = %5, %6 "
-                       "WHERE [Key770] = ?1")
-            .arg(core::columns::Testa, casella({core::columns::STErario, core::columns::STRegioni}),
-                 casella({core::columns::SVComuni}), casella({core::columns::SX}),
-                 casella({core::columns::SY}), intermediario),
-        valori);
+    // one statement that the run prepares once; its text is built once.
+    static const QString sqlSenza = sqlAggiornaTestata(false);
+    static const QString sqlCon = sqlAggiornaTestata(true);
+    const int cambiate = letture.esegui(conIntermediario ? sqlCon : sqlSenza, valori);
     if (cambiate != 1)
         throw erroreArchivioDitte(key770);
 }
@@ -180,36 +188,42 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
     preparaTestata(key770,
                    mittente.conIntermediario() ? mittente.cfIntermediario.left(16) : QString(),
                    mittente.dataImpegno, letture(stato));
-    const QString sql =
+    static const QString sql =
         QStringLiteral("SELECT * FROM [%1] WHERE [Key770] = ?").arg(core::columns::Testa);
     LettureFornitura::Righe riga = letture(stato).exec(sql, {key770});
     if (!riga.next())
         throw erroreArchivioDitte(key770);
+    // Each column is read from the row once, however many fields ask for it.
+    std::vector<std::optional<QVariant>> letti(size_t(riga.colonne()));
     const auto colonna = [&](const QString &nome) {
         const int i = riga.indice(nome);
         if (i < 0)
             throw ErroreTelematico(core::errors::ItemNotFound,
                                    QStringLiteral("Colonna %1 assente dalla tabella %2.")
                                        .arg(nome, core::columns::Testa));
-        return riga.value(i);
+        std::optional<QVariant> &letto = letti[size_t(i)];
+        if (!letto)
+            letto = riga.value(i);
+        return *letto;
     };
     const auto testo = [&](const QString &nome) { return core::db::text(colonna(nome)); };
     const auto numero = [&](const QString &nome) { return core::values::Val(testo(nome)); };
     const auto marcaDi = [&](const QString &nome) { return marca(colonna(nome)); };
-    const QString chi = dichiarazione(key770, testo("CodFiscDichiarante"));
+    const QString chi = dichiarazione(key770, testo(QStringLiteral("CodFiscDichiarante")));
     const auto dataDi = [&](const QString &nome) {
         // A day that the calendar lacks (31022016) is refused, not filed as zeros.
         const QString data = testo(nome).trimmed();
         if (!dataValida(data))
-            throw ErroreTelematico(core::errors::TypeMismatch,
-                                   QStringLiteral("%1, campo %2: la data \"%3\" non esiste.")
-                                       .arg(chi, nome, data));
+            throw ErroreTelematico(
+                core::errors::TypeMismatch,
+                QStringLiteral("%1, campo %2: la data \"%3\" non esiste.").arg(chi, nome, data));
         return dataDaGGMMAAAA(testo(nome));
     };
 
     QByteArray record = recordVuoto('B');
+    static const QString b = QStringLiteral("B");
     const auto scrivi = [&](const QString &campo, const QVariant &valore) {
-        ScriviCampo770AA("B", campo, valore, record, chi);
+        ScriviCampo770AA(b, campo, valore, record, chi);
     };
     const auto scriviColonna = [&](const QString &nome) { scrivi(nome, colonna(nome)); };
     const auto scriviMarca = [&](const QString &nome) { scrivi(nome, marcaDi(nome)); };
@@ -219,75 +233,86 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
         scrivi(nome, testo(nome).trimmed().isEmpty() ? vuoto : testo(nome));
     };
 
-    scrivi("Tiporecord", "B");
-    scriviColonna("CodFiscDichiarante");
-    scriviColonna("ProgrModulo");
-    scrivi("SpazioUtente", QString());
-    scrivi("SpazioUtenteIdentDichia", QString());
-    scrivi("CodFiscSoftware", stato.idSoftware);
-    stato.codFiscDitta = testo("CodFiscDichiarante");
-    scriviMarca("Conferma");
-    scrivi("TipoSostituto", "1");
-    scriviMarca("DichiarCorrett");
-    scriviMarca("DichiarIntegr");
-    scriviColonna("EventiEccez");
+    scrivi(QStringLiteral("Tiporecord"), QStringLiteral("B"));
+    scriviColonna(QStringLiteral("CodFiscDichiarante"));
+    scriviColonna(QStringLiteral("ProgrModulo"));
+    scrivi(QStringLiteral("SpazioUtente"), QString());
+    scrivi(QStringLiteral("SpazioUtenteIdentDichia"), QString());
+    scrivi(QStringLiteral("CodFiscSoftware"), stato.idSoftware);
+    stato.codFiscDitta = testo(QStringLiteral("CodFiscDichiarante"));
+    scriviMarca(QStringLiteral("Conferma"));
+    scrivi(QStringLiteral("TipoSostituto"), QStringLiteral("1"));
+    scriviMarca(QStringLiteral("DichiarCorrett"));
+    scriviMarca(QStringLiteral("DichiarIntegr"));
+    scriviColonna(QStringLiteral("EventiEccez"));
 
-    if (testo("Tipodit").trimmed().compare(QLatin1String("P"), Qt::CaseInsensitive) == 0) {
-        for (const char *nome : {"Cognome", "Nome", "ComuneNasc", "ProvNasc"})
+    if (testo(QStringLiteral("Tipodit"))
+            .trimmed()
+            .compare(QLatin1String("P"), Qt::CaseInsensitive) == 0) {
+        for (const QString &nome : {QStringLiteral("Cognome"), QStringLiteral("Nome"),
+                                    QStringLiteral("ComuneNasc"), QStringLiteral("ProvNasc")})
             scriviColonna(nome);
-        scriviData("DataNasc");
-        scriviColonna("Sesso");
-        for (const char *nome : {"Stato", "Situazione", "NaturaGiuridica", "rapLegaCodCarica"})
+        scriviData(QStringLiteral("DataNasc"));
+        scriviColonna(QStringLiteral("Sesso"));
+        for (const QString &nome :
+             {QStringLiteral("Stato"), QStringLiteral("Situazione"),
+              QStringLiteral("NaturaGiuridica"), QStringLiteral("rapLegaCodCarica")})
             scrivi(nome, 0);
-        scrivi("rapLegaDataCarica", "00000000");
-        scrivi("rapLegaDatNasc", "00000000");
-        scrivi("rapLegaStatoEstero", 0);
-        scrivi("rapLegaDataFall", "00000000");
-        scrivi("CoFiEnteDich", "00000000000");
+        scrivi(QStringLiteral("rapLegaDataCarica"), QStringLiteral("00000000"));
+        scrivi(QStringLiteral("rapLegaDatNasc"), QStringLiteral("00000000"));
+        scrivi(QStringLiteral("rapLegaStatoEstero"), 0);
+        scrivi(QStringLiteral("rapLegaDataFall"), QStringLiteral("00000000"));
+        scrivi(QStringLiteral("CoFiEnteDich"), QStringLiteral("00000000000"));
     } else {
-        scrivi("DataNasc", "00000000");
-        scriviColonna("Denominazione");
-        scrivi("Stato", numero("Stato"));
-        scriviColonna("Situazione");
-        scriviColonna("NaturaGiuridica");
-        scriviColonna("rapLegaCodFisc");
-        scriviColonna("rapLegaCodCarica"); // the two-digit field writes 5 as "05"
-        scriviData("rapLegaDataCarica");
-        scriviColonna("rapLegaCogn");
-        scriviColonna("rapLegaNome");
-        scriviColonna("rapLegaSesso");
-        scriviData("rapLegaDatNasc");
-        for (const char *nome :
-             {"rapLegaComEstero", "rapLegaProvNasc", "rapLegaStatoEstero", "rapLegaStatoContea",
-              "rapLegaResid", "rapLegaIndEstero", "rapLegaTel"})
+        scrivi(QStringLiteral("DataNasc"), QStringLiteral("00000000"));
+        scriviColonna(QStringLiteral("Denominazione"));
+        scrivi(QStringLiteral("Stato"), numero(QStringLiteral("Stato")));
+        scriviColonna(QStringLiteral("Situazione"));
+        scriviColonna(QStringLiteral("NaturaGiuridica"));
+        scriviColonna(QStringLiteral("rapLegaCodFisc"));
+        scriviColonna(QStringLiteral("rapLegaCodCarica")); // the two-digit field writes 5 as "05"
+        scriviData(QStringLiteral("rapLegaDataCarica"));
+        scriviColonna(QStringLiteral("rapLegaCogn"));
+        scriviColonna(QStringLiteral("rapLegaNome"));
+        scriviColonna(QStringLiteral("rapLegaSesso"));
+        scriviData(QStringLiteral("rapLegaDatNasc"));
+        for (const QString &nome :
+             {QStringLiteral("rapLegaComEstero"), QStringLiteral("rapLegaProvNasc"),
+              QStringLiteral("rapLegaStatoEstero"), QStringLiteral("rapLegaStatoContea"),
+              QStringLiteral("rapLegaResid"), QStringLiteral("rapLegaIndEstero"),
+              QStringLiteral("rapLegaTel")})
             scriviColonna(nome);
-        scriviData("rapLegaDataFall");
-        scrivi("CoFiEnteDich", numero("CoFiEnteDich"));
+        scriviData(QStringLiteral("rapLegaDataFall"));
+        scrivi(QStringLiteral("CoFiEnteDich"), numero(QStringLiteral("CoFiEnteDich")));
     }
 
-    scriviColonna("CodAttivita");
-    scriviColonna("Email");
-    scriviColonna("Telefono");
-    scrivi("codicePaeseEstero", "0");
-    scrivi("CodFiscDicastero", numero("CodFiscDicastero"));
-    scriviMarca("CertifLavDip");
-    scriviMarca("CertifLavAut");
-    for (const char *nome : {"CasellaProspettoST", "CasellaProspettoSV", "CasellaProspettoSX",
-                             "CasellaProspettoSY", "firmaDichiarante"})
+    scriviColonna(QStringLiteral("CodAttivita"));
+    scriviColonna(QStringLiteral("Email"));
+    scriviColonna(QStringLiteral("Telefono"));
+    scrivi(QStringLiteral("codicePaeseEstero"), QStringLiteral("0"));
+    scrivi(QStringLiteral("CodFiscDicastero"), numero(QStringLiteral("CodFiscDicastero")));
+    scriviMarca(QStringLiteral("CertifLavDip"));
+    scriviMarca(QStringLiteral("CertifLavAut"));
+    for (const QString &nome :
+         {QStringLiteral("CasellaProspettoST"), QStringLiteral("CasellaProspettoSV"),
+          QStringLiteral("CasellaProspettoSX"), QStringLiteral("CasellaProspettoSY"),
+          QStringLiteral("firmaDichiarante")})
         scriviMarca(nome);
     for (int gruppo = 1; gruppo <= 5; ++gruppo) {
         const QString g = QStringLiteral("gruppo%1").arg(gruppo);
-        scriviColonna(g + "codFisc");
-        scriviColonna(g + "Soggetto");
-        scriviMarca(g + "Firma");
+        scriviColonna(g + QStringLiteral("codFisc"));
+        scriviColonna(g + QStringLiteral("Soggetto"));
+        scriviMarca(g + QStringLiteral("Firma"));
     }
-    scriviMarca("Casellaattesta");
-    scrivi("casiNonTrasmissioneST_SV_SX", marcaDi("NonTrasmissioneQuadriST_SV_SX"));
-    scriviColonna("situazioniParticolari");
+    scriviMarca(QStringLiteral("Casellaattesta"));
+    scrivi(QStringLiteral("casiNonTrasmissioneST_SV_SX"),
+           marcaDi(QStringLiteral("NonTrasmissioneQuadriST_SV_SX")));
+    scriviColonna(QStringLiteral("situazioniParticolari"));
 
-    const double invio = core::values::roundHalfAwayFromZero(marcaDi("avvisoTelematicoInvio"), 0);
-    const double ricezione =
-        core::values::roundHalfAwayFromZero(marcaDi("avvisoTelematicoRicezione"), 0);
+    const double invio =
+        core::values::roundHalfAwayFromZero(marcaDi(QStringLiteral("avvisoTelematicoInvio")), 0);
+    const double ricezione = core::values::roundHalfAwayFromZero(
+        marcaDi(QStringLiteral("avvisoTelematicoRicezione")), 0);
     if (invio == 0 && ricezione > 0)
         stato.avvisi << QStringLiteral("Attenzione! Per ") +
                             declaration::denominazione770(key770, false) +
@@ -297,27 +322,31 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
                             QStringLiteral("\r\n") +
                             QStringLiteral("Il telematico prodotto non sarà accettato dal "
                                            "controllo formale.");
-    scrivi("avvisoTelematicoInvio", invio);
-    scrivi("avvisoTelematicoRicezione", ricezione);
+    scrivi(QStringLiteral("avvisoTelematicoInvio"), invio);
+    scrivi(QStringLiteral("avvisoTelematicoRicezione"), ricezione);
 
     const QString sediciBianchi(16, ' ');
-    scriviCodice("codFiscInca", sediciBianchi);
-    scriviColonna("numIscralbo");
-    scrivi("impegnotrasm", core::values::Val(testo("impegnotrasm").trimmed()) > 0
-                               ? colonna("impegnotrasm")
-                               : QVariant(QStringLiteral("0")));
-    scriviData("dataimpegno");
-    scriviMarca("firmaInca");
-    scriviCodice("codFiscRespCaf", sediciBianchi);
-    scriviCodice("codFiscCAF", QStringLiteral("00000000000"));
-    scriviCodice("codFiscProfessionista", sediciBianchi);
-    scriviMarca("firmaConform");
-    for (const char *nome :
-         {"casellaQuadroSF", "casellaQuadroSG", "casellaQuadroSH", "casellaQuadroSI",
-          "casellaQuadroSK", "casellaQuadroSL", "casellaQuadroSM", "casellaQuadroSO",
-          "casellaQuadroSP", "casellaQuadroSQ", "casellaQuadroDI", "casellaQuadroSS"})
-        scrivi(nome, "0");
-    scrivi("casellaAltreRitenute", marcaDi("AltreRitenute"));
+    scriviCodice(QStringLiteral("codFiscInca"), sediciBianchi);
+    scriviColonna(QStringLiteral("numIscralbo"));
+    scrivi(QStringLiteral("impegnotrasm"),
+           core::values::Val(testo(QStringLiteral("impegnotrasm")).trimmed()) > 0
+               ? colonna(QStringLiteral("impegnotrasm"))
+               : QVariant(QStringLiteral("0")));
+    scriviData(QStringLiteral("dataimpegno"));
+    scriviMarca(QStringLiteral("firmaInca"));
+    scriviCodice(QStringLiteral("codFiscRespCaf"), sediciBianchi);
+    scriviCodice(QStringLiteral("codFiscCAF"), QStringLiteral("00000000000"));
+    scriviCodice(QStringLiteral("codFiscProfessionista"), sediciBianchi);
+    scriviMarca(QStringLiteral("firmaConform"));
+    for (const QString &nome :
+         {QStringLiteral("casellaQuadroSF"), QStringLiteral("casellaQuadroSG"),
+          QStringLiteral("casellaQuadroSH"), QStringLiteral("casellaQuadroSI"),
+          QStringLiteral("casellaQuadroSK"), QStringLiteral("casellaQuadroSL"),
+          QStringLiteral("casellaQuadroSM"), QStringLiteral("casellaQuadroSO"),
+          QStringLiteral("casellaQuadroSP"), QStringLiteral("casellaQuadroSQ"),
+          QStringLiteral("casellaQuadroDI"), QStringLiteral("casellaQuadroSS")})
+        scrivi(nome, QStringLiteral("0"));
+    scrivi(QStringLiteral("casellaAltreRitenute"), marcaDi(QStringLiteral("AltreRitenute")));
     return record;
 }
 

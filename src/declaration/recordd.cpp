@@ -7,6 +7,7 @@
 #include "core/values.h"
 #include "declaration/letturefornitura.h"
 
+#include <array>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -85,21 +86,29 @@ public:
                                    m_chi + QStringLiteral(": troppi moduli."));
         ++m_stato.progrModulo;
         m_modulo = QStringLiteral("%1, modulo %2").arg(m_chi).arg(modulo);
-        m_testata = recordVuoto(m_tipo);
-        ScriviCampo770AA("D", "Tiporecord", QString(QLatin1Char(m_tipo)), m_testata, m_modulo);
-        ScriviCampo770AA("D", "CodFiscDichiarante", m_stato.codFiscDitta, m_testata, m_modulo);
-        ScriviCampo770AA("D", "ProgrModulo", m_stato.progrModulo, m_testata, m_modulo);
-        ScriviCampo770AA("D", "IdSoftware", m_stato.idSoftware, m_testata, m_modulo);
-        m_slotTestata.clear();
+        static const QString d = QStringLiteral("D");
+        // What every module of the declaration shares is written once, with the first module.
+        if (m_base.isEmpty()) {
+            m_base = recordVuoto(m_tipo);
+            ScriviCampo770AA(d, QStringLiteral("Tiporecord"), QString(QLatin1Char(m_tipo)), m_base,
+                             m_modulo);
+            ScriviCampo770AA(d, QStringLiteral("CodFiscDichiarante"), m_stato.codFiscDitta, m_base,
+                             m_modulo);
+            ScriviCampo770AA(d, QStringLiteral("IdSoftware"), m_stato.idSoftware, m_base, m_modulo);
+        }
+        m_testata = m_base;
+        ScriviCampo770AA(d, QStringLiteral("ProgrModulo"), m_stato.progrModulo, m_testata,
+                         m_modulo);
+        m_slotTestata.reset();
         if (!codiceTestata.isEmpty())
-            m_slotTestata = slot(codiceTestata, valoreTestata.rightJustified(LunghezzaValore));
+            m_slotTestata = slot(codiceTestata, valoreTestata, true);
         iniziaRecord();
     }
 
     // A value written right-aligned in its 16 characters (amounts, codes, periods, dates).
     void destra(const QString &codice, const QString &valore)
     {
-        aggiungi(slot(codice, formattaAllineato(valore, QString(LunghezzaValore, '@'))));
+        aggiungi(slot(codice, valore, true));
     }
     // A text as stored, left-aligned; blanks beyond the 16 characters may go.
     void sinistra(const QString &codice, const QString &valore)
@@ -108,7 +117,7 @@ public:
             valore.size() > LunghezzaValore && valore.mid(LunghezzaValore).trimmed().isEmpty()
                 ? valore.left(LunghezzaValore)
                 : valore;
-        aggiungi(slot(codice, testo.leftJustified(LunghezzaValore, ' ')));
+        aggiungi(slot(codice, testo, false));
     }
     void importo(const QString &codice, double valore) { destra(codice, testoNumero(valore)); }
 
@@ -127,25 +136,39 @@ public:
     QByteArray risultato() const { return m_risultato; }
 
 private:
-    QByteArray slot(const QString &codice, const QString &valore) const
+    using Posto = std::array<char, LunghezzaSlot>;
+
+    // The cell code and the value aligned in its 16 characters, as bytes.
+    Posto slot(const QString &codice, const QString &valore, bool aDestra) const
     {
         if (valore.size() > LunghezzaValore)
             throw ErroreTelematico(core::errors::Overflow,
                                    QStringLiteral("%1, campo %2: il valore \"%3\" supera i 16 "
                                                   "caratteri.")
                                        .arg(m_modulo, codice, valore.trimmed()));
-        return codifica(codice + valore, m_modulo, codice);
+        Posto posto;
+        posto.fill(' ');
+        const qsizetype inizio = LunghezzaCodice + (aDestra ? LunghezzaValore - valore.size() : 0);
+        if (codice.size() == LunghezzaCodice && asciiStampabile(codice, posto.data()) &&
+            asciiStampabile(valore, posto.data() + inizio))
+            return posto;
+        const QString allineato = aDestra ? formattaAllineato(valore, QString(LunghezzaValore, '@'))
+                                          : valore.leftJustified(LunghezzaValore, ' ');
+        const QByteArray bytes = codifica(codice + allineato, m_modulo, codice);
+        std::memcpy(posto.data(), bytes.constData(),
+                    size_t(qMin(bytes.size(), qsizetype(LunghezzaSlot))));
+        return posto;
     }
 
     void iniziaRecord()
     {
         m_record = m_testata;
         m_lunghezza = LunghezzaTestataD;
-        if (!m_slotTestata.isEmpty())
-            metti(m_slotTestata);
+        if (m_slotTestata)
+            metti(*m_slotTestata);
     }
 
-    void aggiungi(const QByteArray &slot)
+    void aggiungi(const Posto &slot)
     {
         if (m_lunghezza > m_limite) {
             chiudiRecord();
@@ -154,9 +177,9 @@ private:
         metti(slot);
     }
 
-    void metti(const QByteArray &slot)
+    void metti(const Posto &slot)
     {
-        std::memcpy(m_record.data() + m_lunghezza, slot.constData(), LunghezzaSlot); // in place
+        std::memcpy(m_record.data() + m_lunghezza, slot.data(), LunghezzaSlot); // in place
         m_lunghezza += LunghezzaSlot;
     }
 
@@ -165,12 +188,42 @@ private:
     StatoFornitura &m_stato;
     QString m_chi;
     QString m_modulo;
+    QByteArray m_base; // the header of every module of the declaration, without ProgrModulo
     QByteArray m_testata;
-    QByteArray m_slotTestata;
+    std::optional<Posto> m_slotTestata;
     QByteArray m_record;
     int m_lunghezza = 0;
     QByteArray m_risultato;
 };
+
+// Val of a cell's text, read by hand when it is digits between blanks, as nearly every cell is:
+// Val itself costs more than the rest of the cell.
+double valoreDi(const QString &testo)
+{
+    const auto bianco = [](QChar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    QStringView t(testo);
+    while (!t.isEmpty() && bianco(t.front()))
+        t = t.sliced(1);
+    while (!t.isEmpty() && bianco(t.back()))
+        t.chop(1);
+    if (t.isEmpty() || t.size() > 15)
+        return core::values::Val(testo);
+    qint64 numero = 0;
+    for (const QChar c : t) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return core::values::Val(testo);
+        numero = numero * 10 + (c.unicode() - '0');
+    }
+    return double(numero);
+}
+
+// A "ddmmyyyy" text that is a day of the calendar; eight plain digits are read by hand.
+bool dataEsiste(const QString &testo)
+{
+    if (const auto giorno = giornoInCifre(QStringView(testo).trimmed()))
+        return *giorno;
+    return core::values::dateFromDdmmyyyy(testo).has_value();
+}
 
 QString codice(const QString &lettere, int rigo, int colonna)
 {
@@ -298,9 +351,9 @@ QByteArray recordModuli(const Prospetto &p, qint32 key770, StatoFornitura &stato
                                       ? QString()
                                       : core::db::text(valore);
             const auto rifiuta = [&](const QString &perche) {
-                throw ErroreTelematico(core::errors::TypeMismatch,
-                                       QStringLiteral("%1, campo %2: %3.")
-                                           .arg(scrittore.chi(), cella, perche));
+                throw ErroreTelematico(
+                    core::errors::TypeMismatch,
+                    QStringLiteral("%1, campo %2: %3.").arg(scrittore.chi(), cella, perche));
             };
             switch (forma) {
             case Forma::Testata:
@@ -352,12 +405,14 @@ QByteArray recordModuli(const Prospetto &p, qint32 key770, StatoFornitura &stato
                     scrittore.sinistra(cella, codiceFiscale(testo));
                 break;
             case Forma::Regione:
-                if (!testo.trimmed().isEmpty() && core::values::Val(testo) < 22)
-                    scrittore.destra(cella, numeroConCifre(core::values::Val(testo), 2));
+                if (!testo.trimmed().isEmpty()) {
+                    if (const double regione = valoreDi(testo); regione < 22)
+                        scrittore.destra(cella, numeroConCifre(regione, 2));
+                }
                 break;
             case Forma::Data:
-                if (!testo.trimmed().isEmpty() && core::values::Val(testo) > 0) {
-                    if (!core::values::dateFromDdmmyyyy(testo))
+                if (!testo.trimmed().isEmpty() && valoreDi(testo) > 0) {
+                    if (!dataEsiste(testo))
                         rifiuta(QStringLiteral("la data \"%1\" non esiste").arg(testo.trimmed()));
                     scrittore.destra(cella, testo.trimmed());
                 }
@@ -367,7 +422,7 @@ QByteArray recordModuli(const Prospetto &p, qint32 key770, StatoFornitura &stato
                 for (const QChar c : numero)
                     if (c < QLatin1Char('0') || c > QLatin1Char('9'))
                         rifiuta(QStringLiteral("\"%1\" non è un codice di sole cifre").arg(numero));
-                if (core::values::Val(numero) > 0)
+                if (valoreDi(numero) > 0)
                     scrittore.destra(cella, numero);
                 break;
             }

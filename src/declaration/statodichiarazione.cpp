@@ -50,11 +50,15 @@ bool esisteSX(qint32 key)
 
 int leggiImpegnoTrasm(qint32 key)
 {
-    const QVariant impegno =
+    return impegnoTrasmDi(
         core::db::scalar(core::cnArchivio(),
                          QStringLiteral("SELECT [impegnotrasm] FROM [%1] WHERE [Key770] = ?")
                              .arg(core::columns::Testa),
-                         {key});
+                         {key}));
+}
+
+int impegnoTrasmDi(const QVariant &impegno)
+{
     // Not given (no row, Null, empty, blank, not a number) reads as 0, which the caller refuses
     // as a commitment not given, rather than failing the whole supply run.
     return core::values::cInt(core::values::Val(core::db::text(impegno)));
@@ -69,8 +73,14 @@ bool leggiCorrettivaIntegrativa(qint32 key, std::array<int, 2> &flags)
                                      {key});
     if (!query.next())
         return true;
-    flags = {core::values::cInt(core::db::number(query.value(0))),
-             core::values::cInt(core::db::number(query.value(1)))};
+    return correttivaIntegrativaDi(query.value(0), query.value(1), flags);
+}
+
+bool correttivaIntegrativaDi(const QVariant &correttiva, const QVariant &integrativa,
+                             std::array<int, 2> &flags)
+{
+    flags = {core::values::cInt(core::db::number(correttiva)),
+             core::values::cInt(core::db::number(integrativa))};
     return flags[0] != 0 || flags[1] != 0;
 }
 

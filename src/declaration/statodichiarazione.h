@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <QVariant>
+
 #include <array>
 
 // Questions about one declaration's state (may it still be changed, is it in a supply, has it
@@ -19,10 +21,15 @@ bool esisteSX(qint32 key);
 // The commitment to e-filing (impegnotrasm) as a number; 0 when it is not given (no row; an
 // empty, blank, Null or non-numeric value). Database errors reach the caller.
 int leggiImpegnoTrasm(qint32 key);
+// The same of an impegnotrasm value already read (invalid: no row).
+int impegnoTrasmDi(const QVariant &impegno);
 // Fills `flags` with {DichiarCorrett, DichiarIntegr} (Null counts as 0) and answers True when
 // either is set; leaves `flags` as passed and answers True when the declaration does not exist.
 // Database errors reach the caller.
 bool leggiCorrettivaIntegrativa(qint32 key, std::array<int, 2> &flags);
+// The same of the two values of a row already read.
+bool correttivaIntegrativaDi(const QVariant &correttiva, const QVariant &integrativa,
+                             std::array<int, 2> &flags);
 // NumInvio (16-bit); -1 when the declaration does not exist. Database errors reach the caller.
 int leggiNumeroInvio(qint32 key);
 // Sets CasellaProspettoST/SV/SX/SY of 770Testa to "1" or "0" from the presence of modules (ST:

@@ -211,15 +211,21 @@ const Tracciato *tracciatoDi(const QString &tipoRecord)
 
 std::optional<Campo> cercaCampo(const Tracciato &tracciato, const QString &nomeCampo)
 {
+    const Campo *campo = campoDi(tracciato, nomeCampo);
+    return campo ? std::optional<Campo>(*campo) : std::nullopt;
+}
+
+const Campo *campoDi(const Tracciato &tracciato, const QString &nomeCampo)
+{
     const auto indici = tabelle().indici.constFind(&tracciato);
     if (indici != tabelle().indici.cend()) {
         const qsizetype riga = indici->value(nomeCampo, -1);
-        return riga < 0 ? std::nullopt : std::optional<Campo>(tracciato.at(riga));
+        return riga < 0 ? nullptr : &tracciato.at(riga);
     }
     for (const Campo &campo : tracciato)
         if (campo.nomeCampo == nomeCampo)
-            return campo;
-    return std::nullopt;
+            return &campo;
+    return nullptr;
 }
 
 } // namespace declaration::supply

@@ -40,5 +40,7 @@ void inizializzaTabelle770();
 const Tracciato *tracciatoDi(const QString &tipoRecord);
 // The first row of `tracciato` whose name equals `nomeCampo` exactly.
 std::optional<Campo> cercaCampo(const Tracciato &tracciato, const QString &nomeCampo);
+// The same row in place; nullptr when there is none.
+const Campo *campoDi(const Tracciato &tracciato, const QString &nomeCampo);
 
 } // namespace declaration::supply

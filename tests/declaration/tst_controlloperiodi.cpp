@@ -178,6 +178,10 @@ private slots:
                                 << "";
         QTest::newRow("month 13") << "132016"
                                   << "";
+        QTest::newRow("month 12, year 0001") << "120001"
+                                             << "120001";
+        QTest::newRow("year 0000 typed") << "120000"
+                                         << "";
         QTest::newRow("not a period") << "MAG016"
                                       << "";
         QTest::newRow("five digits: six written") << "12016"

@@ -118,6 +118,10 @@ private slots:
         QTest::newRow("no thousands separator") << 1234567.89 << "1234567,89";
         QTest::newRow("fifteen significant digits") << 123456789012345.6 << "123456789012346";
         QTest::newRow("minus zero") << -0.0 << "0";
+        QTest::newRow("largest cents read by hand") << 9999999999999.99 << "9999999999999,99";
+        QTest::newRow("cents beyond them") << 10000000000000.5 << "10000000000000,5";
+        QTest::newRow("ten cents") << -0.1 << "-0,1";
+        QTest::newRow("more than cents") << 0.125 << "0,125";
     }
     void testoNumero()
     {
@@ -126,6 +130,27 @@ private slots:
         QCOMPARE(declaration::supply::testoNumero(valore), atteso);
         QCOMPARE(declaration::supply::formattaAllineato(atteso, QString(16, '@')),
                  atteso.rightJustified(16));
+    }
+
+    // An amount is filed only where its text holds it exactly, in the 16 characters of a slot.
+    void testoImporto_data()
+    {
+        QTest::addColumn<double>("valore");
+        QTest::addColumn<QString>("atteso"); // empty: refused
+        QTest::newRow("cents") << 1234.5 << "1234,5";
+        QTest::newRow("binary noise of a sum") << 0.1 + 0.2 << "0,3";
+        QTest::newRow("sixteen characters") << 9999999999999.99 << "9999999999999,99";
+        QTest::newRow("seventeen with the sign") << -9999999999999.99 << "";
+        QTest::newRow("beyond fifteen digits") << 99999999999999.99 << "";
+        QTest::newRow("three decimals") << 200.456 << "";
+        QTest::newRow("too large") << 1e16 << "";
+        QTest::newRow("fifteen whole digits, negative") << -999999999999999.0 << "-999999999999999";
+    }
+    void testoImporto()
+    {
+        QFETCH(double, valore);
+        QFETCH(QString, atteso);
+        QCOMPARE(declaration::supply::testoImporto(valore).value_or(QString()), atteso);
     }
 
     void marca_data()
@@ -255,9 +280,9 @@ private slots:
             << "B"
             << "Denominazione" << QVariant(QString::fromUtf16(u"ALFA\0SRL", 9))
             << "carattere di controllo (codice 0)";
-        QTest::newRow("tab in a name") << "B"
-                                       << "Nome" << QVariant("MARIO\tLUIGI")
-                                       << "carattere di controllo (codice 9)";
+        QTest::newRow("tab in a name")
+            << "B"
+            << "Nome" << QVariant("MARIO\tLUIGI") << "carattere di controllo (codice 9)";
         QTest::newRow("C1 control in a name")
             << "B"
             << "Cognome" << QVariant(QStringLiteral("ROSSI\u0085")) << "carattere di controllo";

@@ -1,7 +1,10 @@
 #include "core/globals.h"
+#include "lib/fornitura_generata.h"
+#include "lib/synthetic_archive.h"
 #include "support/testregistry.h"
 #include "telematictest.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -267,6 +270,32 @@ private slots:
                  QStringLiteral("01"));
         QCOMPARE(declaration::supply::leggiCampo770("A", "CodFiscFornitore", file.first()),
                  CfRossi);
+    }
+
+    // Every byte of the supply of a generated archive (modules in every prospetto, record
+    // continuations, amounts with cents, blank and accented texts) stays as it was: the writer's
+    // fast paths must give what the general one gave.
+    void generatedSupplyKeepsItsBytes()
+    {
+        m_folder.reset();
+        testing::ProgramFolder folder;
+        QFile::remove(folder.databasePath());
+        synthetic::generaArchivio(folder.databasePath(), 40, 3);
+        testing::preparaFornitura(folder.databasePath());
+        folder.open();
+        const auto imposta = [](const QString &sql) { core::db::exec(core::cnArchivio(), sql); };
+        imposta("UPDATE [770Testa] SET [Denominazione] = 'CAFFÈ ÀLFA SRL' WHERE [Key770] = "
+                "(SELECT MIN([Key770]) FROM [770Testa] WHERE [Tipodit] = 'S')");
+        imposta("UPDATE [770Testa] SET [Cognome] = 'NICOLÒ' WHERE [Key770] = "
+                "(SELECT MIN([Key770]) FROM [770Testa] WHERE [Tipodit] = 'P')");
+        imposta("UPDATE [770SY] SET [SY002001] = 'PERÒ' WHERE [Key770] = "
+                "(SELECT MIN([Key770]) FROM [770SY])");
+        const QByteArray bytes = testing::scriviFornituraCompleta(folder.file("generata.text"));
+        for (const char *accentato : {"CAFF\xC8 \xC0LFA SRL", "NICOL\xD2", "PER\xD2"})
+            QVERIFY2(bytes.contains(accentato), accentato);
+        QCOMPARE(bytes.size(), 105 * LunghezzaRecord);
+        QCOMPARE(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(),
+                 QByteArray("0c90894a6d22328bfc4b0e23fef0fd9d91ffba9c496c0622af7789b927bf6b52"));
     }
 
     void softwareCodeSetting()
