@@ -382,6 +382,41 @@ private slots:
         QCOMPARE(rigaSX(2, 1)["SX004006"].toDouble(), 25.0);
     }
 
+    // The same within one run: its writes follow a change saved while a question was on the
+    // screen, by another workstation or by this one, and only then read the archive again.
+    void aChangeDuringTheQuestionsCounts_data()
+    {
+        QTest::addColumn<QString>("chi");
+        QTest::addColumn<double>("rimborso");
+        QTest::addColumn<double>("compensazione");
+        QTest::newRow("nobody") << "nessuno" << 20.0 << 0.0;
+        QTest::newRow("another workstation") << "altra" << 0.0 << 25.0;
+        QTest::newRow("this workstation") << "questa" << 0.0 << 25.0;
+    }
+    void aChangeDuringTheQuestionsCounts()
+    {
+        QFETCH(QString, chi);
+        QFETCH(double, rimborso);
+        QFETCH(double, compensazione);
+        inserisciModuloRiparato("770SX", 2, 1, {{"SX001001", 20.0}});
+        const QString modifica = "UPDATE [770SX] SET [SX001001] = 25 WHERE [Key770] = 2";
+        testing::ScriptedUi ui;
+        ui.duranteMessaggio = [&](const testing::ScriptedUi::Message &) {
+            if (chi == "altra")
+                core::db::withFile(m_folder->databasePath(),
+                                   [&](QSqlDatabase &cn) { core::db::exec(cn, modifica); });
+            else if (chi == "questa")
+                core::db::exec(core::cnArchivio(), modifica);
+        };
+        ui.expectMessage("Per \"ROSSI MARIO\" è stato trovato un importo a credito in SX4 "
+                         "colonna 6 (20,00)",
+                         platform::vbYes);
+        QVERIFY(declaration::sx::calcolaSX(0, utente));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(rigaSX(2, 1)["SX004007"].toDouble(), rimborso);
+        QCOMPARE(rigaSX(2, 1)["SX004006"].toDouble(), compensazione);
+    }
+
     // The declarations of a supply: in the order given, each once, a blocked or unknown one
     // skipped.
     void listOfDeclarationsInItsOrder()
