@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <cmath>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -35,6 +36,18 @@ struct Letture
     Totali totali{};
     QString cellaNulla;
 };
+
+// roundAmount, without its decimal text for an amount already in whole cents (the usual case):
+// such a double is the one nearest to its cents, which is what roundAmount gives back.
+double arrotonda(double importo)
+{
+    if (importo == 0)
+        return 0.0; // -0 too, as roundAmount gives it
+    if (std::isfinite(importo) && std::fabs(importo) < 1e11 &&
+        std::nearbyint(importo * 100) / 100 == importo)
+        return importo;
+    return core::values::roundAmount(importo);
+}
 
 [[noreturn]] void cellaNulla(const QString &cella)
 {
@@ -226,8 +239,8 @@ std::pair<double, double> sx4(const RigaSX &riga, bool forza, double totale)
 {
     const auto &c = riga.cella;
     const double colonna3 =
-        core::values::roundAmount((c[SX001002] + c[SX001001]) + (forza ? totale : c[SX001003]));
-    return {colonna3, core::values::roundAmount((c[SX004002] + colonna3) - c[SX004004])};
+        arrotonda((c[SX001002] + c[SX001001]) + (forza ? totale : c[SX001003]));
+    return {colonna3, arrotonda((c[SX004002] + colonna3) - c[SX004004])};
 }
 
 // The arithmetic of one declaration on the row read (`calcolato` its sx4), with the user's two
@@ -545,7 +558,7 @@ double totaleDifferenze(const Differenze &differenze)
     for (double differenza : differenze)
         if (differenza > 0)
             totale += differenza;
-    return core::values::roundAmount(totale);
+    return arrotonda(totale);
 }
 
 RipartizioneCredito ripartisciCredito(double credito, bool rimborso)

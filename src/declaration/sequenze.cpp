@@ -228,7 +228,9 @@ private:
     // A stored cell as the rebuild would leave it after the Null repair that follows it.
     bool stessaCella(qsizetype posizione, const QVariant &nuova, const QVariant &letta) const
     {
-        if (nuova.isNull() && !letta.isNull()) {
+        const bool nuovaNulla = nuova.isNull();
+        const bool lettaNulla = letta.isNull();
+        if (nuovaNulla && !lettaNulla) {
             const QVariant &riparata = m_riparati.at(posizione);
             if (riparata.typeId() == QMetaType::QString)
                 return letta.typeId() == QMetaType::QString &&
@@ -238,8 +240,8 @@ private:
                                 letta.typeId() == QMetaType::Double;
             return riparata.isValid() && numero && letta.toDouble() == 0;
         }
-        if (nuova.isNull() || letta.isNull())
-            return nuova.isNull() && letta.isNull();
+        if (nuovaNulla || lettaNulla)
+            return nuovaNulla && lettaNulla;
         return nuova == letta;
     }
 

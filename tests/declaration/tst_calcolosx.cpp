@@ -1,6 +1,7 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/values.h"
 #include "declaration/calcolosx.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
@@ -12,6 +13,7 @@
 #include <QSqlRecord>
 #include <QTest>
 
+#include <cstring>
 #include <memory>
 
 using namespace declaration::sx;
@@ -156,6 +158,35 @@ private slots:
         declaration::sx::Differenze differenze{};
         std::copy(entries.cbegin(), entries.cend(), differenze.begin());
         QCOMPARE(declaration::sx::totaleDifferenze(differenze), totale);
+    }
+
+    // The total is the very double that rounding its sum to cents gives, not only a near one:
+    // amounts already in cents, binary tails, halves, large amounts.
+    void totaleDifferenzeExactlyRounded_data()
+    {
+        QTest::addColumn<QList<double>>("entries");
+        QTest::newRow("cents") << QList<double>{1234567.89, 0.01};
+        QTest::newRow("binary tail") << QList<double>{0.1, 0.2};
+        QTest::newRow("binary half") << QList<double>{2.675};
+        QTest::newRow("half cent") << QList<double>{0.005, 1.015};
+        QTest::newRow("many lines") << QList<double>(36, 0.07);
+        QTest::newRow("large") << QList<double>{99999999999.99, 0.01};
+        QTest::newRow("nothing") << QList<double>{-0.0};
+    }
+    void totaleDifferenzeExactlyRounded()
+    {
+        QFETCH(QList<double>, entries);
+        declaration::sx::Differenze differenze{};
+        std::copy(entries.cbegin(), entries.cend(), differenze.begin());
+        double somma = 0;
+        for (double d : differenze)
+            if (d > 0)
+                somma += d;
+        const double totale = declaration::sx::totaleDifferenze(differenze);
+        const double atteso = core::values::roundAmount(somma);
+        QVERIFY2(std::memcmp(&totale, &atteso, sizeof totale) == 0,
+                 qPrintable(QString::number(totale, 'g', 17) + " != " +
+                            QString::number(atteso, 'g', 17)));
     }
 
     // --- SX computation ------------------------------------------------------------------------
