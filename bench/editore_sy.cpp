@@ -15,8 +15,6 @@
 
 #include <QApplication>
 
-#include <QHash>
-
 #include <cstdio>
 #include <stdexcept>
 
@@ -75,16 +73,18 @@ int main(int argc, char **argv)
         }
         for (const QString &cell : core::columns::audit())
             assignments << '[' + cell + "] = ?";
-        const QString select = "SELECT " + bracketed.join(", ") +
-                               " FROM [770SY] WHERE [Key770] = ? AND [Modulo] = 1";
+        const QString select =
+            "SELECT " + bracketed.join(", ") + " FROM [770SY] WHERE [Key770] = ? AND [Modulo] = 1";
         // What the floor writes: each module's own cells, read before, and the audit pair.
-        QHash<qint32, QVariantList> values;
+        QList<QVariantList> values, perChiave;
         for (qint32 key : std::as_const(keys)) {
             QSqlQuery row = core::db::exec(core::cnArchivio(), select, {key});
             row.next();
+            QVariantList riga;
             for (int i = 0; i < cells.size(); ++i)
-                values[key] << row.value(i);
-            values[key] << QStringLiteral("M") << QStringLiteral("2017-05-22 10:00:00") << key;
+                riga << row.value(i);
+            values << (riga << QStringLiteral("M") << QStringLiteral("2017-05-22 10:00:00") << key);
+            perChiave << QVariantList{key};
         }
 
         pages::frmPagSY editor;
@@ -100,13 +100,7 @@ int main(int argc, char **argv)
                 }
                 return ms;
             },
-            [&] {
-                testing::Istruzione read(db, select);
-                return milliseconds([&] {
-                           for (qint32 key : std::as_const(keys))
-                               read.esegui({key});
-                       });
-            });
+            [&] { return testing::tempoDiOgnuna(db, select, perChiave, false); });
         int run = 0;
         testing::alterna(
             "save of the modules", arguments.runs,
@@ -126,15 +120,10 @@ int main(int argc, char **argv)
                 return ms;
             },
             [&] {
-                testing::Istruzione write(db, "UPDATE [770SY] SET " + assignments.join(", ") +
-                                                  " WHERE [Key770] = ? AND [Modulo] = 1");
-                return milliseconds([&] {
-                           for (qint32 key : std::as_const(keys)) {
-                               testing::eseguiC(db, "BEGIN");
-                               write.esegui(values.value(key));
-                               testing::eseguiC(db, "COMMIT");
-                           }
-                       });
+                return testing::tempoDiOgnuna(db,
+                                              "UPDATE [770SY] SET " + assignments.join(", ") +
+                                                  " WHERE [Key770] = ? AND [Modulo] = 1",
+                                              values, true);
             });
         std::printf("  (milliseconds for all %d modules of 159 cells, one after the other)\n",
                     int(keys.size()));

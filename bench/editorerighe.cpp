@@ -73,8 +73,8 @@ void misura(const pages::PaymentLinesDescription &d)
                                                          "[Key770] = ?",
                                                          {key})
                                                 .toInt() > 0;
-    std::printf("%s, module %d of declaration %d%s, %d times a run:\n",
-                qPrintable(d.formName), modulo, key, conSX ? " (with SX)" : "", kVolte);
+    std::printf("%s, module %d of declaration %d%s, %d times a run:\n", qPrintable(d.formName),
+                modulo, key, conSX ? " (with SX)" : "", kVolte);
     sqlite3 *db = testing::archivioC();
     testing::alterna(
         "caricadati", kRuns,

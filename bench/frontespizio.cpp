@@ -18,7 +18,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QHash>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -87,7 +86,7 @@ int main(int argc, char **argv)
                                " WHERE [Key770] = ?";
 
         QList<qint32> keys;
-        QHash<qint32, QVariantList> values; // what the floor writes into each row
+        QList<QVariantList> values, perChiave; // what the floor writes into each row, the keys
         for (int i = 0; i < pages; ++i) {
             const qint32 key = 1 + (i * 7919) % qMax(1, count);
             keys << key;
@@ -97,7 +96,8 @@ int main(int argc, char **argv)
                 for (const QString &c : written)
                     row << q.value(int(read.indexOf(c)));
             row << QStringLiteral("M") << QStringLiteral("2017-05-22 10:00:00") << key;
-            values.insert(key, row);
+            values << row;
+            perChiave << QVariantList{key};
         }
         sqlite3 *db = testing::archivioC();
         QList<double> open;
@@ -122,13 +122,7 @@ int main(int argc, char **argv)
                 }
                 return ms;
             },
-            [&] {
-                testing::Istruzione q(db, select);
-                return milliseconds([&] {
-                    for (qint32 key : std::as_const(keys))
-                        q.esegui({key});
-                });
-            });
+            [&] { return testing::tempoDiOgnuna(db, select, perChiave, false); });
         int saved = 0, run = 0;
         testing::alterna(
             "save", archivio.runs,
@@ -148,16 +142,7 @@ int main(int argc, char **argv)
                 }
                 return ms;
             },
-            [&] {
-                testing::Istruzione q(db, update);
-                return milliseconds([&] {
-                    for (qint32 key : std::as_const(keys)) {
-                        testing::eseguiC(db, "BEGIN");
-                        q.esegui(values.value(key));
-                        testing::eseguiC(db, "COMMIT");
-                    }
-                });
-            });
+            [&] { return testing::tempoDiOgnuna(db, update, values, true); });
         std::sort(open.begin(), open.end());
         std::printf("  (milliseconds for all %d front pages; saves completed: %d of %d)\n"
                     "  window built: median %.2f ms, max %.2f ms\n",

@@ -238,8 +238,7 @@ private:
 std::pair<double, double> sx4(const RigaSX &riga, bool forza, double totale)
 {
     const auto &c = riga.cella;
-    const double colonna3 =
-        arrotonda((c[SX001002] + c[SX001001]) + (forza ? totale : c[SX001003]));
+    const double colonna3 = arrotonda((c[SX001002] + c[SX001001]) + (forza ? totale : c[SX001003]));
     return {colonna3, arrotonda((c[SX004002] + colonna3) - c[SX004004])};
 }
 
@@ -270,9 +269,10 @@ struct VersioneArchivio
 
 VersioneArchivio versioneArchivio()
 {
-    return {core::db::scalar(core::cnArchivio(), QStringLiteral("PRAGMA data_version")).toLongLong(),
-            core::db::scalar(core::cnArchivio(), QStringLiteral("SELECT total_changes()"))
-                .toLongLong()};
+    return {
+        core::db::scalar(core::cnArchivio(), QStringLiteral("PRAGMA data_version")).toLongLong(),
+        core::db::scalar(core::cnArchivio(), QStringLiteral("SELECT total_changes()"))
+            .toLongLong()};
 }
 
 // What a run reads before it asks or writes: the declarations to compute (in the order given,

@@ -39,8 +39,7 @@ bool cellaPiena(const QVariant &value)
 {
     if (value.isNull())
         return false;
-    if (value.typeId() == QMetaType::QString)
-    {
+    if (value.typeId() == QMetaType::QString) {
         const QString testo = value.toString(); // shared, not copied
         return !QStringView(testo).trimmed().isEmpty();
     }

@@ -185,8 +185,8 @@ private slots:
         const double totale = declaration::sx::totaleDifferenze(differenze);
         const double atteso = core::values::roundAmount(somma);
         QVERIFY2(std::memcmp(&totale, &atteso, sizeof totale) == 0,
-                 qPrintable(QString::number(totale, 'g', 17) + " != " +
-                            QString::number(atteso, 'g', 17)));
+                 qPrintable(QString::number(totale, 'g', 17) +
+                            " != " + QString::number(atteso, 'g', 17)));
     }
 
     // --- SX computation ------------------------------------------------------------------------

@@ -71,6 +71,11 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
+// Milliseconds of running `sql` once with each list of `valori` in turn, each run in a
+// transaction of its own when `transazioni` (a save per row); the statement is prepared untimed.
+double tempoDiOgnuna(sqlite3 *db, const QString &sql, const QList<QVariantList> &valori,
+                     bool transazioni);
+
 // The SQLite handle of the main archive (cnArchivio).
 sqlite3 *archivioC();
 
