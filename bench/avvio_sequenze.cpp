@@ -55,20 +55,18 @@ QList<Riscrittura> riscrittureDellaRicostruzione(const QStringList &tables, cons
         QList<qint64> cambiate;
         {
             QSqlQuery q = core::db::exec(
-                core::cnArchivio(),
-                "SELECT [Key770] FROM (SELECT * FROM main.[" + table +
-                    "] EXCEPT SELECT * FROM prima.[" + table +
-                    "]) UNION SELECT [Key770] FROM (SELECT * FROM prima.[" + table +
-                    "] EXCEPT SELECT * FROM main.[" + table + "])");
+                core::cnArchivio(), "SELECT [Key770] FROM (SELECT * FROM main.[" + table +
+                                        "] EXCEPT SELECT * FROM prima.[" + table +
+                                        "]) UNION SELECT [Key770] FROM (SELECT * FROM prima.[" +
+                                        table + "] EXCEPT SELECT * FROM main.[" + table + "])");
             while (q.next())
                 cambiate << q.value(0).toLongLong();
         }
         for (qint64 key : std::as_const(cambiate)) {
             QList<QVariantList> &righe = r.dopo[key];
-            QSqlQuery q = core::db::exec(core::cnArchivio(),
-                                         "SELECT * FROM main.[" + table +
-                                             "] WHERE [Key770] = ? ORDER BY [Modulo]",
-                                         {key});
+            QSqlQuery q = core::db::exec(
+                core::cnArchivio(),
+                "SELECT * FROM main.[" + table + "] WHERE [Key770] = ? ORDER BY [Modulo]", {key});
             while (q.next()) {
                 QVariantList riga;
                 for (int i = 0; i < record.count(); ++i)
@@ -145,7 +143,11 @@ int main(int argc, char **argv)
             "compattaQuadri", arguments.runs,
             [&] {
                 testing::ripristinaArchivio(folder, generato);
-                return milliseconds([&] { ok = declaration::checks::compattaQuadri(declaration::Domande{platform::chiedi}) && ok; });
+                return milliseconds([&] {
+                    ok = declaration::checks::compattaQuadri(
+                             declaration::Domande{platform::chiedi}) &&
+                         ok;
+                });
             },
             [&] {
                 testing::ripristinaArchivio(folder, generato);
