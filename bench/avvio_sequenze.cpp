@@ -30,21 +30,6 @@ namespace {
 
 using Righe = QHash<qint64, QList<QVariantList>>; // the rows of each declaration, in module order
 
-Righe righeDi(const QString &table)
-{
-    Righe righe;
-    QSqlQuery q = core::db::exec(core::cnArchivio(),
-                                 "SELECT * FROM [" + table + "] ORDER BY [Key770], [Modulo]");
-    const int colonne = q.record().count();
-    while (q.next()) {
-        QVariantList riga;
-        for (int i = 0; i < colonne; ++i)
-            riga << q.value(i);
-        righe[q.value(0).toLongLong()] << riga;
-    }
-    return righe;
-}
-
 // What the rebuild writes: per table, the rows after it of the declarations it changed.
 struct Riscrittura
 {
@@ -53,24 +38,45 @@ struct Riscrittura
     Righe dopo;
 };
 
-QList<Riscrittura> riscrittureDellaRicostruzione(const QStringList &tables)
+// Runs the rebuild on the generated archive `generato` (open as the folder's archive) and keeps
+// what it wrote. The changed declarations are found in SQL, against the generated archive
+// attached: whole tables read into memory and freed would leave the heap in a state that slows
+// every timed run after them.
+QList<Riscrittura> riscrittureDellaRicostruzione(const QStringList &tables, const QString &generato)
 {
-    QList<Righe> prima;
-    for (const QString &table : tables)
-        prima << righeDi(table);
     declaration::checks::compattaQuadri(declaration::Domande{platform::chiedi});
+    core::db::exec(core::cnArchivio(), "ATTACH DATABASE ? AS [prima]", {generato});
     QList<Riscrittura> riscritture;
-    for (qsizetype t = 0; t < tables.size(); ++t) {
-        Riscrittura r{tables.at(t), {}, {}};
-        const QSqlRecord record = core::cnArchivio().record(tables.at(t));
+    for (const QString &table : tables) {
+        Riscrittura r{table, {}, {}};
+        const QSqlRecord record = core::cnArchivio().record(table);
         for (int i = 0; i < record.count(); ++i)
             r.colonne << '[' + record.fieldName(i) + ']';
-        const Righe dopo = righeDi(tables.at(t));
-        for (auto it = dopo.cbegin(); it != dopo.cend(); ++it)
-            if (prima.at(t).value(it.key()) != it.value())
-                r.dopo.insert(it.key(), it.value());
+        QList<qint64> cambiate;
+        {
+            QSqlQuery q = core::db::exec(
+                core::cnArchivio(), "SELECT [Key770] FROM (SELECT * FROM main.[" + table +
+                                        "] EXCEPT SELECT * FROM prima.[" + table +
+                                        "]) UNION SELECT [Key770] FROM (SELECT * FROM prima.[" +
+                                        table + "] EXCEPT SELECT * FROM main.[" + table + "])");
+            while (q.next())
+                cambiate << q.value(0).toLongLong();
+        }
+        for (qint64 key : std::as_const(cambiate)) {
+            QList<QVariantList> &righe = r.dopo[key];
+            QSqlQuery q = core::db::exec(
+                core::cnArchivio(),
+                "SELECT * FROM main.[" + table + "] WHERE [Key770] = ? ORDER BY [Modulo]", {key});
+            while (q.next()) {
+                QVariantList riga;
+                for (int i = 0; i < record.count(); ++i)
+                    riga << q.value(i);
+                righe << riga;
+            }
+        }
         riscritture << r;
     }
+    core::db::exec(core::cnArchivio(), "DETACH DATABASE [prima]");
     return riscritture;
 }
 
@@ -128,7 +134,7 @@ int main(int argc, char **argv)
                 return milliseconds([] { readEverything(core::columns::declarationTables()); });
             });
         testing::ripristinaArchivio(folder, generato);
-        const QList<Riscrittura> riscritture = riscrittureDellaRicostruzione(payments);
+        const QList<Riscrittura> riscritture = riscrittureDellaRicostruzione(payments, generato);
         qsizetype riscritte = 0;
         for (const Riscrittura &r : riscritture)
             riscritte += r.dopo.size();
@@ -137,7 +143,11 @@ int main(int argc, char **argv)
             "compattaQuadri", arguments.runs,
             [&] {
                 testing::ripristinaArchivio(folder, generato);
-                return milliseconds([&] { ok = declaration::checks::compattaQuadri(declaration::Domande{platform::chiedi}) && ok; });
+                return milliseconds([&] {
+                    ok = declaration::checks::compattaQuadri(
+                             declaration::Domande{platform::chiedi}) &&
+                         ok;
+                });
             },
             [&] {
                 testing::ripristinaArchivio(folder, generato);

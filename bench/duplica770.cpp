@@ -1,31 +1,26 @@
-// duplica770 [N]: the copy of a declaration with 50 modules in each prospetto for a new sending,
-// on a generated archive of N declarations (default 3,000), against its floor: a raw read of the
-// same rows and a raw write of them under another key, in one transaction.
+// The copy of a declaration with 50 modules in each prospetto for a new sending, on a generated
+// archive, in turn with its floor, written with SQLite's C API: the same rows read and inserted
+// under another key with prepared statements, in one transaction.
+//   duplica770 [N declarations, default 3000] [--seed S, default 7] [--runs R]
 
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "declaration/cancella770.h"
-#include "lib/programfolder.h"
-#include "lib/synthetic_archive.h"
+#include "lib/bench.h"
 #include "registry/duplica770.h"
 #include "support/scripted_ui.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
-#include <algorithm>
+#include <sqlite3.h>
+
 #include <cstdio>
-#include <vector>
+#include <stdexcept>
 
 namespace {
 
 constexpr int kModuli = 50;
-constexpr int kGiri = 20;
 
 // Gives the declaration `key` modules 1..50 in every prospetto table, each a copy of a filled
 // module of the archive.
@@ -48,46 +43,38 @@ void riempiModuli(qint32 key)
     transaction.commit();
 }
 
-struct Riga
+// The floor, with SQLite's C API: every row of the declaration in every prospetto table read
+// and inserted again under `nuova` with a prepared statement, the values passed on as read, in
+// one transaction.
+void pavimento(sqlite3 *db, qint32 sorgente, qint32 nuova)
 {
-    QString tabella;
-    QSqlRecord record;
-};
-
-std::vector<Riga> leggi(qint32 key)
-{
-    std::vector<Riga> righe;
+    testing::eseguiC(db, "BEGIN");
     for (const QString &tabella : core::columns::declarationTables()) {
-        QSqlQuery query = core::db::exec(
-            core::cnArchivio(), "SELECT * FROM [" + tabella + "] WHERE [Key770] = ?", {key});
-        while (query.next())
-            righe.push_back({tabella, query.record()});
-    }
-    return righe;
-}
-
-// The floor's write: the rows read, under another key, one prepared INSERT per table.
-void scrivi(const std::vector<Riga> &righe, qint32 key)
-{
-    const QSqlDatabase cn = core::cnArchivio();
-    core::db::Transaction transaction(cn);
-    QString tabella;
-    QSqlQuery insert(cn);
-    for (const Riga &riga : righe) {
-        if (riga.tabella != tabella) {
-            tabella = riga.tabella;
-            QStringList segnaposti;
-            for (int i = 0; i < riga.record.count(); ++i)
-                segnaposti << "?";
-            insert.prepare("INSERT INTO [" + tabella + "] VALUES (" + segnaposti.join(',') + ")");
+        testing::Istruzione leggi(db, "SELECT * FROM [" + tabella + "] WHERE [Key770] = ?");
+        sqlite3_stmt *riga = leggi.handle();
+        const int colonne = sqlite3_column_count(riga);
+        int chiave = -1;
+        for (int i = 0; i < colonne; ++i)
+            if (QString::fromUtf8(sqlite3_column_name(riga, i)) == QLatin1String("Key770"))
+                chiave = i;
+        testing::Istruzione scrivi(db, "INSERT INTO [" + tabella + "] VALUES (" +
+                                           QStringList(colonne, "?").join(',') + ")");
+        sqlite3_stmt *nuovaRiga = scrivi.handle();
+        sqlite3_bind_int(riga, 1, sorgente);
+        while (sqlite3_step(riga) == SQLITE_ROW) {
+            for (int i = 0; i < colonne; ++i) {
+                if (i == chiave)
+                    sqlite3_bind_int(nuovaRiga, i + 1, nuova);
+                else
+                    sqlite3_bind_value(nuovaRiga, i + 1, sqlite3_column_value(riga, i));
+            }
+            if (sqlite3_step(nuovaRiga) != SQLITE_DONE)
+                throw std::runtime_error(sqlite3_errmsg(db));
+            sqlite3_reset(nuovaRiga);
         }
-        for (int i = 0; i < riga.record.count(); ++i)
-            insert.bindValue(i, riga.record.fieldName(i) == "Key770" ? QVariant(key)
-                                                                     : riga.record.value(i));
-        if (!insert.exec())
-            throw core::db::DbError(insert.lastError());
+        sqlite3_reset(riga);
     }
-    transaction.commit();
+    testing::eseguiC(db, "COMMIT");
 }
 
 void elimina(qint32 key)
@@ -97,58 +84,47 @@ void elimina(qint32 key)
     transaction.commit();
 }
 
-double mediana(std::vector<double> tempi)
-{
-    std::sort(tempi.begin(), tempi.end());
-    return tempi[tempi.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int quante = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 3000;
+    const testing::BenchArguments arguments =
+        testing::benchArguments(app.arguments().mid(1), 3000, 7);
     testing::ScriptedUi ui; // a failure would show a message: none is expected
     try {
         testing::ProgramFolder folder;
-        QFile::remove(folder.databasePath());
-        synthetic::generaArchivio(folder.databasePath(), quante, 7);
-        folder.open();
+        testing::apriArchivioGenerato(folder, arguments);
         const qint32 sorgente = 1;
         riempiModuli(sorgente);
-
-        std::vector<double> floorLettura, floorScrittura, copia;
-        std::size_t righe = 0;
-        for (int giro = 0; giro < kGiri; ++giro) {
-            QElapsedTimer timer;
-            timer.start();
-            const std::vector<Riga> lette = leggi(sorgente);
-            floorLettura.push_back(timer.nsecsElapsed() / 1e6);
-            righe = lette.size();
-            timer.restart();
-            scrivi(lette, 999999);
-            floorScrittura.push_back(timer.nsecsElapsed() / 1e6);
-            elimina(999999);
-
-            timer.restart();
-            const qint32 nuova = registry::duplica770(sorgente, 0);
-            copia.push_back(timer.nsecsElapsed() / 1e6);
-            if (nuova == 0)
-                throw std::runtime_error("the copy failed");
-            elimina(nuova);
-        }
-        const double lettura = mediana(floorLettura);
-        const double scrittura = mediana(floorScrittura);
-        const double duplicazione = mediana(copia);
-        std::printf("duplica770: %d declarations, %zu rows copied (50 modules per prospetto), "
-                    "median of %d runs\n",
-                    quante, righe, kGiri);
-        std::printf("  floor: raw read %.2f ms + raw write %.2f ms = %.2f ms\n", lettura, scrittura,
-                    lettura + scrittura);
-        std::printf("  duplica770: %.2f ms (%.2f x the floor)\n", duplicazione,
-                    duplicazione / (lettura + scrittura));
+        int righe = 0;
+        for (const QString &tabella : core::columns::declarationTables())
+            righe += core::db::scalar(core::cnArchivio(),
+                                      "SELECT COUNT(*) FROM [" + tabella + "] WHERE [Key770] = ?",
+                                      {sorgente})
+                         .toInt();
+        std::printf("duplica770: %d declarations (seed %u), %d rows copied (%d modules per "
+                    "prospetto)\n",
+                    arguments.count, arguments.seed, righe, kModuli);
+        // Each copy is deleted again, untimed, before the next run.
+        testing::alterna(
+            "duplica770", arguments.runs,
+            [&] {
+                qint32 nuova = 0;
+                const double ms =
+                    testing::milliseconds([&] { nuova = registry::duplica770(sorgente, 0); });
+                if (nuova == 0)
+                    throw std::runtime_error("the copy failed");
+                elimina(nuova);
+                return ms;
+            },
+            [&] {
+                sqlite3 *db = testing::archivioC();
+                const double ms = testing::milliseconds([&] { pavimento(db, sorgente, 999999); });
+                elimina(999999);
+                return ms;
+            });
     } catch (const std::exception &error) {
         std::fprintf(stderr, "duplica770: %s\n", error.what());
         return 1;

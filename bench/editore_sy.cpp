@@ -1,7 +1,7 @@
-// Loading and saving one module of prospetto SY in its editor, on a generated archive, against
-// the floors measured in the same run: a raw read of the module's row, and a raw write of the
-// same 159 cells in one transaction.
-//   editore_sy [N declarations, default 3000] [--seed S]
+// Loading and saving one module of prospetto SY in its editor, on a generated archive, in turn
+// with the floors, written with SQLite's C API: a prepared read of the module's 159 cells, and a
+// prepared update of the same cells and the audit pair in a transaction of its own.
+//   editore_sy [N declarations, default 3000] [--seed S] [--runs R]
 
 #include "core/columns.h"
 #include "core/database.h"
@@ -15,8 +15,8 @@
 
 #include <QApplication>
 
-#include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 using testing::milliseconds;
 
@@ -31,20 +31,6 @@ public:
         ++messages;
         return platform::vbYes;
     }
-};
-
-struct Figures
-{
-    QList<double> times;
-    void add(double ms) { times << ms; }
-    double mean() const
-    {
-        double sum = 0;
-        for (double t : times)
-            sum += t;
-        return times.isEmpty() ? 0 : sum / times.size();
-    }
-    double max() const { return times.isEmpty() ? 0 : *std::max_element(times.begin(), times.end()); }
 };
 
 } // namespace
@@ -85,49 +71,62 @@ int main(int argc, char **argv)
             bracketed << '[' + cell + ']';
             assignments << '[' + cell + "] = ?";
         }
-        Figures read, write, load, save;
+        for (const QString &cell : core::columns::audit())
+            assignments << '[' + cell + "] = ?";
+        const QString select =
+            "SELECT " + bracketed.join(", ") + " FROM [770SY] WHERE [Key770] = ? AND [Modulo] = 1";
+        // What the floor writes: each module's own cells, read before, and the audit pair.
+        QList<QVariantList> values, perChiave;
+        for (qint32 key : std::as_const(keys)) {
+            QSqlQuery row = core::db::exec(core::cnArchivio(), select, {key});
+            row.next();
+            QVariantList riga;
+            for (int i = 0; i < cells.size(); ++i)
+                riga << row.value(i);
+            values << (riga << QStringLiteral("M") << QStringLiteral("2017-05-22 10:00:00") << key);
+            perChiave << QVariantList{key};
+        }
+
         pages::frmPagSY editor;
         editor.setModuliPagina({1}, 0);
-        for (qint32 key : keys) {
-            QVariantList values;
-            read.add(milliseconds([&] {
-                QSqlQuery row =
-                    core::db::exec(core::cnArchivio(),
-                                   "SELECT " + bracketed.join(", ") +
-                                       " FROM [770SY] WHERE [Key770] = ? AND [Modulo] = 1",
-                                   {key});
-                row.next();
-                for (int i = 0; i < cells.size(); ++i)
-                    values << row.value(i);
-            }));
-            write.add(milliseconds([&] {
-                core::db::Transaction transaction(core::cnArchivio());
-                core::db::exec(core::cnArchivio(),
-                               "UPDATE [770SY] SET " + assignments.join(", ") +
-                                   " WHERE [Key770] = ? AND [Modulo] = 1",
-                               values + QVariantList{key});
-                transaction.commit();
-            }));
-
-            editor.setChiave(key);
-            load.add(milliseconds([&] { editor.caricadati(); }));
-            pages::impostaValoreControllo(editor.controllo("txtInputSY3(4)"), "1.234,56");
-            pages::EsitoSalvataggio esito{};
-            save.add(milliseconds([&] { esito = editor.memorizzaDati(); }));
-            if (esito != pages::EsitoSalvataggio::Salvato) {
-                std::fprintf(stderr, "the save of declaration %d did not complete\n", key);
-                return 1;
-            }
-        }
-        std::printf("floor, raw read of one row (159 cells):   mean %.2f ms, max %.2f ms\n",
-                    read.mean(), read.max());
-        std::printf("load of one module into the editor:       mean %.2f ms, max %.2f ms\n",
-                    load.mean(), load.max());
-        std::printf("floor, raw write of one row (159 cells):  mean %.2f ms, max %.2f ms\n",
-                    write.mean(), write.max());
-        std::printf("save of one module from the editor:       mean %.2f ms, max %.2f ms\n",
-                    save.mean(), save.max());
-        std::printf("(%d modules)\n", int(keys.size()));
+        sqlite3 *db = testing::archivioC();
+        testing::alterna(
+            "load of the modules", arguments.runs,
+            [&] {
+                double ms = 0;
+                for (qint32 key : std::as_const(keys)) {
+                    editor.setChiave(key);
+                    ms += milliseconds([&] { editor.caricadati(); });
+                }
+                return ms;
+            },
+            [&] { return testing::tempoDiOgnuna(db, select, perChiave, false); });
+        int run = 0;
+        testing::alterna(
+            "save of the modules", arguments.runs,
+            [&] {
+                ++run;
+                double ms = 0;
+                for (qint32 key : std::as_const(keys)) {
+                    editor.setChiave(key);
+                    editor.caricadati();
+                    pages::impostaValoreControllo(editor.controllo("txtInputSY3(4)"),
+                                                  QString::number(run) + ",56");
+                    pages::EsitoSalvataggio esito{};
+                    ms += milliseconds([&] { esito = editor.memorizzaDati(); });
+                    if (esito != pages::EsitoSalvataggio::Salvato)
+                        throw std::runtime_error("a save did not complete");
+                }
+                return ms;
+            },
+            [&] {
+                return testing::tempoDiOgnuna(db,
+                                              "UPDATE [770SY] SET " + assignments.join(", ") +
+                                                  " WHERE [Key770] = ? AND [Modulo] = 1",
+                                              values, true);
+            });
+        std::printf("  (milliseconds for all %d modules of 159 cells, one after the other)\n",
+                    int(keys.size()));
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

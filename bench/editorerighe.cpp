@@ -1,8 +1,8 @@
 // The load and the save of one module of the payment-line editors (ST Erario, ST Regioni, SV) on a
-// generated archive, each against its floor measured in the same run: a raw read of the same row
-// and a raw update of the same cells. The save is timed from the click to its last message, the
-// confirmations answered Yes.
-//   editorerighe [N declarations, default 3000] [--seed S]
+// generated archive, each in turn with its floor, written with SQLite's C API: a prepared read of
+// the same row, and a prepared update of the page's cells and the audit pair in a transaction of
+// its own. The save is timed from the click to its last message, the confirmations answered Yes.
+//   editorerighe [N declarations, default 3000] [--seed S] [--runs R]
 
 #include "core/columns.h"
 #include "lib/bench.h"
@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QSqlRecord>
 
-#include <algorithm>
 #include <cstdio>
 
 using testing::milliseconds;
@@ -31,11 +30,8 @@ public:
     }
 };
 
-double median(QList<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
-}
+int kRuns = 5;
+constexpr int kVolte = 10;
 
 void misura(const pages::PaymentLinesDescription &d)
 {
@@ -55,49 +51,84 @@ void misura(const pages::PaymentLinesDescription &d)
     editor.setModuliPagina({modulo}, 0);
     const QStringList cells = pages::PageModel(pages::paginaRighe(d).boxes).columns();
 
-    QList<double> reads, loads, writes, saves;
-    for (int i = 0; i < 21; ++i) {
-        reads << milliseconds([&] {
-            QSqlQuery row = core::db::exec(
-                core::cnArchivio(),
-                "SELECT * FROM [" + table + "] WHERE [Key770] = ? AND [Modulo] = ?", {key, modulo});
-            row.next();
-            for (int c = 0; c < row.record().count(); ++c)
-                row.value(c);
-        });
-        loads << milliseconds([&] { editor.caricadati(); });
-
-        QStringList sets;
-        QVariantList values;
-        QSqlQuery row = core::db::exec(
-            core::cnArchivio(), "SELECT * FROM [" + table + "] WHERE [Key770] = ? AND [Modulo] = ?",
-            {key, modulo});
-        row.next();
-        for (const QString &cell : cells) {
-            sets << "[" + cell + "] = ?";
-            values << row.value(cell);
-        }
-        row.finish();
-        values << key << modulo;
-        writes << milliseconds([&] {
-            core::db::Transaction transaction(core::cnArchivio());
-            core::db::exec(core::cnArchivio(),
-                           "UPDATE [" + table + "] SET " + sets.join(", ") +
-                               " WHERE [Key770] = ? AND [Modulo] = ?",
-                           values);
-            transaction.commit();
-        });
-        // A change on the page, so that the save writes.
-        const QString box = d.arrays.text.arg(d.lines.first().line) + "(8)";
-        pages::impostaValoreControllo(editor.controllo(box), QString::number(i) + ",00");
-        saves << milliseconds([&] { editor.memorizzaDati(); });
+    QStringList sets;
+    QVariantList values;
+    QSqlQuery row = core::db::exec(
+        core::cnArchivio(), "SELECT * FROM [" + table + "] WHERE [Key770] = ? AND [Modulo] = ?",
+        {key, modulo});
+    row.next();
+    for (const QString &cell : cells) {
+        sets << "[" + cell + "] = ?";
+        values << row.value(cell);
     }
-    std::printf("%s, module %d of declaration %d (median of 21):\n", qPrintable(d.formName),
-                modulo, key);
-    std::printf("  floor, raw read of the row:     %6.2f ms\n", median(reads));
-    std::printf("  caricadati:                     %6.2f ms\n", median(loads));
-    std::printf("  floor, raw update of %d cells: %6.2f ms\n", int(cells.size()), median(writes));
-    std::printf("  memorizzaDati:                  %6.2f ms\n", median(saves));
+    row.finish();
+    for (const QString &cell : core::columns::audit())
+        sets << "[" + cell + "] = ?";
+    values << QStringLiteral("M") << QStringLiteral("2017-05-22 10:00:00") << key << modulo;
+
+    // The save recomputes SX after it, in a transaction of its own, when the declaration has it:
+    // the floor reads what that computation reads and writes its SX row again.
+    const bool conSX = d.recomputeSX && core::db::scalar(core::cnArchivio(),
+                                                         "SELECT COUNT(*) FROM [770SX] WHERE "
+                                                         "[Key770] = ?",
+                                                         {key})
+                                                .toInt() > 0;
+    std::printf("%s, module %d of declaration %d%s, %d times a run:\n", qPrintable(d.formName),
+                modulo, key, conSX ? " (with SX)" : "", kVolte);
+    sqlite3 *db = testing::archivioC();
+    testing::alterna(
+        "caricadati", kRuns,
+        [&] {
+            return milliseconds([&] {
+                for (int i = 0; i < kVolte; ++i)
+                    editor.caricadati();
+            });
+        },
+        [&] {
+            testing::Istruzione read(db, "SELECT * FROM [" + table +
+                                             "] WHERE [Key770] = ? AND [Modulo] = ?");
+            return milliseconds([&] {
+                for (int i = 0; i < kVolte; ++i)
+                    read.esegui({key, modulo});
+            });
+        });
+    int volta = 0;
+    testing::alterna(
+        "memorizzaDati", kRuns,
+        [&] {
+            double ms = 0;
+            for (int i = 0; i < kVolte; ++i) {
+                // A change on the page, so that the save writes.
+                const QString box = d.arrays.text.arg(d.lines.first().line) + "(8)";
+                pages::impostaValoreControllo(editor.controllo(box),
+                                              QString::number(++volta) + ",00");
+                ms += milliseconds([&] { editor.memorizzaDati(); });
+            }
+            return ms;
+        },
+        [&] {
+            testing::Istruzione write(db, "UPDATE [" + table + "] SET " + sets.join(", ") +
+                                              " WHERE [Key770] = ? AND [Modulo] = ?");
+            return milliseconds([&] {
+                for (int i = 0; i < kVolte; ++i) {
+                    testing::eseguiC(db, "BEGIN");
+                    write.esegui(values);
+                    testing::eseguiC(db, "COMMIT");
+                    if (conSX) {
+                        testing::eseguiC(db, "BEGIN");
+                        testing::leggiTabelleC(db,
+                                               {core::columns::STErario, core::columns::STRegioni,
+                                                core::columns::SVComuni, core::columns::SX},
+                                               key);
+                        testing::eseguiC(db, ("UPDATE [770SX] SET [SX004003] = [SX004003] WHERE "
+                                              "[Key770] = " +
+                                              QByteArray::number(key))
+                                                 .constData());
+                        testing::eseguiC(db, "COMMIT");
+                    }
+                }
+            });
+        });
 }
 
 } // namespace
@@ -107,6 +138,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const testing::BenchArguments arguments = testing::benchArguments(app.arguments().mid(1));
+    kRuns = arguments.runs;
     YesUi ui;
     platform::setUserInterface(&ui);
     try {

@@ -1,9 +1,9 @@
-// Loading and saving the front page of declarations of a generated archive, against floors
-// measured in the same run on the same rows:
-//   load floor: a raw read of the row's 82 columns;
-//   save floor: a raw update of the 68 columns the page writes, with the audit pair, in one
-//   transaction.
-//   frontespizio [N declarations, default 3000] [--seed S] [--pages P, default 50]
+// Loading and saving the front page of declarations of a generated archive, each in turn with its
+// floor, written with SQLite's C API, on the same rows:
+//   load floor: a prepared read of the row's 82 columns;
+//   save floor: a prepared update of the 68 columns the page writes, with the audit pair, in a
+//   transaction of its own.
+//   frontespizio [N declarations, default 3000] [--seed S] [--runs R] [--pages P, default 50]
 
 #include "core/columns.h"
 #include "core/database.h"
@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -37,22 +38,6 @@ public:
         SilentUi::msgBox(text, style, title);
         last = text;
         return (style & 0xF) == platform::vbYesNo ? platform::vbYes : platform::vbOK;
-    }
-};
-
-struct Figures
-{
-    QList<double> values;
-    void add(double v) { values << v; }
-    double median() const
-    {
-        QList<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted.isEmpty() ? 0 : sorted.at(sorted.size() / 2);
-    }
-    double max() const
-    {
-        return values.isEmpty() ? 0 : *std::max_element(values.begin(), values.end());
     }
 };
 
@@ -100,51 +85,68 @@ int main(int argc, char **argv)
                                bracketed(written + core::columns::audit(), " = ?") +
                                " WHERE [Key770] = ?";
 
-        Figures open, load, save, loadFloor, saveFloor;
-        int saved = 0;
+        QList<qint32> keys;
+        QList<QVariantList> values, perChiave; // what the floor writes into each row, the keys
         for (int i = 0; i < pages; ++i) {
             const qint32 key = 1 + (i * 7919) % qMax(1, count);
-            QVariantList values;
-            loadFloor.add(milliseconds([&] {
-                QSqlQuery q = core::db::exec(core::cnArchivio(), select, {key});
-                if (q.next())
-                    for (int c = 0; c < read.size(); ++c)
-                        values << q.value(c);
-            }));
-            saveFloor.add(milliseconds([&] {
-                QVariantList row;
+            keys << key;
+            QSqlQuery q = core::db::exec(core::cnArchivio(), select, {key});
+            QVariantList row;
+            if (q.next())
                 for (const QString &c : written)
-                    row << values.value(read.indexOf(c));
-                row << QStringLiteral("M") << QStringLiteral("2017-05-22 10:00:00") << key;
-                core::db::Transaction t(core::cnArchivio());
-                core::db::exec(core::cnArchivio(), update, row);
-                t.commit();
-            }));
-
+                    row << q.value(int(read.indexOf(c)));
+            row << QStringLiteral("M") << QStringLiteral("2017-05-22 10:00:00") << key;
+            values << row;
+            perChiave << QVariantList{key};
+        }
+        sqlite3 *db = testing::archivioC();
+        QList<double> open;
+        const auto apri = [&](qint32 key) {
             std::unique_ptr<pages::frontespizio::frmPagFrontespizio> form;
-            open.add(milliseconds(
-                [&] { form = std::make_unique<pages::frontespizio::frmPagFrontespizio>(); }));
+            open << milliseconds(
+                [&] { form = std::make_unique<pages::frontespizio::frmPagFrontespizio>(); });
             form->setTag(QStringLiteral("Frontespizio"));
             form->setChiave(key);
-            load.add(milliseconds([&] {
-                form->caricadati();
-                pages::confrontaTag(form.get(), true);
-            }));
-            form->findChild<QLineEdit *>(pages::frontespizio::casella(11))
-                ->setText(QString::number(i));
-            ui.last.clear();
-            save.add(milliseconds([&] { form->memorizzaDati(); }));
-            if (ui.last == QLatin1String("Memorizzazione completata!"))
-                ++saved;
-        }
-        std::printf("window built:  median %7.2f ms, max %7.2f ms\n", open.median(), open.max());
-        std::printf("load+snapshot: median %7.2f ms, max %7.2f ms; floor, raw read of the row: "
-                    "median %.3f ms, max %.3f ms\n",
-                    load.median(), load.max(), loadFloor.median(), loadFloor.max());
-        std::printf("save:          median %7.2f ms, max %7.2f ms; floor, raw update of the row: "
-                    "median %.3f ms, max %.3f ms\n",
-                    save.median(), save.max(), saveFloor.median(), saveFloor.max());
-        std::printf("saves completed: %d of %d\n", saved, pages);
+            return form;
+        };
+        testing::alterna(
+            "load+snapshot", archivio.runs,
+            [&] {
+                double ms = 0;
+                for (qint32 key : std::as_const(keys)) {
+                    const auto form = apri(key);
+                    ms += milliseconds([&] {
+                        form->caricadati();
+                        pages::confrontaTag(form.get(), true);
+                    });
+                }
+                return ms;
+            },
+            [&] { return testing::tempoDiOgnuna(db, select, perChiave, false); });
+        int saved = 0, run = 0;
+        testing::alterna(
+            "save", archivio.runs,
+            [&] {
+                ++run;
+                double ms = 0;
+                for (qint32 key : std::as_const(keys)) {
+                    const auto form = apri(key);
+                    form->caricadati();
+                    pages::confrontaTag(form.get(), true);
+                    form->findChild<QLineEdit *>(pages::frontespizio::casella(11))
+                        ->setText(QString::number(run));
+                    ui.last.clear();
+                    ms += milliseconds([&] { form->memorizzaDati(); });
+                    if (ui.last == QLatin1String("Memorizzazione completata!"))
+                        ++saved;
+                }
+                return ms;
+            },
+            [&] { return testing::tempoDiOgnuna(db, update, values, true); });
+        std::sort(open.begin(), open.end());
+        std::printf("  (milliseconds for all %d front pages; saves completed: %d of %d)\n"
+                    "  window built: median %.2f ms, max %.2f ms\n",
+                    pages, saved, pages * archivio.runs, open.at(open.size() / 2), open.last());
     } catch (const std::exception &error) {
         std::fprintf(stderr, "frontespizio: %s\n", error.what());
         return 1;

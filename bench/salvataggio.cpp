@@ -1,30 +1,60 @@
-// The local backup of a generated archive, against its floor measured in the same run: one raw
-// copy of the archive file, read and written whole and flushed to the disk as the backup's copies
-// are. The backup checks the archive, compacts it, checks the copy, and writes two more copies.
-//   salvataggio [N declarations, default 30000] [--seed S]
+// The local backup of a generated archive, in turn with its floor, written with SQLite's C API and
+// plain file writes: the same reads and the same files as the backup, the cheapest way. The backup
+// checks the archive and counts its rows, compacts it (VACUUM INTO), checks and counts the copy,
+// and writes two more copies, each flushed to the disk before it is renamed into place; so does
+// the floor, without the backup's locks and slot rotation.
+//   salvataggio [N declarations, default 30000] [--seed S] [--runs R]
 
+#include "core/schema.h"
+#include "lib/bench.h"
 #include "lib/synthetic_archive.h"
 #include "services/copiadb.h"
 #include "services/sersavedb.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <cstdio>
-#include <functional>
+#include <stdexcept>
 
 namespace {
 
-double milliseconds(const std::function<void()> &work)
+using testing::milliseconds;
+
+// The archive's integrity check and row counts, as the backup reads them, with the file's lock
+// (and so SQLite's page cache) kept from one statement to the next.
+void controllaC(sqlite3 *db)
 {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
+    testing::eseguiC(db, "PRAGMA locking_mode = EXCLUSIVE");
+    testing::Istruzione(db, "PRAGMA integrity_check(20)").esegui();
+    for (const QString &table : core::schema::mainTables())
+        testing::Istruzione(db, "SELECT COUNT(*) FROM [" + table + "]").esegui();
+}
+
+// The copies are a plain read, write and flush of the file (the backup's own copy is no more
+// than that), each renamed into place.
+void pavimento(const QString &archivio, const QDir &cartella)
+{
+    const QString compatto = cartella.filePath("pavimento-compatto.mdb");
+    QFile::remove(compatto);
+    {
+        testing::ConnessioneC db(archivio);
+        controllaC(db);
+        testing::Istruzione(db, "VACUUM INTO ?").esegui({compatto});
+    }
+    {
+        testing::ConnessioneC copia(compatto);
+        controllaC(copia);
+    }
+    for (const char *nome : {"pavimento-copia.mdb", "pavimento-archivio.mdb"}) {
+        const QString destinazione = cartella.filePath(QString::fromLatin1(nome));
+        services::mettiAlPosto(services::preparaCopia(compatto, destinazione), destinazione);
+    }
 }
 
 } // namespace
@@ -32,40 +62,30 @@ double milliseconds(const std::function<void()> &work)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList arguments = app.arguments().mid(1);
-    quint32 seed = 2017;
-    const qsizetype at = arguments.indexOf(QStringLiteral("--seed"));
-    if (at >= 0 && at + 1 < arguments.size()) {
-        seed = arguments.at(at + 1).toUInt();
-        arguments.remove(at, 2);
-    }
-    const int count = arguments.isEmpty() ? 30000 : arguments.first().toInt();
+    const testing::BenchArguments arguments =
+        testing::benchArguments(app.arguments().mid(1), 30000, 2017);
 
     QTemporaryDir dir;
     QDir folder(dir.path());
     folder.mkpath(QStringLiteral("TelvaroDAT"));
     folder.mkpath(QStringLiteral("Salvo"));
+    folder.mkpath(QStringLiteral("Pavimento"));
     const services::FileSalvataggio f{folder.filePath(QStringLiteral("TelvaroDAT/TelvaroDB.mdb")),
                                       folder.filePath(QStringLiteral("TelvaroDAT/Compatto.mdb")),
                                       folder.filePath(QStringLiteral("Salvo/TelvaroDB.mdb")),
                                       folder.filePath(QStringLiteral("Salvo/TelvaroDB1.mdb")),
                                       folder.filePath(QStringLiteral("Salvo/TelvaroDB2.mdb"))};
     try {
-        const double generated = milliseconds([&] { synthetic::generaArchivio(f.database, count, seed); });
-        const double size = QFileInfo(f.database).size() / 1048576.0;
-        std::printf("archive: %d declarations, %.1f MiB (generated in %.0f ms)\n", count, size,
+        const double generated = milliseconds(
+            [&] { synthetic::generaArchivio(f.database, arguments.count, arguments.seed); });
+        std::printf("salvataggio: %d declarations (seed %u), %.1f MiB, generated in %.0f ms\n",
+                    arguments.count, arguments.seed, QFileInfo(f.database).size() / 1048576.0,
                     generated);
-
-        const QString raw = folder.filePath(QStringLiteral("copia-grezza.mdb"));
-        const double floor = milliseconds([&] {
-            services::mettiAlPosto(services::preparaCopia(f.database, raw), raw);
-        });
-        std::printf("floor, one raw copy of the file:  %8.0f ms\n", floor);
-        for (int run = 1; run <= 3; ++run) {
-            const double backup = milliseconds([&] { services::salvaFile(f, [](int) {}); });
-            std::printf("backup %d (with rotation):         %8.0f ms  = %.1f x floor\n", run, backup,
-                        backup / floor);
-        }
+        const QDir pavimentoDir(folder.filePath(QStringLiteral("Pavimento")));
+        testing::alterna(
+            "backup (with rotation)", arguments.runs,
+            [&] { return milliseconds([&] { services::salvaFile(f, [](int) {}); }); },
+            [&] { return milliseconds([&] { pavimento(f.database, pavimentoDir); }); });
     } catch (const std::exception &error) {
         std::fprintf(stderr, "salvataggio: %s\n", error.what());
         return 1;

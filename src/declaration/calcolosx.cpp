@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <cmath>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -35,6 +36,18 @@ struct Letture
     Totali totali{};
     QString cellaNulla;
 };
+
+// roundAmount, without its decimal text for an amount already in whole cents (the usual case):
+// such a double is the one nearest to its cents, which is what roundAmount gives back.
+double arrotonda(double importo)
+{
+    if (importo == 0)
+        return 0.0; // -0 too, as roundAmount gives it
+    if (std::isfinite(importo) && std::fabs(importo) < 1e11 &&
+        std::nearbyint(importo * 100) / 100 == importo)
+        return importo;
+    return core::values::roundAmount(importo);
+}
 
 [[noreturn]] void cellaNulla(const QString &cella)
 {
@@ -165,40 +178,77 @@ QList<qint32> chiavi(const QString &sql, const QVariantList &valori)
 
 void scriviRigaSX(qint32 key, const RigaSX &riga)
 {
-    QStringList assegnazioni;
+    static const QString sql = [] {
+        QStringList assegnazioni;
+        for (const QString &cella : celleSX())
+            assegnazioni << QLatin1Char('[') + cella + QStringLiteral("] = ?");
+        return QStringLiteral("UPDATE [") + core::columns::SX + QStringLiteral("] SET ") +
+               assegnazioni.join(QStringLiteral(", ")) +
+               QStringLiteral(" WHERE [Key770] = ? AND [Modulo] = ?");
+    }();
     QVariantList valori;
-    for (int i = 0; i < kCelleSX; ++i) {
-        assegnazioni << QLatin1Char('[') + celleSX().at(i) + QStringLiteral("] = ?");
+    valori.reserve(kCelleSX + 2);
+    for (int i = 0; i < kCelleSX; ++i)
         valori << riga.cella[i];
-    }
     valori << key << riga.modulo;
-    core::db::exec(core::cnArchivio(),
-                   QStringLiteral("UPDATE [") + core::columns::SX + QStringLiteral("] SET ") +
-                       assegnazioni.join(QStringLiteral(", ")) +
-                       QStringLiteral(" WHERE [Key770] = ? AND [Modulo] = ?"),
-                   valori);
+    core::db::exec(core::cnArchivio(), sql, valori);
 }
 
-// The question's subject: read only when a question is asked.
-QString soggetto(qint32 key)
+// The subjects of the questions: the names of the declarations `keys`, read in one go when the
+// first question is asked.
+class Soggetti
 {
-    return QStringLiteral("Per \"") + declaration::denominazione770(key, false) + QLatin1Char('"');
-}
+public:
+    explicit Soggetti(const QList<qint32> &keys)
+        : m_keys(keys)
+    {
+    }
+
+    QString operator()(qint32 key)
+    {
+        if (!m_letti) {
+            m_letti = true;
+            QStringList elenco;
+            for (qint32 k : std::as_const(m_keys))
+                elenco << QString::number(k);
+            QSqlQuery query = core::db::exec(
+                core::cnArchivio(),
+                QStringLiteral("SELECT [Key770], [Denominazione], [Cognome], [Nome] FROM [") +
+                    core::columns::Testa +
+                    QStringLiteral("] WHERE [Key770] IN (SELECT value FROM json_each(?)) "
+                                   "ORDER BY [Key770]"),
+                {QLatin1Char('[') + elenco.join(QLatin1Char(',')) + QLatin1Char(']')});
+            while (query.next()) {
+                const qint32 k = core::values::cLng(core::db::number(query.value(0)));
+                if (!m_nomi.contains(k)) // the first row of a key, as a lookup by key finds it
+                    m_nomi.insert(k, declaration::nomeDichiarante(query.value(1), query.value(2),
+                                                                  query.value(3), false));
+            }
+        }
+        return QStringLiteral("Per \"") + m_nomi.value(key) + QLatin1Char('"');
+    }
+
+private:
+    QList<qint32> m_keys;
+    QHash<qint32, QString> m_nomi;
+    bool m_letti = false;
+};
 
 // SX4 column 3 and the credit of the row read, SX1 column 3 forced to `totale` or not.
 std::pair<double, double> sx4(const RigaSX &riga, bool forza, double totale)
 {
     const auto &c = riga.cella;
-    const double colonna3 =
-        core::values::roundAmount((c[SX001002] + c[SX001001]) + (forza ? totale : c[SX001003]));
-    return {colonna3, core::values::roundAmount((c[SX004002] + colonna3) - c[SX004004])};
+    const double colonna3 = arrotonda((c[SX001002] + c[SX001001]) + (forza ? totale : c[SX001003]));
+    return {colonna3, arrotonda((c[SX004002] + colonna3) - c[SX004004])};
 }
 
-// The arithmetic of one declaration on the row read, with the user's two answers.
-void calcolaRiga(RigaSX &riga, double totale, bool forza, bool rimborso)
+// The arithmetic of one declaration on the row read (`calcolato` its sx4), with the user's two
+// answers.
+void calcolaRiga(RigaSX &riga, double totale, bool forza, std::pair<double, double> calcolato,
+                 bool rimborso)
 {
     auto &c = riga.cella;
-    const auto [colonna3, credito] = sx4(riga, forza, totale);
+    const auto [colonna3, credito] = calcolato;
     if (forza)
         c[SX001003] = totale;
     c[SX004003] = colonna3;
@@ -208,24 +258,51 @@ void calcolaRiga(RigaSX &riga, double totale, bool forza, bool rimborso)
     c[SX032002] = ripartizione.sx032002;
 }
 
+// The archive as this connection sees it: the commits of other connections (SQLite's data
+// version) and this connection's own changes. Equal before and after means nothing changed.
+struct VersioneArchivio
+{
+    qint64 altrui = -1;
+    qint64 proprie = -1;
+    bool operator==(const VersioneArchivio &) const = default;
+};
+
+VersioneArchivio versioneArchivio()
+{
+    return {
+        core::db::scalar(core::cnArchivio(), QStringLiteral("PRAGMA data_version")).toLongLong(),
+        core::db::scalar(core::cnArchivio(), QStringLiteral("SELECT total_changes()"))
+            .toLongLong()};
+}
+
 // What a run reads before it asks or writes: the declarations to compute (in the order given,
-// those in a supply and those without SX left out), their first SX rows and their totals.
+// those in a supply and those without SX left out), their first SX rows and their totals, and
+// the state of the archive they were read in.
 struct Lettura
 {
     QList<qint32> daCalcolare;
     QHash<qint32, RigaSX> righe;
     QHash<qint32, Letture> totali;
+    VersioneArchivio versione;
 
     // Throws when a cell that the declaration is computed from holds Null.
     double totale(qint32 key) const
     {
         if (const QString nulla = righe.value(key).cellaNulla; !nulla.isEmpty())
             cellaNulla(nulla);
-        const Letture letture = totali.value(key);
-        if (!letture.cellaNulla.isEmpty())
-            cellaNulla(letture.cellaNulla);
-        return totaleDifferenze(differenzeDa(letture.totali));
+        const auto giaFatto = calcolati.constFind(key);
+        if (giaFatto != calcolati.cend())
+            return *giaFatto;
+        const auto letture = totali.constFind(key);
+        if (letture == totali.cend())
+            return calcolati[key] = totaleDifferenze(differenzeDa(Totali{}));
+        if (!letture->cellaNulla.isEmpty())
+            cellaNulla(letture->cellaNulla);
+        return calcolati[key] = totaleDifferenze(differenzeDa(letture->totali));
     }
+
+private:
+    mutable QHash<qint32, double> calcolati; // each declaration's total is rounded once
 };
 
 // `filtro` (bound with `valori`) narrows every read to the declarations `ordine`,
@@ -265,6 +342,9 @@ QVariantList valoriElenco(const QList<qint32> &keys)
 
 Lettura leggiElenco(const QList<qint32> &keys)
 {
+    // One snapshot for all the reads, whose version tells a later write whether they still hold.
+    core::db::ReadTransaction istantanea(core::cnArchivio());
+    const VersioneArchivio versione = versioneArchivio();
     const QVariantList valori = valoriElenco(keys);
     const QList<qint32> presenti =
         chiavi(QStringLiteral("SELECT [Key770] FROM [") + core::columns::Testa +
@@ -278,11 +358,15 @@ Lettura leggiElenco(const QList<qint32> &keys)
             visti.insert(key);
             ordine << key;
         }
-    return leggi(ordine, kFiltroElenco, valori, kFiltroElenco);
+    Lettura lettura = leggi(ordine, kFiltroElenco, valori, kFiltroElenco);
+    lettura.versione = versione;
+    return lettura;
 }
 
 Lettura leggiChiave(qint32 key770)
 {
+    core::db::ReadTransaction istantanea(core::cnArchivio());
+    const VersioneArchivio versione = versioneArchivio();
     const bool tutte = key770 == 0;
     const QVariantList valori = tutte ? QVariantList() : QVariantList{key770};
     const QString filtro = tutte ? QString() : QStringLiteral(" AND [Key770] = ?");
@@ -292,11 +376,13 @@ Lettura leggiChiave(qint32 key770)
                           : QStringLiteral("] WHERE [Key770] = ?")) +
                    QStringLiteral(" ORDER BY [Key770]"),
                valori);
-    return leggi(
+    Lettura lettura = leggi(
         dichiarazioni, filtro, valori,
         tutte
             ? QStringLiteral(" AND [Key770] IN (SELECT [Key770] FROM [%1])").arg(core::columns::SX)
             : filtro);
+    lettura.versione = versione;
+    return lettura;
 }
 
 // The answer given to all the remaining declarations of the run, once the user chose so.
@@ -326,18 +412,22 @@ void chiedi(const Lettura &lettura, const Domande &domande, RisposteSX &risposte
     // question exactly, the credit question whichever the forcing answer.
     const qsizetype n = lettura.daCalcolare.size();
     QList<bool> forzatura(n), credito(n);
-    QList<double> totali(n);
+    // SX4 as it stands and as it would be forced, kept for the questions.
+    QList<std::pair<double, double>> comeSta(n), forzato(n);
     for (qsizetype i = 0; i < n; ++i) {
         const qint32 key = lettura.daCalcolare.at(i);
         const RigaSX &riga = lettura.righe[key];
+        double totale = 0;
         try {
-            totali[i] = lettura.totale(key);
+            totale = lettura.totale(key);
         } catch (const std::exception &) {
             continue; // thrown again when its turn comes
         }
-        forzatura[i] = riga.cella[SX001003] != totali[i];
-        credito[i] = sx4(riga, false, totali[i]).second > 0 ||
-                     (forzatura[i] && sx4(riga, true, totali[i]).second > 0);
+        forzatura[i] = riga.cella[SX001003] != totale;
+        comeSta[i] = sx4(riga, false, totale);
+        if (forzatura[i])
+            forzato[i] = sx4(riga, true, totale);
+        credito[i] = comeSta[i].second > 0 || (forzatura[i] && forzato[i].second > 0);
     }
     const auto altreDopo = [n](const QList<bool> &chi, qsizetype i) {
         for (qsizetype j = i + 1; j < n; ++j)
@@ -346,6 +436,7 @@ void chiedi(const Lettura &lettura, const Domande &domande, RisposteSX &risposte
         return false;
     };
     RispostaATutte forzaTutte, rimborsoTutte;
+    Soggetti soggetto(lettura.daCalcolare);
     for (qsizetype i = 0; i < n; ++i) {
         const qint32 key = lettura.daCalcolare.at(i);
         const RigaSX &riga = lettura.righe[key];
@@ -362,7 +453,7 @@ void chiedi(const Lettura &lettura, const Domande &domande, RisposteSX &risposte
                                   core::values::formatAmount(totale) + QStringLiteral(")?"),
                               altreDopo(forzatura, i)))
             risposta.forza = totale;
-        const double credit = sx4(riga, risposta.forza.has_value(), totale).second;
+        const double credit = (risposta.forza ? forzato : comeSta).at(i).second;
         if (credit > 0 &&
             rimborsoTutte.chiedi(domande,
                                  soggetto(key) +
@@ -392,32 +483,41 @@ void chiediSX(const QList<qint32> &keys, const Domande &domande, RisposteSX &ris
         chiedi(leggiElenco(keys), domande, risposte);
 }
 
-void scriviSX(const RisposteSX &risposte)
+namespace {
+
+// Writes the declarations of `risposte`, from `giaLetta` when the archive is as it was read for
+// the questions, else from a new reading.
+void scrivi(const RisposteSX &risposte, const Lettura *giaLetta)
 {
     if (risposte.isEmpty())
         return;
-    QList<qint32> keys;
-    for (const RispostaSX &risposta : risposte)
-        keys << risposta.key770;
-    // Read again inside the writes: what another workstation saved since the questions counts,
-    // and an answer stands only for the amount it was given for.
-    Lettura lettura = leggiElenco(keys);
-    const QSet<qint32> daCalcolare(lettura.daCalcolare.cbegin(), lettura.daCalcolare.cend());
-
     // One savepoint around the writes: a commit per declaration would cost the disk a flush
     // each. It is released also when the run fails, so that the declarations written before the
     // failure stay written, as they would one by one; it nests in a caller's transaction.
     core::db::Savepoint scritture(core::cnArchivio(), QStringLiteral("calcolaSX"));
     try {
+        // Read again inside the writes unless nothing changed since the questions: what another
+        // workstation saved since counts, and an answer stands only for the amount it was
+        // given for.
+        Lettura riletta;
+        if (!giaLetta || giaLetta->versione != versioneArchivio()) {
+            QList<qint32> keys;
+            for (const RispostaSX &risposta : risposte)
+                keys << risposta.key770;
+            riletta = leggiElenco(keys);
+            giaLetta = &riletta;
+        }
+        const Lettura &lettura = *giaLetta;
+        const QSet<qint32> daCalcolare(lettura.daCalcolare.cbegin(), lettura.daCalcolare.cend());
         for (const RispostaSX &risposta : risposte) {
             const qint32 key = risposta.key770;
             if (!daCalcolare.contains(key))
                 continue;
-            RigaSX &riga = lettura.righe[key];
+            RigaSX riga = lettura.righe.value(key);
             const double totale = lettura.totale(key);
             const bool forza = riga.cella[SX001003] != totale && risposta.forza == totale;
-            const double credito = sx4(riga, forza, totale).second;
-            calcolaRiga(riga, totale, forza, risposta.rimborso == credito);
+            const std::pair<double, double> calcolato = sx4(riga, forza, totale);
+            calcolaRiga(riga, totale, forza, calcolato, risposta.rimborso == calcolato.second);
             scriviRigaSX(key, riga);
         }
     } catch (...) {
@@ -432,6 +532,13 @@ void scriviSX(const RisposteSX &risposte)
         throw;
     }
     scritture.release();
+}
+
+} // namespace
+
+void scriviSX(const RisposteSX &risposte)
+{
+    scrivi(risposte, nullptr);
 }
 
 bool calcolaDifferenze(qint32 key770, Differenze &differenze)
@@ -451,7 +558,7 @@ double totaleDifferenze(const Differenze &differenze)
     for (double differenza : differenze)
         if (differenza > 0)
             totale += differenza;
-    return core::values::roundAmount(totale);
+    return arrotonda(totale);
 }
 
 RipartizioneCredito ripartisciCredito(double credito, bool rimborso)
@@ -470,18 +577,20 @@ RipartizioneCredito ripartisciCredito(double credito, bool rimborso)
 
 namespace {
 
-// Asks, then writes what was answered (a transaction of its own, a savepoint in a caller's):
-// the declarations answered before a failure are written, then the failure is thrown.
-bool chiediEScrivi(const std::function<void(RisposteSX &)> &chiedi)
+// Reads, asks, then writes what was answered (a transaction of its own, a savepoint in a
+// caller's): the declarations answered before a failure are written, then the failure is thrown.
+bool chiediEScrivi(const std::function<Lettura()> &leggi, const Domande &domande)
 {
     RisposteSX risposte;
+    std::optional<Lettura> lettura;
     std::exception_ptr fallimento;
     try {
-        chiedi(risposte);
+        lettura = leggi();
+        chiedi(*lettura, domande, risposte);
     } catch (...) {
         fallimento = std::current_exception();
     }
-    scriviSX(risposte);
+    scrivi(risposte, lettura ? &*lettura : nullptr);
     if (fallimento)
         std::rethrow_exception(fallimento);
     return true;
@@ -491,12 +600,12 @@ bool chiediEScrivi(const std::function<void(RisposteSX &)> &chiedi)
 
 bool calcolaSX(qint32 key770, const Domande &domande)
 {
-    return chiediEScrivi([&](RisposteSX &r) { chiediSX(key770, domande, r); });
+    return chiediEScrivi([&] { return leggiChiave(key770); }, domande);
 }
 
 bool calcolaSX(const QList<qint32> &keys, const Domande &domande)
 {
-    return chiediEScrivi([&](RisposteSX &r) { chiediSX(keys, domande, r); });
+    return chiediEScrivi([&] { return keys.isEmpty() ? Lettura() : leggiElenco(keys); }, domande);
 }
 
 } // namespace declaration::sx

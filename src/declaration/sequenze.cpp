@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 
 namespace declaration::checks {
@@ -38,9 +39,32 @@ bool cellaPiena(const QVariant &value)
 {
     if (value.isNull())
         return false;
-    if (value.typeId() == QMetaType::QString)
-        return !value.toString().trimmed().isEmpty();
+    if (value.typeId() == QMetaType::QString) {
+        const QString testo = value.toString(); // shared, not copied
+        return !QStringView(testo).trimmed().isEmpty();
+    }
     return value.toDouble() != 0;
+}
+
+// Whether `testo` is made of ASCII digits only, and their value.
+bool soloCifre(const QString &testo, qint64 &valore)
+{
+    if (testo.isEmpty() || testo.size() > 15)
+        return false;
+    valore = 0;
+    for (QChar c : testo) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        valore = valore * 10 + (c.unicode() - '0');
+    }
+    return true;
+}
+
+// A period's value as Val reads it; plain digits, the usual case, without Val's general parse.
+double valorePeriodo(const QString &periodo)
+{
+    qint64 valore = 0;
+    return soloCifre(periodo, valore) ? double(valore) : core::values::Val(periodo);
 }
 
 // One payment line on its way to its new place, with what it brings from its module row.
@@ -158,7 +182,7 @@ public:
                                          QStringLiteral("compatta_dichiarazione"));
         eseguiCon(m_cancellazione, {key});
         for (const QVariantList &riga : std::as_const(righe))
-            eseguiCon(m_scrittura, riga);
+            scrivi(riga);
         sostituzione.release();
     }
 
@@ -168,6 +192,28 @@ private:
         query.setForwardOnly(true);
         if (!query.prepare(sql))
             throw core::errors::DbError(query.lastError());
+    }
+
+    // Inserts `riga`, binding only the values that differ from the row inserted before: a
+    // value stays bound from one run of a statement to the next, and Qt's binding costs more
+    // than the comparison.
+    void scrivi(const QVariantList &riga)
+    {
+        const auto stessoValore = [](const QVariant &a, const QVariant &b) {
+            if (a.typeId() != b.typeId() || a.isNull() != b.isNull())
+                return false;
+            if (a.isNull())
+                return true;
+            if (a.typeId() == QMetaType::Double) // -0 and 0 are not the same value to store
+                return std::bit_cast<quint64>(a.toDouble()) == std::bit_cast<quint64>(b.toDouble());
+            return a == b;
+        };
+        for (int i = 0; i < riga.size(); ++i)
+            if (i >= m_legati.size() || !stessoValore(riga.at(i), m_legati.at(i)))
+                m_scrittura.bindValue(i, riga.at(i));
+        m_legati = riga;
+        if (!m_scrittura.exec())
+            throw core::errors::DbError(m_scrittura.lastError());
     }
 
     static void eseguiCon(QSqlQuery &query, const QVariantList &valori)
@@ -181,7 +227,9 @@ private:
     // A stored cell as the rebuild would leave it after the Null repair that follows it.
     bool stessaCella(qsizetype posizione, const QVariant &nuova, const QVariant &letta) const
     {
-        if (nuova.isNull() && !letta.isNull()) {
+        const bool nuovaNulla = nuova.isNull();
+        const bool lettaNulla = letta.isNull();
+        if (nuovaNulla && !lettaNulla) {
             const QVariant &riparata = m_riparati.at(posizione);
             if (riparata.typeId() == QMetaType::QString)
                 return letta.typeId() == QMetaType::QString &&
@@ -191,8 +239,8 @@ private:
                                 letta.typeId() == QMetaType::Double;
             return riparata.isValid() && numero && letta.toDouble() == 0;
         }
-        if (nuova.isNull() || letta.isNull())
-            return nuova.isNull() && letta.isNull();
+        if (nuovaNulla || lettaNulla)
+            return nuovaNulla && lettaNulla;
         return nuova == letta;
     }
 
@@ -226,27 +274,31 @@ private:
 
             for (int line = m_prima; line <= m_ultima; ++line) {
                 const int base = primaCella + (line - m_prima) * int(m_colonne.size());
-                Linea linea;
-                linea.celle = letta.mid(base, m_colonne.size());
-                const QString periodo = core::db::text(linea.celle.at(0));
-                const double valore = core::values::Val(periodo);
+                const auto celle = letta.cbegin() + base;
+                const QString periodo = core::db::text(*celle);
+                const double valore = valorePeriodo(periodo);
                 if (valore != 0) {
                     if (creaz.isNull())
                         throw nullNonValido();
                     for (int i : std::as_const(m_obbligatorie))
-                        if (linea.celle.at(i).isNull())
+                        if (celle[i].isNull())
                             throw nullNonValido();
                     if (creaz.toString() == QLatin1String("M") && dataNotata.isEmpty() &&
                         !dataVariaz.isNull())
                         dataNotata = dataVariaz.toString();
                 }
-                linea.conPeriodo = valore > 0;
                 // A line without a period is dropped only when nothing else is in it either:
                 // an amount or a date without a period is still a payment.
-                if (!linea.conPeriodo &&
-                    std::none_of(linea.celle.cbegin() + 1, linea.celle.cend(), cellaPiena))
+                if (!(valore > 0) && std::none_of(celle + 1, celle + m_colonne.size(), cellaPiena))
                     continue;
-                const QString seiCifre = periodoSeiCifre(periodo);
+                Linea linea;
+                linea.celle = letta.mid(base, m_colonne.size());
+                linea.conPeriodo = valore > 0;
+                qint64 cifre = 0;
+                // Six plain digits are already what periodoSeiCifre would make of them.
+                const QString seiCifre = periodo.size() == 6 && soloCifre(periodo, cifre)
+                                             ? periodo
+                                             : periodoSeiCifre(periodo);
                 linea.chiavePeriodo = seiCifre.mid(2) + seiCifre.left(2);
                 linea.ritenuta = core::db::number(linea.celle.at(1));
                 linea.testata = testata;
@@ -278,6 +330,7 @@ private:
     QSqlQuery m_lettura;
     QSqlQuery m_cancellazione;
     QSqlQuery m_scrittura;
+    QVariantList m_legati; // what m_scrittura has bound
 };
 
 // Runs one declaration's rebuild (from its rows when they were read with others); its failure,

@@ -1,6 +1,7 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/values.h"
 #include "declaration/calcolosx.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
@@ -12,6 +13,7 @@
 #include <QSqlRecord>
 #include <QTest>
 
+#include <cstring>
 #include <memory>
 
 using namespace declaration::sx;
@@ -156,6 +158,35 @@ private slots:
         declaration::sx::Differenze differenze{};
         std::copy(entries.cbegin(), entries.cend(), differenze.begin());
         QCOMPARE(declaration::sx::totaleDifferenze(differenze), totale);
+    }
+
+    // The total is the very double that rounding its sum to cents gives, not only a near one:
+    // amounts already in cents, binary tails, halves, large amounts.
+    void totaleDifferenzeExactlyRounded_data()
+    {
+        QTest::addColumn<QList<double>>("entries");
+        QTest::newRow("cents") << QList<double>{1234567.89, 0.01};
+        QTest::newRow("binary tail") << QList<double>{0.1, 0.2};
+        QTest::newRow("binary half") << QList<double>{2.675};
+        QTest::newRow("half cent") << QList<double>{0.005, 1.015};
+        QTest::newRow("many lines") << QList<double>(36, 0.07);
+        QTest::newRow("large") << QList<double>{99999999999.99, 0.01};
+        QTest::newRow("nothing") << QList<double>{-0.0};
+    }
+    void totaleDifferenzeExactlyRounded()
+    {
+        QFETCH(QList<double>, entries);
+        declaration::sx::Differenze differenze{};
+        std::copy(entries.cbegin(), entries.cend(), differenze.begin());
+        double somma = 0;
+        for (double d : differenze)
+            if (d > 0)
+                somma += d;
+        const double totale = declaration::sx::totaleDifferenze(differenze);
+        const double atteso = core::values::roundAmount(somma);
+        QVERIFY2(std::memcmp(&totale, &atteso, sizeof totale) == 0,
+                 qPrintable(QString::number(totale, 'g', 17) +
+                            " != " + QString::number(atteso, 'g', 17)));
     }
 
     // --- SX computation ------------------------------------------------------------------------
@@ -380,6 +411,41 @@ private slots:
         QCOMPARE(rigaSX(1, 1)["SX004007"].toDouble(), 10.0);
         QCOMPARE(rigaSX(2, 1)["SX004007"].toDouble(), 0.0);
         QCOMPARE(rigaSX(2, 1)["SX004006"].toDouble(), 25.0);
+    }
+
+    // The same within one run: its writes follow a change saved while a question was on the
+    // screen, by another workstation or by this one, and only then read the archive again.
+    void aChangeDuringTheQuestionsCounts_data()
+    {
+        QTest::addColumn<QString>("chi");
+        QTest::addColumn<double>("rimborso");
+        QTest::addColumn<double>("compensazione");
+        QTest::newRow("nobody") << "nessuno" << 20.0 << 0.0;
+        QTest::newRow("another workstation") << "altra" << 0.0 << 25.0;
+        QTest::newRow("this workstation") << "questa" << 0.0 << 25.0;
+    }
+    void aChangeDuringTheQuestionsCounts()
+    {
+        QFETCH(QString, chi);
+        QFETCH(double, rimborso);
+        QFETCH(double, compensazione);
+        inserisciModuloRiparato("770SX", 2, 1, {{"SX001001", 20.0}});
+        const QString modifica = "UPDATE [770SX] SET [SX001001] = 25 WHERE [Key770] = 2";
+        testing::ScriptedUi ui;
+        ui.duranteMessaggio = [&](const testing::ScriptedUi::Message &) {
+            if (chi == "altra")
+                core::db::withFile(m_folder->databasePath(),
+                                   [&](QSqlDatabase &cn) { core::db::exec(cn, modifica); });
+            else if (chi == "questa")
+                core::db::exec(core::cnArchivio(), modifica);
+        };
+        ui.expectMessage("Per \"ROSSI MARIO\" è stato trovato un importo a credito in SX4 "
+                         "colonna 6 (20,00)",
+                         platform::vbYes);
+        QVERIFY(declaration::sx::calcolaSX(0, utente));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(rigaSX(2, 1)["SX004007"].toDouble(), rimborso);
+        QCOMPARE(rigaSX(2, 1)["SX004006"].toDouble(), compensazione);
     }
 
     // The declarations of a supply: in the order given, each once, a blocked or unknown one

@@ -130,6 +130,36 @@ long long Istruzione::esegui(const QVariantList &valori)
     return letti;
 }
 
+double tempoDiOgnuna(sqlite3 *db, const QString &sql, const QList<QVariantList> &valori,
+                     bool transazioni)
+{
+    Istruzione istruzione(db, sql);
+    QElapsedTimer timer;
+    timer.start();
+    for (const QVariantList &riga : valori) {
+        if (transazioni)
+            eseguiC(db, "BEGIN");
+        istruzione.esegui(riga);
+        if (transazioni)
+            eseguiC(db, "COMMIT");
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
+ConnessioneC::ConnessioneC(const QString &path)
+{
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close(m_db);
+        throw std::runtime_error("cannot open " + path.toStdString());
+    }
+}
+
+ConnessioneC::~ConnessioneC()
+{
+    sqlite3_close(m_db);
+}
+
 sqlite3 *archivioC()
 {
     sqlite3 *db = core::db::sqliteHandle(core::cnArchivio());

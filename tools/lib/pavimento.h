@@ -57,6 +57,25 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
+// A connection of its own to the SQLite file at `path`, closed at the end of its scope.
+class ConnessioneC
+{
+public:
+    explicit ConnessioneC(const QString &path);
+    ~ConnessioneC();
+    ConnessioneC(const ConnessioneC &) = delete;
+    ConnessioneC &operator=(const ConnessioneC &) = delete;
+    operator sqlite3 *() const { return m_db; }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// Milliseconds of running `sql` once with each list of `valori` in turn, each run in a
+// transaction of its own when `transazioni` (a save per row); the statement is prepared untimed.
+double tempoDiOgnuna(sqlite3 *db, const QString &sql, const QList<QVariantList> &valori,
+                     bool transazioni);
+
 // The SQLite handle of the main archive (cnArchivio).
 sqlite3 *archivioC();
 
