@@ -8,6 +8,26 @@
 
 namespace core::db {
 
+int lega(sqlite3_stmt *statement, int posizione, const QVariant &valore)
+{
+    switch (valore.isNull() ? QMetaType::UnknownType : valore.typeId()) {
+    case QMetaType::UnknownType:
+        return sqlite3_bind_null(statement, posizione);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Bool:
+        return sqlite3_bind_int64(statement, posizione, valore.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, posizione, valore.toDouble());
+    default: {
+        const QString testo = valore.toString();
+        return sqlite3_bind_text16(statement, posizione, testo.utf16(),
+                                   int(testo.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    }
+}
+
 Lettura::Lettura(const QSqlDatabase &connection, const QString &sql, const QVariantList &values)
 {
     sqlite3 *sqlite = sqliteHandle(connection);
@@ -23,32 +43,9 @@ Lettura::Lettura(const QSqlDatabase &connection, const QString &sql, const QVari
         m_statement = nullptr;
         throw DbError(errore);
     }
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant &valore = values.at(i);
-        int esito;
-        switch (valore.isNull() ? QMetaType::UnknownType : valore.typeId()) {
-        case QMetaType::UnknownType:
-            esito = sqlite3_bind_null(m_statement, i + 1);
-            break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::Bool:
-            esito = sqlite3_bind_int64(m_statement, i + 1, valore.toLongLong());
-            break;
-        case QMetaType::Double:
-            esito = sqlite3_bind_double(m_statement, i + 1, valore.toDouble());
-            break;
-        default: {
-            const QString testo = valore.toString();
-            esito = sqlite3_bind_text16(m_statement, i + 1, testo.utf16(),
-                                        int(testo.size() * sizeof(QChar)), SQLITE_TRANSIENT);
-            break;
-        }
-        }
-        if (esito != SQLITE_OK)
+    for (int i = 0; i < values.size(); ++i)
+        if (const int esito = lega(m_statement, i + 1, values.at(i)); esito != SQLITE_OK)
             fallita(esito);
-    }
 }
 
 Lettura::~Lettura()

@@ -9,6 +9,10 @@ struct sqlite3_stmt;
 
 namespace core::db {
 
+// Binds `valore` to the parameter at `posizione` (from 1) as a QSqlQuery on the same connection
+// would: Null, an integer, a real or a text; SQLite's result code.
+int lega(sqlite3_stmt *statement, int posizione, const QVariant &valore);
+
 // The rows of one SELECT read straight from SQLite: a list of thousands of rows pays per row
 // little more than SQLite itself, where a QSqlQuery copies every row into a cache of its own.
 // The values are those a QSqlQuery on the same connection gives (an integer as qlonglong, a

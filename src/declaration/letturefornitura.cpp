@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/lettura.h"
 #include "declaration/fornitura.h"
 
 #include <QSqlError>
@@ -91,23 +92,9 @@ LettureFornitura::Righe LettureFornitura::exec(const QString &sql, const QVarian
     // Parameters left without a value are Null, not what the last execution bound.
     if (values.size() < sqlite3_bind_parameter_count(stmt))
         sqlite3_clear_bindings(stmt);
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant &value = values.at(i);
-        int codice = SQLITE_OK;
-        if (value.isNull())
-            codice = sqlite3_bind_null(stmt, i + 1);
-        else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
-            codice = sqlite3_bind_int64(stmt, i + 1, value.toLongLong());
-        else if (value.typeId() == QMetaType::Double)
-            codice = sqlite3_bind_double(stmt, i + 1, value.toDouble());
-        else {
-            const QByteArray testo = value.toString().toUtf8();
-            codice = sqlite3_bind_text(stmt, i + 1, testo.constData(), int(testo.size()),
-                                       SQLITE_TRANSIENT);
-        }
-        if (codice != SQLITE_OK)
+    for (int i = 0; i < values.size(); ++i)
+        if (const int codice = core::db::lega(stmt, i + 1, values.at(i)); codice != SQLITE_OK)
             fallisci(m_db, codice);
-    }
     Righe righe;
     righe.m_stmt = stmt;
     righe.m_db = m_db;
