@@ -7,13 +7,12 @@
 #include "core/riparazione.h"
 #include "core/values.h"
 #include "declaration/controlloperiodi.h"
+#include "declaration/letturefornitura.h"
 
 #include <QHash>
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <bit>
 #include <optional>
 
 namespace declaration::checks {
@@ -89,9 +88,6 @@ public:
         , m_colonne(core::columns::storedLineColumns(prospetto))
         , m_prima(core::columns::firstLine(prospetto))
         , m_ultima(core::columns::lastLine(prospetto))
-        , m_lettura(core::cnArchivio())
-        , m_cancellazione(core::cnArchivio())
-        , m_scrittura(core::cnArchivio())
     {
         // The columns a line must not hold Null in once it has a period: those the editors keep,
         // but the period itself and the region code, which travel as they are.
@@ -118,13 +114,12 @@ public:
         m_riparati = QList<QVariant>(1 + 3 + m_testata.size()); // key, module, audit, header
         for (qsizetype i = 3 + m_testata.size(); i < celle.size(); ++i)
             m_riparati << core::valoreRipristinato(tipi.value(celle.at(i))).value_or(QVariant());
-        prepara(m_lettura, QStringLiteral("SELECT [Key770], ") + elenco.join(", ") +
-                               QStringLiteral(" FROM [") + m_tabella +
-                               QStringLiteral("] WHERE [Key770] BETWEEN ? AND ? "
-                                              "ORDER BY [Key770], [Modulo]"));
-        prepara(m_cancellazione, QStringLiteral("DELETE FROM [") + m_tabella +
-                                     QStringLiteral("] WHERE [Key770] = ?"));
-        prepara(m_scrittura, core::db::insertSql(m_tabella, QStringList{"Key770"} + celle));
+        m_sqlLettura = QStringLiteral("SELECT [Key770], ") + elenco.join(", ") +
+                       QStringLiteral(" FROM [") + m_tabella +
+                       QStringLiteral("] WHERE [Key770] BETWEEN ? AND ? ORDER BY [Key770], [Modulo]");
+        m_sqlCancellazione =
+            QStringLiteral("DELETE FROM [") + m_tabella + QStringLiteral("] WHERE [Key770] = ?");
+        m_sqlScrittura = core::db::insertSql(m_tabella, QStringList{"Key770"} + celle);
     }
 
     // The rows of the declarations whose keys run from `da` to `a`, by key; each row as it is
@@ -132,19 +127,19 @@ public:
     QHash<qint32, QList<QVariantList>> leggi(qint32 da, qint32 a)
     {
         QHash<qint32, QList<QVariantList>> righe;
-        eseguiCon(m_lettura, {da, a});
+        // Straight from SQLite: every cell of the prospetto is read to tell whether it is in order.
+        supply::LettureFornitura::Righe lettura = m_istruzioni.exec(m_sqlLettura, {da, a});
         const int celle = int(m_riparati.size());
-        while (m_lettura.next()) {
+        while (lettura.next()) {
             QVariantList letta;
             letta.reserve(celle);
             for (int i = 0; i < celle; ++i)
-                letta << m_lettura.value(i);
+                letta << lettura.value(i);
             // Only what "[Key770] = key" finds belongs to the declaration `key`.
             const qint64 key = letta.at(0).toLongLong();
             if (letta.at(0).toDouble() == double(key))
                 righe[qint32(key)] << letta;
         }
-        m_lettura.finish();
         return righe;
     }
 
@@ -180,50 +175,13 @@ public:
 
         core::db::Savepoint sostituzione(core::cnArchivio(),
                                          QStringLiteral("compatta_dichiarazione"));
-        eseguiCon(m_cancellazione, {key});
+        m_istruzioni.esegui(m_sqlCancellazione, {key});
         for (const QVariantList &riga : std::as_const(righe))
-            scrivi(riga);
+            m_istruzioni.esegui(m_sqlScrittura, riga);
         sostituzione.release();
     }
 
 private:
-    static void prepara(QSqlQuery &query, const QString &sql)
-    {
-        query.setForwardOnly(true);
-        if (!query.prepare(sql))
-            throw core::errors::DbError(query.lastError());
-    }
-
-    // Inserts `riga`, binding only the values that differ from the row inserted before: a
-    // value stays bound from one run of a statement to the next, and Qt's binding costs more
-    // than the comparison.
-    void scrivi(const QVariantList &riga)
-    {
-        const auto stessoValore = [](const QVariant &a, const QVariant &b) {
-            if (a.typeId() != b.typeId() || a.isNull() != b.isNull())
-                return false;
-            if (a.isNull())
-                return true;
-            if (a.typeId() == QMetaType::Double) // -0 and 0 are not the same value to store
-                return std::bit_cast<quint64>(a.toDouble()) == std::bit_cast<quint64>(b.toDouble());
-            return a == b;
-        };
-        for (int i = 0; i < riga.size(); ++i)
-            if (i >= m_legati.size() || !stessoValore(riga.at(i), m_legati.at(i)))
-                m_scrittura.bindValue(i, riga.at(i));
-        m_legati = riga;
-        if (!m_scrittura.exec())
-            throw core::errors::DbError(m_scrittura.lastError());
-    }
-
-    static void eseguiCon(QSqlQuery &query, const QVariantList &valori)
-    {
-        for (int i = 0; i < valori.size(); ++i)
-            query.bindValue(i, valori.at(i));
-        if (!query.exec())
-            throw core::errors::DbError(query.lastError());
-    }
-
     // A stored cell as the rebuild would leave it after the Null repair that follows it.
     bool stessaCella(qsizetype posizione, const QVariant &nuova, const QVariant &letta) const
     {
@@ -327,10 +285,11 @@ private:
     QList<QVariant> m_riparati; // per position of a row: what the Null repair writes for a Null
     int m_prima;
     int m_ultima;
-    QSqlQuery m_lettura;
-    QSqlQuery m_cancellazione;
-    QSqlQuery m_scrittura;
-    QVariantList m_legati; // what m_scrittura has bound
+    // The pass's statements, each prepared once.
+    supply::LettureFornitura m_istruzioni;
+    QString m_sqlLettura;
+    QString m_sqlCancellazione;
+    QString m_sqlScrittura;
 };
 
 // Runs one declaration's rebuild (from its rows when they were read with others); its failure,
