@@ -21,9 +21,10 @@ int lega(sqlite3_stmt *statement, int posizione, const QVariant &valore)
     case QMetaType::Double:
         return sqlite3_bind_double(statement, posizione, valore.toDouble());
     default: {
-        const QString testo = valore.toString();
-        return sqlite3_bind_text16(statement, posizione, testo.utf16(),
-                                   int(testo.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+        // In the archive's own encoding: SQLite's conversion from UTF-16 costs several times Qt's.
+        const QByteArray testo = valore.toString().toUtf8();
+        return sqlite3_bind_text(statement, posizione, testo.constData(), int(testo.size()),
+                                 SQLITE_TRANSIENT);
     }
     }
 }
