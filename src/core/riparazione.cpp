@@ -77,6 +77,17 @@ QList<QPair<QString, QString>> colonne(const QSqlDatabase &db, const QString &ta
     return own;
 }
 
+// `terms` joined by OR as a balanced tree: SQLite compiles a long chain of ORs in a time that
+// grows with the square of its length, a balanced one in about its length.
+QString unoQualsiasi(const QStringList &terms)
+{
+    if (terms.size() == 1)
+        return terms.first();
+    const qsizetype mezzo = terms.size() / 2;
+    return '(' + unoQualsiasi(terms.first(mezzo)) + QStringLiteral(" OR ") +
+           unoQualsiasi(terms.sliced(mezzo)) + ')';
+}
+
 // Replaces the Nulls of one table in one statement: one pass over the table, all or nothing. The
 // names come from the file, which anyone may have made: quoted, they can only name.
 void ripara(const QSqlDatabase &db, const QString &table, Passo passo)
@@ -98,7 +109,7 @@ void ripara(const QSqlDatabase &db, const QString &table, Passo passo)
     core::db::exec(db,
                    QStringLiteral("UPDATE ") + core::db::quotedName(table) +
                        QStringLiteral(" SET ") + assignments.join(QStringLiteral(", ")) +
-                       QStringLiteral(" WHERE ") + nulls.join(QStringLiteral(" OR ")),
+                       QStringLiteral(" WHERE ") + unoQualsiasi(nulls),
                    values);
 }
 
