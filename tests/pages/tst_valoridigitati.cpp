@@ -2,7 +2,6 @@
 #include "core/db.h"
 #include "core/globals.h"
 #include "lib/fixture_archive.h"
-#include "lib/modulo_sy.h"
 #include "lib/programfolder.h"
 #include "pages/common/apripagina.h"
 #include "pages/common/inputbox.h"
@@ -75,18 +74,9 @@ private slots:
         m_folder->open();
         m_ui = std::make_unique<testing::ScriptedUi>();
         core::setSchermoPiccolo(false);
-        testing::inserisciDichiarazione(Ditta, 0, "01234567890", "S", "ALFA SRL");
-        testing::inserisciDichiarazione(Persona, 0, "VRDLCU70C05H501X", "P", "", "VERDI",
-                                        "LUCA");
-        testing::inserisciModuloSY(Ditta, 1);
-        // Modules that no exit purges: an amount that the SX check leaves alone, a paid line.
         // ST and SV have a declaration of their own: without ST lines and without SX, neither
         // save asks about the other prospetto.
-        testing::inserisciModuloRiparato("770SX", Ditta, 1, {{"SX047005", 7.0}});
-        testing::inserisciModuloRiparato("770STerario", Persona, 1,
-                                         {{"ST002001", "052016"},
-                                          {"ST002007", 100.0},
-                                          {"ST002014", "16062016"}});
+        testing::dichiarazioniDaDigitare(Ditta, Persona);
         testing::inserisciModuloRiparato("770STregioni", Persona, 1,
                                          {{"ST014001", "052016"},
                                           {"ST014007", 100.0},

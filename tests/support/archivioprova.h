@@ -29,4 +29,9 @@ private:
 // when `modulo` is above 0.
 QVariant cella(const QString &tabella, const QString &colonna, qint32 key, int modulo = 0);
 
+// The declarations the typing tests open their editors on: a company `ditta` with an SY module
+// and an SX module whose amount the SX check leaves alone, and a person `persona` with a paid ST
+// Erario line. No exit of an editor purges these modules.
+void dichiarazioniDaDigitare(qint32 ditta, qint32 persona);
+
 } // namespace testing
