@@ -140,9 +140,7 @@ Dichiaranti leggiDichiaranti(const QSet<QString> &codici, const QSet<qint32> &ch
         const QString chiave = chiaveCodFisc(core::db::text(codFisc), true);
         if (!codici.contains(chiave) || d.perCodFisc.contains(chiave))
             continue;
-        const QString ragione = q.text(3).trimmed();
-        d.perCodFisc.insert(
-            chiave, !ragione.isEmpty() ? ragione : q.text(4).trimmed() + ' ' + q.text(5).trimmed());
+        d.perCodFisc.insert(chiave, declaration::nomeDaCodFisc(q.text(3), q.text(4), q.text(5)));
     }
     return d;
 }

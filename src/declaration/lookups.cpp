@@ -96,11 +96,14 @@ QString denominazioneDaCodFisc(const QString &codFisc)
         {codFisc});
     if (!query.next())
         return QString();
-    const QString denominazione = core::db::text(query.value(0)).trimmed();
-    if (!denominazione.isEmpty())
-        return denominazione;
-    return core::db::text(query.value(1)).trimmed() + ' ' +
-           core::db::text(query.value(2)).trimmed();
+    return nomeDaCodFisc(core::db::text(query.value(0)), core::db::text(query.value(1)),
+                         core::db::text(query.value(2)));
+}
+
+QString nomeDaCodFisc(const QString &denominazione, const QString &cognome, const QString &nome)
+{
+    const QString ragione = denominazione.trimmed();
+    return !ragione.isEmpty() ? ragione : cognome.trimmed() + ' ' + nome.trimmed();
 }
 
 qint32 chiaveDaCodFisc(const QString &codFisc)

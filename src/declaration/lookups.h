@@ -28,9 +28,12 @@ int numeroInvioDi(const QVariant &numInvio);
 // --- By fiscal code ---------------------------------------------------------------------------
 // Fiscal codes compare without regard to letter case, as the archive always compared them.
 
-// Name of the first declaration (by key) whose fiscal code, trimmed, equals `codFisc`: the
-// trimmed Denominazione, else the trimmed Cognome, a blank and the trimmed Nome; "" when none.
+// Name of the first declaration (by key) whose fiscal code, trimmed, equals `codFisc`, as
+// nomeDaCodFisc gives it; "" when none.
 QString denominazioneDaCodFisc(const QString &codFisc);
+// The name a lookup by fiscal code shows: the trimmed Denominazione, else the trimmed Cognome, a
+// blank and the trimmed Nome.
+QString nomeDaCodFisc(const QString &denominazione, const QString &cognome, const QString &nome);
 // Key of the first declaration (by key) whose fiscal code equals `codFisc` as stored; 0 when none.
 qint32 chiaveDaCodFisc(const QString &codFisc);
 // True when a declaration carries `codFisc` as stored (blanks count). Never throws.
