@@ -1037,6 +1037,18 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
     // The firms go to the file together (one wait for the disk, not one per firm); each is
     // still whole or absent, and a stop keeps what was read before it.
     std::optional<core::db::Transaction> insieme(std::in_place, core::cnArchivio());
+    // The tables whose new rows only the import writes before its tidy (the SX credit of the
+    // previous year adds SX rows of its own, holding Nulls). A row above the mark is the import's;
+    // one it wrote on a rowid freed by a replaced declaration is simply looked at again.
+    QHash<QString, qint64> righePrima;
+    if (celleVuote == CelleVuote::ComeRipristino) {
+        const QHash<QString, qint64> ultime = core::ultimeRighe();
+        for (const QString &tabella :
+             {core::columns::Testa, core::columns::STErario, core::columns::STRegioni,
+              core::columns::SVComuni, core::columns::SY})
+            if (const auto segno = ultime.constFind(tabella); segno != ultime.cend())
+                righePrima.insert(tabella, *segno);
+    }
     LettoreImportazione lettore(avvisi, celleVuote);
     // `completa`: the run read the file to its end, and the repair follows it.
     auto conserva = [&](bool completa) {
@@ -1078,12 +1090,34 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
     conserva(true);
     if (progresso)
         progresso(lettore.stato().numRecordImport);
-    return lettore.esito();
+    EsitoImportazione esito = lettore.esito();
+    if (!esito.rifiutato)
+        esito.righePrima = std::move(righePrima);
+    return esito;
 }
 
-void riordinaDopoImportazione(const Domande &domande)
+void riordinaDopoImportazione(const Domande &domande, const EsitoImportazione &importazione)
 {
-    core::ripristinaDatabase(false);
+    // The rows that the import wrote after its marks hold no Null: only those before are looked
+    // at.
+    QHash<QString, core::RigheDaRiparare> prima;
+    for (auto segno = importazione.righePrima.cbegin(); segno != importazione.righePrima.cend();
+         ++segno)
+        prima.insert(segno.key(), {segno.value(), false});
+    const bool riparato = core::ripristinaParti(prima);
+    // Until the second repair only the purge and the rebuild below write, into the module tables
+    // of ST, SV and SX, and calcolaSX into SX rows: the second repair looks at those tables whole
+    // (a rebuilt row may take the rowid of a deleted one), and at the rows of the others added
+    // after now (all of them when the first repair left a table unrepaired).
+    QHash<QString, core::RigheDaRiparare> dopo;
+    if (riparato) {
+        const QStringList riscritte{core::columns::STErario, core::columns::STRegioni,
+                                    core::columns::SVComuni, core::columns::SX};
+        const QHash<QString, qint64> ultime = core::ultimeRighe();
+        for (auto segno = ultime.cbegin(); segno != ultime.cend(); ++segno)
+            if (!riscritte.contains(segno.key(), Qt::CaseInsensitive))
+                dopo.insert(segno.key(), {segno.value(), true});
+    }
     for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
          ++quadro)
         declaration::checks::eliminaModuliVuoti(quadro);
@@ -1091,7 +1125,7 @@ void riordinaDopoImportazione(const Domande &domande)
     // locked, and what they decide is written together afterwards.
     declaration::sx::calcolaSX(0, domande);
     declaration::checks::compattaQuadri(domande);
-    core::ripristinaDatabase(false);
+    core::ripristinaParti(dopo);
 }
 
 } // namespace declaration::supply

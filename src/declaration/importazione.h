@@ -53,6 +53,9 @@ struct EsitoImportazione
     qint32 ditteRifiutate = 0;     // firms refused at record B or undone after a failure
     qint32 recordScartati = 0; // records not stored (out of sequence, of a refused firm, unknown)
     qint32 slotScartati = 0;   // slots whose cell code or value could not be stored
+    // A run read to its end with CelleVuote::ComeRipristino: the highest rowid, before the run,
+    // of each table whose later rows only the run wrote, each as the Null repair leaves it.
+    QHash<QString, qint64> righePrima;
 };
 
 // Reads the lines of one file in order. Each firm (its record B and the D and I records that
@@ -220,7 +223,9 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
 // Tidies the archive after an import: the silent Null repair, the purge of empty modules of
 // every prospetto, the SX computation of every declaration, the rebuild of the payment lines and
 // the Null repair again. The SX questions go to `domande`, all before the SX writes. Throws what
-// the services below it do not trap.
-void riordinaDopoImportazione(const Domande &domande);
+// the services below it do not trap. Given the import's outcome, the first repair leaves out the
+// rows that the import wrote already repaired (EsitoImportazione::righePrima); the second looks
+// only at what was written after the first, which left no Null behind it.
+void riordinaDopoImportazione(const Domande &domande, const EsitoImportazione &importazione = {});
 
 } // namespace declaration::supply

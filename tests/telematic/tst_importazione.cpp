@@ -494,6 +494,58 @@ private slots:
                  fermato ? 1 : 0);
     }
 
+    // Given the import's outcome, the tidy's repairs look only where a Null can be, and leave the
+    // archive as repairs of every row do: the rows that were there before the import, an SX row
+    // added after it as the previous year's credit adds one, and the rows that the rebuild of the
+    // payment lines writes.
+    void riordinoConEsito()
+    {
+        const QByteArray prima = recordA() +
+                                 recordB(CfRossi, {{"Cognome", "ROSSI"}, {"Nome", "MARIO"}}) +
+                                 recordD(CfRossi, "00000001", {{"ST002001", "032016"}}) + recordZ();
+        const QByteArray contenuto =
+            recordA() + recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}) +
+            recordD(CfAlfa, "00000001",
+                    {{"ST002001", "032016"}, {"ST002002", "5,5"}, {"ST003001", "012016"}}) +
+            recordD(CfAlfa, "00000001", {{"SV002001", "022016"}, {"SV002002", "1,5"}}) + recordZ();
+        QStringList archivi;
+        for (const bool conEsito : {false, true}) {
+            m_folder = std::make_unique<testing::ProgramFolder>();
+            m_folder->open();
+            // A declaration whose empty cells are still Null, as a run stopped at a record A
+            // leaves them.
+            QVERIFY(importaBytes(m_folder->file("prima.txt"), prima).isEmpty());
+            QVERIFY(valore("SELECT count(*) FROM [770STerario] WHERE [ST002002] IS NULL").toInt() ==
+                    1);
+            EsitoImportazione esito;
+            QVERIFY(importaBytes(m_folder->file("alfa.txt"), contenuto, &esito,
+                                 CelleVuote::ComeRipristino)
+                        .isEmpty());
+            QCOMPARE(esito.righePrima.isEmpty(), false);
+            const QVariant alfa = valore("SELECT [Key770] FROM [770Testa] WHERE "
+                                         "[CodFiscDichiarante] = ?",
+                                         {CfAlfa});
+            core::db::exec(core::cnArchivio(),
+                           "INSERT INTO [770SX] ([Key770], [Modulo], [SX004002]) VALUES (?, 1, 0)",
+                           {alfa});
+            declaration::supply::riordinaDopoImportazione(declaration::Domande{platform::chiedi},
+                                                          conEsito ? esito : EsitoImportazione{});
+            archivi << archivio().join('\n');
+            for (const char *sql :
+                 {"SELECT count(*) FROM [770STerario] WHERE [ST002002] IS NULL OR [ST004002] IS "
+                  "NULL",
+                  "SELECT count(*) FROM [770Testa] WHERE [Email] IS NULL",
+                  "SELECT count(*) FROM [770SX] WHERE [SX004006] IS NULL",
+                  "SELECT count(*) FROM [770SVcomuni] WHERE [SV003002] IS NULL"})
+                QVERIFY2(valore(sql).toInt() == 0, sql);
+            // The rebuild put Alfa's ST lines in order of period.
+            QCOMPARE(valore("SELECT [ST002001] FROM [770STerario] WHERE [Key770] = ?", {alfa})
+                         .toString(),
+                     QStringLiteral("012016"));
+        }
+        QCOMPARE(archivi.at(1), archivi.at(0));
+    }
+
     // A file that holds a firm twice, imported into an empty archive and then three more times,
     // leaves the archive as one import does: each firm and sending once, with its number.
     void importareDiNuovo()
