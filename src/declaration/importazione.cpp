@@ -73,6 +73,19 @@ struct LettoreImportazione::RigaModulo
     QVariantList valori;
 };
 
+// What the field loop of record B does with one layout row that has a column.
+struct LettoreImportazione::CampoB
+{
+    int riga = 0;
+    const Campo *campo = nullptr; // where the reader finds it
+    QString colonna;
+    int posizione = -1; // of the column in 770Testa
+    std::optional<QString> fisso;
+    QString predefinito;
+    bool codiceFiscale = false;
+    bool data = false;
+};
+
 // Lines skipped for one reason: how many, and the numbers of the first few.
 struct LettoreImportazione::Scarto
 {
@@ -302,7 +315,7 @@ QString valoreNonAmmesso(const QString &codice, core::columns::Kind kind, bool c
 }
 
 // The fields of record B by layout row, each where the reader finds its name: looked up once.
-const QList<Campo> &campiB()
+const QList<Campo> &campiLetturaB()
 {
     static const QList<Campo> campi = [] {
         QList<Campo> trovati;
@@ -378,6 +391,29 @@ LettureFornitura &LettoreImportazione::letture()
     if (!m_letture)
         m_letture = std::make_unique<LettureFornitura>();
     return *m_letture;
+}
+
+const std::vector<LettoreImportazione::CampoB> &LettoreImportazione::campiB(const Colonne &testa)
+{
+    if (m_campiB.empty()) {
+        const Tracciato &tracciato = TracciatoB();
+        for (int r = PrimaRigaB; r <= UltimaRigaB && r < tracciato.size(); ++r) {
+            DestinazioneB dest = destinazioneB(r, tracciato.at(r).nomeCampo);
+            if (dest.colonna.isEmpty())
+                continue;
+            CampoB campo;
+            campo.riga = r;
+            campo.campo = &campiLetturaB().at(r);
+            campo.posizione = testa.posizione(dest.colonna);
+            campo.colonna = std::move(dest.colonna);
+            campo.fisso = std::move(dest.fisso);
+            campo.predefinito = predefinitoB(r);
+            campo.codiceFiscale = tracciato.at(r).tipoCampo == QLatin1String("CF");
+            campo.data = tracciato.at(r).tipoCampo == QLatin1String("DT");
+            m_campiB.push_back(std::move(campo));
+        }
+    }
+    return m_campiB;
 }
 
 LettoreImportazione::Colonne &LettoreImportazione::colonne(const QString &tabella)
@@ -727,33 +763,33 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
         metti(QStringLiteral("CodFiscDichiarante"), m_stato.codFiscImport);
         metti(QStringLiteral("ProgrModulo"), 1);
         QString denominazione;
-        for (int r = PrimaRigaB; r <= UltimaRigaB && r < tracciato.size(); ++r) {
-            const QString &nomeCampo = tracciato.at(r).nomeCampo;
-            const DestinazioneB dest = destinazioneB(r, nomeCampo);
-            if (dest.colonna.isEmpty())
-                continue;
-            QString valore = leggiCampo770(campiB().at(r), riga);
-            if (tracciato.at(r).tipoCampo == QLatin1String("CF"))
-                valore = codiceFiscale(valore);
-            if (valore.trimmed().isEmpty())
-                valore = predefinitoB(r);
-            if (dest.fisso)
-                valore = *dest.fisso;
-            if (r == 12)
+        for (const CampoB &campo : campiB(testa)) {
+            const QString &nomeCampo = campo.campo->nomeCampo;
+            QString valore;
+            if (campo.fisso) {
+                valore = *campo.fisso;
+            } else {
+                valore = leggiCampo770(*campo.campo, riga);
+                if (campo.codiceFiscale)
+                    valore = codiceFiscale(valore);
+                if (QStringView(valore).trimmed().isEmpty())
+                    valore = campo.predefinito;
+            }
+            if (campo.riga == 12)
                 denominazione = valore;
             // A field that its column cannot take costs only itself.
-            const int colonna = testa.posizione(dest.colonna);
+            const int colonna = campo.posizione;
             QString motivo;
             if (colonna < 0)
                 motivo = QStringLiteral("%1\r\nColonna %2 inesistente.")
                              .arg(core::errors::ItemNotFound)
-                             .arg(dest.colonna);
-            else if (testa.numerica.at(colonna) && !valore.trimmed().isEmpty() &&
+                             .arg(campo.colonna);
+            else if (testa.numerica.at(colonna) && !QStringView(valore).trimmed().isEmpty() &&
                      !numeroDaTesto(valore))
                 motivo = QStringLiteral("%1\r\nTipo non corrispondente: campo %2 = \"%3\".")
                              .arg(core::errors::TypeMismatch)
                              .arg(nomeCampo, valore);
-            else if (tracciato.at(r).tipoCampo == QLatin1String("DT") && !dataValida(valore))
+            else if (campo.data && !dataValida(valore))
                 motivo = QStringLiteral("%1\r\nData inesistente: campo %2 = \"%3\".")
                              .arg(core::errors::TypeMismatch)
                              .arg(nomeCampo, valore);
@@ -989,11 +1025,16 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
             QString motivo;
             QVariant dato = valore;
             const int colonna = cella.colonna;
-            const std::optional<double> importo = numeroDaTesto(valore);
+            const bool virgola = QStringView(valore).right(4).contains(QLatin1Char(','));
+            // The value as a number, where anything below reads it as one.
+            std::optional<double> importo;
+            if (colonna >= 0 && (virgola || tabella.numerica.at(colonna) ||
+                                 cella.kind == core::columns::Kind::Amount ||
+                                 cella.kind == core::columns::Kind::Integer))
+                importo = numeroDaTesto(valore);
             if (colonna < 0) {
                 motivo = QStringLiteral("casella %1 inesistente").arg(codice);
-            } else if (valore.right(4).contains(QLatin1Char(',')) &&
-                       numeroDaTesto(valore.right(4))) {
+            } else if (virgola && numeroDaTesto(valore.right(4))) {
                 if (importo)
                     dato = *importo;
                 else

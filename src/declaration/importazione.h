@@ -114,6 +114,7 @@ private:
     struct Prospetto;
     struct Colonne;
     struct Cella;
+    struct CampoB;
     struct RigaModulo;
     struct Scarto;
     // The archive's declarations of one sending number, of a firm and kind.
@@ -156,6 +157,8 @@ private:
     QString riepilogo() const;
     // The table's columns, read once per run.
     Colonne &colonne(const QString &tabella);
+    // The fields of record B that the reader stores, with their columns of 770Testa.
+    const std::vector<CampoB> &campiB(const Colonne &testa);
     // What a slot's code tells in the prospetto's table, worked out once per run.
     const Cella &cella(const Prospetto &prospetto, const QString &codice);
     LettureFornitura &letture();
@@ -196,6 +199,7 @@ private:
     // The firm's declarations as they stood when its savepoint opened, for an undo.
     std::vector<Dichiarazione> m_dichiarazioniPrima;
     std::map<QString, Colonne> m_colonne;
+    std::vector<CampoB> m_campiB;
     // The statements of the run, prepared once.
     std::unique_ptr<LettureFornitura> m_letture;
     // What was skipped, by reason in the order first met; the firms not imported.
