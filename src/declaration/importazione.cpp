@@ -336,6 +336,13 @@ std::pair<int, int> marcheInvio(const QString &riga)
     return {marca(QStringLiteral("DichiarCorrett")), marca(QStringLiteral("DichiarIntegr"))};
 }
 
+// Whether a record A (a well-formed line without its line break) is of this year's supply.
+bool recordAValido(const QString &riga)
+{
+    return leggiCampo770(QStringLiteral("A"), QStringLiteral("CodFornitura"), riga) ==
+           QLatin1String("77017");
+}
+
 } // namespace
 
 LettoreImportazione::LettoreImportazione(Avvisi avvisi, CelleVuote celleVuote)
@@ -615,6 +622,8 @@ void LettoreImportazione::chiudiDitta()
         return;
     QString lettore = QStringLiteral("LeggiRecB");
     try {
+        if (m_numeraModuli)
+            numeraDaUno();
         for (const RigaModulo &riga : m_moduli) {
             lettore = riga.lettore;
             scrivi(riga.tabella, riga.valori);
@@ -628,6 +637,27 @@ void LettoreImportazione::chiudiDitta()
         ++m_esito.ditteImportate;
     } catch (const std::exception &error) {
         annullaDitta(lettore, error);
+    }
+}
+
+void LettoreImportazione::numeraDaUno()
+{
+    for (const QString &tabella :
+         {core::columns::STErario, core::columns::STRegioni, core::columns::SVComuni}) {
+        const int posizione = colonne(tabella).posizione(QStringLiteral("Modulo"));
+        std::vector<RigaModulo *> righe;
+        for (RigaModulo &riga : m_moduli)
+            if (riga.tabella == tabella)
+                righe.push_back(&riga);
+        if (posizione < 0 || righe.empty())
+            continue;
+        std::sort(righe.begin(), righe.end(),
+                  [](const RigaModulo *a, const RigaModulo *b) { return a->modulo < b->modulo; });
+        int numero = 0;
+        for (RigaModulo *riga : righe) {
+            riga->modulo = ++numero;
+            riga->valori[posizione] = numero;
+        }
     }
 }
 
@@ -651,8 +681,7 @@ void LettoreImportazione::annullaDitta(const QString &lettore, const std::except
 
 qint16 LettoreImportazione::controllaRecordA(const QString &riga)
 {
-    if (leggiCampo770(QStringLiteral("A"), QStringLiteral("CodFornitura"), riga) !=
-        QLatin1String("77017")) {
+    if (!recordAValido(riga)) {
         avviso(QStringLiteral("Anno fornitura 770 errato"), platform::vbExclamation);
         return 1;
     }
@@ -1075,6 +1104,53 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
     QFile file(percorso);
     if (!file.open(QIODevice::ReadOnly))
         throw core::errors::AppError(core::errors::numberOf(file.error()), file.errorString());
+    // At most `massimo` bytes (Qt keeps one more for a terminating zero); `primaDiFallire` runs
+    // before a read failure is thrown.
+    auto leggi = [&](qint64 massimo, const std::function<void()> &primaDiFallire) {
+        QByteArray pezzo = file.readLine(massimo + 1);
+        if (pezzo.isEmpty() && file.error() != QFileDevice::NoError) {
+            const core::errors::AppError error(core::errors::numberOf(file.error()),
+                                               file.errorString());
+            if (primaDiFallire)
+                primaDiFallire();
+            throw error;
+        }
+        return pezzo;
+    };
+    // A record and its CR LF at most: a longer line is wrong whatever follows, and is read on to
+    // its end without being kept.
+    auto prossimaRiga = [&](const std::function<void()> &primaDiFallire) {
+        const QByteArray riga = leggi(LunghezzaRecord, primaDiFallire);
+        if (!riga.endsWith('\n'))
+            while (!file.atEnd() && !leggi(1 << 16, primaDiFallire).endsWith('\n')) {
+            }
+        return riga;
+    };
+    // Whether a wrong record A will stop the run, known before anything is written: a line
+    // that the loop below takes for a record A.
+    bool fermato = false;
+    const auto recordAErrato = [](QByteArrayView riga) {
+        return riga.size() == LunghezzaRecord && riga.endsWith("\r\n") && riga.startsWith('A') &&
+               !recordAValido(decodifica(riga.first(LunghezzaRiga).toByteArray()));
+    };
+    if (celleVuote == CelleVuote::ComeRipristino) {
+        if (const uchar *mappa = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
+            const QByteArrayView tutto(mappa, file.size());
+            for (qsizetype inizio = 0; inizio < tutto.size() && !fermato;) {
+                const qsizetype fine = tutto.indexOf('\n', inizio);
+                const qsizetype dopo = fine < 0 ? tutto.size() : fine + 1;
+                fermato = recordAErrato(tutto.sliced(inizio, dopo - inizio));
+                inizio = dopo;
+            }
+            file.unmap(const_cast<uchar *>(mappa));
+        } else {
+            while (!file.atEnd() && !fermato)
+                fermato = recordAErrato(prossimaRiga({}));
+            if (!file.seek(0))
+                throw core::errors::AppError(core::errors::numberOf(file.error()),
+                                             file.errorString());
+        }
+    }
     // The firms go to the file together (one wait for the disk, not one per firm); each is
     // still whole or absent, and a stop keeps what was read before it.
     std::optional<core::db::Transaction> insieme(std::in_place, core::cnArchivio());
@@ -1091,6 +1167,8 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
                 righePrima.insert(tabella, *segno);
     }
     LettoreImportazione lettore(avvisi, celleVuote);
+    if (!fermato)
+        lettore.numeraModuli();
     // `completa`: the run read the file to its end, and the repair follows it.
     auto conserva = [&](bool completa) {
         lettore.finisci();
@@ -1101,26 +1179,10 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
         insieme.reset(); // a refused file is dropped here, before its message
         lettore.mostraRiepilogo();
     };
-    // At most `massimo` bytes (Qt keeps one more for a terminating zero).
-    auto leggi = [&](qint64 massimo) {
-        QByteArray pezzo = file.readLine(massimo + 1);
-        if (pezzo.isEmpty() && file.error() != QFileDevice::NoError) {
-            const core::errors::AppError error(core::errors::numberOf(file.error()),
-                                               file.errorString());
-            conserva(false);
-            throw error;
-        }
-        return pezzo;
-    };
     while (!file.atEnd()) {
         if (progresso)
             progresso(lettore.stato().numRecordImport);
-        // A record and its CR LF at most: a longer line is wrong whatever follows, and is read
-        // on to its end without being kept.
-        const QByteArray riga = leggi(LunghezzaRecord);
-        if (!riga.endsWith('\n'))
-            while (!file.atEnd() && !leggi(1 << 16).endsWith('\n')) {
-            }
+        const QByteArray riga = prossimaRiga([&] { conserva(false); });
         if (!lettore.leggiRiga(riga)) {
             conserva(false);
             EsitoImportazione esito = lettore.esito();

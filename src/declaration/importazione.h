@@ -92,6 +92,11 @@ public:
     // Puts back to Null the cells that CelleVuote::ComeRipristino filled in the firms written
     // so far: for a run that no repair follows.
     void rimettiCelleVuote();
+    // With CelleVuote::ComeRipristino, for a run that the tidy follows: a firm's modules of ST
+    // Erario, ST Regioni and SV are numbered from 1 in the order of the file's numbers, as the
+    // tidy's rebuild numbers them (the file numbers a sending's modules across its prospetti),
+    // so that the rebuild finds a firm whose lines are in order as it would leave it.
+    void numeraModuli() { m_numeraModuli = m_celleVuote == CelleVuote::ComeRipristino; }
     // Tells what finisci() found skipped or refused: shown once the caller has committed or
     // dropped the import, so that no message waits on the user with the archive locked.
     void mostraRiepilogo();
@@ -148,6 +153,7 @@ private:
     void leggiModulo(const QString &riga, const Prospetto &prospetto, const QString &lettore);
     void rigaErrata(const QString &inizio);
     void chiudiDitta();
+    void numeraDaUno();
     void annullaDitta(const QString &lettore, const std::exception &error);
     void rifiutaDitta(const QString &motivo);
     // Inserts a row of `valori` into `tabella`, its empty cells filled as m_celleVuote says.
@@ -165,6 +171,7 @@ private:
 
     Avvisi m_avvisi;
     CelleVuote m_celleVuote;
+    bool m_numeraModuli = false;
     // The cells filled for the repair, by row: of the open firm, and of the firms written.
     struct Riempite
     {
@@ -219,7 +226,9 @@ std::optional<qint32> numeroRecordImportazione(qint64 dimensione);
 // With CelleVuote::ComeRipristino the caller runs riordinaDopoImportazione() after a run that
 // reached the end of the file: its Null repair then finds nothing to rewrite in the rows just
 // written. A run stopped by a wrong record A, or cut short by a read failure, is followed by no
-// repair, and keeps its empty cells Null.
+// repair, and keeps its empty cells Null. Whether the file holds a wrong record A is known before
+// anything is written: only a run that will read the file to its end numbers its modules as the
+// tidy does (LettoreImportazione::numeraModuli).
 EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
                               const std::function<void(qint32 fatti)> &progresso = {},
                               CelleVuote celleVuote = CelleVuote::Null);
@@ -229,7 +238,8 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
 // the Null repair again. The SX questions go to `domande`, all before the SX writes. Throws what
 // the services below it do not trap. Given the import's outcome, the first repair leaves out the
 // rows that the import wrote already repaired (EsitoImportazione::righePrima); the second looks
-// only at what was written after the first, which left no Null behind it.
+// at the tables that the purge, the SX computation and the rebuild write, and elsewhere only at
+// rows added since the first, which left no Null behind it.
 void riordinaDopoImportazione(const Domande &domande, const EsitoImportazione &importazione = {});
 
 } // namespace declaration::supply

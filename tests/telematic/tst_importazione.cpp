@@ -546,6 +546,42 @@ private slots:
         QCOMPARE(archivi.at(1), archivi.at(0));
     }
 
+    // A run that the tidy follows numbers a firm's modules of each rebuilt table from 1, as the
+    // tidy's rebuild does: a declaration whose lines are in order is then left as written (its
+    // rows keep their rowids). A run that a wrong record A stops keeps the file's numbers.
+    void moduliNumeratiComeIlRiordino_data()
+    {
+        QTest::addColumn<bool>("fermato");
+        QTest::newRow("read to the end") << false;
+        QTest::newRow("stopped at record A") << true;
+    }
+    void moduliNumeratiComeIlRiordino()
+    {
+        QFETCH(bool, fermato);
+        const QByteArray contenuto =
+            recordA() + recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}) +
+            recordD(CfAlfa, "00000001", {{"ST002001", "012016"}, {"ST002002", "5,5"}}) +
+            recordD(CfAlfa, "00000002", {{"ST014001", "022016"}, {"ST014002", "3,5"}}) +
+            recordD(CfAlfa, "00000003", {{"SV002001", "032016"}, {"SV002002", "1,5"}}) +
+            (fermato ? recordA("77016") : QByteArray()) + recordZ();
+        EsitoImportazione esito;
+        importaBytes(m_folder->file("moduli.txt"), contenuto, &esito, CelleVuote::ComeRipristino);
+        QCOMPARE(esito.fermatoAlRecordA, fermato);
+        const QString moduli = "SELECT (SELECT group_concat([Modulo]) FROM [770STerario]) || '/' || "
+                               "(SELECT group_concat([Modulo]) FROM [770STregioni]) || '/' || "
+                               "(SELECT group_concat([Modulo]) FROM [770SVcomuni])";
+        QCOMPARE(valore(moduli).toString(), fermato ? QString("1/2/3") : QString("1/1/1"));
+        if (fermato)
+            return;
+        const QString righe = "SELECT (SELECT group_concat(rowid) FROM [770STregioni]) || '/' || "
+                              "(SELECT group_concat(rowid) FROM [770SVcomuni])";
+        const QString prima = valore(righe).toString();
+        declaration::supply::riordinaDopoImportazione(declaration::Domande{platform::chiedi},
+                                                      esito);
+        QCOMPARE(valore(moduli).toString(), QString("1/1/1"));
+        QCOMPARE(valore(righe).toString(), prima);
+    }
+
     // A file that holds a firm twice, imported into an empty archive and then three more times,
     // leaves the archive as one import does: each firm and sending once, with its number.
     void importareDiNuovo()
