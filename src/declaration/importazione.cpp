@@ -1104,28 +1104,6 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
     QFile file(percorso);
     if (!file.open(QIODevice::ReadOnly))
         throw core::errors::AppError(core::errors::numberOf(file.error()), file.errorString());
-    // At most `massimo` bytes (Qt keeps one more for a terminating zero); `primaDiFallire` runs
-    // before a read failure is thrown.
-    auto leggi = [&](qint64 massimo, const std::function<void()> &primaDiFallire) {
-        QByteArray pezzo = file.readLine(massimo + 1);
-        if (pezzo.isEmpty() && file.error() != QFileDevice::NoError) {
-            const core::errors::AppError error(core::errors::numberOf(file.error()),
-                                               file.errorString());
-            if (primaDiFallire)
-                primaDiFallire();
-            throw error;
-        }
-        return pezzo;
-    };
-    // A record and its CR LF at most: a longer line is wrong whatever follows, and is read on to
-    // its end without being kept.
-    auto prossimaRiga = [&](const std::function<void()> &primaDiFallire) {
-        const QByteArray riga = leggi(LunghezzaRecord, primaDiFallire);
-        if (!riga.endsWith('\n'))
-            while (!file.atEnd() && !leggi(1 << 16, primaDiFallire).endsWith('\n')) {
-            }
-        return riga;
-    };
     // Whether a wrong record A will stop the run, known before anything is written: a line
     // that the loop below takes for a record A.
     bool fermato = false;
@@ -1134,22 +1112,25 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
                !recordAValido(decodifica(riga.first(LunghezzaRiga).toByteArray()));
     };
     if (celleVuote == CelleVuote::ComeRipristino) {
-        if (const uchar *mappa = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
-            const QByteArrayView tutto(mappa, file.size());
-            for (qsizetype inizio = 0; inizio < tutto.size() && !fermato;) {
-                const qsizetype fine = tutto.indexOf('\n', inizio);
-                const qsizetype dopo = fine < 0 ? tutto.size() : fine + 1;
-                fermato = recordAErrato(tutto.sliced(inizio, dopo - inizio));
-                inizio = dopo;
-            }
-            file.unmap(const_cast<uchar *>(mappa));
-        } else {
-            while (!file.atEnd() && !fermato)
-                fermato = recordAErrato(prossimaRiga({}));
-            if (!file.seek(0))
+        // In large blocks, the lines cut by a block's end carried over to the next.
+        QByteArray righe;
+        while (!fermato && !file.atEnd()) {
+            const QByteArray blocco = file.read(1 << 20);
+            if (blocco.isEmpty() && file.error() != QFileDevice::NoError)
                 throw core::errors::AppError(core::errors::numberOf(file.error()),
                                              file.errorString());
+            righe += blocco;
+            qsizetype inizio = 0;
+            for (qsizetype fine = righe.indexOf('\n'); fine >= 0 && !fermato;
+                 fine = righe.indexOf('\n', inizio)) {
+                fermato = recordAErrato(QByteArrayView(righe).sliced(inizio, fine + 1 - inizio));
+                inizio = fine + 1;
+            }
+            righe.remove(0, inizio);
         }
+        fermato = fermato || recordAErrato(righe);
+        if (!file.seek(0))
+            throw core::errors::AppError(core::errors::numberOf(file.error()), file.errorString());
     }
     // The firms go to the file together (one wait for the disk, not one per firm); each is
     // still whole or absent, and a stop keeps what was read before it.
@@ -1179,10 +1160,26 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
         insieme.reset(); // a refused file is dropped here, before its message
         lettore.mostraRiepilogo();
     };
+    // At most `massimo` bytes (Qt keeps one more for a terminating zero).
+    auto leggi = [&](qint64 massimo) {
+        QByteArray pezzo = file.readLine(massimo + 1);
+        if (pezzo.isEmpty() && file.error() != QFileDevice::NoError) {
+            const core::errors::AppError error(core::errors::numberOf(file.error()),
+                                               file.errorString());
+            conserva(false);
+            throw error;
+        }
+        return pezzo;
+    };
     while (!file.atEnd()) {
         if (progresso)
             progresso(lettore.stato().numRecordImport);
-        const QByteArray riga = prossimaRiga([&] { conserva(false); });
+        // A record and its CR LF at most: a longer line is wrong whatever follows, and is read
+        // on to its end without being kept.
+        const QByteArray riga = leggi(LunghezzaRecord);
+        if (!riga.endsWith('\n'))
+            while (!file.atEnd() && !leggi(1 << 16).endsWith('\n')) {
+            }
         if (!lettore.leggiRiga(riga)) {
             conserva(false);
             EsitoImportazione esito = lettore.esito();
