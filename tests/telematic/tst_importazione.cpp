@@ -549,12 +549,7 @@ private slots:
     // A run that the tidy follows numbers a firm's modules of each rebuilt table from 1, as the
     // tidy's rebuild does: a declaration whose lines are in order is then left as written (its
     // rows keep their rowids). A run that a wrong record A stops keeps the file's numbers.
-    void moduliNumeratiComeIlRiordino_data()
-    {
-        QTest::addColumn<bool>("fermato");
-        QTest::newRow("read to the end") << false;
-        QTest::newRow("stopped at record A") << true;
-    }
+    void moduliNumeratiComeIlRiordino_data() { celleVuoteComeRipristino_data(); }
     void moduliNumeratiComeIlRiordino()
     {
         QFETCH(bool, fermato);
