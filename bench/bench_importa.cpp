@@ -86,7 +86,8 @@ int main(int argc, char **argv)
                 const double ms = testing::milliseconds([&] {
                     esito = declaration::supply::importaFile(
                         file, {}, {}, declaration::supply::CelleVuote::ComeRipristino);
-                    declaration::supply::riordinaDopoImportazione(declaration::Domande{platform::chiedi});
+                    declaration::supply::riordinaDopoImportazione(
+                        declaration::Domande{platform::chiedi}, esito);
                 });
                 if (tabelle.isEmpty())
                     tabelle = leggiTutto();

@@ -90,8 +90,27 @@ QString unoQualsiasi(const QStringList &terms)
 
 // Replaces the Nulls of one table in one statement: one pass over the table, all or nothing. The
 // names come from the file, which anyone may have made: quoted, they can only name.
-void ripara(const QSqlDatabase &db, const QString &table, Passo passo)
+void ripara(const QSqlDatabase &db, const QString &table, Passo passo,
+            const std::optional<RigheDaRiparare> &parte = std::nullopt)
 {
+    // Only the rows of `parte`, through a bound on the rowid, which SQLite seeks to.
+    const QString limite = parte
+                               ? QStringLiteral("rowid %1 %2")
+                                     .arg(parte->dopo ? QStringLiteral(">") : QStringLiteral("<="))
+                                     .arg(parte->rowid)
+                               : QString();
+    {
+        // Compiling the update of a wide table costs far more than finding that it has no row to
+        // look at.
+        QSqlQuery righe =
+            core::db::exec(db, QStringLiteral("SELECT 1 FROM ") + core::db::quotedName(table) +
+                                   (parte ? QStringLiteral(" WHERE ") + limite : QString()) +
+                                   QStringLiteral(" LIMIT 1"));
+        if (!righe.next()) {
+            platform::processEvents();
+            return;
+        }
+    }
     QStringList assignments;
     QStringList nulls;
     QVariantList values;
@@ -109,7 +128,8 @@ void ripara(const QSqlDatabase &db, const QString &table, Passo passo)
     core::db::exec(db,
                    QStringLiteral("UPDATE ") + core::db::quotedName(table) +
                        QStringLiteral(" SET ") + assignments.join(QStringLiteral(", ")) +
-                       QStringLiteral(" WHERE ") + unoQualsiasi(nulls),
+                       QStringLiteral(" WHERE ") +
+                       (parte ? limite + QStringLiteral(" AND ") : QString()) + unoQualsiasi(nulls),
                    values);
 }
 
@@ -138,6 +158,50 @@ template <typename Work> void suFile(const QString &path, Work work)
     closeConnection(kRiparazione);
 }
 
+// The repair of ripristinaDatabase, with the parts of `parti` (by upper-case table name); True
+// when every table went through.
+bool ripristina(bool avvisa, const QHash<QString, RigheDaRiparare> &parti)
+{
+    platform::beep();
+    if (avvisa) {
+        platform::msgBox(QStringLiteral("ATTENZIONE!! Utilizzare questa utility solo quando \r\n"
+                                        "il DataBAse presenti errore non recuperabile!!"),
+                         platform::vbExclamation);
+        if (platform::msgBox(QStringLiteral("Confermi il ripristino del DataBase?"),
+                             platform::vbYesNo + platform::vbQuestion) != platform::vbYes)
+            return false;
+    }
+    bool riuscito = true;
+    chiudiDatabase();
+    {
+        platform::OverrideCursor attesa;
+        try {
+            suFile(percorsoDatabase(), [&](QSqlDatabase &db) {
+                for (const QString &table : tabelle(db)) {
+                    const auto parte = parti.constFind(table.toUpper());
+                    // One message for a table that fails, and the pass goes on with the next.
+                    try {
+                        ripara(db, table, Passo::Ripristina,
+                               parte == parti.cend() ? std::nullopt
+                                                     : std::optional<RigheDaRiparare>(*parte));
+                    } catch (const std::exception &error) {
+                        riuscito = false;
+                        mostraCodiceErrore(error);
+                    }
+                }
+            });
+        } catch (const std::exception &error) {
+            riuscito = false;
+            mostraCodiceErrore(error);
+        }
+    }
+    if (!apriDatabase()) // a failure here is shown and ends the program
+        return false;
+    if (avvisa)
+        platform::msgBox(QStringLiteral("Ripristino DataBase terminato!!"), platform::vbOKOnly);
+    return riuscito;
+}
+
 } // namespace
 
 std::optional<QVariant> valoreRipristinato(const QString &declaredType)
@@ -147,37 +211,35 @@ std::optional<QVariant> valoreRipristinato(const QString &declaredType)
 
 void ripristinaDatabase(bool avvisa)
 {
-    platform::beep();
-    if (avvisa) {
-        platform::msgBox(QStringLiteral("ATTENZIONE!! Utilizzare questa utility solo quando \r\n"
-                                        "il DataBAse presenti errore non recuperabile!!"),
-                         platform::vbExclamation);
-        if (platform::msgBox(QStringLiteral("Confermi il ripristino del DataBase?"),
-                             platform::vbYesNo + platform::vbQuestion) != platform::vbYes)
-            return;
-    }
-    chiudiDatabase();
-    {
-        platform::OverrideCursor attesa;
+    ripristina(avvisa, {});
+}
+
+bool ripristinaParti(const QHash<QString, RigheDaRiparare> &parti)
+{
+    QHash<QString, RigheDaRiparare> maiuscole;
+    for (auto parte = parti.cbegin(); parte != parti.cend(); ++parte)
+        maiuscole.insert(parte.key().toUpper(), parte.value());
+    return ripristina(false, maiuscole);
+}
+
+QHash<QString, qint64> ultimeRighe()
+{
+    // Beyond this a new row may take any free rowid, also a lower one: no mark then.
+    constexpr qint64 segnoMassimo = qint64(1) << 62;
+    QHash<QString, qint64> ultime;
+    const QSqlDatabase db = cnArchivio();
+    for (const QString &table : tabelle(db)) {
         try {
-            suFile(percorsoDatabase(), [](QSqlDatabase &db) {
-                for (const QString &table : tabelle(db)) {
-                    // One message for a table that fails, and the pass goes on with the next.
-                    try {
-                        ripara(db, table, Passo::Ripristina);
-                    } catch (const std::exception &error) {
-                        mostraCodiceErrore(error);
-                    }
-                }
-            });
-        } catch (const std::exception &error) {
-            mostraCodiceErrore(error);
+            QSqlQuery query =
+                core::db::exec(db, QStringLiteral("SELECT coalesce(max(rowid), 0) FROM ") +
+                                       core::db::quotedName(table));
+            if (query.next() && query.value(0).toLongLong() < segnoMassimo)
+                ultime.insert(table, query.value(0).toLongLong());
+        } catch (const std::exception &) {
+            // a table without rowids has no mark: it is repaired whole
         }
     }
-    if (!apriDatabase()) // a failure here is shown and ends the program
-        return;
-    if (avvisa)
-        platform::msgBox(QStringLiteral("Ripristino DataBase terminato!!"), platform::vbOKOnly);
+    return ultime;
 }
 
 void sostituisciNull(const QString &path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -13,6 +14,23 @@ namespace core {
 // program after its message. `avvisa` (the services screen): a warning and a confirmation before,
 // a closing message after. A failing table shows "Codice Errore: " once and the pass goes on.
 void ripristinaDatabase(bool avvisa);
+
+// A part of a table's rows by rowid: those after `rowid` (`dopo`), or those up to it.
+struct RigheDaRiparare
+{
+    qint64 rowid = 0;
+    bool dopo = false;
+};
+
+// ripristinaDatabase(false), with each table named in `parti` (in any case) repaired only in that
+// part of its rows: for a caller that knows the rest of the table holds no Null. False when a
+// table failed (its message shown) or the archive could not be repaired at all.
+bool ripristinaParti(const QHash<QString, RigheDaRiparare> &parti);
+
+// The highest rowid of every table of the main archive (0 for an empty one), for ripristinaParti:
+// a row added later has a higher one while no row is deleted (SQLite may give a new row the rowid
+// of the highest one deleted). A table without rowids, or near their end, has none.
+QHash<QString, qint64> ultimeRighe();
 
 // What ripristinaDatabase writes for a Null of a column of the declared type; none when the
 // Null stays.

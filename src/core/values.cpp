@@ -281,13 +281,34 @@ bool isDate(const QString &text)
     return dateFromText(text).has_value();
 }
 
+namespace {
+
+// The number that the `length` characters of `text` from `from` make when all are ASCII digits.
+// An import checks thousands of dates and periods: no copies, no pattern.
+std::optional<int> cifre(QStringView text, qsizetype from, qsizetype length)
+{
+    int value = 0;
+    for (const QChar c : text.mid(from, length)) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+} // namespace
+
 std::optional<QDate> dateFromDdmmyyyy(const QString &text)
 {
-    const QString t = text.trimmed();
-    static const QRegularExpression eight(QStringLiteral("^\\d{8}$"));
-    if (!eight.match(t).hasMatch())
+    const QStringView t = QStringView(text).trimmed();
+    if (t.size() != 8)
         return std::nullopt;
-    const QDate date(t.mid(4, 4).toInt(), t.mid(2, 2).toInt(), t.left(2).toInt());
+    const std::optional<int> day = cifre(t, 0, 2);
+    const std::optional<int> month = cifre(t, 2, 2);
+    const std::optional<int> year = cifre(t, 4, 4);
+    if (!day || !month || !year)
+        return std::nullopt;
+    const QDate date(*year, *month, *day);
     if (!date.isValid())
         return std::nullopt;
     return date;
@@ -300,11 +321,14 @@ QString ddmmyyyy(const QDate &date)
 
 std::optional<Period> periodFromMmyyyy(const QString &text)
 {
-    const QString t = text.trimmed();
-    static const QRegularExpression six(QStringLiteral("^\\d{6}$"));
-    if (!six.match(t).hasMatch())
+    const QStringView t = QStringView(text).trimmed();
+    if (t.size() != 6)
         return std::nullopt;
-    const Period period{t.left(2).toInt(), t.mid(2).toInt()};
+    const std::optional<int> month = cifre(t, 0, 2);
+    const std::optional<int> year = cifre(t, 2, 4);
+    if (!month || !year)
+        return std::nullopt;
+    const Period period{*month, *year};
     if (period.month < 1 || period.month > 12)
         return std::nullopt;
     return period;

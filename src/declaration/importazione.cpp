@@ -73,6 +73,19 @@ struct LettoreImportazione::RigaModulo
     QVariantList valori;
 };
 
+// What the field loop of record B does with one layout row that has a column.
+struct LettoreImportazione::CampoB
+{
+    int riga = 0;
+    const Campo *campo = nullptr; // where the reader finds it
+    QString colonna;
+    int posizione = -1; // of the column in 770Testa
+    std::optional<QString> fisso;
+    QString predefinito;
+    bool codiceFiscale = false;
+    bool data = false;
+};
+
 // Lines skipped for one reason: how many, and the numbers of the first few.
 struct LettoreImportazione::Scarto
 {
@@ -302,7 +315,7 @@ QString valoreNonAmmesso(const QString &codice, core::columns::Kind kind, bool c
 }
 
 // The fields of record B by layout row, each where the reader finds its name: looked up once.
-const QList<Campo> &campiB()
+const QList<Campo> &campiLetturaB()
 {
     static const QList<Campo> campi = [] {
         QList<Campo> trovati;
@@ -321,6 +334,13 @@ std::pair<int, int> marcheInvio(const QString &riga)
                                                                                                : 0;
     };
     return {marca(QStringLiteral("DichiarCorrett")), marca(QStringLiteral("DichiarIntegr"))};
+}
+
+// Whether a record A (a well-formed line without its line break) is of this year's supply.
+bool recordAValido(const QString &riga)
+{
+    return leggiCampo770(QStringLiteral("A"), QStringLiteral("CodFornitura"), riga) ==
+           QLatin1String("77017");
 }
 
 } // namespace
@@ -378,6 +398,29 @@ LettureFornitura &LettoreImportazione::letture()
     if (!m_letture)
         m_letture = std::make_unique<LettureFornitura>();
     return *m_letture;
+}
+
+const std::vector<LettoreImportazione::CampoB> &LettoreImportazione::campiB(const Colonne &testa)
+{
+    if (m_campiB.empty()) {
+        const Tracciato &tracciato = TracciatoB();
+        for (int r = PrimaRigaB; r <= UltimaRigaB && r < tracciato.size(); ++r) {
+            DestinazioneB dest = destinazioneB(r, tracciato.at(r).nomeCampo);
+            if (dest.colonna.isEmpty())
+                continue;
+            CampoB campo;
+            campo.riga = r;
+            campo.campo = &campiLetturaB().at(r);
+            campo.posizione = testa.posizione(dest.colonna);
+            campo.colonna = std::move(dest.colonna);
+            campo.fisso = std::move(dest.fisso);
+            campo.predefinito = predefinitoB(r);
+            campo.codiceFiscale = tracciato.at(r).tipoCampo == QLatin1String("CF");
+            campo.data = tracciato.at(r).tipoCampo == QLatin1String("DT");
+            m_campiB.push_back(std::move(campo));
+        }
+    }
+    return m_campiB;
 }
 
 LettoreImportazione::Colonne &LettoreImportazione::colonne(const QString &tabella)
@@ -579,6 +622,8 @@ void LettoreImportazione::chiudiDitta()
         return;
     QString lettore = QStringLiteral("LeggiRecB");
     try {
+        if (m_numeraModuli)
+            numeraDaUno();
         for (const RigaModulo &riga : m_moduli) {
             lettore = riga.lettore;
             scrivi(riga.tabella, riga.valori);
@@ -592,6 +637,27 @@ void LettoreImportazione::chiudiDitta()
         ++m_esito.ditteImportate;
     } catch (const std::exception &error) {
         annullaDitta(lettore, error);
+    }
+}
+
+void LettoreImportazione::numeraDaUno()
+{
+    for (const QString &tabella :
+         {core::columns::STErario, core::columns::STRegioni, core::columns::SVComuni}) {
+        const int posizione = colonne(tabella).posizione(QStringLiteral("Modulo"));
+        std::vector<RigaModulo *> righe;
+        for (RigaModulo &riga : m_moduli)
+            if (riga.tabella == tabella)
+                righe.push_back(&riga);
+        if (posizione < 0 || righe.empty())
+            continue;
+        std::sort(righe.begin(), righe.end(),
+                  [](const RigaModulo *a, const RigaModulo *b) { return a->modulo < b->modulo; });
+        int numero = 0;
+        for (RigaModulo *riga : righe) {
+            riga->modulo = ++numero;
+            riga->valori[posizione] = numero;
+        }
     }
 }
 
@@ -615,8 +681,7 @@ void LettoreImportazione::annullaDitta(const QString &lettore, const std::except
 
 qint16 LettoreImportazione::controllaRecordA(const QString &riga)
 {
-    if (leggiCampo770(QStringLiteral("A"), QStringLiteral("CodFornitura"), riga) !=
-        QLatin1String("77017")) {
+    if (!recordAValido(riga)) {
         avviso(QStringLiteral("Anno fornitura 770 errato"), platform::vbExclamation);
         return 1;
     }
@@ -727,33 +792,33 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
         metti(QStringLiteral("CodFiscDichiarante"), m_stato.codFiscImport);
         metti(QStringLiteral("ProgrModulo"), 1);
         QString denominazione;
-        for (int r = PrimaRigaB; r <= UltimaRigaB && r < tracciato.size(); ++r) {
-            const QString &nomeCampo = tracciato.at(r).nomeCampo;
-            const DestinazioneB dest = destinazioneB(r, nomeCampo);
-            if (dest.colonna.isEmpty())
-                continue;
-            QString valore = leggiCampo770(campiB().at(r), riga);
-            if (tracciato.at(r).tipoCampo == QLatin1String("CF"))
-                valore = codiceFiscale(valore);
-            if (valore.trimmed().isEmpty())
-                valore = predefinitoB(r);
-            if (dest.fisso)
-                valore = *dest.fisso;
-            if (r == 12)
+        for (const CampoB &campo : campiB(testa)) {
+            const QString &nomeCampo = campo.campo->nomeCampo;
+            QString valore;
+            if (campo.fisso) {
+                valore = *campo.fisso;
+            } else {
+                valore = leggiCampo770(*campo.campo, riga);
+                if (campo.codiceFiscale)
+                    valore = codiceFiscale(valore);
+                if (QStringView(valore).trimmed().isEmpty())
+                    valore = campo.predefinito;
+            }
+            if (campo.riga == 12)
                 denominazione = valore;
             // A field that its column cannot take costs only itself.
-            const int colonna = testa.posizione(dest.colonna);
+            const int colonna = campo.posizione;
             QString motivo;
             if (colonna < 0)
                 motivo = QStringLiteral("%1\r\nColonna %2 inesistente.")
                              .arg(core::errors::ItemNotFound)
-                             .arg(dest.colonna);
-            else if (testa.numerica.at(colonna) && !valore.trimmed().isEmpty() &&
+                             .arg(campo.colonna);
+            else if (testa.numerica.at(colonna) && !QStringView(valore).trimmed().isEmpty() &&
                      !numeroDaTesto(valore))
                 motivo = QStringLiteral("%1\r\nTipo non corrispondente: campo %2 = \"%3\".")
                              .arg(core::errors::TypeMismatch)
                              .arg(nomeCampo, valore);
-            else if (tracciato.at(r).tipoCampo == QLatin1String("DT") && !dataValida(valore))
+            else if (campo.data && !dataValida(valore))
                 motivo = QStringLiteral("%1\r\nData inesistente: campo %2 = \"%3\".")
                              .arg(core::errors::TypeMismatch)
                              .arg(nomeCampo, valore);
@@ -989,11 +1054,16 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
             QString motivo;
             QVariant dato = valore;
             const int colonna = cella.colonna;
-            const std::optional<double> importo = numeroDaTesto(valore);
+            const bool virgola = QStringView(valore).right(4).contains(QLatin1Char(','));
+            // The value as a number, where anything below reads it as one.
+            std::optional<double> importo;
+            if (colonna >= 0 && (virgola || tabella.numerica.at(colonna) ||
+                                 cella.kind == core::columns::Kind::Amount ||
+                                 cella.kind == core::columns::Kind::Integer))
+                importo = numeroDaTesto(valore);
             if (colonna < 0) {
                 motivo = QStringLiteral("casella %1 inesistente").arg(codice);
-            } else if (valore.right(4).contains(QLatin1Char(',')) &&
-                       numeroDaTesto(valore.right(4))) {
+            } else if (virgola && numeroDaTesto(valore.right(4))) {
                 if (importo)
                     dato = *importo;
                 else
@@ -1034,10 +1104,52 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
     QFile file(percorso);
     if (!file.open(QIODevice::ReadOnly))
         throw core::errors::AppError(core::errors::numberOf(file.error()), file.errorString());
+    // Whether a wrong record A will stop the run, known before anything is written: a line
+    // that the loop below takes for a record A.
+    bool fermato = false;
+    const auto recordAErrato = [](QByteArrayView riga) {
+        return riga.size() == LunghezzaRecord && riga.endsWith("\r\n") && riga.startsWith('A') &&
+               !recordAValido(decodifica(riga.first(LunghezzaRiga).toByteArray()));
+    };
+    if (celleVuote == CelleVuote::ComeRipristino) {
+        // In large blocks, the lines cut by a block's end carried over to the next.
+        QByteArray righe;
+        while (!fermato && !file.atEnd()) {
+            const QByteArray blocco = file.read(1 << 20);
+            if (blocco.isEmpty() && file.error() != QFileDevice::NoError)
+                throw core::errors::AppError(core::errors::numberOf(file.error()),
+                                             file.errorString());
+            righe += blocco;
+            qsizetype inizio = 0;
+            for (qsizetype fine = righe.indexOf('\n'); fine >= 0 && !fermato;
+                 fine = righe.indexOf('\n', inizio)) {
+                fermato = recordAErrato(QByteArrayView(righe).sliced(inizio, fine + 1 - inizio));
+                inizio = fine + 1;
+            }
+            righe.remove(0, inizio);
+        }
+        fermato = fermato || recordAErrato(righe);
+        if (!file.seek(0))
+            throw core::errors::AppError(core::errors::numberOf(file.error()), file.errorString());
+    }
     // The firms go to the file together (one wait for the disk, not one per firm); each is
     // still whole or absent, and a stop keeps what was read before it.
     std::optional<core::db::Transaction> insieme(std::in_place, core::cnArchivio());
+    // The tables whose new rows only the import writes before its tidy (the SX credit of the
+    // previous year adds SX rows of its own, holding Nulls). A row above the mark is the import's;
+    // one it wrote on a rowid freed by a replaced declaration is simply looked at again.
+    QHash<QString, qint64> righePrima;
+    if (celleVuote == CelleVuote::ComeRipristino) {
+        const QHash<QString, qint64> ultime = core::ultimeRighe();
+        for (const QString &tabella :
+             {core::columns::Testa, core::columns::STErario, core::columns::STRegioni,
+              core::columns::SVComuni, core::columns::SY})
+            if (const auto segno = ultime.constFind(tabella); segno != ultime.cend())
+                righePrima.insert(tabella, *segno);
+    }
     LettoreImportazione lettore(avvisi, celleVuote);
+    if (!fermato)
+        lettore.numeraModuli();
     // `completa`: the run read the file to its end, and the repair follows it.
     auto conserva = [&](bool completa) {
         lettore.finisci();
@@ -1078,12 +1190,34 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
     conserva(true);
     if (progresso)
         progresso(lettore.stato().numRecordImport);
-    return lettore.esito();
+    EsitoImportazione esito = lettore.esito();
+    if (!esito.rifiutato)
+        esito.righePrima = std::move(righePrima);
+    return esito;
 }
 
-void riordinaDopoImportazione(const Domande &domande)
+void riordinaDopoImportazione(const Domande &domande, const EsitoImportazione &importazione)
 {
-    core::ripristinaDatabase(false);
+    // The rows that the import wrote after its marks hold no Null: only those before are looked
+    // at.
+    QHash<QString, core::RigheDaRiparare> prima;
+    for (auto segno = importazione.righePrima.cbegin(); segno != importazione.righePrima.cend();
+         ++segno)
+        prima.insert(segno.key(), {segno.value(), false});
+    const bool riparato = core::ripristinaParti(prima);
+    // Until the second repair only the purge and the rebuild below write, into the module tables
+    // of ST, SV and SX, and calcolaSX into SX rows: the second repair looks at those tables whole
+    // (a rebuilt row may take the rowid of a deleted one), and at the rows of the others added
+    // after now (all of them when the first repair left a table unrepaired).
+    QHash<QString, core::RigheDaRiparare> dopo;
+    if (riparato) {
+        const QStringList riscritte{core::columns::STErario, core::columns::STRegioni,
+                                    core::columns::SVComuni, core::columns::SX};
+        const QHash<QString, qint64> ultime = core::ultimeRighe();
+        for (auto segno = ultime.cbegin(); segno != ultime.cend(); ++segno)
+            if (!riscritte.contains(segno.key(), Qt::CaseInsensitive))
+                dopo.insert(segno.key(), {segno.value(), true});
+    }
     for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
          ++quadro)
         declaration::checks::eliminaModuliVuoti(quadro);
@@ -1091,7 +1225,7 @@ void riordinaDopoImportazione(const Domande &domande)
     // locked, and what they decide is written together afterwards.
     declaration::sx::calcolaSX(0, domande);
     declaration::checks::compattaQuadri(domande);
-    core::ripristinaDatabase(false);
+    core::ripristinaParti(dopo);
 }
 
 } // namespace declaration::supply

@@ -53,6 +53,9 @@ struct EsitoImportazione
     qint32 ditteRifiutate = 0;     // firms refused at record B or undone after a failure
     qint32 recordScartati = 0; // records not stored (out of sequence, of a refused firm, unknown)
     qint32 slotScartati = 0;   // slots whose cell code or value could not be stored
+    // A run read to its end with CelleVuote::ComeRipristino: the highest rowid, before the run,
+    // of each table whose later rows only the run wrote, each as the Null repair leaves it.
+    QHash<QString, qint64> righePrima;
 };
 
 // Reads the lines of one file in order. Each firm (its record B and the D and I records that
@@ -89,6 +92,11 @@ public:
     // Puts back to Null the cells that CelleVuote::ComeRipristino filled in the firms written
     // so far: for a run that no repair follows.
     void rimettiCelleVuote();
+    // With CelleVuote::ComeRipristino, for a run that the tidy follows: a firm's modules of ST
+    // Erario, ST Regioni and SV are numbered from 1 in the order of the file's numbers, as the
+    // tidy's rebuild numbers them (the file numbers a sending's modules across its prospetti),
+    // so that the rebuild finds a firm whose lines are in order as it would leave it.
+    void numeraModuli() { m_numeraModuli = m_celleVuote == CelleVuote::ComeRipristino; }
     // Tells what finisci() found skipped or refused: shown once the caller has committed or
     // dropped the import, so that no message waits on the user with the archive locked.
     void mostraRiepilogo();
@@ -111,6 +119,7 @@ private:
     struct Prospetto;
     struct Colonne;
     struct Cella;
+    struct CampoB;
     struct RigaModulo;
     struct Scarto;
     // The archive's declarations of one sending number, of a firm and kind.
@@ -144,6 +153,7 @@ private:
     void leggiModulo(const QString &riga, const Prospetto &prospetto, const QString &lettore);
     void rigaErrata(const QString &inizio);
     void chiudiDitta();
+    void numeraDaUno();
     void annullaDitta(const QString &lettore, const std::exception &error);
     void rifiutaDitta(const QString &motivo);
     // Inserts a row of `valori` into `tabella`, its empty cells filled as m_celleVuote says.
@@ -153,12 +163,15 @@ private:
     QString riepilogo() const;
     // The table's columns, read once per run.
     Colonne &colonne(const QString &tabella);
+    // The fields of record B that the reader stores, with their columns of 770Testa.
+    const std::vector<CampoB> &campiB(const Colonne &testa);
     // What a slot's code tells in the prospetto's table, worked out once per run.
     const Cella &cella(const Prospetto &prospetto, const QString &codice);
     LettureFornitura &letture();
 
     Avvisi m_avvisi;
     CelleVuote m_celleVuote;
+    bool m_numeraModuli = false;
     // The cells filled for the repair, by row: of the open firm, and of the firms written.
     struct Riempite
     {
@@ -193,6 +206,7 @@ private:
     // The firm's declarations as they stood when its savepoint opened, for an undo.
     std::vector<Dichiarazione> m_dichiarazioniPrima;
     std::map<QString, Colonne> m_colonne;
+    std::vector<CampoB> m_campiB;
     // The statements of the run, prepared once.
     std::unique_ptr<LettureFornitura> m_letture;
     // What was skipped, by reason in the order first met; the firms not imported.
@@ -212,7 +226,9 @@ std::optional<qint32> numeroRecordImportazione(qint64 dimensione);
 // With CelleVuote::ComeRipristino the caller runs riordinaDopoImportazione() after a run that
 // reached the end of the file: its Null repair then finds nothing to rewrite in the rows just
 // written. A run stopped by a wrong record A, or cut short by a read failure, is followed by no
-// repair, and keeps its empty cells Null.
+// repair, and keeps its empty cells Null. Whether the file holds a wrong record A is known before
+// anything is written: only a run that will read the file to its end numbers its modules as the
+// tidy does (LettoreImportazione::numeraModuli).
 EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
                               const std::function<void(qint32 fatti)> &progresso = {},
                               CelleVuote celleVuote = CelleVuote::Null);
@@ -220,7 +236,10 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
 // Tidies the archive after an import: the silent Null repair, the purge of empty modules of
 // every prospetto, the SX computation of every declaration, the rebuild of the payment lines and
 // the Null repair again. The SX questions go to `domande`, all before the SX writes. Throws what
-// the services below it do not trap.
-void riordinaDopoImportazione(const Domande &domande);
+// the services below it do not trap. Given the import's outcome, the first repair leaves out the
+// rows that the import wrote already repaired (EsitoImportazione::righePrima); the second looks
+// at the tables that the purge, the SX computation and the rebuild write, and elsewhere only at
+// rows added since the first, which left no Null behind it.
+void riordinaDopoImportazione(const Domande &domande, const EsitoImportazione &importazione = {});
 
 } // namespace declaration::supply

@@ -339,7 +339,7 @@ void frmImporta770::cmdElabora_Click()
                                                 "i crediti SX dell'anno precedente!"),
                                  platform::vbExclamation);
         });
-    passo([&] { declaration::supply::riordinaDopoImportazione(utente); });
+    passo([&] { declaration::supply::riordinaDopoImportazione(utente, esito); });
     inCorso(false);
     platform::msgBox(QStringLiteral("Importazione dati terminata !!"));
 }

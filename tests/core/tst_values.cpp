@@ -205,6 +205,15 @@ private slots:
         QVERIFY(!core::values::dateFromDdmmyyyy("00000000"));
         QVERIFY(!core::values::dateFromDdmmyyyy("        "));
         QVERIFY(!core::values::dateFromDdmmyyyy("3112201"));
+        // Eight ASCII digits of a day that exists, blanks around them allowed; nothing else.
+        QCOMPARE(core::values::dateFromDdmmyyyy(" 29022016 "),
+                 std::optional<QDate>(QDate(2016, 2, 29)));
+        for (const QString &errata : {QStringLiteral("29022017"), QStringLiteral("01010000"),
+                                      QStringLiteral("+1012016"), QStringLiteral("0101 2016"),
+                                      QStringLiteral("010120160"),
+                                      QStringLiteral("\u0660\u0661\u0660\u0661\u0662\u0660"
+                                                     "\u0661\u0666")})
+            QVERIFY2(!core::values::dateFromDdmmyyyy(errata), qPrintable(errata));
         QCOMPARE(core::values::ddmmyyyy(QDate(2016, 12, 31)), QStringLiteral("31122016"));
     }
 
@@ -217,6 +226,11 @@ private slots:
         QVERIFY(!core::values::periodFromMmyyyy("132016"));
         QVERIFY(!core::values::periodFromMmyyyy("000000"));
         QVERIFY(!core::values::periodFromMmyyyy("52016"));
+        QCOMPARE(core::values::periodFromMmyyyy(" 122016 ")->month, 12);
+        for (const QString &errato :
+             {QStringLiteral("05201a"), QStringLiteral("-52016"), QStringLiteral("0520160"),
+              QStringLiteral("\u0660\u0665\u0662\u0660\u0661\u0666")})
+            QVERIFY2(!core::values::periodFromMmyyyy(errato), qPrintable(errato));
         QCOMPARE(core::values::mmyyyy({1, 2016}), QStringLiteral("012016"));
         QCOMPARE(core::values::periodShown("052016"), QStringLiteral("05/2016"));
     }

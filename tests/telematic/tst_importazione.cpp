@@ -494,6 +494,89 @@ private slots:
                  fermato ? 1 : 0);
     }
 
+    // Given the import's outcome, the tidy's repairs look only where a Null can be, and leave the
+    // archive as repairs of every row do: the rows that were there before the import, an SX row
+    // added after it as the previous year's credit adds one, and the rows that the rebuild of the
+    // payment lines writes.
+    void riordinoConEsito()
+    {
+        const QByteArray prima = recordA() +
+                                 recordB(CfRossi, {{"Cognome", "ROSSI"}, {"Nome", "MARIO"}}) +
+                                 recordD(CfRossi, "00000001", {{"ST002001", "032016"}}) + recordZ();
+        const QByteArray contenuto =
+            recordA() + recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}) +
+            recordD(CfAlfa, "00000001",
+                    {{"ST002001", "032016"}, {"ST002002", "5,5"}, {"ST003001", "012016"}}) +
+            recordD(CfAlfa, "00000001", {{"SV002001", "022016"}, {"SV002002", "1,5"}}) + recordZ();
+        QStringList archivi;
+        for (const bool conEsito : {false, true}) {
+            m_folder = std::make_unique<testing::ProgramFolder>();
+            m_folder->open();
+            // A declaration whose empty cells are still Null, as a run stopped at a record A
+            // leaves them.
+            QVERIFY(importaBytes(m_folder->file("prima.txt"), prima).isEmpty());
+            QVERIFY(valore("SELECT count(*) FROM [770STerario] WHERE [ST002002] IS NULL").toInt() ==
+                    1);
+            EsitoImportazione esito;
+            QVERIFY(importaBytes(m_folder->file("alfa.txt"), contenuto, &esito,
+                                 CelleVuote::ComeRipristino)
+                        .isEmpty());
+            QCOMPARE(esito.righePrima.isEmpty(), false);
+            const QVariant alfa = valore("SELECT [Key770] FROM [770Testa] WHERE "
+                                         "[CodFiscDichiarante] = ?",
+                                         {CfAlfa});
+            core::db::exec(core::cnArchivio(),
+                           "INSERT INTO [770SX] ([Key770], [Modulo], [SX004002]) VALUES (?, 1, 0)",
+                           {alfa});
+            declaration::supply::riordinaDopoImportazione(declaration::Domande{platform::chiedi},
+                                                          conEsito ? esito : EsitoImportazione{});
+            archivi << archivio().join('\n');
+            for (const char *sql :
+                 {"SELECT count(*) FROM [770STerario] WHERE [ST002002] IS NULL OR [ST004002] IS "
+                  "NULL",
+                  "SELECT count(*) FROM [770Testa] WHERE [Email] IS NULL",
+                  "SELECT count(*) FROM [770SX] WHERE [SX004006] IS NULL",
+                  "SELECT count(*) FROM [770SVcomuni] WHERE [SV003002] IS NULL"})
+                QVERIFY2(valore(sql).toInt() == 0, sql);
+            // The rebuild put Alfa's ST lines in order of period.
+            QCOMPARE(valore("SELECT [ST002001] FROM [770STerario] WHERE [Key770] = ?", {alfa})
+                         .toString(),
+                     QStringLiteral("012016"));
+        }
+        QCOMPARE(archivi.at(1), archivi.at(0));
+    }
+
+    // A run that the tidy follows numbers a firm's modules of each rebuilt table from 1, as the
+    // tidy's rebuild does: a declaration whose lines are in order is then left as written (its
+    // rows keep their rowids). A run that a wrong record A stops keeps the file's numbers.
+    void moduliNumeratiComeIlRiordino_data() { celleVuoteComeRipristino_data(); }
+    void moduliNumeratiComeIlRiordino()
+    {
+        QFETCH(bool, fermato);
+        const QByteArray contenuto =
+            recordA() + recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}) +
+            recordD(CfAlfa, "00000001", {{"ST002001", "012016"}, {"ST002002", "5,5"}}) +
+            recordD(CfAlfa, "00000002", {{"ST014001", "022016"}, {"ST014002", "3,5"}}) +
+            recordD(CfAlfa, "00000003", {{"SV002001", "032016"}, {"SV002002", "1,5"}}) +
+            (fermato ? recordA("77016") : QByteArray()) + recordZ();
+        EsitoImportazione esito;
+        importaBytes(m_folder->file("moduli.txt"), contenuto, &esito, CelleVuote::ComeRipristino);
+        QCOMPARE(esito.fermatoAlRecordA, fermato);
+        const QString moduli = "SELECT (SELECT group_concat([Modulo]) FROM [770STerario]) || '/' || "
+                               "(SELECT group_concat([Modulo]) FROM [770STregioni]) || '/' || "
+                               "(SELECT group_concat([Modulo]) FROM [770SVcomuni])";
+        QCOMPARE(valore(moduli).toString(), fermato ? QString("1/2/3") : QString("1/1/1"));
+        if (fermato)
+            return;
+        const QString righe = "SELECT (SELECT group_concat(rowid) FROM [770STregioni]) || '/' || "
+                              "(SELECT group_concat(rowid) FROM [770SVcomuni])";
+        const QString prima = valore(righe).toString();
+        declaration::supply::riordinaDopoImportazione(declaration::Domande{platform::chiedi},
+                                                      esito);
+        QCOMPARE(valore(moduli).toString(), QString("1/1/1"));
+        QCOMPARE(valore(righe).toString(), prima);
+    }
+
     // A file that holds a firm twice, imported into an empty archive and then three more times,
     // leaves the archive as one import does: each firm and sending once, with its number.
     void importareDiNuovo()

@@ -98,7 +98,8 @@ int main(int argc, char **argv)
             },
             {}, declaration::supply::CelleVuote::ComeRipristino);
         if (!esito.fermatoAlRecordA && !esito.rifiutato)
-            declaration::supply::riordinaDopoImportazione(declaration::Domande{platform::chiedi});
+            declaration::supply::riordinaDopoImportazione(declaration::Domande{platform::chiedi},
+                                                          esito);
     } catch (const ConsoleUi::FineProgramma &fine) {
         core::chiudiDatabase();
         return fine.codice;
