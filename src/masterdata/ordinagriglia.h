@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
+#include <string>
 
 class QTableWidget;
 
@@ -30,6 +32,24 @@ struct ChiaveCella
 };
 ChiaveCella chiaveCella(const QString &testo, int modo);
 int confrontaCelle(const ChiaveCella &a, const ChiaveCella &b);
+
+// The same key, of the generic ascending mode, for a text still in UTF-8 (a long list sorted
+// before its texts become strings): a text of plain ASCII that does not begin like a number,
+// the common case, is folded byte by byte; any other becomes a string and gets its ChiaveCella.
+// Two keys compare with confrontaTesti as their ChiaveCella would. The key points into `utf8`,
+// which must outlive it.
+struct ChiaveTesto
+{
+    QByteArrayView ascii;             // the text, when it is plain ASCII and no number
+    std::string piegato;              // and the same without letter case
+    std::optional<ChiaveCella> cella; // any other text
+    quint64 inizio = 0;               // as in ChiaveCella
+    quint64 seguito = 0;              // the same of the next four characters
+
+    bool numero() const { return cella && cella->numero; }
+};
+ChiaveTesto chiaveTesto(QByteArrayView utf8);
+int confrontaTesti(const ChiaveTesto &a, const ChiaveTesto &b);
 
 // Sorts all data rows of a list grid on one column (rows equal on it keep their order) and
 // renumbers column 0 from 1. The cells move with their colours.

@@ -42,11 +42,11 @@ QString ModelloElenco770::testo(int row, int col) const
     case ColVers:
         return QString::number(d.numInvio);
     case ColCodFisc:
-        return d.codFisc;
+        return testo(d.codFisc);
     case ColDenomin:
-        return d.nome;
+        return testo(d.nome);
     case ColTipo:
-        return d.tipodit;
+        return testo(d.tipodit);
     case ColKeyTestata:
     case ColDescrizione:
     case ColDataElab:
@@ -103,8 +103,20 @@ void ModelloElenco770::svuota()
 {
     beginResetModel();
     m_righe.clear();
+    m_testi.clear();
     m_mostrate = 0;
     endResetModel();
+}
+
+QString ModelloElenco770::testo(Pezzo pezzo) const
+{
+    return QString::fromUtf8(QByteArrayView(m_testi.constData() + pezzo.inizio, pezzo.byte));
+}
+
+void ModelloElenco770::prepara(QByteArray testi, int righe)
+{
+    m_testi = std::move(testi);
+    m_righe.reserve(size_t(righe));
 }
 
 void ModelloElenco770::aggiungi(Riga riga)
