@@ -10,6 +10,7 @@
 #include "support/testregistry.h"
 
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,6 +77,7 @@ private slots:
         QScrollBar *barra = grid->verticalScrollBar();
         QVERIFY(barra->isVisible());
         const int righe = grid->model()->rowCount();
+        const QImage aperta = grid->grab().toImage();
         Disegni disegni(grid, righe);
 
         QTest::mouseClick(form->findChild<QPushButton *>("cmdTutti"), Qt::LeftButton);
@@ -84,6 +86,7 @@ private slots:
         QCOMPARE(disegni.quanti, 1);
         QVERIFY(barra->isVisible());
         QCOMPARE(grid->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        QCOMPARE(grid->grab().toImage(), aperta); // as the list that the form opened with
 
         // A list that fits loses its scroll bar.
         auto *txtSearch = form->findChild<QLineEdit *>("txtSearch");
