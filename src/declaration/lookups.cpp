@@ -61,9 +61,21 @@ QString testoData(const QVariant &valore)
 {
     if (valore.isNull())
         return QString();
-    if (const auto momento = core::values::dateTimeFromStored(valore))
-        return core::values::shortDate(momento->date());
-    return core::db::text(valore);
+    auto leggi = [&valore] {
+        if (const auto momento = core::values::dateTimeFromStored(valore))
+            return core::values::shortDate(momento->date());
+        return core::db::text(valore);
+    };
+    if (valore.typeId() == QMetaType::QDateTime)
+        return leggi();
+    // Reading a stored text as a date in local time asks the system for its time zone every
+    // time, and every list asks again for the same few supplies' dates: each text is read once.
+    thread_local QHash<QString, QString> lette;
+    const QString testo = core::db::text(valore);
+    auto letta = lette.constFind(testo);
+    if (letta == lette.constEnd())
+        letta = lette.insert(testo, leggi());
+    return *letta;
 }
 
 } // namespace

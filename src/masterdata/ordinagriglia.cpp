@@ -49,9 +49,8 @@ struct Unita
 Unita unita(const ChiaveTesto &chiave, bool piegata)
 {
     if (!chiave.cella) {
-        if (piegata)
-            return {chiave.piegato.data(), nullptr, qsizetype(chiave.piegato.size())};
-        return {chiave.ascii.data(), nullptr, chiave.ascii.size()};
+        const QByteArrayView testo = piegata ? chiave.asciiPiegato() : chiave.ascii;
+        return {testo.data(), nullptr, testo.size()};
     }
     const QString &testo = piegata ? chiave.cella->piegato : chiave.cella->testo;
     return {nullptr, testo.constData(), testo.size()};
@@ -103,21 +102,23 @@ int confrontaCelle(const ChiaveCella &a, const ChiaveCella &b)
     return piegato != 0 ? piegato : a.testo.compare(b.testo);
 }
 
-ChiaveTesto chiaveTesto(QByteArrayView utf8)
+ChiaveTesto chiaveTesto(QByteArrayView utf8, QByteArray &piegati)
 {
     ChiaveTesto chiave;
     const auto primo = std::find_if(utf8.begin(), utf8.end(), [](char c) { return !spazio(c); });
-    const bool comeNumero = primo != utf8.end() && ((*primo >= '0' && *primo <= '9') ||
-                                                    *primo == '+' || *primo == '-' || *primo == '.');
+    const bool comeNumero =
+        primo != utf8.end() &&
+        ((*primo >= '0' && *primo <= '9') || *primo == '+' || *primo == '-' || *primo == '.');
     if (comeNumero ||
         std::any_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) >= 0x80; })) {
         chiave.cella = chiaveCella(QString::fromUtf8(utf8), GenericoCrescente);
     } else {
         chiave.ascii = utf8;
-        chiave.piegato.resize(size_t(utf8.size()));
-        std::transform(utf8.begin(), utf8.end(), chiave.piegato.begin(), [](char c) {
-            return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
-        });
+        chiave.piegati = &piegati;
+        chiave.piegato = piegati.size();
+        piegati.resize(piegati.size() + utf8.size());
+        std::transform(utf8.begin(), utf8.end(), piegati.data() + chiave.piegato,
+                       [](char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; });
     }
     const Unita piegata = unita(chiave, true);
     chiave.inizio = quattro(piegata, 0);
@@ -137,7 +138,7 @@ int confrontaTesti(const ChiaveTesto &a, const ChiaveTesto &b)
         return a.seguito < b.seguito ? -1 : 1;
     if (!a.cella && !b.cella) {
         // Bytes compare as the units of the same texts would.
-        const int piegato = a.piegato.compare(b.piegato);
+        const int piegato = a.asciiPiegato().compare(b.asciiPiegato());
         return piegato != 0 ? piegato : a.ascii.compare(b.ascii);
     }
     const int piegato = confrontaUnita(unita(a, true), unita(b, true));

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 #include <optional>
-#include <string>
 
 class QTableWidget;
 
@@ -35,20 +35,25 @@ int confrontaCelle(const ChiaveCella &a, const ChiaveCella &b);
 
 // The same key, of the generic ascending mode, for a text still in UTF-8 (a long list sorted
 // before its texts become strings): a text of plain ASCII that does not begin like a number,
-// the common case, is folded byte by byte; any other becomes a string and gets its ChiaveCella.
-// Two keys compare with confrontaTesti as their ChiaveCella would. The key points into `utf8`,
-// which must outlive it.
+// the common case, is folded byte by byte, into `piegati`; any other becomes a string and gets
+// its ChiaveCella. Two keys compare with confrontaTesti as their ChiaveCella would. The key
+// points into `utf8` and `piegati`, which must outlive it (`piegati` may grow meanwhile).
 struct ChiaveTesto
 {
-    QByteArrayView ascii;             // the text, when it is plain ASCII and no number
-    std::string piegato;              // and the same without letter case
-    std::optional<ChiaveCella> cella; // any other text
-    quint64 inizio = 0;               // as in ChiaveCella
-    quint64 seguito = 0;              // the same of the next four characters
+    QByteArrayView ascii;                // the text, when it is plain ASCII and no number
+    const QByteArray *piegati = nullptr; // and where it stands without letter case:
+    qsizetype piegato = 0;               // from here, as many bytes
+    std::optional<ChiaveCella> cella;    // any other text
+    quint64 inizio = 0;                  // as in ChiaveCella
+    quint64 seguito = 0;                 // the same of the next four characters
 
     bool numero() const { return cella && cella->numero; }
+    QByteArrayView asciiPiegato() const
+    {
+        return QByteArrayView(piegati->constData() + piegato, ascii.size());
+    }
 };
-ChiaveTesto chiaveTesto(QByteArrayView utf8);
+ChiaveTesto chiaveTesto(QByteArrayView utf8, QByteArray &piegati);
 int confrontaTesti(const ChiaveTesto &a, const ChiaveTesto &b);
 
 // Sorts all data rows of a list grid on one column (rows equal on it keep their order) and

@@ -154,11 +154,10 @@ void dichiarazioniPerRicerca(const QString &ricerca, Dichiarazioni &elenco, QStr
     scartate.clear();
     registraUcase(core::cnArchivio());
     const QString modello = contiene(ricerca);
-    const qsizetype lette =
-        ricerca.isEmpty()
-            ? leggi(QStringLiteral("[Key770] > 0"), {}, elenco, scartate)
-            : leggi(QStringLiteral("UCASE([Denominazione]) LIKE ? ESCAPE '\\'"), {modello}, elenco,
-                    scartate);
+    const qsizetype lette = ricerca.isEmpty()
+                                ? leggi(QStringLiteral("[Key770] > 0"), {}, elenco, scartate)
+                                : leggi(QStringLiteral("UCASE([Denominazione]) LIKE ? ESCAPE '\\'"),
+                                        {modello}, elenco, scartate);
     // Company names first; persons' surnames and first names only when no company matches.
     if (lette == 0)
         leggi(QStringLiteral("UCASE([Cognome]) LIKE ? ESCAPE '\\' "

@@ -28,6 +28,16 @@ struct Dichiarazione
     Pezzo tipodit;
 };
 
+// The text at `pezzo` of a list's buffer.
+inline QByteArrayView utf8(const QByteArray &testi, Pezzo pezzo)
+{
+    return QByteArrayView(testi.constData() + pezzo.inizio, pezzo.byte);
+}
+inline QString testo(const QByteArray &testi, Pezzo pezzo)
+{
+    return QString::fromUtf8(utf8(testi, pezzo));
+}
+
 // The declarations of one search. Their texts stay the archive's UTF-8, one after the other in
 // one buffer: a long list makes a string only of the few texts that are shown.
 struct Dichiarazioni
@@ -35,11 +45,8 @@ struct Dichiarazioni
     std::vector<Dichiarazione> righe;
     QByteArray testi;
 
-    QByteArrayView utf8(Pezzo pezzo) const
-    {
-        return QByteArrayView(testi.constData() + pezzo.inizio, pezzo.byte);
-    }
-    QString testo(Pezzo pezzo) const { return QString::fromUtf8(utf8(pezzo)); }
+    QByteArrayView utf8(Pezzo pezzo) const { return registry::utf8(testi, pezzo); }
+    QString testo(Pezzo pezzo) const { return registry::testo(testi, pezzo); }
 };
 
 // Empty text: every declaration with a key above 0. Otherwise the declarations whose

@@ -444,7 +444,7 @@ void frmScelta770::ricerca770(const QString &ricerca)
     m_riempimento = true;
     QTableView *grid = c.grid770;
     std::exception_ptr errore;
-    QStringList scartate; // rows that cannot be listed, named once after the list
+    QStringList scartate;        // rows that cannot be listed, named once after the list
     core::InputTrattenuto input; // the user's input waits for the complete list
     // A list that shows its scroll bar keeps it while it is refilled: the blank row in between
     // would hide it for no one to see, and the name column, which takes the room that is left,
@@ -523,25 +523,36 @@ void frmScelta770::riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelem
     {
         quint64 inizio; // of a name that is no number
         quint64 seguito;
-        qsizetype indice;
+        quint32 indice;
+        quint32 byte;     // of the name
+        quint32 impronta; // of its bytes
     };
     const std::vector<Dichiarazione> &righe = elenco.righe;
+    QByteArray piegati; // the names without letter case
+    piegati.reserve(elenco.testi.size());
     std::vector<masterdata::ChiaveTesto> chiavi;
     std::vector<Voce> ordine;
     chiavi.reserve(righe.size());
     ordine.reserve(righe.size());
-    for (qsizetype i = 0; i < qsizetype(righe.size()); ++i) {
-        chiavi.push_back(masterdata::chiaveTesto(elenco.utf8(righe[i].nome)));
+    for (size_t i = 0; i < righe.size(); ++i) {
+        const QByteArrayView nome = elenco.utf8(righe[i].nome);
+        chiavi.push_back(masterdata::chiaveTesto(nome, piegati));
         const masterdata::ChiaveTesto &chiave = chiavi.back();
-        ordine.push_back({chiave.numero() ? 0 : chiave.inizio, chiave.seguito, i});
+        ordine.push_back({chiave.numero() ? 0 : chiave.inizio, chiave.seguito, quint32(i),
+                          quint32(nome.size()), quint32(qHash(nome))});
     }
-    std::stable_sort(ordine.begin(), ordine.end(), [&chiavi](const Voce &a, const Voce &b) {
+    std::stable_sort(ordine.begin(), ordine.end(), [&](const Voce &a, const Voce &b) {
         // 0 for a number too, which sorts before every text: the whole comparison decides.
         if (a.inizio != 0 && b.inizio != 0) {
             if (a.inizio != b.inizio)
                 return a.inizio < b.inizio;
             if (a.seguito != b.seguito)
                 return a.seguito < b.seguito;
+            // The same name again (the list holds a firm's later sendings, and many firms
+            // of the same name): its bytes tell at once.
+            if (a.impronta == b.impronta && a.byte == b.byte &&
+                elenco.utf8(righe[a.indice].nome) == elenco.utf8(righe[b.indice].nome))
+                return false;
         }
         return masterdata::confrontaTesti(chiavi[a.indice], chiavi[b.indice]) < 0;
     });
@@ -584,13 +595,15 @@ void frmScelta770::riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelem
     const bool soloNonElaborate = c.chkSoloNonElab->isChecked();
     // Many declarations share a supply: its sending date is read once.
     QHash<QString, bool> inviate;
+    qsizetype lette = 0;
     try {
         for (const Voce &voce : ordine) {
-            const qsizetype indice = voce.indice;
-            if (turno.elapsed() >= 50 && m_elenco->righe() >= primaSchermata)
+            const size_t indice = voce.indice;
+            // The clock is asked every 64 rows: asking it is a call to the system.
+            if ((++lette & 63) == 0 && turno.elapsed() >= 50 && m_elenco->righe() >= primaSchermata)
                 daiTurno();
             ModelloElenco770::Riga riga;
-            const bool inFornitura = stati.stato(righe[size_t(indice)].key, riga.stato);
+            const bool inFornitura = stati.stato(righe[indice].key, riga.stato);
             if (soloNonElaborate && inFornitura)
                 continue;
             if (inFornitura) {
@@ -600,7 +613,7 @@ void frmScelta770::riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelem
                     inviata = inviate.insert(fornitura, core::values::isDate(riga.stato.value(3)));
                 riga.bloccato = *inviata;
             }
-            riga.dichiarazione = righe[size_t(indice)];
+            riga.dichiarazione = righe[indice];
             m_elenco->aggiungi(std::move(riga));
         }
     } catch (...) {

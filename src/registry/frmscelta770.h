@@ -126,8 +126,8 @@ private:
     template <typename Command> void comando(Command command);
     void eseguiComando(const std::function<void()> &command);
 
-    // Fills the list with the rows of `elenco`, each with its status; the rows filled stay when it throws.
-    // The interface gets its turn every 50 ms of `turno`.
+    // Fills the list with the rows of `elenco`, each with its status; the rows filled stay when
+    // it throws. The interface gets its turn every 50 ms of `turno`.
     void riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelematici &stati,
                        QElapsedTimer &turno);
 

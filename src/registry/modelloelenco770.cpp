@@ -42,11 +42,11 @@ QString ModelloElenco770::testo(int row, int col) const
     case ColVers:
         return QString::number(d.numInvio);
     case ColCodFisc:
-        return testo(d.codFisc);
+        return registry::testo(m_testi, d.codFisc);
     case ColDenomin:
-        return testo(d.nome);
+        return registry::testo(m_testi, d.nome);
     case ColTipo:
-        return testo(d.tipodit);
+        return registry::testo(m_testi, d.tipodit);
     case ColKeyTestata:
     case ColDescrizione:
     case ColDataElab:
@@ -106,11 +106,6 @@ void ModelloElenco770::svuota()
     m_testi.clear();
     m_mostrate = 0;
     endResetModel();
-}
-
-QString ModelloElenco770::testo(Pezzo pezzo) const
-{
-    return QString::fromUtf8(QByteArrayView(m_testi.constData() + pezzo.inizio, pezzo.byte));
 }
 
 void ModelloElenco770::prepara(QByteArray testi, int righe)

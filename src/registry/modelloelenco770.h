@@ -64,8 +64,6 @@ public:
     QString testo(int row, int col) const;
 
 private:
-    QString testo(Pezzo pezzo) const;
-
     std::vector<Riga> m_righe;
     QByteArray m_testi; // UTF-8: a text becomes a string when it is shown
     int m_mostrate = 0;

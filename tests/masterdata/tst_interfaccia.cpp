@@ -127,6 +127,7 @@ private slots:
     {
         // A list sorted before its texts become strings must come out in the order the grid
         // sort gives them: every pair of these compares the same way both roads.
+        // clang-format off
         const QStringList testi{
             "", " ", "ROSSI", "rossi", "Rossi", "ROSS", "ROSSI MARIO", " ROSSI  MARIO ",
             "EDILIZIA ROMA SRL", "EDILIZIA ROMA SNC", "edilizia roma srl", "EDILIZIA",
@@ -135,20 +136,22 @@ private slots:
             "NAN", "INF", "A_B SRL", "AXB SRL", "[ALFA]", "alfa\tbeta", QStringLiteral("ẞ SRL"),
             QStringLiteral("\U0001F600"), QStringLiteral("\uE000"), QStringLiteral("\uFFFD"),
             QStringLiteral("\u00A0ROSSI"), QString(QChar(0)) + "ROSSI"};
+        // clang-format on
         const auto segno = [](int n) { return (n > 0) - (n < 0); };
         std::vector<QByteArray> utf8;
         for (const QString &testo : testi)
             utf8.push_back(testo.toUtf8());
         for (qsizetype i = 0; i < testi.size(); ++i) {
             for (qsizetype j = 0; j < testi.size(); ++j) {
-                const int atteso =
-                    masterdata::confrontaCelle(masterdata::chiaveCella(testi[i], 0),
-                                               masterdata::chiaveCella(testi[j], 0));
+                const int atteso = masterdata::confrontaCelle(masterdata::chiaveCella(testi[i], 0),
+                                                              masterdata::chiaveCella(testi[j], 0));
+                QByteArray piegati;
                 const int ottenuto =
-                    masterdata::confrontaTesti(masterdata::chiaveTesto(utf8[size_t(i)]),
-                                               masterdata::chiaveTesto(utf8[size_t(j)]));
-                QVERIFY2(segno(ottenuto) == segno(atteso),
-                         qPrintable(QStringLiteral("\"%1\" against \"%2\"").arg(testi[i], testi[j])));
+                    masterdata::confrontaTesti(masterdata::chiaveTesto(utf8[size_t(i)], piegati),
+                                               masterdata::chiaveTesto(utf8[size_t(j)], piegati));
+                QVERIFY2(
+                    segno(ottenuto) == segno(atteso),
+                    qPrintable(QStringLiteral("\"%1\" against \"%2\"").arg(testi[i], testi[j])));
             }
         }
     }
