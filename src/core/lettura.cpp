@@ -91,6 +91,26 @@ QString Lettura::text(int column) const
     return byte == 0 ? QStringLiteral("") : QString::fromUtf8(testo, byte);
 }
 
+QByteArray Lettura::utf8(int column) const
+{
+    if (sqlite3_column_type(m_statement, column) != SQLITE_TEXT)
+        return text(column).toUtf8();
+    const auto *testo = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return QByteArray::fromRawData(testo, sqlite3_column_bytes(m_statement, column));
+}
+
+double Lettura::number(int column) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return double(sqlite3_column_int64(m_statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(m_statement, column);
+    default:
+        return core::db::number(value(column));
+    }
+}
+
 void Lettura::fallita(int codice) const
 {
     sqlite3 *sqlite = sqlite3_db_handle(m_statement);

@@ -31,6 +31,10 @@ public:
     QVariant value(int column) const;
     // The value as core::db::text reads it (Null: ""), without going through a QVariant.
     QString text(int column) const;
+    // The same text as UTF-8; a text value's bytes are SQLite's own, valid until the next row.
+    QByteArray utf8(int column) const;
+    // The value as core::db::number reads it, without going through a QVariant for a number.
+    double number(int column) const;
 
 private:
     [[noreturn]] void fallita(int codice) const;

@@ -61,9 +61,21 @@ QString testoData(const QVariant &valore)
 {
     if (valore.isNull())
         return QString();
-    if (const auto momento = core::values::dateTimeFromStored(valore))
-        return core::values::shortDate(momento->date());
-    return core::db::text(valore);
+    auto leggi = [&valore] {
+        if (const auto momento = core::values::dateTimeFromStored(valore))
+            return core::values::shortDate(momento->date());
+        return core::db::text(valore);
+    };
+    if (valore.typeId() == QMetaType::QDateTime)
+        return leggi();
+    // Reading a stored text as a date in local time asks the system for its time zone every
+    // time, and every list asks again for the same few supplies' dates: each text is read once.
+    thread_local QHash<QString, QString> lette;
+    const QString testo = core::db::text(valore);
+    auto letta = lette.constFind(testo);
+    if (letta == lette.constEnd())
+        letta = lette.insert(testo, leggi());
+    return *letta;
 }
 
 } // namespace
@@ -334,10 +346,10 @@ StatiTelematici::StatiTelematici()
                                                   "ORDER BY [Key770], [keyTestata]")
                                        .arg(core::columns::TelematicoDettaglio));
         while (dettagli.next()) {
-            const double key = core::db::number(dettagli.value(0));
+            const double key = dettagli.number(0);
             if (key >= std::numeric_limits<qint32>::min() &&
                 key <= std::numeric_limits<qint32>::max() && key == std::floor(key))
-                m_forniture.try_emplace(qint32(key), dettagli.value(1));
+                m_forniture.try_emplace(qint32(key), dettagli.number(1));
         }
     } catch (const std::exception &error) {
         core::errors::registraFallimento(core::errors::lcDati(),
@@ -353,7 +365,7 @@ bool StatiTelematici::stato(qint32 key, QStringList &stato)
     return silently(__func__, false, [&] {
         const auto numero = m_forniture.find(key);
         const qint32 fornitura =
-            numero == m_forniture.end() ? 0 : core::values::cLng(core::db::number(numero->second));
+            numero == m_forniture.end() ? 0 : core::values::cLng(numero->second);
         if (fornitura == 0)
             return false;
         auto letta = m_testate.constFind(fornitura);

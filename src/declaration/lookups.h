@@ -102,8 +102,8 @@ public:
 private:
     core::db::ReadTransaction m_lettura;
     QSqlQuery m_testata;
-    std::unordered_map<qint32, QVariant> m_forniture; // supply number by key
-    QHash<qint32, QStringList> m_testate;             // the supply's four texts by its number
+    std::unordered_map<qint32, double> m_forniture; // supply number by key, as read
+    QHash<qint32, QStringList> m_testate;           // the supply's four texts by its number
     bool m_letturaFallita = false;
 };
 

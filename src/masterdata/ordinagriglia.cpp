@@ -28,6 +28,56 @@ std::optional<double> numero(const QString &text)
     return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
+bool spazio(uchar c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The code units of a key's text, folded or as it is: bytes of ASCII or a string's units.
+struct Unita
+{
+    const char *ascii = nullptr;
+    const QChar *larghe = nullptr;
+    qsizetype quante = 0;
+
+    char16_t at(qsizetype i) const
+    {
+        return ascii ? char16_t(uchar(ascii[i])) : larghe[i].unicode();
+    }
+};
+
+Unita unita(const ChiaveTesto &chiave, bool piegata)
+{
+    if (!chiave.cella) {
+        const QByteArrayView testo = piegata ? chiave.asciiPiegato() : chiave.ascii;
+        return {testo.data(), nullptr, testo.size()};
+    }
+    const QString &testo = piegata ? chiave.cella->piegato : chiave.cella->testo;
+    return {nullptr, testo.constData(), testo.size()};
+}
+
+// Four units from `da` in one number, as ChiaveCella::inizio holds the first four.
+quint64 quattro(const Unita &testo, qsizetype da)
+{
+    quint64 numero = 0;
+    for (qsizetype i = da; i < da + 4; ++i)
+        numero = numero << 16 | (i < testo.quante ? testo.at(i) : 0);
+    return numero;
+}
+
+// As QString::compare: unit by unit, then the shorter first.
+int confrontaUnita(const Unita &a, const Unita &b)
+{
+    const qsizetype n = std::min(a.quante, b.quante);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a.at(i);
+        const char16_t y = b.at(i);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.quante < b.quante ? -1 : (a.quante > b.quante ? 1 : 0);
+}
+
 } // namespace
 
 ChiaveCella chiaveCella(const QString &testo, int modo)
@@ -35,9 +85,7 @@ ChiaveCella chiaveCella(const QString &testo, int modo)
     if (modo == NumericoCrescente || modo == NumericoDecrescente)
         return {core::values::Val(testo), QString(), QString()};
     ChiaveCella chiave{numero(testo), testo.toCaseFolded(), testo};
-    for (qsizetype i = 0; i < 4; ++i)
-        chiave.inizio = chiave.inizio << 16 |
-                        (i < chiave.piegato.size() ? chiave.piegato.at(i).unicode() : 0);
+    chiave.inizio = quattro({nullptr, chiave.piegato.constData(), chiave.piegato.size()}, 0);
     return chiave;
 }
 
@@ -52,6 +100,49 @@ int confrontaCelle(const ChiaveCella &a, const ChiaveCella &b)
         return a.inizio < b.inizio ? -1 : 1;
     const int piegato = a.piegato.compare(b.piegato);
     return piegato != 0 ? piegato : a.testo.compare(b.testo);
+}
+
+ChiaveTesto chiaveTesto(QByteArrayView utf8, QByteArray &piegati)
+{
+    ChiaveTesto chiave;
+    const auto primo = std::find_if(utf8.begin(), utf8.end(), [](char c) { return !spazio(c); });
+    const bool comeNumero =
+        primo != utf8.end() &&
+        ((*primo >= '0' && *primo <= '9') || *primo == '+' || *primo == '-' || *primo == '.');
+    if (comeNumero ||
+        std::any_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) >= 0x80; })) {
+        chiave.cella = chiaveCella(QString::fromUtf8(utf8), GenericoCrescente);
+    } else {
+        chiave.ascii = utf8;
+        chiave.piegati = &piegati;
+        chiave.piegato = piegati.size();
+        piegati.resize(piegati.size() + utf8.size());
+        std::transform(utf8.begin(), utf8.end(), piegati.data() + chiave.piegato,
+                       [](char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; });
+    }
+    const Unita piegata = unita(chiave, true);
+    chiave.inizio = quattro(piegata, 0);
+    chiave.seguito = quattro(piegata, 4);
+    return chiave;
+}
+
+int confrontaTesti(const ChiaveTesto &a, const ChiaveTesto &b)
+{
+    if (a.cella && b.cella)
+        return confrontaCelle(*a.cella, *b.cella);
+    if (a.numero() || b.numero())
+        return a.numero() ? -1 : 1;
+    if (a.inizio != b.inizio)
+        return a.inizio < b.inizio ? -1 : 1;
+    if (a.seguito != b.seguito)
+        return a.seguito < b.seguito ? -1 : 1;
+    if (!a.cella && !b.cella) {
+        // Bytes compare as the units of the same texts would.
+        const int piegato = a.asciiPiegato().compare(b.asciiPiegato());
+        return piegato != 0 ? piegato : a.ascii.compare(b.ascii);
+    }
+    const int piegato = confrontaUnita(unita(a, true), unita(b, true));
+    return piegato != 0 ? piegato : confrontaUnita(unita(a, false), unita(b, false));
 }
 
 void ordinaGriglia(QTableWidget *griglia, int colonna, int modo)

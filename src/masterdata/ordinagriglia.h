@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -30,6 +32,29 @@ struct ChiaveCella
 };
 ChiaveCella chiaveCella(const QString &testo, int modo);
 int confrontaCelle(const ChiaveCella &a, const ChiaveCella &b);
+
+// The same key, of the generic ascending mode, for a text still in UTF-8 (a long list sorted
+// before its texts become strings): a text of plain ASCII that does not begin like a number,
+// the common case, is folded byte by byte, into `piegati`; any other becomes a string and gets
+// its ChiaveCella. Two keys compare with confrontaTesti as their ChiaveCella would. The key
+// points into `utf8` and `piegati`, which must outlive it (`piegati` may grow meanwhile).
+struct ChiaveTesto
+{
+    QByteArrayView ascii;                // the text, when it is plain ASCII and no number
+    const QByteArray *piegati = nullptr; // and where it stands without letter case:
+    qsizetype piegato = 0;               // from here, as many bytes
+    std::optional<ChiaveCella> cella;    // any other text
+    quint64 inizio = 0;                  // as in ChiaveCella
+    quint64 seguito = 0;                 // the same of the next four characters
+
+    bool numero() const { return cella && cella->numero; }
+    QByteArrayView asciiPiegato() const
+    {
+        return QByteArrayView(piegati->constData() + piegato, ascii.size());
+    }
+};
+ChiaveTesto chiaveTesto(QByteArrayView utf8, QByteArray &piegati);
+int confrontaTesti(const ChiaveTesto &a, const ChiaveTesto &b);
 
 // Sorts all data rows of a list grid on one column (rows equal on it keep their order) and
 // renumbers column 0 from 1. The cells move with their colours.

@@ -71,10 +71,34 @@ QString contiene(const QString &ricerca)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
+// Appends `testo` to the list's buffer.
+Pezzo aggiungi(QByteArray &testi, QByteArrayView testo)
+{
+    const Pezzo pezzo{quint32(testi.size()), quint32(testo.size())};
+    testi.append(testo);
+    return pezzo;
+}
+
+// Whether a UTF-8 text trimmed is empty, as QString::trimmed sees it: most texts answer at their
+// first letter, and only a text of other characters than ASCII is made a string to ask.
+bool bianco(QByteArrayView testo)
+{
+    bool altri = false;
+    for (const char carattere : testo) {
+        const auto c = uchar(carattere);
+        if (c == ' ' || (c >= '\t' && c <= '\r'))
+            continue;
+        if (c < 0x80)
+            return false;
+        altri = true;
+    }
+    return !altri || QString::fromUtf8(testo).trimmed().isEmpty();
+}
+
 // The rows of the statement, and the number of rows it returned. A row whose key or sending
 // number does not read as a whole number of its range is left out and named in `scartate`: one
 // bad cell must not hide the rest of the archive.
-qsizetype leggi(const QString &where, const QVariantList &valori, std::vector<Dichiarazione> &righe,
+qsizetype leggi(const QString &where, const QVariantList &valori, Dichiarazioni &elenco,
                 QStringList &scartate)
 {
     // Read straight from SQLite: the whole archive may be listed.
@@ -85,53 +109,60 @@ qsizetype leggi(const QString &where, const QVariantList &valori, std::vector<Di
                                     .arg(core::columns::Testa) +
                                 where + QStringLiteral(" ORDER BY [Key770]"),
                             valori);
-    righe.reserve(righe.size() + 1024);
+    QByteArray &testi = elenco.testi;
+    elenco.righe.reserve(elenco.righe.size() + 1024);
     qsizetype lette = 0;
     while (query.next()) {
         ++lette;
+        const qsizetype inizio = testi.size();
         Dichiarazione d;
-        d.codFisc = query.text(2);
+        d.codFisc = aggiungi(testi, query.utf8(2));
         // A person's names are read only when there is no company name.
-        d.nome = query.text(3);
-        if (d.nome.trimmed().isEmpty())
-            d.nome = query.text(4) + QLatin1Char(' ') + query.text(5);
-        d.tipodit = query.text(6);
+        const QByteArray denominazione = query.utf8(3);
+        if (!bianco(denominazione)) {
+            d.nome = aggiungi(testi, denominazione);
+        } else {
+            d.nome = aggiungi(testi, query.utf8(4));
+            testi.append(' ');
+            d.nome.byte += 1 + quint32(aggiungi(testi, query.utf8(5)).byte);
+        }
+        d.tipodit = aggiungi(testi, query.utf8(6));
         QString campo = QStringLiteral("Key770");
         try {
-            d.key = core::values::cLng(core::db::number(query.value(0)));
+            d.key = core::values::cLng(query.number(0));
             campo = QStringLiteral("NumInvio");
-            d.numInvio = core::values::cInt(core::db::number(query.value(1)));
+            d.numInvio = core::values::cInt(query.number(1));
         } catch (const core::errors::AppError &error) {
             scartate << QStringLiteral("%1 (%2), Key770 %3, campo %4: %5")
-                            .arg(d.nome.trimmed(), d.codFisc.trimmed(),
+                            .arg(elenco.testo(d.nome).trimmed(), elenco.testo(d.codFisc).trimmed(),
                                  core::db::text(query.value(0)), campo,
                                  core::errors::testoErrore(error));
+            testi.truncate(inizio);
             continue;
         }
-        righe.push_back(std::move(d));
+        elenco.righe.push_back(d);
     }
     return lette;
 }
 
 } // namespace
 
-void dichiarazioniPerRicerca(const QString &ricerca, std::vector<Dichiarazione> &righe,
-                             QStringList &scartate)
+void dichiarazioniPerRicerca(const QString &ricerca, Dichiarazioni &elenco, QStringList &scartate)
 {
-    righe.clear();
+    elenco.righe.clear();
+    elenco.testi.clear();
     scartate.clear();
     registraUcase(core::cnArchivio());
     const QString modello = contiene(ricerca);
-    const qsizetype lette =
-        ricerca.isEmpty()
-            ? leggi(QStringLiteral("[Key770] > 0"), {}, righe, scartate)
-            : leggi(QStringLiteral("UCASE([Denominazione]) LIKE ? ESCAPE '\\'"), {modello}, righe,
-                    scartate);
+    const qsizetype lette = ricerca.isEmpty()
+                                ? leggi(QStringLiteral("[Key770] > 0"), {}, elenco, scartate)
+                                : leggi(QStringLiteral("UCASE([Denominazione]) LIKE ? ESCAPE '\\'"),
+                                        {modello}, elenco, scartate);
     // Company names first; persons' surnames and first names only when no company matches.
     if (lette == 0)
         leggi(QStringLiteral("UCASE([Cognome]) LIKE ? ESCAPE '\\' "
                              "OR UCASE([Nome]) LIKE ? ESCAPE '\\'"),
-              {modello, modello}, righe, scartate);
+              {modello, modello}, elenco, scartate);
 }
 
 } // namespace registry

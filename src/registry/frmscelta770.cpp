@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -443,8 +444,20 @@ void frmScelta770::ricerca770(const QString &ricerca)
     m_riempimento = true;
     QTableView *grid = c.grid770;
     std::exception_ptr errore;
-    QStringList scartate; // rows that cannot be listed, named once after the list
+    QStringList scartate;        // rows that cannot be listed, named once after the list
     core::InputTrattenuto input; // the user's input waits for the complete list
+    // A list that shows its scroll bar keeps it while it is refilled: the blank row in between
+    // would hide it for no one to see, and the name column, which takes the room that is left,
+    // would widen and narrow again, which has the view draw the whole list a second time.
+    const bool barra = grid->verticalScrollBar()->isVisible();
+    auto finita = [&] {
+        grid->setUpdatesEnabled(true);
+        if (barra)
+            grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        m_riempimento = false;
+    };
+    if (barra)
+        grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     try {
         pulisciScelta();
         // The selection goes with the list, so that no command acts on a declaration that is no
@@ -458,7 +471,7 @@ void frmScelta770::ricerca770(const QString &ricerca)
         turno.start();
         // One read transaction for the whole fill: the rows and every row's status.
         declaration::StatiTelematici stati;
-        std::vector<Dichiarazione> righe;
+        Dichiarazioni righe;
         try {
             dichiarazioniPerRicerca(ricerca, righe, scartate);
         } catch (const std::exception &) {
@@ -472,12 +485,10 @@ void frmScelta770::ricerca770(const QString &ricerca)
     } catch (const std::exception &) {
         errore = std::current_exception();
     } catch (...) {
-        grid->setUpdatesEnabled(true);
-        m_riempimento = false;
+        finita();
         throw; // the end of the program
     }
-    grid->setUpdatesEnabled(true);
-    m_riempimento = false;
+    finita();
     // The user's input held back during the fill is handled now; but a click on "Tutti" or
     // "Ricerca" made while the list filled asked for the list that is now shown, not for another.
     input.rilascia([this](QObject *destinatario) {
@@ -502,8 +513,8 @@ void frmScelta770::ricerca770(const QString &ricerca)
     }
 }
 
-void frmScelta770::riempiGriglia(std::vector<Dichiarazione> &&righe,
-                                 declaration::StatiTelematici &stati, QElapsedTimer &turno)
+void frmScelta770::riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelematici &stati,
+                                 QElapsedTimer &turno)
 {
     // In order of name from the start, as the list sorts its name column: the rows are numbered
     // as they are listed, and no cell has to move afterwards. Equal names keep the key order.
@@ -511,21 +522,39 @@ void frmScelta770::riempiGriglia(std::vector<Dichiarazione> &&righe,
     struct Voce
     {
         quint64 inizio; // of a name that is no number
-        qsizetype indice;
+        quint64 seguito;
+        quint32 indice;
+        quint32 byte;     // of the name
+        quint32 impronta; // of its bytes
     };
-    std::vector<masterdata::ChiaveCella> chiavi;
+    const std::vector<Dichiarazione> &righe = elenco.righe;
+    QByteArray piegati; // the names without letter case
+    piegati.reserve(elenco.testi.size());
+    std::vector<masterdata::ChiaveTesto> chiavi;
     std::vector<Voce> ordine;
     chiavi.reserve(righe.size());
     ordine.reserve(righe.size());
-    for (qsizetype i = 0; i < qsizetype(righe.size()); ++i) {
-        chiavi.push_back(masterdata::chiaveCella(righe[i].nome, masterdata::GenericoCrescente));
-        ordine.push_back({chiavi.back().numero ? 0 : chiavi.back().inizio, i});
+    for (size_t i = 0; i < righe.size(); ++i) {
+        const QByteArrayView nome = elenco.utf8(righe[i].nome);
+        chiavi.push_back(masterdata::chiaveTesto(nome, piegati));
+        const masterdata::ChiaveTesto &chiave = chiavi.back();
+        ordine.push_back({chiave.numero() ? 0 : chiave.inizio, chiave.seguito, quint32(i),
+                          quint32(nome.size()), quint32(qHash(nome))});
     }
-    std::stable_sort(ordine.begin(), ordine.end(), [&chiavi](const Voce &a, const Voce &b) {
+    std::stable_sort(ordine.begin(), ordine.end(), [&](const Voce &a, const Voce &b) {
         // 0 for a number too, which sorts before every text: the whole comparison decides.
-        if (a.inizio != b.inizio && a.inizio != 0 && b.inizio != 0)
-            return a.inizio < b.inizio;
-        return masterdata::confrontaCelle(chiavi[a.indice], chiavi[b.indice]) < 0;
+        if (a.inizio != 0 && b.inizio != 0) {
+            if (a.inizio != b.inizio)
+                return a.inizio < b.inizio;
+            if (a.seguito != b.seguito)
+                return a.seguito < b.seguito;
+            // The same name again (the list holds a firm's later sendings, and many firms
+            // of the same name): its bytes tell at once.
+            if (a.impronta == b.impronta && a.byte == b.byte &&
+                elenco.utf8(righe[a.indice].nome) == elenco.utf8(righe[b.indice].nome))
+                return false;
+        }
+        return masterdata::confrontaTesti(chiavi[a.indice], chiavi[b.indice]) < 0;
     });
 
     QTableView *grid = c.grid770;
@@ -556,16 +585,22 @@ void frmScelta770::riempiGriglia(std::vector<Dichiarazione> &&righe,
         grid->setCurrentIndex(QModelIndex());
         grid->clearSelection();
         grid->scrollToTop();
-        grid->viewport()->update();
+        // The rows are laid out now, not by the view's timer after the list is first drawn,
+        // which drew it all a second time.
+        grid->doItemsLayout();
     };
-    m_elenco->riserva(int(ordine.size()));
+    // The rows' texts go to the list as they are; the keys pointed into them.
+    chiavi.clear();
+    m_elenco->prepara(std::move(elenco.testi), int(ordine.size()));
     const bool soloNonElaborate = c.chkSoloNonElab->isChecked();
     // Many declarations share a supply: its sending date is read once.
     QHash<QString, bool> inviate;
+    qsizetype lette = 0;
     try {
         for (const Voce &voce : ordine) {
-            const qsizetype indice = voce.indice;
-            if (turno.elapsed() >= 50 && m_elenco->righe() >= primaSchermata)
+            const size_t indice = voce.indice;
+            // The clock is asked every 64 rows: asking it is a call to the system.
+            if ((++lette & 63) == 0 && turno.elapsed() >= 50 && m_elenco->righe() >= primaSchermata)
                 daiTurno();
             ModelloElenco770::Riga riga;
             const bool inFornitura = stati.stato(righe[indice].key, riga.stato);
@@ -578,7 +613,7 @@ void frmScelta770::riempiGriglia(std::vector<Dichiarazione> &&righe,
                     inviata = inviate.insert(fornitura, core::values::isDate(riga.stato.value(3)));
                 riga.bloccato = *inviata;
             }
-            riga.dichiarazione = std::move(righe[indice]);
+            riga.dichiarazione = righe[indice];
             m_elenco->aggiungi(std::move(riga));
         }
     } catch (...) {

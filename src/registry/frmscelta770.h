@@ -126,9 +126,9 @@ private:
     template <typename Command> void comando(Command command);
     void eseguiComando(const std::function<void()> &command);
 
-    // Fills the list with `righe`, each with its status; the rows filled stay when it throws.
-    // The interface gets its turn every 50 ms of `turno`.
-    void riempiGriglia(std::vector<Dichiarazione> &&righe, declaration::StatiTelematici &stati,
+    // Fills the list with the rows of `elenco`, each with its status; the rows filled stay when
+    // it throws. The interface gets its turn every 50 ms of `turno`.
+    void riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelematici &stati,
                        QElapsedTimer &turno);
 
     Controls c;

@@ -42,11 +42,11 @@ QString ModelloElenco770::testo(int row, int col) const
     case ColVers:
         return QString::number(d.numInvio);
     case ColCodFisc:
-        return d.codFisc;
+        return registry::testo(m_testi, d.codFisc);
     case ColDenomin:
-        return d.nome;
+        return registry::testo(m_testi, d.nome);
     case ColTipo:
-        return d.tipodit;
+        return registry::testo(m_testi, d.tipodit);
     case ColKeyTestata:
     case ColDescrizione:
     case ColDataElab:
@@ -103,8 +103,15 @@ void ModelloElenco770::svuota()
 {
     beginResetModel();
     m_righe.clear();
+    m_testi.clear();
     m_mostrate = 0;
     endResetModel();
+}
+
+void ModelloElenco770::prepara(QByteArray testi, int righe)
+{
+    m_testi = std::move(testi);
+    m_righe.reserve(size_t(righe));
 }
 
 void ModelloElenco770::aggiungi(Riga riga)

@@ -51,8 +51,9 @@ public:
 
     // No rows: the blank row alone.
     void svuota();
-    // Room for `righe` rows in all, before they are added.
-    void riserva(int righe) { m_righe.reserve(size_t(righe)); }
+    // Before the rows of a search are added: their texts (Dichiarazioni::testi), and room for
+    // `righe` rows in all.
+    void prepara(QByteArray testi, int righe);
     // Adds a row after the others, numbered after them; the view sees it at the next mostra.
     void aggiungi(Riga riga);
     // The view sees every row added.
@@ -64,6 +65,7 @@ public:
 
 private:
     std::vector<Riga> m_righe;
+    QByteArray m_testi; // UTF-8: a text becomes a string when it is shown
     int m_mostrate = 0;
 };
 

@@ -5,6 +5,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <vector>
+
 namespace {
 
 void fill(QTableWidget &grid, int rows, int cols)
@@ -119,6 +121,39 @@ private slots:
         for (int r = 0; r < grid.rowCount(); ++r)
             texts << grid.item(r, 1)->text();
         QCOMPARE(texts, (QStringList{"2", "10", "BIANCHI", "INF", "NAN"}));
+    }
+
+    void aTextInUtf8SortsAsItsString()
+    {
+        // A list sorted before its texts become strings must come out in the order the grid
+        // sort gives them: every pair of these compares the same way both roads.
+        // clang-format off
+        const QStringList testi{
+            "", " ", "ROSSI", "rossi", "Rossi", "ROSS", "ROSSI MARIO", " ROSSI  MARIO ",
+            "EDILIZIA ROMA SRL", "EDILIZIA ROMA SNC", "edilizia roma srl", "EDILIZIA",
+            QStringLiteral("CAFFè NERO SRL"), QStringLiteral("CAFFÈ NERO SRL"), "CAFFE NERO SRL",
+            QStringLiteral("NICOLÒ"), "NICOLA", "10", " 9", "2x", "+3", "-1", ".5", ".", "1e3",
+            "NAN", "INF", "A_B SRL", "AXB SRL", "[ALFA]", "alfa\tbeta", QStringLiteral("ẞ SRL"),
+            QStringLiteral("\U0001F600"), QStringLiteral("\uE000"), QStringLiteral("\uFFFD"),
+            QStringLiteral("\u00A0ROSSI"), QString(QChar(0)) + "ROSSI"};
+        // clang-format on
+        const auto segno = [](int n) { return (n > 0) - (n < 0); };
+        std::vector<QByteArray> utf8;
+        for (const QString &testo : testi)
+            utf8.push_back(testo.toUtf8());
+        for (qsizetype i = 0; i < testi.size(); ++i) {
+            for (qsizetype j = 0; j < testi.size(); ++j) {
+                const int atteso = masterdata::confrontaCelle(masterdata::chiaveCella(testi[i], 0),
+                                                              masterdata::chiaveCella(testi[j], 0));
+                QByteArray piegati;
+                const int ottenuto =
+                    masterdata::confrontaTesti(masterdata::chiaveTesto(utf8[size_t(i)], piegati),
+                                               masterdata::chiaveTesto(utf8[size_t(j)], piegati));
+                QVERIFY2(
+                    segno(ottenuto) == segno(atteso),
+                    qPrintable(QStringLiteral("\"%1\" against \"%2\"").arg(testi[i], testi[j])));
+            }
+        }
     }
 };
 
