@@ -4,6 +4,7 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/lettura.h"
 #include "core/values.h"
 #include "declaration/lookups.h"
 
@@ -78,13 +79,13 @@ QHash<qint32, Letture> leggiTotali(const QString &filtro, const QVariantList &va
     for (int sezione = 0; sezione < 3; ++sezione) {
         const int prospetto = kSezioni[sezione];
         const QStringList celle = celleSezione(prospetto);
-        QSqlQuery query = core::db::exec(core::cnArchivio(),
-                                         QStringLiteral("SELECT [Key770], ") + elenco(celle) +
-                                             QStringLiteral(" FROM [") +
-                                             core::columns::declarationTable(prospetto) +
-                                             QStringLiteral("] WHERE [Modulo] >= 1") + filtro +
-                                             QStringLiteral(" ORDER BY [Key770], [Modulo]"),
-                                         valori);
+        core::db::Lettura query(core::cnArchivio(),
+                                QStringLiteral("SELECT [Key770], ") + elenco(celle) +
+                                    QStringLiteral(" FROM [") +
+                                    core::columns::declarationTable(prospetto) +
+                                    QStringLiteral("] WHERE [Modulo] >= 1") + filtro +
+                                    QStringLiteral(" ORDER BY [Key770], [Modulo]"),
+                                valori);
         while (query.next()) {
             Letture &l = letture[core::values::cLng(core::db::number(query.value(0)))];
             for (int i = 0; i < kCelleSezione; ++i) {
@@ -144,12 +145,12 @@ struct RigaSX
 QHash<qint32, RigaSX> leggiRigheSX(const QString &filtro, const QVariantList &valori)
 {
     QHash<qint32, RigaSX> righe;
-    QSqlQuery query = core::db::exec(core::cnArchivio(),
-                                     QStringLiteral("SELECT [Key770], [Modulo], ") +
-                                         elenco(celleSX()) + QStringLiteral(" FROM [") +
-                                         core::columns::SX + QStringLiteral("] WHERE 1 = 1") +
-                                         filtro + QStringLiteral(" ORDER BY [Key770], [Modulo]"),
-                                     valori);
+    core::db::Lettura query(core::cnArchivio(),
+                            QStringLiteral("SELECT [Key770], [Modulo], ") + elenco(celleSX()) +
+                                QStringLiteral(" FROM [") + core::columns::SX +
+                                QStringLiteral("] WHERE 1 = 1") + filtro +
+                                QStringLiteral(" ORDER BY [Key770], [Modulo]"),
+                            valori);
     while (query.next()) {
         const qint32 key = core::values::cLng(core::db::number(query.value(0)));
         if (righe.contains(key))
@@ -170,7 +171,7 @@ QHash<qint32, RigaSX> leggiRigheSX(const QString &filtro, const QVariantList &va
 QList<qint32> chiavi(const QString &sql, const QVariantList &valori)
 {
     QList<qint32> elenco;
-    QSqlQuery query = core::db::exec(core::cnArchivio(), sql, valori);
+    core::db::Lettura query(core::cnArchivio(), sql, valori);
     while (query.next())
         elenco << core::values::cLng(core::db::number(query.value(0)));
     return elenco;
