@@ -68,6 +68,10 @@ QString formattaAllineato(const QString &valore, const QString &maschera);
 // character or a character that Windows-1252 lacks.
 void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const QVariant &valore,
                       QByteArray &record, const QString &chi);
+// The same for a field of a layout already looked up (campoDi), which a builder does once for
+// every record it writes.
+void ScriviCampo770AA(const Campo &campo, const QVariant &valore, QByteArray &record,
+                      const QString &chi);
 
 // The Windows-1252 bytes of a text bound for the field `campo`; throws ErroreTelematico, naming
 // `chi` and the field, for a control character (CR and LF included) or a character that the

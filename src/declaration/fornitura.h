@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@ class QSaveFile;
 namespace declaration::supply {
 
 class LettureFornitura;
+class LettureDellaCorsa;
 
 // The state that the builders of one supply file hand on to one another.
 struct StatoFornitura
@@ -33,9 +35,18 @@ struct StatoFornitura
     QString codFiscDitta;   // the current declarant's fiscal code, set by recordB
     QString idSoftware;     // the software producer's fiscal code, 16 characters
     QStringList avvisi;     // warnings for the user; they never stop the file
+    // The intermediary's data that every front page of the run is given, read at the first
+    // (after the fiscal code and the date it was read for).
+    QVariantList intermediario;
     // The run's prepared statements on cnArchivio, made on first use: a state must not outlive
     // the connection it was used on.
     std::shared_ptr<LettureFornitura> letture;
+    // The run's declarations in file order and the position of the one being written, which let
+    // the D and I builders read each module table once for the whole run; a builder called on
+    // its own (no position) reads for its declaration only.
+    QList<qint32> chiavi;
+    qsizetype posizione = -1;
+    std::shared_ptr<LettureDellaCorsa> corsa; // on `letture`: ends with it
 };
 
 // Who sends the supply.

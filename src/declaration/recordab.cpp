@@ -139,11 +139,16 @@ QString sqlAggiornaTestata(bool conIntermediario)
 }
 
 void preparaTestata(qint32 key770, const QString &cfIncaricato, const QDate &dataImpegno,
-                    LettureFornitura &letture)
+                    LettureFornitura &letture, QVariantList *giaLetti = nullptr)
 {
     QVariantList valori{key770};
     const bool conIntermediario = !cfIncaricato.trimmed().isEmpty();
-    if (conIntermediario) {
+    // What a run reads of the intermediary and its date is the same for every declaration: read
+    // once, for the intermediary and date it was read for.
+    if (conIntermediario && giaLetti && giaLetti->size() > 2 &&
+        giaLetti->at(0) == cfIncaricato.trimmed() && giaLetti->at(1) == dataImpegno) {
+        valori << giaLetti->mid(2);
+    } else if (conIntermediario) {
         // Exactly one intermediary, or none at all: never the data of one a previous supply left.
         static const QString sqlIntermediario =
             QStringLiteral("SELECT [TipForn], [Numiscrizcaf], [FirmaIncaricato], "
@@ -165,6 +170,8 @@ void preparaTestata(qint32 key770, const QString &cfIncaricato, const QDate &dat
                     .arg(trovati)
                     .arg(cfIncaricato.trimmed()));
         valori << declaration::dataGGMMAAAA(dataImpegno);
+        if (giaLetti)
+            *giaLetti = QVariantList{cfIncaricato.trimmed(), dataImpegno} + valori.mid(1);
     }
     // The prospetto boxes from the modules present (ST: either section) and the intermediary, in
     // one statement that the run prepares once; its text is built once.
@@ -187,7 +194,7 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
 {
     preparaTestata(key770,
                    mittente.conIntermediario() ? mittente.cfIntermediario.left(16) : QString(),
-                   mittente.dataImpegno, letture(stato));
+                   mittente.dataImpegno, letture(stato), &stato.intermediario);
     static const QString sql =
         QStringLiteral("SELECT * FROM [%1] WHERE [Key770] = ?").arg(core::columns::Testa);
     LettureFornitura::Righe riga = letture(stato).exec(sql, {key770});
@@ -221,9 +228,12 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
     };
 
     QByteArray record = recordVuoto('B');
-    static const QString b = QStringLiteral("B");
-    const auto scrivi = [&](const QString &campo, const QVariant &valore) {
-        ScriviCampo770AA(b, campo, valore, record, chi);
+    const Tracciato &b = TracciatoB();
+    const auto scrivi = [&](const QString &nome, const QVariant &valore) {
+        if (const Campo *campo = campoDi(b, nome))
+            ScriviCampo770AA(*campo, valore, record, chi);
+        else
+            ScriviCampo770AA(QStringLiteral("B"), nome, valore, record, chi); // says it is missing
     };
     const auto scriviColonna = [&](const QString &nome) { scrivi(nome, colonna(nome)); };
     const auto scriviMarca = [&](const QString &nome) { scrivi(nome, marcaDi(nome)); };

@@ -10,9 +10,51 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <memory>
 #include <optional>
 
 namespace declaration::supply {
+
+// The modules of one prospetto for the whole run, read by one execution that follows the run's
+// declarations: a read per declaration would pay again at each one what SQLite spends to start
+// a statement and to hold the texts of a wide row.
+class ModuliDellaCorsa
+{
+public:
+    LettureFornitura::Righe righe; // column 0: the position in the run of the row's declaration
+
+    // Whether the row it stands on (reading one when it stands on none) belongs to the
+    // declaration at `posizione`; the rows of a later declaration wait for it.
+    bool riga(qsizetype posizione)
+    {
+        if (!m_inRiga && !m_finita) {
+            m_inRiga = righe.next();
+            m_finita = !m_inRiga;
+        }
+        if (!m_inRiga)
+            return false;
+        const qint64 della = righe.value(0).toLongLong();
+        if (della < posizione) // rows are never left behind: the read went out of the run's order
+            throw ErroreTelematico(core::errors::Unspecified,
+                                   QStringLiteral("Lettura dei moduli fuori ordine."));
+        return della == posizione;
+    }
+    void prendi() { m_inRiga = false; }
+
+private:
+    bool m_inRiga = false;
+    bool m_finita = false;
+};
+
+// The run-wide reads of the D and I builders.
+class LettureDellaCorsa
+{
+public:
+    std::map<QString, std::optional<ModuliDellaCorsa>> moduli; // by table; none without index
+    QString chiavi;                             // the run's keys as a JSON array
+};
+
 namespace {
 
 // A D record continues only when another slot must follow a record already longer than 1480
@@ -48,7 +90,8 @@ struct Prospetto
     QString nome;
     char tipo; // 'D' or 'I'
     QList<Cella> celle;
-    QString sql;
+    QString sql;      // the modules of one declaration
+    QString sqlCorsa; // the modules of the run's declarations (a JSON array), in its order
 };
 
 Prospetto prospetto(const QString &tabella, const QString &nome, char tipo,
@@ -57,9 +100,17 @@ Prospetto prospetto(const QString &tabella, const QString &nome, char tipo,
     QStringList colonne{QStringLiteral("[Modulo]")};
     for (const Cella &cella : celle)
         colonne << QLatin1Char('[') + cella.codice + QLatin1Char(']');
+    QStringList colonneCorsa{QStringLiteral("k.[key]")};
+    for (const QString &colonna : std::as_const(colonne))
+        colonneCorsa << QStringLiteral("t.") + colonna;
+    // The declarations drive the read (CROSS JOIN keeps them the outer loop), and each finds its
+    // modules through the unique index on Key770 and Modulo, in module order.
     return {tabella, nome, tipo, celle,
             QStringLiteral("SELECT %1 FROM [%2] WHERE [Key770] = ? ORDER BY [Modulo]")
-                .arg(colonne.join(QStringLiteral(", ")), tabella)};
+                .arg(colonne.join(QStringLiteral(", ")), tabella),
+            QStringLiteral("SELECT %1 FROM json_each(?) AS k CROSS JOIN [%2] AS t "
+                           "ON t.[Key770] = k.[value]")
+                .arg(colonneCorsa.join(QStringLiteral(", ")), tabella)};
 }
 
 // The records of one prospetto of one declaration, built module by module.
@@ -70,9 +121,8 @@ public:
         : m_tipo(tipo)
         , m_limite(tipo == 'I' ? LimiteI : LimiteD)
         , m_stato(stato)
-        , m_chi(QStringLiteral("Dichiarazione %1 (%2), %3")
-                    .arg(key770)
-                    .arg(stato.codFiscDitta.trimmed(), prospetto))
+        , m_key770(key770)
+        , m_prospetto(prospetto)
     {
     }
 
@@ -83,22 +133,26 @@ public:
     {
         if (m_stato.progrModulo == std::numeric_limits<qint32>::max())
             throw ErroreTelematico(core::errors::Overflow,
-                                   m_chi + QStringLiteral(": troppi moduli."));
+                                   prospetto() + QStringLiteral(": troppi moduli."));
         ++m_stato.progrModulo;
-        m_modulo = QStringLiteral("%1, modulo %2").arg(m_chi).arg(modulo);
-        static const QString d = QStringLiteral("D");
+        m_modulo = QStringLiteral("%1, modulo %2").arg(prospetto()).arg(modulo);
+        // The header's fields, looked up once.
+        static const std::array<Campo, 4> campi = [] {
+            std::array<Campo, 4> trovati;
+            const char *nomi[] = {"Tiporecord", "CodFiscDichiarante", "IdSoftware", "ProgrModulo"};
+            for (size_t i = 0; i < trovati.size(); ++i)
+                trovati[i] = *campoDi(TracciatoD(), QString::fromLatin1(nomi[i]));
+            return trovati;
+        }();
         // What every module of the declaration shares is written once, with the first module.
         if (m_base.isEmpty()) {
             m_base = recordVuoto(m_tipo);
-            ScriviCampo770AA(d, QStringLiteral("Tiporecord"), QString(QLatin1Char(m_tipo)), m_base,
-                             m_modulo);
-            ScriviCampo770AA(d, QStringLiteral("CodFiscDichiarante"), m_stato.codFiscDitta, m_base,
-                             m_modulo);
-            ScriviCampo770AA(d, QStringLiteral("IdSoftware"), m_stato.idSoftware, m_base, m_modulo);
+            ScriviCampo770AA(campi[0], QString(QLatin1Char(m_tipo)), m_base, m_modulo);
+            ScriviCampo770AA(campi[1], m_stato.codFiscDitta, m_base, m_modulo);
+            ScriviCampo770AA(campi[2], m_stato.idSoftware, m_base, m_modulo);
         }
         m_testata = m_base;
-        ScriviCampo770AA(d, QStringLiteral("ProgrModulo"), m_stato.progrModulo, m_testata,
-                         m_modulo);
+        ScriviCampo770AA(campi[3], m_stato.progrModulo, m_testata, m_modulo);
         m_slotTestata.reset();
         if (!codiceTestata.isEmpty())
             m_slotTestata = slot(codiceTestata, valoreTestata, true);
@@ -119,20 +173,27 @@ public:
                 : valore;
         aggiungi(slot(codice, testo, false));
     }
-    void importo(const QString &codice, double valore) { destra(codice, testoNumero(valore)); }
 
     void chiudiRecord()
     {
         qint32 &contatore = m_tipo == 'I' ? m_stato.numRecordI : m_stato.numRecordD;
         if (contatore == std::numeric_limits<qint32>::max())
             throw ErroreTelematico(core::errors::Overflow,
-                                   m_chi + QStringLiteral(": troppi record."));
+                                   prospetto() + QStringLiteral(": troppi record."));
         ++contatore;
         m_risultato += m_record;
     }
 
-    QString chi() const { return m_modulo; }
-    QString prospetto() const { return m_chi; }
+    const QString &chi() const { return m_modulo; }
+    // Named only when a message needs it: most declarations have no module of most prospetti.
+    QString prospetto() const
+    {
+        if (m_chi.isEmpty())
+            m_chi = QStringLiteral("Dichiarazione %1 (%2), %3")
+                        .arg(m_key770)
+                        .arg(m_stato.codFiscDitta.trimmed(), m_prospetto);
+        return m_chi;
+    }
     QByteArray risultato() const { return m_risultato; }
 
 private:
@@ -186,7 +247,9 @@ private:
     char m_tipo;
     int m_limite;
     StatoFornitura &m_stato;
-    QString m_chi;
+    qint32 m_key770;
+    QString m_prospetto;
+    mutable QString m_chi;
     QString m_modulo;
     QByteArray m_base; // the header of every module of the declaration, without ProgrModulo
     QByteArray m_testata;
@@ -215,6 +278,25 @@ double valoreDi(const QString &testo)
         numero = numero * 10 + (c.unicode() - '0');
     }
     return double(numero);
+}
+
+// An amount cell and the text it is filed with, formatted once (see importoCella).
+struct Importo
+{
+    double valore = 0;
+    QString testo;
+};
+
+Importo importoDi(const QVariant &valore, const QString &chi, const QString &cella)
+{
+    // A number that the archive holds as one, nearly every cell, is checked by formatting it.
+    if (valore.typeId() == QMetaType::Double || valore.typeId() == QMetaType::LongLong) {
+        const double numero = valore.toDouble();
+        if (auto testo = testoImporto(numero))
+            return {numero, *std::move(testo)};
+    }
+    const double numero = importoCella(valore, chi, cella);
+    return {numero, testoNumero(numero)};
 }
 
 // A "ddmmyyyy" text that is a day of the calendar; eight plain digits are read by hand.
@@ -314,15 +396,57 @@ Prospetto prospettoSY()
     return prospetto(core::columns::SY, QStringLiteral("prospetto SY"), 'I', celle);
 }
 
+// Whether `tabella` has the unique index on Key770 and Modulo that keeps each declaration's
+// modules in order without sorting them.
+bool indiceModuli(LettureFornitura &letture, const QString &tabella)
+{
+    static const QString sql = QStringLiteral(
+        "SELECT COUNT(*) FROM pragma_index_list(?1) AS l WHERE l.[unique] AND "
+        "(SELECT group_concat(UPPER(i.[name]), ',') FROM (SELECT [name] FROM "
+        "pragma_index_info(l.[name]) ORDER BY [seqno]) AS i) = 'KEY770,MODULO'");
+    LettureFornitura::Righe righe = letture.exec(sql, {tabella});
+    const bool trovato = righe.next() && righe.value(0).toLongLong() > 0;
+    while (righe.next()) {
+    }
+    return trovato;
+}
+
+// The run-wide read of the prospetto when `key770` is the declaration that the run is at;
+// nothing when a builder is called on its own or the table lacks its index.
+ModuliDellaCorsa *moduliDellaCorsa(const Prospetto &p, qint32 key770, StatoFornitura &stato)
+{
+    if (stato.posizione < 0 || stato.posizione >= stato.chiavi.size() ||
+        stato.chiavi.at(stato.posizione) != key770)
+        return nullptr;
+    if (!stato.corsa) {
+        stato.corsa = std::make_shared<LettureDellaCorsa>();
+        QStringList elenco;
+        for (qint32 key : std::as_const(stato.chiavi))
+            elenco << QString::number(key);
+        stato.corsa->chiavi = QLatin1Char('[') + elenco.join(QLatin1Char(',')) + QLatin1Char(']');
+    }
+    LettureDellaCorsa &corsa = *stato.corsa;
+    auto trovata = corsa.moduli.find(p.tabella);
+    if (trovata == corsa.moduli.end()) {
+        std::optional<ModuliDellaCorsa> moduli;
+        if (indiceModuli(letture(stato), p.tabella)) {
+            moduli.emplace();
+            moduli->righe = letture(stato).exec(p.sqlCorsa, {corsa.chiavi});
+        }
+        trovata = corsa.moduli.emplace(p.tabella, std::move(moduli)).first;
+    }
+    return trovata->second ? &*trovata->second : nullptr;
+}
+
 // The records of one prospetto of one declaration: per module row a record, continued where its
 // slots do not fit.
 QByteArray recordModuli(const Prospetto &p, qint32 key770, StatoFornitura &stato)
 {
-    LettureFornitura::Righe righe = letture(stato).exec(p.sql, {key770});
     Scrittore scrittore(p.tipo, stato, key770, p.nome);
     std::optional<int> precedente;
-    while (righe.next()) {
-        const int modulo = int(core::db::number(righe.value(0)));
+    // The module's row: its number in column `primo`, its cells after it.
+    const auto scriviModulo = [&](const LettureFornitura::Righe &righe, int primo) {
+        const int modulo = int(core::db::number(righe.value(primo)));
         // An archive without its unique index may hold a module twice: it is filed once or not.
         if (precedente == modulo)
             throw ErroreTelematico(core::errors::TypeMismatch,
@@ -333,7 +457,7 @@ QByteArray recordModuli(const Prospetto &p, qint32 key770, StatoFornitura &stato
         precedente = modulo;
         qsizetype primaCella = 0;
         if (!p.celle.isEmpty() && p.celle.first().forma == Forma::Testata) {
-            const double testata = core::db::number(righe.value(1));
+            const double testata = core::db::number(righe.value(primo + 1));
             if (testata != 0)
                 scrittore.iniziaModulo(modulo, p.celle.first().codice, numeroConCifre(testata, 2));
             else
@@ -344,7 +468,7 @@ QByteArray recordModuli(const Prospetto &p, qint32 key770, StatoFornitura &stato
         }
         for (qsizetype i = primaCella; i < p.celle.size(); ++i) {
             const QString &cella = p.celle.at(i).codice;
-            const QVariant valore = righe.value(int(i) + 1);
+            const QVariant valore = righe.value(primo + int(i) + 1);
             // Amounts are read as numbers: turning every cell into text would cost more.
             const Forma forma = p.celle.at(i).forma;
             const QString testo = forma == Forma::Importo || forma == Forma::ImportoNonZero
@@ -379,17 +503,17 @@ QByteArray recordModuli(const Prospetto &p, qint32 key770, StatoFornitura &stato
                 break;
             }
             case Forma::Importo: {
-                const double importo = importoCella(valore, scrittore.chi(), cella);
-                if (importo < 0)
-                    rifiuta(QStringLiteral("l'importo %1 è negativo").arg(testoNumero(importo)));
-                if (importo > 0)
-                    scrittore.importo(cella, importo);
+                const Importo importo = importoDi(valore, scrittore.chi(), cella);
+                if (importo.valore < 0)
+                    rifiuta(QStringLiteral("l'importo %1 è negativo").arg(importo.testo));
+                if (importo.valore > 0)
+                    scrittore.destra(cella, importo.testo);
                 break;
             }
             case Forma::ImportoNonZero: {
-                const double importo = importoCella(valore, scrittore.chi(), cella);
-                if (importo != 0)
-                    scrittore.importo(cella, importo);
+                const Importo importo = importoDi(valore, scrittore.chi(), cella);
+                if (importo.valore != 0)
+                    scrittore.destra(cella, importo.testo);
                 break;
             }
             case Forma::Casella:
@@ -435,6 +559,16 @@ QByteArray recordModuli(const Prospetto &p, qint32 key770, StatoFornitura &stato
             }
         }
         scrittore.chiudiRecord();
+    };
+    if (ModuliDellaCorsa *corsa = moduliDellaCorsa(p, key770, stato)) {
+        while (corsa->riga(stato.posizione)) {
+            scriviModulo(corsa->righe, 1);
+            corsa->prendi();
+        }
+    } else {
+        LettureFornitura::Righe righe = letture(stato).exec(p.sql, {key770});
+        while (righe.next())
+            scriviModulo(righe, 0);
     }
     return scrittore.risultato();
 }
