@@ -31,6 +31,10 @@ public:
     QVariant value(int column) const;
     // The value as core::db::text reads it (Null: ""), without going through a QVariant.
     QString text(int column) const;
+    // The value as core::db::number reads it (Null: 0), a number without going through a
+    // QVariant.
+    double number(int column) const;
+    bool isNull(int column) const;
 
 private:
     [[noreturn]] void fallita(int codice) const;

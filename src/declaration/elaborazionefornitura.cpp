@@ -198,9 +198,10 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
     for (const SceltaFornitura::Ditta &ditta : scelta.ditte)
         keys << ditta.key770;
     declaration::sx::RisposteSX risposte;
+    declaration::sx::LetturaSX lettaSX;
     std::optional<core::errors::AppError> fallitaSX;
     try {
-        declaration::sx::chiediSX(keys, domande, risposte);
+        declaration::sx::chiediSX(keys, domande, risposte, lettaSX);
     } catch (const std::exception &errore) {
         fallitaSX = core::errors::AppError(core::errors::numberOf(errore),
                                            core::errors::descriptionOf(errore));
@@ -238,7 +239,7 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
     };
     try {
         catena.emplace(cn);
-        declaration::sx::scriviSX(risposte);
+        declaration::sx::scriviSX(risposte, lettaSX);
         if (fallitaSX)
             throw *fallitaSX;
         declaration::checks::correggiPeriodiSTErario();
