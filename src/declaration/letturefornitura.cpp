@@ -56,6 +56,14 @@ QVariant LettureFornitura::Righe::value(int i) const
     }
 }
 
+std::optional<QByteArrayView> LettureFornitura::Righe::testoGrezzo(int i) const
+{
+    if (sqlite3_column_type(m_stmt, i) != SQLITE_TEXT)
+        return std::nullopt;
+    const auto *testo = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+    return QByteArrayView(testo, sqlite3_column_bytes(m_stmt, i));
+}
+
 LettureFornitura::LettureFornitura()
 {
     m_db = core::db::sqliteHandle(core::cnArchivio());

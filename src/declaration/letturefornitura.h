@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -7,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -28,6 +30,9 @@ public:
     public:
         bool next();
         QVariant value(int i) const;
+        // The bytes of a text value as SQLite holds it (UTF-8), without making a string of
+        // them; nothing for a value of another type. Valid until the next row.
+        std::optional<QByteArrayView> testoGrezzo(int i) const;
         int colonne() const; // columns of the result
         // Column index by name (as the table spells it, else in any letter case); -1 when the
         // result has no such column.
