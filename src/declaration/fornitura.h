@@ -7,7 +7,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 
 #include <functional>
 #include <memory>
@@ -21,7 +20,7 @@ class QSaveFile;
 namespace declaration::supply {
 
 class LettureFornitura;
-class LettureDellaCorsa;
+struct LettureDellaCorsa;
 
 // The state that the builders of one supply file hand on to one another.
 struct StatoFornitura
@@ -35,9 +34,6 @@ struct StatoFornitura
     QString codFiscDitta;   // the current declarant's fiscal code, set by recordB
     QString idSoftware;     // the software producer's fiscal code, 16 characters
     QStringList avvisi;     // warnings for the user; they never stop the file
-    // The intermediary's data that every front page of the run is given, read at the first
-    // (after the fiscal code and the date it was read for).
-    QVariantList intermediario;
     // The run's prepared statements on cnArchivio, made on first use: a state must not outlive
     // the connection it was used on.
     std::shared_ptr<LettureFornitura> letture;

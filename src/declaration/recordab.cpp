@@ -111,7 +111,9 @@ QByteArray Rec770_Z(StatoFornitura &stato)
 
 namespace {
 
-QString sqlAggiornaTestata(bool conIntermediario)
+// The update of one front page (?1 its key) or, `corsa`, of the run's (?1 their keys as a JSON
+// array).
+QString sqlAggiornaTestata(bool conIntermediario, bool corsa = false)
 {
     const QString intermediario =
         conIntermediario
@@ -123,32 +125,32 @@ QString sqlAggiornaTestata(bool conIntermediario)
             : QStringLiteral("[codFiscInca] = '', [numIscralbo] = 0, [firmaInca] = '', "
                              "[firmaIncaEstesa] = '', [dataimpegno] = '00000000', "
                              "[impegnotrasm] = '0'");
-    const auto casella = [](const QStringList &tabelle) {
+    const QString chiave =
+        corsa ? QStringLiteral("[%1].[Key770]").arg(core::columns::Testa) : QStringLiteral("?1");
+    const auto casella = [&chiave](const QStringList &tabelle) {
         QStringList esiste;
         for (const QString &tabella : tabelle)
-            esiste
-                << QStringLiteral("EXISTS (SELECT 1 FROM [%1] WHERE [Key770] = ?1)").arg(tabella);
+            esiste << QStringLiteral("EXISTS (SELECT 1 FROM [%1] WHERE [Key770] = %2)")
+                          .arg(tabella, chiave);
         return QStringLiteral("CASE WHEN %1 THEN '1' ELSE '0' END").arg(esiste.join(" OR "));
     };
     return QStringLiteral("UPDATE [%1] SET [CasellaProspettoST] = %2, [CasellaProspettoSV] = %3, "
-                          "[CasellaProspettoSX] = %4, [CasellaProspettoSY] = %5, %6 "
-                          "WHERE [Key770] = ?1")
+                          "[CasellaProspettoSX] = %4, [CasellaProspettoSY] = %5, %6 WHERE %7")
         .arg(core::columns::Testa, casella({core::columns::STErario, core::columns::STRegioni}),
              casella({core::columns::SVComuni}), casella({core::columns::SX}),
-             casella({core::columns::SY}), intermediario);
+             casella({core::columns::SY}), intermediario,
+             corsa ? QStringLiteral("[Key770] IN (SELECT [value] FROM json_each(?1))")
+                   : QStringLiteral("[Key770] = ?1"));
 }
 
+// Brings the front page of `key770` up to date or, with `corsa` (the run's keys as a JSON
+// array), those of the whole run in one statement; `key770` names the declaration in an error.
 void preparaTestata(qint32 key770, const QString &cfIncaricato, const QDate &dataImpegno,
-                    LettureFornitura &letture, QVariantList *giaLetti = nullptr)
+                    LettureFornitura &letture, const QString &corsa = {})
 {
-    QVariantList valori{key770};
+    QVariantList valori{corsa.isEmpty() ? QVariant(key770) : QVariant(corsa)};
     const bool conIntermediario = !cfIncaricato.trimmed().isEmpty();
-    // What a run reads of the intermediary and its date is the same for every declaration: read
-    // once, for the intermediary and date it was read for.
-    if (conIntermediario && giaLetti && giaLetti->size() > 2 &&
-        giaLetti->at(0) == cfIncaricato.trimmed() && giaLetti->at(1) == dataImpegno) {
-        valori << giaLetti->mid(2);
-    } else if (conIntermediario) {
+    if (conIntermediario) {
         // Exactly one intermediary, or none at all: never the data of one a previous supply left.
         static const QString sqlIntermediario =
             QStringLiteral("SELECT [TipForn], [Numiscrizcaf], [FirmaIncaricato], "
@@ -170,16 +172,41 @@ void preparaTestata(qint32 key770, const QString &cfIncaricato, const QDate &dat
                     .arg(trovati)
                     .arg(cfIncaricato.trimmed()));
         valori << declaration::dataGGMMAAAA(dataImpegno);
-        if (giaLetti)
-            *giaLetti = QVariantList{cfIncaricato.trimmed(), dataImpegno} + valori.mid(1);
     }
     // The prospetto boxes from the modules present (ST: either section) and the intermediary, in
-    // one statement that the run prepares once; its text is built once.
+    // one statement that the run prepares once; its text is built once. A front page that the
+    // run's update misses is found missing when its record B reads it.
     static const QString sqlSenza = sqlAggiornaTestata(false);
     static const QString sqlCon = sqlAggiornaTestata(true);
-    const int cambiate = letture.esegui(conIntermediario ? sqlCon : sqlSenza, valori);
-    if (cambiate != 1)
+    static const QString sqlCorsaSenza = sqlAggiornaTestata(false, true);
+    static const QString sqlCorsaCon = sqlAggiornaTestata(true, true);
+    const int cambiate = letture.esegui(corsa.isEmpty() ? (conIntermediario ? sqlCon : sqlSenza)
+                                                        : (conIntermediario ? sqlCorsaCon
+                                                                            : sqlCorsaSenza),
+                                        valori);
+    if (cambiate != 1 && corsa.isEmpty())
         throw erroreArchivioDitte(key770);
+}
+
+// The run's front pages, brought up to date together when the run reaches its first record B,
+// and read in the run's order; nothing when a builder is called on its own.
+RigheDellaCorsa *testateDellaCorsa(qint32 key770, const Mittente &mittente,
+                                   StatoFornitura &stato)
+{
+    LettureDellaCorsa *corsa = lettureDellaCorsa(key770, stato);
+    if (!corsa)
+        return nullptr;
+    if (!corsa->testate) {
+        preparaTestata(key770,
+                       mittente.conIntermediario() ? mittente.cfIntermediario.left(16) : QString(),
+                       mittente.dataImpegno, letture(stato), corsa->chiavi);
+        static const QString sql = QStringLiteral("SELECT k.[key], t.* FROM json_each(?) AS k "
+                                                  "CROSS JOIN [%1] AS t ON t.[Key770] = k.[value]")
+                                       .arg(core::columns::Testa);
+        corsa->testate.emplace();
+        corsa->testate->righe = letture(stato).exec(sql, {corsa->chiavi});
+    }
+    return &*corsa->testate;
 }
 
 } // namespace
@@ -192,14 +219,22 @@ void preparaTestataTelematico(qint32 key770, const QString &cfIncaricato, const 
 
 QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stato)
 {
-    preparaTestata(key770,
-                   mittente.conIntermediario() ? mittente.cfIntermediario.left(16) : QString(),
-                   mittente.dataImpegno, letture(stato), &stato.intermediario);
-    static const QString sql =
-        QStringLiteral("SELECT * FROM [%1] WHERE [Key770] = ?").arg(core::columns::Testa);
-    LettureFornitura::Righe riga = letture(stato).exec(sql, {key770});
-    if (!riga.next())
-        throw erroreArchivioDitte(key770);
+    LettureFornitura::Righe perChiave;
+    RigheDellaCorsa *testate = testateDellaCorsa(key770, mittente, stato);
+    if (testate) {
+        if (!testate->riga(stato.posizione))
+            throw erroreArchivioDitte(key770);
+    } else {
+        preparaTestata(key770,
+                       mittente.conIntermediario() ? mittente.cfIntermediario.left(16) : QString(),
+                       mittente.dataImpegno, letture(stato));
+        static const QString sql =
+            QStringLiteral("SELECT * FROM [%1] WHERE [Key770] = ?").arg(core::columns::Testa);
+        perChiave = letture(stato).exec(sql, {key770});
+        if (!perChiave.next())
+            throw erroreArchivioDitte(key770);
+    }
+    const LettureFornitura::Righe &riga = testate ? testate->righe : perChiave;
     // Each column is read from the row once, however many fields ask for it.
     std::vector<std::optional<QVariant>> letti(size_t(riga.colonne()));
     const auto colonna = [&](const QString &nome) {
@@ -357,6 +392,8 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
           QStringLiteral("casellaQuadroDI"), QStringLiteral("casellaQuadroSS")})
         scrivi(nome, QStringLiteral("0"));
     scrivi(QStringLiteral("casellaAltreRitenute"), marcaDi(QStringLiteral("AltreRitenute")));
+    if (testate)
+        testate->prendi();
     return record;
 }
 

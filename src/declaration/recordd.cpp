@@ -16,45 +16,6 @@
 
 namespace declaration::supply {
 
-// The modules of one prospetto for the whole run, read by one execution that follows the run's
-// declarations: a read per declaration would pay again at each one what SQLite spends to start
-// a statement and to hold the texts of a wide row.
-class ModuliDellaCorsa
-{
-public:
-    LettureFornitura::Righe righe; // column 0: the position in the run of the row's declaration
-
-    // Whether the row it stands on (reading one when it stands on none) belongs to the
-    // declaration at `posizione`; the rows of a later declaration wait for it.
-    bool riga(qsizetype posizione)
-    {
-        if (!m_inRiga && !m_finita) {
-            m_inRiga = righe.next();
-            m_finita = !m_inRiga;
-        }
-        if (!m_inRiga)
-            return false;
-        const qint64 della = righe.value(0).toLongLong();
-        if (della < posizione) // rows are never left behind: the read went out of the run's order
-            throw ErroreTelematico(core::errors::Unspecified,
-                                   QStringLiteral("Lettura dei moduli fuori ordine."));
-        return della == posizione;
-    }
-    void prendi() { m_inRiga = false; }
-
-private:
-    bool m_inRiga = false;
-    bool m_finita = false;
-};
-
-// The run-wide reads of the D and I builders.
-class LettureDellaCorsa
-{
-public:
-    std::map<QString, std::optional<ModuliDellaCorsa>> moduli; // by table; none without index
-    QString chiavi;                             // the run's keys as a JSON array
-};
-
 namespace {
 
 // A D record continues only when another slot must follow a record already longer than 1480
@@ -413,27 +374,19 @@ bool indiceModuli(LettureFornitura &letture, const QString &tabella)
 
 // The run-wide read of the prospetto when `key770` is the declaration that the run is at;
 // nothing when a builder is called on its own or the table lacks its index.
-ModuliDellaCorsa *moduliDellaCorsa(const Prospetto &p, qint32 key770, StatoFornitura &stato)
+RigheDellaCorsa *moduliDellaCorsa(const Prospetto &p, qint32 key770, StatoFornitura &stato)
 {
-    if (stato.posizione < 0 || stato.posizione >= stato.chiavi.size() ||
-        stato.chiavi.at(stato.posizione) != key770)
+    LettureDellaCorsa *corsa = lettureDellaCorsa(key770, stato);
+    if (!corsa)
         return nullptr;
-    if (!stato.corsa) {
-        stato.corsa = std::make_shared<LettureDellaCorsa>();
-        QStringList elenco;
-        for (qint32 key : std::as_const(stato.chiavi))
-            elenco << QString::number(key);
-        stato.corsa->chiavi = QLatin1Char('[') + elenco.join(QLatin1Char(',')) + QLatin1Char(']');
-    }
-    LettureDellaCorsa &corsa = *stato.corsa;
-    auto trovata = corsa.moduli.find(p.tabella);
-    if (trovata == corsa.moduli.end()) {
-        std::optional<ModuliDellaCorsa> moduli;
+    auto trovata = corsa->moduli.find(p.tabella);
+    if (trovata == corsa->moduli.end()) {
+        std::optional<RigheDellaCorsa> moduli;
         if (indiceModuli(letture(stato), p.tabella)) {
             moduli.emplace();
-            moduli->righe = letture(stato).exec(p.sqlCorsa, {corsa.chiavi});
+            moduli->righe = letture(stato).exec(p.sqlCorsa, {corsa->chiavi});
         }
-        trovata = corsa.moduli.emplace(p.tabella, std::move(moduli)).first;
+        trovata = corsa->moduli.emplace(p.tabella, std::move(moduli)).first;
     }
     return trovata->second ? &*trovata->second : nullptr;
 }
@@ -560,7 +513,7 @@ QByteArray recordModuli(const Prospetto &p, qint32 key770, StatoFornitura &stato
         }
         scrittore.chiudiRecord();
     };
-    if (ModuliDellaCorsa *corsa = moduliDellaCorsa(p, key770, stato)) {
+    if (RigheDellaCorsa *corsa = moduliDellaCorsa(p, key770, stato)) {
         while (corsa->riga(stato.posizione)) {
             scriviModulo(corsa->righe, 1);
             corsa->prendi();

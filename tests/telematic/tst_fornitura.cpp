@@ -331,6 +331,25 @@ private slots:
         QCOMPARE(bytes.size(), attesi.size() + 2 * LunghezzaRecord);
     }
 
+    // A declaration of the run that the archive lacks is named, and the front pages that the
+    // run brought up to date before it are left as they were.
+    void missingDeclarationInTheRun()
+    {
+        const QVariant prima = testa(1, "CasellaProspettoST");
+        try {
+            scriviFileTelematico(m_path, {1, 99, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)},
+                                 Software);
+            QFAIL("the supply was written");
+        } catch (const ErroreTelematico &e) {
+            QCOMPARE(e.description(),
+                     QStringLiteral("Errore nella lettura dell'archivio DITTE !!\n"
+                                    "Dichiarazione 99 non trovata."));
+        }
+        QVERIFY(!QFile::exists(m_path));
+        QCOMPARE(testa(1, "CasellaProspettoST"), prima);
+        QCOMPARE(testa(1, "codFiscInca").toString().trimmed(), QString());
+    }
+
     void softwareCodeSetting()
     {
         QCOMPARE(declaration::supply::codFiscSoftware(), QString(16, ' '));
