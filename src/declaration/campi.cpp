@@ -201,6 +201,25 @@ bool dataValida(const QString &ggmmaaaa)
     return giornoInCifre(t).value_or(true);
 }
 
+double valoreDi(const QString &testo)
+{
+    const auto bianco = [](QChar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    QStringView t(testo);
+    while (!t.isEmpty() && bianco(t.front()))
+        t = t.sliced(1);
+    while (!t.isEmpty() && bianco(t.back()))
+        t.chop(1);
+    if (t.isEmpty() || t.size() > 15)
+        return core::values::Val(testo);
+    qint64 numero = 0;
+    for (const QChar c : t) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return core::values::Val(testo);
+        numero = numero * 10 + (c.unicode() - '0');
+    }
+    return double(numero);
+}
+
 QString codiceFiscale(const QString &text)
 {
     return text.toUpper();

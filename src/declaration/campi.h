@@ -43,6 +43,9 @@ double importoCella(const QVariant &value, const QString &chi, const QString &ce
 bool dataValida(const QString &ggmmaaaa);
 // Whether eight plain digits "ddmmyyyy" are a day of the calendar; nothing for any other text.
 std::optional<bool> giornoInCifre(QStringView ggmmaaaa);
+// Val of a text, read by hand when it is digits between blanks, as nearly every cell and box is:
+// Val itself costs more than the rest of a field.
+double valoreDi(const QString &testo);
 // A fiscal code as it is filed and matched: in capitals.
 QString codiceFiscale(const QString &text);
 // A value handed to the writer, as text: numbers as above, dates as "dd/mm/yyyy", Null as "".

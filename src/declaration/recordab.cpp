@@ -8,6 +8,7 @@
 #include "declaration/letturefornitura.h"
 #include "declaration/lookups.h"
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -249,7 +250,7 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
         return *letto;
     };
     const auto testo = [&](const QString &nome) { return core::db::text(colonna(nome)); };
-    const auto numero = [&](const QString &nome) { return core::values::Val(testo(nome)); };
+    const auto numero = [&](const QString &nome) { return valoreDi(testo(nome)); };
     const auto marcaDi = [&](const QString &nome) { return marca(colonna(nome)); };
     const QString chi = dichiarazione(key770, testo(QStringLiteral("CodFiscDichiarante")));
     const auto dataDi = [&](const QString &nome) {
@@ -343,11 +344,19 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
           QStringLiteral("CasellaProspettoSX"), QStringLiteral("CasellaProspettoSY"),
           QStringLiteral("firmaDichiarante")})
         scriviMarca(nome);
-    for (int gruppo = 1; gruppo <= 5; ++gruppo) {
-        const QString g = QStringLiteral("gruppo%1").arg(gruppo);
-        scriviColonna(g + QStringLiteral("codFisc"));
-        scriviColonna(g + QStringLiteral("Soggetto"));
-        scriviMarca(g + QStringLiteral("Firma"));
+    static const auto gruppi = [] {
+        std::array<std::array<QString, 3>, 5> nomi;
+        for (int gruppo = 1; gruppo <= 5; ++gruppo) {
+            const QString g = QStringLiteral("gruppo%1").arg(gruppo);
+            nomi[gruppo - 1] = {g + QStringLiteral("codFisc"), g + QStringLiteral("Soggetto"),
+                                g + QStringLiteral("Firma")};
+        }
+        return nomi;
+    }();
+    for (const auto &[codFisc, soggetto, firma] : gruppi) {
+        scriviColonna(codFisc);
+        scriviColonna(soggetto);
+        scriviMarca(firma);
     }
     scriviMarca(QStringLiteral("Casellaattesta"));
     scrivi(QStringLiteral("casiNonTrasmissioneST_SV_SX"),
@@ -374,7 +383,7 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
     scriviCodice(QStringLiteral("codFiscInca"), sediciBianchi);
     scriviColonna(QStringLiteral("numIscralbo"));
     scrivi(QStringLiteral("impegnotrasm"),
-           core::values::Val(testo(QStringLiteral("impegnotrasm")).trimmed()) > 0
+           valoreDi(testo(QStringLiteral("impegnotrasm")).trimmed()) > 0
                ? colonna(QStringLiteral("impegnotrasm"))
                : QVariant(QStringLiteral("0")));
     scriviData(QStringLiteral("dataimpegno"));

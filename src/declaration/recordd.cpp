@@ -220,27 +220,6 @@ private:
     QByteArray m_risultato;
 };
 
-// Val of a cell's text, read by hand when it is digits between blanks, as nearly every cell is:
-// Val itself costs more than the rest of the cell.
-double valoreDi(const QString &testo)
-{
-    const auto bianco = [](QChar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    QStringView t(testo);
-    while (!t.isEmpty() && bianco(t.front()))
-        t = t.sliced(1);
-    while (!t.isEmpty() && bianco(t.back()))
-        t.chop(1);
-    if (t.isEmpty() || t.size() > 15)
-        return core::values::Val(testo);
-    qint64 numero = 0;
-    for (const QChar c : t) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return core::values::Val(testo);
-        numero = numero * 10 + (c.unicode() - '0');
-    }
-    return double(numero);
-}
-
 // An amount cell and the text it is filed with, formatted once (see importoCella).
 struct Importo
 {
