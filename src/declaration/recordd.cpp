@@ -15,7 +15,6 @@
 #include <optional>
 
 namespace declaration::supply {
-
 namespace {
 
 // A D record continues only when another slot must follow a record already longer than 1480
@@ -336,12 +335,12 @@ Prospetto prospettoSY()
     return prospetto(core::columns::SY, QStringLiteral("prospetto SY"), 'I', celle);
 }
 
-// Whether `tabella` has the unique index on Key770 and Modulo that keeps each declaration's
-// modules in order without sorting them.
+// Whether `tabella` has the unique index on Key770 and Modulo (of every row) that keeps each
+// declaration's modules in order without sorting them.
 bool indiceModuli(LettureFornitura &letture, const QString &tabella)
 {
     static const QString sql = QStringLiteral(
-        "SELECT COUNT(*) FROM pragma_index_list(?1) AS l WHERE l.[unique] AND "
+        "SELECT COUNT(*) FROM pragma_index_list(?1) AS l WHERE l.[unique] AND NOT l.[partial] AND "
         "(SELECT group_concat(UPPER(i.[name]), ',') FROM (SELECT [name] FROM "
         "pragma_index_info(l.[name]) ORDER BY [seqno]) AS i) = 'KEY770,MODULO'");
     LettureFornitura::Righe righe = letture.exec(sql, {tabella});
