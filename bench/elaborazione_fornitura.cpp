@@ -9,6 +9,7 @@
 //   written and synced.
 
 #include "core/columns.h"
+#include "core/db.h"
 #include "core/globals.h"
 #include "declaration/elaborazionefornitura.h"
 #include "declaration/elencoditte.h"
@@ -136,6 +137,10 @@ int main(int argc, char **argv)
                     testing::milliseconds([&] { esito = elaborazione.cmelabo(scelta); });
                 if (esito != EsitoElaborazione::Terminata)
                     throw std::runtime_error("the supply was not completed");
+                // The archive as the chain left it, to compare one build's work with another's.
+                if (const QString copia = qEnvironmentVariable("BENCH_KEEP_ARCHIVIO");
+                    !copia.isEmpty() && !QFile::exists(copia))
+                    core::db::exec(core::cnArchivio(), QStringLiteral("VACUUM INTO ?"), {copia});
                 QFile file(QDir(cartella).filePath("BENCH.text"));
                 file.open(QIODevice::ReadOnly);
                 bytes = file.readAll();

@@ -106,9 +106,16 @@ double Lettura::number(int column) const
         return double(sqlite3_column_int64(m_statement, column));
     case SQLITE_FLOAT:
         return sqlite3_column_double(m_statement, column);
+    case SQLITE_NULL:
+        return 0;
     default:
         return core::db::number(value(column));
     }
+}
+
+bool Lettura::isNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
 void Lettura::fallita(int codice) const

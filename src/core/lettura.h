@@ -33,8 +33,10 @@ public:
     QString text(int column) const;
     // The same text as UTF-8; a text value's bytes are SQLite's own, valid until the next row.
     QByteArray utf8(int column) const;
-    // The value as core::db::number reads it, without going through a QVariant for a number.
+    // The value as core::db::number reads it (Null: 0), a number without going through a
+    // QVariant.
     double number(int column) const;
+    bool isNull(int column) const;
 
 private:
     [[noreturn]] void fallita(int codice) const;

@@ -4,6 +4,7 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/lettura.h"
 #include "core/values.h"
 #include "declaration/lookups.h"
 
@@ -78,20 +79,19 @@ QHash<qint32, Letture> leggiTotali(const QString &filtro, const QVariantList &va
     for (int sezione = 0; sezione < 3; ++sezione) {
         const int prospetto = kSezioni[sezione];
         const QStringList celle = celleSezione(prospetto);
-        QSqlQuery query = core::db::exec(core::cnArchivio(),
-                                         QStringLiteral("SELECT [Key770], ") + elenco(celle) +
-                                             QStringLiteral(" FROM [") +
-                                             core::columns::declarationTable(prospetto) +
-                                             QStringLiteral("] WHERE [Modulo] >= 1") + filtro +
-                                             QStringLiteral(" ORDER BY [Key770], [Modulo]"),
-                                         valori);
+        core::db::Lettura query(core::cnArchivio(),
+                                QStringLiteral("SELECT [Key770], ") + elenco(celle) +
+                                    QStringLiteral(" FROM [") +
+                                    core::columns::declarationTable(prospetto) +
+                                    QStringLiteral("] WHERE [Modulo] >= 1") + filtro +
+                                    QStringLiteral(" ORDER BY [Key770], [Modulo]"),
+                                valori);
         while (query.next()) {
-            Letture &l = letture[core::values::cLng(core::db::number(query.value(0)))];
+            Letture &l = letture[core::values::cLng(query.number(0))];
             for (int i = 0; i < kCelleSezione; ++i) {
-                const QVariant valore = query.value(1 + i);
-                if (valore.isNull() && l.cellaNulla.isEmpty())
+                if (query.isNull(1 + i) && l.cellaNulla.isEmpty())
                     l.cellaNulla = celle.at(i);
-                l.totali[sezione * kCelleSezione + i] += core::db::number(valore);
+                l.totali[sezione * kCelleSezione + i] += query.number(1 + i);
             }
         }
     }
@@ -144,23 +144,22 @@ struct RigaSX
 QHash<qint32, RigaSX> leggiRigheSX(const QString &filtro, const QVariantList &valori)
 {
     QHash<qint32, RigaSX> righe;
-    QSqlQuery query = core::db::exec(core::cnArchivio(),
-                                     QStringLiteral("SELECT [Key770], [Modulo], ") +
-                                         elenco(celleSX()) + QStringLiteral(" FROM [") +
-                                         core::columns::SX + QStringLiteral("] WHERE 1 = 1") +
-                                         filtro + QStringLiteral(" ORDER BY [Key770], [Modulo]"),
-                                     valori);
+    core::db::Lettura query(core::cnArchivio(),
+                            QStringLiteral("SELECT [Key770], [Modulo], ") + elenco(celleSX()) +
+                                QStringLiteral(" FROM [") + core::columns::SX +
+                                QStringLiteral("] WHERE 1 = 1") + filtro +
+                                QStringLiteral(" ORDER BY [Key770], [Modulo]"),
+                            valori);
     while (query.next()) {
-        const qint32 key = core::values::cLng(core::db::number(query.value(0)));
+        const qint32 key = core::values::cLng(query.number(0));
         if (righe.contains(key))
             continue;
         RigaSX riga;
-        riga.modulo = core::values::cInt(core::db::number(query.value(1)));
+        riga.modulo = core::values::cInt(query.number(1));
         for (int i = 0; i < kCelleSX; ++i) {
-            const QVariant valore = query.value(2 + i);
-            if (valore.isNull() && riga.cellaNulla.isEmpty())
+            if (query.isNull(2 + i) && riga.cellaNulla.isEmpty())
                 riga.cellaNulla = celleSX().at(i);
-            riga.cella[i] = core::db::number(valore);
+            riga.cella[i] = query.number(2 + i);
         }
         righe.insert(key, riga);
     }
@@ -170,9 +169,9 @@ QHash<qint32, RigaSX> leggiRigheSX(const QString &filtro, const QVariantList &va
 QList<qint32> chiavi(const QString &sql, const QVariantList &valori)
 {
     QList<qint32> elenco;
-    QSqlQuery query = core::db::exec(core::cnArchivio(), sql, valori);
+    core::db::Lettura query(core::cnArchivio(), sql, valori);
     while (query.next())
-        elenco << core::values::cLng(core::db::number(query.value(0)));
+        elenco << core::values::cLng(query.number(0));
     return elenco;
 }
 
@@ -483,6 +482,17 @@ void chiediSX(const QList<qint32> &keys, const Domande &domande, RisposteSX &ris
         chiedi(leggiElenco(keys), domande, risposte);
 }
 
+void chiediSX(const QList<qint32> &keys, const Domande &domande, RisposteSX &risposte,
+              LetturaSX &letta)
+{
+    letta.reset();
+    if (keys.isEmpty())
+        return;
+    auto lettura = std::make_shared<const Lettura>(leggiElenco(keys));
+    letta = lettura;
+    chiedi(*lettura, domande, risposte);
+}
+
 namespace {
 
 // Writes the declarations of `risposte`, from `giaLetta` when the archive is as it was read for
@@ -539,6 +549,11 @@ void scrivi(const RisposteSX &risposte, const Lettura *giaLetta)
 void scriviSX(const RisposteSX &risposte)
 {
     scrivi(risposte, nullptr);
+}
+
+void scriviSX(const RisposteSX &risposte, const LetturaSX &letta)
+{
+    scrivi(risposte, static_cast<const Lettura *>(letta.get()));
 }
 
 bool calcolaDifferenze(qint32 key770, Differenze &differenze)

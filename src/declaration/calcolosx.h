@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 // The computation of prospetto SX from the withheld and paid amounts of ST and SV.
@@ -52,6 +53,11 @@ using RisposteSX = QList<RispostaSX>;
 // `risposte` holds the declarations answered before the failure.
 void chiediSX(qint32 key770, const Domande &domande, RisposteSX &risposte);
 void chiediSX(const QList<qint32> &keys, const Domande &domande, RisposteSX &risposte);
+// What chiediSX read, handed back to scriviSX, which uses it again when the archive has not
+// changed since (a handle, nothing to read for the caller).
+using LetturaSX = std::shared_ptr<const void>;
+void chiediSX(const QList<qint32> &keys, const Domande &domande, RisposteSX &risposte,
+              LetturaSX &letta);
 
 // Writes the declarations of `risposte` (their first SX module): SX1 column 3 from the
 // differences when the user agreed, SX4 column 3, and the credit to compensation or refund as
@@ -60,6 +66,8 @@ void chiediSX(const QList<qint32> &keys, const Domande &domande, RisposteSX &ris
 // would now ask something else takes its default, No). In a savepoint (it nests in a caller's
 // transaction) that keeps the declarations written before a failure; the failure is thrown.
 void scriviSX(const RisposteSX &risposte);
+// The same, without reading again when the archive is as `letta` found it.
+void scriviSX(const RisposteSX &risposte, const LetturaSX &letta);
 
 // Asks (chiediSX), then writes (scriviSX): the questions before any write, the writes together.
 // After a failure the declarations answered before it are written and the failure is thrown.

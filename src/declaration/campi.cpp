@@ -201,6 +201,25 @@ bool dataValida(const QString &ggmmaaaa)
     return giornoInCifre(t).value_or(true);
 }
 
+double valoreDi(const QString &testo)
+{
+    const auto bianco = [](QChar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    QStringView t(testo);
+    while (!t.isEmpty() && bianco(t.front()))
+        t = t.sliced(1);
+    while (!t.isEmpty() && bianco(t.back()))
+        t.chop(1);
+    if (t.isEmpty() || t.size() > 15)
+        return core::values::Val(testo);
+    qint64 numero = 0;
+    for (const QChar c : t) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return core::values::Val(testo);
+        numero = numero * 10 + (c.unicode() - '0');
+    }
+    return double(numero);
+}
+
 QString codiceFiscale(const QString &text)
 {
     return text.toUpper();
@@ -284,6 +303,9 @@ namespace {
 // other text, which that general reader takes.
 std::optional<QString> cifreData(const QString &valore)
 {
+    // Eight zeros, what a builder hands for no date, are no date for the general reader either.
+    if (valore == QLatin1String("00000000"))
+        return valore;
     if (valore.size() != 10 || valore.at(2) != QLatin1Char('/') || valore.at(5) != QLatin1Char('/'))
         return std::nullopt;
     const QString cifre = valore.left(2) + valore.mid(3, 2) + valore.right(4);
@@ -357,6 +379,18 @@ bool testoInPosto(QStringView testo, qsizetype lunghezza, QByteArray &record, qs
     return true;
 }
 
+// A text for a CF field: as it stands, without blanks after it; a blank field gets one blank.
+bool codiceInPosto(QStringView testo, qsizetype lunghezza, QByteArray &record, qsizetype inizio)
+{
+    if (inizio + qMax(testo.size(), qsizetype(1)) > record.size() || testo.size() > lunghezza)
+        return false;
+    if (std::all_of(testo.begin(), testo.end(), [](QChar ch) { return ch.isSpace(); })) {
+        record[inizio] = ' ';
+        return true;
+    }
+    return asciiStampabile(testo, record.data() + inizio);
+}
+
 // A whole number for a numeric field, as numeroConCifre writes it.
 bool interoInPosto(double valore, qsizetype minimo, qsizetype lunghezza, QByteArray &record,
                    qsizetype inizio)
@@ -397,6 +431,14 @@ void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const
         throw ErroreTelematico(
             core::errors::ItemNotFound,
             QStringLiteral("%1: il record %2 non ha il campo %3.").arg(chi, tipoRecord, nomeCampo));
+    ScriviCampo770AA(*campo, dato, record, chi);
+}
+
+void ScriviCampo770AA(const Campo &campoTrovato, const QVariant &dato, QByteArray &record,
+                      const QString &chi)
+{
+    const Campo *campo = &campoTrovato;
+    const QString &nomeCampo = campo->nomeCampo;
     const int lunghezza = campo->lunghezzaCampo;
     const bool numerico = tipoNumerico(campo->tipoCampo);
     // Fiscal codes are filed in capitals, whatever an older archive holds.
@@ -409,10 +451,20 @@ void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const
     if (numerico && testoNumerico(valore)) {
         if (interoInPosto(valore.toDouble(), n1 ? 1 : lunghezza, lunghezza, record, inizio))
             return;
-    } else if (valore.typeId() == QMetaType::QString && eTipo(campo->tipoCampo, "AN")) {
-        if (testoInPosto(*static_cast<const QString *>(valore.constData()), lunghezza, record,
-                         inizio))
-            return;
+    } else if (valore.typeId() == QMetaType::QString) {
+        const QString &testo = *static_cast<const QString *>(valore.constData());
+        if (eTipo(campo->tipoCampo, "AN")) {
+            if (testoInPosto(testo, lunghezza, record, inizio))
+                return;
+        } else if (numerico) {
+            // A number as text ("0") is formatted as its number is.
+            if (const auto numero = numeroDaTesto(testo))
+                if (interoInPosto(*numero, n1 ? 1 : lunghezza, lunghezza, record, inizio))
+                    return;
+        } else if (eTipo(campo->tipoCampo, "CF")) {
+            if (codiceInPosto(testo, lunghezza, record, inizio))
+                return;
+        }
     }
     QString testo;
     QString formattato;

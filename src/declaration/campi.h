@@ -43,6 +43,9 @@ double importoCella(const QVariant &value, const QString &chi, const QString &ce
 bool dataValida(const QString &ggmmaaaa);
 // Whether eight plain digits "ddmmyyyy" are a day of the calendar; nothing for any other text.
 std::optional<bool> giornoInCifre(QStringView ggmmaaaa);
+// Val of a text, read by hand when it is digits between blanks, as nearly every cell and box is:
+// Val itself costs more than the rest of a field.
+double valoreDi(const QString &testo);
 // A fiscal code as it is filed and matched: in capitals.
 QString codiceFiscale(const QString &text);
 // A value handed to the writer, as text: numbers as above, dates as "dd/mm/yyyy", Null as "".
@@ -68,6 +71,10 @@ QString formattaAllineato(const QString &valore, const QString &maschera);
 // character or a character that Windows-1252 lacks.
 void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const QVariant &valore,
                       QByteArray &record, const QString &chi);
+// The same for a field of a layout already looked up (campoDi), which a builder does once for
+// every record it writes.
+void ScriviCampo770AA(const Campo &campo, const QVariant &valore, QByteArray &record,
+                      const QString &chi);
 
 // The Windows-1252 bytes of a text bound for the field `campo`; throws ErroreTelematico, naming
 // `chi` and the field, for a control character (CR and LF included) or a character that the

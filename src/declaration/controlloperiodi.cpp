@@ -50,17 +50,40 @@ QString periodoRiparato(const QString &stored)
     return periodoValido(candidate) ? candidate : QStringLiteral(""); // an empty text, not Null
 }
 
+// Whether a stored text is one that periodoRiparato keeps as it is, blank or six plain digits of
+// a month and a year, read from its bytes: nearly every box of an archive, which need not become
+// a string.
+bool periodoIntatto(std::optional<QByteArrayView> testo)
+{
+    if (!testo)
+        return false;
+    if (std::all_of(testo->begin(), testo->end(), [](char c) {
+            return c == ' ' || (c >= '\t' && c <= '\r'); // what trimming takes away
+        }))
+        return true;
+    if (testo->size() != 6)
+        return false;
+    for (const char c : *testo)
+        if (c < '0' || c > '9')
+            return false;
+    const int mese = (testo->at(0) - '0') * 10 + (testo->at(1) - '0');
+    return mese >= 1 && mese <= 12 && testo->sliced(2) != QByteArrayView("0000");
+}
+
 bool correggiPeriodi(int prospetto)
 {
     const QString tabella = core::columns::declarationTable(prospetto);
     const QStringList celle = celleDelPeriodo(prospetto);
     try {
-        struct Riga
+        // The boxes that may need a repair, in row and line order; the others hold six digits
+        // of a month and a year, which stay as they are.
+        struct Periodo
         {
             qint64 rowid;
-            QVariantList periodi;
+            int cella;
+            QVariant stored;
         };
-        QList<Riga> righe;
+        QList<Periodo> periodi;
         {
             QStringList elenco;
             for (const QString &cella : celle)
@@ -72,29 +95,27 @@ bool correggiPeriodi(int prospetto)
                 QStringLiteral("SELECT rowid, ") + elenco.join(", ") + QStringLiteral(" FROM [") +
                 tabella + QStringLiteral("] ORDER BY [Key770], [Modulo], rowid"));
             while (query.next()) {
-                Riga riga{query.value(0).toLongLong(), {}};
+                const qint64 rowid = query.value(0).toLongLong();
                 for (int i = 0; i < celle.size(); ++i)
-                    riga.periodi << query.value(i + 1);
-                righe << riga;
+                    if (!periodoIntatto(query.testoGrezzo(i + 1)))
+                        periodi.append({rowid, i, query.value(i + 1)});
             }
         }
 
         // The rows repaired before a failure keep their repair: what was written is kept.
         core::db::Savepoint scrittura(core::cnArchivio(), QStringLiteral("correggi_periodi"));
         const auto ripara = [&] {
-            for (const Riga &riga : std::as_const(righe)) {
-                for (int i = 0; i < celle.size(); ++i) {
-                    const QVariant &stored = riga.periodi.at(i);
-                    if (stored.isNull())
-                        return false; // a Null box cannot be read as a period
-                    const QString repaired = periodoRiparato(stored.toString());
-                    if (repaired != stored.toString())
-                        core::db::exec(core::cnArchivio(),
-                                       QStringLiteral("UPDATE [") + tabella +
-                                           QStringLiteral("] SET [") + celle.at(i) +
-                                           QStringLiteral("] = ? WHERE rowid = ?"),
-                                       {repaired, riga.rowid});
-                }
+            for (const Periodo &periodo : std::as_const(periodi)) {
+                const QVariant &stored = periodo.stored;
+                if (stored.isNull())
+                    return false; // a Null box cannot be read as a period
+                const QString repaired = periodoRiparato(stored.toString());
+                if (repaired != stored.toString())
+                    core::db::exec(core::cnArchivio(),
+                                   QStringLiteral("UPDATE [") + tabella + QStringLiteral("] SET [") +
+                                       celle.at(periodo.cella) +
+                                       QStringLiteral("] = ? WHERE rowid = ?"),
+                                   {repaired, periodo.rowid});
             }
             return true;
         };

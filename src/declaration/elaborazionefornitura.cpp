@@ -19,8 +19,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <array>
 #include <optional>
@@ -198,9 +196,10 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
     for (const SceltaFornitura::Ditta &ditta : scelta.ditte)
         keys << ditta.key770;
     declaration::sx::RisposteSX risposte;
+    declaration::sx::LetturaSX lettaSX;
     std::optional<core::errors::AppError> fallitaSX;
     try {
-        declaration::sx::chiediSX(keys, domande, risposte);
+        declaration::sx::chiediSX(keys, domande, risposte, lettaSX);
     } catch (const std::exception &errore) {
         fallitaSX = core::errors::AppError(core::errors::numberOf(errore),
                                            core::errors::descriptionOf(errore));
@@ -238,7 +237,7 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
     };
     try {
         catena.emplace(cn);
-        declaration::sx::scriviSX(risposte);
+        declaration::sx::scriviSX(risposte, lettaSX);
         if (fallitaSX)
             throw *fallitaSX;
         declaration::checks::correggiPeriodiSTErario();
@@ -330,16 +329,12 @@ StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &sce
                         impegnoTelematico(scelta.compilatore)});
         QList<qint32> keys;
         {
-            QSqlQuery dettaglio(cn);
-            if (!dettaglio.prepare("INSERT INTO [" + core::columns::TelematicoDettaglio +
-                                   "] ([keyTestata], [DA000000], [Key770]) VALUES (?, ?, ?)"))
-                throw core::errors::DbError(dettaglio.lastError());
+            // One statement prepared once for every firm, through SQLite's own interface.
+            LettureFornitura dettaglio;
+            const QString sql = "INSERT INTO [" + core::columns::TelematicoDettaglio +
+                                "] ([keyTestata], [DA000000], [Key770]) VALUES (?, ?, ?)";
             for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
-                dettaglio.addBindValue(chiave);
-                dettaglio.addBindValue(ditta.codFisc);
-                dettaglio.addBindValue(ditta.key770);
-                if (!dettaglio.exec())
-                    throw core::errors::DbError(dettaglio.lastError());
+                dettaglio.esegui(sql, {chiave, ditta.codFisc, ditta.key770});
                 keys << ditta.key770;
             }
         }

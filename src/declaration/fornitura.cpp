@@ -121,7 +121,9 @@ StatoFornitura scriviFileTelematico(FileFornitura &file, const QList<qint32> &ke
     segui.passo = PassoFornitura::File;
     file.scrivi(a);
     qsizetype scritte = 0;
+    stato.chiavi = keys;
     for (qint32 key : keys) {
+        ++stato.posizione;
         const QByteArray dichiarazione = recordDichiarazione(key, chi, stato, &segui.passo);
         segui.passo = PassoFornitura::File;
         file.scrivi(dichiarazione);
@@ -132,6 +134,7 @@ StatoFornitura scriviFileTelematico(FileFornitura &file, const QList<qint32> &ke
     const QByteArray z = Rec770_Z(stato);
     segui.passo = PassoFornitura::File;
     file.scrivi(z);
+    stato.corsa.reset();
     stato.letture.reset(); // no statement of the run stays open past it
     savepoint.release();
     return stato;

@@ -20,6 +20,7 @@ class QSaveFile;
 namespace declaration::supply {
 
 class LettureFornitura;
+struct LettureDellaCorsa;
 
 // The state that the builders of one supply file hand on to one another.
 struct StatoFornitura
@@ -36,6 +37,12 @@ struct StatoFornitura
     // The run's prepared statements on cnArchivio, made on first use: a state must not outlive
     // the connection it was used on.
     std::shared_ptr<LettureFornitura> letture;
+    // The run's declarations in file order and the position of the one being written, which let
+    // the D and I builders read each module table once for the whole run; a builder called on
+    // its own (no position) reads for its declaration only.
+    QList<qint32> chiavi;
+    qsizetype posizione = -1;
+    std::shared_ptr<LettureDellaCorsa> corsa; // on `letture`: ends with it
 };
 
 // Who sends the supply.

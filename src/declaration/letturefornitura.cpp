@@ -7,6 +7,7 @@
 #include "declaration/fornitura.h"
 
 #include <QSqlError>
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -54,6 +55,14 @@ QVariant LettureFornitura::Righe::value(int i) const
             QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i)),
                               sqlite3_column_bytes(m_stmt, i)));
     }
+}
+
+std::optional<QByteArrayView> LettureFornitura::Righe::testoGrezzo(int i) const
+{
+    if (sqlite3_column_type(m_stmt, i) != SQLITE_TEXT)
+        return std::nullopt;
+    const auto *testo = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+    return QByteArrayView(testo, sqlite3_column_bytes(m_stmt, i));
 }
 
 LettureFornitura::LettureFornitura()
@@ -118,6 +127,36 @@ qint64 LettureFornitura::ultimaRiga() const
 bool LettureFornitura::inTransazione() const
 {
     return sqlite3_get_autocommit(m_db) == 0;
+}
+
+bool RigheDellaCorsa::riga(qsizetype posizione)
+{
+    if (!m_inRiga && !m_finita) {
+        m_inRiga = righe.next();
+        m_finita = !m_inRiga;
+    }
+    if (!m_inRiga)
+        return false;
+    const qint64 della = righe.value(0).toLongLong();
+    if (della < posizione)
+        throw ErroreTelematico(core::errors::Unspecified,
+                               QStringLiteral("Lettura dell'archivio fuori ordine."));
+    return della == posizione;
+}
+
+LettureDellaCorsa *lettureDellaCorsa(qint32 key770, StatoFornitura &stato)
+{
+    if (stato.posizione < 0 || stato.posizione >= stato.chiavi.size() ||
+        stato.chiavi.at(stato.posizione) != key770)
+        return nullptr;
+    if (!stato.corsa) {
+        stato.corsa = std::make_shared<LettureDellaCorsa>();
+        QStringList elenco;
+        for (qint32 key : std::as_const(stato.chiavi))
+            elenco << QString::number(key);
+        stato.corsa->chiavi = QLatin1Char('[') + elenco.join(QLatin1Char(',')) + QLatin1Char(']');
+    }
+    return stato.corsa.get();
 }
 
 LettureFornitura &letture(StatoFornitura &stato)

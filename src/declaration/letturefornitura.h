@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -7,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -28,6 +30,9 @@ public:
     public:
         bool next();
         QVariant value(int i) const;
+        // The bytes of a text value as SQLite holds it (UTF-8), without making a string of
+        // them; nothing for a value of another type. Valid until the next row.
+        std::optional<QByteArrayView> testoGrezzo(int i) const;
         int colonne() const; // columns of the result
         // Column index by name (as the table spells it, else in any letter case); -1 when the
         // result has no such column.
@@ -72,5 +77,37 @@ private:
 struct StatoFornitura;
 // The run's statements, made on first use.
 LettureFornitura &letture(StatoFornitura &stato);
+
+// A read that follows the declarations of a supply run with one execution for the whole run: a
+// read per declaration would pay again at each one what SQLite spends to start a statement and
+// to hold the texts of a wide row. Column 0 of each row is the position in the run of the
+// declaration that the row belongs to.
+class RigheDellaCorsa
+{
+public:
+    LettureFornitura::Righe righe;
+
+    // Whether the row it stands on (reading one when it stands on none) belongs to the
+    // declaration at `posizione`; the rows of a later declaration wait for it. Throws when a
+    // row of an earlier one comes, which a read in the run's order never gives.
+    bool riga(qsizetype posizione);
+    // The row it stands on is taken: the next call reads on.
+    void prendi() { m_inRiga = false; }
+
+private:
+    bool m_inRiga = false;
+    bool m_finita = false;
+};
+
+// The run-wide reads of the builders of a supply file.
+struct LettureDellaCorsa
+{
+    QString chiavi; // the run's keys, as a JSON array
+    std::optional<RigheDellaCorsa> testate;
+    std::map<QString, std::optional<RigheDellaCorsa>> moduli; // by table; none without its index
+};
+// The run-wide reads when `key770` is the declaration that the run is at (made on first use);
+// nothing when a builder is called on its own.
+LettureDellaCorsa *lettureDellaCorsa(qint32 key770, StatoFornitura &stato);
 
 } // namespace declaration::supply

@@ -8,6 +8,7 @@
 #include "declaration/letturefornitura.h"
 #include "declaration/lookups.h"
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -111,7 +112,9 @@ QByteArray Rec770_Z(StatoFornitura &stato)
 
 namespace {
 
-QString sqlAggiornaTestata(bool conIntermediario)
+// The update of one front page (?1 its key) or, `corsa`, of the run's (?1 their keys as a JSON
+// array).
+QString sqlAggiornaTestata(bool conIntermediario, bool corsa = false)
 {
     const QString intermediario =
         conIntermediario
@@ -123,25 +126,30 @@ QString sqlAggiornaTestata(bool conIntermediario)
             : QStringLiteral("[codFiscInca] = '', [numIscralbo] = 0, [firmaInca] = '', "
                              "[firmaIncaEstesa] = '', [dataimpegno] = '00000000', "
                              "[impegnotrasm] = '0'");
-    const auto casella = [](const QStringList &tabelle) {
+    const QString chiave =
+        corsa ? QStringLiteral("[%1].[Key770]").arg(core::columns::Testa) : QStringLiteral("?1");
+    const auto casella = [&chiave](const QStringList &tabelle) {
         QStringList esiste;
         for (const QString &tabella : tabelle)
-            esiste
-                << QStringLiteral("EXISTS (SELECT 1 FROM [%1] WHERE [Key770] = ?1)").arg(tabella);
+            esiste << QStringLiteral("EXISTS (SELECT 1 FROM [%1] WHERE [Key770] = %2)")
+                          .arg(tabella, chiave);
         return QStringLiteral("CASE WHEN %1 THEN '1' ELSE '0' END").arg(esiste.join(" OR "));
     };
     return QStringLiteral("UPDATE [%1] SET [CasellaProspettoST] = %2, [CasellaProspettoSV] = %3, "
-                          "[CasellaProspettoSX] = %4, [CasellaProspettoSY] = %5, %6 "
-                          "WHERE [Key770] = ?1")
+                          "[CasellaProspettoSX] = %4, [CasellaProspettoSY] = %5, %6 WHERE %7")
         .arg(core::columns::Testa, casella({core::columns::STErario, core::columns::STRegioni}),
              casella({core::columns::SVComuni}), casella({core::columns::SX}),
-             casella({core::columns::SY}), intermediario);
+             casella({core::columns::SY}), intermediario,
+             corsa ? QStringLiteral("[Key770] IN (SELECT [value] FROM json_each(?1))")
+                   : QStringLiteral("[Key770] = ?1"));
 }
 
+// Brings the front page of `key770` up to date or, with `corsa` (the run's keys as a JSON
+// array), those of the whole run in one statement; `key770` names the declaration in an error.
 void preparaTestata(qint32 key770, const QString &cfIncaricato, const QDate &dataImpegno,
-                    LettureFornitura &letture)
+                    LettureFornitura &letture, const QString &corsa = {})
 {
-    QVariantList valori{key770};
+    QVariantList valori{corsa.isEmpty() ? QVariant(key770) : QVariant(corsa)};
     const bool conIntermediario = !cfIncaricato.trimmed().isEmpty();
     if (conIntermediario) {
         // Exactly one intermediary, or none at all: never the data of one a previous supply left.
@@ -167,12 +175,39 @@ void preparaTestata(qint32 key770, const QString &cfIncaricato, const QDate &dat
         valori << declaration::dataGGMMAAAA(dataImpegno);
     }
     // The prospetto boxes from the modules present (ST: either section) and the intermediary, in
-    // one statement that the run prepares once; its text is built once.
+    // one statement that the run prepares once; its text is built once. A front page that the
+    // run's update misses is found missing when its record B reads it.
     static const QString sqlSenza = sqlAggiornaTestata(false);
     static const QString sqlCon = sqlAggiornaTestata(true);
-    const int cambiate = letture.esegui(conIntermediario ? sqlCon : sqlSenza, valori);
-    if (cambiate != 1)
+    static const QString sqlCorsaSenza = sqlAggiornaTestata(false, true);
+    static const QString sqlCorsaCon = sqlAggiornaTestata(true, true);
+    const int cambiate = letture.esegui(corsa.isEmpty() ? (conIntermediario ? sqlCon : sqlSenza)
+                                                        : (conIntermediario ? sqlCorsaCon
+                                                                            : sqlCorsaSenza),
+                                        valori);
+    if (cambiate != 1 && corsa.isEmpty())
         throw erroreArchivioDitte(key770);
+}
+
+// The run's front pages, brought up to date together when the run reaches its first record B,
+// and read in the run's order; nothing when a builder is called on its own.
+RigheDellaCorsa *testateDellaCorsa(qint32 key770, const Mittente &mittente,
+                                   StatoFornitura &stato)
+{
+    LettureDellaCorsa *corsa = lettureDellaCorsa(key770, stato);
+    if (!corsa)
+        return nullptr;
+    if (!corsa->testate) {
+        preparaTestata(key770,
+                       mittente.conIntermediario() ? mittente.cfIntermediario.left(16) : QString(),
+                       mittente.dataImpegno, letture(stato), corsa->chiavi);
+        static const QString sql = QStringLiteral("SELECT k.[key], t.* FROM json_each(?) AS k "
+                                                  "CROSS JOIN [%1] AS t ON t.[Key770] = k.[value]")
+                                       .arg(core::columns::Testa);
+        corsa->testate.emplace();
+        corsa->testate->righe = letture(stato).exec(sql, {corsa->chiavi});
+    }
+    return &*corsa->testate;
 }
 
 } // namespace
@@ -185,14 +220,22 @@ void preparaTestataTelematico(qint32 key770, const QString &cfIncaricato, const 
 
 QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stato)
 {
-    preparaTestata(key770,
-                   mittente.conIntermediario() ? mittente.cfIntermediario.left(16) : QString(),
-                   mittente.dataImpegno, letture(stato));
-    static const QString sql =
-        QStringLiteral("SELECT * FROM [%1] WHERE [Key770] = ?").arg(core::columns::Testa);
-    LettureFornitura::Righe riga = letture(stato).exec(sql, {key770});
-    if (!riga.next())
-        throw erroreArchivioDitte(key770);
+    LettureFornitura::Righe perChiave;
+    RigheDellaCorsa *testate = testateDellaCorsa(key770, mittente, stato);
+    if (testate) {
+        if (!testate->riga(stato.posizione))
+            throw erroreArchivioDitte(key770);
+    } else {
+        preparaTestata(key770,
+                       mittente.conIntermediario() ? mittente.cfIntermediario.left(16) : QString(),
+                       mittente.dataImpegno, letture(stato));
+        static const QString sql =
+            QStringLiteral("SELECT * FROM [%1] WHERE [Key770] = ?").arg(core::columns::Testa);
+        perChiave = letture(stato).exec(sql, {key770});
+        if (!perChiave.next())
+            throw erroreArchivioDitte(key770);
+    }
+    const LettureFornitura::Righe &riga = testate ? testate->righe : perChiave;
     // Each column is read from the row once, however many fields ask for it.
     std::vector<std::optional<QVariant>> letti(size_t(riga.colonne()));
     const auto colonna = [&](const QString &nome) {
@@ -207,7 +250,7 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
         return *letto;
     };
     const auto testo = [&](const QString &nome) { return core::db::text(colonna(nome)); };
-    const auto numero = [&](const QString &nome) { return core::values::Val(testo(nome)); };
+    const auto numero = [&](const QString &nome) { return valoreDi(testo(nome)); };
     const auto marcaDi = [&](const QString &nome) { return marca(colonna(nome)); };
     const QString chi = dichiarazione(key770, testo(QStringLiteral("CodFiscDichiarante")));
     const auto dataDi = [&](const QString &nome) {
@@ -221,9 +264,12 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
     };
 
     QByteArray record = recordVuoto('B');
-    static const QString b = QStringLiteral("B");
-    const auto scrivi = [&](const QString &campo, const QVariant &valore) {
-        ScriviCampo770AA(b, campo, valore, record, chi);
+    const Tracciato &b = TracciatoB();
+    const auto scrivi = [&](const QString &nome, const QVariant &valore) {
+        if (const Campo *campo = campoDi(b, nome))
+            ScriviCampo770AA(*campo, valore, record, chi);
+        else
+            ScriviCampo770AA(QStringLiteral("B"), nome, valore, record, chi); // says it is missing
     };
     const auto scriviColonna = [&](const QString &nome) { scrivi(nome, colonna(nome)); };
     const auto scriviMarca = [&](const QString &nome) { scrivi(nome, marcaDi(nome)); };
@@ -298,11 +344,19 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
           QStringLiteral("CasellaProspettoSX"), QStringLiteral("CasellaProspettoSY"),
           QStringLiteral("firmaDichiarante")})
         scriviMarca(nome);
-    for (int gruppo = 1; gruppo <= 5; ++gruppo) {
-        const QString g = QStringLiteral("gruppo%1").arg(gruppo);
-        scriviColonna(g + QStringLiteral("codFisc"));
-        scriviColonna(g + QStringLiteral("Soggetto"));
-        scriviMarca(g + QStringLiteral("Firma"));
+    static const auto gruppi = [] {
+        std::array<std::array<QString, 3>, 5> nomi;
+        for (int gruppo = 1; gruppo <= 5; ++gruppo) {
+            const QString g = QStringLiteral("gruppo%1").arg(gruppo);
+            nomi[gruppo - 1] = {g + QStringLiteral("codFisc"), g + QStringLiteral("Soggetto"),
+                                g + QStringLiteral("Firma")};
+        }
+        return nomi;
+    }();
+    for (const auto &[codFisc, soggetto, firma] : gruppi) {
+        scriviColonna(codFisc);
+        scriviColonna(soggetto);
+        scriviMarca(firma);
     }
     scriviMarca(QStringLiteral("Casellaattesta"));
     scrivi(QStringLiteral("casiNonTrasmissioneST_SV_SX"),
@@ -329,7 +383,7 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
     scriviCodice(QStringLiteral("codFiscInca"), sediciBianchi);
     scriviColonna(QStringLiteral("numIscralbo"));
     scrivi(QStringLiteral("impegnotrasm"),
-           core::values::Val(testo(QStringLiteral("impegnotrasm")).trimmed()) > 0
+           valoreDi(testo(QStringLiteral("impegnotrasm")).trimmed()) > 0
                ? colonna(QStringLiteral("impegnotrasm"))
                : QVariant(QStringLiteral("0")));
     scriviData(QStringLiteral("dataimpegno"));
@@ -347,6 +401,8 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
           QStringLiteral("casellaQuadroDI"), QStringLiteral("casellaQuadroSS")})
         scrivi(nome, QStringLiteral("0"));
     scrivi(QStringLiteral("casellaAltreRitenute"), marcaDi(QStringLiteral("AltreRitenute")));
+    if (testate)
+        testate->prendi();
     return record;
 }
 

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <memory>
 #include <optional>
 
 namespace declaration::supply {
@@ -48,7 +50,8 @@ struct Prospetto
     QString nome;
     char tipo; // 'D' or 'I'
     QList<Cella> celle;
-    QString sql;
+    QString sql;      // the modules of one declaration
+    QString sqlCorsa; // the modules of the run's declarations (a JSON array), in its order
 };
 
 Prospetto prospetto(const QString &tabella, const QString &nome, char tipo,
@@ -57,9 +60,17 @@ Prospetto prospetto(const QString &tabella, const QString &nome, char tipo,
     QStringList colonne{QStringLiteral("[Modulo]")};
     for (const Cella &cella : celle)
         colonne << QLatin1Char('[') + cella.codice + QLatin1Char(']');
+    QStringList colonneCorsa{QStringLiteral("k.[key]")};
+    for (const QString &colonna : std::as_const(colonne))
+        colonneCorsa << QStringLiteral("t.") + colonna;
+    // The declarations drive the read (CROSS JOIN keeps them the outer loop), and each finds its
+    // modules through the unique index on Key770 and Modulo, in module order.
     return {tabella, nome, tipo, celle,
             QStringLiteral("SELECT %1 FROM [%2] WHERE [Key770] = ? ORDER BY [Modulo]")
-                .arg(colonne.join(QStringLiteral(", ")), tabella)};
+                .arg(colonne.join(QStringLiteral(", ")), tabella),
+            QStringLiteral("SELECT %1 FROM json_each(?) AS k CROSS JOIN [%2] AS t "
+                           "ON t.[Key770] = k.[value]")
+                .arg(colonneCorsa.join(QStringLiteral(", ")), tabella)};
 }
 
 // The records of one prospetto of one declaration, built module by module.
@@ -70,9 +81,8 @@ public:
         : m_tipo(tipo)
         , m_limite(tipo == 'I' ? LimiteI : LimiteD)
         , m_stato(stato)
-        , m_chi(QStringLiteral("Dichiarazione %1 (%2), %3")
-                    .arg(key770)
-                    .arg(stato.codFiscDitta.trimmed(), prospetto))
+        , m_key770(key770)
+        , m_prospetto(prospetto)
     {
     }
 
@@ -83,22 +93,26 @@ public:
     {
         if (m_stato.progrModulo == std::numeric_limits<qint32>::max())
             throw ErroreTelematico(core::errors::Overflow,
-                                   m_chi + QStringLiteral(": troppi moduli."));
+                                   prospetto() + QStringLiteral(": troppi moduli."));
         ++m_stato.progrModulo;
-        m_modulo = QStringLiteral("%1, modulo %2").arg(m_chi).arg(modulo);
-        static const QString d = QStringLiteral("D");
+        m_modulo = QStringLiteral("%1, modulo %2").arg(prospetto()).arg(modulo);
+        // The header's fields, looked up once.
+        static const std::array<Campo, 4> campi = [] {
+            std::array<Campo, 4> trovati;
+            const char *nomi[] = {"Tiporecord", "CodFiscDichiarante", "IdSoftware", "ProgrModulo"};
+            for (size_t i = 0; i < trovati.size(); ++i)
+                trovati[i] = *campoDi(TracciatoD(), QString::fromLatin1(nomi[i]));
+            return trovati;
+        }();
         // What every module of the declaration shares is written once, with the first module.
         if (m_base.isEmpty()) {
             m_base = recordVuoto(m_tipo);
-            ScriviCampo770AA(d, QStringLiteral("Tiporecord"), QString(QLatin1Char(m_tipo)), m_base,
-                             m_modulo);
-            ScriviCampo770AA(d, QStringLiteral("CodFiscDichiarante"), m_stato.codFiscDitta, m_base,
-                             m_modulo);
-            ScriviCampo770AA(d, QStringLiteral("IdSoftware"), m_stato.idSoftware, m_base, m_modulo);
+            ScriviCampo770AA(campi[0], QString(QLatin1Char(m_tipo)), m_base, m_modulo);
+            ScriviCampo770AA(campi[1], m_stato.codFiscDitta, m_base, m_modulo);
+            ScriviCampo770AA(campi[2], m_stato.idSoftware, m_base, m_modulo);
         }
         m_testata = m_base;
-        ScriviCampo770AA(d, QStringLiteral("ProgrModulo"), m_stato.progrModulo, m_testata,
-                         m_modulo);
+        ScriviCampo770AA(campi[3], m_stato.progrModulo, m_testata, m_modulo);
         m_slotTestata.reset();
         if (!codiceTestata.isEmpty())
             m_slotTestata = slot(codiceTestata, valoreTestata, true);
@@ -119,20 +133,27 @@ public:
                 : valore;
         aggiungi(slot(codice, testo, false));
     }
-    void importo(const QString &codice, double valore) { destra(codice, testoNumero(valore)); }
 
     void chiudiRecord()
     {
         qint32 &contatore = m_tipo == 'I' ? m_stato.numRecordI : m_stato.numRecordD;
         if (contatore == std::numeric_limits<qint32>::max())
             throw ErroreTelematico(core::errors::Overflow,
-                                   m_chi + QStringLiteral(": troppi record."));
+                                   prospetto() + QStringLiteral(": troppi record."));
         ++contatore;
         m_risultato += m_record;
     }
 
-    QString chi() const { return m_modulo; }
-    QString prospetto() const { return m_chi; }
+    const QString &chi() const { return m_modulo; }
+    // Named only when a message needs it: most declarations have no module of most prospetti.
+    QString prospetto() const
+    {
+        if (m_chi.isEmpty())
+            m_chi = QStringLiteral("Dichiarazione %1 (%2), %3")
+                        .arg(m_key770)
+                        .arg(m_stato.codFiscDitta.trimmed(), m_prospetto);
+        return m_chi;
+    }
     QByteArray risultato() const { return m_risultato; }
 
 private:
@@ -186,7 +207,9 @@ private:
     char m_tipo;
     int m_limite;
     StatoFornitura &m_stato;
-    QString m_chi;
+    qint32 m_key770;
+    QString m_prospetto;
+    mutable QString m_chi;
     QString m_modulo;
     QByteArray m_base; // the header of every module of the declaration, without ProgrModulo
     QByteArray m_testata;
@@ -196,25 +219,23 @@ private:
     QByteArray m_risultato;
 };
 
-// Val of a cell's text, read by hand when it is digits between blanks, as nearly every cell is:
-// Val itself costs more than the rest of the cell.
-double valoreDi(const QString &testo)
+// An amount cell and the text it is filed with, formatted once (see importoCella).
+struct Importo
 {
-    const auto bianco = [](QChar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    QStringView t(testo);
-    while (!t.isEmpty() && bianco(t.front()))
-        t = t.sliced(1);
-    while (!t.isEmpty() && bianco(t.back()))
-        t.chop(1);
-    if (t.isEmpty() || t.size() > 15)
-        return core::values::Val(testo);
-    qint64 numero = 0;
-    for (const QChar c : t) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return core::values::Val(testo);
-        numero = numero * 10 + (c.unicode() - '0');
+    double valore = 0;
+    QString testo;
+};
+
+Importo importoDi(const QVariant &valore, const QString &chi, const QString &cella)
+{
+    // A number that the archive holds as one, nearly every cell, is checked by formatting it.
+    if (valore.typeId() == QMetaType::Double || valore.typeId() == QMetaType::LongLong) {
+        const double numero = valore.toDouble();
+        if (auto testo = testoImporto(numero))
+            return {numero, *std::move(testo)};
     }
-    return double(numero);
+    const double numero = importoCella(valore, chi, cella);
+    return {numero, testoNumero(numero)};
 }
 
 // A "ddmmyyyy" text that is a day of the calendar; eight plain digits are read by hand.
@@ -314,15 +335,49 @@ Prospetto prospettoSY()
     return prospetto(core::columns::SY, QStringLiteral("prospetto SY"), 'I', celle);
 }
 
+// Whether `tabella` has the unique index on Key770 and Modulo (of every row) that keeps each
+// declaration's modules in order without sorting them.
+bool indiceModuli(LettureFornitura &letture, const QString &tabella)
+{
+    static const QString sql = QStringLiteral(
+        "SELECT COUNT(*) FROM pragma_index_list(?1) AS l WHERE l.[unique] AND NOT l.[partial] AND "
+        "(SELECT group_concat(UPPER(i.[name]), ',') FROM (SELECT [name] FROM "
+        "pragma_index_info(l.[name]) ORDER BY [seqno]) AS i) = 'KEY770,MODULO'");
+    LettureFornitura::Righe righe = letture.exec(sql, {tabella});
+    const bool trovato = righe.next() && righe.value(0).toLongLong() > 0;
+    while (righe.next()) {
+    }
+    return trovato;
+}
+
+// The run-wide read of the prospetto when `key770` is the declaration that the run is at;
+// nothing when a builder is called on its own or the table lacks its index.
+RigheDellaCorsa *moduliDellaCorsa(const Prospetto &p, qint32 key770, StatoFornitura &stato)
+{
+    LettureDellaCorsa *corsa = lettureDellaCorsa(key770, stato);
+    if (!corsa)
+        return nullptr;
+    auto trovata = corsa->moduli.find(p.tabella);
+    if (trovata == corsa->moduli.end()) {
+        std::optional<RigheDellaCorsa> moduli;
+        if (indiceModuli(letture(stato), p.tabella)) {
+            moduli.emplace();
+            moduli->righe = letture(stato).exec(p.sqlCorsa, {corsa->chiavi});
+        }
+        trovata = corsa->moduli.emplace(p.tabella, std::move(moduli)).first;
+    }
+    return trovata->second ? &*trovata->second : nullptr;
+}
+
 // The records of one prospetto of one declaration: per module row a record, continued where its
 // slots do not fit.
 QByteArray recordModuli(const Prospetto &p, qint32 key770, StatoFornitura &stato)
 {
-    LettureFornitura::Righe righe = letture(stato).exec(p.sql, {key770});
     Scrittore scrittore(p.tipo, stato, key770, p.nome);
     std::optional<int> precedente;
-    while (righe.next()) {
-        const int modulo = int(core::db::number(righe.value(0)));
+    // The module's row: its number in column `primo`, its cells after it.
+    const auto scriviModulo = [&](const LettureFornitura::Righe &righe, int primo) {
+        const int modulo = int(core::db::number(righe.value(primo)));
         // An archive without its unique index may hold a module twice: it is filed once or not.
         if (precedente == modulo)
             throw ErroreTelematico(core::errors::TypeMismatch,
@@ -333,7 +388,7 @@ QByteArray recordModuli(const Prospetto &p, qint32 key770, StatoFornitura &stato
         precedente = modulo;
         qsizetype primaCella = 0;
         if (!p.celle.isEmpty() && p.celle.first().forma == Forma::Testata) {
-            const double testata = core::db::number(righe.value(1));
+            const double testata = core::db::number(righe.value(primo + 1));
             if (testata != 0)
                 scrittore.iniziaModulo(modulo, p.celle.first().codice, numeroConCifre(testata, 2));
             else
@@ -344,7 +399,7 @@ QByteArray recordModuli(const Prospetto &p, qint32 key770, StatoFornitura &stato
         }
         for (qsizetype i = primaCella; i < p.celle.size(); ++i) {
             const QString &cella = p.celle.at(i).codice;
-            const QVariant valore = righe.value(int(i) + 1);
+            const QVariant valore = righe.value(primo + int(i) + 1);
             // Amounts are read as numbers: turning every cell into text would cost more.
             const Forma forma = p.celle.at(i).forma;
             const QString testo = forma == Forma::Importo || forma == Forma::ImportoNonZero
@@ -379,17 +434,17 @@ QByteArray recordModuli(const Prospetto &p, qint32 key770, StatoFornitura &stato
                 break;
             }
             case Forma::Importo: {
-                const double importo = importoCella(valore, scrittore.chi(), cella);
-                if (importo < 0)
-                    rifiuta(QStringLiteral("l'importo %1 è negativo").arg(testoNumero(importo)));
-                if (importo > 0)
-                    scrittore.importo(cella, importo);
+                const Importo importo = importoDi(valore, scrittore.chi(), cella);
+                if (importo.valore < 0)
+                    rifiuta(QStringLiteral("l'importo %1 è negativo").arg(importo.testo));
+                if (importo.valore > 0)
+                    scrittore.destra(cella, importo.testo);
                 break;
             }
             case Forma::ImportoNonZero: {
-                const double importo = importoCella(valore, scrittore.chi(), cella);
-                if (importo != 0)
-                    scrittore.importo(cella, importo);
+                const Importo importo = importoDi(valore, scrittore.chi(), cella);
+                if (importo.valore != 0)
+                    scrittore.destra(cella, importo.testo);
                 break;
             }
             case Forma::Casella:
@@ -435,6 +490,16 @@ QByteArray recordModuli(const Prospetto &p, qint32 key770, StatoFornitura &stato
             }
         }
         scrittore.chiudiRecord();
+    };
+    if (RigheDellaCorsa *corsa = moduliDellaCorsa(p, key770, stato)) {
+        while (corsa->riga(stato.posizione)) {
+            scriviModulo(corsa->righe, 1);
+            corsa->prendi();
+        }
+    } else {
+        LettureFornitura::Righe righe = letture(stato).exec(p.sql, {key770});
+        while (righe.next())
+            scriviModulo(righe, 0);
     }
     return scrittore.risultato();
 }

@@ -314,6 +314,44 @@ private slots:
         QCOMPARE(righe("TelematicoTestata"), 3);
     }
 
+    // The chain writes SX from what its questions read, unless the archive changed while a
+    // question was on screen: then it reads again, and an answer stands only for its amount.
+    void unCambioDuranteLeDomandeSXConta_data()
+    {
+        QTest::addColumn<bool>("altraPostazione");
+        QTest::addColumn<double>("rimborso");
+        QTest::addColumn<double>("compensazione");
+        QTest::newRow("nobody") << false << 20.0 << 0.0;
+        QTest::newRow("another workstation") << true << 0.0 << 25.0;
+    }
+    void unCambioDuranteLeDomandeSXConta()
+    {
+        QFETCH(bool, altraPostazione);
+        QFETCH(double, rimborso);
+        QFETCH(double, compensazione);
+        testing::inserisciModuloRiparato("770SX", RossiTrasporti, 1, {{"SX001001", 20.0}});
+        m_ui->duranteMessaggio = [&](const testing::ScriptedUi::Message &m) {
+            if (altraPostazione && m.text.contains("rimborso"))
+                core::db::withFile(core::percorsoDatabase(), [](QSqlDatabase &cn) {
+                    core::db::exec(cn, "UPDATE [770SX] SET [SX001001] = 25 WHERE [Key770] = ?",
+                                   {RossiTrasporti});
+                });
+        };
+        declaration::supply::ElaborazioneFornitura elaborazione;
+        elaborazione.domande = utente;
+        m_ui->expectMessage(QStringLiteral("Vuoi invece chiederne il rimborso?"), platform::vbYes);
+        attendiModuliVuoti(*m_ui);
+        m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
+        QCOMPARE(elaborazione.elabora(scelta({RossiTrasporti}, "GIUGNO")),
+                 EsitoElaborazione::Terminata);
+        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
+        const QVariantList key{RossiTrasporti};
+        QCOMPARE(valore("SELECT [SX004007] FROM [770SX] WHERE [Key770] = ?", key).toDouble(),
+                 rimborso);
+        QCOMPARE(valore("SELECT [SX004006] FROM [770SX] WHERE [Key770] = ?", key).toDouble(),
+                 compensazione);
+    }
+
     void fileGiaPresente()
     {
         const QString path = QDir(m_cartella).filePath("GIUGNO.text");

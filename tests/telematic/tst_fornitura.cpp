@@ -298,6 +298,58 @@ private slots:
                  QByteArray("0c90894a6d22328bfc4b0e23fef0fd9d91ffba9c496c0622af7789b927bf6b52"));
     }
 
+    // Each module table is read once for the whole run, following the run's order (not the
+    // keys'), a declaration filed twice included, and by declaration where a table lacks its
+    // index: every declaration gets the records that its builders give it alone.
+    void modulesFollowTheRunsOrder_data()
+    {
+        QTest::addColumn<QList<qint32>>("keys");
+        QTest::addColumn<bool>("senzaIndice");
+        QTest::newRow("keys descending") << QList<qint32>{2, 1} << false;
+        QTest::newRow("a declaration twice") << QList<qint32>{1, 2, 1} << false;
+        QTest::newRow("tables without their index") << QList<qint32>{2, 1} << true;
+    }
+    void modulesFollowTheRunsOrder()
+    {
+        QFETCH(QList<qint32>, keys);
+        QFETCH(bool, senzaIndice);
+        testing::inserisciModuli("770STerario", 2, {1, 4});
+        cella("770STerario", 2, 4, "ST002001", "022016");
+        cella("770STerario", 2, 4, "ST002002", 10.0);
+        if (senzaIndice)
+            for (const char *indice : {"ix770SXModulo", "ix770STerarioModulo", "ix770SYModulo"})
+                core::db::exec(core::cnArchivio(), QStringLiteral("DROP INDEX [%1]").arg(indice));
+        const Mittente mittente{"10", 0, CfCaf, QDate(2017, 6, 30)};
+        scriviFileTelematico(m_path, keys, mittente, Software);
+        const QByteArray bytes = leggi(m_path);
+        StatoFornitura daSola;
+        daSola.idSoftware = Software.leftJustified(16);
+        QByteArray attesi;
+        for (qint32 key : keys)
+            attesi += recordDichiarazione(key, mittente, daSola);
+        QCOMPARE(records(bytes.mid(LunghezzaRecord, attesi.size())), records(attesi));
+        QCOMPARE(bytes.size(), attesi.size() + 2 * LunghezzaRecord);
+    }
+
+    // A declaration of the run that the archive lacks is named, and the front pages that the
+    // run brought up to date before it are left as they were.
+    void missingDeclarationInTheRun()
+    {
+        const QVariant prima = testa(1, "CasellaProspettoST");
+        try {
+            scriviFileTelematico(m_path, {1, 99, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)},
+                                 Software);
+            QFAIL("the supply was written");
+        } catch (const ErroreTelematico &e) {
+            QCOMPARE(e.description(),
+                     QStringLiteral("Errore nella lettura dell'archivio DITTE !!\n"
+                                    "Dichiarazione 99 non trovata."));
+        }
+        QVERIFY(!QFile::exists(m_path));
+        QCOMPARE(testa(1, "CasellaProspettoST"), prima);
+        QCOMPARE(testa(1, "codFiscInca").toString().trimmed(), QString());
+    }
+
     void softwareCodeSetting()
     {
         QCOMPARE(declaration::supply::codFiscSoftware(), QString(16, ' '));
