@@ -1,8 +1,10 @@
 // bench_importa [N] [--seed S] [--runs R]: imports the supply file of a generated archive of N
 // declarations (default 3,000) into an empty archive, with the tidying after it (what the user
-// waits for), in turn with its floor, written with SQLite's C API: the file read, and every row
+// waits for), in turn with its floor, written with SQLite's C API: the file read, every row
 // that the import left (all its columns) inserted with one prepared statement per table into
-// another empty archive, in one transaction.
+// another empty archive, in one transaction, and every value of the module tables read once, as
+// the tidy reads them (its purge, its rebuild of the payment lines and its Null repair each go
+// through them; the floor only once).
 
 #include "core/columns.h"
 #include "declaration/importazione.h"
@@ -102,6 +104,8 @@ int main(int argc, char **argv)
                     letto.open(QIODevice::ReadOnly);
                     (void)letto.readAll();
                     inserisciTutto(db, tabelle);
+                    testing::leggiTabelleC(db, core::columns::declarationTables().mid(
+                                                   0, core::columns::ProspettoSY + 1));
                 });
             });
         qsizetype righe = 0;
