@@ -181,6 +181,11 @@ QSqlDatabase openExisting(const QString &connectionName, const QString &path,
         throw error;
     }
     try {
+        // SQLite's default page cache is 2 MB: an office's archive of tens of thousands of
+        // declarations is larger, and every pass over it (the register, the SX totals, the
+        // rebuild of the payment lines) would read it from the file again, and sort through
+        // temporary files. 64 MB holds such an archive whole, and is taken only as it is used.
+        core::db::exec(db, QStringLiteral("PRAGMA cache_size = -65536"));
         QStringList present;
         QSqlQuery tables = core::db::exec(
             db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
