@@ -2,9 +2,9 @@
 // declarations (default 3,000) into an empty archive, with the tidying after it (what the user
 // waits for), in turn with its floor, written with SQLite's C API: the file read, every row
 // that the import left (all its columns) inserted with one prepared statement per table into
-// another empty archive, in one transaction, and every value of the module tables read once, as
-// the tidy reads them (its purge, its rebuild of the payment lines and its Null repair each go
-// through them; the floor only once).
+// another empty archive, in one transaction, and every value of the tables that the tidy reads
+// whole read once (its rebuild of the payment lines reads ST and SV, its second Null repair ST,
+// SV and SX; the floor reads each once).
 
 #include "core/columns.h"
 #include "declaration/importazione.h"
@@ -105,7 +105,7 @@ int main(int argc, char **argv)
                     (void)letto.readAll();
                     inserisciTutto(db, tabelle);
                     testing::leggiTabelleC(db, core::columns::declarationTables().mid(
-                                                   0, core::columns::ProspettoSY + 1));
+                                                   0, core::columns::ProspettoSX + 1));
                 });
             });
         qsizetype righe = 0;
