@@ -281,14 +281,12 @@ bool isDate(const QString &text)
     return dateFromText(text).has_value();
 }
 
-namespace {
-
-// The number that the `length` characters of `text` from `from` make when all are ASCII digits.
-// An import checks thousands of dates and periods: no copies, no pattern.
-std::optional<int> cifre(QStringView text, qsizetype from, qsizetype length)
+std::optional<qint64> digitsValue(QStringView text)
 {
-    int value = 0;
-    for (const QChar c : text.mid(from, length)) {
+    if (text.isEmpty() || text.size() > 15)
+        return std::nullopt;
+    qint64 value = 0;
+    for (const QChar c : text) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return std::nullopt;
         value = value * 10 + (c.unicode() - '0');
@@ -296,19 +294,15 @@ std::optional<int> cifre(QStringView text, qsizetype from, qsizetype length)
     return value;
 }
 
-} // namespace
-
-std::optional<QDate> dateFromDdmmyyyy(const QString &text)
+std::optional<QDate> dateFromDdmmyyyy(QStringView text)
 {
-    const QStringView t = QStringView(text).trimmed();
+    const QStringView t = text.trimmed();
     if (t.size() != 8)
         return std::nullopt;
-    const std::optional<int> day = cifre(t, 0, 2);
-    const std::optional<int> month = cifre(t, 2, 2);
-    const std::optional<int> year = cifre(t, 4, 4);
-    if (!day || !month || !year)
+    const std::optional<qint64> digits = digitsValue(t);
+    if (!digits)
         return std::nullopt;
-    const QDate date(*year, *month, *day);
+    const QDate date(int(*digits % 10000), int(*digits / 10000 % 100), int(*digits / 1000000));
     if (!date.isValid())
         return std::nullopt;
     return date;
@@ -324,11 +318,10 @@ std::optional<Period> periodFromMmyyyy(const QString &text)
     const QStringView t = QStringView(text).trimmed();
     if (t.size() != 6)
         return std::nullopt;
-    const std::optional<int> month = cifre(t, 0, 2);
-    const std::optional<int> year = cifre(t, 2, 4);
-    if (!month || !year)
+    const std::optional<qint64> digits = digitsValue(t);
+    if (!digits)
         return std::nullopt;
-    const Period period{*month, *year};
+    const Period period{int(*digits / 10000), int(*digits % 10000)};
     if (period.month < 1 || period.month > 12)
         return std::nullopt;
     return period;

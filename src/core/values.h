@@ -15,6 +15,9 @@ namespace core::values {
 // a point is the only decimal separator, an exponent (E or D) is taken; 0 when the text does
 // not begin with a number.
 double Val(const QString &text);
+// The value of a text of 1 to 15 ASCII digits and nothing else; nothing for any other text.
+// Read by hand: most cells and boxes are such a text, and Val costs far more.
+std::optional<qint64> digitsValue(QStringView text);
 
 // Integer conversions round half to even; out of range throws core::errors::AppError 6 (Overflow).
 qint64 roundHalfEven(double value);
@@ -54,7 +57,11 @@ std::optional<QDate> dateFromText(const QString &text);
 bool isDate(const QString &text);
 
 // Dates as stored "ddmmyyyy": empty, blank and "00000000" are no date.
-std::optional<QDate> dateFromDdmmyyyy(const QString &text);
+std::optional<QDate> dateFromDdmmyyyy(QStringView text);
+inline std::optional<QDate> dateFromDdmmyyyy(const QString &text)
+{
+    return dateFromDdmmyyyy(QStringView(text));
+}
 QString ddmmyyyy(const QDate &date);
 
 // Reference periods as stored "mmyyyy" and shown "mm/yyyy".

@@ -179,18 +179,9 @@ double importoCella(const QVariant &value, const QString &chi, const QString &ce
 
 std::optional<bool> giornoInCifre(QStringView ggmmaaaa)
 {
-    if (ggmmaaaa.size() != 8)
+    if (ggmmaaaa.size() != 8 || !core::values::digitsValue(ggmmaaaa))
         return std::nullopt;
-    int numero[8];
-    for (int i = 0; i < 8; ++i) {
-        const char16_t c = ggmmaaaa.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        numero[i] = c - u'0';
-    }
-    return QDate(numero[4] * 1000 + numero[5] * 100 + numero[6] * 10 + numero[7],
-                 numero[2] * 10 + numero[3], numero[0] * 10 + numero[1])
-        .isValid();
+    return core::values::dateFromDdmmyyyy(ggmmaaaa).has_value();
 }
 
 bool dataValida(const QString &ggmmaaaa)
@@ -209,15 +200,8 @@ double valoreDi(const QString &testo)
         t = t.sliced(1);
     while (!t.isEmpty() && bianco(t.back()))
         t.chop(1);
-    if (t.isEmpty() || t.size() > 15)
-        return core::values::Val(testo);
-    qint64 numero = 0;
-    for (const QChar c : t) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return core::values::Val(testo);
-        numero = numero * 10 + (c.unicode() - '0');
-    }
-    return double(numero);
+    const std::optional<qint64> cifre = core::values::digitsValue(t);
+    return cifre ? double(*cifre) : core::values::Val(testo);
 }
 
 QString codiceFiscale(const QString &text)

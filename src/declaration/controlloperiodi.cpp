@@ -29,17 +29,21 @@ QStringList celleDelPeriodo(int prospetto)
     return celle;
 }
 
+// Whether the six digits "mmyyyy" of `cifre` are a month and a year, which stay as they are.
+bool meseEAnno(qint64 cifre)
+{
+    const qint64 mese = cifre / 10000;
+    return mese >= 1 && mese <= 12 && cifre % 10000 != 0;
+}
+
 // What a stored period becomes: the same text when it needs no repair.
 QString periodoRiparato(const QString &stored)
 {
     // Six plain digits of a month and a year, nearly every stored period, need nothing.
-    if (stored.size() == 6 && std::all_of(stored.cbegin(), stored.cend(), [](QChar c) {
-            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        })) {
-        const int mese = (stored.at(0).unicode() - '0') * 10 + (stored.at(1).unicode() - '0');
-        if (mese >= 1 && mese <= 12 && QStringView(stored).sliced(2) != QLatin1String("0000"))
-            return stored;
-    }
+    if (stored.size() == 6)
+        if (const std::optional<qint64> cifre = core::values::digitsValue(stored))
+            if (meseEAnno(*cifre))
+                return stored;
     const QString trimmed = stored.trimmed();
     if (trimmed.isEmpty())
         return stored;
@@ -63,11 +67,13 @@ bool periodoIntatto(std::optional<QByteArrayView> testo)
         return true;
     if (testo->size() != 6)
         return false;
-    for (const char c : *testo)
+    qint64 cifre = 0;
+    for (const char c : *testo) {
         if (c < '0' || c > '9')
             return false;
-    const int mese = (testo->at(0) - '0') * 10 + (testo->at(1) - '0');
-    return mese >= 1 && mese <= 12 && testo->sliced(2) != QByteArrayView("0000");
+        cifre = cifre * 10 + (c - '0');
+    }
+    return meseEAnno(cifre);
 }
 
 bool correggiPeriodi(int prospetto)

@@ -238,11 +238,9 @@ Importo importoDi(const QVariant &valore, const QString &chi, const QString &cel
     return {numero, testoNumero(numero)};
 }
 
-// A "ddmmyyyy" text that is a day of the calendar; eight plain digits are read by hand.
+// A "ddmmyyyy" text that is a day of the calendar.
 bool dataEsiste(const QString &testo)
 {
-    if (const auto giorno = giornoInCifre(QStringView(testo).trimmed()))
-        return *giorno;
     return core::values::dateFromDdmmyyyy(testo).has_value();
 }
 

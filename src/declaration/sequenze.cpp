@@ -45,25 +45,11 @@ bool cellaPiena(const QVariant &value)
     return value.toDouble() != 0;
 }
 
-// Whether `testo` is made of ASCII digits only, and their value.
-bool soloCifre(const QString &testo, qint64 &valore)
-{
-    if (testo.isEmpty() || testo.size() > 15)
-        return false;
-    valore = 0;
-    for (QChar c : testo) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-        valore = valore * 10 + (c.unicode() - '0');
-    }
-    return true;
-}
-
 // A period's value as Val reads it; plain digits, the usual case, without Val's general parse.
 double valorePeriodo(const QString &periodo)
 {
-    qint64 valore = 0;
-    return soloCifre(periodo, valore) ? double(valore) : core::values::Val(periodo);
+    const std::optional<qint64> cifre = core::values::digitsValue(periodo);
+    return cifre ? double(*cifre) : core::values::Val(periodo);
 }
 
 // One payment line on its way to its new place, with what it brings from its module row.
@@ -252,9 +238,8 @@ private:
                 Linea linea;
                 linea.celle = letta.mid(base, m_colonne.size());
                 linea.conPeriodo = valore > 0;
-                qint64 cifre = 0;
                 // Six plain digits are already what periodoSeiCifre would make of them.
-                const QString seiCifre = periodo.size() == 6 && soloCifre(periodo, cifre)
+                const QString seiCifre = periodo.size() == 6 && core::values::digitsValue(periodo)
                                              ? periodo
                                              : periodoSeiCifre(periodo);
                 linea.chiavePeriodo = seiCifre.mid(2) + seiCifre.left(2);
