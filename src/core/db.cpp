@@ -199,6 +199,15 @@ QString quotedName(const QString &name)
     return '"' + QString(name).replace('"', QStringLiteral("\"\"")) + '"';
 }
 
+QString jsonArray(const QList<qint32> &keys)
+{
+    QStringList elements;
+    elements.reserve(keys.size());
+    for (qint32 key : keys)
+        elements << QString::number(key);
+    return QLatin1Char('[') + elements.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
 QVariant scalar(const QSqlDatabase &connection, const QString &sql, const QVariantList &values)
 {
     QSqlQuery query = exec(connection, sql, values);

@@ -32,6 +32,9 @@ QString insertSql(const QString &table, const QStringList &columns);
 // whatever it holds (brackets, quotes, a semicolon ...).
 QString quotedName(const QString &name);
 
+// Keys as one JSON array, bound once for `json_each(?)`: one statement for any number of keys.
+QString jsonArray(const QList<qint32> &keys);
+
 // The first column of the first row, or an invalid QVariant when there is no row.
 QVariant scalar(const QSqlDatabase &connection, const QString &sql,
                 const QVariantList &values = {});

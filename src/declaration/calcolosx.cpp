@@ -207,16 +207,13 @@ public:
     {
         if (!m_letti) {
             m_letti = true;
-            QStringList elenco;
-            for (qint32 k : std::as_const(m_keys))
-                elenco << QString::number(k);
             QSqlQuery query = core::db::exec(
                 core::cnArchivio(),
                 QStringLiteral("SELECT [Key770], [Denominazione], [Cognome], [Nome] FROM [") +
                     core::columns::Testa +
                     QStringLiteral("] WHERE [Key770] IN (SELECT value FROM json_each(?)) "
                                    "ORDER BY [Key770]"),
-                {QLatin1Char('[') + elenco.join(QLatin1Char(',')) + QLatin1Char(']')});
+                {core::db::jsonArray(m_keys)});
             while (query.next()) {
                 const qint32 k = core::values::cLng(core::db::number(query.value(0)));
                 if (!m_nomi.contains(k)) // the first row of a key, as a lookup by key finds it
@@ -274,6 +271,8 @@ VersioneArchivio versioneArchivio()
             .toLongLong()};
 }
 
+} // namespace
+
 // What a run reads before it asks or writes: the declarations to compute (in the order given,
 // those in a supply and those without SX left out), their first SX rows and their totals, and
 // the state of the archive they were read in.
@@ -304,6 +303,8 @@ private:
     mutable QHash<qint32, double> calcolati; // each declaration's total is rounded once
 };
 
+namespace {
+
 // `filtro` (bound with `valori`) narrows every read to the declarations `ordine`,
 // `filtroTotali` the read of the payment lines. Every query has ended when it returns: nothing
 // of the archive stays locked.
@@ -330,21 +331,12 @@ Lettura leggi(const QList<qint32> &ordine, const QString &filtro, const QVariant
 
 const QString kFiltroElenco = QStringLiteral(" AND [Key770] IN (SELECT value FROM json_each(?))");
 
-// The keys as one bound JSON array: one read of each table for all of them.
-QVariantList valoriElenco(const QList<qint32> &keys)
-{
-    QStringList elenco;
-    for (qint32 key : keys)
-        elenco << QString::number(key);
-    return {QLatin1Char('[') + elenco.join(QLatin1Char(',')) + QLatin1Char(']')};
-}
-
 Lettura leggiElenco(const QList<qint32> &keys)
 {
     // One snapshot for all the reads, whose version tells a later write whether they still hold.
     core::db::ReadTransaction istantanea(core::cnArchivio());
     const VersioneArchivio versione = versioneArchivio();
-    const QVariantList valori = valoriElenco(keys);
+    const QVariantList valori{core::db::jsonArray(keys)};
     const QList<qint32> presenti =
         chiavi(QStringLiteral("SELECT [Key770] FROM [") + core::columns::Testa +
                    QStringLiteral("] WHERE 1 = 1") + kFiltroElenco,
@@ -553,7 +545,7 @@ void scriviSX(const RisposteSX &risposte)
 
 void scriviSX(const RisposteSX &risposte, const LetturaSX &letta)
 {
-    scrivi(risposte, static_cast<const Lettura *>(letta.get()));
+    scrivi(risposte, letta.get());
 }
 
 bool calcolaDifferenze(qint32 key770, Differenze &differenze)

@@ -55,7 +55,8 @@ void chiediSX(qint32 key770, const Domande &domande, RisposteSX &risposte);
 void chiediSX(const QList<qint32> &keys, const Domande &domande, RisposteSX &risposte);
 // What chiediSX read, handed back to scriviSX, which uses it again when the archive has not
 // changed since (a handle, nothing to read for the caller).
-using LetturaSX = std::shared_ptr<const void>;
+struct Lettura;
+using LetturaSX = std::shared_ptr<const Lettura>;
 void chiediSX(const QList<qint32> &keys, const Domande &domande, RisposteSX &risposte,
               LetturaSX &letta);
 

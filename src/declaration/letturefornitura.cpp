@@ -7,7 +7,6 @@
 #include "declaration/fornitura.h"
 
 #include <QSqlError>
-#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -151,10 +150,7 @@ LettureDellaCorsa *lettureDellaCorsa(qint32 key770, StatoFornitura &stato)
         return nullptr;
     if (!stato.corsa) {
         stato.corsa = std::make_shared<LettureDellaCorsa>();
-        QStringList elenco;
-        for (qint32 key : std::as_const(stato.chiavi))
-            elenco << QString::number(key);
-        stato.corsa->chiavi = QLatin1Char('[') + elenco.join(QLatin1Char(',')) + QLatin1Char(']');
+        stato.corsa->chiavi = core::db::jsonArray(stato.chiavi);
     }
     return stato.corsa.get();
 }
