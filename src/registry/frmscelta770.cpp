@@ -521,11 +521,12 @@ void frmScelta770::riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelem
     // The sort moves small entries; most comparisons of two names end at their first letters.
     struct Voce
     {
-        quint64 inizio; // of a name that is no number
-        quint64 seguito;
+        quint64 alto; // the name's first characters without letter case (prefissoTesto)
+        quint64 basso;
         quint32 indice;
         quint32 byte;     // of the name
         quint32 impronta; // of its bytes
+        bool prefisso;    // alto and basso hold them
     };
     const std::vector<Dichiarazione> &righe = elenco.righe;
     QByteArray piegati; // the names without letter case
@@ -537,23 +538,23 @@ void frmScelta770::riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelem
     for (size_t i = 0; i < righe.size(); ++i) {
         const QByteArrayView nome = elenco.utf8(righe[i].nome);
         chiavi.push_back(masterdata::chiaveTesto(nome, piegati));
-        const masterdata::ChiaveTesto &chiave = chiavi.back();
-        ordine.push_back({chiave.numero() ? 0 : chiave.inizio, chiave.seguito, quint32(i),
-                          quint32(nome.size()), quint32(qHash(nome))});
+        Voce voce{0, 0, quint32(i), quint32(nome.size()), quint32(qHash(nome)), false};
+        voce.prefisso = masterdata::prefissoTesto(chiavi.back(), voce.alto, voce.basso);
+        ordine.push_back(voce);
     }
+    // Rows of one name keep the order they were read in, the key's.
     std::stable_sort(ordine.begin(), ordine.end(), [&](const Voce &a, const Voce &b) {
-        // 0 for a number too, which sorts before every text: the whole comparison decides.
-        if (a.inizio != 0 && b.inizio != 0) {
-            if (a.inizio != b.inizio)
-                return a.inizio < b.inizio;
-            if (a.seguito != b.seguito)
-                return a.seguito < b.seguito;
-            // The same name again (the list holds a firm's later sendings, and many firms
-            // of the same name): its bytes tell at once.
-            if (a.impronta == b.impronta && a.byte == b.byte &&
-                elenco.utf8(righe[a.indice].nome) == elenco.utf8(righe[b.indice].nome))
-                return false;
+        if (a.prefisso && b.prefisso) {
+            if (a.alto != b.alto)
+                return a.alto < b.alto;
+            if (a.basso != b.basso)
+                return a.basso < b.basso;
         }
+        // The same name again (a firm's later sendings, many firms of one name): its bytes tell
+        // at once.
+        if (a.impronta == b.impronta && a.byte == b.byte &&
+            elenco.utf8(righe[a.indice].nome) == elenco.utf8(righe[b.indice].nome))
+            return false;
         return masterdata::confrontaTesti(chiavi[a.indice], chiavi[b.indice]) < 0;
     });
 

@@ -431,6 +431,29 @@ private slots:
         QCOMPARE(moduli("cbModuli_SX"), QStringList{"Nessun Modulo memorizzato!|0|grey"});
     }
 
+    // Names alike in their first words sort by the whole name: letter case after the letters,
+    // accented letters after the plain ones wherever they stand; one name keeps key order.
+    void namesAlikeInTheirFirstWordsSortByTheWholeName()
+    {
+        const QStringList nomi{
+            "COSTRUZIONI LOMBARDA S.R.L.",      "COSTRUZIONI LOMBARDA S.P.A.",
+            "costruzioni lombarda s.r.l.",      QStringLiteral("COSTRUZIONI LOMBÀRDA"),
+            QStringLiteral("COSTRUZIONI LOMÀ"), QStringLiteral("COSTRUZIONI ŁÓDŹ SRL"),
+            "COSTRUZIONI LOMBARDA S.R.L.",      "COSTRUZIONI LOMBARDA"};
+        for (qsizetype i = 0; i < nomi.size(); ++i)
+            testing::inserisciDichiarazione(qint32(50 + i), 0, "0100000000" + QString::number(i),
+                                            "S", nomi.at(i));
+        cerca("costruzioni");
+        QCOMPARE(
+            colonna(4),
+            (QStringList{"ALFA COSTRUZIONI SRL", "ALFA COSTRUZIONI SRL", "COSTRUZIONI LOMBARDA",
+                         "COSTRUZIONI LOMBARDA S.P.A.", "COSTRUZIONI LOMBARDA S.R.L.",
+                         "COSTRUZIONI LOMBARDA S.R.L.", "costruzioni lombarda s.r.l.",
+                         QStringLiteral("COSTRUZIONI LOMBÀRDA"), QStringLiteral("COSTRUZIONI LOMÀ"),
+                         QStringLiteral("COSTRUZIONI ŁÓDŹ SRL")}));
+        QCOMPARE(colonna(1).mid(4, 2), (QStringList{"50", "56"}));
+    }
+
     void tuttiListsEveryDeclaration()
     {
         cerca("gamma");
