@@ -35,7 +35,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -424,10 +423,10 @@ void frmScelta770::impostaGriglia()
 
 void frmScelta770::pulisciScelta()
 {
-    // As an emptied grid: a turn for the interface, then the blank row alone, current.
+    // As an emptied grid: a turn for the interface, then the blank row alone, which the view
+    // sees with the rows that follow it (riempiGriglia).
     platform::processEvents();
     m_elenco->svuota();
-    c.grid770->setCurrentIndex(m_elenco->index(0, 0));
     for (QComboBox *combo :
          {c.cbModuli_STErario, c.cbModuli_STRegioni, c.cbModuli_SV, c.cbModuli_SX, c.cbModuli_SY})
         combo->clear();
@@ -446,18 +445,11 @@ void frmScelta770::ricerca770(const QString &ricerca)
     std::exception_ptr errore;
     QStringList scartate;        // rows that cannot be listed, named once after the list
     core::InputTrattenuto input; // the user's input waits for the complete list
-    // A list that shows its scroll bar keeps it while it is refilled: the blank row in between
-    // would hide it for no one to see, and the name column, which takes the room that is left,
-    // would widen and narrow again, which has the view draw the whole list a second time.
-    const bool barra = grid->verticalScrollBar()->isVisible();
     auto finita = [&] {
-        grid->setUpdatesEnabled(true);
-        if (barra)
-            grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        m_elenco->mostra(); // never the list before, whatever failed
+        grid->viewport()->setUpdatesEnabled(true);
         m_riempimento = false;
     };
-    if (barra)
-        grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     try {
         pulisciScelta();
         // The selection goes with the list, so that no command acts on a declaration that is no
@@ -559,7 +551,7 @@ void frmScelta770::riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelem
     });
 
     QTableView *grid = c.grid770;
-    grid->setUpdatesEnabled(false);
+    grid->viewport()->setUpdatesEnabled(false);
     auto conta = [this] {
         c.lbCont->setText(QStringLiteral("Trovate ") + QString::number(m_elenco->righe()) +
                           QStringLiteral(" dichiarazioni"));
@@ -569,14 +561,16 @@ void frmScelta770::riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelem
     // for a screenful of rows, so that it shows more than a row or two.
     constexpr int primaSchermata = 100;
     auto daiTurno = [&] {
-        m_elenco->mostra();
+        // The first row stands where the blank row stood, current as it was.
+        if (m_elenco->mostra())
+            grid->setCurrentIndex(m_elenco->index(0, 0));
         conta();
-        grid->setUpdatesEnabled(true);
+        grid->viewport()->setUpdatesEnabled(true);
         c.lbCont->repaint();
         grid->viewport()->repaint();
         // A turn for the interface, but the user's input waits for the complete list.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        grid->setUpdatesEnabled(false);
+        grid->viewport()->setUpdatesEnabled(false);
         turno.restart();
     };
     auto finisci = [&] {
@@ -585,7 +579,8 @@ void frmScelta770::riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelem
             conta();
         grid->setCurrentIndex(QModelIndex());
         grid->clearSelection();
-        grid->scrollToTop();
+        // At the first cell, where the emptied grid stood.
+        grid->scrollTo(m_elenco->index(0, 0));
         // The rows are laid out now, not by the view's timer after the list is first drawn,
         // which drew it all a second time.
         grid->doItemsLayout();
