@@ -424,13 +424,12 @@ void frmScelta770::impostaGriglia()
 void frmScelta770::pulisciScelta()
 {
     // As an emptied grid: a turn for the interface, then the blank row alone, which the view
-    // sees with the rows that follow it (riempiGriglia).
+    // sees with the rows that follow it, and the counter with it (conteggio).
     platform::processEvents();
     m_elenco->svuota();
     for (QComboBox *combo :
          {c.cbModuli_STErario, c.cbModuli_STRegioni, c.cbModuli_SV, c.cbModuli_SX, c.cbModuli_SY})
         combo->clear();
-    c.lbCont->setText(QStringLiteral("Nessuna dichiarazione 770 da visualizzare"));
     for (QLabel *label :
          {c.lb770, c.lbCodFiscPI, c.lbDescrTelema, c.lbDataElab, c.lbDataInvio, c.lbBloccato})
         label->setText(QString());
@@ -447,6 +446,7 @@ void frmScelta770::ricerca770(const QString &ricerca)
     core::InputTrattenuto input; // the user's input waits for the complete list
     auto finita = [&] {
         m_elenco->mostra(); // never the list before, whatever failed
+        conteggio();
         grid->viewport()->setUpdatesEnabled(true);
         m_riempimento = false;
     };
@@ -552,10 +552,6 @@ void frmScelta770::riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelem
 
     QTableView *grid = c.grid770;
     grid->viewport()->setUpdatesEnabled(false);
-    auto conta = [this] {
-        c.lbCont->setText(QStringLiteral("Trovate ") + QString::number(m_elenco->righe()) +
-                          QStringLiteral(" dichiarazioni"));
-    };
     // The list and its counter grow in sight, and the interface gets its turn, every 50 ms:
     // drawing after every row made a long list many times slower to fill. The first turn waits
     // for a screenful of rows, so that it shows more than a row or two.
@@ -564,7 +560,7 @@ void frmScelta770::riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelem
         // The first row stands where the blank row stood, current as it was.
         if (m_elenco->mostra())
             grid->setCurrentIndex(m_elenco->index(0, 0));
-        conta();
+        conteggio();
         grid->viewport()->setUpdatesEnabled(true);
         c.lbCont->repaint();
         grid->viewport()->repaint();
@@ -575,8 +571,6 @@ void frmScelta770::riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelem
     };
     auto finisci = [&] {
         m_elenco->mostra();
-        if (m_elenco->righe() > 0)
-            conta();
         grid->setCurrentIndex(QModelIndex());
         grid->clearSelection();
         // At the first cell, where the emptied grid stood.
@@ -617,6 +611,14 @@ void frmScelta770::riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelem
         throw;
     }
     finisci();
+}
+
+void frmScelta770::conteggio()
+{
+    const int righe = m_elenco->righe();
+    c.lbCont->setText(righe > 0 ? QStringLiteral("Trovate ") + QString::number(righe) +
+                                      QStringLiteral(" dichiarazioni")
+                                : QStringLiteral("Nessuna dichiarazione 770 da visualizzare"));
 }
 
 void frmScelta770::grid770_Click(int row)

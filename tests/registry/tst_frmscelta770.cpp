@@ -569,7 +569,8 @@ private slots:
                      m_grid->verticalScrollBar()->value() == 0 &&
                      m_grid->currentIndex().row() == 0 &&
                      m_grid->selectionModel()->isRowSelected(0) &&
-                     m_grid->selectionModel()->selectedRows().size() == 1;
+                     m_grid->selectionModel()->selectedRows().size() == 1 &&
+                     label("lbCont") == QStringLiteral("Trovate %1 dichiarazioni").arg(inVista);
         });
         timer.start();
         m_form->ricerca770(QString());
