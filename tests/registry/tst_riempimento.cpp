@@ -128,9 +128,10 @@ private slots:
 
         auto *txtSearch = form->findChild<QLineEdit *>("txtSearch");
         for (const char *testo : {"zeta unica", "nessuna ditta"}) {
-            txtSearch->clear();
             QTest::mouseClick(txtSearch, Qt::LeftButton);
+            QTest::keyClick(txtSearch, Qt::Key_A, Qt::ControlModifier); // typed over
             QTest::keyClicks(txtSearch, testo);
+            QCOMPARE(txtSearch->text(), QString::fromLatin1(testo));
             QTest::mouseClick(form->findChild<QPushButton *>("cmdSearch"), Qt::LeftButton);
             QCOMPARE(grid->model()->rowCount(), 1);
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
