@@ -556,6 +556,8 @@ void frmScelta770::riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelem
     // drawing after every row made a long list many times slower to fill. The first turn waits
     // for a screenful of rows, so that it shows more than a row or two.
     constexpr int primaSchermata = 100;
+    const int righeViste = m_elenco->rowCount(); // by the view, before the fill
+    bool turni = false;
     auto daiTurno = [&] {
         // The first row stands where the blank row stood, current as it was.
         if (m_elenco->mostra())
@@ -568,6 +570,7 @@ void frmScelta770::riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelem
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         grid->viewport()->setUpdatesEnabled(false);
         turno.restart();
+        turni = true;
     };
     auto finisci = [&] {
         m_elenco->mostra();
@@ -575,9 +578,10 @@ void frmScelta770::riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelem
         grid->clearSelection();
         // At the first cell, where the emptied grid stood.
         grid->scrollTo(m_elenco->index(0, 0));
-        // The rows are laid out now, not by the view's timer after the list is first drawn,
-        // which drew it all a second time.
-        grid->doItemsLayout();
+        // Rows that came or went are laid out now, not by the view's timer after the list is
+        // first drawn, which drew it all a second time; as many rows as before keep theirs.
+        if (turni || m_elenco->rowCount() != righeViste)
+            grid->doItemsLayout();
     };
     // The rows' texts go to the list as they are; the keys pointed into them.
     chiavi.clear();
