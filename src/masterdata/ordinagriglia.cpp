@@ -4,6 +4,7 @@
 #include "core/values.h"
 
 #include <QTableWidget>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -143,6 +144,32 @@ int confrontaTesti(const ChiaveTesto &a, const ChiaveTesto &b)
     }
     const int piegato = confrontaUnita(unita(a, true), unita(b, true));
     return piegato != 0 ? piegato : confrontaUnita(unita(a, false), unita(b, false));
+}
+
+bool prefissoTesto(const ChiaveTesto &chiave, quint64 &alto, quint64 &basso)
+{
+    if (chiave.numero())
+        return false;
+    if (!chiave.cella) {
+        // Plain ASCII: its bytes as they stand, the first in the highest place.
+        uchar byte[16] = {};
+        const QByteArrayView piegato = chiave.asciiPiegato();
+        std::copy_n(piegato.data(), std::min<qsizetype>(piegato.size(), 16), byte);
+        alto = qFromBigEndian<quint64>(byte);
+        basso = qFromBigEndian<quint64>(byte + 8);
+        return true;
+    }
+    quint64 parti[2] = {0, 0};
+    const Unita testo = unita(chiave, true);
+    for (qsizetype i = 0; i < 16; ++i) {
+        const char16_t carattere = i < testo.quante ? testo.at(i) : 0;
+        if (carattere > 0xFF)
+            return false;
+        parti[i / 8] = parti[i / 8] << 8 | carattere;
+    }
+    alto = parti[0];
+    basso = parti[1];
+    return true;
 }
 
 void ordinaGriglia(QTableWidget *griglia, int colonna, int modo)

@@ -56,6 +56,12 @@ struct ChiaveTesto
 ChiaveTesto chiaveTesto(QByteArrayView utf8, QByteArray &piegati);
 int confrontaTesti(const ChiaveTesto &a, const ChiaveTesto &b);
 
+// The first 16 characters of a key's text without letter case, a byte each (0 past its end), in
+// two numbers: where two texts' numbers differ, they order the texts as confrontaTesti does, so a
+// long list of names that share their first words is sorted without looking at the texts. False
+// for a text that reads as a number or has a character beyond U+00FF among its first 16.
+bool prefissoTesto(const ChiaveTesto &chiave, quint64 &alto, quint64 &basso);
+
 // Sorts all data rows of a list grid on one column (rows equal on it keep their order) and
 // renumbers column 0 from 1. The cells move with their colours.
 void ordinaGriglia(QTableWidget *griglia, int colonna, int modo);

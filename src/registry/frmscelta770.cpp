@@ -35,7 +35,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -424,14 +423,13 @@ void frmScelta770::impostaGriglia()
 
 void frmScelta770::pulisciScelta()
 {
-    // As an emptied grid: a turn for the interface, then the blank row alone, current.
+    // As an emptied grid: a turn for the interface, then the blank row alone, which the view
+    // sees with the rows that follow it, and the counter with it (conteggio).
     platform::processEvents();
     m_elenco->svuota();
-    c.grid770->setCurrentIndex(m_elenco->index(0, 0));
     for (QComboBox *combo :
          {c.cbModuli_STErario, c.cbModuli_STRegioni, c.cbModuli_SV, c.cbModuli_SX, c.cbModuli_SY})
         combo->clear();
-    c.lbCont->setText(QStringLiteral("Nessuna dichiarazione 770 da visualizzare"));
     for (QLabel *label :
          {c.lb770, c.lbCodFiscPI, c.lbDescrTelema, c.lbDataElab, c.lbDataInvio, c.lbBloccato})
         label->setText(QString());
@@ -446,18 +444,12 @@ void frmScelta770::ricerca770(const QString &ricerca)
     std::exception_ptr errore;
     QStringList scartate;        // rows that cannot be listed, named once after the list
     core::InputTrattenuto input; // the user's input waits for the complete list
-    // A list that shows its scroll bar keeps it while it is refilled: the blank row in between
-    // would hide it for no one to see, and the name column, which takes the room that is left,
-    // would widen and narrow again, which has the view draw the whole list a second time.
-    const bool barra = grid->verticalScrollBar()->isVisible();
     auto finita = [&] {
-        grid->setUpdatesEnabled(true);
-        if (barra)
-            grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        m_elenco->mostra(); // never the list before, whatever failed
+        conteggio();
+        grid->viewport()->setUpdatesEnabled(true);
         m_riempimento = false;
     };
-    if (barra)
-        grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     try {
         pulisciScelta();
         // The selection goes with the list, so that no command acts on a declaration that is no
@@ -521,11 +513,12 @@ void frmScelta770::riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelem
     // The sort moves small entries; most comparisons of two names end at their first letters.
     struct Voce
     {
-        quint64 inizio; // of a name that is no number
-        quint64 seguito;
+        quint64 alto; // the name's first characters without letter case (prefissoTesto)
+        quint64 basso;
         quint32 indice;
         quint32 byte;     // of the name
         quint32 impronta; // of its bytes
+        bool prefisso;    // alto and basso hold them
     };
     const std::vector<Dichiarazione> &righe = elenco.righe;
     QByteArray piegati; // the names without letter case
@@ -537,57 +530,58 @@ void frmScelta770::riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelem
     for (size_t i = 0; i < righe.size(); ++i) {
         const QByteArrayView nome = elenco.utf8(righe[i].nome);
         chiavi.push_back(masterdata::chiaveTesto(nome, piegati));
-        const masterdata::ChiaveTesto &chiave = chiavi.back();
-        ordine.push_back({chiave.numero() ? 0 : chiave.inizio, chiave.seguito, quint32(i),
-                          quint32(nome.size()), quint32(qHash(nome))});
+        Voce voce{0, 0, quint32(i), quint32(nome.size()), quint32(qHash(nome)), false};
+        voce.prefisso = masterdata::prefissoTesto(chiavi.back(), voce.alto, voce.basso);
+        ordine.push_back(voce);
     }
+    // Rows of one name keep the order they were read in, the key's.
     std::stable_sort(ordine.begin(), ordine.end(), [&](const Voce &a, const Voce &b) {
-        // 0 for a number too, which sorts before every text: the whole comparison decides.
-        if (a.inizio != 0 && b.inizio != 0) {
-            if (a.inizio != b.inizio)
-                return a.inizio < b.inizio;
-            if (a.seguito != b.seguito)
-                return a.seguito < b.seguito;
-            // The same name again (the list holds a firm's later sendings, and many firms
-            // of the same name): its bytes tell at once.
-            if (a.impronta == b.impronta && a.byte == b.byte &&
-                elenco.utf8(righe[a.indice].nome) == elenco.utf8(righe[b.indice].nome))
-                return false;
+        if (a.prefisso && b.prefisso) {
+            if (a.alto != b.alto)
+                return a.alto < b.alto;
+            if (a.basso != b.basso)
+                return a.basso < b.basso;
         }
+        // The same name again (a firm's later sendings, many firms of one name): its bytes tell
+        // at once.
+        if (a.impronta == b.impronta && a.byte == b.byte &&
+            elenco.utf8(righe[a.indice].nome) == elenco.utf8(righe[b.indice].nome))
+            return false;
         return masterdata::confrontaTesti(chiavi[a.indice], chiavi[b.indice]) < 0;
     });
 
     QTableView *grid = c.grid770;
-    grid->setUpdatesEnabled(false);
-    auto conta = [this] {
-        c.lbCont->setText(QStringLiteral("Trovate ") + QString::number(m_elenco->righe()) +
-                          QStringLiteral(" dichiarazioni"));
-    };
+    grid->viewport()->setUpdatesEnabled(false);
     // The list and its counter grow in sight, and the interface gets its turn, every 50 ms:
     // drawing after every row made a long list many times slower to fill. The first turn waits
     // for a screenful of rows, so that it shows more than a row or two.
     constexpr int primaSchermata = 100;
+    const int righeViste = m_elenco->rowCount(); // by the view, before the fill
+    bool turni = false;
     auto daiTurno = [&] {
-        m_elenco->mostra();
-        conta();
-        grid->setUpdatesEnabled(true);
+        // The first row stands where the blank row stood, current as it was.
+        if (m_elenco->mostra())
+            grid->setCurrentIndex(m_elenco->index(0, 0));
+        conteggio();
+        grid->viewport()->setUpdatesEnabled(true);
         c.lbCont->repaint();
         grid->viewport()->repaint();
         // A turn for the interface, but the user's input waits for the complete list.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        grid->setUpdatesEnabled(false);
+        grid->viewport()->setUpdatesEnabled(false);
         turno.restart();
+        turni = true;
     };
     auto finisci = [&] {
         m_elenco->mostra();
-        if (m_elenco->righe() > 0)
-            conta();
         grid->setCurrentIndex(QModelIndex());
         grid->clearSelection();
-        grid->scrollToTop();
-        // The rows are laid out now, not by the view's timer after the list is first drawn,
-        // which drew it all a second time.
-        grid->doItemsLayout();
+        // At the first cell, where the emptied grid stood.
+        grid->scrollTo(m_elenco->index(0, 0));
+        // Rows that came or went are laid out now, not by the view's timer after the list is
+        // first drawn, which drew it all a second time; as many rows as before keep theirs.
+        if (turni || m_elenco->rowCount() != righeViste)
+            grid->doItemsLayout();
     };
     // The rows' texts go to the list as they are; the keys pointed into them.
     chiavi.clear();
@@ -621,6 +615,14 @@ void frmScelta770::riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelem
         throw;
     }
     finisci();
+}
+
+void frmScelta770::conteggio()
+{
+    const int righe = m_elenco->righe();
+    c.lbCont->setText(righe > 0 ? QStringLiteral("Trovate ") + QString::number(righe) +
+                                      QStringLiteral(" dichiarazioni")
+                                : QStringLiteral("Nessuna dichiarazione 770 da visualizzare"));
 }
 
 void frmScelta770::grid770_Click(int row)

@@ -104,6 +104,8 @@ private:
 
     void impostaGriglia();
     void pulisciScelta();
+    // The counter of the rows the list shows, or that it shows none.
+    void conteggio();
     void grid770_Click(int row);
     void SSC_Exit_Click();
     // A page button: opens the page editor of the selected declaration.

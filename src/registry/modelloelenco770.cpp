@@ -20,7 +20,7 @@ const QColor rosso(255, 128, 128);  // a supply already sent
 
 int ModelloElenco770::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : qMax(m_mostrate, 1);
+    return parent.isValid() ? 0 : qMax(visto().mostrate, 1);
 }
 
 int ModelloElenco770::columnCount(const QModelIndex &parent) const
@@ -30,9 +30,10 @@ int ModelloElenco770::columnCount(const QModelIndex &parent) const
 
 QString ModelloElenco770::testo(int row, int col) const
 {
-    if (row < 0 || row >= m_mostrate)
+    const Elenco &elenco = visto();
+    if (row < 0 || row >= elenco.mostrate)
         return QString();
-    const Riga &riga = m_righe[size_t(row)];
+    const Riga &riga = elenco.righe[size_t(row)];
     const Dichiarazione &d = riga.dichiarazione;
     switch (col) {
     case ColNr:
@@ -42,11 +43,11 @@ QString ModelloElenco770::testo(int row, int col) const
     case ColVers:
         return QString::number(d.numInvio);
     case ColCodFisc:
-        return registry::testo(m_testi, d.codFisc);
+        return registry::testo(elenco.testi, d.codFisc);
     case ColDenomin:
-        return registry::testo(m_testi, d.nome);
+        return registry::testo(elenco.testi, d.nome);
     case ColTipo:
-        return registry::testo(m_testi, d.tipodit);
+        return registry::testo(elenco.testi, d.tipodit);
     case ColKeyTestata:
     case ColDescrizione:
     case ColDataElab:
@@ -61,7 +62,8 @@ QString ModelloElenco770::testo(int row, int col) const
 
 QVariant ModelloElenco770::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_mostrate)
+    const Elenco &elenco = visto();
+    if (!index.isValid() || index.row() >= elenco.mostrate)
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
@@ -73,7 +75,7 @@ QVariant ModelloElenco770::data(const QModelIndex &index, int role) const
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant();
     case Qt::BackgroundRole: {
-        const Riga &riga = m_righe[size_t(index.row())];
+        const Riga &riga = elenco.righe[size_t(index.row())];
         if ((index.column() == ColDenomin || index.column() == ColVers) &&
             riga.dichiarazione.numInvio > 0)
             return QBrush(giallo);
@@ -101,39 +103,52 @@ Qt::ItemFlags ModelloElenco770::flags(const QModelIndex &index) const
 
 void ModelloElenco770::svuota()
 {
-    beginResetModel();
-    m_righe.clear();
-    m_testi.clear();
-    m_mostrate = 0;
-    endResetModel();
+    if (!m_vecchio)
+        m_vecchio = std::make_unique<Elenco>(std::move(m_nuovo));
+    m_nuovo = Elenco();
 }
 
 void ModelloElenco770::prepara(QByteArray testi, int righe)
 {
-    m_testi = std::move(testi);
-    m_righe.reserve(size_t(righe));
+    m_nuovo.testi = std::move(testi);
+    m_nuovo.righe.reserve(size_t(righe));
 }
 
 void ModelloElenco770::aggiungi(Riga riga)
 {
-    m_righe.push_back(std::move(riga));
+    m_nuovo.righe.push_back(std::move(riga));
 }
 
-void ModelloElenco770::mostra()
+bool ModelloElenco770::mostra()
 {
-    const int tutte = int(m_righe.size());
-    if (tutte <= m_mostrate)
-        return;
-    if (m_mostrate == 0) {
+    const int tutte = int(m_nuovo.righe.size());
+    const bool cambio = m_vecchio != nullptr;
+    if (cambio) {
+        // From the list before to this one (either may be the blank row), in the view's own
+        // steps: the rows only the list before has go, the rows both have change, and the rows
+        // only this one has come below.
+        const int prima = qMax(m_vecchio->mostrate, 1);
+        const int dopo = qMax(tutte, 1);
+        if (dopo < prima) {
+            beginRemoveRows(QModelIndex(), dopo, prima - 1);
+            m_vecchio->mostrate = dopo;
+            endRemoveRows();
+        }
+        m_vecchio.reset();
+        m_nuovo.mostrate = qMin(tutte, prima);
+        emit dataChanged(index(0, 0), index(qMin(prima, dopo) - 1, NumeroColonne - 1));
+    }
+    if (tutte > m_nuovo.mostrate && m_nuovo.mostrate == 0) {
         // The blank row becomes the first row.
-        m_mostrate = 1;
+        m_nuovo.mostrate = 1;
         emit dataChanged(index(0, 0), index(0, NumeroColonne - 1));
     }
-    if (tutte > m_mostrate) {
-        beginInsertRows(QModelIndex(), m_mostrate, tutte - 1);
-        m_mostrate = tutte;
+    if (tutte > m_nuovo.mostrate) {
+        beginInsertRows(QModelIndex(), m_nuovo.mostrate, tutte - 1);
+        m_nuovo.mostrate = tutte;
         endInsertRows();
     }
+    return cambio;
 }
 
 } // namespace registry

@@ -135,7 +135,14 @@ private slots:
             QStringLiteral("NICOLÒ"), "NICOLA", "10", " 9", "2x", "+3", "-1", ".5", ".", "1e3",
             "NAN", "INF", "A_B SRL", "AXB SRL", "[ALFA]", "alfa\tbeta", QStringLiteral("ẞ SRL"),
             QStringLiteral("\U0001F600"), QStringLiteral("\uE000"), QStringLiteral("\uFFFD"),
-            QStringLiteral("\u00A0ROSSI"), QString(QChar(0)) + "ROSSI"};
+            QStringLiteral("\u00A0ROSSI"), QString(QChar(0)) + "ROSSI",
+            // Names alike in their first 16 characters or more, a character beyond one byte
+            // before or after the 16th.
+            "COSTRUZIONI LOMBARDA S.R.L.", "COSTRUZIONI LOMBARDA S.P.A.", "COSTRUZIONI LOMB",
+            "costruzioni lombarda s.r.l.", "COSTRUZIONI LOMBARDA", "COSTRUZIONI LOMBA",
+            QStringLiteral("COSTRUZIONI LOMBÀRDA"), QStringLiteral("COSTRUZIONI LOMÀ"),
+            QStringLiteral("COSTRUZIONI ŁÓDŹ SRL"), QStringLiteral("COSTRUZIONI LOMBARDŁ"),
+            QStringLiteral("COSTRUZIONI LOMBARDÿ"), QStringLiteral("COSTRUZIONI LOMBARDŸ")};
         // clang-format on
         const auto segno = [](int n) { return (n > 0) - (n < 0); };
         std::vector<QByteArray> utf8;
@@ -152,7 +159,27 @@ private slots:
                 QVERIFY2(
                     segno(ottenuto) == segno(atteso),
                     qPrintable(QStringLiteral("\"%1\" against \"%2\"").arg(testi[i], testi[j])));
+                // Where the first characters of both tell, they tell the same.
+                quint64 alto[2];
+                quint64 basso[2];
+                if (masterdata::prefissoTesto(masterdata::chiaveTesto(utf8[size_t(i)], piegati),
+                                              alto[0], basso[0]) &&
+                    masterdata::prefissoTesto(masterdata::chiaveTesto(utf8[size_t(j)], piegati),
+                                              alto[1], basso[1]) &&
+                    (alto[0] != alto[1] || basso[0] != basso[1])) {
+                    const bool prima = alto[0] != alto[1] ? alto[0] < alto[1] : basso[0] < basso[1];
+                    QVERIFY2(prima == (atteso < 0),
+                             qPrintable(QStringLiteral("prefix of \"%1\" against \"%2\"")
+                                            .arg(testi[i], testi[j])));
+                }
             }
+        }
+        // Both kinds of text have their first characters there: plain ASCII and accented.
+        for (const char *nome : {"COSTRUZIONI LOMBARDA", "CAFFè NERO"}) {
+            QByteArray piegati;
+            quint64 alto = 0;
+            quint64 basso = 0;
+            QVERIFY(masterdata::prefissoTesto(masterdata::chiaveTesto(nome, piegati), alto, basso));
         }
     }
 };

@@ -11,14 +11,17 @@
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -51,6 +54,9 @@ private slots:
         m_form = registry::scelta770();
         QVERIFY(m_form);
         m_grid = control<QTableView>("grid770");
+        // Every refill tells the view each row that comes, goes or changes.
+        new QAbstractItemModelTester(
+            m_grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, m_form);
     }
 
     void cleanup()
@@ -431,6 +437,47 @@ private slots:
         QCOMPARE(moduli("cbModuli_SX"), QStringList{"Nessun Modulo memorizzato!|0|grey"});
     }
 
+    // Names alike in their first words sort by the whole name: letter case after the letters,
+    // accented letters after the plain ones wherever they stand; one name keeps key order.
+    void namesAlikeInTheirFirstWordsSortByTheWholeName()
+    {
+        const QStringList nomi{
+            "COSTRUZIONI LOMBARDA S.R.L.",      "COSTRUZIONI LOMBARDA S.P.A.",
+            "costruzioni lombarda s.r.l.",      QStringLiteral("COSTRUZIONI LOMBÀRDA"),
+            QStringLiteral("COSTRUZIONI LOMÀ"), QStringLiteral("COSTRUZIONI ŁÓDŹ SRL"),
+            "COSTRUZIONI LOMBARDA S.R.L.",      "COSTRUZIONI LOMBARDA"};
+        for (qsizetype i = 0; i < nomi.size(); ++i)
+            testing::inserisciDichiarazione(qint32(50 + i), 0, "0100000000" + QString::number(i),
+                                            "S", nomi.at(i));
+        cerca("costruzioni");
+        QCOMPARE(
+            colonna(4),
+            (QStringList{"ALFA COSTRUZIONI SRL", "ALFA COSTRUZIONI SRL", "COSTRUZIONI LOMBARDA",
+                         "COSTRUZIONI LOMBARDA S.P.A.", "COSTRUZIONI LOMBARDA S.R.L.",
+                         "COSTRUZIONI LOMBARDA S.R.L.", "costruzioni lombarda s.r.l.",
+                         QStringLiteral("COSTRUZIONI LOMBÀRDA"), QStringLiteral("COSTRUZIONI LOMÀ"),
+                         QStringLiteral("COSTRUZIONI ŁÓDŹ SRL")}));
+        QCOMPARE(colonna(1).mid(4, 2), (QStringList{"50", "56"}));
+    }
+
+    // A list that cannot be read leaves the emptied list, not the one before it.
+    void anUnreadableArchiveEmptiesTheList()
+    {
+        cerca("nessuno");
+        const QImage vuota = m_grid->grab().toImage();
+        QTest::mouseClick(control<QPushButton>("cmdTutti"), Qt::LeftButton);
+        QCOMPARE(righe(), 12);
+        clickRow(rigaDi(AlfaPrimoInvio));
+        core::db::exec(core::cnArchivio(), "ALTER TABLE [770Testa] RENAME TO [Via]");
+        m_ui->expectMessage("770Testa");
+        QTest::mouseClick(control<QPushButton>("cmdTutti"), Qt::LeftButton);
+        QVERIFY(m_ui->allConsumed());
+        QCOMPARE(righe(), 1);
+        QCOMPARE(riga(0), QStringList(11));
+        QCOMPARE(m_grid->grab().toImage(), vuota);
+        QCOMPARE(label("lbCont"), QStringLiteral("Nessuna dichiarazione 770 da visualizzare"));
+    }
+
     void tuttiListsEveryDeclaration()
     {
         cerca("gamma");
@@ -497,6 +544,43 @@ private slots:
         QCOMPARE(control<QLineEdit>("k770")->text(), testo(0, 1)); // the row clicked, selected
         QCOMPARE(righe(), 12 + molte);
         QCOMPARE(label("lbCont"), QStringLiteral("Trovate %1 dichiarazioni").arg(12 + molte));
+    }
+
+    // A long list grows in sight from the top, its first row current where the emptied list's
+    // blank row stood, never mixed with the list before it; complete, it has nothing selected.
+    void aLongListGrowsInSightFromTheTop()
+    {
+        const int tutte = 12 + aggiungiDichiarazioni(20000);
+        cerca("ditta");
+        QCOMPARE(testo(0, 4), QStringLiteral("DITTA 100"));
+        m_grid->verticalScrollBar()->setValue(5000);
+        clickRow(5005);
+        int inVista = -1;
+        bool inAlto = false;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, this, [&] {
+            if (testo(0, 4) == QStringLiteral("DITTA 100"))
+                return; // the list before, until the fill shows its first rows
+            timer.stop();
+            inVista = righe();
+            inAlto = testo(0, 4) == QStringLiteral(" ROSSI  MARIO ") &&
+                     testo(1, 4) == QStringLiteral("A_B SRL") &&
+                     m_grid->verticalScrollBar()->value() == 0 &&
+                     m_grid->currentIndex().row() == 0 &&
+                     m_grid->selectionModel()->isRowSelected(0) &&
+                     m_grid->selectionModel()->selectedRows().size() == 1 &&
+                     label("lbCont") == QStringLiteral("Trovate %1 dichiarazioni").arg(inVista);
+        });
+        timer.start();
+        m_form->ricerca770(QString());
+        QVERIFY(inVista > 1 && inVista < tutte);
+        QVERIFY(inAlto);
+        QCOMPARE(righe(), tutte);
+        QCOMPARE(testo(tutte - 1, 4), QStringLiteral("SCONTO 1000 SRL"));
+        QVERIFY(!m_grid->currentIndex().isValid());
+        QVERIFY(m_grid->selectionModel()->selectedIndexes().isEmpty());
+        QCOMPARE(m_grid->verticalScrollBar()->value(), 0);
     }
 
     void closingWaitsWhileTheListFills()

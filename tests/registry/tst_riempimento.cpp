@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -98,6 +99,46 @@ private slots:
         QCOMPARE(grid->model()->index(0, 4).data().toString(), QStringLiteral("ZETA UNICA SRL"));
         QVERIFY(!barra->isVisible());
         QCOMPARE(grid->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    }
+
+    // A refill shows the list as the register showed it when it opened: whatever was selected,
+    // scrolled or listed before it, nothing of it is left in sight.
+    void aRefillShowsTheListAsItOpened()
+    {
+        registry::frmScelta770 *form = registry::mostraScelta770();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        auto *grid = form->findChild<QTableView *>("grid770");
+        // As drawn into the window, not drawn again for the test.
+        auto inVista = [form, grid] {
+            QCoreApplication::processEvents();
+            return form->screen()
+                ->grabWindow(form->winId())
+                .toImage()
+                .copy(QRect(grid->mapTo(form, QPoint(0, 0)), grid->size()));
+        };
+        const QImage aperta = inVista();
+        auto *tutti = form->findChild<QPushButton *>("cmdTutti");
+
+        grid->verticalScrollBar()->setValue(1500);
+        const QModelIndex lontana = grid->model()->index(1503, 4);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(lontana).center());
+        QVERIFY(grid->selectionModel()->isRowSelected(lontana.row()));
+        QTest::mouseClick(tutti, Qt::LeftButton);
+        QCOMPARE(inVista(), aperta);
+
+        auto *txtSearch = form->findChild<QLineEdit *>("txtSearch");
+        for (const char *testo : {"zeta unica", "nessuna ditta"}) {
+            QTest::mouseClick(txtSearch, Qt::LeftButton);
+            QTest::keyClick(txtSearch, Qt::Key_A, Qt::ControlModifier); // typed over
+            QTest::keyClicks(txtSearch, testo);
+            QCOMPARE(txtSearch->text(), QString::fromLatin1(testo));
+            QTest::mouseClick(form->findChild<QPushButton *>("cmdSearch"), Qt::LeftButton);
+            QCOMPARE(grid->model()->rowCount(), 1);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(0, 4)).center());
+            QTest::mouseClick(tutti, Qt::LeftButton);
+            QCOMPARE(inVista(), aperta);
+        }
     }
 
 private:
