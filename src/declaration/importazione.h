@@ -166,7 +166,7 @@ private:
     // The fields of record B that the reader stores, with their columns of 770Testa.
     const std::vector<CampoB> &campiB(const Colonne &testa);
     // What a slot's code tells in the prospetto's table, worked out once per run.
-    const Cella &cella(const Prospetto &prospetto, const QString &codice);
+    const Cella &cella(Colonne &tabella, const Prospetto &prospetto, QStringView codice);
     LettureFornitura &letture();
 
     Avvisi m_avvisi;

@@ -643,6 +643,10 @@ private slots:
         QTest::newRow("a line holding only B")
             << recordA() + "B\r\n" + rossi
             << "1 di lunghezza errata o senza CR LF finale (record num. 2)";
+        QTest::newRow("two records joined, without a line break between")
+            << inizio + d.chopped(2) + d + rossi
+            << "1 di lunghezza errata o senza CR LF finale (record num. 3)\r\n"
+               "Ditte non importate: 01234567890";
         QTest::newRow("a record ending LF only")
             << inizio + d.left(declaration::supply::LunghezzaRecord - 2) + " \n" + rossi
             << "1 di lunghezza errata o senza CR LF finale (record num. 3)\r\n"
