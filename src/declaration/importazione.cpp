@@ -389,6 +389,44 @@ bool recordAValido(const QString &riga)
            QLatin1String("77017");
 }
 
+// SQLite's temporary storage in memory for as long as it lives, where no transaction is open;
+// then as it was. Only what the connection holds changes: no file or row.
+class JournalInMemoria
+{
+public:
+    explicit JournalInMemoria(const QSqlDatabase &connessione)
+        : m_connessione(connessione)
+    {
+        try {
+            const QVariant prima =
+                core::db::scalar(m_connessione, QStringLiteral("PRAGMA temp_store"));
+            core::db::exec(m_connessione, QStringLiteral("PRAGMA temp_store = MEMORY"));
+            m_prima = prima.toInt();
+        } catch (const std::exception &error) {
+            core::errors::registraFallimento(core::errors::lcDati(),
+                                             QStringLiteral("import: temporary storage"), error);
+        }
+    }
+    ~JournalInMemoria()
+    {
+        if (!m_prima)
+            return;
+        try {
+            core::db::exec(m_connessione,
+                           QStringLiteral("PRAGMA temp_store = %1").arg(*m_prima));
+        } catch (const std::exception &error) {
+            core::errors::registraFallimento(core::errors::lcDati(),
+                                             QStringLiteral("import: temporary storage"), error);
+        }
+    }
+    JournalInMemoria(const JournalInMemoria &) = delete;
+    JournalInMemoria &operator=(const JournalInMemoria &) = delete;
+
+private:
+    QSqlDatabase m_connessione;
+    std::optional<int> m_prima;
+};
+
 // The lines of a file, each with its line break, read in large blocks: a line longer than
 // `massimo` bytes comes cut to that length, and the rest of it is read on and dropped.
 class RigheDelFile
@@ -1127,8 +1165,9 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
                 break;
             if (haControllo(s.codice) || haControllo(s.valore)) {
                 ++m_esito.recordScartati;
-                rifiutaDitta(motivoControllo(haControllo(s.codice) ? QStringLiteral("del codice")
-                                                                   : s.codice.trimmed().toString()));
+                rifiutaDitta(motivoControllo(haControllo(s.codice)
+                                                 ? QStringLiteral("del codice")
+                                                 : s.codice.trimmed().toString()));
                 return;
             }
         }
@@ -1176,8 +1215,9 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
             if (!vista.startsWith(prospetto.prefisso))
                 break;
             const Cella &cella = this->cella(tabella, prospetto, vista);
-            const QString valore = cella.codiceFiscale ? codiceFiscale(s.valore.trimmed().toString())
-                                                       : s.valore.trimmed().toString();
+            const QString valore = cella.codiceFiscale
+                                       ? codiceFiscale(s.valore.trimmed().toString())
+                                       : s.valore.trimmed().toString();
             QString motivo;
             QVariant dato = valore;
             const int colonna = cella.colonna;
@@ -1251,6 +1291,9 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
         if (!file.seek(0))
             throw core::errors::AppError(core::errors::numberOf(file.error()), file.errorString());
     }
+    // Each firm's savepoint journals the pages of the archive that it changes: in memory, not in
+    // a temporary file written page by page, as more of them do the larger the archive grows.
+    const JournalInMemoria journal(core::cnArchivio());
     // The firms go to the file together (one wait for the disk, not one per firm); each is
     // still whole or absent, and a stop keeps what was read before it.
     std::optional<core::db::Transaction> insieme(std::in_place, core::cnArchivio());

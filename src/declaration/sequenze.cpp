@@ -292,8 +292,8 @@ private:
             const double ritenuta = lettura.reale(base + 1);
             const std::array<char, 6> chiave{(*periodo)[2], (*periodo)[3], (*periodo)[4],
                                              (*periodo)[5], (*periodo)[0], (*periodo)[1]};
-            if (ordine.conLinee &&
-                (chiave < ordine.periodo || (chiave == ordine.periodo && ritenuta < ordine.ritenuta)))
+            if (ordine.conLinee && (chiave < ordine.periodo ||
+                                    (chiave == ordine.periodo && ritenuta < ordine.ritenuta)))
                 return false;
             ordine.conLinee = true;
             ordine.periodo = chiave;

@@ -174,6 +174,15 @@ private slots:
         QCOMPARE(valore("SELECT [ProgrModulo] FROM [770Testa] WHERE [Key770] = 1").toInt(), 1);
     }
 
+    // The import leaves the connection's temporary storage as it found it.
+    void memoriaTemporaneaRimessa()
+    {
+        core::db::exec(core::cnArchivio(), "PRAGMA temp_store = FILE");
+        importa({recordA(), recordB(CfAlfa), recordZ()});
+        QCOMPARE(chiavi(CfAlfa), QList<qint32>{1});
+        QCOMPARE(valore("PRAGMA temp_store").toInt(), 1);
+    }
+
     // One declaration with the code is replaced (its modules too); two are both kept.
     void sostituzione()
     {
