@@ -515,18 +515,18 @@ LettoreImportazione::LettoreImportazione(Avvisi avvisi, CelleVuote celleVuote)
 void LettoreImportazione::scrivi(const QString &tabella, QVariantList valori)
 {
     const Colonne &colonne = this->colonne(tabella);
-    QList<int> riempite;
-    if (m_celleVuote == CelleVuote::ComeRipristino) {
-        riempite.reserve(valori.size());
+    Riempite riempite{tabella, 0, {}};
+    if (m_celleVuote == CelleVuote::ComeRipristino)
         for (qsizetype i = 0; i < valori.size() && i < colonne.ripristino.size(); ++i)
             if (valori.at(i).isNull() && colonne.ripristino.at(i).isValid()) {
                 valori[i] = colonne.ripristino.at(i);
-                riempite << int(i);
+                riempite.segna(int(i));
             }
-    }
     letture().esegui(colonne.insert, valori);
-    if (!riempite.isEmpty())
-        m_riempiteDitta.push_back({tabella, letture().ultimaRiga(), riempite});
+    if (!riempite.colonne.isEmpty()) {
+        riempite.riga = letture().ultimaRiga();
+        m_riempiteDitta.push_back(std::move(riempite));
+    }
 }
 
 void LettoreImportazione::rimettiCelleVuote()
@@ -534,8 +534,9 @@ void LettoreImportazione::rimettiCelleVuote()
     for (const Riempite &r : m_riempite) {
         const Colonne &colonne = this->colonne(r.tabella);
         QStringList nulle;
-        for (const int i : r.colonne)
-            nulle << core::db::quotedName(colonne.nomi.at(i)) + QStringLiteral(" = NULL");
+        for (int i = 0; i < colonne.nomi.size(); ++i)
+            if (r.segnata(i))
+                nulle << core::db::quotedName(colonne.nomi.at(i)) + QStringLiteral(" = NULL");
         letture().esegui(
             QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
                 .arg(core::db::quotedName(r.tabella), nulle.join(QStringLiteral(", "))),
@@ -1071,9 +1072,9 @@ void LettoreImportazione::annullaSavepoint()
 const std::vector<LettoreImportazione::Invio> &
 LettoreImportazione::inviiInArchivio(const QString &specie, Marche marche)
 {
-    auto trovati = m_inviiInArchivio.find(specie);
-    if (trovati != m_inviiInArchivio.end())
-        return trovati->second;
+    auto trovati = m_inviiInArchivio.constFind(specie);
+    if (trovati != m_inviiInArchivio.cend())
+        return *trovati;
     std::vector<Dichiarazione> dellaSpecie;
     for (const Dichiarazione &d : dichiarazioniDelCodice())
         if (d.marche == marche)
@@ -1087,7 +1088,7 @@ LettoreImportazione::inviiInArchivio(const QString &specie, Marche marche)
             invii.push_back({d.numInvio, {}});
         invii.back().chiavi << d.key;
     }
-    return m_inviiInArchivio.emplace(specie, std::move(invii)).first->second;
+    return *m_inviiInArchivio.emplace(specie, std::move(invii));
 }
 
 qint32 LettoreImportazione::nuovoInvio(Marche marche)
