@@ -23,10 +23,27 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <iterator>
 #include <limits>
 
 namespace declaration::supply {
+
+namespace {
+
+// Where each payment line of a prospetto table keeps its cells, worked out once: positions by
+// line, column 001 first, and the table's other columns beside key, module, audit and header.
+// Not `ordinabili` when a line column or a Null repair value for it is missing.
+struct LineeModulo
+{
+    bool fatte = false;
+    bool ordinabili = false;
+    QList<QList<int>> posizioni;
+    QList<int> altre;
+};
+
+} // namespace
 
 // The module table of a D or I record and how its row is found.
 struct LettoreImportazione::Prospetto
@@ -56,6 +73,37 @@ struct LettoreImportazione::Colonne
     QVariantList ripristino;     // what the Null repair puts in each column; invalid: nothing
     QHash<QString, Cella> celle; // by the trimmed code of a slot
     mutable QHash<QString, int> trovate; // posizione() by the name as asked
+
+    LineeModulo lineeCalcolate;
+
+    const LineeModulo &linee(int prospetto)
+    {
+        if (lineeCalcolate.fatte)
+            return lineeCalcolate;
+        lineeCalcolate.fatte = true;
+        QSet<int> note;
+        for (const QString &nome : QStringList{"Key770", "Modulo", "Creaz", "dataVariaz"} +
+                                       core::columns::headerCells(prospetto))
+            note.insert(posizione(nome));
+        bool complete = true;
+        for (int linea = core::columns::firstLine(prospetto);
+             linea <= core::columns::lastLine(prospetto); ++linea) {
+            QList<int> dellaLinea;
+            for (const int colonna : core::columns::storedLineColumns(prospetto)) {
+                const int i = posizione(
+                    core::columns::cell(core::columns::letters(prospetto), linea, colonna));
+                complete = complete && i >= 0 && ripristino.at(i).isValid();
+                dellaLinea << i;
+                note.insert(i);
+            }
+            lineeCalcolate.posizioni << dellaLinea;
+        }
+        for (int i = 0; i < nomi.size(); ++i)
+            if (!note.contains(i))
+                lineeCalcolate.altre << i;
+        lineeCalcolate.ordinabili = complete && !note.contains(-1);
+        return lineeCalcolate;
+    }
 
     // A text as the column is given it: plain digits go as the number that SQLite would make
     // of them in a column of numeric affinity, without its conversion.
@@ -387,6 +435,87 @@ bool recordAValido(const QString &riga)
 {
     return leggiCampo770(QStringLiteral("A"), QStringLiteral("CodFornitura"), riga) ==
            QLatin1String("77017");
+}
+
+// The lines of a module row as the rebuild would leave them, when it would move them and change
+// nothing in them: each a payment with its period in six digits, or empty.
+void ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
+{
+    if (!linee.ordinabili)
+        return;
+    for (const int altra : linee.altre)
+        if (!valori.at(altra).isNull())
+            return;
+    struct Pagamento
+    {
+        std::array<char16_t, 6> chiave; // yyyymm
+        double ritenuta;
+        qsizetype linea;
+    };
+    QVarLengthArray<Pagamento, 12> pagamenti;
+    bool inOrdine = true;
+    bool vuota = false;
+    for (qsizetype l = 0; l < linee.posizioni.size(); ++l) {
+        const QList<int> &posizioni = linee.posizioni.at(l);
+        const QVariant &periodo = valori.at(posizioni.at(0));
+        if (periodo.isNull()) {
+            for (const int posizione : posizioni)
+                if (!valori.at(posizione).isNull())
+                    return;
+            // The purge before the rebuild drops a module without a first period, whole.
+            if (l == 0)
+                return;
+            vuota = true;
+            continue;
+        }
+        if (periodo.typeId() != QMetaType::QString)
+            return;
+        const QString testo = periodo.toString();
+        if (testo.size() != 6 || !core::values::digitsValue(testo) ||
+            testo == QLatin1String("000000"))
+            return;
+        for (const int posizione : posizioni) {
+            const QVariant &cella = valori.at(posizione);
+            // Far from the amounts where adding them up in another order could round otherwise.
+            if ((cella.typeId() == QMetaType::Double || cella.typeId() == QMetaType::LongLong) &&
+                std::fabs(cella.toDouble()) >= 1e9)
+                return;
+        }
+        const QVariant &ritenuta = valori.at(posizioni.at(1));
+        if (!ritenuta.isNull() && ritenuta.typeId() != QMetaType::Double &&
+            ritenuta.typeId() != QMetaType::LongLong)
+            return;
+        const Pagamento pagamento{{testo[2].unicode(), testo[3].unicode(), testo[4].unicode(),
+                                   testo[5].unicode(), testo[0].unicode(), testo[1].unicode()},
+                                  ritenuta.toDouble(),
+                                  l};
+        if (!pagamenti.isEmpty()) {
+            const Pagamento &prima = pagamenti.back();
+            inOrdine = inOrdine && (prima.chiave < pagamento.chiave ||
+                                    (prima.chiave == pagamento.chiave &&
+                                     !(pagamento.ritenuta < prima.ritenuta)));
+        }
+        inOrdine = inOrdine && !vuota;
+        pagamenti.append(pagamento);
+    }
+    if (inOrdine)
+        return;
+    // In the rebuild's order, ties as read, from the first line on.
+    std::stable_sort(pagamenti.begin(), pagamenti.end(), [](const auto &a, const auto &b) {
+        if (a.chiave != b.chiave)
+            return a.chiave < b.chiave;
+        return a.ritenuta < b.ritenuta;
+    });
+    QList<QVariantList> celle;
+    for (const Pagamento &pagamento : pagamenti) {
+        QVariantList linea;
+        for (const int posizione : linee.posizioni.at(pagamento.linea))
+            linea << valori.at(posizione);
+        celle << linea;
+    }
+    for (qsizetype l = 0; l < linee.posizioni.size(); ++l)
+        for (qsizetype i = 0; i < linee.posizioni.at(l).size(); ++i)
+            valori[linee.posizioni.at(l).at(i)] = l < celle.size() ? celle.at(l).at(i) : QVariant();
 }
 
 // SQLite's temporary storage in memory for as long as it lives, where no transaction is open;
@@ -788,8 +917,10 @@ void LettoreImportazione::chiudiDitta()
         return;
     QString lettore = QStringLiteral("LeggiRecB");
     try {
-        if (m_numeraModuli)
+        if (m_numeraModuli) {
             numeraDaUno();
+            ordinaLinee();
+        }
         for (RigaModulo &riga : m_moduli) {
             lettore = riga.lettore;
             scrivi(riga.tabella, std::move(riga.valori));
@@ -824,6 +955,27 @@ void LettoreImportazione::numeraDaUno()
             riga->modulo = ++numero;
             riga->valori[posizione] = numero;
         }
+    }
+}
+
+void LettoreImportazione::ordinaLinee()
+{
+    static const std::pair<int, QString> tabelle[] = {
+        {core::columns::ProspettoSTErario, core::columns::STErario},
+        {core::columns::ProspettoSTRegioni, core::columns::STRegioni},
+        {core::columns::ProspettoSV, core::columns::SVComuni}};
+    for (const auto &[prospetto, tabella] : tabelle) {
+        RigaModulo *sola = nullptr;
+        int righe = 0;
+        for (RigaModulo &riga : m_moduli)
+            if (riga.tabella == tabella) {
+                sola = &riga;
+                ++righe;
+            }
+        // With more modules the SX computation, which runs before the rebuild, adds up each
+        // line over the modules: lines that change module would change its result.
+        if (righe == 1)
+            ordinaLineeModulo(colonne(tabella).linee(prospetto), sola->valori);
     }
 }
 

@@ -155,6 +155,10 @@ private:
     void rigaErrata(const QString &inizio);
     void chiudiDitta();
     void numeraDaUno();
+    // A firm's only module of ST Erario, ST Regioni or SV gets its lines in the order that the
+    // tidy's rebuild gives them (by period, then withheld amount), where that rebuild would
+    // change nothing else and the purge and the SX computation before it would find the same.
+    void ordinaLinee();
     void annullaDitta(const QString &lettore, const std::exception &error);
     void rifiutaDitta(const QString &motivo);
     // Inserts a row of `valori` into `tabella`, its empty cells filled as m_celleVuote says.
