@@ -19,8 +19,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
-#include <QVarLengthArray>
 #include <QSqlQuery>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>

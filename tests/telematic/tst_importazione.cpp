@@ -485,11 +485,8 @@ private slots:
             recordB(QStringLiteral("BTEBTE80A01H501U"), {{"Cognome", "BETA"}}) + recordZ();
         QStringList archivi;
         for (const CelleVuote celle : {CelleVuote::Null, CelleVuote::ComeRipristino}) {
-            m_folder = std::make_unique<testing::ProgramFolder>();
-            m_folder->open();
             EsitoImportazione esito;
-            const QStringList messaggi =
-                importaBytes(m_folder->file("celle.txt"), contenuto, &esito, celle);
+            const QStringList messaggi = importaInNuovo(contenuto, esito, celle);
             QVERIFY2(messaggi.isEmpty() == !fermato, qPrintable(messaggi.join('|')));
             QCOMPARE(esito.fermatoAlRecordA, fermato);
             if (!fermato)
@@ -629,11 +626,8 @@ private slots:
             "|| ':' || [ST003002], '/') FROM (SELECT * FROM [770STerario] ORDER BY [Modulo])";
         QStringList archivi;
         for (const CelleVuote celle : {CelleVuote::Null, CelleVuote::ComeRipristino}) {
-            m_folder = std::make_unique<testing::ProgramFolder>();
-            m_folder->open();
             EsitoImportazione esito;
-            const QStringList messaggi =
-                importaBytes(m_folder->file("linee.txt"), contenuto, &esito, celle);
+            const QStringList messaggi = importaInNuovo(contenuto, esito, celle);
             QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
             const QString righe = "SELECT group_concat(rowid) FROM [770STerario]";
             const QString prima = valore(righe).toString();
@@ -1025,6 +1019,15 @@ private slots:
 private:
     std::unique_ptr<testing::ScriptedUi> m_ui;
     std::unique_ptr<testing::ProgramFolder> m_folder;
+
+    // The file of these bytes imported into a new empty archive; the messages' texts.
+    QStringList importaInNuovo(const QByteArray &contenuto, EsitoImportazione &esito,
+                               CelleVuote celle)
+    {
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        return importaBytes(m_folder->file("import.txt"), contenuto, &esito, celle);
+    }
 };
 
 TELVARO_TEST(TestImportazione)
