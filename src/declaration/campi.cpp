@@ -209,9 +209,9 @@ QString codiceFiscale(const QString &text)
     return text.toUpper();
 }
 
-std::optional<double> numeroDaTesto(const QString &text)
+std::optional<double> numeroDaTesto(QStringView text)
 {
-    const QString t = text.trimmed();
+    const QStringView t = text.trimmed();
     qsizetype i = 0;
     if (i < t.size() && (t.at(i) == '+' || t.at(i) == '-'))
         ++i;
@@ -251,7 +251,7 @@ std::optional<double> numeroDaTesto(const QString &text)
         const double number = double(value) / powers[decimals];
         return negative ? -number : number;
     }
-    return QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    return t.toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
 }
 
 QString testoValore(const QVariant &value)

@@ -28,7 +28,7 @@ public:
 QString testoNumero(double value);
 // A text that reads as a number in the same settings: blanks around it, an optional sign,
 // digits and at most one decimal comma.
-std::optional<double> numeroDaTesto(const QString &text);
+std::optional<double> numeroDaTesto(QStringView text);
 // The text an amount is filed with, as testoNumero writes it; nothing when that text would not be
 // the amount exactly in digits: not finite, more than two decimals or 15 digits (1e16, 200.456,
 // 123456789012345.67), or longer than the 16 characters of a slot.

@@ -20,12 +20,30 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <iterator>
 #include <limits>
 
 namespace declaration::supply {
+
+namespace {
+
+// Where each payment line of a prospetto table keeps its cells, worked out once: positions by
+// line, column 001 first, and the table's other columns beside key, module, audit and header.
+// Not `ordinabili` when a line column or a Null repair value for it is missing.
+struct LineeModulo
+{
+    bool fatte = false;
+    bool ordinabili = false;
+    QList<QList<int>> posizioni;
+    QList<int> altre;
+};
+
+} // namespace
 
 // The module table of a D or I record and how its row is found.
 struct LettoreImportazione::Prospetto
@@ -50,10 +68,52 @@ struct LettoreImportazione::Colonne
     QStringList nomi;
     QHash<QString, int> indice; // upper-case name -> position
     QList<bool> numerica;
+    QList<bool> affinitaNumerica; // SQLite turns a text of digits into a number there
     QString insert;
     QVariantList ripristino;     // what the Null repair puts in each column; invalid: nothing
     QHash<QString, Cella> celle; // by the trimmed code of a slot
     mutable QHash<QString, int> trovate; // posizione() by the name as asked
+
+    LineeModulo lineeCalcolate;
+
+    const LineeModulo &linee(int prospetto)
+    {
+        if (lineeCalcolate.fatte)
+            return lineeCalcolate;
+        lineeCalcolate.fatte = true;
+        QSet<int> note;
+        for (const QString &nome : QStringList{"Key770", "Modulo", "Creaz", "dataVariaz"} +
+                                       core::columns::headerCells(prospetto))
+            note.insert(posizione(nome));
+        bool complete = true;
+        for (int linea = core::columns::firstLine(prospetto);
+             linea <= core::columns::lastLine(prospetto); ++linea) {
+            QList<int> dellaLinea;
+            for (const int colonna : core::columns::storedLineColumns(prospetto)) {
+                const int i = posizione(
+                    core::columns::cell(core::columns::letters(prospetto), linea, colonna));
+                complete = complete && i >= 0 && ripristino.at(i).isValid();
+                dellaLinea << i;
+                note.insert(i);
+            }
+            lineeCalcolate.posizioni << dellaLinea;
+        }
+        for (int i = 0; i < nomi.size(); ++i)
+            if (!note.contains(i))
+                lineeCalcolate.altre << i;
+        lineeCalcolate.ordinabili = complete && !note.contains(-1);
+        return lineeCalcolate;
+    }
+
+    // A text as the column is given it: plain digits go as the number that SQLite would make
+    // of them in a column of numeric affinity, without its conversion.
+    QVariant comeLegato(int colonna, const QString &testo) const
+    {
+        if (affinitaNumerica.at(colonna))
+            if (const std::optional<qint64> cifre = core::values::digitsValue(testo))
+                return *cifre;
+        return testo;
+    }
 
     int posizione(const QString &nome) const
     {
@@ -199,11 +259,45 @@ std::optional<int> numeroModulo(const QString &testo)
     return int(n);
 }
 
+// Whether a column of the declared type has INTEGER, REAL or NUMERIC affinity, by SQLite's
+// rules in their order.
+bool affinitaNumerica(const QString &tipo)
+{
+    const QString t = tipo.toUpper();
+    if (t.contains(QLatin1String("INT")))
+        return true;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) ||
+        t.contains(QLatin1String("TEXT")) || t.contains(QLatin1String("BLOB")) || t.isEmpty())
+        return false;
+    return true;
+}
+
 // A cell code of the prospetto: its two letters and six digits.
 bool codiceValido(const QString &codice, const QString &prefisso)
 {
     static const QRegularExpression forma(QStringLiteral("^[A-Z]{2}[0-9]{6}$"));
     return codice.startsWith(prefisso) && forma.match(codice).hasMatch();
+}
+
+// The slots of a record D or I as they stand in the line, up to the first blank code.
+struct SlotVisto
+{
+    QStringView codice;
+    QStringView valore;
+};
+constexpr int SlotPerRecord = (LunghezzaRecord - 3 - LunghezzaTestataD) / LunghezzaSlot;
+
+QVarLengthArray<SlotVisto, SlotPerRecord> slotDi(const QString &riga)
+{
+    QVarLengthArray<SlotVisto, SlotPerRecord> trovati;
+    for (qsizetype i = LunghezzaTestataD; i + LunghezzaSlot <= LunghezzaRecord - 3;
+         i += LunghezzaSlot) {
+        const QStringView codice = QStringView(riga).mid(i, LunghezzaCodice);
+        if (codice.trimmed().isEmpty())
+            break;
+        trovati.append({codice, QStringView(riga).mid(i + LunghezzaCodice, LunghezzaValore)});
+    }
+    return trovati;
 }
 
 // A control character (NUL, CR, LF, TAB ...): no field of a record may hold one.
@@ -270,7 +364,7 @@ bool soloCifre(const QString &codice)
 
 // Why a slot's value cannot be filed as its cell's kind; empty when it can. `numero` is the
 // value read as a number, when it reads as one.
-QString valoreNonAmmesso(const QString &codice, core::columns::Kind kind, bool cifre,
+QString valoreNonAmmesso(QStringView codice, core::columns::Kind kind, bool cifre,
                          const QString &valore, const std::optional<double> &numero)
 {
     if (haEstraneo(valore))
@@ -343,6 +437,202 @@ bool recordAValido(const QString &riga)
            QLatin1String("77017");
 }
 
+// The lines of a module row as the rebuild would leave them, when it would move them and change
+// nothing in them: each a payment with its period in six digits, or empty.
+void ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
+{
+    if (!linee.ordinabili)
+        return;
+    for (const int altra : linee.altre)
+        if (!valori.at(altra).isNull())
+            return;
+    struct Pagamento
+    {
+        std::array<char16_t, 6> chiave; // yyyymm
+        double ritenuta;
+        qsizetype linea;
+    };
+    QVarLengthArray<Pagamento, 12> pagamenti;
+    bool inOrdine = true;
+    bool vuota = false;
+    for (qsizetype l = 0; l < linee.posizioni.size(); ++l) {
+        const QList<int> &posizioni = linee.posizioni.at(l);
+        const QVariant &periodo = valori.at(posizioni.at(0));
+        if (periodo.isNull()) {
+            for (const int posizione : posizioni)
+                if (!valori.at(posizione).isNull())
+                    return;
+            // The purge before the rebuild drops a module without a first period, whole.
+            if (l == 0)
+                return;
+            vuota = true;
+            continue;
+        }
+        if (periodo.typeId() != QMetaType::QString)
+            return;
+        const QString testo = periodo.toString();
+        if (testo.size() != 6 || !core::values::digitsValue(testo) ||
+            testo == QLatin1String("000000"))
+            return;
+        for (const int posizione : posizioni) {
+            const QVariant &cella = valori.at(posizione);
+            // Far from the amounts where adding them up in another order could round otherwise.
+            if ((cella.typeId() == QMetaType::Double || cella.typeId() == QMetaType::LongLong) &&
+                std::fabs(cella.toDouble()) >= 1e9)
+                return;
+        }
+        const QVariant &ritenuta = valori.at(posizioni.at(1));
+        if (!ritenuta.isNull() && ritenuta.typeId() != QMetaType::Double &&
+            ritenuta.typeId() != QMetaType::LongLong)
+            return;
+        const Pagamento pagamento{{testo[2].unicode(), testo[3].unicode(), testo[4].unicode(),
+                                   testo[5].unicode(), testo[0].unicode(), testo[1].unicode()},
+                                  ritenuta.toDouble(),
+                                  l};
+        if (!pagamenti.isEmpty()) {
+            const Pagamento &prima = pagamenti.back();
+            inOrdine = inOrdine && (prima.chiave < pagamento.chiave ||
+                                    (prima.chiave == pagamento.chiave &&
+                                     !(pagamento.ritenuta < prima.ritenuta)));
+        }
+        inOrdine = inOrdine && !vuota;
+        pagamenti.append(pagamento);
+    }
+    if (inOrdine)
+        return;
+    // In the rebuild's order, ties as read, from the first line on.
+    std::stable_sort(pagamenti.begin(), pagamenti.end(), [](const auto &a, const auto &b) {
+        if (a.chiave != b.chiave)
+            return a.chiave < b.chiave;
+        return a.ritenuta < b.ritenuta;
+    });
+    QList<QVariantList> celle;
+    for (const Pagamento &pagamento : pagamenti) {
+        QVariantList linea;
+        for (const int posizione : linee.posizioni.at(pagamento.linea))
+            linea << valori.at(posizione);
+        celle << linea;
+    }
+    for (qsizetype l = 0; l < linee.posizioni.size(); ++l)
+        for (qsizetype i = 0; i < linee.posizioni.at(l).size(); ++i)
+            valori[linee.posizioni.at(l).at(i)] = l < celle.size() ? celle.at(l).at(i) : QVariant();
+}
+
+// SQLite's temporary storage in memory for as long as it lives, where no transaction is open;
+// then as it was. Only what the connection holds changes: no file or row.
+class JournalInMemoria
+{
+public:
+    explicit JournalInMemoria(const QSqlDatabase &connessione)
+        : m_connessione(connessione)
+    {
+        try {
+            const QVariant prima =
+                core::db::scalar(m_connessione, QStringLiteral("PRAGMA temp_store"));
+            core::db::exec(m_connessione, QStringLiteral("PRAGMA temp_store = MEMORY"));
+            m_prima = prima.toInt();
+        } catch (const std::exception &error) {
+            core::errors::registraFallimento(core::errors::lcDati(),
+                                             QStringLiteral("import: temporary storage"), error);
+        }
+    }
+    ~JournalInMemoria()
+    {
+        if (!m_prima)
+            return;
+        try {
+            core::db::exec(m_connessione,
+                           QStringLiteral("PRAGMA temp_store = %1").arg(*m_prima));
+        } catch (const std::exception &error) {
+            core::errors::registraFallimento(core::errors::lcDati(),
+                                             QStringLiteral("import: temporary storage"), error);
+        }
+    }
+    JournalInMemoria(const JournalInMemoria &) = delete;
+    JournalInMemoria &operator=(const JournalInMemoria &) = delete;
+
+private:
+    QSqlDatabase m_connessione;
+    std::optional<int> m_prima;
+};
+
+// The lines of a file, each with its line break, read in large blocks: a line longer than
+// `massimo` bytes comes cut to that length, and the rest of it is read on and dropped.
+class RigheDelFile
+{
+public:
+    RigheDelFile(QFile &file, qsizetype massimo)
+        : m_file(file)
+        , m_massimo(massimo)
+    {
+    }
+
+    bool fine() const { return m_inizio >= m_dati.size() && m_file.atEnd(); }
+
+    // The next line; nothing at the end of the file. Throws core::errors::AppError when the file
+    // cannot be read.
+    std::optional<QByteArray> prossima()
+    {
+        for (;;) {
+            const qsizetype a = m_dati.indexOf('\n', m_inizio);
+            if (a >= 0) {
+                QByteArray riga = m_dati.sliced(m_inizio, std::min(a + 1 - m_inizio, m_massimo));
+                m_inizio = a + 1;
+                return riga;
+            }
+            if (m_dati.size() - m_inizio >= m_massimo) {
+                QByteArray riga = m_dati.sliced(m_inizio, m_massimo);
+                m_inizio += m_massimo;
+                saltaRiga();
+                return riga;
+            }
+            if (!leggiBlocco()) {
+                if (m_inizio >= m_dati.size())
+                    return std::nullopt;
+                QByteArray riga = m_dati.sliced(m_inizio);
+                m_inizio = m_dati.size();
+                return riga;
+            }
+        }
+    }
+
+private:
+    void saltaRiga()
+    {
+        for (;;) {
+            const qsizetype a = m_dati.indexOf('\n', m_inizio);
+            if (a >= 0) {
+                m_inizio = a + 1;
+                return;
+            }
+            m_inizio = m_dati.size();
+            if (!leggiBlocco())
+                return;
+        }
+    }
+
+    // Appends the next block to what is left of the last one; false at the end of the file.
+    bool leggiBlocco()
+    {
+        m_dati.remove(0, m_inizio);
+        m_inizio = 0;
+        const QByteArray blocco = m_file.read(1 << 20);
+        if (blocco.isEmpty()) {
+            if (m_file.error() != QFileDevice::NoError)
+                throw core::errors::AppError(core::errors::numberOf(m_file.error()),
+                                             m_file.errorString());
+            return false;
+        }
+        m_dati += blocco;
+        return true;
+    }
+
+    QFile &m_file;
+    qsizetype m_massimo;
+    QByteArray m_dati;
+    qsizetype m_inizio = 0;
+};
+
 } // namespace
 
 LettoreImportazione::LettoreImportazione(Avvisi avvisi, CelleVuote celleVuote)
@@ -354,16 +644,18 @@ LettoreImportazione::LettoreImportazione(Avvisi avvisi, CelleVuote celleVuote)
 void LettoreImportazione::scrivi(const QString &tabella, QVariantList valori)
 {
     const Colonne &colonne = this->colonne(tabella);
-    QList<int> riempite;
+    Riempite riempite{tabella, 0, {}};
     if (m_celleVuote == CelleVuote::ComeRipristino)
         for (qsizetype i = 0; i < valori.size() && i < colonne.ripristino.size(); ++i)
             if (valori.at(i).isNull() && colonne.ripristino.at(i).isValid()) {
                 valori[i] = colonne.ripristino.at(i);
-                riempite << int(i);
+                riempite.segna(int(i));
             }
     letture().esegui(colonne.insert, valori);
-    if (!riempite.isEmpty())
-        m_riempiteDitta.push_back({tabella, letture().ultimaRiga(), riempite});
+    if (!riempite.colonne.isEmpty()) {
+        riempite.riga = letture().ultimaRiga();
+        m_riempiteDitta.push_back(std::move(riempite));
+    }
 }
 
 void LettoreImportazione::rimettiCelleVuote()
@@ -371,8 +663,9 @@ void LettoreImportazione::rimettiCelleVuote()
     for (const Riempite &r : m_riempite) {
         const Colonne &colonne = this->colonne(r.tabella);
         QStringList nulle;
-        for (const int i : r.colonne)
-            nulle << core::db::quotedName(colonne.nomi.at(i)) + QStringLiteral(" = NULL");
+        for (int i = 0; i < colonne.nomi.size(); ++i)
+            if (r.segnata(i))
+                nulle << core::db::quotedName(colonne.nomi.at(i)) + QStringLiteral(" = NULL");
         letture().esegui(
             QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
                 .arg(core::db::quotedName(r.tabella), nulle.join(QStringLiteral(", "))),
@@ -437,6 +730,7 @@ LettoreImportazione::Colonne &LettoreImportazione::colonne(const QString &tabell
             c.indice.insert(nome.toUpper(), int(c.nomi.size()));
             c.nomi << nome;
             c.numerica << numerico.match(q.value(1).toString().toUpper()).hasMatch();
+            c.affinitaNumerica << affinitaNumerica(q.value(1).toString());
             c.ripristino << core::valoreRipristinato(q.value(1).toString()).value_or(QVariant());
         }
         c.insert = core::db::insertSql(tabella, c.nomi);
@@ -445,12 +739,13 @@ LettoreImportazione::Colonne &LettoreImportazione::colonne(const QString &tabell
     return trovata->second;
 }
 
-const LettoreImportazione::Cella &LettoreImportazione::cella(const Prospetto &prospetto,
-                                                             const QString &codice)
+const LettoreImportazione::Cella &
+LettoreImportazione::cella(Colonne &tabella, const Prospetto &prospetto, QStringView vista)
 {
-    Colonne &tabella = colonne(prospetto.tabella);
-    auto trovata = tabella.celle.find(codice);
+    // Looked up without copying the code out of the line.
+    auto trovata = tabella.celle.find(QString::fromRawData(vista.data(), vista.size()));
     if (trovata == tabella.celle.end()) {
+        const QString codice = vista.toString();
         Cella c;
         c.colonna = codiceValido(codice, prospetto.prefisso) ? tabella.posizione(codice) : -1;
         c.codiceFiscale = core::columns::fiscalCodeCell(codice);
@@ -622,11 +917,13 @@ void LettoreImportazione::chiudiDitta()
         return;
     QString lettore = QStringLiteral("LeggiRecB");
     try {
-        if (m_numeraModuli)
+        if (m_numeraModuli) {
             numeraDaUno();
-        for (const RigaModulo &riga : m_moduli) {
+            ordinaLinee();
+        }
+        for (RigaModulo &riga : m_moduli) {
             lettore = riga.lettore;
-            scrivi(riga.tabella, riga.valori);
+            scrivi(riga.tabella, std::move(riga.valori));
         }
         lettore = QStringLiteral("LeggiRecB");
         m_moduli.clear();
@@ -658,6 +955,27 @@ void LettoreImportazione::numeraDaUno()
             riga->modulo = ++numero;
             riga->valori[posizione] = numero;
         }
+    }
+}
+
+void LettoreImportazione::ordinaLinee()
+{
+    static const std::pair<int, QString> tabelle[] = {
+        {core::columns::ProspettoSTErario, core::columns::STErario},
+        {core::columns::ProspettoSTRegioni, core::columns::STRegioni},
+        {core::columns::ProspettoSV, core::columns::SVComuni}};
+    for (const auto &[prospetto, tabella] : tabelle) {
+        RigaModulo *sola = nullptr;
+        int righe = 0;
+        for (RigaModulo &riga : m_moduli)
+            if (riga.tabella == tabella) {
+                sola = &riga;
+                ++righe;
+            }
+        // With more modules the SX computation, which runs before the rebuild, adds up each
+        // line over the modules: lines that change module would change its result.
+        if (righe == 1)
+            ordinaLineeModulo(colonne(tabella).linee(prospetto), sola->valori);
     }
 }
 
@@ -827,7 +1145,7 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
                 avviso(QStringLiteral("LeggiRecB - Errore = ") + motivo, platform::vbInformation);
                 continue;
             }
-            valori[colonna] = valore;
+            valori[colonna] = testa.comeLegato(colonna, valore);
         }
         metti(QStringLiteral("Tipodit"),
               denominazione.trimmed().isEmpty() ? QStringLiteral("P") : QStringLiteral("S"));
@@ -906,9 +1224,9 @@ void LettoreImportazione::annullaSavepoint()
 const std::vector<LettoreImportazione::Invio> &
 LettoreImportazione::inviiInArchivio(const QString &specie, Marche marche)
 {
-    auto trovati = m_inviiInArchivio.find(specie);
-    if (trovati != m_inviiInArchivio.end())
-        return trovati->second;
+    auto trovati = m_inviiInArchivio.constFind(specie);
+    if (trovati != m_inviiInArchivio.cend())
+        return *trovati;
     std::vector<Dichiarazione> dellaSpecie;
     for (const Dichiarazione &d : dichiarazioniDelCodice())
         if (d.marche == marche)
@@ -922,7 +1240,7 @@ LettoreImportazione::inviiInArchivio(const QString &specie, Marche marche)
             invii.push_back({d.numInvio, {}});
         invii.back().chiavi << d.key;
     }
-    return m_inviiInArchivio.emplace(specie, std::move(invii)).first->second;
+    return *m_inviiInArchivio.emplace(specie, std::move(invii));
 }
 
 qint32 LettoreImportazione::nuovoInvio(Marche marche)
@@ -993,15 +1311,16 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
         scarta(QStringLiteral("di ditte non importate"));
         return;
     }
-    const QList<Slot> slot = leggiSlot(riga);
+    const QVarLengthArray<SlotVisto, SlotPerRecord> slot = slotDi(riga);
     if (haControllo(riga)) {
-        for (const Slot &s : slot) {
+        for (const SlotVisto &s : slot) {
             if (!s.codice.trimmed().startsWith(prospetto.prefisso))
                 break;
             if (haControllo(s.codice) || haControllo(s.valore)) {
                 ++m_esito.recordScartati;
-                rifiutaDitta(motivoControllo(haControllo(s.codice) ? QStringLiteral("del codice")
-                                                                   : s.codice.trimmed()));
+                rifiutaDitta(motivoControllo(haControllo(s.codice)
+                                                 ? QStringLiteral("del codice")
+                                                 : s.codice.trimmed().toString()));
                 return;
             }
         }
@@ -1019,7 +1338,7 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
     const int modulo = *letto == 0 ? 1 : *letto;
 
     try {
-        const Colonne &tabella = colonne(prospetto.tabella);
+        Colonne &tabella = colonne(prospetto.tabella);
         // The several records of one long module fill one row.
         auto trovata = std::find_if(m_moduli.begin(), m_moduli.end(), [&](const RigaModulo &r) {
             return r.modulo == modulo && r.tabella == prospetto.tabella;
@@ -1044,13 +1363,14 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
         }
 
         // Later slots with the same code overwrite earlier ones.
-        for (const Slot &s : slot) {
-            const QString codice = s.codice.trimmed();
-            if (!codice.startsWith(prospetto.prefisso))
+        for (const SlotVisto &s : slot) {
+            const QStringView vista = s.codice.trimmed();
+            if (!vista.startsWith(prospetto.prefisso))
                 break;
-            const Cella &cella = this->cella(prospetto, codice);
-            const QString valore =
-                cella.codiceFiscale ? codiceFiscale(s.valore.trimmed()) : s.valore.trimmed();
+            const Cella &cella = this->cella(tabella, prospetto, vista);
+            const QString valore = cella.codiceFiscale
+                                       ? codiceFiscale(s.valore.trimmed().toString())
+                                       : s.valore.trimmed().toString();
             QString motivo;
             QVariant dato = valore;
             const int colonna = cella.colonna;
@@ -1062,18 +1382,20 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
                                  cella.kind == core::columns::Kind::Integer))
                 importo = numeroDaTesto(valore);
             if (colonna < 0) {
-                motivo = QStringLiteral("casella %1 inesistente").arg(codice);
-            } else if (virgola && numeroDaTesto(valore.right(4))) {
+                motivo = QStringLiteral("casella %1 inesistente").arg(vista);
+            } else if (virgola && numeroDaTesto(QStringView(valore).right(4))) {
                 if (importo)
                     dato = *importo;
                 else
                     motivo =
-                        QStringLiteral("casella %1: importo \"%2\" non valido").arg(codice, valore);
+                        QStringLiteral("casella %1: importo \"%2\" non valido").arg(vista, valore);
             } else if (tabella.numerica.at(colonna) && !valore.isEmpty() && !importo) {
-                motivo = QStringLiteral("casella %1: \"%2\" non è un numero").arg(codice, valore);
+                motivo = QStringLiteral("casella %1: \"%2\" non è un numero").arg(vista, valore);
+            } else {
+                dato = tabella.comeLegato(colonna, valore);
             }
             if (motivo.isEmpty())
-                motivo = valoreNonAmmesso(codice, cella.kind, cella.cifre, valore, importo);
+                motivo = valoreNonAmmesso(vista, cella.kind, cella.cifre, valore, importo);
             if (!motivo.isEmpty()) {
                 ++m_esito.slotScartati;
                 avviso(
@@ -1112,26 +1434,19 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
                !recordAValido(decodifica(riga.first(LunghezzaRiga).toByteArray()));
     };
     if (celleVuote == CelleVuote::ComeRipristino) {
-        // In large blocks, the lines cut by a block's end carried over to the next.
-        QByteArray righe;
-        while (!fermato && !file.atEnd()) {
-            const QByteArray blocco = file.read(1 << 20);
-            if (blocco.isEmpty() && file.error() != QFileDevice::NoError)
-                throw core::errors::AppError(core::errors::numberOf(file.error()),
-                                             file.errorString());
-            righe += blocco;
-            qsizetype inizio = 0;
-            for (qsizetype fine = righe.indexOf('\n'); fine >= 0 && !fermato;
-                 fine = righe.indexOf('\n', inizio)) {
-                fermato = recordAErrato(QByteArrayView(righe).sliced(inizio, fine + 1 - inizio));
-                inizio = fine + 1;
-            }
-            righe.remove(0, inizio);
+        RigheDelFile righe(file, LunghezzaRecord);
+        while (!fermato) {
+            const std::optional<QByteArray> riga = righe.prossima();
+            if (!riga)
+                break;
+            fermato = recordAErrato(*riga);
         }
-        fermato = fermato || recordAErrato(righe);
         if (!file.seek(0))
             throw core::errors::AppError(core::errors::numberOf(file.error()), file.errorString());
     }
+    // Each firm's savepoint journals the pages of the archive that it changes: in memory, not in
+    // a temporary file written page by page, as more of them do the larger the archive grows.
+    const JournalInMemoria journal(core::cnArchivio());
     // The firms go to the file together (one wait for the disk, not one per firm); each is
     // still whole or absent, and a stop keeps what was read before it.
     std::optional<core::db::Transaction> insieme(std::in_place, core::cnArchivio());
@@ -1160,26 +1475,19 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
         insieme.reset(); // a refused file is dropped here, before its message
         lettore.mostraRiepilogo();
     };
-    // At most `massimo` bytes (Qt keeps one more for a terminating zero).
-    auto leggi = [&](qint64 massimo) {
-        QByteArray pezzo = file.readLine(massimo + 1);
-        if (pezzo.isEmpty() && file.error() != QFileDevice::NoError) {
-            const core::errors::AppError error(core::errors::numberOf(file.error()),
-                                               file.errorString());
-            conserva(false);
-            throw error;
-        }
-        return pezzo;
-    };
-    while (!file.atEnd()) {
+    // A record and its CR LF at most: a longer line is wrong whatever follows, and is read on to
+    // its end without being kept.
+    RigheDelFile righe(file, LunghezzaRecord);
+    while (!righe.fine()) {
         if (progresso)
             progresso(lettore.stato().numRecordImport);
-        // A record and its CR LF at most: a longer line is wrong whatever follows, and is read
-        // on to its end without being kept.
-        const QByteArray riga = leggi(LunghezzaRecord);
-        if (!riga.endsWith('\n'))
-            while (!file.atEnd() && !leggi(1 << 16).endsWith('\n')) {
-            }
+        QByteArray riga;
+        try {
+            riga = righe.prossima().value_or(QByteArray());
+        } catch (const core::errors::AppError &) {
+            conserva(false);
+            throw;
+        }
         if (!lettore.leggiRiga(riga)) {
             conserva(false);
             EsitoImportazione esito = lettore.esito();

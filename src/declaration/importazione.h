@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include "core/db.h"
 #include "declaration/domande.h"
@@ -154,6 +155,10 @@ private:
     void rigaErrata(const QString &inizio);
     void chiudiDitta();
     void numeraDaUno();
+    // A firm's only module of ST Erario, ST Regioni or SV gets its lines in the order that the
+    // tidy's rebuild gives them (by period, then withheld amount), where that rebuild would
+    // change nothing else and the purge and the SX computation before it would find the same.
+    void ordinaLinee();
     void annullaDitta(const QString &lettore, const std::exception &error);
     void rifiutaDitta(const QString &motivo);
     // Inserts a row of `valori` into `tabella`, its empty cells filled as m_celleVuote says.
@@ -166,7 +171,7 @@ private:
     // The fields of record B that the reader stores, with their columns of 770Testa.
     const std::vector<CampoB> &campiB(const Colonne &testa);
     // What a slot's code tells in the prospetto's table, worked out once per run.
-    const Cella &cella(const Prospetto &prospetto, const QString &codice);
+    const Cella &cella(Colonne &tabella, const Prospetto &prospetto, QStringView codice);
     LettureFornitura &letture();
 
     Avvisi m_avvisi;
@@ -177,7 +182,20 @@ private:
     {
         QString tabella;
         qint64 riga = 0; // rowid
-        QList<int> colonne;
+        // One bit per column, kept for every row of the run: a list of positions would hold
+        // more than the archive's own copy of a large file.
+        QVarLengthArray<quint64, 4> colonne;
+
+        void segna(int i)
+        {
+            if (colonne.size() <= i / 64)
+                colonne.resize(i / 64 + 1, 0);
+            colonne[i / 64] |= quint64(1) << (i % 64);
+        }
+        bool segnata(int i) const
+        {
+            return i / 64 < colonne.size() && (colonne.at(i / 64) >> (i % 64)) & 1;
+        }
     };
     std::vector<Riempite> m_riempiteDitta;
     std::vector<Riempite> m_riempite;
@@ -195,7 +213,7 @@ private:
     std::optional<QString> m_cfScartato;
     // Records B met so far per fiscal code and kind: the next one's rank.
     QHash<QString, qint32> m_ranghi;
-    std::map<QString, std::vector<Invio>> m_inviiInArchivio;
+    QHash<QString, std::vector<Invio>> m_inviiInArchivio;
     // What the run reads of the archive once, inside its transaction, and keeps up to date with
     // its own writes: the declarations by fiscal code in capitals (as SQL's upper() gives it),
     // the codes in a supply and the next key. Read again when no transaction holds the archive

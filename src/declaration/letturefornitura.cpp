@@ -64,6 +64,21 @@ std::optional<QByteArrayView> LettureFornitura::Righe::testoGrezzo(int i) const
     return QByteArrayView(testo, sqlite3_column_bytes(m_stmt, i));
 }
 
+int LettureFornitura::Righe::tipo(int i) const
+{
+    return sqlite3_column_type(m_stmt, i);
+}
+
+qint64 LettureFornitura::Righe::intero(int i) const
+{
+    return sqlite3_column_int64(m_stmt, i);
+}
+
+double LettureFornitura::Righe::reale(int i) const
+{
+    return sqlite3_column_double(m_stmt, i);
+}
+
 LettureFornitura::LettureFornitura()
 {
     m_db = core::db::sqliteHandle(core::cnArchivio());

@@ -33,6 +33,11 @@ public:
         // The bytes of a text value as SQLite holds it (UTF-8), without making a string of
         // them; nothing for a value of another type. Valid until the next row.
         std::optional<QByteArrayView> testoGrezzo(int i) const;
+        // The value's storage class as SQLite reports it (SQLITE_INTEGER, SQLITE_TEXT ...), and
+        // the value as a whole number or a double, for a reader that compares values as stored.
+        int tipo(int i) const;
+        qint64 intero(int i) const;
+        double reale(int i) const;
         int colonne() const; // columns of the result
         // Column index by name (as the table spells it, else in any letter case); -1 when the
         // result has no such column.

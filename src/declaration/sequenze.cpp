@@ -10,9 +10,13 @@
 #include "declaration/letturefornitura.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace declaration::checks {
@@ -100,6 +104,10 @@ public:
         m_riparati = QList<QVariant>(1 + 3 + m_testata.size()); // key, module, audit, header
         for (qsizetype i = 3 + m_testata.size(); i < celle.size(); ++i)
             m_riparati << core::valoreRipristinato(tipi.value(celle.at(i))).value_or(QVariant());
+        for (const QVariant &riparato : std::as_const(m_riparati))
+            m_vuote << (!riparato.isValid()                         ? Vuota::Nulla
+                        : riparato.typeId() == QMetaType::QString ? Vuota::Spazio
+                                                                   : Vuota::Zero);
         m_sqlLettura = QStringLiteral("SELECT [Key770], ") + elenco.join(", ") +
                        QStringLiteral(" FROM [") + m_tabella +
                        QStringLiteral("] WHERE [Key770] BETWEEN ? AND ? ORDER BY [Key770], [Modulo]");
@@ -127,6 +135,36 @@ public:
                 righe[qint32(key)] << letta;
         }
         return righe;
+    }
+
+    // The keys from `da` to `a` whose declarations the rebuild would leave as they are, told from
+    // the values as SQLite holds them, without making a value of any cell: modules numbered from
+    // 1, all full but the last, their lines in order of six-digit period and withheld amount, the
+    // rest of the last module empty as the Null repair leaves it, the audit date as the rebuild
+    // carries it. Any other declaration (a line without a period, a value of another type, a
+    // Null that the rebuild refuses) is left out, for the rebuild itself to read and judge.
+    QSet<qint32> inOrdine(qint32 da, qint32 a)
+    {
+        QSet<qint32> inOrdine;
+        supply::LettureFornitura::Righe lettura = m_istruzioni.exec(m_sqlLettura, {da, a});
+        std::optional<qint32> key;
+        Ordine ordine;
+        while (lettura.next()) {
+            if (lettura.tipo(0) != SQLITE_INTEGER)
+                return {}; // a key that "[Key770] = key" may find in another form
+            const qint64 letta = lettura.intero(0);
+            if (letta != key) {
+                if (key && ordine.buono && ordine.moduli > 0)
+                    inOrdine.insert(*key);
+                key = qint32(letta);
+                ordine = Ordine();
+            }
+            if (ordine.buono)
+                ordine.buono = rigaInOrdine(lettura, ordine);
+        }
+        if (key && ordine.buono && ordine.moduli > 0)
+            inOrdine.insert(*key);
+        return inOrdine;
     }
 
     void ricostruisci(qint32 key) { ricostruisci(key, leggi(key, key).value(key)); }
@@ -168,6 +206,107 @@ public:
     }
 
 private:
+    // What the Null repair makes of a Null in a column: nothing, one blank, or 0.
+    enum class Vuota : char { Nulla, Spazio, Zero };
+
+    // How far inOrdine() has gone through one declaration's rows.
+    struct Ordine
+    {
+        bool buono = true;
+        int moduli = 0;
+        bool chiuso = false;     // a module that is not full was read: no other may follow
+        bool dataNotata = false; // a module saved by hand with its audit date was read
+        bool conLinee = false;
+        std::array<char, 6> periodo{}; // yyyymm of the last line
+        double ritenuta = 0;
+    };
+
+    // A cell holding what the rebuild writes in a line it leaves empty, after the Null repair.
+    bool cellaVuota(const supply::LettureFornitura::Righe &lettura, int posizione) const
+    {
+        switch (lettura.tipo(posizione)) {
+        case SQLITE_NULL:
+            return true;
+        case SQLITE_TEXT:
+            return m_vuote.at(posizione) == Vuota::Spazio &&
+                   lettura.testoGrezzo(posizione) == QByteArrayView(" ");
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            return m_vuote.at(posizione) == Vuota::Zero && lettura.reale(posizione) == 0;
+        default:
+            return false;
+        }
+    }
+
+    // One module row of inOrdine(), the next of the declaration in order of module.
+    bool rigaInOrdine(const supply::LettureFornitura::Righe &lettura, Ordine &ordine) const
+    {
+        if (ordine.chiuso || lettura.tipo(1) != SQLITE_INTEGER ||
+            lettura.intero(1) != ordine.moduli + 1 || lettura.tipo(2) == SQLITE_NULL)
+            return false;
+        const bool aMano =
+            lettura.tipo(2) == SQLITE_TEXT && lettura.testoGrezzo(2) == QByteArrayView("M");
+        // The rebuild carries a module's audit date from the first one saved by hand on.
+        switch (lettura.tipo(3)) {
+        case SQLITE_NULL:
+            break;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+        case SQLITE_TEXT:
+            if (lettura.testoGrezzo(3) && lettura.testoGrezzo(3)->isEmpty())
+                return false;
+            ordine.dataNotata = ordine.dataNotata || aMano;
+            if (!ordine.dataNotata)
+                return false;
+            break;
+        default:
+            return false;
+        }
+        const int primaCella = 4 + int(m_testata.size());
+        const int perLinea = int(m_colonne.size());
+        int linee = 0;
+        bool vuota = false;
+        for (int linea = 0; linea <= m_ultima - m_prima; ++linea) {
+            const int base = primaCella + linea * perLinea;
+            const std::optional<QByteArrayView> periodo = lettura.testoGrezzo(base);
+            const bool conPeriodo =
+                periodo && periodo->size() == 6 &&
+                std::all_of(periodo->begin(), periodo->end(),
+                            [](char c) { return c >= '0' && c <= '9'; }) &&
+                *periodo != QByteArrayView("000000");
+            if (!conPeriodo) {
+                for (int i = 0; i < perLinea; ++i)
+                    if (!cellaVuota(lettura, base + i))
+                        return false;
+                vuota = true;
+                continue;
+            }
+            if (vuota)
+                return false;
+            for (int i : std::as_const(m_obbligatorie))
+                if (lettura.tipo(base + i) == SQLITE_NULL)
+                    return false;
+            const int tipoRitenuta = lettura.tipo(base + 1);
+            if (tipoRitenuta != SQLITE_INTEGER && tipoRitenuta != SQLITE_FLOAT)
+                return false;
+            const double ritenuta = lettura.reale(base + 1);
+            const std::array<char, 6> chiave{(*periodo)[2], (*periodo)[3], (*periodo)[4],
+                                             (*periodo)[5], (*periodo)[0], (*periodo)[1]};
+            if (ordine.conLinee && (chiave < ordine.periodo ||
+                                    (chiave == ordine.periodo && ritenuta < ordine.ritenuta)))
+                return false;
+            ordine.conLinee = true;
+            ordine.periodo = chiave;
+            ordine.ritenuta = ritenuta;
+            ++linee;
+        }
+        if (linee == 0)
+            return false;
+        ordine.chiuso = linee <= m_ultima - m_prima;
+        ++ordine.moduli;
+        return true;
+    }
+
     // A stored cell as the rebuild would leave it after the Null repair that follows it.
     bool stessaCella(qsizetype posizione, const QVariant &nuova, const QVariant &letta) const
     {
@@ -268,6 +407,7 @@ private:
     QList<int> m_colonne;
     QList<int> m_obbligatorie;  // positions in m_colonne
     QList<QVariant> m_riparati; // per position of a row: what the Null repair writes for a Null
+    QList<Vuota> m_vuote;       // the same, told by kind
     int m_prima;
     int m_ultima;
     // The pass's statements, each prepared once.
@@ -277,16 +417,13 @@ private:
     QString m_sqlScrittura;
 };
 
-// Runs one declaration's rebuild (from its rows when they were read with others); its failure,
-// for the user, into `errore`.
+// Runs one declaration's rebuild; its failure, for the user, into `errore`.
 bool ricostruisciNotando(const Sequenza &sequenza, Ricostruzione *ricostruzione, qint32 key,
-                         QString &errore, const QList<QVariantList> *lette = nullptr)
+                         QString &errore)
 {
     return core::errors::eseguiMostrando(
         [&] {
-            if (ricostruzione && lette) {
-                ricostruzione->ricostruisci(key, *lette);
-            } else if (ricostruzione) {
+            if (ricostruzione) {
                 ricostruzione->ricostruisci(key);
             } else {
                 Ricostruzione propria(sequenza.prospetto);
@@ -353,20 +490,21 @@ bool compattaQuadri(const Domande &domande)
                     chiavi << query.value(0);
             }
             Ricostruzione ricostruzione(sequenza.prospetto);
-            // The rows are read a block of declarations at a time, not one statement each. A
-            // block that cannot be read is read declaration by declaration, each failure shown
-            // as its own.
+            // The rows are looked at a block of declarations at a time, not one statement each;
+            // only a declaration that they do not show in order is read again, whole, and
+            // rebuilt. A block that cannot be read is read declaration by declaration, each
+            // failure shown as its own.
             constexpr qsizetype blocco = 200;
             for (qsizetype inizio = 0; inizio < chiavi.size(); inizio += blocco) {
                 const QList<QVariant> parte = chiavi.mid(inizio, blocco);
-                std::optional<QHash<qint32, QList<QVariantList>>> righe;
+                QSet<qint32> inOrdine;
                 QList<qint32> positive;
                 for (const QVariant &chiave : parte)
                     if (!chiave.isNull() && chiave.toLongLong() > 0)
                         positive << qint32(chiave.toLongLong());
                 try {
                     if (!positive.isEmpty())
-                        righe = ricostruzione.leggi(positive.first(), positive.last());
+                        inOrdine = ricostruzione.inOrdine(positive.first(), positive.last());
                 } catch (const std::exception &error) {
                     core::errors::registraFallimento(core::errors::lcDati(),
                                                      QStringLiteral("compattaQuadri: block read"),
@@ -378,11 +516,10 @@ bool compattaQuadri(const Domande &domande)
                     if (chiave.toLongLong() <= 0)
                         continue;
                     const qint32 key = qint32(chiave.toLongLong());
-                    const QList<QVariantList> lette =
-                        righe ? righe->value(key) : QList<QVariantList>();
+                    if (inOrdine.contains(key))
+                        continue;
                     QString errore;
-                    if (!ricostruisciNotando(sequenza, &ricostruzione, key, errore,
-                                             righe ? &lette : nullptr))
+                    if (!ricostruisciNotando(sequenza, &ricostruzione, key, errore))
                         errori << errore;
                 }
             }

@@ -538,6 +538,10 @@ private slots:
         QTest::newRow("a date without a row saved by hand") << "date" << true;
         QTest::newRow("only module 2") << "module 2" << true;
         QTest::newRow("out of order") << "order" << true;
+        QTest::newRow("saved by hand on a date") << "by hand" << false;
+        QTest::newRow("same month, smaller amount second") << "amount" << true;
+        QTest::newRow("amounts stored as texts") << "texts" << false;
+        QTest::newRow("a period of five digits") << "five digits" << false;
     }
     void declarationInOrderIsNotWritten()
     {
@@ -553,6 +557,17 @@ private slots:
             modulo1.insert("dataVariaz", "2017-02-01 09:00:00");
         if (caso == "order")
             modulo1 = unisci({linea(p, prima, "022016", 5), linea(p, prima + 1, "012016", 5)});
+        if (caso == "by hand") {
+            modulo1.insert("Creaz", "M");
+            modulo1.insert("dataVariaz", "2017-02-01 09:00:00");
+        }
+        if (caso == "amount")
+            modulo1 = unisci({linea(p, prima, "012016", 5), linea(p, prima + 1, "012016", 3)});
+        if (caso == "texts")
+            modulo1 = unisci({linea(p, prima, "012016", 5, {{2, "5"}}),
+                              linea(p, prima + 1, "022016", 5, {{2, "5"}})});
+        if (caso == "five digits")
+            modulo1 = unisci({linea(p, prima, "12016", 5), linea(p, prima + 1, "022016", 5)});
         scriviModulo(p, 1, caso == "module 2" ? 2 : 1, modulo1);
         if (caso == "two modules") {
             QVariantMap pieno;
@@ -578,6 +593,8 @@ private slots:
         QCOMPARE(sqlite3_total_changes(db) != cambiate, scritta);
         if (!scritta)
             QCOMPARE(righe(p, 1), righePrima);
+        else if (caso == "amount")
+            QCOMPARE(valore(p, 1, 1, core::columns::cell("ST", prima, 2)).toDouble(), 3.0);
         else
             QCOMPARE(moduli(p, 1), QStringList{"1: 012016 022016"});
     }

@@ -174,6 +174,15 @@ private slots:
         QCOMPARE(valore("SELECT [ProgrModulo] FROM [770Testa] WHERE [Key770] = 1").toInt(), 1);
     }
 
+    // The import leaves the connection's temporary storage as it found it.
+    void memoriaTemporaneaRimessa()
+    {
+        core::db::exec(core::cnArchivio(), "PRAGMA temp_store = FILE");
+        importa({recordA(), recordB(CfAlfa), recordZ()});
+        QCOMPARE(chiavi(CfAlfa), QList<qint32>{1});
+        QCOMPARE(valore("PRAGMA temp_store").toInt(), 1);
+    }
+
     // One declaration with the code is replaced (its modules too); two are both kept.
     void sostituzione()
     {
@@ -476,11 +485,8 @@ private slots:
             recordB(QStringLiteral("BTEBTE80A01H501U"), {{"Cognome", "BETA"}}) + recordZ();
         QStringList archivi;
         for (const CelleVuote celle : {CelleVuote::Null, CelleVuote::ComeRipristino}) {
-            m_folder = std::make_unique<testing::ProgramFolder>();
-            m_folder->open();
             EsitoImportazione esito;
-            const QStringList messaggi =
-                importaBytes(m_folder->file("celle.txt"), contenuto, &esito, celle);
+            const QStringList messaggi = importaInNuovo(contenuto, esito, celle);
             QVERIFY2(messaggi.isEmpty() == !fermato, qPrintable(messaggi.join('|')));
             QCOMPARE(esito.fermatoAlRecordA, fermato);
             if (!fermato)
@@ -577,6 +583,65 @@ private slots:
         QCOMPARE(valore(righe).toString(), prima);
     }
 
+    // A run that the tidy follows writes a firm's only module of ST or SV with its lines in the
+    // order of the tidy's rebuild, which then leaves it as written; lines that would change
+    // module (the SX computation before the rebuild adds each line up over the modules) and a
+    // module that the purge drops are left to the tidy. Either way the archive ends as when the
+    // tidy orders every line.
+    void lineeOrdinateComeIlRiordino_data()
+    {
+        QTest::addColumn<QByteArray>("moduli");
+        QTest::addColumn<QString>("importate"); // period:withheld of lines 2 and 3, by module
+        QTest::addColumn<bool>("lasciate");     // the tidy leaves the rows as written
+        QTest::newRow("same month, larger amount first")
+            << recordD(CfAlfa, "00000001",
+                       {{"ST002001", "012016"}, {"ST002002", "9,5"}, {"ST003001", "012016"},
+                        {"ST003002", "1,5"}})
+            << "012016:1.5 012016:9.5" << true;
+        QTest::newRow("later month first, a line between empty")
+            << recordD(CfAlfa, "00000001",
+                       {{"ST002001", "022016"}, {"ST002002", "1"}, {"ST004001", "012016"},
+                        {"ST004002", "2"}, {"ST004007", "2"}})
+            << "012016:2.0 022016:1.0" << true;
+        QTest::newRow("two modules")
+            << recordD(CfAlfa, "00000001",
+                       {{"ST002001", "022016"}, {"ST002002", "10"}, {"ST003001", "012016"},
+                        {"ST003007", "10"}}) +
+                   recordD(CfAlfa, "00000002", {{"ST002001", "032016"}, {"ST002007", "10"}})
+            << "022016:10.0 012016:0.0/032016:0.0 :0.0" << false;
+        QTest::newRow("first line empty")
+            << recordD(CfAlfa, "00000001",
+                       {{"ST003001", "022016"}, {"ST003002", "1"}, {"ST004001", "012016"}})
+            << ":0.0 022016:1.0" << false;
+    }
+    void lineeOrdinateComeIlRiordino()
+    {
+        QFETCH(QByteArray, moduli);
+        QFETCH(QString, importate);
+        QFETCH(bool, lasciate);
+        const QByteArray contenuto =
+            recordA() + recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}) + moduli + recordZ();
+        const QString linee =
+            "SELECT group_concat(trim([ST002001]) || ':' || [ST002002] || ' ' || trim([ST003001]) "
+            "|| ':' || [ST003002], '/') FROM (SELECT * FROM [770STerario] ORDER BY [Modulo])";
+        QStringList archivi;
+        for (const CelleVuote celle : {CelleVuote::Null, CelleVuote::ComeRipristino}) {
+            EsitoImportazione esito;
+            const QStringList messaggi = importaInNuovo(contenuto, esito, celle);
+            QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
+            const QString righe = "SELECT group_concat(rowid) FROM [770STerario]";
+            const QString prima = valore(righe).toString();
+            if (celle == CelleVuote::ComeRipristino)
+                QCOMPARE(valore(linee).toString(), importate);
+            declaration::supply::riordinaDopoImportazione(
+                declaration::Domande{platform::chiedi}, esito);
+            if (celle == CelleVuote::ComeRipristino && lasciate)
+                QCOMPARE(valore(righe).toString(), prima);
+            archivi << archivio().join('\n');
+        }
+        QCOMPARE(archivi.at(1), archivi.at(0));
+    }
+
     // A file that holds a firm twice, imported into an empty archive and then three more times,
     // leaves the archive as one import does: each firm and sending once, with its number.
     void importareDiNuovo()
@@ -643,6 +708,10 @@ private slots:
         QTest::newRow("a line holding only B")
             << recordA() + "B\r\n" + rossi
             << "1 di lunghezza errata o senza CR LF finale (record num. 2)";
+        QTest::newRow("two records joined, without a line break between")
+            << inizio + d.chopped(2) + d + rossi
+            << "1 di lunghezza errata o senza CR LF finale (record num. 3)\r\n"
+               "Ditte non importate: 01234567890";
         QTest::newRow("a record ending LF only")
             << inizio + d.left(declaration::supply::LunghezzaRecord - 2) + " \n" + rossi
             << "1 di lunghezza errata o senza CR LF finale (record num. 3)\r\n"
@@ -950,6 +1019,15 @@ private slots:
 private:
     std::unique_ptr<testing::ScriptedUi> m_ui;
     std::unique_ptr<testing::ProgramFolder> m_folder;
+
+    // The file of these bytes imported into a new empty archive; the messages' texts.
+    QStringList importaInNuovo(const QByteArray &contenuto, EsitoImportazione &esito,
+                               CelleVuote celle)
+    {
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        return importaBytes(m_folder->file("import.txt"), contenuto, &esito, celle);
+    }
 };
 
 TELVARO_TEST(TestImportazione)
