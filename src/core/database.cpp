@@ -186,6 +186,10 @@ QSqlDatabase openExisting(const QString &connectionName, const QString &path,
         // rebuild of the payment lines) would read it from the file again, and sort through
         // temporary files. 64 MB holds such an archive whole, and is taken only as it is used.
         core::db::exec(db, QStringLiteral("PRAGMA cache_size = -65536"));
+        // Temporary data in memory too: above all the journal of a savepoint inside a longer
+        // transaction (an import's firm, a supply's rows), which SQLite otherwise writes to a
+        // temporary file page by page, the more pages the larger the archive.
+        core::db::exec(db, QStringLiteral("PRAGMA temp_store = MEMORY"));
         QStringList present;
         QSqlQuery tables = core::db::exec(
             db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));

@@ -518,44 +518,6 @@ void ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
             valori[linee.posizioni.at(l).at(i)] = l < celle.size() ? celle.at(l).at(i) : QVariant();
 }
 
-// SQLite's temporary storage in memory for as long as it lives, where no transaction is open;
-// then as it was. Only what the connection holds changes: no file or row.
-class JournalInMemoria
-{
-public:
-    explicit JournalInMemoria(const QSqlDatabase &connessione)
-        : m_connessione(connessione)
-    {
-        try {
-            const QVariant prima =
-                core::db::scalar(m_connessione, QStringLiteral("PRAGMA temp_store"));
-            core::db::exec(m_connessione, QStringLiteral("PRAGMA temp_store = MEMORY"));
-            m_prima = prima.toInt();
-        } catch (const std::exception &error) {
-            core::errors::registraFallimento(core::errors::lcDati(),
-                                             QStringLiteral("import: temporary storage"), error);
-        }
-    }
-    ~JournalInMemoria()
-    {
-        if (!m_prima)
-            return;
-        try {
-            core::db::exec(m_connessione,
-                           QStringLiteral("PRAGMA temp_store = %1").arg(*m_prima));
-        } catch (const std::exception &error) {
-            core::errors::registraFallimento(core::errors::lcDati(),
-                                             QStringLiteral("import: temporary storage"), error);
-        }
-    }
-    JournalInMemoria(const JournalInMemoria &) = delete;
-    JournalInMemoria &operator=(const JournalInMemoria &) = delete;
-
-private:
-    QSqlDatabase m_connessione;
-    std::optional<int> m_prima;
-};
-
 // The lines of a file, each with its line break, read in large blocks: a line longer than
 // `massimo` bytes comes cut to that length, and the rest of it is read on and dropped.
 class RigheDelFile
@@ -1444,9 +1406,6 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
         if (!file.seek(0))
             throw core::errors::AppError(core::errors::numberOf(file.error()), file.errorString());
     }
-    // Each firm's savepoint journals the pages of the archive that it changes: in memory, not in
-    // a temporary file written page by page, as more of them do the larger the archive grows.
-    const JournalInMemoria journal(core::cnArchivio());
     // The firms go to the file together (one wait for the disk, not one per firm); each is
     // still whole or absent, and a stop keeps what was read before it.
     std::optional<core::db::Transaction> insieme(std::in_place, core::cnArchivio());
