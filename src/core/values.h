@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
 #include <optional>
 
 // The numeric and date rules of the program, independent of the machine's locale:
@@ -73,6 +74,14 @@ struct Period
 std::optional<Period> periodFromMmyyyy(const QString &text); // month 1-12, six digits
 QString mmyyyy(const Period &period);
 QString periodShown(const QString &stored); // "052016" -> "05/2016"; anything else as stored
+// The six digits of a stored period "mmyyyy" in the order "yyyymm", in which periods compare as
+// the calendar runs them. The caller has checked that there are six digits.
+template <typename Char>
+std::array<char, 6> yyyymm(const Char *mmyyyy)
+{
+    return {char(mmyyyy[2]), char(mmyyyy[3]), char(mmyyyy[4]),
+            char(mmyyyy[5]), char(mmyyyy[0]), char(mmyyyy[1])};
+}
 
 // Date-time as stored in the databases.
 QString storedDateTime(const QDateTime &moment);

@@ -448,7 +448,7 @@ void ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
             return;
     struct Pagamento
     {
-        std::array<char16_t, 6> chiave; // yyyymm
+        std::array<char, 6> chiave; // yyyymm
         double ritenuta;
         qsizetype linea;
     };
@@ -485,10 +485,7 @@ void ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
         if (!ritenuta.isNull() && ritenuta.typeId() != QMetaType::Double &&
             ritenuta.typeId() != QMetaType::LongLong)
             return;
-        const Pagamento pagamento{{testo[2].unicode(), testo[3].unicode(), testo[4].unicode(),
-                                   testo[5].unicode(), testo[0].unicode(), testo[1].unicode()},
-                                  ritenuta.toDouble(),
-                                  l};
+        const Pagamento pagamento{core::values::yyyymm(testo.utf16()), ritenuta.toDouble(), l};
         if (!pagamenti.isEmpty()) {
             const Pagamento &prima = pagamenti.back();
             inOrdine = inOrdine && (prima.chiave < pagamento.chiave ||

@@ -290,8 +290,7 @@ private:
             if (tipoRitenuta != SQLITE_INTEGER && tipoRitenuta != SQLITE_FLOAT)
                 return false;
             const double ritenuta = lettura.reale(base + 1);
-            const std::array<char, 6> chiave{(*periodo)[2], (*periodo)[3], (*periodo)[4],
-                                             (*periodo)[5], (*periodo)[0], (*periodo)[1]};
+            const std::array<char, 6> chiave = core::values::yyyymm(periodo->data());
             if (ordine.conLinee && (chiave < ordine.periodo ||
                                     (chiave == ordine.periodo && ritenuta < ordine.ritenuta)))
                 return false;
