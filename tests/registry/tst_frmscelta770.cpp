@@ -7,6 +7,7 @@
 #include "lib/programfolder.h"
 #include "registry/frmscelta770.h"
 #include "registry/registro.h"
+#include "support/altrapostazione.h"
 #include "support/griglie.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
@@ -501,7 +502,17 @@ private slots:
                             "Errore nr. 6 Overflow\n"
                             "FUORI SCALA SRL (09999999999), Key770 3000000000, campo Key770: "
                             "Errore nr. 6 Overflow");
+        // While the box is open the new list already stands behind it, and the fill holds no
+        // lock: another workstation can save.
+        int righeSotto = -1;
+        bool altraScrive = false;
+        m_ui->duranteMessaggio = [&](const testing::ScriptedUi::Message &) {
+            righeSotto = righe();
+            altraScrive = testing::altraPostazioneScrive(m_folder->databasePath());
+        };
         QTest::mouseClick(control<QPushButton>("cmdTutti"), Qt::LeftButton);
+        QCOMPARE(righeSotto, 11);
+        QVERIFY(altraScrive);
         QCOMPARE(m_ui->messages.size(), 1);
         QCOMPARE(m_ui->messages.first().style, 48);
         QCOMPARE(righe(), 11);
