@@ -35,12 +35,11 @@ public:
 
 using namespace declaration::supply;
 
-SceltaFornitura sceltaDi(const QList<QStringList> &elenco, const QString &cartella)
+SceltaFornitura sceltaDi(const QList<RigaDitte> &elenco, const QString &cartella)
 {
     SceltaFornitura scelta;
-    for (const QStringList &riga : elenco)
-        scelta.ditte << SceltaFornitura::Ditta{riga.at(ColKey770).toInt(),
-                                               riga.at(ColNumInvio).toInt(), riga.at(ColCodFisc)};
+    for (const RigaDitte &riga : elenco)
+        scelta.ditte << SceltaFornitura::Ditta{riga.key770, riga.numInvio, riga.codFisc};
     scelta.cfIntermediario = "RSSMRA80A01H501U";
     scelta.descrizione = "BENCH";
     scelta.dataImpegno = QDate(2017, 6, 30);
@@ -114,7 +113,7 @@ int main(int argc, char **argv)
 
         std::printf("elaborazione_fornitura: %d declarations (seed %u)\n", arguments.count,
                     arguments.seed);
-        QList<QStringList> elenco;
+        QList<RigaDitte> elenco;
         testing::alterna(
             "list of firms to process", arguments.runs,
             [&] { return testing::milliseconds([&] { elenco = caricaditte(DaElaborare, {}); }); },

@@ -33,12 +33,38 @@ QString numeroTesto(const QVariant &valore)
     return valore.isNull() ? QString() : QString::number(valore.toLongLong());
 }
 
-QStringList rigaVuota()
-{
-    return QStringList(NumeroColonneDitte);
-}
-
 } // namespace
+
+QString RigaDitte::testo(int colonna) const
+{
+    switch (colonna) {
+    case ColNumero:
+        return QString::number(numero);
+    case ColCodFisc:
+        return codFisc;
+    case ColNumInvio:
+        return QString::number(numInvio);
+    case ColNome:
+        return nome;
+    case ColSTErario:
+    case ColSTRegioni:
+    case ColSVComuni:
+    case ColSX: {
+        const char lettera = prospetti[std::size_t(colonna - ColSTErario)];
+        return lettera ? QString(QLatin1Char(lettera)) : QString();
+    }
+    case ColCellulare:
+        return cellulare;
+    case ColEmail:
+        return email;
+    case ColKey770:
+        return QString::number(key770);
+    default:
+        if (colonna >= ColTestata && colonna <= ColPrososti)
+            return fornitura.value(colonna - ColTestata);
+        return QString(); // the selection mark is the screen's own
+    }
+}
 
 QString sqlDaElaborare()
 {
@@ -57,14 +83,17 @@ QString sqlDaElaborare()
 
 namespace {
 
-QList<QStringList> daElaborare(const Domande &domande, const std::function<void(int)> &conteggio)
+QList<RigaDitte> daElaborare(const Domande &domande, const std::function<void(int)> &conteggio)
 {
-    QList<QStringList> righe;
+    QList<RigaDitte> righe;
     const QSqlDatabase cn = core::cnArchivio();
-    if (core::db::scalar(cn, "SELECT COUNT(*) FROM [" + core::columns::Testa + "]").toInt() == 0) {
+    const qsizetype dichiarazioni =
+        core::db::scalar(cn, "SELECT COUNT(*) FROM [" + core::columns::Testa + "]").toLongLong();
+    if (dichiarazioni == 0) {
         domande.avvisa(QStringLiteral("Nessun 770 elaborato!"), platform::vbExclamation);
         return righe;
     }
+    righe.reserve(dichiarazioni); // at most every declaration; the list is filled in one go
     // The lookups of one fill share one read transaction: the file lock is taken once, not once
     // for each of them.
     const core::db::ReadTransaction lettura(cn);
@@ -74,17 +103,15 @@ QList<QStringList> daElaborare(const Domande &domande, const std::function<void(
     static const QString sql = sqlDaElaborare();
     LettureFornitura::Righe q = letture.exec(sql);
     while (q.next()) {
-        const qint32 key = q.value(0).toInt();
-        QStringList riga = rigaVuota();
-        riga[ColNumero] = QString::number(righe.size() + 1);
-        riga[ColCodFisc] = core::db::text(q.value(5)).trimmed();
-        riga[ColNumInvio] = QString::number(declaration::numeroInvioDi(q.value(6)));
-        riga[ColNome] = declaration::nomeDichiarante(q.value(7), q.value(8), q.value(9), false);
-        for (int i = 0; i < 4; ++i)
-            riga[ColSTErario + i] =
-                q.value(1 + i).toInt() ? QStringLiteral("S") : QStringLiteral("N");
-        riga[ColKey770] = QString::number(key);
-        righe << riga;
+        RigaDitte riga;
+        riga.numero = qint32(righe.size() + 1);
+        riga.codFisc = core::db::text(q.value(5)).trimmed();
+        riga.numInvio = declaration::numeroInvioDi(q.value(6));
+        riga.nome = declaration::nomeDichiarante(q.value(7), q.value(8), q.value(9), false);
+        for (std::size_t i = 0; i < riga.prospetti.size(); ++i)
+            riga.prospetti[i] = q.intero(1 + int(i)) ? 'S' : 'N';
+        riga.key770 = q.value(0).toInt();
+        righe << std::move(riga);
         if (conteggio)
             conteggio(int(righe.size()));
     }
@@ -145,7 +172,7 @@ Dichiaranti leggiDichiaranti(const QSet<QString> &codici, const QSet<qint32> &ch
     return d;
 }
 
-QList<QStringList> inFornitura(int flagInvio, const std::function<void(int)> &conteggio)
+QList<RigaDitte> inFornitura(int flagInvio, const std::function<void(int)> &conteggio)
 {
     // A detail row, and the columns of its supply, worked out once for all the supply's rows.
     struct Dettaglio
@@ -173,17 +200,10 @@ QList<QStringList> inFornitura(int flagInvio, const std::function<void(int)> &co
         while (q.next()) {
             if (forniture.isEmpty() || q.value(0) != testata) {
                 testata = q.value(0);
-                QStringList riga = rigaVuota();
-                riga[ColTestata] = numeroTesto(testata);
-                riga[ColDataElaborazione] = testoData(q.value(3));
-                riga[ColIsv] = q.text(4);
-                riga[ColDataInvio] = testoData(q.value(5));
-                riga[ColDescrizione] = q.text(6);
-                riga[ColIdeinvi] = q.text(7);
-                riga[ColProinvi] = q.text(8);
-                riga[ColIdesosti] = q.text(9);
-                riga[ColPrososti] = q.text(10);
-                forniture << riga;
+                // In the order of the columns ColTestata to ColPrososti.
+                forniture << QStringList{numeroTesto(testata), testoData(q.value(3)), q.text(4),
+                                         testoData(q.value(5)), q.text(6),   q.text(7),
+                                         q.text(8),             q.text(9),   q.text(10)};
             }
             trovate << Dettaglio{core::db::text(q.value(1)), q.value(2).toInt(),
                                  forniture.size() - 1};
@@ -198,23 +218,24 @@ QList<QStringList> inFornitura(int flagInvio, const std::function<void(int)> &co
     }
     const Dichiaranti dichiaranti =
         trovate.isEmpty() ? Dichiaranti() : leggiDichiaranti(codici, chiavi);
-    QList<QStringList> righe;
+    QList<RigaDitte> righe;
     righe.reserve(trovate.size());
     for (const Dettaglio &d : std::as_const(trovate)) {
-        QStringList riga = forniture.at(d.fornitura);
-        riga[ColNumero] = QString::number(righe.size() + 1);
-        riga[ColCodFisc] = d.codFisc;
-        riga[ColNumInvio] = QString::number(dichiaranti.numInvio.value(d.key, 0));
+        RigaDitte riga;
+        riga.fornitura = forniture.at(d.fornitura);
+        riga.numero = qint32(righe.size() + 1);
+        riga.codFisc = d.codFisc;
+        riga.numInvio = dichiaranti.numInvio.value(d.key, 0);
         // The name of the first declaration with the fiscal code (a null one names none).
         if (!d.codFisc.isNull())
-            riga[ColNome] = dichiaranti.perCodFisc.value(chiaveCodFisc(d.codFisc, false));
+            riga.nome = dichiaranti.perCodFisc.value(chiaveCodFisc(d.codFisc, false));
         // A declaration whose fiscal code changed after it entered the supply keeps its name.
-        if (riga[ColNome].isEmpty())
-            riga[ColNome] = declaration::denominazione770(d.key, false);
+        if (riga.nome.isEmpty())
+            riga.nome = declaration::denominazione770(d.key, false);
         // The detail row's own declaration: the first one with the fiscal code may be another
         // sending, or another firm after a change of fiscal code.
-        riga[ColKey770] = QString::number(d.key);
-        righe << riga;
+        riga.key770 = d.key;
+        righe << std::move(riga);
         if (conteggio)
             conteggio(int(righe.size()));
     }
@@ -231,20 +252,20 @@ void salvaContatto(qint32 key770, const QString &colonna, const QString &valore)
 }
 
 // The mobile number and e-mail typed on this screen, shown in the contact view of each firm.
-void mostraContatti(QList<QStringList> &righe)
+void mostraContatti(QList<RigaDitte> &righe)
 {
-    QHash<QString, std::pair<QString, QString>> contatti;
+    QHash<qlonglong, std::pair<QString, QString>> contatti;
     QSqlQuery q = core::db::exec(core::cnArchivio(), "SELECT [cditta], [Cellula], [email] FROM [" +
                                                          core::columns::Ditte + "]");
     while (q.next())
-        contatti.insert(QString::number(q.value(0).toLongLong()),
+        contatti.insert(q.value(0).toLongLong(),
                         {core::db::text(q.value(1)), core::db::text(q.value(2))});
-    for (QStringList &riga : righe) {
-        const auto it = contatti.constFind(riga.at(ColKey770));
+    for (RigaDitte &riga : righe) {
+        const auto it = contatti.constFind(riga.key770);
         if (it == contatti.constEnd())
             continue;
-        riga[ColCellulare] = it->first;
-        riga[ColEmail] = it->second;
+        riga.cellulare = it->first;
+        riga.email = it->second;
     }
 }
 
@@ -266,20 +287,20 @@ std::optional<QString> risposta(qint32 key770, const QString &titolo, const QStr
 
 } // namespace
 
-QList<QStringList> caricaditte(int filtro, const Domande &domande,
-                               const std::function<void(int)> &conteggio)
+QList<RigaDitte> caricaditte(int filtro, const Domande &domande,
+                             const std::function<void(int)> &conteggio)
 {
-    QList<QStringList> righe = filtro == DaElaborare
+    QList<RigaDitte> righe = filtro == DaElaborare
                                    ? daElaborare(domande, conteggio)
                                    : inFornitura(filtro == Inviate ? 1 : 0, conteggio);
     mostraContatti(righe);
     return righe;
 }
 
-void ordinaPerNome(QList<QStringList> &righe)
+void ordinaPerNome(QList<RigaDitte> &righe)
 {
-    std::stable_sort(righe.begin(), righe.end(), [](const QStringList &a, const QStringList &b) {
-        return a.at(ColNome).compare(b.at(ColNome), Qt::CaseSensitive) < 0;
+    std::stable_sort(righe.begin(), righe.end(), [](const RigaDitte &a, const RigaDitte &b) {
+        return a.nome.compare(b.nome, Qt::CaseSensitive) < 0;
     });
 }
 

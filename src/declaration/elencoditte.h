@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -18,7 +19,7 @@ namespace declaration::supply {
 // Which declarations the list shows (the items of cb770TelematiciFiltro).
 enum FiltroDitte { DaElaborare = 0, ElaborateNonInviate = 1, Inviate = 2 };
 
-// The 21 columns of a list row; every cell is text.
+// The 21 columns of a list row.
 enum ColonnaDitte {
     ColNumero = 0,
     ColSelezione = 1,
@@ -44,20 +45,47 @@ enum ColonnaDitte {
     NumeroColonneDitte = 21,
 };
 
+// One row of the list. A long list holds tens of thousands of them, so a row keeps numbers as
+// numbers and shares its supply's columns with the other rows of the supply; `testo` gives each
+// of the 21 cells as the list shows it.
+struct RigaDitte
+{
+    qint32 numero = 0; // the row's place in reading order, from 1
+    qint32 numInvio = 0;
+    qint32 key770 = 0;
+    // 'S' or 'N' for ST Erario, ST Regioni, SV and SX (filter 0); 0 shows an empty cell.
+    std::array<char, 4> prospetti{};
+    QString codFisc;
+    QString nome;
+    QString cellulare;
+    QString email;
+    // The supply's columns, ColTestata to ColPrososti (filters 1 and 2); shared, not copied.
+    QStringList fornitura;
+
+    QString testo(int colonna) const;
+};
+
+} // namespace declaration::supply
+
+// Moved as bytes when a long list grows: every member is.
+Q_DECLARE_TYPEINFO(declaration::supply::RigaDitte, Q_RELOCATABLE_TYPE);
+
+namespace declaration::supply {
+
 // The rows of a filter in reading order: filter 0 every declaration in no supply (by key),
 // filters 1 and 2 every detail row of a supply not sent or sent (by supply, then as added).
 // Column 20 is the declaration's own key, also for a detail row. Filter 0 on an empty archive
 // shows "Nessun 770 elaborato!". `conteggio` hears the number of rows after each row. The
 // contact columns show what the contact prompts stored.
-QList<QStringList> caricaditte(int filtro, const Domande &domande,
-                               const std::function<void(int)> &conteggio = {});
+QList<RigaDitte> caricaditte(int filtro, const Domande &domande,
+                             const std::function<void(int)> &conteggio = {});
 
 // The query of filter 0: each declaration in no supply with its firm's columns and whether it
 // has ST Erario, ST Regioni, SV and SX rows, by key.
 QString sqlDaElaborare();
 
 // Sorts rows on the firm's name, letter case significant; equal names keep their order.
-void ordinaPerNome(QList<QStringList> &righe);
+void ordinaPerNome(QList<RigaDitte> &righe);
 
 // The file name of a supply: the trimmed description followed by ".text". Empty when the
 // description cannot name a file (empty once trimmed, a path separator, "..", a control or

@@ -397,7 +397,7 @@ void Telema770::caricaditte(bool ordina)
     c.nure->setText(conteggio + QLatin1Char('0'));
     if (filtro() != declaration::supply::DaElaborare)
         larghezza(c.gridDitte, declaration::supply::ColSTRegioni, 1);
-    QList<QStringList> righe;
+    QList<declaration::supply::RigaDitte> righe;
     try {
         righe = declaration::supply::caricaditte(
             filtro(), m_elaborazione.domande, [this, &conteggio](int n) {
@@ -413,7 +413,7 @@ void Telema770::caricaditte(bool ordina)
     c.gridDitte->setRowCount(std::max<int>(1, int(righe.size())));
     for (int r = 0; r < righe.size(); ++r) {
         for (int col = 0; col < declaration::supply::NumeroColonneDitte; ++col)
-            c.gridDitte->setItem(r, col, new QTableWidgetItem(righe[r][col]));
+            c.gridDitte->setItem(r, col, new QTableWidgetItem(righe.at(r).testo(col)));
     }
     c.nure->setText(conteggio + QString::number(righe.size()));
     for (int col = 0; col < declaration::supply::NumeroColonneDitte; ++col) {

@@ -49,11 +49,20 @@ QStringList dettaglio()
     return out;
 }
 
-QList<qint32> chiavi(const QList<QStringList> &elenco)
+QList<qint32> chiavi(const QList<declaration::supply::RigaDitte> &elenco)
 {
     QList<qint32> out;
-    for (const QStringList &riga : elenco)
-        out << riga.at(declaration::supply::ColKey770).toInt();
+    for (const declaration::supply::RigaDitte &riga : elenco)
+        out << riga.testo(declaration::supply::ColKey770).toInt();
+    return out;
+}
+
+// The cells of a list row as the screen shows them.
+QStringList celle(const declaration::supply::RigaDitte &riga)
+{
+    QStringList out;
+    for (int colonna = 0; colonna < declaration::supply::NumeroColonneDitte; ++colonna)
+        out << riga.testo(colonna);
     return out;
 }
 
@@ -493,28 +502,31 @@ private slots:
 
     void elencoPerFiltro()
     {
-        const QList<QStringList> daElaborare =
+        const QList<declaration::supply::RigaDitte> daElaborare =
             declaration::supply::caricaditte(declaration::supply::DaElaborare, utente);
         QCOMPARE(chiavi(daElaborare), (QList<qint32>{AlfaSecondoInvio, Bianchi, Alba, Sconto100,
                                                      Sconto1000, RossiTrasporti, AxB, AyB, Caffe}));
-        const QStringList secondo = daElaborare.first();
+        const QStringList secondo = celle(daElaborare.first());
         QCOMPARE(secondo.mid(declaration::supply::ColCodFisc, 7),
                  (QStringList{CodFiscAlfa, "1", "ALFA COSTRUZIONI SRL", "N", "N", "N", "S"}));
         QCOMPARE(secondo.at(declaration::supply::ColTestata), QString());
 
         // Filters 1 and 2: one row per detail row, with its own key and its supply's columns.
-        const QList<QStringList> nonInviate =
+        const QList<declaration::supply::RigaDitte> nonInviate =
             caricaditte(declaration::supply::ElaborateNonInviate, utente);
         QCOMPARE(chiavi(nonInviate), (QList<qint32>{Rossi, Gamma}));
-        QCOMPARE(nonInviate.at(0).mid(declaration::supply::ColCodFisc, 3),
-                 (QStringList{CodFiscRossi, "0", "ROSSI MARIO"}));
-        QCOMPARE(nonInviate.at(1).at(declaration::supply::ColCodFisc), CodFiscGammaInFornitura);
-        QCOMPARE(nonInviate.at(1).at(declaration::supply::ColNome), QStringLiteral("GAMMA SRL"));
-        QCOMPARE(nonInviate.at(1).mid(declaration::supply::ColTestata, 5),
+        QCOMPARE(celle(nonInviate.at(0)).mid(declaration::supply::ColCodFisc, 6),
+                 (QStringList{CodFiscRossi, "0", "ROSSI MARIO", "", "", ""}));
+        QCOMPARE(celle(nonInviate.at(1)).at(declaration::supply::ColCodFisc),
+                 CodFiscGammaInFornitura);
+        QCOMPARE(celle(nonInviate.at(1)).at(declaration::supply::ColNome),
+                 QStringLiteral("GAMMA SRL"));
+        QCOMPARE(celle(nonInviate.at(1)).mid(declaration::supply::ColTestata, 5),
                  (QStringList{"2", "02/05/2017", "I", "", "FORNITURA MAGGIO"}));
-        const QList<QStringList> inviate = caricaditte(declaration::supply::Inviate, utente);
+        const QList<declaration::supply::RigaDitte> inviate =
+            caricaditte(declaration::supply::Inviate, utente);
         QCOMPARE(chiavi(inviate), (QList<qint32>{AlfaPrimoInvio}));
-        QCOMPARE(inviate.at(0).mid(declaration::supply::ColTestata, 5),
+        QCOMPARE(celle(inviate.at(0)).mid(declaration::supply::ColTestata, 5),
                  (QStringList{"1", "10/04/2017", "I", "20/04/2017", "FORNITURA APRILE"}));
 
         // A second sending in a supply is listed with its own key, not the first sending's.
@@ -532,11 +544,11 @@ private slots:
                  608);
 
         // The sort keeps letter case significant and equal names in their order.
-        QList<QStringList> nomi;
+        QList<declaration::supply::RigaDitte> nomi;
         for (const char *nome : {"b", "B", "a", "B"}) {
-            QStringList riga(declaration::supply::NumeroColonneDitte);
-            riga[declaration::supply::ColNome] = QLatin1String(nome);
-            riga[declaration::supply::ColKey770] = QString::number(nomi.size());
+            declaration::supply::RigaDitte riga;
+            riga.nome = QLatin1String(nome);
+            riga.key770 = qint32(nomi.size());
             nomi << riga;
         }
         declaration::supply::ordinaPerNome(nomi);
@@ -577,11 +589,10 @@ private slots:
         testing::inserisciDichiarazione(905, 0, "   ", "S", "SENZA CODICE SRL");
         testing::inserisciDettaglio(FornituraElaborata, key, codFisc);
         QStringList trovati;
-        for (const QStringList &riga :
+        for (const declaration::supply::RigaDitte &riga :
              declaration::supply::caricaditte(declaration::supply::ElaborateNonInviate, utente))
-            if (riga.at(declaration::supply::ColKey770) == QString::number(key))
-                trovati << riga.at(declaration::supply::ColCodFisc)
-                        << riga.mid(declaration::supply::ColNumInvio, 2);
+            if (riga.key770 == key)
+                trovati << celle(riga).mid(declaration::supply::ColCodFisc, 3);
         QCOMPARE(trovati, QStringList{codFisc} + attesi);
     }
 
@@ -622,10 +633,10 @@ private slots:
                             platform::vbYes);
         QVERIFY(declaration::supply::azzeraInvio(FornituraInviata, "FORNITURA APRILE", utente));
         QCOMPARE(m_ui->messages.last().style, platform::vbYesNo + platform::vbDefaultButton2);
-        const QList<QStringList> nonInviate =
+        const QList<declaration::supply::RigaDitte> nonInviate =
             declaration::supply::caricaditte(declaration::supply::ElaborateNonInviate, utente);
         QCOMPARE(chiavi(nonInviate), (QList<qint32>{AlfaPrimoInvio}));
-        QCOMPARE(nonInviate.at(0).mid(declaration::supply::ColIsv, 7),
+        QCOMPARE(celle(nonInviate.at(0)).mid(declaration::supply::ColIsv, 7),
                  (QStringList{" ", "", "FORNITURA APRILE", " ", " ", " ", " "}));
         QVERIFY(
             valore("SELECT [dataInvio] FROM [TelematicoTestata] WHERE [keyTestata] = 1").isNull());
