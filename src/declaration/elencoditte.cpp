@@ -201,9 +201,15 @@ QList<RigaDitte> inFornitura(int flagInvio, const std::function<void(int)> &cont
             if (forniture.isEmpty() || q.value(0) != testata) {
                 testata = q.value(0);
                 // In the order of the columns ColTestata to ColPrososti.
-                forniture << QStringList{numeroTesto(testata), testoData(q.value(3)), q.text(4),
-                                         testoData(q.value(5)), q.text(6),   q.text(7),
-                                         q.text(8),             q.text(9),   q.text(10)};
+                forniture << QStringList{numeroTesto(testata),
+                                         testoData(q.value(3)),
+                                         q.text(4),
+                                         testoData(q.value(5)),
+                                         q.text(6),
+                                         q.text(7),
+                                         q.text(8),
+                                         q.text(9),
+                                         q.text(10)};
             }
             trovate << Dettaglio{core::db::text(q.value(1)), q.value(2).toInt(),
                                  forniture.size() - 1};
@@ -291,8 +297,8 @@ QList<RigaDitte> caricaditte(int filtro, const Domande &domande,
                              const std::function<void(int)> &conteggio)
 {
     QList<RigaDitte> righe = filtro == DaElaborare
-                                   ? daElaborare(domande, conteggio)
-                                   : inFornitura(filtro == Inviate ? 1 : 0, conteggio);
+                                 ? daElaborare(domande, conteggio)
+                                 : inFornitura(filtro == Inviate ? 1 : 0, conteggio);
     mostraContatti(righe);
     return righe;
 }
