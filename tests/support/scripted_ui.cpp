@@ -110,6 +110,8 @@ platform::Risposta ScriptedUi::chiedi(const platform::Domanda &domanda)
 platform::InputBoxResult ScriptedUi::inputBox(const platform::InputBoxOptions &options)
 {
     inputs.append(options);
+    if (duranteInput)
+        duranteInput(options);
     if (m_inputs.isEmpty())
         fail(QStringLiteral("unexpected input box: \"%1\"").arg(options.prompt));
     return m_inputs.dequeue();
@@ -133,8 +135,7 @@ void ScriptedUi::showModal(QWidget *form)
         guard->close();
 }
 
-void ScriptedUi::showModalShown(QWidget *form,
-                                const QList<std::function<void(QWidget *)>> &steps)
+void ScriptedUi::showModalShown(QWidget *form, const QList<std::function<void(QWidget *)>> &steps)
 {
     QPointer<QWidget> guard(form);
     const QString name = form->objectName();

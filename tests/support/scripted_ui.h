@@ -48,9 +48,9 @@ public:
     void expectModalShown(QList<std::function<void(QWidget *)>> steps);
     void expectOpenFile(const QString &path);
 
-    QList<Message> messages;       // every message shown, in order
+    QList<Message> messages;                 // every message shown, in order
     QList<platform::InputBoxOptions> inputs; // every input box shown, in order
-    QStringList unexpected;        // what nobody scripted
+    QStringList unexpected;                  // what nobody scripted
     QStringList startedPrograms;
     QStringList openedFolders;
     bool folderOpens = true; // what openFolder answers: False as where no file manager starts
@@ -60,6 +60,8 @@ public:
     // Called while each message is on screen, before it is answered: what another workstation
     // does meanwhile.
     std::function<void(const Message &)> duranteMessaggio;
+    // The same, while each input box is on screen.
+    std::function<void(const platform::InputBoxOptions &)> duranteInput;
 
     // True when every scripted answer was used and nothing unexpected happened.
     bool allConsumed() const;

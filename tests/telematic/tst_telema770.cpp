@@ -1,11 +1,14 @@
 #include "core/globals.h"
 #include "declaration/elencoditte.h"
+#include "support/altrapostazione.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 #include "telematic/telema770.h"
 #include "telematic/telematico.h"
 #include "telematictest.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -67,11 +70,53 @@ int rigaDi(qint32 key)
     qFatal("key %d not listed", key);
 }
 
+// Clicks (or double-clicks) the cell as a user does: scrolled into sight, then pressed on the
+// grid. A hidden column cannot be clicked.
+void clicca(int row, int column, bool doppio = false)
+{
+    QTableWidget *griglia = lista();
+    QVERIFY2(!griglia->isColumnHidden(column), qPrintable(QString::number(column)));
+    const QModelIndex cella = griglia->model()->index(row, column);
+    griglia->scrollTo(cella);
+    const QPoint punto = griglia->visualRect(cella).center();
+    QTest::mouseClick(griglia->viewport(), Qt::LeftButton, {}, punto);
+    if (doppio) {
+        // The second press of a double-click comes as the double-click itself, then its release.
+        QTest::mouseDClick(griglia->viewport(), Qt::LeftButton, {}, punto);
+        QTest::mouseRelease(griglia->viewport(), Qt::LeftButton, {}, punto);
+    }
+}
+
+// Picks an item from the opened list, as a user does; picking the shown one acts again.
+void scegli(QComboBox *combo, int indice)
+{
+    combo->showPopup();
+    QAbstractItemView *voci = combo->view();
+    const QModelIndex voce = voci->model()->index(indice, combo->modelColumn());
+    QTest::mouseClick(voci->viewport(), Qt::LeftButton, {}, voci->visualRect(voce).center());
+    QCOMPARE(combo->currentIndex(), indice);
+}
+
 void filtra(int indice)
 {
-    QComboBox *filtro = control<QComboBox>("cb770TelematiciFiltro");
-    filtro->setCurrentIndex(indice);
-    emit filtro->activated(indice);
+    scegli(control<QComboBox>("cb770TelematiciFiltro"), indice);
+}
+
+// Clicks a check box or an option on its mark, at its left, as a user does: a box wider than
+// its text takes no click in the empty part.
+void spunta(QAbstractButton *scelta)
+{
+    const int lato = scelta->height() / 2;
+    QTest::mouseClick(scelta, Qt::LeftButton, {}, QPoint(lato, lato));
+}
+
+// Clicks into the box, types over what it holds and leaves it with Tab.
+void scrivi(QLineEdit *box, const QString &testo)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, testo);
+    QTest::keyClick(box, Qt::Key_Tab);
 }
 
 QByteArray leggi(const QString &path)
@@ -88,6 +133,7 @@ class TestTelema770 : public QObject
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
     std::unique_ptr<testing::ScriptedUi> m_ui;
+    QStringList m_bloccati; // boxes during which another workstation could not save
 
 private slots:
     void init()
@@ -98,12 +144,26 @@ private slots:
         telematictest::fornitore(1, "C", CfCaf, "CAF NORD", "123");
         telematictest::fornitore(2, "P", "RSSMRA80A01H501U", "MARIO ROSSI", "");
         m_ui = std::make_unique<testing::ScriptedUi>();
+        // While any box of the screen waits for the user, another workstation saves at once.
+        m_bloccati.clear();
+        m_ui->duranteMessaggio = [this](const testing::ScriptedUi::Message &m) {
+            if (!testing::altraPostazioneScrive(core::percorsoDatabase()))
+                m_bloccati << m.text;
+        };
+        m_ui->duranteInput = [this](const platform::InputBoxOptions &o) {
+            if (!testing::altraPostazioneScrive(core::percorsoDatabase()))
+                m_bloccati << o.prompt;
+        };
         QVERIFY(mostraTelema770());
+        // Typed keys and a Tab reach the screen as they reach the window in front.
+        telema770Aperto()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(telema770Aperto()));
     }
     void cleanup()
     {
         delete telema770Aperto();
         QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
+        QCOMPARE(m_bloccati, QStringList());
         m_ui.reset();
         m_folder.reset();
     }
@@ -137,34 +197,30 @@ private slots:
         QVERIFY(!lista()->isColumnHidden(declaration::supply::ColSTErario));
 
         // The firm's own sending hides the intermediary and the compiler.
-        QComboBox *tipo = control<QComboBox>("cbTipoFor");
-        tipo->setCurrentIndex(0);
-        emit tipo->activated(0);
+        scegli(control<QComboBox>("cbTipoFor"), 0);
         QVERIFY(control<QComboBox>("cbFornitori")->isHidden());
         QCOMPARE(control<QComboBox>("cbCompilatore")->currentIndex(), 1);
-        QLineEdit *descrizione = control<QLineEdit>("txtDescrTelematico");
-        descrizione->setText("GIUGNO ");
-        emit descrizione->editingFinished();
+        scrivi(control<QLineEdit>("txtDescrTelematico"), "GIUGNO ");
         QCOMPARE(control<QLineEdit>("txtfile")->text(), QStringLiteral("GIUGNO .text"));
     }
 
     void selezione()
     {
         const int alba = rigaDi(Alba);
-        emit lista()->cellClicked(alba, declaration::supply::ColSelezione);
+        clicca(alba, declaration::supply::ColSelezione);
         QCOMPARE(cella(alba, declaration::supply::ColSelezione), QStringLiteral("X"));
         QCOMPARE(control<QLineEdit>("txtCodditta")->text(), QString::number(Alba));
-        emit lista()->cellClicked(alba, declaration::supply::ColSelezione);
+        clicca(alba, declaration::supply::ColSelezione);
         QCOMPARE(cella(alba, declaration::supply::ColSelezione), QString());
 
         QPushButton *tutti = control<QPushButton>("seldesel");
         QCOMPARE(tutti->text(), QStringLiteral("Seleziona tutto"));
-        tutti->click();
+        QTest::mouseClick(tutti, Qt::LeftButton);
         QCOMPARE(tutti->text(), QStringLiteral("Deseleziona Tutto"));
         QCOMPARE(cella(0, declaration::supply::ColSelezione) +
                      cella(8, declaration::supply::ColSelezione),
                  QStringLiteral("XX"));
-        tutti->click();
+        QTest::mouseClick(tutti, Qt::LeftButton);
         QCOMPARE(tutti->text(), QStringLiteral("Seleziona Tutto"));
         QCOMPARE(cella(0, declaration::supply::ColSelezione), QString());
 
@@ -177,9 +233,9 @@ private slots:
                 lista()->isColumnHidden(declaration::supply::ColSTRegioni));
         QVERIFY(!control<QGroupBox>("Frapro")->isHidden());
         QCOMPARE(control<QComboBox>("Tipre")->currentText(), QStringLiteral("Sostituzione"));
-        emit lista()->cellClicked(0, declaration::supply::ColSelezione);
+        clicca(0, declaration::supply::ColSelezione);
         m_ui->expectMessage(QStringLiteral("Selezionare una ditta alla volta!"));
-        emit lista()->cellClicked(1, declaration::supply::ColSelezione);
+        clicca(1, declaration::supply::ColSelezione);
         QCOMPARE(cella(1, declaration::supply::ColSelezione), QString());
         QCOMPARE(m_ui->messages.last().style, 64);
     }
@@ -196,16 +252,15 @@ private slots:
                                   {"ST002014", "16022016"}});
         testing::inserisciModulo("770SY", Sconto1000, 1, {{"SY016001", "VRDLGU70A01H501Y"}});
         filtra(declaration::supply::DaElaborare);
-        emit lista()->cellClicked(rigaDi(Sconto1000), declaration::supply::ColSelezione);
-        emit lista()->cellClicked(rigaDi(Alba), declaration::supply::ColSelezione);
+        clicca(rigaDi(Sconto1000), declaration::supply::ColSelezione);
+        clicca(rigaDi(Alba), declaration::supply::ColSelezione);
         QLineEdit *descrizione = control<QLineEdit>("txtDescrTelematico");
-        descrizione->setText("LUGLIO");
-        emit descrizione->editingFinished();
+        scrivi(descrizione, "LUGLIO");
         m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
         for (int i = 0; i < 4; ++i)
             m_ui->expectMessage(QStringLiteral("sono stati trovati del record nulli!"));
         m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
-        control<QPushButton>("cmelabo")->click();
+        QTest::mouseClick(control<QPushButton>("cmelabo"), Qt::LeftButton);
         const QByteArray schermo = leggi(m_folder->file("770S17/LUGLIO.text"));
         QCOMPARE(schermo.size(), 6 * declaration::supply::LunghezzaRecord); // A, B, D, B, I, Z
 
@@ -249,13 +304,14 @@ private slots:
         const QRect rientro = posto(control<QPushButton>("SSC_Rientra"));
 
         QPushButton *tutti = control<QPushButton>("seldesel");
-        tutti->click();
-        tutti->click();
-        tutti->click(); // every row ticked, the button offers to untick them
+        QTest::mouseClick(tutti, Qt::LeftButton);
+        QTest::mouseClick(tutti, Qt::LeftButton);
+        QTest::mouseClick(tutti,
+                          Qt::LeftButton); // every row ticked, the button offers to untick them
         QCOMPARE(tutti->text(), QStringLiteral("Deseleziona Tutto"));
         for (int r = 0; r < lista()->rowCount(); ++r)
             if (cella(r, declaration::supply::ColKey770) != QString::number(Alba))
-                emit lista()->cellClicked(r, declaration::supply::ColSelezione); // unticked
+                clicca(r, declaration::supply::ColSelezione); // unticked
         QLineEdit *descrizione = control<QLineEdit>("txtDescrTelematico");
         QTest::mouseClick(descrizione, Qt::LeftButton);
         QTest::keyClicks(descrizione, QStringLiteral("FORNITURA DI LUGLIO 2017 CAF 1"));
@@ -283,7 +339,7 @@ private slots:
         QCOMPARE(posto(control<QPushButton>("cmelabo")), elabora);
         QCOMPARE(posto(control<QPushButton>("SSC_Rientra")), rientro);
         // The first click ticks every row again.
-        tutti->click();
+        QTest::mouseClick(tutti, Qt::LeftButton);
         QCOMPARE(cella(0, declaration::supply::ColSelezione), QStringLiteral("X"));
     }
 
@@ -292,14 +348,9 @@ private slots:
     void fornitoreSenzaCodice()
     {
         testing::impostaTesta(Alba, "impegnotrasm", "1");
-        QComboBox *tipo = control<QComboBox>("cbTipoFor");
-        tipo->setCurrentIndex(0);
-        emit tipo->activated(0);
-        emit lista()->cellClicked(rigaDi(Alba), declaration::supply::ColSelezione);
-        QLineEdit *descrizione = control<QLineEdit>("txtDescrTelematico");
-        QTest::mouseClick(descrizione, Qt::LeftButton);
-        QTest::keyClicks(descrizione, QStringLiteral("PROPRIA"));
-        QTest::keyClick(descrizione, Qt::Key_Tab);
+        scegli(control<QComboBox>("cbTipoFor"), 0);
+        clicca(rigaDi(Alba), declaration::supply::ColSelezione);
+        scrivi(control<QLineEdit>("txtDescrTelematico"), "PROPRIA");
         m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
         for (int i = 0; i < 4; ++i)
             m_ui->expectMessage(QStringLiteral("sono stati trovati del record nulli!"));
@@ -329,18 +380,18 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         // Under filter 0 a double-click on the description asks nothing.
-        emit lista()->cellDoubleClicked(0, declaration::supply::ColDescrizione);
+        clicca(0, declaration::supply::ColDescrizione, true);
 
         filtra(declaration::supply::ElaborateNonInviate);
         QCOMPARE(lista()->rowCount(), 2);
         QVERIFY(control<QRadioButton>("inmod(1)")->isChecked());
         // Another column does nothing; the description marks the supply as sent.
-        emit lista()->cellDoubleClicked(0, declaration::supply::ColNome);
-        control<QLineEdit>("ideinvi")->setText("17123456789");
+        clicca(0, declaration::supply::ColNome, true);
+        scrivi(control<QLineEdit>("ideinvi"), "17123456789");
         m_ui->expectMessage(QStringLiteral("Vuoi dichiarare la fornitura FORNITURA MAGGIO come "
                                            "inviata?"),
                             platform::vbYes);
-        emit lista()->cellDoubleClicked(1, declaration::supply::ColDescrizione);
+        clicca(1, declaration::supply::ColDescrizione, true);
         QCOMPARE(lista()->rowCount(), 1); // the blank row of an empty list
         QCOMPARE(control<QLineEdit>("ideinvi")->text(), QStringLiteral("0000"));
         filtra(declaration::supply::Inviate);
@@ -349,16 +400,18 @@ private slots:
                  QStringLiteral("17123456789"));
 
         // Cleared, then cancelled.
-        control<QCheckBox>("chkCancellaInviato")->setChecked(true);
+        spunta(control<QCheckBox>("chkCancellaInviato"));
+        QVERIFY(control<QCheckBox>("chkCancellaInviato")->isChecked());
         m_ui->expectMessage(QStringLiteral("della testata FORNITURA MAGGIO?"), platform::vbYes);
-        emit lista()->cellDoubleClicked(rigaDi(Gamma), declaration::supply::ColNome);
+        clicca(rigaDi(Gamma), declaration::supply::ColNome, true);
         filtra(declaration::supply::ElaborateNonInviate);
         QCOMPARE(lista()->rowCount(), 2);
-        control<QRadioButton>("inmod(2)")->setChecked(true);
+        spunta(control<QRadioButton>("inmod(2)"));
+        QVERIFY(control<QRadioButton>("inmod(2)")->isChecked());
         QVERIFY(control<QGroupBox>("Frainvi")->isHidden());
         m_ui->expectMessage(QStringLiteral("Vuoi cancellare la fornitura FORNITURA MAGGIO?"),
                             platform::vbYes);
-        emit lista()->cellDoubleClicked(0, declaration::supply::ColDescrizione);
+        clicca(0, declaration::supply::ColDescrizione, true);
         QVERIFY(!QFile::exists(path));
         QCOMPARE(cella(0, declaration::supply::ColCodFisc), QString());
         filtra(declaration::supply::DaElaborare);
@@ -368,13 +421,12 @@ private slots:
     void contatti()
     {
         QCheckBox *vista = control<QCheckBox>("chkCellulareTelematico");
-        emit lista()->cellClicked(0,
-                                  declaration::supply::ColCellulare); // the box unticked: nothing
-        vista->click();
+        clicca(0, declaration::supply::ColCellulare); // the box unticked: nothing
+        spunta(vista);
         QVERIFY(lista()->isColumnHidden(declaration::supply::ColNumInvio));
         QVERIFY(!lista()->isColumnHidden(declaration::supply::ColEmail));
         m_ui->expectInput(QStringLiteral("333 1234567"));
-        emit lista()->cellClicked(rigaDi(Alba), declaration::supply::ColCellulare);
+        clicca(rigaDi(Alba), declaration::supply::ColCellulare);
         QCOMPARE(core::db::scalar(core::cnArchivio(),
                                   "SELECT [Cellula] FROM [ditte] WHERE [cditta] = ?", {Alba})
                      .toString(),
@@ -382,7 +434,7 @@ private slots:
         // The list is read again and shows what was stored.
         QCOMPARE(cella(rigaDi(Alba), declaration::supply::ColCellulare),
                  QStringLiteral("3331234567"));
-        vista->click();
+        spunta(vista);
         QVERIFY(!lista()->isColumnHidden(declaration::supply::ColNumInvio));
     }
 
@@ -396,20 +448,20 @@ private slots:
         QVERIFY(lista()->rowCount() >= 1);
         QCOMPARE(cella(0, declaration::supply::ColKey770), QString());
         QCheckBox *vista = control<QCheckBox>("chkCellulareTelematico");
-        vista->click();
-        emit lista()->cellClicked(0, declaration::supply::ColCellulare);
-        emit lista()->cellClicked(0, declaration::supply::ColEmail);
-        vista->click();
-        QCOMPARE(core::db::scalar(core::cnArchivio(),
-                                  "SELECT COUNT(*) FROM [ditte] WHERE [cditta] = 0")
-                     .toInt(),
-                 0);
+        spunta(vista);
+        clicca(0, declaration::supply::ColCellulare);
+        clicca(0, declaration::supply::ColEmail);
+        spunta(vista);
+        QCOMPARE(
+            core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [ditte] WHERE [cditta] = 0")
+                .toInt(),
+            0);
     }
 
     void rientro()
     {
         QSignalSpy chiuso(telema770Aperto(), &Telema770::chiuso);
-        control<QPushButton>("SSC_Rientra")->click();
+        QTest::mouseClick(control<QPushButton>("SSC_Rientra"), Qt::LeftButton);
         QCOMPARE(chiuso.count(), 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!telema770Aperto());
