@@ -458,6 +458,37 @@ private slots:
             0);
     }
 
+    // The window's close button while a supply runs (one of its notices on screen) leaves the
+    // screen open and the supply whole; once it has run, the screen closes.
+    void chiusuraDuranteLElaborazione()
+    {
+        testing::impostaTesta(Alba, "impegnotrasm", "1");
+        clicca(rigaDi(Alba), declaration::supply::ColSelezione);
+        scrivi(control<QLineEdit>("txtDescrTelematico"), "AGOSTO");
+        int tentativi = 0;
+        int chiusa = 0;
+        const auto sonda = m_ui->duranteMessaggio;
+        m_ui->duranteMessaggio = [&](const testing::ScriptedUi::Message &m) {
+            sonda(m);
+            ++tentativi;
+            chiusa += telema770Aperto()->close();
+        };
+        m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
+        for (int i = 0; i < 4; ++i)
+            m_ui->expectMessage(QStringLiteral("sono stati trovati del record nulli!"));
+        m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
+        QTest::mouseClick(control<QPushButton>("cmelabo"), Qt::LeftButton);
+        QCOMPARE(tentativi, 5);
+        QCOMPARE(chiusa, 0);
+        QVERIFY(telema770Aperto());
+        QCOMPARE(leggi(m_folder->file("770S17/AGOSTO.text")).size(),
+                 3 * declaration::supply::LunghezzaRecord); // A, B, Z
+        m_ui->duranteMessaggio = sonda;
+        QSignalSpy chiuso(telema770Aperto(), &Telema770::chiuso);
+        QVERIFY(telema770Aperto()->close());
+        QCOMPARE(chiuso.count(), 1);
+    }
+
     void rientro()
     {
         QSignalSpy chiuso(telema770Aperto(), &Telema770::chiuso);
