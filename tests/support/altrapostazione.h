@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/globals.h"
+#include "support/scripted_ui.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
 namespace testing {
 
@@ -29,6 +33,21 @@ inline bool altraPostazioneScrive(const QString &percorso)
     }
     QSqlDatabase::removeDatabase(nome);
     return scrive;
+}
+
+// From now on, while each message or input box of `ui` waits for the user, another workstation
+// tries to save in the open archive; the texts of the boxes during which it could not go to
+// `bloccati`, which a test expects empty.
+inline void sondaAltraPostazione(ScriptedUi &ui, QStringList &bloccati)
+{
+    ui.duranteMessaggio = [&bloccati](const ScriptedUi::Message &m) {
+        if (!altraPostazioneScrive(core::percorsoDatabase()))
+            bloccati << m.text;
+    };
+    ui.duranteInput = [&bloccati](const platform::InputBoxOptions &o) {
+        if (!altraPostazioneScrive(core::percorsoDatabase()))
+            bloccati << o.prompt;
+    };
 }
 
 } // namespace testing

@@ -2,13 +2,12 @@
 #include "declaration/elencoditte.h"
 #include "support/altrapostazione.h"
 #include "support/scripted_ui.h"
+#include "support/utente.h"
 #include "support/testregistry.h"
 #include "telematic/telema770.h"
 #include "telematic/telematico.h"
 #include "telematictest.h"
 
-#include <QAbstractButton>
-#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -70,53 +69,16 @@ int rigaDi(qint32 key)
     qFatal("key %d not listed", key);
 }
 
-// Clicks (or double-clicks) the cell as a user does: scrolled into sight, then pressed on the
-// grid. A hidden column cannot be clicked.
+// Clicks (or double-clicks) a cell of the list as a user does.
 void clicca(int row, int column, bool doppio = false)
 {
-    QTableWidget *griglia = lista();
-    QVERIFY2(!griglia->isColumnHidden(column), qPrintable(QString::number(column)));
-    const QModelIndex cella = griglia->model()->index(row, column);
-    griglia->scrollTo(cella);
-    const QPoint punto = griglia->visualRect(cella).center();
-    QTest::mouseClick(griglia->viewport(), Qt::LeftButton, {}, punto);
-    if (doppio) {
-        // The second press of a double-click comes as the double-click itself, then its release.
-        QTest::mouseDClick(griglia->viewport(), Qt::LeftButton, {}, punto);
-        QTest::mouseRelease(griglia->viewport(), Qt::LeftButton, {}, punto);
-    }
-}
-
-// Picks an item from the opened list, as a user does; picking the shown one acts again.
-void scegli(QComboBox *combo, int indice)
-{
-    combo->showPopup();
-    QAbstractItemView *voci = combo->view();
-    const QModelIndex voce = voci->model()->index(indice, combo->modelColumn());
-    QTest::mouseClick(voci->viewport(), Qt::LeftButton, {}, voci->visualRect(voce).center());
-    QCOMPARE(combo->currentIndex(), indice);
+    QVERIFY2(!lista()->isColumnHidden(column), qPrintable(QString::number(column)));
+    testing::utente::clicca(lista(), lista()->model()->index(row, column), doppio);
 }
 
 void filtra(int indice)
 {
-    scegli(control<QComboBox>("cb770TelematiciFiltro"), indice);
-}
-
-// Clicks a check box or an option on its mark, at its left, as a user does: a box wider than
-// its text takes no click in the empty part.
-void spunta(QAbstractButton *scelta)
-{
-    const int lato = scelta->height() / 2;
-    QTest::mouseClick(scelta, Qt::LeftButton, {}, QPoint(lato, lato));
-}
-
-// Clicks into the box, types over what it holds and leaves it with Tab.
-void scrivi(QLineEdit *box, const QString &testo)
-{
-    QTest::mouseClick(box, Qt::LeftButton);
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(box, testo);
-    QTest::keyClick(box, Qt::Key_Tab);
+    testing::utente::scegli(control<QComboBox>("cb770TelematiciFiltro"), indice);
 }
 
 QByteArray leggi(const QString &path)
@@ -146,18 +108,9 @@ private slots:
         m_ui = std::make_unique<testing::ScriptedUi>();
         // While any box of the screen waits for the user, another workstation saves at once.
         m_bloccati.clear();
-        m_ui->duranteMessaggio = [this](const testing::ScriptedUi::Message &m) {
-            if (!testing::altraPostazioneScrive(core::percorsoDatabase()))
-                m_bloccati << m.text;
-        };
-        m_ui->duranteInput = [this](const platform::InputBoxOptions &o) {
-            if (!testing::altraPostazioneScrive(core::percorsoDatabase()))
-                m_bloccati << o.prompt;
-        };
+        testing::sondaAltraPostazione(*m_ui, m_bloccati);
         QVERIFY(mostraTelema770());
-        // Typed keys and a Tab reach the screen as they reach the window in front.
-        telema770Aperto()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(telema770Aperto()));
+        QVERIFY(testing::utente::attiva(telema770Aperto()));
     }
     void cleanup()
     {
@@ -197,10 +150,10 @@ private slots:
         QVERIFY(!lista()->isColumnHidden(declaration::supply::ColSTErario));
 
         // The firm's own sending hides the intermediary and the compiler.
-        scegli(control<QComboBox>("cbTipoFor"), 0);
+        testing::utente::scegli(control<QComboBox>("cbTipoFor"), 0);
         QVERIFY(control<QComboBox>("cbFornitori")->isHidden());
         QCOMPARE(control<QComboBox>("cbCompilatore")->currentIndex(), 1);
-        scrivi(control<QLineEdit>("txtDescrTelematico"), "GIUGNO ");
+        testing::utente::scrivi(control<QLineEdit>("txtDescrTelematico"), "GIUGNO ");
         QCOMPARE(control<QLineEdit>("txtfile")->text(), QStringLiteral("GIUGNO .text"));
     }
 
@@ -255,7 +208,7 @@ private slots:
         clicca(rigaDi(Sconto1000), declaration::supply::ColSelezione);
         clicca(rigaDi(Alba), declaration::supply::ColSelezione);
         QLineEdit *descrizione = control<QLineEdit>("txtDescrTelematico");
-        scrivi(descrizione, "LUGLIO");
+        testing::utente::scrivi(descrizione, "LUGLIO");
         m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
         for (int i = 0; i < 4; ++i)
             m_ui->expectMessage(QStringLiteral("sono stati trovati del record nulli!"));
@@ -348,9 +301,9 @@ private slots:
     void fornitoreSenzaCodice()
     {
         testing::impostaTesta(Alba, "impegnotrasm", "1");
-        scegli(control<QComboBox>("cbTipoFor"), 0);
+        testing::utente::scegli(control<QComboBox>("cbTipoFor"), 0);
         clicca(rigaDi(Alba), declaration::supply::ColSelezione);
-        scrivi(control<QLineEdit>("txtDescrTelematico"), "PROPRIA");
+        testing::utente::scrivi(control<QLineEdit>("txtDescrTelematico"), "PROPRIA");
         m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
         for (int i = 0; i < 4; ++i)
             m_ui->expectMessage(QStringLiteral("sono stati trovati del record nulli!"));
@@ -387,7 +340,7 @@ private slots:
         QVERIFY(control<QRadioButton>("inmod(1)")->isChecked());
         // Another column does nothing; the description marks the supply as sent.
         clicca(0, declaration::supply::ColNome, true);
-        scrivi(control<QLineEdit>("ideinvi"), "17123456789");
+        testing::utente::scrivi(control<QLineEdit>("ideinvi"), "17123456789");
         m_ui->expectMessage(QStringLiteral("Vuoi dichiarare la fornitura FORNITURA MAGGIO come "
                                            "inviata?"),
                             platform::vbYes);
@@ -400,13 +353,13 @@ private slots:
                  QStringLiteral("17123456789"));
 
         // Cleared, then cancelled.
-        spunta(control<QCheckBox>("chkCancellaInviato"));
+        testing::utente::spunta(control<QCheckBox>("chkCancellaInviato"));
         QVERIFY(control<QCheckBox>("chkCancellaInviato")->isChecked());
         m_ui->expectMessage(QStringLiteral("della testata FORNITURA MAGGIO?"), platform::vbYes);
         clicca(rigaDi(Gamma), declaration::supply::ColNome, true);
         filtra(declaration::supply::ElaborateNonInviate);
         QCOMPARE(lista()->rowCount(), 2);
-        spunta(control<QRadioButton>("inmod(2)"));
+        testing::utente::spunta(control<QRadioButton>("inmod(2)"));
         QVERIFY(control<QRadioButton>("inmod(2)")->isChecked());
         QVERIFY(control<QGroupBox>("Frainvi")->isHidden());
         m_ui->expectMessage(QStringLiteral("Vuoi cancellare la fornitura FORNITURA MAGGIO?"),
@@ -422,7 +375,7 @@ private slots:
     {
         QCheckBox *vista = control<QCheckBox>("chkCellulareTelematico");
         clicca(0, declaration::supply::ColCellulare); // the box unticked: nothing
-        spunta(vista);
+        testing::utente::spunta(vista);
         QVERIFY(lista()->isColumnHidden(declaration::supply::ColNumInvio));
         QVERIFY(!lista()->isColumnHidden(declaration::supply::ColEmail));
         m_ui->expectInput(QStringLiteral("333 1234567"));
@@ -434,7 +387,7 @@ private slots:
         // The list is read again and shows what was stored.
         QCOMPARE(cella(rigaDi(Alba), declaration::supply::ColCellulare),
                  QStringLiteral("3331234567"));
-        spunta(vista);
+        testing::utente::spunta(vista);
         QVERIFY(!lista()->isColumnHidden(declaration::supply::ColNumInvio));
     }
 
@@ -448,10 +401,10 @@ private slots:
         QVERIFY(lista()->rowCount() >= 1);
         QCOMPARE(cella(0, declaration::supply::ColKey770), QString());
         QCheckBox *vista = control<QCheckBox>("chkCellulareTelematico");
-        spunta(vista);
+        testing::utente::spunta(vista);
         clicca(0, declaration::supply::ColCellulare);
         clicca(0, declaration::supply::ColEmail);
-        spunta(vista);
+        testing::utente::spunta(vista);
         QCOMPARE(
             core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [ditte] WHERE [cditta] = 0")
                 .toInt(),
@@ -464,7 +417,7 @@ private slots:
     {
         testing::impostaTesta(Alba, "impegnotrasm", "1");
         clicca(rigaDi(Alba), declaration::supply::ColSelezione);
-        scrivi(control<QLineEdit>("txtDescrTelematico"), "AGOSTO");
+        testing::utente::scrivi(control<QLineEdit>("txtDescrTelematico"), "AGOSTO");
         int tentativi = 0;
         int chiusa = 0;
         const auto sonda = m_ui->duranteMessaggio;

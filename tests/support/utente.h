@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
+// A clerk's hands on a screen: each helper reaches the program through the mouse and the
+// keyboard, as a user does, so that a test sees what the user sees.
+namespace testing::utente {
+
+// Brings the window in front, where typed keys and a Tab reach it.
+inline bool attiva(QWidget *finestra)
+{
+    finestra->activateWindow();
+    return QTest::qWaitForWindowActive(finestra);
+}
+
+// Clicks (or double-clicks) a cell: scrolled into sight, then pressed on the view. A hidden
+// column cannot be clicked.
+inline void clicca(QAbstractItemView *vista, const QModelIndex &cella, bool doppio = false)
+{
+    vista->scrollTo(cella);
+    const QRect posto = vista->visualRect(cella);
+    QVERIFY2(
+        posto.isValid() && vista->viewport()->rect().intersects(posto),
+        qPrintable(QStringLiteral("cell %1,%2 not in sight").arg(cella.row()).arg(cella.column())));
+    const QPoint punto = posto.center();
+    QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, punto);
+    if (doppio) {
+        // The second press of a double-click comes as the double-click itself, then its release.
+        QTest::mouseDClick(vista->viewport(), Qt::LeftButton, {}, punto);
+        QTest::mouseRelease(vista->viewport(), Qt::LeftButton, {}, punto);
+    }
+}
+
+// Picks an item from the opened list; picking the shown one acts again.
+inline void scegli(QComboBox *combo, int indice)
+{
+    combo->showPopup();
+    QAbstractItemView *voci = combo->view();
+    const QModelIndex voce = voci->model()->index(indice, combo->modelColumn());
+    QTest::mouseClick(voci->viewport(), Qt::LeftButton, {}, voci->visualRect(voce).center());
+    QCOMPARE(combo->currentIndex(), indice);
+}
+
+// Clicks a check box or an option on its mark, at its left: a box wider than its text takes no
+// click in the empty part.
+inline void spunta(QAbstractButton *scelta)
+{
+    const int lato = scelta->height() / 2;
+    QTest::mouseClick(scelta, Qt::LeftButton, {}, QPoint(lato, lato));
+}
+
+// Clicks into the box, types over what it holds and leaves it with Tab.
+inline void scrivi(QLineEdit *box, const QString &testo)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, testo);
+    QTest::keyClick(box, Qt::Key_Tab);
+}
+
+} // namespace testing::utente
