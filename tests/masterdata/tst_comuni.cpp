@@ -49,7 +49,7 @@ bool mostra(QWidget &form)
 }
 
 // Clicks into the box, types over what it holds key by key (characters beyond ASCII, a
-// typographic apostrophe among them; nothing empties it) and leaves it with Tab.
+// typographic apostrophe among them; an empty text empties the box) and leaves it with Tab.
 void digita(QLineEdit *box, const QString &testo)
 {
     QTest::mouseClick(box, Qt::LeftButton);
