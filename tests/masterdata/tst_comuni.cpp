@@ -561,6 +561,25 @@ private slots:
         QCOMPARE(riga("0007"), via == "Memorizza" ? cambiata.join('|') : prima);
     }
 
+    // A change stored in the picker is what its list then shows and what a pick hands back to
+    // the front page, not the municipality as it was before the change.
+    void aPickAfterAChangeHandsBackTheChange()
+    {
+        masterdata::Comuni form;
+        QVERIFY(mostra(form));
+        cerca(form, 2, "aq");
+        clicca(form, 1);
+        QCOMPARE(campo(form, "Comune"), QStringLiteral("L'AQUILA"));
+        scrivi(form, "Comune", " L'AQUILA CENTRO ");
+        scrivi(form, "cap", "67199");
+        m_ui->expectMessage("Eseguita modifica comuni");
+        premi(form, "modifi");
+        QCOMPARE(colonna(form, 2), QStringList({"AVEZZANO", "L'AQUILA CENTRO"}));
+        clicca(form, 1, 2, true);
+        QCOMPARE(form.datiComune(),
+                 QStringList({"0007", "L'AQUILA CENTRO", "AQ", "67199", "A345", "066049"}));
+    }
+
     void databaseErrorIsShownNotFatal()
     {
         ScriptedUi &ui = *m_ui;

@@ -393,8 +393,8 @@ private slots:
         QTest::addColumn<QStringList>("dopo");
         const QString rossi = "1|P|ROSSI|RSSMRA80A01H501U|0000|||";
         const QString verdi = "VERDI ANNA|VRDNNA70A41F205X|0000|||";
-        QTest::newRow("new, Memorizza") << false << "Memorizza"
-                                        << QStringList{rossi, "2|P|" + verdi};
+        QTest::newRow("new, Memorizza")
+            << false << "Memorizza" << QStringList{rossi, "2|P|" + verdi};
         QTest::newRow("new, Rientra") << false << "Rientra" << QStringList{rossi};
         QTest::newRow("new, the window's close") << false << "close" << QStringList{rossi};
         QTest::newRow("change, Memorizza") << true << "Memorizza" << QStringList{"1|P|" + verdi};
