@@ -10,6 +10,7 @@
 #include "support/utente.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -156,6 +157,30 @@ private slots:
         QCOMPARE(lista()->rowCount(), 1);
         QCOMPARE(lista()->item(0, 3)->text(), QStringLiteral("D'Angelo Maria"));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    // A code pasted rather than typed passes by the capitals of the keys: it is stored as the
+    // supply wants it all the same.
+    void pastedCodeIsStoredAsTheSupplyWantsIt_data()
+    {
+        QTest::addColumn<QString>("incollato");
+        QTest::addColumn<QString>("memorizzato");
+        QTest::newRow("in lower case") << "vrdnna70a41f205x" << "VRDNNA70A41F205X";
+        QTest::newRow("11 digits and a blank") << "01234567890 " << "01234567890";
+    }
+    void pastedCodeIsStoredAsTheSupplyWantsIt()
+    {
+        QFETCH(QString, incollato);
+        QFETCH(QString, memorizzato);
+        QVERIFY(apri());
+        QApplication::clipboard()->setText(incollato);
+        QTest::mouseClick(box("codfiscincaricato"), Qt::LeftButton);
+        QTest::keyClick(box("codfiscincaricato"), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(box("codfiscincaricato")->text(), incollato);
+        scrivi("Firmaincaricato", "VERDI ANNA");
+        m_ui->expectMessage("Inserito fornitore ");
+        premi("modifi");
+        QCOMPARE(righe(), QStringList{"1|C|VERDI ANNA|" + memorizzato + "|0000|||"});
     }
 
     void mandatoryFieldsAreTestedTrimmed_data()
