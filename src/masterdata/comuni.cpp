@@ -27,6 +27,13 @@ namespace {
 const QColor kRosso(255, 0, 0);
 const QColor kRossoChiaro(255, 128, 128);
 
+// What the grid shows of a municipality in its columns 1 to 6, as a search lists it.
+QStringList celleComune(const masterdata::Comune &comune)
+{
+    return {comune.codcomu,           comune.descomu.trimmed(), comune.codprov,
+            comune.codavpo.trimmed(), comune.codcomx.trimmed(), comune.codista};
+}
+
 } // namespace
 
 Comuni::Comuni(QWidget *parent)
@@ -316,15 +323,9 @@ bool Comuni::mostraRisultato(const std::function<QList<masterdata::Comune>()> &c
     c.Grid1->setRowCount(static_cast<int>(trovati.size()));
     int riga = 0;
     for (const masterdata::Comune &comune : trovati) {
-        const QString celle[] = {QString::number(riga + 1),
-                                 comune.codcomu,
-                                 comune.descomu.trimmed(),
-                                 comune.codprov,
-                                 comune.codavpo.trimmed(),
-                                 comune.codcomx.trimmed(),
-                                 comune.codista};
+        const QStringList celle = QStringList{QString::number(riga + 1)} + celleComune(comune);
         for (int colonna = 0; colonna < 7; ++colonna)
-            c.Grid1->setItem(riga, colonna, new QTableWidgetItem(celle[colonna]));
+            c.Grid1->setItem(riga, colonna, new QTableWidgetItem(celle.at(colonna)));
         ++riga;
     }
     masterdata::adattaColonne(c.Grid1);
@@ -385,14 +386,29 @@ void Comuni::modificaComune()
     }
     core::errors::eseguiMostrando(
         [this] {
-            if (!tabellaComuni::modifica(comuneDaiCampi())) {
+            const masterdata::Comune comune = comuneDaiCampi();
+            if (!tabellaComuni::modifica(comune)) {
                 platform::msgBox(QStringLiteral("Non esiste il comune da modificare"),
                                  platform::vbOKOnly, QStringLiteral("Ricerca per codice"));
                 return;
             }
+            mostraModifica(comune);
             platform::msgBox(QStringLiteral("Eseguita modifica comuni"));
         },
         mostraErroreArchivio);
+}
+
+void Comuni::mostraModifica(const masterdata::Comune &comune)
+{
+    // The row the change was loaded from shows the change: a pick of it then hands back what is
+    // stored, not the municipality as it was.
+    const int riga = c.Grid1->currentRow();
+    if (riga < 0 || cella(riga, 1) != comune.codcomu)
+        return;
+    const QStringList celle = celleComune(comune);
+    for (int colonna = 1; colonna < 7; ++colonna)
+        if (QTableWidgetItem *item = c.Grid1->item(riga, colonna))
+            item->setText(celle.at(colonna - 1));
 }
 
 void Comuni::decodificaCF()

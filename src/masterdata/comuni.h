@@ -88,6 +88,8 @@ private:
     void Grid1_Click(int row);
     void Grid1_DblClick(int row);
     bool inInserimento() const;
+    // Shows a stored change in the grid row it was loaded from.
+    void mostraModifica(const masterdata::Comune &comune);
     // Lists the municipalities that `cerca` finds; False when there are none.
     bool mostraRisultato(const std::function<QList<masterdata::Comune>()> &cerca);
     masterdata::Comune comuneDaiCampi() const;

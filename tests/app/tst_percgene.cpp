@@ -3,8 +3,10 @@
 #include "core/globals.h"
 #include "core/schema.h"
 #include "lib/programfolder.h"
+#include "support/altrapostazione.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
+#include "support/utente.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,12 +46,23 @@ template <typename T> T *control(QWidget *form, const char *name)
     return found;
 }
 
-// Chooses `folder` in the folder tree, as a click would.
+// Clicks `folder` in the folder tree, opened down to it and scrolled into sight.
 void scegli(QWidget *form, const QString &folder)
 {
     auto *tree = control<QTreeView>(form, "Dir1");
     auto *model = static_cast<QFileSystemModel *>(tree->model());
-    tree->setCurrentIndex(model->index(folder));
+    testing::utente::clicca(tree, model->index(folder));
+    QCOMPARE(model->filePath(tree->currentIndex()), folder);
+}
+
+void premi(QWidget *form, const char *name)
+{
+    QTest::mouseClick(control<QPushButton>(form, name), Qt::LeftButton);
+}
+
+void spunta(QWidget *form, const char *name)
+{
+    testing::utente::spunta(control<QRadioButton>(form, name));
 }
 
 } // namespace
@@ -60,6 +73,8 @@ class tst_datafolder : public QObject
 
     QTemporaryDir m_home;
     QByteArray m_previousHome;
+    std::unique_ptr<ScriptedUi> m_ui;
+    QStringList m_bloccati; // boxes during which another workstation could not save
 
 private slots:
     void initTestCase()
@@ -70,10 +85,27 @@ private slots:
     }
     void cleanupTestCase() { qputenv("HOME", m_previousHome); }
 
-    void init() { QDir(app::cartellaStandard()).removeRecursively(); }
+    void init()
+    {
+        QDir(app::cartellaStandard()).removeRecursively();
+        m_ui.reset(); // one that a failed cleanup left goes first
+        m_ui = std::make_unique<ScriptedUi>();
+        // While any box of the form waits for the clerk, another workstation saves at once in
+        // the archive that is open (a config.dat changed behind the program names another).
+        m_bloccati.clear();
+        testing::sondaAltraPostazione(*m_ui, m_bloccati);
+        m_ui->duranteMessaggio = [this](const ScriptedUi::Message &m) {
+            if (core::cnArchivio().isOpen() &&
+                !testing::altraPostazioneScrive(core::cnArchivio().databaseName()))
+                m_bloccati << m.text;
+        };
+    }
 
     void cleanup()
     {
+        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
+        QCOMPARE(m_bloccati, QStringList());
+        m_ui.reset();
         core::chiudiDatabaseStampe();
         core::chiudiDatabase();
     }
@@ -103,7 +135,7 @@ private slots:
             scrivi(folder.file("config.dat"), ("  " + stored + "/\r\n").toUtf8());
         }
         folder.open();
-        ScriptedUi ui;
+        ScriptedUi &ui = *m_ui;
         ui.expectModal([&](QWidget *form) {
             QCOMPARE(form->windowTitle(), QStringLiteral("Telvaro/2017 semplificato del "
                                                          "22/05/2017 --> Configurazione path "
@@ -115,9 +147,9 @@ private slots:
                      QStringLiteral("TelvaroDB.mdb"));
             ui.expectMessage("Non hai cambiato la Configurazione iniziale!\rContinui a lavorare "
                              "sullo stesso database");
-            control<QPushButton>(form, "SSC_MemorizzaPath")->click();
+            premi(form, "SSC_MemorizzaPath");
             QVERIFY(form->isVisible());
-            control<QPushButton>(form, "SSC_Rientra")->click();
+            premi(form, "SSC_Rientra");
         });
         app::mostraPercgene();
         QCOMPARE(ui.messages.last().style, 48);
@@ -134,13 +166,13 @@ private slots:
         QTemporaryDir altra;
         core::schema::createEmptyDatabase(altra.filePath("TelvaroDB.mdb"),
                                           core::schema::Database::Main);
-        ScriptedUi ui;
+        ScriptedUi &ui = *m_ui;
         ui.expectModal([&](QWidget *form) {
             scegli(form, altra.path());
             QCOMPARE(control<QListWidget>(form, "File1")->count(), 1);
             ui.expectMessage("Hai cambiato la Configurazione !\rSe vuoi rendere operativo il "
                              "nuovo percorso dati devi ripartire");
-            control<QPushButton>(form, "SSC_MemorizzaPath")->click();
+            premi(form, "SSC_MemorizzaPath");
         });
         app::mostraPercgene();
         QVERIFY(platform::programEnding());
@@ -154,17 +186,59 @@ private slots:
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
+    // Another folder clicked in the tree is stored by "Mem. percorso" only: "Rientra" and the
+    // window's close button leave config.dat and the open archive as they were.
+    void leavingAfterChoosing_data()
+    {
+        QTest::addColumn<QString>("via");
+        QTest::newRow("Mem. percorso") << "SSC_MemorizzaPath";
+        QTest::newRow("Rientra") << "SSC_Rientra";
+        QTest::newRow("the window's close") << "close";
+    }
+    void leavingAfterChoosing()
+    {
+        QFETCH(QString, via);
+        testing::ProgramFolder folder;
+        folder.open();
+        const QByteArray prima = leggi(folder.file("config.dat"));
+        QTemporaryDir altra;
+        core::schema::createEmptyDatabase(altra.filePath("TelvaroDB.mdb"),
+                                          core::schema::Database::Main);
+        const bool memorizza = via == "SSC_MemorizzaPath";
+        ScriptedUi &ui = *m_ui;
+        ui.expectModal([&](QWidget *form) {
+            scegli(form, altra.path());
+            if (memorizza) {
+                ui.expectMessage("Hai cambiato la Configurazione !");
+                premi(form, "SSC_MemorizzaPath");
+                return;
+            }
+            if (via == "close")
+                QVERIFY(form->close());
+            else
+                premi(form, qPrintable(via));
+            QVERIFY(!form->isVisible());
+        });
+        app::mostraPercgene();
+        QCOMPARE(leggi(folder.file("config.dat")),
+                 memorizza ? ("  " + altra.path() + "\r\n").toUtf8() : prima);
+        QCOMPARE(platform::programEnding(), memorizza);
+        QCOMPARE(core::cnArchivio().isOpen(), !memorizza);
+        if (!memorizza)
+            QCOMPARE(core::percorsoDatabase(), folder.databasePath());
+    }
+
     void standardFolderMissingKeepsTheForm()
     {
         testing::ProgramFolder folder;
         folder.open();
         const QByteArray prima = leggi(folder.file("config.dat"));
-        ScriptedUi ui;
+        ScriptedUi &ui = *m_ui;
         ui.expectModal([&](QWidget *form) {
-            control<QRadioButton>(form, "inmod(1)")->setChecked(true);
+            spunta(form, "inmod(1)");
             QVERIFY(!control<QTreeView>(form, "Dir1")->isVisible());
             ui.expectMessage("Errore nr. 76 ");
-            control<QPushButton>(form, "SSC_MemorizzaPath")->click();
+            premi(form, "SSC_MemorizzaPath");
             QVERIFY(form->isVisible());
         });
         app::mostraPercgene();
@@ -178,11 +252,11 @@ private slots:
         testing::ProgramFolder folder;
         folder.open();
         QVERIFY(QDir().mkpath(app::cartellaStandard()));
-        ScriptedUi ui;
+        ScriptedUi &ui = *m_ui;
         ui.expectModal([&](QWidget *form) {
-            control<QRadioButton>(form, "inmod(1)")->setChecked(true);
+            spunta(form, "inmod(1)");
             ui.expectMessage("Hai cambiato la Configurazione !");
-            control<QPushButton>(form, "SSC_MemorizzaPath")->click();
+            premi(form, "SSC_MemorizzaPath");
         });
         app::mostraPercgene();
         QVERIFY(platform::programEnding());
@@ -199,12 +273,12 @@ private slots:
         const QString manca = folder.file("non-esiste");
         const QByteArray prima = ("  " + manca + "\r\n").toUtf8();
         scrivi(folder.file("config.dat"), prima);
-        ScriptedUi ui;
+        ScriptedUi &ui = *m_ui;
         ui.expectModal([&](QWidget *form) {
             QCOMPARE(control<QLabel>(form, "LabPath")->text(), manca);
             QVERIFY(!control<QTreeView>(form, "Dir1")->currentIndex().isValid());
             ui.expectMessage("Errore nr. 76 Impossibile trovare il percorso " + manca);
-            control<QPushButton>(form, "SSC_MemorizzaPath")->click();
+            premi(form, "SSC_MemorizzaPath");
             QVERIFY(form->isVisible());
         });
         app::mostraPercgene();
@@ -220,7 +294,7 @@ private slots:
         // Many folders before it: once they are read, its row lies far below where it first was.
         for (int i = 0; i < 80; ++i)
             QVERIFY(QDir(folder.path()).mkdir(QString("a%1").arg(i, 2, 10, QChar('0'))));
-        ScriptedUi ui;
+        ScriptedUi &ui = *m_ui;
         ui.expectModal([&](QWidget *form) {
             auto *tree = control<QTreeView>(form, "Dir1");
             const auto *model = static_cast<QFileSystemModel *>(tree->model());
@@ -241,7 +315,7 @@ private slots:
         folder.open();
         const QString lungo = folder.file(QString("cartella-dal-nome-lungo/").repeated(60) + "x");
         scrivi(folder.file("config.dat"), ("  " + lungo + "\r\n").toUtf8());
-        ScriptedUi ui;
+        ScriptedUi &ui = *m_ui;
         ui.expectModal([&](QWidget *form) {
             const QRect schermo = form->screen()->availableGeometry();
             QVERIFY2(form->width() <= schermo.width(), qPrintable(QString::number(form->width())));

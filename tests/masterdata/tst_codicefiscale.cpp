@@ -5,8 +5,10 @@
 #include "masterdata/comuni.h"
 #include "masterdata/comunidati.h"
 #include "masterdata/mesi.h"
+#include "support/altrapostazione.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
+#include "support/utente.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +22,8 @@ class tst_codicefiscale : public QObject
     Q_OBJECT
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<ScriptedUi> m_ui;
+    QStringList m_bloccati; // boxes during which another workstation could not save
 
 private slots:
     void initTestCase() { masterdata::caricaMesiProvince(); }
@@ -30,8 +34,19 @@ private slots:
         m_folder->open();
         masterdata::caricaComuniDaJson(core::cnArchivio(),
                                        QStringLiteral(TELVARO_FIXTURES "/comuni.json"));
+        m_ui.reset(); // one that a failed cleanup left goes first
+        m_ui = std::make_unique<ScriptedUi>();
+        // While any box of the form waits for the clerk, another workstation saves at once.
+        m_bloccati.clear();
+        testing::sondaAltraPostazione(*m_ui, m_bloccati);
     }
-    void cleanup() { m_folder.reset(); }
+    void cleanup()
+    {
+        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
+        QCOMPARE(m_bloccati, QStringList());
+        m_ui.reset();
+        m_folder.reset();
+    }
 
     void monthNames()
     {
@@ -146,21 +161,21 @@ private slots:
         QFETCH(QString, luogo);
         QFETCH(QStringList, messaggi);
         QFETCH(QString, etichetta);
-        ScriptedUi ui;
+        ScriptedUi &ui = *m_ui;
         for (const QString &m : messaggi)
             ui.expectMessage(m);
         masterdata::Comuni form;
+        form.show();
+        QVERIFY(testing::utente::attiva(&form));
         auto *annoBox = form.findChild<QLineEdit *>("anno");
         auto *luogoBox = form.findChild<QLineEdit *>("luogo");
         QCOMPARE(annoBox->text(), QStringLiteral("XXXXX"));
         QCOMPARE(luogoBox->text(), QStringLiteral("XXXX"));
         if (!anno.isEmpty()) {
-            annoBox->clear();
-            QTest::keyClicks(annoBox, anno);
-            luogoBox->clear();
-            QTest::keyClicks(luogoBox, luogo);
+            testing::utente::scrivi(annoBox, anno);
+            testing::utente::scrivi(luogoBox, luogo);
         }
-        form.findChild<QPushButton *>("SSCommand1")->click();
+        QTest::mouseClick(form.findChild<QPushButton *>("SSCommand1"), Qt::LeftButton);
         QCOMPARE(form.findChild<QLabel *>("lblSfondo")->text(), etichetta);
         for (const auto &m : std::as_const(ui.messages))
             QCOMPARE(m.style, 0);

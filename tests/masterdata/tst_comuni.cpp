@@ -3,9 +3,11 @@
 #include "lib/programfolder.h"
 #include "masterdata/comuni.h"
 #include "masterdata/comunidati.h"
+#include "support/altrapostazione.h"
 #include "support/griglie.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
+#include "support/utente.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -39,28 +41,62 @@ QString campo(const QWidget &form, const char *name)
     return form.findChild<QLineEdit *>(name)->text();
 }
 
+// Shows the form in front, where the clerk's clicks and keys reach it.
+bool mostra(QWidget &form)
+{
+    form.show();
+    return testing::utente::attiva(&form);
+}
+
+// Clicks into the box, types over what it holds key by key (characters beyond ASCII, a
+// typographic apostrophe among them; an empty text empties the box) and leaves it with Tab.
+void digita(QLineEdit *box, const QString &testo)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    for (const QChar carattere : testo)
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(carattere), Qt::NoModifier);
+    QTest::keyClick(box, Qt::Key_Tab);
+}
+
 void scrivi(const QWidget &form, const char *name, const QString &text)
 {
-    form.findChild<QLineEdit *>(name)->setText(text);
+    digita(form.findChild<QLineEdit *>(name), text);
 }
 
 void premi(const QWidget &form, const char *name)
 {
-    form.findChild<QPushButton *>(name)->click();
+    QTest::mouseClick(form.findChild<QPushButton *>(name), Qt::LeftButton);
 }
 
-void cerca(masterdata::Comuni &form, int opzione, const QString &testo)
+void spunta(const QWidget &form, const char *name)
 {
-    form.inmod(opzione)->setChecked(true);
+    testing::utente::spunta(form.findChild<QRadioButton *>(name));
+}
+
+// Clicks (or double-clicks) a cell of the grid, by default on the municipality's code.
+void clicca(const QWidget &form, int row, int column = 1, bool doppio = false)
+{
+    QTableWidget *g = grid(form);
+    testing::utente::clicca(g, g->model()->index(row, column), doppio);
+}
+
+// What the front-page editor does before it shows the picker: "Iniziali", the text, the search.
+void comeIlChiamante(masterdata::Comuni &form, const QString &testo)
+{
+    form.inmod(1)->setChecked(true);
     form.listanom()->setText(testo);
     form.ric_Click();
 }
 
-// Typed key by key, characters beyond ASCII (a typographic apostrophe) among them.
-void digita(QWidget *box, const QString &testo)
+// A search as the clerk makes it: the option, the text typed, "Ricerca".
+void cerca(masterdata::Comuni &form, int opzione, const QString &testo)
 {
-    for (const QChar carattere : testo)
-        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(carattere), Qt::NoModifier);
+    testing::utente::spunta(form.inmod(opzione));
+    QVERIFY(form.inmod(opzione)->isChecked());
+    digita(form.listanom(), testo);
+    premi(form, "ric");
 }
 
 QString riga(const QString &codcomu)
@@ -85,6 +121,8 @@ class tst_comuni : public QObject
     Q_OBJECT
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<ScriptedUi> m_ui;
+    QStringList m_bloccati; // boxes during which another workstation could not save
 
 private slots:
     void init()
@@ -93,8 +131,19 @@ private slots:
         m_folder->open();
         masterdata::caricaComuniDaJson(core::cnArchivio(),
                                        QStringLiteral(TELVARO_FIXTURES "/comuni.json"));
+        m_ui.reset(); // one that a failed cleanup left goes first
+        m_ui = std::make_unique<ScriptedUi>();
+        // While any box of the form waits for the clerk, another workstation saves at once.
+        m_bloccati.clear();
+        testing::sondaAltraPostazione(*m_ui, m_bloccati);
     }
-    void cleanup() { m_folder.reset(); }
+    void cleanup()
+    {
+        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
+        QCOMPARE(m_bloccati, QStringList());
+        m_ui.reset();
+        m_folder.reset();
+    }
 
     void opensInTheDesignedState()
     {
@@ -150,10 +199,11 @@ private slots:
         QFETCH(QString, testo);
         QFETCH(QString, messaggio);
         QFETCH(QStringList, nomi);
-        ScriptedUi ui;
+        ScriptedUi &ui = *m_ui;
         if (!messaggio.isEmpty())
             ui.expectMessage(messaggio);
         masterdata::Comuni form;
+        QVERIFY(mostra(form));
         cerca(form, opzione, testo);
         QCOMPARE(colonna(form, 2), nomi);
         if (!nomi.first().isEmpty()) {
@@ -176,6 +226,7 @@ private slots:
             "codregi) VALUES ('0011', 'Romagnano Sesia', 'NO', '28078', 'H502', '003130', "
             "'01')");
         masterdata::Comuni form;
+        QVERIFY(mostra(form));
         cerca(form, 1, "ROMA");
         QCOMPARE(colonna(form, 2), QStringList({"ROMA", "Romagnano Sesia", "ROMANO DI LOMBARDIA"}));
     }
@@ -197,15 +248,16 @@ private slots:
         QFETCH(int, opzione);
         QFETCH(QString, testo);
         QFETCH(QString, messaggio);
-        ScriptedUi ui;
+        ScriptedUi &ui = *m_ui;
         masterdata::Comuni form;
+        QVERIFY(mostra(form));
         cerca(form, opzione, opzione == 2 ? "AQ" : "H501");
-        grid(form)->cellClicked(0, 1);
+        clicca(form, 0);
         const QStringList prima = colonna(form, 2);
         const QString codice = campo(form, "codi");
         ui.expectMessage(messaggio);
-        form.listanom()->setText(testo);
-        form.ric_Click();
+        digita(form.listanom(), testo);
+        premi(form, "ric");
         QCOMPARE(colonna(form, 2), prima);
         QCOMPARE(campo(form, "codi"), codice);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
@@ -214,10 +266,11 @@ private slots:
     void choosingAnOptionEmptiesTheForm()
     {
         masterdata::Comuni form;
+        QVERIFY(mostra(form));
         cerca(form, 2, "AQ");
-        grid(form)->cellClicked(1, 1);
+        clicca(form, 1);
         QCOMPARE(campo(form, "Comune"), QStringLiteral("L'AQUILA"));
-        form.inmod(3)->setChecked(true);
+        spunta(form, "inmod(3)");
         QCOMPARE(form.listanom()->text(), QString());
         QCOMPARE(campo(form, "Comune"), QString());
         QCOMPARE(campo(form, "cap"), QStringLiteral("00000"));
@@ -226,13 +279,11 @@ private slots:
 
     void pickerHandsBackThePick()
     {
-        ScriptedUi ui;
+        ScriptedUi &ui = *m_ui;
         masterdata::Comuni form;
-        cerca(form, 1, "ROMA");
+        comeIlChiamante(form, "ROMA");
         ui.expectModal([](QWidget *shown) {
-            QTableWidget *g = shown->findChild<QTableWidget *>("Grid1");
-            g->cellClicked(0, 2);
-            g->cellDoubleClicked(0, 2);
+            clicca(*shown, 0, 2, true);
             QVERIFY(!shown->isVisible());
         });
         platform::showModal(&form);
@@ -244,21 +295,20 @@ private slots:
     // on an empty row, hands nothing back.
     void leavingWithoutAPickHandsNothingBack()
     {
-        ScriptedUi ui;
+        ScriptedUi &ui = *m_ui;
         masterdata::Comuni form;
-        cerca(form, 1, "ROMA");
-        ui.expectModal([](QWidget *shown) {
-            shown->findChild<QTableWidget *>("Grid1")->cellDoubleClicked(0, 2);
-        });
+        comeIlChiamante(form, "ROMA");
+        ui.expectModal([](QWidget *shown) { clicca(*shown, 0, 2, true); });
         platform::showModal(&form);
         QCOMPARE(form.datiComune().value(1), QStringLiteral("ROMA"));
 
         ui.expectMessage("Non esistono comuni con questa iniziale");
-        cerca(form, 1, "XYZ");
+        comeIlChiamante(form, "XYZ");
         ui.expectModal([](QWidget *shown) {
-            shown->findChild<QTableWidget *>("Grid1")->cellDoubleClicked(0, 2);
+            clicca(*shown, 0, 2, true);
             QVERIFY(shown->isVisible()); // an empty row is no pick
-            shown->findChild<QPushButton *>("SSCommand2")->click();
+            premi(*shown, "SSCommand2");
+            QVERIFY(!shown->isVisible());
         });
         platform::showModal(&form);
         QVERIFY(form.datiComune().isEmpty());
@@ -269,23 +319,25 @@ private slots:
     // list, Enter picks the row they reached.
     void pickerByKeyboard()
     {
-        ScriptedUi ui;
+        ScriptedUi &ui = *m_ui;
         masterdata::Comuni form;
         form.inmod(1)->setChecked(true);
         ui.expectModal([](QWidget *shown) {
-            shown->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(shown));
+            QVERIFY(testing::utente::attiva(shown));
             auto *testo = shown->findChild<QLineEdit *>("listanom");
-            testo->setFocus();
+            QTest::mouseClick(testo, Qt::LeftButton);
             QTest::keyClicks(testo, "romano");
             QTest::keyClick(testo, Qt::Key_Return);
             QCOMPARE(colonna(*shown, 2), QStringList{"ROMANO DI LOMBARDIA"});
-            testo->clear();
+            QTest::keyClick(testo, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(testo, "rom");
             QTest::keyClick(testo, Qt::Key_Enter);
             QCOMPARE(colonna(*shown, 2), QStringList({"ROMA", "ROMANO DI LOMBARDIA"}));
+            // Back to the list by the keyboard too.
             QTableWidget *g = grid(*shown);
-            g->setFocus();
+            for (int i = 0; i < 4 && QApplication::focusWidget() != g; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), g);
             QTest::keyClick(g, Qt::Key_Down);
             QTest::keyClick(g, Qt::Key_Return);
             QVERIFY(!shown->isVisible());
@@ -315,26 +367,26 @@ private slots:
         QFETCH(int, opzione);
         QFETCH(QString, testo);
         QFETCH(QStringList, nomi);
-        ScriptedUi ui;
+        ScriptedUi &ui = *m_ui;
         masterdata::Comuni form;
-        form.inmod(opzione)->setChecked(true);
-        digita(form.listanom(), testo);
-        premi(form, "ric");
+        QVERIFY(mostra(form));
+        cerca(form, opzione, testo);
         QCOMPARE(colonna(form, 2), nomi);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
     void clickLoadsTheRowOnlyInModify()
     {
-        ScriptedUi ui;
+        ScriptedUi &ui = *m_ui;
         masterdata::Comuni form;
+        QVERIFY(mostra(form));
         cerca(form, 3, "A345");
-        form.findChild<QRadioButton *>("dinom(1)")->setChecked(true);
+        spunta(form, "dinom(1)");
         ui.expectMessage("Sei in inserimento");
-        grid(form)->cellClicked(0, 1);
+        clicca(form, 0);
         QCOMPARE(campo(form, "codi"), QString());
-        form.findChild<QRadioButton *>("dinom(2)")->setChecked(true);
-        grid(form)->cellClicked(0, 1);
+        spunta(form, "dinom(2)");
+        clicca(form, 0);
         QCOMPARE(campo(form, "codi"), QStringLiteral("0007"));
         QCOMPARE(campo(form, "Comune"), QStringLiteral("L'AQUILA"));
         QCOMPARE(campo(form, "prv"), QStringLiteral("AQ"));
@@ -347,22 +399,21 @@ private slots:
     void insertModeHidesTheSearch()
     {
         masterdata::Comuni form;
-        form.show();
-        form.listanom()->setText("RO");
-        form.findChild<QRadioButton *>("dinom(1)")->setChecked(true);
+        QVERIFY(mostra(form));
+        digita(form.listanom(), "ro");
+        spunta(form, "dinom(1)");
         QVERIFY(!form.listanom()->isVisible());
         QVERIFY(!form.findChild<QGroupBox *>("Frame2")->isVisible());
         QVERIFY(!form.findChild<QPushButton *>("ric")->isVisible());
-        form.findChild<QRadioButton *>("dinom(2)")->setChecked(true);
+        spunta(form, "dinom(2)");
         QVERIFY(form.listanom()->isVisible());
         QCOMPARE(form.listanom()->text(), QStringLiteral("RO"));
     }
 
     void wholeColumnsAndControlsThatStayPut()
     {
-        ScriptedUi ui;
         masterdata::Comuni form;
-        form.show();
+        QVERIFY(mostra(form));
         QCOMPARE(testing::testiTagliati(grid(form)), QStringList());
         cerca(form, 2, "BG");
         QCOMPARE(testing::testiTagliati(grid(form)), QStringList());
@@ -372,7 +423,7 @@ private slots:
         const char *fissi[] = {"modifi", "SSCommand2", "Comune", "Codcomux", "SSCommand1"};
         for (const char *name : fissi)
             prima << form.findChild<QWidget *>(name)->geometry();
-        form.findChild<QRadioButton *>("dinom(1)")->setChecked(true);
+        spunta(form, "dinom(1)");
         QApplication::processEvents(); // the layout follows the hidden controls
         QList<QRect> dopo;
         for (const char *name : fissi)
@@ -382,9 +433,10 @@ private slots:
 
     void insertThenModifyTheSameRow()
     {
-        ScriptedUi ui;
+        ScriptedUi &ui = *m_ui;
         masterdata::Comuni form;
-        form.findChild<QRadioButton *>("dinom(1)")->setChecked(true);
+        QVERIFY(mostra(form));
+        spunta(form, "dinom(1)");
         scrivi(form, "Comune", "  SANT'ANNA D'AQUILA ");
         scrivi(form, "prv", "AQ");
         scrivi(form, "cap", "67010");
@@ -396,8 +448,8 @@ private slots:
         QCOMPARE(campo(form, "codi"), QStringLiteral("0011"));
         QCOMPARE(riga("0011"), QStringLiteral("0011|SANT'ANNA D'AQUILA|AQ|67010|Z001|066999|13"));
 
-        form.findChild<QRadioButton *>("dinom(2)")->setChecked(true);
-        scrivi(form, "prv", "ZZ");
+        spunta(form, "dinom(2)");
+        scrivi(form, "prv", "zz");
         ui.expectMessage("Eseguita modifica comuni");
         premi(form, "modifi");
         // Moved to a province without municipalities: region "00".
@@ -410,9 +462,10 @@ private slots:
     void insertIntoAnEmptyTableStoresTheFirstCode()
     {
         core::db::exec(core::cnArchivio(), "DELETE FROM comuni");
-        ScriptedUi ui;
+        ScriptedUi &ui = *m_ui;
         masterdata::Comuni form;
-        form.findChild<QRadioButton *>("dinom(1)")->setChecked(true);
+        QVERIFY(mostra(form));
+        spunta(form, "dinom(1)");
         scrivi(form, "Comune", "ROMA");
         scrivi(form, "prv", "RM");
         ui.expectMessage("Inserito nuovo comune");
@@ -426,9 +479,10 @@ private slots:
     {
         core::db::exec(core::cnArchivio(),
                        "UPDATE comuni SET codcomu = '9999' WHERE codcomu = '0010'");
-        ScriptedUi ui;
+        ScriptedUi &ui = *m_ui;
         masterdata::Comuni form;
-        form.findChild<QRadioButton *>("dinom(1)")->setChecked(true);
+        QVERIFY(mostra(form));
+        spunta(form, "dinom(1)");
         scrivi(form, "Comune", "NUOVO");
         ui.expectMessage("Errore nr. 6 ");
         premi(form, "modifi");
@@ -448,11 +502,12 @@ private slots:
     {
         QFETCH(bool, caricato);
         QFETCH(QString, messaggio);
-        ScriptedUi ui;
+        ScriptedUi &ui = *m_ui;
         masterdata::Comuni form;
+        QVERIFY(mostra(form));
         if (caricato) {
             cerca(form, 3, "H501");
-            grid(form)->cellClicked(0, 1);
+            clicca(form, 0);
             core::db::exec(core::cnArchivio(), "DELETE FROM comuni WHERE codcomu = '0009'");
         }
         ui.expectMessage(messaggio);
@@ -464,15 +519,77 @@ private slots:
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
+    // What the clerk typed over a loaded municipality is stored by "Memorizza" only: "Rientro",
+    // the window's close button and a pick leave the row as it was, and the pick hands back the
+    // municipality as stored.
+    void leavingAfterTyping_data()
+    {
+        QTest::addColumn<QString>("via");
+        QTest::newRow("Memorizza") << "Memorizza";
+        QTest::newRow("Rientro") << "Rientro";
+        QTest::newRow("the window's close") << "close";
+        QTest::newRow("a pick") << "pick";
+    }
+    void leavingAfterTyping()
+    {
+        QFETCH(QString, via);
+        const QString prima = riga("0007");
+        QStringList cambiata = prima.split('|');
+        cambiata[1] = "L'AQUILA CENTRO";
+        cambiata[3] = "67199";
+        auto &ui = *m_ui;
+        masterdata::Comuni form;
+        QVERIFY(mostra(form));
+        cerca(form, 3, "a345");
+        clicca(form, 0);
+        QCOMPARE(campo(form, "codi"), QStringLiteral("0007"));
+        scrivi(form, "Comune", "L'AQUILA CENTRO");
+        scrivi(form, "cap", "67199");
+        if (via == "Memorizza") {
+            ui.expectMessage("Eseguita modifica comuni");
+            premi(form, "modifi");
+            QVERIFY(form.isVisible());
+        } else if (via == "Rientro") {
+            premi(form, "SSCommand2");
+        } else if (via == "close") {
+            QVERIFY(form.close());
+        } else {
+            clicca(form, 0, 2, true);
+            QCOMPARE(form.datiComune().value(1), QStringLiteral("L'AQUILA"));
+        }
+        QCOMPARE(form.isVisible(), via == "Memorizza");
+        QCOMPARE(riga("0007"), via == "Memorizza" ? cambiata.join('|') : prima);
+    }
+
+    // A change stored in the picker is what its list then shows and what a pick hands back to
+    // the front page, not the municipality as it was before the change.
+    void aPickAfterAChangeHandsBackTheChange()
+    {
+        masterdata::Comuni form;
+        QVERIFY(mostra(form));
+        cerca(form, 2, "aq");
+        clicca(form, 1);
+        QCOMPARE(campo(form, "Comune"), QStringLiteral("L'AQUILA"));
+        scrivi(form, "Comune", " L'AQUILA CENTRO ");
+        scrivi(form, "cap", "67199");
+        m_ui->expectMessage("Eseguita modifica comuni");
+        premi(form, "modifi");
+        QCOMPARE(colonna(form, 2), QStringList({"AVEZZANO", "L'AQUILA CENTRO"}));
+        clicca(form, 1, 2, true);
+        QCOMPARE(form.datiComune(),
+                 QStringList({"0007", "L'AQUILA CENTRO", "AQ", "67199", "A345", "066049"}));
+    }
+
     void databaseErrorIsShownNotFatal()
     {
-        ScriptedUi ui;
+        ScriptedUi &ui = *m_ui;
         masterdata::Comuni form;
+        QVERIFY(mostra(form));
         core::db::exec(core::cnArchivio(), "DROP TABLE comuni");
         ui.expectMessage("Errore nr. 3078 ");
         cerca(form, 2, "RM");
         ui.expectMessage("Errore nr. 3078 ");
-        form.findChild<QRadioButton *>("dinom(1)")->setChecked(true);
+        spunta(form, "dinom(1)");
         premi(form, "modifi");
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }

@@ -3,11 +3,14 @@
 #include "lib/programfolder.h"
 #include "masterdata/anagrafiche.h"
 #include "masterdata/frmforni.h"
+#include "support/altrapostazione.h"
 #include "support/griglie.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
+#include "support/utente.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,12 +39,43 @@ QLineEdit *box(const char *name)
 
 void premi(const char *name)
 {
-    control<QPushButton>(name)->click();
+    QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton);
 }
 
 QTableWidget *lista()
 {
     return control<QTableWidget>("gridFornitori");
+}
+
+// Clicks (or double-clicks) a row of the list on its number, as the clerk does.
+void clicca(int riga, bool doppio = false)
+{
+    testing::utente::clicca(lista(), lista()->model()->index(riga, 0), doppio);
+}
+
+// Types `testo` over a box and leaves it with Tab; an empty text is the box emptied by hand.
+void scrivi(const char *name, const QString &testo)
+{
+    QLineEdit *casella = box(name);
+    if (!testo.isEmpty()) {
+        testing::utente::scrivi(casella, testo);
+        return;
+    }
+    QTest::mouseClick(casella, Qt::LeftButton);
+    QTest::keyClick(casella, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(casella, Qt::Key_Delete);
+    QTest::keyClick(casella, Qt::Key_Tab);
+}
+
+void spunta(const char *name)
+{
+    testing::utente::spunta(control<QRadioButton>(name));
+}
+
+// Shows the form in front of the others, where the clerk's keys reach it.
+bool apri()
+{
+    return masterdata::mostraFrmforni() && testing::utente::attiva(masterdata::frmforniAperto());
 }
 
 // Every row of 770forn in key order: "IdeForn|TipForn|Firma|CF|Numiscr|cfresp|cfcaf|firmaresp".
@@ -77,34 +111,44 @@ class tst_frmforni : public QObject
     Q_OBJECT
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<ScriptedUi> m_ui;
+    QStringList m_bloccati; // boxes during which another workstation could not save
 
 private slots:
     void init()
     {
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
+        m_ui.reset(); // one that a failed cleanup left goes first
+        m_ui = std::make_unique<ScriptedUi>();
+        // While any box of the form waits for the clerk, another workstation saves at once.
+        m_bloccati.clear();
+        testing::sondaAltraPostazione(*m_ui, m_bloccati);
     }
 
     void cleanup()
     {
         if (masterdata::frmforniAperto())
             delete masterdata::frmforniAperto();
+        QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
+        QCOMPARE(m_bloccati, QStringList());
+        m_ui.reset();
         m_folder.reset();
     }
 
     void insertIntoAnEmptyTable()
     {
-        ScriptedUi ui;
-        QVERIFY(masterdata::mostraFrmforni());
+        ScriptedUi &ui = *m_ui;
+        QVERIFY(apri());
         QCOMPARE(lista()->rowCount(), 0);
         QVERIFY(control<QRadioButton>("inmod(1)")->isChecked());
         QCOMPARE(control<QComboBox>("Tipforn")->currentText(), QStringLiteral("Caaf"));
         QCOMPARE(box("Numiscrizcaf")->text(), QStringLiteral("0000"));
 
         // Typed in lower case: the fiscal code turns into capitals, the signature does not.
-        QTest::keyClicks(box("codfiscincaricato"), "rssmra80a01h501u");
-        QTest::keyClicks(box("Firmaincaricato"), " D'Angelo Maria ");
-        QTest::keyClicks(box("firmaresponsabilecaf"), "verdi ");
+        scrivi("codfiscincaricato", "rssmra80a01h501u");
+        scrivi("Firmaincaricato", " D'Angelo Maria ");
+        scrivi("firmaresponsabilecaf", "verdi ");
         ui.expectMessage("Inserito fornitore ");
         premi("modifi");
         QCOMPARE(righe(), QStringList{"1|C|D'Angelo Maria|RSSMRA80A01H501U|0000|||VERDI "});
@@ -113,6 +157,30 @@ private slots:
         QCOMPARE(lista()->rowCount(), 1);
         QCOMPARE(lista()->item(0, 3)->text(), QStringLiteral("D'Angelo Maria"));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    // A code pasted rather than typed passes by the capitals of the keys: it is stored as the
+    // supply wants it all the same.
+    void pastedCodeIsStoredAsTheSupplyWantsIt_data()
+    {
+        QTest::addColumn<QString>("incollato");
+        QTest::addColumn<QString>("memorizzato");
+        QTest::newRow("in lower case") << "vrdnna70a41f205x" << "VRDNNA70A41F205X";
+        QTest::newRow("11 digits and a blank") << "01234567890 " << "01234567890";
+    }
+    void pastedCodeIsStoredAsTheSupplyWantsIt()
+    {
+        QFETCH(QString, incollato);
+        QFETCH(QString, memorizzato);
+        QVERIFY(apri());
+        QApplication::clipboard()->setText(incollato);
+        QTest::mouseClick(box("codfiscincaricato"), Qt::LeftButton);
+        QTest::keyClick(box("codfiscincaricato"), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(box("codfiscincaricato")->text(), incollato);
+        scrivi("Firmaincaricato", "VERDI ANNA");
+        m_ui->expectMessage("Inserito fornitore ");
+        premi("modifi");
+        QCOMPARE(righe(), QStringList{"1|C|VERDI ANNA|" + memorizzato + "|0000|||"});
     }
 
     void mandatoryFieldsAreTestedTrimmed_data()
@@ -131,15 +199,15 @@ private slots:
         QFETCH(QString, cf);
         QFETCH(QString, firma);
         aggiungi(5, "P", "BIANCHI", "BNCLGU70A01F205X");
-        ScriptedUi ui;
-        masterdata::mostraFrmforni();
+        ScriptedUi &ui = *m_ui;
+        QVERIFY(apri());
         for (bool modifica : {false, true}) {
             if (modifica) {
                 ui.expectMessage("Passo a modifica");
-                lista()->cellClicked(0, 0);
+                clicca(0);
             }
-            box("codfiscincaricato")->setText(cf);
-            box("Firmaincaricato")->setText(firma);
+            scrivi("codfiscincaricato", cf);
+            scrivi("Firmaincaricato", firma);
             ui.expectMessage("Obbligatori : Cod.fiscale e firma");
             premi("modifi");
             QCOMPARE(box("Firmaincaricato")->text(), firma); // the boxes keep their contents
@@ -152,19 +220,19 @@ private slots:
     {
         aggiungi(3, "X", "ZETA", "ZTEZTE70A01F205X");
         aggiungi(7, "C", "ALFA", "LFAFLA70A01F205X");
-        ScriptedUi ui;
-        masterdata::mostraFrmforni();
+        ScriptedUi &ui = *m_ui;
+        QVERIFY(apri());
         QCOMPARE(lista()->item(0, 3)->text(), QStringLiteral("ALFA")); // by signature
         QCOMPARE(lista()->item(1, 4)->text(), QStringLiteral("3"));
 
         ui.expectMessage("Passo a modifica");
-        lista()->cellClicked(1, 0);
+        clicca(1);
         QVERIFY(control<QRadioButton>("inmod(2)")->isChecked());
         QCOMPARE(box("Keyforni")->text(), QStringLiteral("3"));
         QCOMPARE(box("Firmaincaricato")->text(), QStringLiteral("ZETA"));
         // A type that is neither C nor P loads as "Persona" and is stored as "P".
         QCOMPARE(control<QComboBox>("Tipforn")->currentText(), QStringLiteral("Persona"));
-        box("Firmaincaricato")->setText("ZETA SRL");
+        scrivi("Firmaincaricato", "ZETA SRL");
         ui.expectMessage("Eseguita modifica fornitore ");
         premi("modifi");
         QCOMPARE(righe(), QStringList({"3|P|ZETA SRL|ZTEZTE70A01F205X|0000|||",
@@ -173,8 +241,8 @@ private slots:
 
         // After emptying the boxes no row is loaded.
         premi("Pulio");
-        box("codfiscincaricato")->setText("BNCLGU70A01F205X");
-        box("Firmaincaricato")->setText("Y");
+        scrivi("codfiscincaricato", "BNCLGU70A01F205X");
+        scrivi("Firmaincaricato", "Y");
         ui.expectMessage("Non esiste il fornitore da modificare");
         premi("modifi");
         QCOMPARE(righe().size(), 2);
@@ -213,20 +281,16 @@ private slots:
         aggiungi(1, "P", "ROSSI MARIO", "RSSMRA80A01H501U");
         aggiungi(2, "C", "BIANCHI", "01234567890");
         const QStringList prima = righe();
-        ScriptedUi ui;
-        masterdata::mostraFrmforni();
-        masterdata::frmforniAperto()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(masterdata::frmforniAperto()));
+        ScriptedUi &ui = *m_ui;
+        QVERIFY(apri());
         for (bool modifica : {false, true}) {
             if (modifica) {
                 ui.expectMessage("Passo a modifica");
-                lista()->cellClicked(0, 0); // BIANCHI
+                clicca(0); // BIANCHI
             }
-            for (const char *nome : {"codfiscincaricato", "Firmaincaricato", "Numiscrizcaf"})
-                box(nome)->clear();
-            QTest::keyClicks(box("codfiscincaricato"), cf);
-            QTest::keyClicks(box("Firmaincaricato"), "VERDI");
-            QTest::keyClicks(box("Numiscrizcaf"), numero);
+            scrivi("codfiscincaricato", cf);
+            scrivi("Firmaincaricato", "VERDI");
+            scrivi("Numiscrizcaf", numero);
             ui.expectMessage(messaggio);
             premi("modifi");
             QCOMPARE(ui.messages.last().text, messaggio);
@@ -234,8 +298,8 @@ private slots:
             QCOMPARE(righe(), prima);
         }
         // The intermediary's own code is no other's: a change that keeps it is stored.
-        box("codfiscincaricato")->setText("01234567890");
-        box("Numiscrizcaf")->setText("123");
+        scrivi("codfiscincaricato", "01234567890");
+        scrivi("Numiscrizcaf", "123");
         ui.expectMessage("Eseguita modifica fornitore ");
         premi("modifi");
         QCOMPARE(righe().at(1), QStringLiteral("2|C|VERDI|01234567890|123|||"));
@@ -247,7 +311,7 @@ private slots:
         aggiungi(1, "P", "ROSSI MARIO", "RSSMRA80A01H501U");
         aggiungi(2, "P", "de Luca Anna", "DLCNNA70A41F205X");
         aggiungi(3, "C", "BIANCHI", "BNCLGU70A01F205X");
-        masterdata::mostraFrmforni();
+        QVERIFY(apri());
         QCOMPARE(lista()->rowCount(), 3);
         QCOMPARE(lista()->item(0, 3)->text(), QStringLiteral("BIANCHI"));
         QCOMPARE(lista()->item(1, 3)->text(), QStringLiteral("de Luca Anna"));
@@ -258,7 +322,7 @@ private slots:
     {
         aggiungi(1, "P", "ROSSI MARIO DI PROVA CON UN NOME LUNGO", "RSSMRA80A01H501U");
         aggiungi(2, "C", "CAAF", "MMMWWW80A01H501W");
-        masterdata::mostraFrmforni();
+        QVERIFY(apri());
         QCOMPARE(testing::testiTagliati(lista()), QStringList());
         QVERIFY(masterdata::frmforniAperto()->width() <= 1024);
     }
@@ -266,19 +330,19 @@ private slots:
     void deleteAsksFirst()
     {
         aggiungi(1, "P", "ROSSI", "RSSMRA80A01H501U");
-        ScriptedUi ui;
-        masterdata::mostraFrmforni();
-        control<QRadioButton>("inmod(2)")->setChecked(true);
-        lista()->cellClicked(0, 0);
+        ScriptedUi &ui = *m_ui;
+        QVERIFY(apri());
+        spunta("inmod(2)");
+        clicca(0);
         ui.expectMessage("Sei sicuro di voler cancellare ?", platform::vbNo);
-        lista()->cellDoubleClicked(0, 0);
+        clicca(0, true);
         QCOMPARE(ui.messages.last().style, 260);
         QCOMPARE(ui.messages.last().title, QStringLiteral("Ketrel"));
         QCOMPARE(righe().size(), 1);
 
         ui.expectMessage("Sei sicuro di voler cancellare ?", platform::vbYes);
         ui.expectMessage("Cancellato fornitore");
-        lista()->cellDoubleClicked(0, 0);
+        clicca(0, true);
         QVERIFY(righe().isEmpty());
         QCOMPARE(lista()->rowCount(), 0);
         QCOMPARE(box("Keyforni")->text(), QStringLiteral("0"));
@@ -289,7 +353,7 @@ private slots:
     {
         for (int i = 1; i <= 60; ++i)
             aggiungi(i, "P", QStringLiteral("FIRMA %1").arg(i, 2, 10, QLatin1Char('0')), "X");
-        masterdata::mostraFrmforni();
+        QVERIFY(apri());
         QCOMPARE(lista()->rowCount(), 60);
         QCOMPARE(lista()->item(59, 0)->text(), QStringLiteral("60"));
         QCOMPARE(lista()->item(59, 3)->text(), QStringLiteral("FIRMA 60"));
@@ -301,10 +365,10 @@ private slots:
         aggiungi(1, "P", "ROSSI", "RSSMRA80A01H501U");
         core::db::exec(core::cnArchivio(), "CREATE TRIGGER no_insert BEFORE INSERT ON [770forn] "
                                            "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END");
-        ScriptedUi ui;
-        masterdata::mostraFrmforni();
-        box("codfiscincaricato")->setText("BNCLGU70A01F205X");
-        box("Firmaincaricato")->setText("BIANCHI");
+        ScriptedUi &ui = *m_ui;
+        QVERIFY(apri());
+        scrivi("codfiscincaricato", "BNCLGU70A01F205X");
+        scrivi("Firmaincaricato", "BIANCHI");
         ui.expectMessage("Errore nr. ");
         premi("modifi");
         QCOMPARE(ui.messages.size(), 1);
@@ -316,10 +380,10 @@ private slots:
 
     void lockedByAnotherUser()
     {
-        ScriptedUi ui;
-        masterdata::mostraFrmforni();
-        box("codfiscincaricato")->setText("BNCLGU70A01F205X");
-        box("Firmaincaricato")->setText("BIANCHI");
+        ScriptedUi &ui = *m_ui;
+        QVERIFY(apri());
+        scrivi("codfiscincaricato", "BNCLGU70A01F205X");
+        scrivi("Firmaincaricato", "BIANCHI");
         {
             // Another user holds the write lock of the archive.
             QSqlDatabase altro = QSqlDatabase::addDatabase("QSQLITE", "altroUtente");
@@ -329,8 +393,15 @@ private slots:
             core::db::exec(altro, "BEGIN IMMEDIATE");
             ui.expectMessage("Data base occupato da altro utente: operazione non eseguibile. "
                              "errore n. 3186");
+            // The other user lets the lock go while the message is on screen: by then the
+            // form must hold nothing of the archive either.
+            const auto sonda = ui.duranteMessaggio;
+            ui.duranteMessaggio = [&](const ScriptedUi::Message &m) {
+                core::db::exec(altro, "ROLLBACK");
+                sonda(m);
+            };
             premi("modifi");
-            core::db::exec(altro, "ROLLBACK");
+            ui.duranteMessaggio = sonda;
             altro.close();
         }
         QSqlDatabase::removeDatabase("altroUtente");
@@ -338,9 +409,61 @@ private slots:
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
+    // What the clerk typed is stored by "Memorizza" only: "Rientra", the window's close button
+    // and a declined deletion leave the archive as it was.
+    void leavingAfterTyping_data()
+    {
+        QTest::addColumn<bool>("modifica");
+        QTest::addColumn<QString>("via");
+        QTest::addColumn<QStringList>("dopo");
+        const QString rossi = "1|P|ROSSI|RSSMRA80A01H501U|0000|||";
+        const QString verdi = "VERDI ANNA|VRDNNA70A41F205X|0000|||";
+        QTest::newRow("new, Memorizza")
+            << false << "Memorizza" << QStringList{rossi, "2|P|" + verdi};
+        QTest::newRow("new, Rientra") << false << "Rientra" << QStringList{rossi};
+        QTest::newRow("new, the window's close") << false << "close" << QStringList{rossi};
+        QTest::newRow("change, Memorizza") << true << "Memorizza" << QStringList{"1|P|" + verdi};
+        QTest::newRow("change, Rientra") << true << "Rientra" << QStringList{rossi};
+        QTest::newRow("change, the window's close") << true << "close" << QStringList{rossi};
+        QTest::newRow("change, deletion declined") << true << "No" << QStringList{rossi};
+    }
+    void leavingAfterTyping()
+    {
+        QFETCH(bool, modifica);
+        QFETCH(QString, via);
+        QFETCH(QStringList, dopo);
+        aggiungi(1, "P", "ROSSI", "RSSMRA80A01H501U");
+        QVERIFY(apri());
+        if (modifica) {
+            m_ui->expectMessage("Passo a modifica");
+            clicca(0);
+        } else {
+            testing::utente::scegli(control<QComboBox>("Tipforn"), 1); // "Persona"
+        }
+        scrivi("codfiscincaricato", "vrdnna70a41f205x");
+        scrivi("Firmaincaricato", "VERDI ANNA");
+        QPointer<masterdata::Frmforni> form = masterdata::frmforniAperto();
+        QSignalSpy chiuso(form.get(), &masterdata::Frmforni::chiuso);
+        if (via == "Memorizza") {
+            m_ui->expectMessage(modifica ? "Eseguita modifica fornitore " : "Inserito fornitore ");
+            premi("modifi");
+        } else if (via == "Rientra") {
+            premi("SSC_Rientra");
+        } else if (via == "close") {
+            QVERIFY(form->close());
+        } else {
+            m_ui->expectMessage("Sei sicuro di voler cancellare ?", platform::vbNo);
+            clicca(0, true);
+        }
+        QCOMPARE(righe(), dopo);
+        const bool uscito = via == "Rientra" || via == "close";
+        QCOMPARE(chiuso.count(), int(uscito));
+        QTRY_COMPARE(form.isNull(), uscito);
+    }
+
     void rientraSaysSoAndUnloads()
     {
-        ScriptedUi ui;
+        ScriptedUi &ui = *m_ui;
         QPointer<masterdata::Frmforni> form = masterdata::mostraFrmforni();
         QSignalSpy chiuso(form.get(), &masterdata::Frmforni::chiuso);
         premi("SSC_Rientra");
