@@ -17,7 +17,9 @@
 #include "printing/viewer.h"
 #include "registry/frmscelta770.h"
 #include "registry/registro.h"
+#include "support/registroprova.h"
 #include "support/testregistry.h"
+#include "support/utente.h"
 
 #include <QDir>
 #include <QFile>
@@ -635,16 +637,16 @@ private slots:
     {
         QVERIFY(registry::mostraScelta770());
         registry::frmScelta770 *form = registry::scelta770();
-        auto *k770 = form->findChild<QLineEdit *>("k770");
-        // Nothing selected: no print, no message, no folder.
-        k770->clear();
+        QVERIFY(testing::utente::attiva(form));
+        // Nothing selected as the register opens: no print, no message, no folder.
+        QCOMPARE(form->findChild<QLineEdit *>("k770")->text(), QString());
         for (const char *bottone : {"cmdStampa(0)", "cmdStampa(4)", "SSC_Stampa770"})
             QTest::mouseClick(form->findChild<QPushButton *>(bottone), Qt::LeftButton);
         QVERIFY(m_env->ui.openedFolders.isEmpty());
         QVERIFY(!QDir(m_env->folder.file("770_PDF")).exists() ||
                 QDir(m_env->folder.file("770_PDF")).isEmpty());
 
-        k770->setText(QString::number(chiave));
+        testing::selezionaNelRegistro(form, chiave);
         QTest::mouseClick(form->findChild<QPushButton *>("cmdStampa(3)"), Qt::LeftButton);
         QVERIFY(QFile::exists(pdf(cartella, "77017_ProspettoSX")));
         QTest::mouseClick(form->findChild<QPushButton *>("SSC_Stampa770"), Qt::LeftButton);

@@ -8,7 +8,9 @@
 #include "printing/viewer.h"
 #include "registry/frmscelta770.h"
 #include "registry/registro.h"
+#include "support/registroprova.h"
 #include "support/testregistry.h"
+#include "support/utente.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -170,18 +172,18 @@ private slots:
     {
         QVERIFY(registry::mostraScelta770());
         registry::frmScelta770 *form = registry::scelta770();
-        auto *k770 = form->findChild<QLineEdit *>("k770");
+        QVERIFY(testing::utente::attiva(form));
         auto *cbStampa = form->findChild<QComboBox *>("cbStampa");
         auto *avvia = form->findChild<QPushButton *>("SSC_Stampa");
-        // Nothing selected: nothing shown.
-        k770->clear();
+        // Nothing selected as the register opens: nothing shown.
+        QCOMPARE(form->findChild<QLineEdit *>("k770")->text(), QString());
         QTest::mouseClick(avvia, Qt::LeftButton);
         QVERIFY(m_env->ui.messages.isEmpty());
 
-        k770->setText(QString::number(Rossi));
-        const std::pair<int, const char *> scelte[] = {{0, "ElencoxCodi"}, {1, "ElencoxMese"}};
+        testing::selezionaNelRegistro(form, Rossi);
+        const std::pair<int, const char *> scelte[] = {{1, "ElencoxMese"}, {0, "ElencoxCodi"}};
         for (const auto &[indice, nome] : scelte) {
-            cbStampa->setCurrentIndex(indice);
+            testing::utente::scegli(cbStampa, indice);
             QString report;
             m_env->ui.expectModal([&](QWidget *viewer) {
                 report = static_cast<printing::Viewer *>(viewer)->nomeReport();
