@@ -110,6 +110,49 @@ private slots:
                  "300.0|0.0");
     }
 
+    // While the run's own notices and questions are on screen the window stays open and
+    // cannot be run again: the file and the firm being written belong to the run. Once the
+    // run has ended, "Esci" closes it.
+    void chiusuraDuranteLImportazione()
+    {
+        QList<QByteArray> records{recordA()};
+        for (int i = 0; i < 3; ++i)
+            records << declaration::supply::recordVuoto('7');
+        records << recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}})
+                << recordD(CfAlfa, "00000001", {{"SX001001", "100,00"}}) << recordZ();
+        scrivi(m_path, records);
+        testing::utente::scrivi(box("txtPath770"), m_path);
+        auto *elaboraBottone = m_form->findChild<QPushButton *>("cmdElabora");
+        auto *esciVoce = m_form->findChild<QAction *>("mnuEsci");
+        QStringList durante; // the run's boxes, each with what the clerk could do meanwhile
+        const auto sonda = m_ui->duranteMessaggio;
+        m_ui->duranteMessaggio = [&](const testing::ScriptedUi::Message &m) {
+            sonda(m);
+            if (m.text.startsWith(Conferma) || m.text.startsWith(Terminata))
+                return;
+            const bool chiusa = m_form->close();
+            durante << QStringLiteral("%1|%2|%3|%4")
+                           .arg(m.text.left(10))
+                           .arg(chiusa)
+                           .arg(elaboraBottone->isEnabled())
+                           .arg(esciVoce->isEnabled());
+        };
+        m_ui->expectMessage(Conferma, platform::vbYes);
+        m_ui->expectMessage("Attenzione! 3 record non sono stati importati");
+        m_ui->expectMessage("Per \"ALFA SRL\" è stato trovato un importo a credito",
+                            platform::vbNo);
+        m_ui->expectMessage(Terminata);
+        elabora();
+        QCOMPARE(durante, QStringList({"Attenzione|0|0|0", "Per \"ALFA |0|0|0"}));
+        QVERIFY(m_form->isVisible());
+        QCOMPARE(dichiarazioni(), 1);
+        QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT [SX004006] FROM [770SX]").toDouble(),
+                 100.0);
+        m_ui->duranteMessaggio = sonda;
+        esci(m_form.get());
+        QVERIFY(!m_form->isVisible());
+    }
+
     // Refusals and a No leave the archive untouched.
     void rifiuti_data()
     {
