@@ -96,17 +96,37 @@ private slots:
         QTest::mouseClick(codice, Qt::LeftButton);
         QTRY_COMPARE(codice->selectedText(), QStringLiteral("RSSMRA80A01H501U"));
         QCOMPARE(codice->palette().color(QPalette::Base), verde);
-        // Tab leaves it white; past the type, the surname is entered the same way.
+        // Tab leaves it white; the surname is entered the same way.
         QTest::keyClick(codice, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), combo());
         QCOMPARE(codice->palette().color(QPalette::Base), bianco);
-        QTest::keyClick(combo(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), cognome);
         QTRY_COMPARE(cognome->selectedText(), QStringLiteral("ROSSI"));
         QCOMPARE(cognome->palette().color(QPalette::Base), verde);
         QTest::keyClick(cognome, Qt::Key_Tab);
         QCOMPARE(cognome->palette().color(QPalette::Base), bianco);
         QCOMPARE(box("txtNome")->palette().color(QPalette::Base), verde);
+    }
+
+    // A clerk types the code, Tab, the surname, Tab, the first name, without looking: each
+    // text lands in its box and none is lost on the way; the type is picked first, with the
+    // mouse or by Shift+Tab from the code.
+    void typingWithTabAlone()
+    {
+        QCOMPARE(QApplication::focusWidget(), box("txtCFiscale")); // as the dialog opens
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("dllprt80a01h501k"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("della porta"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("pietro"));
+        QCOMPARE(combo()->currentIndex(), 0);
+        QCOMPARE(box("txtCFiscale")->text(), QStringLiteral("DLLPRT80A01H501K"));
+        QCOMPARE(box("txtCognomeDenominazione")->text(), QStringLiteral("DELLA PORTA"));
+        QCOMPARE(box("txtNome")->text(), QStringLiteral("PIETRO"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), m_form->findChild<QPushButton *>("SSC_Inserisci"));
+        QTest::mouseClick(box("txtCFiscale"), Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), combo());
     }
 
     void refusals_data()
