@@ -207,6 +207,8 @@ void frmNuovo770::SSC_Inserisci_Click()
                           QStringLiteral("Frontespizio"), nullptr, 0);
     }
     pulisciCampi();
+    // The next declaration is typed at once, as the first was.
+    c.txtCFiscale->setFocus();
 }
 
 } // namespace registry

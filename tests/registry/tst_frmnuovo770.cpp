@@ -231,6 +231,9 @@ private slots:
                  scritta ? 13 : 12);
         if (aperta)
             QCOMPARE(box("txtCFiscale")->text(), scritta ? QString() : codice);
+        // Back from the front page, the next code is typed where the first was.
+        if (scritta)
+            QCOMPARE(m_form->focusWidget(), box("txtCFiscale"));
     }
 
 private:
