@@ -8,6 +8,7 @@
 #include "printing/viewer.h"
 #include "registry/frmscelta770.h"
 #include "registry/registro.h"
+#include "support/altrapostazione.h"
 #include "support/registroprova.h"
 #include "support/testregistry.h"
 #include "support/utente.h"
@@ -41,13 +42,21 @@ class TestVersame : public QObject
 
 private:
     std::unique_ptr<testing::AmbienteStampa> m_env;
+    QStringList m_bloccati; // boxes during which another workstation could not save
 
 private slots:
-    void init() { m_env = std::make_unique<testing::AmbienteStampa>(); }
+    void init()
+    {
+        m_env = std::make_unique<testing::AmbienteStampa>();
+        // While any box waits for the user, another workstation saves at once.
+        m_bloccati.clear();
+        testing::sondaAltraPostazione(m_env->ui, m_bloccati);
+    }
 
     void cleanup()
     {
         QVERIFY2(m_env->ui.allConsumed(), qPrintable(m_env->ui.pendingDescription()));
+        QCOMPARE(m_bloccati, QStringList());
         m_env.reset();
     }
 
