@@ -309,11 +309,20 @@ private slots:
                  QStringLiteral("1000"));
     }
 
+    void nuovo770_data()
+    {
+        QTest::addColumn<QString>("uscita"); // none: the window's close button
+        QTest::newRow("Rientra") << "SSC_ExitPiccolo";
+        QTest::newRow("the window's close button") << QString();
+    }
     void nuovo770()
     {
+        QFETCH(QString, uscita);
         // The dialog opens modally over the hidden register; a declaration is created, its
-        // front page opens, and the dialog comes back empty for the next one.
-        m_ui->expectModal([this](QWidget *dialogo) {
+        // front page opens, and the dialog comes back empty for the next one. Leaving it brings
+        // the register back with the new declaration listed.
+        using Passo = std::function<void(QWidget *)>;
+        const Passo inserisci = [this](QWidget *dialogo) {
             QVERIFY(!m_form->isVisible());
             QCOMPARE(dialogo->objectName(), QStringLiteral("frmNuovo770"));
             QVERIFY(testing::utente::attiva(dialogo));
@@ -335,8 +344,14 @@ private slots:
             QVERIFY(dialogo->isVisible());
             QCOMPARE(control<QLineEdit>(dialogo, "txtCFiscale")->text(), QString());
             QCOMPARE(control<QLineEdit>(dialogo, "txtNome")->text(), QString());
-            click(dialogo, "SSC_ExitPiccolo");
-        });
+        };
+        const Passo esci = [uscita](QWidget *dialogo) {
+            if (uscita.isEmpty())
+                QVERIFY(dialogo->close()); // a real close event, as the window's button sends
+            else
+                click(dialogo, uscita);
+        };
+        m_ui->expectModalShown({inserisci, esci});
         click("SSC_InserisciNuovo770");
         QVERIFY(m_form->isVisible());
         QCOMPARE(righeElenco(), 13);
