@@ -245,14 +245,33 @@ private slots:
         QCOMPARE(label("lblTutte"), "0");
     }
 
+    // Each "..." fills its own box; a cancelled choice leaves the box as it was.
+    void sfoglia_data()
+    {
+        QTest::addColumn<QString>("bottone");
+        QTest::addColumn<QString>("casella");
+        QTest::addColumn<QString>("altra");
+        QTest::newRow("the file") << "cmdPathFile"
+                                  << "txtPath770"
+                                  << "txtPath770Prec";
+        QTest::newRow("the previous year's archive") << "cmdPath770Prec"
+                                                     << "txtPath770Prec"
+                                                     << "txtPath770";
+    }
     void sfoglia()
     {
+        QFETCH(QString, bottone);
+        QFETCH(QString, casella);
+        QFETCH(QString, altra);
+        const QString prima = box(qPrintable(altra))->text();
+        auto *sfoglia = m_form->findChild<QPushButton *>(bottone);
         m_ui->expectOpenFile("/tmp/scelto.txt");
-        QTest::mouseClick(m_form->findChild<QPushButton *>("cmdPathFile"), Qt::LeftButton);
-        QCOMPARE(box("txtPath770")->text(), "/tmp/scelto.txt");
+        QTest::mouseClick(sfoglia, Qt::LeftButton);
+        QCOMPARE(box(qPrintable(casella))->text(), "/tmp/scelto.txt");
         m_ui->expectOpenFile(QString()); // cancelled
-        QTest::mouseClick(m_form->findChild<QPushButton *>("cmdPathFile"), Qt::LeftButton);
-        QCOMPARE(box("txtPath770")->text(), "/tmp/scelto.txt");
+        QTest::mouseClick(sfoglia, Qt::LeftButton);
+        QCOMPARE(box(qPrintable(casella))->text(), "/tmp/scelto.txt");
+        QCOMPARE(box(qPrintable(altra))->text(), prima);
     }
 
     // The default paths of a new screen.
