@@ -110,6 +110,15 @@ void frmNuovo770::buildControls()
     griglia->addLayout(bottoni, 7, 0, 1, 3);
     griglia->setColumnStretch(0, 1);
     resize(520, sizeHint().height());
+    // The type comes before the boxes, as picking it empties them: Tab from the code reaches the
+    // surname, not the list, where a typed letter would pick a type and empty the boxes. The
+    // code has the focus first.
+    setTabOrder(c.cbTipo, c.txtCFiscale);
+    setTabOrder(c.txtCFiscale, c.txtCognomeDenominazione);
+    setTabOrder(c.txtCognomeDenominazione, c.txtNome);
+    setTabOrder(c.txtNome, c.SSC_Inserisci);
+    setTabOrder(c.SSC_Inserisci, c.SSC_ExitPiccolo);
+    c.txtCFiscale->setFocus();
 
     auto comando = [this](auto work) {
         return [this, work] { core::errors::eseguiMostrando([this, work] { (this->*work)(); }); };
@@ -198,6 +207,8 @@ void frmNuovo770::SSC_Inserisci_Click()
                           QStringLiteral("Frontespizio"), nullptr, 0);
     }
     pulisciCampi();
+    // The next declaration is typed at once, as the first was.
+    c.txtCFiscale->setFocus();
 }
 
 } // namespace registry

@@ -17,7 +17,10 @@
 #include "printing/viewer.h"
 #include "registry/frmscelta770.h"
 #include "registry/registro.h"
+#include "support/altrapostazione.h"
+#include "support/registroprova.h"
 #include "support/testregistry.h"
+#include "support/utente.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +84,7 @@ class TestStampa770 : public QObject
 
 private:
     std::unique_ptr<testing::AmbienteStampa> m_env;
+    QStringList m_bloccati; // boxes during which another workstation could not save
 
     QString pdf(const QString &nomeCartella, const QString &radice) const
     {
@@ -125,11 +129,15 @@ private slots:
     {
         m_env = std::make_unique<testing::AmbienteStampa>();
         testing::compilaDichiarazione(chiave, 2);
+        // While any box waits for the user, another workstation saves at once.
+        m_bloccati.clear();
+        testing::sondaAltraPostazione(m_env->ui, m_bloccati);
     }
 
     void cleanup()
     {
         QVERIFY2(m_env->ui.allConsumed(), qPrintable(m_env->ui.pendingDescription()));
+        QCOMPARE(m_bloccati, QStringList());
         m_env.reset();
     }
 
@@ -635,16 +643,16 @@ private slots:
     {
         QVERIFY(registry::mostraScelta770());
         registry::frmScelta770 *form = registry::scelta770();
-        auto *k770 = form->findChild<QLineEdit *>("k770");
-        // Nothing selected: no print, no message, no folder.
-        k770->clear();
+        QVERIFY(testing::utente::attiva(form));
+        // Nothing selected as the register opens: no print, no message, no folder.
+        QCOMPARE(form->findChild<QLineEdit *>("k770")->text(), QString());
         for (const char *bottone : {"cmdStampa(0)", "cmdStampa(4)", "SSC_Stampa770"})
             QTest::mouseClick(form->findChild<QPushButton *>(bottone), Qt::LeftButton);
         QVERIFY(m_env->ui.openedFolders.isEmpty());
         QVERIFY(!QDir(m_env->folder.file("770_PDF")).exists() ||
                 QDir(m_env->folder.file("770_PDF")).isEmpty());
 
-        k770->setText(QString::number(chiave));
+        testing::selezionaNelRegistro(form, chiave);
         QTest::mouseClick(form->findChild<QPushButton *>("cmdStampa(3)"), Qt::LeftButton);
         QVERIFY(QFile::exists(pdf(cartella, "77017_ProspettoSX")));
         QTest::mouseClick(form->findChild<QPushButton *>("SSC_Stampa770"), Qt::LeftButton);

@@ -8,7 +8,10 @@
 #include "printing/viewer.h"
 #include "registry/frmscelta770.h"
 #include "registry/registro.h"
+#include "support/altrapostazione.h"
+#include "support/registroprova.h"
 #include "support/testregistry.h"
+#include "support/utente.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -39,13 +42,21 @@ class TestVersame : public QObject
 
 private:
     std::unique_ptr<testing::AmbienteStampa> m_env;
+    QStringList m_bloccati; // boxes during which another workstation could not save
 
 private slots:
-    void init() { m_env = std::make_unique<testing::AmbienteStampa>(); }
+    void init()
+    {
+        m_env = std::make_unique<testing::AmbienteStampa>();
+        // While any box waits for the user, another workstation saves at once.
+        m_bloccati.clear();
+        testing::sondaAltraPostazione(m_env->ui, m_bloccati);
+    }
 
     void cleanup()
     {
         QVERIFY2(m_env->ui.allConsumed(), qPrintable(m_env->ui.pendingDescription()));
+        QCOMPARE(m_bloccati, QStringList());
         m_env.reset();
     }
 
@@ -170,18 +181,18 @@ private slots:
     {
         QVERIFY(registry::mostraScelta770());
         registry::frmScelta770 *form = registry::scelta770();
-        auto *k770 = form->findChild<QLineEdit *>("k770");
+        QVERIFY(testing::utente::attiva(form));
         auto *cbStampa = form->findChild<QComboBox *>("cbStampa");
         auto *avvia = form->findChild<QPushButton *>("SSC_Stampa");
-        // Nothing selected: nothing shown.
-        k770->clear();
+        // Nothing selected as the register opens: nothing shown.
+        QCOMPARE(form->findChild<QLineEdit *>("k770")->text(), QString());
         QTest::mouseClick(avvia, Qt::LeftButton);
         QVERIFY(m_env->ui.messages.isEmpty());
 
-        k770->setText(QString::number(Rossi));
-        const std::pair<int, const char *> scelte[] = {{0, "ElencoxCodi"}, {1, "ElencoxMese"}};
+        testing::selezionaNelRegistro(form, Rossi);
+        const std::pair<int, const char *> scelte[] = {{1, "ElencoxMese"}, {0, "ElencoxCodi"}};
         for (const auto &[indice, nome] : scelte) {
-            cbStampa->setCurrentIndex(indice);
+            testing::utente::scegli(cbStampa, indice);
             QString report;
             m_env->ui.expectModal([&](QWidget *viewer) {
                 report = static_cast<printing::Viewer *>(viewer)->nomeReport();

@@ -1,12 +1,16 @@
 #include "app/mainwindow.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "core/globals.h"
 #include "lib/fixture_archive.h"
 #include "pages/common/pageeditor.h"
 #include "registry/frmscelta770.h"
 #include "registry/registro.h"
+#include "support/altrapostazione.h"
 #include "support/archivioprova.h"
+#include "support/registroprova.h"
 #include "support/testregistry.h"
+#include "support/utente.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -48,8 +52,12 @@ private slots:
     {
         m_archivio = std::make_unique<testing::ArchivioDiProva>();
         m_ui = &m_archivio->ui();
+        // While any box of the register waits for the user, another workstation saves at once.
+        m_bloccati.clear();
+        testing::sondaAltraPostazione(*m_ui, m_bloccati);
         QVERIFY(registry::mostraScelta770());
         m_form = registry::scelta770();
+        QVERIFY(testing::utente::attiva(m_form));
     }
 
     void cleanup()
@@ -60,6 +68,7 @@ private slots:
         const QString pending = m_ui->pendingDescription();
         m_archivio.reset();
         QVERIFY2(consumed, qPrintable(pending));
+        QCOMPARE(m_bloccati, QStringList());
     }
 
     void nothingSelectedDoesNothing_data()
@@ -233,6 +242,8 @@ private slots:
             m_ui->expectMessage("Impossibile modificare un 770 già elaborato!");
             m_ui->expectModal([&](QWidget *form) {
                 QVERIFY(form->windowTitle().startsWith(titolo + " Ditta: "));
+                // The module is stored: nothing holds the archive while the editor is open.
+                QVERIFY(testing::altraPostazioneScrive(core::percorsoDatabase()));
                 const auto caselle =
                     form->findChild<QWidget *>("Picture1")->findChildren<QLineEdit *>();
                 QVERIFY(!caselle.isEmpty());
@@ -243,7 +254,7 @@ private slots:
                 // The new SV module holds no period: leaving the editor purges it.
                 if (!regioni)
                     m_ui->expectMessage("Per il quadro SV sono stati trovati del record nulli!");
-                form->findChild<QPushButton *>("SSC_Memorizza")->click();
+                click(form, "SSC_Memorizza");
             });
         }
         click(bottone);
@@ -264,6 +275,7 @@ private slots:
         m_ui->expectModal([&](QWidget *editor) {
             QCOMPARE(editor->objectName(), QStringLiteral("frmPagSX"));
             titolo = editor->windowTitle();
+            QVERIFY(testing::altraPostazioneScrive(core::percorsoDatabase()));
         });
         // The new module holds no amount: leaving the editor purges it.
         m_ui->expectMessage("sono stati trovati del record nulli!");
@@ -297,13 +309,23 @@ private slots:
                  QStringLiteral("1000"));
     }
 
+    void nuovo770_data()
+    {
+        QTest::addColumn<QString>("uscita"); // none: the window's close button
+        QTest::newRow("Rientra") << "SSC_ExitPiccolo";
+        QTest::newRow("the window's close button") << QString();
+    }
     void nuovo770()
     {
+        QFETCH(QString, uscita);
         // The dialog opens modally over the hidden register; a declaration is created, its
-        // front page opens, and the dialog comes back empty for the next one.
-        m_ui->expectModal([this](QWidget *dialogo) {
+        // front page opens, and the dialog comes back empty for the next one. Leaving it brings
+        // the register back with the new declaration listed.
+        using Passo = std::function<void(QWidget *)>;
+        const Passo inserisci = [this](QWidget *dialogo) {
             QVERIFY(!m_form->isVisible());
             QCOMPARE(dialogo->objectName(), QStringLiteral("frmNuovo770"));
+            QVERIFY(testing::utente::attiva(dialogo));
             compila(dialogo, "VRDLCU80A01H501Z", "verdi", "luca");
             m_ui->expectMessage("Vuoi veramente inserire un nuovo 770 con i seguenti dati?\n"
                                 "Codice fiscale = VRDLCU80A01H501Z\nCognome = VERDI\nNome = LUCA",
@@ -315,13 +337,21 @@ private slots:
                 QCOMPARE(static_cast<pages::PageEditor *>(pagina)->chiave(), 13);
                 QCOMPARE(control<QLineEdit>(pagina, "txtInputFrontespizio(3)")->text(),
                          QStringLiteral("VERDI"));
+                // While the clerk completes it, another workstation saves at once.
+                QVERIFY(testing::altraPostazioneScrive(core::percorsoDatabase()));
             });
             click(dialogo, "SSC_Inserisci");
             QVERIFY(dialogo->isVisible());
             QCOMPARE(control<QLineEdit>(dialogo, "txtCFiscale")->text(), QString());
             QCOMPARE(control<QLineEdit>(dialogo, "txtNome")->text(), QString());
-            click(dialogo, "SSC_ExitPiccolo");
-        });
+        };
+        const Passo esci = [uscita](QWidget *dialogo) {
+            if (uscita.isEmpty())
+                QVERIFY(dialogo->close()); // a real close event, as the window's button sends
+            else
+                click(dialogo, uscita);
+        };
+        m_ui->expectModalShown({inserisci, esci});
         click("SSC_InserisciNuovo770");
         QVERIFY(m_form->isVisible());
         QCOMPARE(righeElenco(), 13);
@@ -339,12 +369,12 @@ private:
 
     QString label(const char *name) const { return control<QLabel>(m_form, name)->text(); }
 
-    void compila(QWidget *dialogo, const QString &codice, const QString &cognome,
-                 const QString &nome)
+    static void compila(QWidget *dialogo, const QString &codice, const QString &cognome,
+                        const QString &nome)
     {
-        QTest::keyClicks(control<QLineEdit>(dialogo, "txtCFiscale"), codice);
-        QTest::keyClicks(control<QLineEdit>(dialogo, "txtCognomeDenominazione"), cognome);
-        QTest::keyClicks(control<QLineEdit>(dialogo, "txtNome"), nome);
+        testing::utente::scrivi(control<QLineEdit>(dialogo, "txtCFiscale"), codice);
+        testing::utente::scrivi(control<QLineEdit>(dialogo, "txtCognomeDenominazione"), cognome);
+        testing::utente::scrivi(control<QLineEdit>(dialogo, "txtNome"), nome);
     }
 
     int righeElenco() const
@@ -356,25 +386,12 @@ private:
         return n;
     }
 
-    void seleziona(qint32 key)
-    {
-        auto *grid = control<QTableView>(m_form, "grid770");
-        for (int row = 0; row < grid->model()->rowCount(); ++row) {
-            if (grid->model()->index(row, 1).data().toString() == QString::number(key)) {
-                const QModelIndex index = grid->model()->index(row, 4);
-                grid->scrollTo(index);
-                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                                  grid->visualRect(index).center());
-                QCOMPARE(control<QLineEdit>(m_form, "k770")->text(), QString::number(key));
-                return;
-            }
-        }
-        QFAIL("declaration not listed");
-    }
+    void seleziona(qint32 key) { testing::selezionaNelRegistro(m_form, key); }
 
     std::unique_ptr<testing::ArchivioDiProva> m_archivio;
     testing::ScriptedUi *m_ui = nullptr;
     registry::frmScelta770 *m_form = nullptr;
+    QStringList m_bloccati; // boxes during which another workstation could not save
 };
 
 TELVARO_TEST(TestComandi770)

@@ -1,9 +1,12 @@
 #include "core/database.h"
 #include "core/db.h"
+#include "core/globals.h"
 #include "lib/fixture_archive.h"
 #include "registry/frmnuovo770.h"
+#include "support/altrapostazione.h"
 #include "support/archivioprova.h"
 #include "support/testregistry.h"
+#include "support/utente.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,8 +28,12 @@ private slots:
     {
         m_archivio = std::make_unique<testing::ArchivioDiProva>();
         m_ui = &m_archivio->ui();
+        // While any box of the dialog waits for the user, another workstation saves at once.
+        m_bloccati.clear();
+        testing::sondaAltraPostazione(*m_ui, m_bloccati);
         m_form = std::make_unique<registry::frmNuovo770>();
         m_form->show();
+        QVERIFY(testing::utente::attiva(m_form.get()));
     }
 
     void cleanup()
@@ -36,6 +43,7 @@ private slots:
         const QString pending = m_ui->pendingDescription();
         m_archivio.reset();
         QVERIFY2(consumed, qPrintable(pending));
+        QCOMPARE(m_bloccati, QStringList());
     }
 
     void opensForAPerson()
@@ -70,6 +78,7 @@ private slots:
     void lettersAreUpperCasedAsTyped()
     {
         QLineEdit *cognome = box("txtCognomeDenominazione");
+        QTest::mouseClick(cognome, Qt::LeftButton);
         QTest::keyClicks(cognome, QStringLiteral("d'amico\\_"));
         // An accented letter arrives as typed.
         QTest::sendKeyEvent(QTest::Press, cognome, Qt::Key_unknown, QStringLiteral("è"),
@@ -79,17 +88,45 @@ private slots:
 
     void theFocusedBoxIsGreenWithItsTextSelected()
     {
-        QApplication::setActiveWindow(m_form.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
         scrivi("RSSMRA80A01H501U", "ROSSI", QString());
+        const QColor verde(0, 255, 0), bianco(255, 255, 255);
         QLineEdit *codice = box("txtCFiscale");
-        box("txtCognomeDenominazione")->setFocus(Qt::TabFocusReason);
-        codice->setFocus(Qt::TabFocusReason);
+        QLineEdit *cognome = box("txtCognomeDenominazione");
+        // Back into the code with a click: the whole code is selected, to be typed over.
+        QTest::mouseClick(codice, Qt::LeftButton);
         QTRY_COMPARE(codice->selectedText(), QStringLiteral("RSSMRA80A01H501U"));
-        QCOMPARE(codice->palette().color(QPalette::Base), QColor(0, 255, 0));
-        box("txtNome")->setFocus(Qt::TabFocusReason);
-        QCOMPARE(codice->palette().color(QPalette::Base), QColor(255, 255, 255));
-        QCOMPARE(box("txtNome")->palette().color(QPalette::Base), QColor(0, 255, 0));
+        QCOMPARE(codice->palette().color(QPalette::Base), verde);
+        // Tab leaves it white; the surname is entered the same way.
+        QTest::keyClick(codice, Qt::Key_Tab);
+        QCOMPARE(codice->palette().color(QPalette::Base), bianco);
+        QCOMPARE(QApplication::focusWidget(), cognome);
+        QTRY_COMPARE(cognome->selectedText(), QStringLiteral("ROSSI"));
+        QCOMPARE(cognome->palette().color(QPalette::Base), verde);
+        QTest::keyClick(cognome, Qt::Key_Tab);
+        QCOMPARE(cognome->palette().color(QPalette::Base), bianco);
+        QCOMPARE(box("txtNome")->palette().color(QPalette::Base), verde);
+    }
+
+    // A clerk types the code, Tab, the surname, Tab, the first name, without looking: each
+    // text lands in its box and none is lost on the way; the type is picked first, with the
+    // mouse or by Shift+Tab from the code.
+    void typingWithTabAlone()
+    {
+        QCOMPARE(QApplication::focusWidget(), box("txtCFiscale")); // as the dialog opens
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("dllprt80a01h501k"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("della porta"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("pietro"));
+        QCOMPARE(combo()->currentIndex(), 0);
+        QCOMPARE(box("txtCFiscale")->text(), QStringLiteral("DLLPRT80A01H501K"));
+        QCOMPARE(box("txtCognomeDenominazione")->text(), QStringLiteral("DELLA PORTA"));
+        QCOMPARE(box("txtNome")->text(), QStringLiteral("PIETRO"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), m_form->findChild<QPushButton *>("SSC_Inserisci"));
+        QTest::mouseClick(box("txtCFiscale"), Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), combo());
     }
 
     void refusals_data()
@@ -143,6 +180,62 @@ private slots:
                  12);
     }
 
+    // Every way out of the dialog after typing a person: only a confirmed insert writes;
+    // the dialog then waits empty for the next one, and a No keeps what was typed.
+    void leavingAfterTyping_data()
+    {
+        QTest::addColumn<QString>("bottone"); // none: the window's close button
+        QTest::addColumn<int>("risposta");    // to the confirmation
+        QTest::addColumn<bool>("scritta");
+        QTest::addColumn<bool>("aperta");
+        QTest::newRow("Inserisci nuovo, Yes")
+            << "SSC_Inserisci" << int(platform::vbYes) << true << true;
+        QTest::newRow("Inserisci nuovo, No")
+            << "SSC_Inserisci" << int(platform::vbNo) << false << true;
+        QTest::newRow("Rientra") << "SSC_ExitPiccolo" << 0 << false << false;
+        QTest::newRow("the window's close button") << QString() << 0 << false << false;
+    }
+    void leavingAfterTyping()
+    {
+        QFETCH(QString, bottone);
+        QFETCH(int, risposta);
+        QFETCH(bool, scritta);
+        QFETCH(bool, aperta);
+        const QString codice = QStringLiteral("VRDLCU80A01H501Z");
+        scrivi(codice, "verdi", "luca");
+        if (risposta != 0)
+            m_ui->expectMessage("Vuoi veramente inserire un nuovo 770 con i seguenti dati?\n"
+                                "Codice fiscale = VRDLCU80A01H501Z\nCognome = VERDI\nNome = LUCA",
+                                risposta);
+        if (scritta) {
+            m_ui->expectMessage("Memorizzazione nuovo 770 effettuata!");
+            m_ui->expectMessage("Completa l'inserimento!");
+            m_ui->expectModal([](QWidget *pagina) {
+                QCOMPARE(pagina->objectName(), QStringLiteral("frmPagFrontespizio"));
+                // While the clerk completes the front page, another workstation saves at once.
+                QVERIFY(testing::altraPostazioneScrive(core::percorsoDatabase()));
+            });
+        }
+        if (bottone.isEmpty())
+            QVERIFY(m_form->close()); // a real close event, as the window's button sends
+        else
+            QTest::mouseClick(m_form->findChild<QPushButton *>(bottone), Qt::LeftButton);
+        QCOMPARE(m_form->isVisible(), aperta);
+        QCOMPARE(core::db::scalar(core::cnArchivio(),
+                                  "SELECT [Cognome] || '|' || [Nome] FROM [770Testa] "
+                                  "WHERE [CodFiscDichiarante] = ?",
+                                  {codice})
+                     .toString(),
+                 scritta ? QStringLiteral("VERDI|LUCA") : QString());
+        QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [770Testa]").toInt(),
+                 scritta ? 13 : 12);
+        if (aperta)
+            QCOMPARE(box("txtCFiscale")->text(), scritta ? QString() : codice);
+        // Back from the front page, the next code is typed where the first was.
+        if (scritta)
+            QCOMPARE(m_form->focusWidget(), box("txtCFiscale"));
+    }
+
 private:
     QComboBox *combo() const { return m_form->findChild<QComboBox *>("cbTipo"); }
     QLineEdit *box(const char *name) const { return m_form->findChild<QLineEdit *>(name); }
@@ -155,22 +248,21 @@ private:
         return result;
     }
 
-    void scegliTipo(int indice)
-    {
-        combo()->setCurrentIndex(indice);
-        emit combo()->activated(indice);
-    }
+    void scegliTipo(int indice) { testing::utente::scegli(combo(), indice); }
 
+    // Types each shown box in turn; a company has no first name to reach.
     void scrivi(const QString &codice, const QString &nome, const QString &primoNome)
     {
-        QTest::keyClicks(box("txtCFiscale"), codice);
-        QTest::keyClicks(box("txtCognomeDenominazione"), nome);
-        QTest::keyClicks(box("txtNome"), primoNome);
+        testing::utente::scrivi(box("txtCFiscale"), codice);
+        testing::utente::scrivi(box("txtCognomeDenominazione"), nome);
+        if (box("txtNome")->isVisible())
+            testing::utente::scrivi(box("txtNome"), primoNome);
     }
 
     std::unique_ptr<testing::ArchivioDiProva> m_archivio;
     testing::ScriptedUi *m_ui = nullptr;
     std::unique_ptr<registry::frmNuovo770> m_form;
+    QStringList m_bloccati; // boxes during which another workstation could not save
 };
 
 TELVARO_TEST(TestFrmNuovo770)

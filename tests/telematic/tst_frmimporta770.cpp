@@ -6,6 +6,7 @@
 #include "support/altrapostazione.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
+#include "support/utente.h"
 #include "telematic/frmimporta770.h"
 #include "telematic/telematico.h"
 
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -45,7 +47,12 @@ private slots:
         m_ui = std::make_unique<testing::ScriptedUi>();
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
+        // While any box of the screen waits for the user, another workstation saves at once.
+        m_bloccati.clear();
+        testing::sondaAltraPostazione(*m_ui, m_bloccati);
         m_form = std::make_unique<frmImporta770>();
+        m_form->show();
+        QVERIFY(testing::utente::attiva(m_form.get()));
         m_path = m_folder->file("770s2017.txt");
     }
     void cleanup()
@@ -53,6 +60,7 @@ private slots:
         m_form.reset();
         m_folder.reset();
         QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
+        QCOMPARE(m_bloccati, QStringList());
         m_ui.reset();
     }
 
@@ -62,10 +70,10 @@ private slots:
         scrivi(m_path, {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}),
                         recordD(CfAlfa, "00000001", {{"SX004006", "100,5"}}),
                         recordD(CfAlfa, "00000002", {{"SY002001", "X"}}, 'I'), recordZ()});
-        box("txtPath770")->setText(m_path);
+        testing::utente::scrivi(box("txtPath770"), m_path);
         m_ui->expectMessage(Conferma, platform::vbYes);
         m_ui->expectMessage(Terminata);
-        m_form->cmdElabora_Click();
+        elabora();
         QCOMPARE(m_ui->messages.at(0).style, 4 + 64 + 256);
         QCOMPARE(label("lblTutte"), "5");
         // Every record is taken, the I record of SY too.
@@ -87,24 +95,62 @@ private slots:
                         recordD(CfAlfa, "00000001", {{"SX001001", "100,00"}}),
                         recordB(CfBeta, {{"Denominazione", "BETA SRL"}}),
                         recordD(CfBeta, "00000001", {{"SX001001", "200,00"}}), recordZ()});
-        box("txtPath770")->setText(m_path);
-        QStringList bloccati;
-        m_ui->duranteMessaggio = [&bloccati](const testing::ScriptedUi::Message &m) {
-            if (!testing::altraPostazioneScrive(core::percorsoDatabase()))
-                bloccati << m.text;
-        };
+        testing::utente::scrivi(box("txtPath770"), m_path);
         m_ui->expectMessage(Conferma, platform::vbYes);
         m_ui->expectOffer("Per \"ALFA SRL\" è stato trovato un importo a credito in SX4 colonna 6 "
                           "(100,00)\r\nil quale è riportato in compensazione. Vuoi invece "
                           "chiederne il rimborso?",
                           platform::vbYes, true);
         m_ui->expectMessage(Terminata);
-        m_form->cmdElabora_Click();
-        QCOMPARE(bloccati, QStringList());
+        elabora();
+        QCOMPARE(m_ui->messages.size(), 3); // another workstation saved during each
         QCOMPARE(core::db::scalar(core::cnArchivio(),
                                   "SELECT SUM([SX004007]) || '|' || SUM([SX004006]) FROM [770SX]")
                      .toString(),
                  "300.0|0.0");
+    }
+
+    // While the run's own notices and questions are on screen the window stays open and
+    // cannot be run again: the file and the firm being written belong to the run. Once the
+    // run has ended, "Esci" closes it.
+    void chiusuraDuranteLImportazione()
+    {
+        QList<QByteArray> records{recordA()};
+        for (int i = 0; i < 3; ++i)
+            records << declaration::supply::recordVuoto('7');
+        records << recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}})
+                << recordD(CfAlfa, "00000001", {{"SX001001", "100,00"}}) << recordZ();
+        scrivi(m_path, records);
+        testing::utente::scrivi(box("txtPath770"), m_path);
+        auto *elaboraBottone = m_form->findChild<QPushButton *>("cmdElabora");
+        auto *esciVoce = m_form->findChild<QAction *>("mnuEsci");
+        QStringList durante; // the run's boxes, each with what the clerk could do meanwhile
+        const auto sonda = m_ui->duranteMessaggio;
+        m_ui->duranteMessaggio = [&](const testing::ScriptedUi::Message &m) {
+            sonda(m);
+            if (m.text.startsWith(Conferma) || m.text.startsWith(Terminata))
+                return;
+            const bool chiusa = m_form->close();
+            durante << QStringLiteral("%1|%2|%3|%4")
+                           .arg(m.text.left(10))
+                           .arg(chiusa)
+                           .arg(elaboraBottone->isEnabled())
+                           .arg(esciVoce->isEnabled());
+        };
+        m_ui->expectMessage(Conferma, platform::vbYes);
+        m_ui->expectMessage("Attenzione! 3 record non sono stati importati");
+        m_ui->expectMessage("Per \"ALFA SRL\" è stato trovato un importo a credito",
+                            platform::vbNo);
+        m_ui->expectMessage(Terminata);
+        elabora();
+        QCOMPARE(durante, QStringList({"Attenzione|0|0|0", "Per \"ALFA |0|0|0"}));
+        QVERIFY(m_form->isVisible());
+        QCOMPARE(dichiarazioni(), 1);
+        QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT [SX004006] FROM [770SX]").toDouble(),
+                 100.0);
+        m_ui->duranteMessaggio = sonda;
+        esci(m_form.get());
+        QVERIFY(!m_form->isVisible());
     }
 
     // Refusals and a No leave the archive untouched.
@@ -136,13 +182,14 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(contenuto);
         file.close();
-        box("txtPath770")
-            ->setText(percorso.isEmpty()             ? m_path
-                      : percorso.trimmed().isEmpty() ? percorso
-                                                     : m_folder->file(percorso));
+        if (percorso.isEmpty())
+            percorso = m_path;
+        else if (!percorso.trimmed().isEmpty())
+            percorso = m_folder->file(percorso);
+        testing::utente::scrivi(box("txtPath770"), percorso);
         for (const QString &m : messaggi)
             m_ui->expectMessage(m, m == Conferma ? risposta : platform::vbOK);
-        m_form->cmdElabora_Click();
+        elabora();
         QCOMPARE(dichiarazioni(), 0);
         QVERIFY(m_form->findChild<QWidget *>("fraElab")->isHidden());
     }
@@ -171,15 +218,10 @@ private slots:
             records << recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}});
         records << recordZ();
         scrivi(m_path, records);
-        m_form->show();
-        QLineEdit *percorso = box("txtPath770");
-        QTest::mouseClick(percorso, Qt::LeftButton);
-        percorso->selectAll();
-        QTest::keyClick(percorso, Qt::Key_Delete);
-        QTest::keyClicks(percorso, m_path);
+        testing::utente::scrivi(box("txtPath770"), m_path);
         for (const QString &m : messaggi)
             m_ui->expectMessage(m, m == Conferma ? platform::vbYes : platform::vbOK);
-        QTest::mouseClick(m_form->findChild<QPushButton *>("cmdElabora"), Qt::LeftButton);
+        elabora();
         QCOMPARE(m_ui->messages.size(), messaggi.size());
         QCOMPARE(dichiarazioni(), conDitta ? 1 : 0);
     }
@@ -188,9 +230,9 @@ private slots:
     void fileVuotoEFornitoriMancanti()
     {
         scrivi(m_path, {});
-        box("txtPath770")->setText(m_path);
-        box("txtPath770Prec")->setText(m_folder->file("nessuno.mdb"));
-        m_form->findChild<QCheckBox *>("Chk770(0)")->setChecked(true);
+        testing::utente::scrivi(box("txtPath770"), m_path);
+        testing::utente::scrivi(box("txtPath770Prec"), m_folder->file("nessuno.mdb"));
+        testing::utente::spunta(m_form->findChild<QCheckBox *>("Chk770(0)"));
         m_ui->expectMessage(Conferma, platform::vbYes);
         m_ui->expectMessage(
             "Hai flaggato l'importazione dell'anagrafica fornitori anno precedente.",
@@ -199,18 +241,37 @@ private slots:
                             ") non valido! Impossibile Continuare!");
         m_ui->expectMessage("Attenzione! Non è stato possibile caricare tutti i fornitori");
         m_ui->expectMessage(Terminata);
-        m_form->cmdElabora_Click();
+        elabora();
         QCOMPARE(label("lblTutte"), "0");
     }
 
+    // Each "..." fills its own box; a cancelled choice leaves the box as it was.
+    void sfoglia_data()
+    {
+        QTest::addColumn<QString>("bottone");
+        QTest::addColumn<QString>("casella");
+        QTest::addColumn<QString>("altra");
+        QTest::newRow("the file") << "cmdPathFile"
+                                  << "txtPath770"
+                                  << "txtPath770Prec";
+        QTest::newRow("the previous year's archive") << "cmdPath770Prec"
+                                                     << "txtPath770Prec"
+                                                     << "txtPath770";
+    }
     void sfoglia()
     {
+        QFETCH(QString, bottone);
+        QFETCH(QString, casella);
+        QFETCH(QString, altra);
+        const QString prima = box(qPrintable(altra))->text();
+        auto *sfoglia = m_form->findChild<QPushButton *>(bottone);
         m_ui->expectOpenFile("/tmp/scelto.txt");
-        m_form->findChild<QPushButton *>("cmdPathFile")->click();
-        QCOMPARE(box("txtPath770")->text(), "/tmp/scelto.txt");
+        QTest::mouseClick(sfoglia, Qt::LeftButton);
+        QCOMPARE(box(qPrintable(casella))->text(), "/tmp/scelto.txt");
         m_ui->expectOpenFile(QString()); // cancelled
-        m_form->findChild<QPushButton *>("cmdPathFile")->click();
-        QCOMPARE(box("txtPath770")->text(), "/tmp/scelto.txt");
+        QTest::mouseClick(sfoglia, Qt::LeftButton);
+        QCOMPARE(box(qPrintable(casella))->text(), "/tmp/scelto.txt");
+        QCOMPARE(box(qPrintable(altra))->text(), prima);
     }
 
     // The default paths of a new screen.
@@ -219,12 +280,27 @@ private slots:
         QVERIFY(box("txtPath770")->text().endsWith("Ketrelwin/770s2017.txt"));
         m_ui->expectModal([](QWidget *form) {
             QCOMPARE(form->objectName(), "frmImporta770");
-            form->findChild<QAction *>("mnuEsci")->trigger();
+            QVERIFY(testing::utente::attiva(form));
+            esci(form);
+            QVERIFY(!form->isVisible());
         });
         mostraImportazione();
     }
 
 private:
+    void elabora()
+    {
+        QTest::mouseClick(m_form->findChild<QPushButton *>("cmdElabora"), Qt::LeftButton);
+    }
+    // "&Esci" of the menu bar, clicked where it stands.
+    static void esci(QWidget *form)
+    {
+        auto *menu = form->findChild<QMenuBar *>();
+        QAction *esci = form->findChild<QAction *>("mnuEsci");
+        QVERIFY(esci->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(esci).center());
+    }
+
     QLineEdit *box(const char *name) { return m_form->findChild<QLineEdit *>(name); }
     QString label(const char *name) { return m_form->findChild<QLabel *>(name)->text(); }
 
@@ -232,6 +308,7 @@ private:
     std::unique_ptr<testing::ProgramFolder> m_folder;
     std::unique_ptr<frmImporta770> m_form;
     QString m_path;
+    QStringList m_bloccati; // boxes during which another workstation could not save
 };
 
 TELVARO_TEST(TestFrmImporta770)
