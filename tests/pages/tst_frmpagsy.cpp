@@ -210,6 +210,60 @@ private slots:
         }
     }
 
+    // Typed, then left by each way the editor offers; the archive holds what was typed only
+    // where the user saved it.
+    void leavingAfterTyping_data()
+    {
+        QTest::addColumn<QString>("way");      // "save" or "close"
+        QTest::addColumn<int>("answer");       // to the question on closing
+        QTest::addColumn<bool>("confirmed");   // the save's first question answered Yes
+        QTest::addColumn<bool>("stays");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("save button") << "save" << 0 << true << false << 12.5;
+        QTest::newRow("save button, declined: stays") << "save" << 0 << false << true << 9.0;
+        QTest::newRow("close, yes: saved") << "close" << int(platform::vbYes) << true << false
+                                           << 12.5;
+        QTest::newRow("close, yes, declined: stays")
+            << "close" << int(platform::vbYes) << false << true << 9.0;
+        QTest::newRow("close, no: left as before") << "close" << int(platform::vbNo) << false
+                                                   << false << 9.0;
+        QTest::newRow("close, cancel: stays") << "close" << int(platform::vbCancel) << false
+                                              << true << 9.0;
+    }
+    void leavingAfterTyping()
+    {
+        QFETCH(QString, way);
+        QFETCH(int, answer);
+        QFETCH(bool, confirmed);
+        QFETCH(bool, stays);
+        QFETCH(double, stored);
+        if (way == "close")
+            ui().expectMessage(modifiche, answer);
+        if (confirmed) {
+            ui().expectMessage(domanda1, platform::vbYes);
+            ui().expectMessage(domanda2, platform::vbYes);
+            ui().expectMessage(QStringLiteral("Memorizzazione completata!"));
+        } else if (way == "save" || answer == platform::vbYes) {
+            ui().expectMessage(domanda1, platform::vbNo);
+            ui().expectMessage(QStringLiteral("Memorizzazione annullata!"));
+        }
+        apri(AlfaSecondoInvio, 2, [&](PageEditor *form) {
+            digita(form, "txtInputSY2(2)", "12,5");
+            if (way == "save")
+                click(form, "SSC_Memorizza");
+            else
+                form->close();
+            QCOMPARE(form->isVisible(), stays);
+            if (stays) {
+                QCOMPARE(text(form, "txtInputSY2(2)"), QStringLiteral("12,50"));
+                ui().expectMessage(modifiche, platform::vbNo); // the user leaves after all
+                form->close();
+            }
+            QVERIFY(!form->isVisible());
+        });
+        QCOMPARE(cella("SY002002", AlfaSecondoInvio, 7).toDouble(), stored);
+    }
+
     void movesBetweenModules()
     {
         ui().expectMessage(QStringLiteral("Raggiunto il limite massimo dei moduli memorizzati in "

@@ -102,13 +102,16 @@ inline void entra(pages::PageEditor *form, const QString &name)
 }
 
 // Clicks into a box and types over what it holds; the focus stays in the box (a button or a
-// close then leaves it).
+// close then leaves it). The whole text is taken with End and Shift+Home, since a number box
+// drops Ctrl+A and a click into the box that has the focus only moves the cursor; it goes with
+// Backspace, or with Delete in a cross box, which turns any other key into "X".
 inline void digita(pages::PageEditor *form, const QString &name, const QString &keys)
 {
     entra(form, name);
     QWidget *box = QApplication::focusWidget();
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClick(box, qobject_cast<pages::CrossBox *>(box) ? Qt::Key_Delete : Qt::Key_Backspace);
     QTest::keyClicks(box, keys);
 }
 
