@@ -236,6 +236,67 @@ private slots:
                  QStringLiteral("M"));
     }
 
+    // Typed, then left by each way the editor offers; the archive holds what was typed only
+    // where the user saved it.
+    void leavingAfterTyping_data()
+    {
+        QTest::addColumn<QString>("way");    // the button clicked, or "close"
+        QTest::addColumn<int>("answer");     // to the question on leaving; 0: none asked
+        QTest::addColumn<bool>("confirmed"); // the save's first question answered Yes
+        QTest::addColumn<bool>("stays");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("save button") << "SSC_Memorizza" << 0 << true << false << 200.0;
+        QTest::newRow("save button, declined: stays")
+            << "SSC_Memorizza" << 0 << false << true << 100.0;
+        QTest::newRow("exit button, yes: saved")
+            << "SSC_Exit" << int(platform::vbYes) << true << false << 200.0;
+        QTest::newRow("exit button, no: left as before")
+            << "SSC_Exit" << int(platform::vbNo) << false << false << 100.0;
+        QTest::newRow("exit button, cancel: stays")
+            << "SSC_Exit" << int(platform::vbCancel) << false << true << 100.0;
+        QTest::newRow("close, yes: saved") << "close" << int(platform::vbYes) << true << false
+                                           << 200.0;
+        QTest::newRow("close, yes, declined: stays")
+            << "close" << int(platform::vbYes) << false << true << 100.0;
+        QTest::newRow("close, no: left as before")
+            << "close" << int(platform::vbNo) << false << false << 100.0;
+    }
+    void leavingAfterTyping()
+    {
+        QFETCH(QString, way);
+        QFETCH(int, answer);
+        QFETCH(bool, confirmed);
+        QFETCH(bool, stays);
+        QFETCH(double, stored);
+        const QString modifiche = QStringLiteral("Sono state fatte modifiche ai dati della "
+                                                 "maschera. Vuoi memorizzare?");
+        apri(0, [&](frmPagSX &form) {
+            digita(&form, casellaSX(1, 1), "200");
+            if (answer != 0)
+                m_ui->expectMessage(modifiche, answer);
+            if (confirmed) {
+                m_ui->expectMessage(Conferma1, platform::vbYes);
+                m_ui->expectMessage(Conferma2, platform::vbYes);
+                m_ui->expectMessage("Memorizzazione completata!");
+            } else if (answer == 0 || answer == platform::vbYes) {
+                m_ui->expectMessage(Conferma1, platform::vbNo);
+                m_ui->expectMessage("Memorizzazione annullata!");
+            }
+            if (way == "close")
+                form.close();
+            else
+                click(&form, way);
+            QCOMPARE(form.isVisible(), stays);
+            if (stays) {
+                QCOMPARE(testo(form, 1, 1), QStringLiteral("200,00"));
+                m_ui->expectMessage(modifiche, platform::vbNo); // the user leaves after all
+                form.close();
+            }
+            QVERIFY(!form.isVisible());
+        });
+        QCOMPARE(cella(1, "SX001001"), stored);
+    }
+
     void unchangedSaveStillChecksAndAsks()
     {
         core::setSchermoPiccolo(true); // the compact save button acts as the normal one
