@@ -90,7 +90,7 @@ inline void spunta(pages::PageEditor *form, const QString &name)
     QApplication::processEvents();
 }
 
-// Clicks into a box: its whole text is selected, ready to be typed over.
+// Clicks into a box (a picker: into its date box); a click that enters selects the whole text.
 inline void entra(pages::PageEditor *form, const QString &name)
 {
     QWidget *box = bersaglio(form, name);
