@@ -2,6 +2,7 @@
 #include "pages/common/routinepagina.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
+#include "support/utente.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -112,7 +113,7 @@ private slots:
         // A point out of place is no amount: the text stays, and the save refuses it.
         QCOMPARE(m_amount->text(), QStringLiteral("50.5"));
         enter(m_amount);
-        m_amount->setText("1500");
+        QTest::keyClicks(m_amount, "1500"); // over the whole text, selected by the click
         leave();
         QCOMPARE(m_amount->text(), QStringLiteral("1.500,00"));
     }
@@ -259,7 +260,7 @@ private slots:
         m_date->setValore("15/03/2016");
         QCOMPARE(m_date->data(), QDate(2016, 3, 15));
         QCOMPARE(m_date->valore(), QStringLiteral("15/03/2016"));
-        m_date->spunta()->setChecked(false);
+        testing::utente::spunta(m_date->spunta());
         QVERIFY(!m_date->data());
         // A picker cleared and left is no date to check.
         enter(m_date->campoData());
@@ -271,21 +272,21 @@ private slots:
     {
         m_date->setValore("15/03/2016");
         confrontaTag(m_window.get(), true);
-        m_date->setData(QDate(2016, 5, 20)); // accepted, but not copied into the Tag
         enter(m_date->campoData());
+        QTest::keyClicks(m_date->campoData(), "20052016"); // accepted, not copied into the Tag
         leave();
         QCOMPARE(m_date->data(), QDate(2016, 5, 20));
         m_ui->expectMessage("La data inserita (10/10/2015) non è valida.\r\n(deve essere > 01/01/2016)");
         enter(m_date->campoData());
-        m_date->setData(QDate(2015, 10, 10));
+        QTest::keyClicks(m_date->campoData(), "10102015");
         leave();
         QCOMPARE(m_date->data(), QDate(2016, 3, 15));
         // A picker that held no date at the last load goes back to no date.
         m_date->setData(std::nullopt);
         confrontaTag(m_window.get(), true);
         m_ui->expectMessage("La data inserita (31/12/2015)");
-        enter(m_date->spunta());
-        m_date->setData(QDate(2015, 12, 31));
+        enter(m_date->campoData());
+        QTest::keyClicks(m_date->campoData(), "31122015"); // typing into no date ticks it
         leave();
         QVERIFY(!m_date->data());
     }
@@ -316,14 +317,17 @@ private:
         Q_ASSERT(created);
         return created;
     }
-    void enter(QWidget *widget)
+    // Into a box and out of it as a clerk goes: a click on it, then a click on another box.
+    static void enter(QWidget *widget)
     {
-        widget->setFocus(Qt::TabFocusReason);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
         QApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), widget);
     }
+    // A refused value brings the focus back to its box.
     void leave()
     {
-        m_other->setFocus(Qt::TabFocusReason);
+        QTest::mouseClick(m_other, Qt::LeftButton, {}, m_other->rect().center());
         QApplication::processEvents();
     }
 

@@ -10,6 +10,7 @@
 #include "pages/common/inputbox.h"
 #include "pages/common/routinepagina.h"
 #include "pages/common/salvataggio.h"
+#include "support/altrapostazione.h"
 #include "support/archivioprova.h"
 #include "support/paginaprova.h"
 #include "support/scripted_ui.h"
@@ -65,11 +66,15 @@ private slots:
         core::setSchermoPiccolo(false);
         m_moduli = std::make_unique<QComboBox>();
         testing::riempiListaModuli(*m_moduli, {2, 4});
+        // While any box of the editor waits for the user, another workstation saves at once.
+        m_bloccati.clear();
+        testing::sondaAltraPostazione(ui(), m_bloccati);
     }
     void cleanup()
     {
         m_moduli.reset();
         QVERIFY2(ui().allConsumed(), qPrintable(ui().pendingDescription()));
+        QCOMPARE(m_bloccati, QStringList());
         m_archivio.reset();
     }
 
@@ -131,7 +136,7 @@ private slots:
     {
         // The list belongs to the editor it was handed to: a later editor opened without one
         // does not load a module from an earlier editor's list.
-        apri(AlfaSecondoInvio, 1, [](EditoreProva *form) { click(form, "SSC_ExitPiccolo"); });
+        apri(AlfaSecondoInvio, 1, [](EditoreProva *form) { click(form, "SSC_Exit"); });
         ui().expectMessage(QStringLiteral("9 - Indice non compreso nell'intervallo"));
         EditoreProva editor;
         pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
@@ -147,7 +152,7 @@ private slots:
         ui().expectMessage(primaVolta, platform::vbYes);
         ui().expectMessage(QStringLiteral("Memorizzazione completata!"));
         apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
-            setText(form, "txtInputErarioST2(6)", "10,00");
+            scrivi(form, "txtInputErarioST2(6)", "10");
             QVERIFY(!pages::confrontaTag(form, false));
             click(form, "SSC_Memorizza");
             QVERIFY(!form->isVisible());
@@ -224,7 +229,7 @@ private slots:
         ui().expectMessage(QStringLiteral("Memorizzazione annullata!"));
         ui().expectMessage("Sono state fatte modifiche ai dati della maschera.", platform::vbNo);
         apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
-            setText(form, "txtInputErarioST2(6)", "10,00");
+            digita(form, "txtInputErarioST2(6)", "10,00");
             click(form, "SSC_Memorizza");
             QVERIFY(form->isVisible());
             QCOMPARE(text(form, "txtInputErarioST2(6)"), "10,00");
@@ -274,7 +279,7 @@ private slots:
                 core::db::exec(core::cnArchivio(),
                                "DELETE FROM [770STerario] WHERE [Key770] = ? AND [Modulo] = 2",
                                {AlfaSecondoInvio});
-            setText(form, box, typed);
+            digita(form, box, typed);
             click(form, "SSC_Memorizza");
             QVERIFY(form->isVisible());
             QCOMPARE(text(form, box), typed);
@@ -313,12 +318,11 @@ private slots:
         apri(AlfaPrimoInvio, 0, [&](PageEditor *form) {
             QCOMPARE(ui().messages.size(), 1);
             QCOMPARE(ui().messages.at(0).style, 48);
-            form->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(form));
             for (const char *name : {"txtInputErarioST2(6)", "mskInputErarioST2(1)"}) {
                 auto *box = form->findChild<pages::InputBox *>(name);
                 QVERIFY(!box->isEnabled());
-                box->setFocus(Qt::TabFocusReason);
+                mostra(form, box);
+                QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
                 QTest::keyClicks(box, "10");
             }
             QVERIFY(pages::confrontaTag(form, false));
@@ -336,8 +340,6 @@ private slots:
     {
         ui().expectMessage(QStringLiteral("La data inserita (12|2015) per il periodo"));
         apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
-            form->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(form));
             auto *period = form->findChild<pages::PeriodBox *>("mskInputErarioST2(1)");
             period->setFocus(Qt::TabFocusReason);
             period->setValore("12|2015");
@@ -348,8 +350,20 @@ private slots:
         });
     }
 
+    void movesBetweenModules_data()
+    {
+        QTest::addColumn<bool>("piccolo");
+        QTest::addColumn<QString>("avanti");
+        QTest::addColumn<QString>("indietro");
+        QTest::newRow("normal") << false << "cmdFdw" << "cmdRwd";
+        QTest::newRow("compact") << true << "cmdFwdPiccolo" << "cmdRwdPiccolo";
+    }
     void movesBetweenModules()
     {
+        QFETCH(bool, piccolo);
+        QFETCH(QString, avanti);
+        QFETCH(QString, indietro);
+        core::setSchermoPiccolo(piccolo);
         const QString limite = QStringLiteral("Raggiunto il limite massimo dei moduli memorizzati "
                                               "in archivio (2).");
         ui().expectMessage(limite);
@@ -357,18 +371,18 @@ private slots:
         ui().expectMessage(QStringLiteral("Sono state fatte modifiche ai dati della maschera. "
                                            "Vuoi memorizzare?"),
                             platform::vbNo);
-        apri(AlfaSecondoInvio, 1, [](EditoreProva *form) {
-            click(form, "cmdFdw");
+        apri(AlfaSecondoInvio, 1, [&](EditoreProva *form) {
+            click(form, avanti);
             QCOMPARE(form->indexModuli(), 1);
-            click(form, "cmdRwd");
+            click(form, indietro);
             QCOMPARE(form->windowTitle(), titolo + QStringLiteral(" Modulo 1 di 2"));
             QCOMPARE(form->findChild<QLabel *>("lbInfo")->text(), form->windowTitle());
             QCOMPARE(form->indexModuli(), 0);
             QCOMPARE(form->contModulo(), 1);
             QCOMPARE(form->moduloCorrente(), 2);
-            click(form, "cmdRwdPiccolo");
-            setText(form, "txtInputErarioST2(6)", "10,00");
-            click(form, "cmdFwdPiccolo"); // No: the change is dropped
+            click(form, indietro);
+            scrivi(form, "txtInputErarioST2(6)", "10");
+            click(form, avanti); // No: the change is dropped
             QCOMPARE(form->moduloCorrente(), 4);
             QCOMPARE(text(form, "txtInputErarioST2(6)"), QStringLiteral("0,00"));
             QVERIFY(pages::confrontaTag(form, false));
@@ -383,11 +397,11 @@ private slots:
         ui().expectMessage(QStringLiteral("Trovato un importo versato senza data"));
         ui().expectMessage(QStringLiteral("Dati non coerenti!"));
         apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
-            setText(form, "txtInputErarioST3(7)", "100,00");
+            scrivi(form, "txtInputErarioST3(7)", "100");
             click(form, "cmdFdw");
             QCOMPARE(form->moduloCorrente(), 2);
             QCOMPARE(text(form, "txtInputErarioST3(7)"), QStringLiteral("100,00"));
-            setText(form, "txtInputErarioST3(7)", "0,00"); // back as loaded: nothing to save
+            scrivi(form, "txtInputErarioST3(7)", "0"); // back as loaded: nothing to save
         });
     }
 
@@ -404,16 +418,16 @@ private slots:
         ui().expectMessage(QStringLiteral("Operazione completata"));
         ui().expectModal([&](QWidget *widget) {
             auto *form = static_cast<PageEditor *>(widget);
-            auto *cancella = form->findChild<QCheckBox *>("chkCancella");
+            QVERIFY(testing::utente::attiva(form));
             auto *memorizza = form->findChild<QPushButton *>("SSC_Memorizza");
             QCOMPARE(memorizza->text(), QStringLiteral("Rientra"));
-            cancella->setChecked(true);
+            spunta(form, "chkCancella");
             QCOMPARE(memorizza->text(), QStringLiteral("Cancella"));
             QCOMPARE(form->findChild<QPushButton *>("SSC_MemorizzaPiccolo")->text(),
                      QStringLiteral("Cancella"));
-            cancella->setChecked(false);
+            spunta(form, "chkCancella");
             QCOMPARE(memorizza->text(), QStringLiteral("Memorizza"));
-            cancella->setChecked(true);
+            spunta(form, "chkCancella");
             click(form, "SSC_Memorizza");
             QVERIFY(!form->isVisible());
             // The change is told as it happens, the leaving only once the editor is gone.
@@ -437,6 +451,7 @@ private slots:
                                            "nulli! Probabilmente hai creato un nuovo modulo ma "
                                            "non hai immesso nessun dato significativo. Questi "
                                            "saranno eliminati."));
+        core::setSchermoPiccolo(true); // the compact exit
         apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
             click(form, "SSC_ExitPiccolo");
             QVERIFY(!form->isVisible());
@@ -469,7 +484,10 @@ private:
     template <typename User> void apri(qint32 key, int index, User user)
     {
         m_moduli->setCurrentIndex(index);
-        ui().expectModal([user](QWidget *form) { user(static_cast<EditoreProva *>(form)); });
+        ui().expectModal([user](QWidget *form) {
+            QVERIFY(testing::utente::attiva(form));
+            user(static_cast<EditoreProva *>(form));
+        });
         EditoreProva editor;
         pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, key, editor, "Quadro di prova",
                           m_moduli.get(), m_moduli->count());
@@ -478,6 +496,7 @@ private:
 
     std::unique_ptr<testing::ArchivioDiProva> m_archivio;
     std::unique_ptr<QComboBox> m_moduli;
+    QStringList m_bloccati; // boxes during which another workstation could not save
 };
 
 TELVARO_TEST(TestEditore)

@@ -11,6 +11,7 @@
 #include "pages/st_erario/frmpagsterario.h"
 #include "pages/st_regioni/frmpagstregioni.h"
 #include "pages/sv/frmpagsv.h"
+#include "support/altrapostazione.h"
 #include "support/archivioprova.h"
 #include "support/descrizionepagina.h"
 #include "support/paginaprova.h"
@@ -137,10 +138,14 @@ private slots:
         // Without SX a save asks nothing more; the SX recomputation has a test of its own.
         core::db::exec(core::cnArchivio(), QStringLiteral("DELETE FROM [770SX] WHERE [Key770] = ?"),
                        {AlfaSecondoInvio});
+        // While any box of the editor waits for the user, another workstation saves at once.
+        m_bloccati.clear();
+        testing::sondaAltraPostazione(ui(), m_bloccati);
     }
     void cleanup()
     {
         QVERIFY2(ui().allConsumed(), qPrintable(ui().pendingDescription()));
+        QCOMPARE(m_bloccati, QStringList());
         m_archivio.reset();
     }
 
@@ -185,23 +190,23 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("typed"); // '>': the Right arrow; a mark: clicked
         QTest::addColumn<QVariant>("saved");
         for (const char *name : tutti) {
             auto row = [&](const char *what) {
                 return &(QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(name, what)))
                           << QString(name));
             };
-            *row("period of five digits") << 1 << QVariant("52016") << "05|2016" << "07|2016"
+            *row("period of five digits") << 1 << QVariant("52016") << "05|2016" << "072016"
                                           << QVariant("072016");
-            *row("period partly typed") << 1 << QVariant("052016") << "05|2016" << "5_|2016"
+            *row("period partly typed") << 1 << QVariant("052016") << "05|2016" << "5>2016"
                                         << QVariant("052016");
             *row("amount") << 2 << QVariant(1234.5) << "1.234,50" << "12,5" << QVariant(12.5);
             *row("mark") << 9 << QVariant(" S ") << "1" << "0" << QVariant("");
             *row("note keeps its blanks") << 10 << QVariant(" NOTA") << " NOTA" << "ACCONTO "
                                           << QVariant("ACCONTO ");
             *row("tax code") << 11 << QVariant("1001") << "1001" << "1012" << QVariant("1012");
-            *row("date") << 14 << QVariant(" 16062016 ") << "16/06/2016" << "01/07/2016"
+            *row("date") << 14 << QVariant(" 16062016 ") << "16/06/2016" << "01072016"
                          << QVariant("01072016");
         }
         QTest::newRow("regioni: region code") << "regioni" << 13 << QVariant(5) << "5" << "012"
@@ -213,7 +218,7 @@ private slots:
         QTest::newRow("sv: excess payments, emptied") << "sv" << 5 << QVariant(7.0) << "7,00"
                                                       << "" << QVariant(0.0);
         QTest::newRow("sv: empty period") << "sv" << 1 << QVariant("000000") << "00|0000"
-                                          << "12|2016" << QVariant("122016");
+                                          << "122016" << QVariant("122016");
     }
     void loadAndSaveRoundTrip()
     {
@@ -243,9 +248,22 @@ private slots:
         if (name == QLatin1String("erario")) {
             QCOMPARE(text(&editor, "txtInputErarioST1(1)"), QString());
             QCOMPARE(text(&editor, "txtInputErarioST1(2)"), QStringLiteral("0"));
-            setText(&editor, "txtInputErarioST1(1)", "NON SALVATO");
+            scrivi(&editor, "txtInputErarioST1(1)", "NON SALVATO");
         }
-        setText(&editor, box, typed);
+        if (column == 9) {
+            spunta(&editor, box);
+        } else {
+            digita(&editor, box, QString());
+            const QStringList parti = typed.split('>');
+            for (int i = 0; i < parti.size(); ++i) {
+                if (i > 0)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+                QTest::keyClicks(QApplication::focusWidget(), parti.at(i));
+            }
+            // A half-typed period stays as the save reads it: leaving would put back the load.
+            if (parti.size() == 1)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
         ui().expectMessage(domanda1, platform::vbYes);
         ui().expectMessage(primaVolta, platform::vbYes);
         ui().expectMessage("Memorizzazione completata!");
@@ -275,7 +293,7 @@ private slots:
         core::ripristinaDatabase(false);
         PaymentLinesEditor editor(p.d);
         carica(editor, 0);
-        setText(&editor, p.txt.arg(p.first) + QStringLiteral("(10)"), QStringLiteral("ACCONTO"));
+        scrivi(&editor, p.txt.arg(p.first) + QStringLiteral("(10)"), QStringLiteral("ACCONTO"));
         ui().expectMessage(domanda1, platform::vbYes);
         ui().expectMessage(primaVolta, platform::vbYes);
         // The paid amounts exceed the withheld ones: SX asks whether to force its total.
@@ -323,7 +341,7 @@ private slots:
             // The exit still checks the dates: the broken one has no amount.
             ui().expectMessage("Nel quadro SV COMUNI, per il 770 del sostituto d'imposta ");
             apri(p, 0, [&](PageEditor *form) {
-                setText(form, p.txt.arg(p.first) + "(10)", "NON SALVATO");
+                scrivi(form, p.txt.arg(p.first) + "(10)", "NON SALVATO");
                 click(form, "cmdFdw");
                 QVERIFY(!form->isVisible());
             });
@@ -368,8 +386,8 @@ private slots:
         carica(editor, 0);
         QCOMPARE(text(&editor, "txtInputSV1(1)"), shown);
         QCOMPARE(text(&editor, "txtInputSV1(2)"), QStringLiteral("-1"));
-        setText(&editor, "txtInputSV1(1)", typed);
-        setText(&editor, "txtInputSV1(2)", "3");
+        scrivi(&editor, "txtInputSV1(1)", typed);
+        scrivi(&editor, "txtInputSV1(2)", "3");
         ui().expectMessage(domanda1, platform::vbYes);
         ui().expectMessage(primaVolta, platform::vbYes);
         ui().expectMessage("Memorizzazione completata!");
@@ -392,7 +410,7 @@ private slots:
         auto *tesoreria = editor.findChild<QCheckBox *>("chkInputTesoreriaSV3(12)");
         QVERIFY(tesoreria);
         QVERIFY(!tesoreria->isChecked());
-        tesoreria->setChecked(true);
+        spunta(&editor, "chkInputTesoreriaSV3(12)");
         QVERIFY(!pages::confrontaTag(&editor, false));
         ui().expectMessage(domanda1, platform::vbYes);
         ui().expectMessage(primaVolta, platform::vbYes);
@@ -497,7 +515,7 @@ private slots:
         PaymentLinesEditor editor(p.d);
         carica(editor, 0);
         if (!box.isEmpty())
-            setText(&editor, box, typed);
+            box.contains("chk") ? spunta(&editor, box) : scrivi(&editor, box, typed);
         if (fault == "row")
             core::db::exec(
                 core::cnArchivio(),
@@ -556,7 +574,7 @@ private slots:
         ui().expectMessage(domanda1, platform::vbNo);
         ui().expectMessage("Memorizzazione annullata!");
         apri(p, 0, [&](PageEditor *form) {
-            setText(form, "txtInputErarioST2(2)", "9,00");
+            scrivi(form, "txtInputErarioST2(2)", "9");
             click(form, "cmdFdw");
             QCOMPARE(form->moduloCorrente(), 1);
             QCOMPARE(text(form, "txtInputErarioST2(2)"), QStringLiteral("9,00"));
@@ -591,7 +609,7 @@ private slots:
         ui().expectMessage("Vuoi VERAMENTE proseguire con la cancellazione?", platform::vbYes);
         ui().expectMessage("Operazione completata");
         apri(p, 1, [&](PageEditor *form) {
-            form->findChild<QCheckBox *>("chkCancella")->setChecked(true);
+            spunta(form, "chkCancella");
             QCOMPARE(form->findChild<QPushButton *>("SSC_Memorizza")->text(),
                      QStringLiteral("Cancella"));
             click(form, "SSC_Memorizza");
@@ -621,7 +639,7 @@ private slots:
             *row("unchanged: no rebuild") << "" << false << "052016";
             *row("save declined: rebuilt") << "declined" << false << "012016";
             *row("saved: rebuilt") << "saved" << false << "012016";
-            *row("changed, in a supply: no rebuild") << "declined" << true << "052016";
+            *row("in a supply: no typing, no rebuild") << "declined" << true << "052016";
         }
     }
     void theExit()
@@ -655,8 +673,8 @@ private slots:
         ui().expectMessage("Per il quadro " + quadro + " sono stati trovati del record nulli!");
         ui().expectMessage("Nel quadro " + dateQuadro + ", per il 770 del sostituto d'imposta ");
         apri(p, 0, [&](PageEditor *form) {
-            if (!change.isEmpty())
-                setText(form, p.txt.arg(p.first) + "(2)", "9,00");
+            if (!change.isEmpty() && !inSupply) // a processed declaration takes no typing
+                scrivi(form, p.txt.arg(p.first) + "(2)", "9");
             click(form, "SSC_Memorizza");
         });
         QVERIFY(!cella(p, "Modulo", Bianchi, 1).isValid());
@@ -672,7 +690,7 @@ private slots:
         const Prospetto p = prospetto("regioni");
         apri(p, 0, [&](PageEditor *form) {
             auto *period = form->findChild<pages::PeriodBox *>("mskInputRegioniST15(1)");
-            entra(period);
+            entra(form, period->objectName());
             QTest::keyClick(period, Qt::Key_Delete);
             QTest::keyClick(period, Qt::Key_Home);
             QTest::keyClicks(period, "5");
@@ -685,12 +703,12 @@ private slots:
             QTest::keyClicks(period, "132016");
             QCOMPARE(period->valore(), QStringLiteral("13|2016"));
             auto *amount = form->findChild<pages::InputBox *>("txtInputRegioniST15(2)");
-            entra(amount); // leaving the period box refuses 13|2016 silently
+            entra(form, amount->objectName()); // leaving the period box refuses 13|2016 silently
             QCOMPARE(period->valore(), QStringLiteral("01|2016"));
             QTest::keyClicks(amount, "1234.5");
             QCOMPARE(amount->text(), QStringLiteral("1234,5"));
             auto *region = form->findChild<pages::InputBox *>("txtInputRegioniST15(13)");
-            entra(region);
+            entra(form, region->objectName());
             QCOMPARE(amount->text(), QStringLiteral("1.234,50"));
             QTest::keyClicks(region, "5");
             QTest::keyClick(region, Qt::Key_Return);
@@ -713,13 +731,13 @@ private slots:
         apri(p, 0, [&](PageEditor *form) {
             // Header box 2 is a text box: letters turn to capitals, and the save refuses them.
             auto *eventi = form->findChild<pages::InputBox *>("txtInputSV1(2)");
-            entra(eventi);
+            entra(form, eventi->objectName());
             QTest::keyClicks(eventi, "ab");
             QCOMPARE(eventi->text(), QStringLiteral("AB"));
             QTest::keyClick(eventi, Qt::Key_Backspace);
             QTest::keyClick(eventi, Qt::Key_Backspace);
             auto *scomputo = form->findChild<pages::InputBox *>("txtInputSV3(4)");
-            entra(scomputo);
+            entra(form, scomputo->objectName());
             QTest::keyClicks(scomputo, "-1234.5x");
             QCOMPARE(scomputo->text(), QStringLiteral("1234,5"));
             QTest::keyClick(scomputo, Qt::Key_Return);
@@ -728,7 +746,7 @@ private slots:
             QVERIFY(form->findChild<QWidget *>("txtInputSV3(5)")->hasFocus());
             // The lower row runs to the Tesoreria box, then the ravvedimento box.
             auto *tributo = form->findChild<pages::InputBox *>("txtInputSV3(11)");
-            entra(tributo);
+            entra(form, tributo->objectName());
             QTest::keyClick(tributo, Qt::Key_Tab);
             QVERIFY(form->findChild<QWidget *>("chkInputTesoreriaSV3(12)")->hasFocus());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -744,20 +762,18 @@ private slots:
     }
 
 private:
-    static void entra(QWidget *widget)
-    {
-        widget->setFocus(Qt::TabFocusReason);
-        QApplication::processEvents();
-    }
     testing::ScriptedUi &ui() { return m_archivio->ui(); }
 
-    // Loads module `index` of the declaration's two modules into an editor that is not shown.
+    // Loads module `index` of the declaration's two modules into an editor, shown in front
+    // for the clerk to type into; its save is then called as the save button would.
     static void carica(PaymentLinesEditor &editor, int index)
     {
         editor.setTag(QStringLiteral("Quadro"));
         editor.setChiave(AlfaSecondoInvio);
         editor.setModuliPagina({1, 2}, index);
         editor.caricadati();
+        editor.show();
+        QVERIFY(testing::utente::attiva(&editor));
     }
 
     template <typename User> void apri(const Prospetto &p, int index, User user)
@@ -765,13 +781,17 @@ private:
         QComboBox moduli;
         testing::riempiListaModuli(moduli, {1, 2});
         moduli.setCurrentIndex(index);
-        ui().expectModal([user](QWidget *form) { user(static_cast<PageEditor *>(form)); });
+        ui().expectModal([user](QWidget *form) {
+            QVERIFY(testing::utente::attiva(form));
+            user(static_cast<PageEditor *>(form));
+        });
         PaymentLinesEditor editor(p.d);
         pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor, "Quadro",
                           &moduli, moduli.count());
     }
 
     std::unique_ptr<testing::ArchivioDiProva> m_archivio;
+    QStringList m_bloccati; // boxes during which another workstation could not save
 };
 
 TELVARO_TEST(TestEditoreRighe)

@@ -11,7 +11,9 @@
 #include "pages/common/routinepagina.h"
 #include "pages/frontespizio/frmpagfrontespizio.h"
 #include "pages/frontespizio/mappafrontespizio.h"
+#include "support/altrapostazione.h"
 #include "support/archivioprova.h"
+#include "support/paginaprova.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
@@ -51,6 +53,7 @@ class tst_frmpagfrontespizio : public QObject
 
     std::unique_ptr<testing::ArchivioDiProva> m_archivio;
     std::unique_ptr<frmPagFrontespizio> m_form;
+    QStringList m_bloccati; // boxes during which another workstation could not save
 
     // Opens the page as apriPagina does, without showing it modally.
     void apri(qint32 key)
@@ -67,7 +70,10 @@ class tst_frmpagfrontespizio : public QObject
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     }
     QLineEdit *box(int n) const { return m_form->findChild<QLineEdit *>(casella(n)); }
-    void scrivi(int n, const QString &text) { box(n)->setText(text); }
+    // Clicks into box `n`, types over it and leaves it with Tab, as a clerk does.
+    void scrivi(int n, const QString &text) { testing::pagina::scrivi(m_form.get(), casella(n), text); }
+    // Clicks into box `n`.
+    void entra(int n) { testing::pagina::entra(m_form.get(), casella(n)); }
     void siSi()
     {
         ui().expectMessage("Vuoi confermare la sua modifica?", platform::vbYes);
@@ -89,12 +95,16 @@ private slots:
         testing::inserisciDichiarazione(Societa, 0, "01234567890", "S", "BETA SRL");
         testing::impostaTesta(Societa, "Creaz", "A");
         core::setSchermoPiccolo(false);
+        // While any box of the page waits for the user, another workstation saves at once.
+        m_bloccati.clear();
+        testing::sondaAltraPostazione(ui(), m_bloccati);
     }
 
     void cleanup()
     {
         m_form.reset();
         QVERIFY2(ui().allConsumed(), qPrintable(ui().pendingDescription()));
+        QCOMPARE(m_bloccati, QStringList());
         m_archivio.reset();
         core::setSchermoPiccolo(false);
     }
@@ -167,26 +177,28 @@ private slots:
         QTest::addColumn<int>("risposte"); // Yes answers given before the refusal
         QTest::addColumn<QStringList>("messaggi");
         QTest::addColumn<int>("esito");
+        QTest::addColumn<bool>("caricato"); // wider than the box takes: only a load brings it
         const int rifiutato = int(pages::EsitoSalvataggio::Rifiutato);
         QTest::newRow("commitment 3")
             << 59 << "3" << 0 << QStringList{"deve essere sempre compilata", "Dati non coerenti!"}
-            << rifiutato;
+            << rifiutato << false;
         QTest::newRow("first question declined")
             << 13 << "1" << -1 << QStringList{"Memorizzazione annullata!"}
-            << int(pages::EsitoSalvataggio::Annullato);
+            << int(pages::EsitoSalvataggio::Annullato) << false;
         QTest::newRow("second question declined")
             << 13 << "1" << -2 << QStringList{"Memorizzazione annullata!"}
-            << int(pages::EsitoSalvataggio::Annullato);
+            << int(pages::EsitoSalvataggio::Annullato) << false;
         QTest::newRow("code beyond 16 bits, before the questions")
             << 13 << "99999" << 0 << QStringList{"Casella 13 (Stato): il valore \"99999\""}
-            << rifiutato;
+            << rifiutato << false;
         QTest::newRow("text wider than its column")
             << 30 << "012345678901" << 0
             << QStringList{"Casella 30 (CoFiEnteDich): il testo \"012345678901\" supera i 11 "
                            "caratteri previsti"}
-            << rifiutato;
+            << rifiutato << true;
         QTest::newRow("a signature is one character")
-            << 44 << "MARIO ROSSI" << 0 << QStringList{"Casella 44 (gruppo1Firma)"} << rifiutato;
+            << 44 << "MARIO ROSSI" << 0 << QStringList{"Casella 44 (gruppo1Firma)"} << rifiutato
+            << true;
     }
     void refusedAndDeclinedSavesWriteNothing()
     {
@@ -195,9 +207,13 @@ private slots:
         QFETCH(int, risposte);
         QFETCH(QStringList, messaggi);
         QFETCH(int, esito);
+        QFETCH(bool, caricato);
         const QVariantMap prima = riga(Societa);
         apri(Societa);
-        scrivi(casella, testo);
+        if (caricato)
+            testing::pagina::setText(m_form.get(), pages::frontespizio::casella(casella), testo);
+        else
+            scrivi(casella, testo);
         if (risposte == 2) {
             siSi();
         } else if (risposte == -1) {
@@ -229,32 +245,32 @@ private slots:
         apri(Societa);
         // A yes/no box turns any key into "X"; Enter also moves on; Delete removes the "X".
         for (Qt::Key key : {Qt::Key_A, Qt::Key_5, Qt::Key_Backspace}) {
-            scrivi(0, "");
-            box(0)->setFocus();
+            testing::pagina::digita(m_form.get(), casella(0), QString()); // emptied with Delete
+            QCOMPARE(box(0)->text(), QString());
             QTest::keyClick(box(0), key);
             QCOMPARE(box(0)->text(), QStringLiteral("X"));
         }
-        box(0)->selectAll();
+        QTest::keyClick(box(0), Qt::Key_Home, Qt::ShiftModifier);
         QTest::keyClick(box(0), Qt::Key_Delete);
         QCOMPARE(box(0)->text(), QString());
-        box(31)->setFocus();
+        entra(31);
         QTest::keyClick(box(31), Qt::Key_Return);
         QCOMPARE(box(31)->text(), QStringLiteral("X"));
         QVERIFY(!box(31)->hasFocus());
         // A digit box: a point becomes a comma, letters are dropped.
-        box(14)->setFocus();
+        entra(14);
         QTest::keyClicks(box(14), "1a.5");
         QCOMPARE(box(14)->text(), QStringLiteral("1,5"));
         // A display-only box ignores typing.
-        box(58)->setFocus();
+        entra(58);
         QTest::keyClicks(box(58), "123");
         QCOMPARE(box(58)->text(), QStringLiteral("0"));
         // A text box upper-cases.
-        box(19)->setFocus();
+        entra(19);
         QTest::keyClicks(box(19), "rossi");
         QCOMPARE(box(19)->text(), QStringLiteral("ROSSI"));
         // A company's municipality is typed as it stands.
-        box(5)->setFocus();
+        entra(5);
         QTest::keyClicks(box(5), "Roma");
         QCOMPARE(box(5)->text(), QStringLiteral("Roma"));
     }
@@ -263,17 +279,17 @@ private slots:
     {
         apri(Persona);
         auto *ricerca = m_form->findChild<QPushButton *>("cmdRicCom");
-        box(4)->setFocus();
+        entra(4);
         QTest::keyClick(box(4), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), ricerca);
         QTest::keyClick(ricerca, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), box(5));
-        box(6)->setFocus();
+        entra(6);
         QTest::keyClick(box(6), Qt::Key_Return);
         auto *nascita = m_form->findChild<pages::DatePicker *>(pages::frontespizio::DataNascita);
         QVERIFY(nascita->isAncestorOf(QApplication::focusWidget()));
         // Boxes 66 to 68 come last, after box 65.
-        box(65)->setFocus();
+        entra(65);
         QTest::keyClick(box(65), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), box(66));
     }
@@ -281,7 +297,7 @@ private slots:
     void aPersonsMunicipalityIsNotTyped()
     {
         apri(Persona);
-        box(5)->setFocus();
+        entra(5);
         ui().expectMessage("Campo non editabile! Clicca sul pulsante 'R'.");
         QTest::keyClick(box(5), Qt::Key_A);
         QCOMPARE(box(5)->text(), QStringLiteral("ROMA"));
@@ -292,18 +308,18 @@ private slots:
     {
         apri(Persona);
         // Box 7 holds the loaded "X"; passing through box 8 without typing leaves it.
-        box(8)->setFocus();
-        box(9)->setFocus();
+        entra(8);
+        entra(9);
         QCOMPARE(box(7)->text(), QStringLiteral("X"));
-        box(8)->setFocus();
+        entra(8);
         QTest::keyClick(box(8), Qt::Key_X);
-        box(9)->setFocus();
+        entra(9);
         QCOMPARE(box(7)->text(), QString());
         QCOMPARE(box(8)->text(), QStringLiteral("X"));
         // Leaving box 0 empty leaves box 1 alone.
         scrivi(1, "X");
-        box(0)->setFocus();
-        box(9)->setFocus();
+        entra(0);
+        entra(9);
         QCOMPARE(box(1)->text(), QStringLiteral("X"));
     }
 
@@ -317,18 +333,19 @@ private slots:
             auto *grid = picker->findChild<QTableWidget *>("Grid1");
             for (int r = 0; r < grid->rowCount(); ++r)
                 elencati << grid->item(r, 2)->text();
-            emit grid->cellDoubleClicked(1, 2);
+            testing::utente::clicca(grid, grid->model()->index(1, 2), true);
         });
-        m_form->cmdRicCom_Click();
+        testing::pagina::click(m_form.get(), "cmdRicCom");
         QCOMPARE(elencati, QStringList({"ROMA", "ROMANO DI LOMBARDIA"}));
         QCOMPARE(box(5)->text(), QStringLiteral("ROMANO DI LOMBARDIA"));
         QCOMPARE(box(6)->text(), QStringLiteral("BG"));
-        // Closing the picker without a pick leaves both boxes as they were.
-        scrivi(5, "");
+        // Closing the picker without a pick leaves both boxes as they were. A person's
+        // municipality takes no typing: the emptied box is put as a load would.
+        testing::pagina::setText(m_form.get(), casella(5), QString());
         ui().expectModal([&](QWidget *picker) {
             QCOMPARE(picker->findChild<QLineEdit *>("listanom")->text(), QStringLiteral("A"));
         });
-        m_form->cmdRicCom_Click();
+        testing::pagina::click(m_form.get(), "cmdRicCom");
         QCOMPARE(box(5)->text(), QString());
         QCOMPARE(box(6)->text(), QStringLiteral("BG"));
     }
@@ -337,7 +354,7 @@ private slots:
     {
         apri(Societa);
         ui().expectMessage("Campo non editabile! Clicca sul pulsante 'R'.");
-        QTest::mouseClick(m_form->findChild<QPushButton *>("cmdRicCom"), Qt::LeftButton);
+        testing::pagina::click(m_form.get(), "cmdRicCom");
         QCOMPARE(ui().messages.size(), 1);
     }
 

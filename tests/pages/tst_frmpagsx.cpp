@@ -9,7 +9,9 @@
 #include "pages/sx/controllosx.h"
 #include "pages/sx/frmpagsx.h"
 #include "pages/sx/paginasx.h"
+#include "support/altrapostazione.h"
 #include "support/descrizionepagina.h"
+#include "support/paginaprova.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
@@ -25,6 +27,7 @@
 #include <memory>
 
 using namespace pages::sx;
+using namespace testing::pagina;
 using testing::inserisciModuloRiparato;
 
 namespace {
@@ -59,6 +62,9 @@ private slots:
                         {{"SX001001", 1234.5}, {"SX004004", -5.0}, {"SX047005", 7.0}});
         inserisciModuloRiparato("770SX", Alfa, 4, {{"SX033002", 3.0}});
         m_ui = std::make_unique<testing::ScriptedUi>();
+        // While any box of the editor waits for the user, another workstation saves at once.
+        m_bloccati.clear();
+        testing::sondaAltraPostazione(*m_ui, m_bloccati);
     }
     void cleanup()
     {
@@ -68,6 +74,7 @@ private slots:
         m_ui.reset();
         m_folder.reset();
         QVERIFY2(consumed, qPrintable(pending));
+        QCOMPARE(m_bloccati, QStringList());
     }
 
     // --- The page ------------------------------------------------------------------------------
@@ -195,16 +202,14 @@ private slots:
         // What was typed is left unsaved when the window closes.
         m_ui->expectMessage("Sono state fatte modifiche ai dati della maschera.", platform::vbNo);
         apri(0, [](frmPagSX &form) {
-            form.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&form));
             QLineEdit *sx1 = box(form, 1, 6);
-            sx1->setFocus();
+            entra(&form, sx1->objectName());
             QTest::keyClicks(sx1, "1234.5");
             QCOMPARE(sx1->text(), QStringLiteral("1234,5"));
             QTest::keyClick(sx1, Qt::Key_Return);
             QCOMPARE(QApplication::focusWidget(), box(form, 4, 2));
             QCOMPARE(sx1->text(), QStringLiteral("1.234,50"));
-            box(form, 33, 2)->setFocus();
+            entra(&form, casellaSX(33, 2));
             QTest::keyClick(box(form, 33, 2), Qt::Key_Return);
             QCOMPARE(QApplication::focusWidget(), box(form, 47, 1));
         });
@@ -213,11 +218,11 @@ private slots:
     void saveRecomputesAndWritesWhatTheBoxesHold()
     {
         apri(0, [this](frmPagSX &form) {
-            box(form, 1, 1)->setText("200");
+            scrivi(&form, casellaSX(1, 1), "200");
             m_ui->expectMessage(Conferma1, platform::vbYes);
             m_ui->expectMessage(Conferma2, platform::vbYes);
             m_ui->expectMessage("Memorizzazione completata!");
-            QTest::mouseClick(pulsante(form, "SSC_Memorizza"), Qt::LeftButton);
+            click(&form, "SSC_Memorizza");
             QVERIFY(!form.isVisible());
         });
         QCOMPARE(m_ui->messages.last().style, 64);
@@ -231,13 +236,74 @@ private slots:
                  QStringLiteral("M"));
     }
 
+    // Typed, then left by each way the editor offers; the archive holds what was typed only
+    // where the user saved it.
+    void leavingAfterTyping_data()
+    {
+        QTest::addColumn<QString>("way");    // the button clicked, or "close"
+        QTest::addColumn<int>("answer");     // to the question on leaving; 0: none asked
+        QTest::addColumn<bool>("confirmed"); // the save's first question answered Yes
+        QTest::addColumn<bool>("stays");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("save button") << "SSC_Memorizza" << 0 << true << false << 200.0;
+        QTest::newRow("save button, declined: stays")
+            << "SSC_Memorizza" << 0 << false << true << 100.0;
+        QTest::newRow("exit button, yes: saved")
+            << "SSC_Exit" << int(platform::vbYes) << true << false << 200.0;
+        QTest::newRow("exit button, no: left as before")
+            << "SSC_Exit" << int(platform::vbNo) << false << false << 100.0;
+        QTest::newRow("exit button, cancel: stays")
+            << "SSC_Exit" << int(platform::vbCancel) << false << true << 100.0;
+        QTest::newRow("close, yes: saved") << "close" << int(platform::vbYes) << true << false
+                                           << 200.0;
+        QTest::newRow("close, yes, declined: stays")
+            << "close" << int(platform::vbYes) << false << true << 100.0;
+        QTest::newRow("close, no: left as before")
+            << "close" << int(platform::vbNo) << false << false << 100.0;
+    }
+    void leavingAfterTyping()
+    {
+        QFETCH(QString, way);
+        QFETCH(int, answer);
+        QFETCH(bool, confirmed);
+        QFETCH(bool, stays);
+        QFETCH(double, stored);
+        const QString modifiche = QStringLiteral("Sono state fatte modifiche ai dati della "
+                                                 "maschera. Vuoi memorizzare?");
+        apri(0, [&](frmPagSX &form) {
+            digita(&form, casellaSX(1, 1), "200");
+            if (answer != 0)
+                m_ui->expectMessage(modifiche, answer);
+            if (confirmed) {
+                m_ui->expectMessage(Conferma1, platform::vbYes);
+                m_ui->expectMessage(Conferma2, platform::vbYes);
+                m_ui->expectMessage("Memorizzazione completata!");
+            } else if (answer == 0 || answer == platform::vbYes) {
+                m_ui->expectMessage(Conferma1, platform::vbNo);
+                m_ui->expectMessage("Memorizzazione annullata!");
+            }
+            if (way == "close")
+                form.close();
+            else
+                click(&form, way);
+            QCOMPARE(form.isVisible(), stays);
+            if (stays) {
+                QCOMPARE(testo(form, 1, 1), QStringLiteral("200,00"));
+                m_ui->expectMessage(modifiche, platform::vbNo); // the user leaves after all
+                form.close();
+            }
+            QVERIFY(!form.isVisible());
+        });
+        QCOMPARE(cella(1, "SX001001"), stored);
+    }
+
     void unchangedSaveStillChecksAndAsks()
     {
         core::setSchermoPiccolo(true); // the compact save button acts as the normal one
         apri(0, [this](frmPagSX &form) {
             m_ui->expectMessage(Conferma1, platform::vbNo);
             m_ui->expectMessage("Memorizzazione annullata!");
-            QTest::mouseClick(pulsante(form, "SSC_MemorizzaPiccolo"), Qt::LeftButton);
+            click(&form, "SSC_MemorizzaPiccolo");
             // Nothing written, but the boxes keep what the check computed; the editor stays.
             QVERIFY(form.isVisible());
             QCOMPARE(testo(form, 4, 6), QStringLiteral("100,00"));
@@ -255,9 +321,11 @@ private slots:
         m_ui->expectMessage("Impossibile modificare un 770 già elaborato!"); // as it opens
         apri(0, [this](frmPagSX &form) {
             QVERIFY(!box(form, 1, 1)->isEnabled());
-            box(form, 1, 1)->setText("300");
+            mostra(&form, box(form, 1, 1));
+            QTest::mouseClick(box(form, 1, 1), Qt::LeftButton);
+            QTest::keyClicks(box(form, 1, 1), "300");
             m_ui->expectMessage("Impossibile modificare un 770 già elaborato!");
-            QTest::mouseClick(pulsante(form, "SSC_Memorizza"), Qt::LeftButton);
+            click(&form, "SSC_Memorizza");
         });
         QCOMPARE(m_ui->messages.at(0).style, 48);
         QCOMPARE(cella(1, "SX001001"), 100.0);
@@ -266,18 +334,17 @@ private slots:
     void deleteBoxDeletesTheModule()
     {
         apri(1, [this](frmPagSX &form) {
-            auto *cancella = form.findChild<QCheckBox *>("chkCancella");
-            cancella->setChecked(true);
+            spunta(&form, "chkCancella");
             QCOMPARE(pulsante(form, "SSC_Memorizza")->text(), QStringLiteral("Cancella"));
             QCOMPARE(pulsante(form, "SSC_MemorizzaPiccolo")->text(), QStringLiteral("Cancella"));
-            cancella->setChecked(false);
+            spunta(&form, "chkCancella");
             QCOMPARE(pulsante(form, "SSC_Memorizza")->text(), QStringLiteral("Memorizza"));
-            cancella->setChecked(true);
+            spunta(&form, "chkCancella");
             m_ui->expectMessage("Vuoi veramente cancellare il modulo 2 del quadro SX?",
                                 platform::vbYes);
             m_ui->expectMessage("Vuoi VERAMENTE proseguire con la cancellazione?", platform::vbYes);
             m_ui->expectMessage("Operazione completata");
-            QTest::mouseClick(pulsante(form, "SSC_Memorizza"), Qt::LeftButton);
+            click(&form, "SSC_Memorizza");
             QVERIFY(!form.isVisible());
         });
         QVERIFY(!core::db::scalar(core::cnArchivio(),
@@ -291,12 +358,12 @@ private slots:
             QStringLiteral("Raggiunto il limite massimo dei moduli memorizzati in archivio (3).");
         apri(2, [&](frmPagSX &form) {
             m_ui->expectMessage(limite);
-            QTest::mouseClick(pulsante(form, "cmdFdw"), Qt::LeftButton);
+            click(&form, "cmdFdw");
             QCOMPARE(form.windowTitle().right(13), QStringLiteral("Modulo 3 di 3"));
         });
         apri(0, [&](frmPagSX &form) {
             m_ui->expectMessage(limite);
-            QTest::mouseClick(pulsante(form, "cmdRwd"), Qt::LeftButton);
+            click(&form, "cmdRwd");
         });
         QCOMPARE(m_ui->messages.last().style, 64);
     }
@@ -304,15 +371,15 @@ private slots:
     void movingDropsChangesTheUserDoesNotSave()
     {
         apri(0, [this](frmPagSX &form) {
-            box(form, 1, 1)->setText("999");
+            scrivi(&form, casellaSX(1, 1), "999");
             m_ui->expectMessage("Sono state fatte modifiche ai dati della maschera. Vuoi "
                                 "memorizzare?",
                                 platform::vbNo);
-            QTest::mouseClick(pulsante(form, "cmdFdw"), Qt::LeftButton);
+            click(&form, "cmdFdw");
             QCOMPARE(m_ui->messages.last().style, 36);
             QCOMPARE(form.windowTitle().right(13), QStringLiteral("Modulo 2 di 3"));
             QCOMPARE(testo(form, 1, 1), QStringLiteral("1.234,50"));
-            QTest::mouseClick(pulsante(form, "cmdRwd"), Qt::LeftButton);
+            click(&form, "cmdRwd");
             QCOMPARE(testo(form, 1, 1), QStringLiteral("100,00"));
         });
         QCOMPARE(cella(1, "SX001001"), 100.0);
@@ -322,12 +389,12 @@ private slots:
     {
         apri(0, [this](frmPagSX &form) {
             auto *cancella = form.findChild<QCheckBox *>("chkCancella");
-            cancella->setChecked(true);
+            spunta(&form, "chkCancella");
             m_ui->expectMessage("Vuoi memorizzare?", platform::vbYes);
             m_ui->expectMessage(Conferma1, platform::vbYes);
             m_ui->expectMessage(Conferma2, platform::vbYes);
             m_ui->expectMessage("Memorizzazione completata!");
-            QTest::mouseClick(pulsante(form, "cmdFdw"), Qt::LeftButton);
+            click(&form, "cmdFdw");
             QCOMPARE(form.windowTitle().right(13), QStringLiteral("Modulo 2 di 3"));
             QVERIFY(!cancella->isChecked());
             QCOMPARE(pulsante(form, "SSC_Memorizza")->text(), QStringLiteral("Memorizza"));
@@ -341,7 +408,7 @@ private slots:
         inserisciModuloRiparato("770SX", Alfa, 6, {{"SX001001", 5.0}, {"SX047002", -5.0}});
         apri(0, [this](frmPagSX &form) {
             m_ui->expectMessage("sono stati trovati del record nulli!");
-            QTest::mouseClick(pulsante(form, "SSC_Exit"), Qt::LeftButton);
+            click(&form, "SSC_Exit");
             QVERIFY(!form.isVisible());
         });
         // Amounts that cancel out are no empty module: only module 5 goes.
@@ -363,7 +430,10 @@ private:
             moduli.addItem(QString(), modulo);
         moduli.setCurrentIndex(indice);
         pages::sx::frmPagSX form;
-        m_ui->expectModal([&](QWidget *) { user(form); });
+        m_ui->expectModal([&](QWidget *) {
+            QVERIFY(testing::utente::attiva(&form));
+            user(form);
+        });
         pages::apriPagina("ALFA SRL", "01234567890", Alfa, form, "Quadro SX", &moduli, 3);
         QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
     }
@@ -382,6 +452,7 @@ private:
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
     std::unique_ptr<testing::ScriptedUi> m_ui;
+    QStringList m_bloccati; // boxes during which another workstation could not save
 };
 
 TELVARO_TEST(TestFrmPagSX)

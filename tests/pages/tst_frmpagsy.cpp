@@ -11,17 +11,19 @@
 #include "pages/common/routinepagina.h"
 #include "pages/common/twips.h"
 #include "pages/sy/frmpagsy.h"
+#include "support/altrapostazione.h"
 #include "support/archivioprova.h"
 #include "support/paginaprova.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
+#include <QTabBar>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -67,11 +69,15 @@ private slots:
         core::setSchermoPiccolo(false);
         m_moduli = std::make_unique<QComboBox>();
         testing::riempiListaModuli(*m_moduli, {2, 5, 7});
+        // While any box of the editor waits for the user, another workstation saves at once.
+        m_bloccati.clear();
+        testing::sondaAltraPostazione(ui(), m_bloccati);
     }
     void cleanup()
     {
         m_moduli.reset();
         QVERIFY2(ui().allConsumed(), qPrintable(ui().pendingDescription()));
+        QCOMPARE(m_bloccati, QStringList());
         m_archivio.reset();
     }
 
@@ -107,12 +113,12 @@ private slots:
         ui().expectMessage(domanda2, platform::vbYes);
         ui().expectMessage(QStringLiteral("Memorizzazione completata!"));
         apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
-            setText(form, "txtInputSY3(4)", "1.234,56");
-            setText(form, "txtInputSY20(15)", "7,5");
-            setText(form, "txtInputSY19F(3)", "X");
-            setText(form, "dtpDataST19(4)", "05/03/2016");
-            setText(form, "txtInputSY18(8)", "3,5");
-            click(form, "SSC_Memorizza");
+            scrivi(form, "txtInputSY3(4)", "1234,56");
+            scrivi(form, "txtInputSY20(15)", "7,5");
+            scrivi(form, "txtInputSY19F(3)", "X");
+            scrivi(form, "dtpDataST19(4)", "05032016");
+            scrivi(form, "txtInputSY18(8)", "3,5");
+            click(form, "SSC_Memorizza"); // straight from the box, without Tab
             QVERIFY(!form->isVisible());
         });
         QCOMPARE(ui().messages.at(2).style, 64);
@@ -178,17 +184,19 @@ private slots:
         // A window that stays open with what was typed asks when it closes; the user leaves.
         if (!closes)
             ui().expectMessage("Sono state fatte modifiche ai dati della maschera.", platform::vbNo);
+        core::setSchermoPiccolo(true); // the compact button does the same
         apri(key, 0, [&](PageEditor *form) {
             if (fault == "row")
                 core::db::exec(core::cnArchivio(),
                                "DELETE FROM [770SY] WHERE [Key770] = ? AND "
                                "[Modulo] = 2",
                                {key});
-            if (fault != "unchanged")
-                setText(form, "txtInputSY14(2)", "5,00");
+            // A processed declaration's boxes take no typing.
+            if (fault != "unchanged" && fault != "processed")
+                scrivi(form, "txtInputSY14(2)", "5,00");
             if (fault == "amount")
-                setText(form, "txtInputSY14(3)", "12a");
-            click(form, "SSC_MemorizzaPiccolo"); // the compact button does the same
+                scrivi(form, "txtInputSY14(3)", "12a");
+            click(form, "SSC_MemorizzaPiccolo");
             QCOMPARE(!form->isVisible(), closes);
             if (!closes)
                 QCOMPARE(text(form, "txtInputSY14(2)"), QStringLiteral("5,00"));
@@ -202,6 +210,60 @@ private slots:
         }
     }
 
+    // Typed, then left by each way the editor offers; the archive holds what was typed only
+    // where the user saved it.
+    void leavingAfterTyping_data()
+    {
+        QTest::addColumn<QString>("way");      // "save" or "close"
+        QTest::addColumn<int>("answer");       // to the question on closing
+        QTest::addColumn<bool>("confirmed");   // the save's first question answered Yes
+        QTest::addColumn<bool>("stays");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("save button") << "save" << 0 << true << false << 12.5;
+        QTest::newRow("save button, declined: stays") << "save" << 0 << false << true << 9.0;
+        QTest::newRow("close, yes: saved") << "close" << int(platform::vbYes) << true << false
+                                           << 12.5;
+        QTest::newRow("close, yes, declined: stays")
+            << "close" << int(platform::vbYes) << false << true << 9.0;
+        QTest::newRow("close, no: left as before") << "close" << int(platform::vbNo) << false
+                                                   << false << 9.0;
+        QTest::newRow("close, cancel: stays") << "close" << int(platform::vbCancel) << false
+                                              << true << 9.0;
+    }
+    void leavingAfterTyping()
+    {
+        QFETCH(QString, way);
+        QFETCH(int, answer);
+        QFETCH(bool, confirmed);
+        QFETCH(bool, stays);
+        QFETCH(double, stored);
+        if (way == "close")
+            ui().expectMessage(modifiche, answer);
+        if (confirmed) {
+            ui().expectMessage(domanda1, platform::vbYes);
+            ui().expectMessage(domanda2, platform::vbYes);
+            ui().expectMessage(QStringLiteral("Memorizzazione completata!"));
+        } else if (way == "save" || answer == platform::vbYes) {
+            ui().expectMessage(domanda1, platform::vbNo);
+            ui().expectMessage(QStringLiteral("Memorizzazione annullata!"));
+        }
+        apri(AlfaSecondoInvio, 2, [&](PageEditor *form) {
+            digita(form, "txtInputSY2(2)", "12,5");
+            if (way == "save")
+                click(form, "SSC_Memorizza");
+            else
+                form->close();
+            QCOMPARE(form->isVisible(), stays);
+            if (stays) {
+                QCOMPARE(text(form, "txtInputSY2(2)"), QStringLiteral("12,50"));
+                ui().expectMessage(modifiche, platform::vbNo); // the user leaves after all
+                form->close();
+            }
+            QVERIFY(!form->isVisible());
+        });
+        QCOMPARE(cella("SY002002", AlfaSecondoInvio, 7).toDouble(), stored);
+    }
+
     void movesBetweenModules()
     {
         ui().expectMessage(QStringLiteral("Raggiunto il limite massimo dei moduli memorizzati in "
@@ -212,7 +274,8 @@ private slots:
         ui().expectMessage(modifiche, platform::vbNo); // the window closes with the change
         apri(AlfaSecondoInvio, 0, [](frmPagSY *form) {
             auto *tabs = form->findChild<QTabWidget *>("SSTab1");
-            tabs->setCurrentIndex(1);
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                              tabs->tabBar()->tabRect(1).center());
             click(form, "cmdRwd"); // the first module: the limit
             click(form, "cmdFdw");
             const QString caption = titolo + QStringLiteral(" Modulo 2 di 3");
@@ -224,12 +287,12 @@ private slots:
             QCOMPARE(text(form, "txtInputSY1(1)"), QString()); // the declarant's code
             QCOMPARE(text(form, "txtInputSY16M(3)"), QString());
             QCOMPARE(text(form, "dtpDataST16(4)"), QStringLiteral("0"));
-            click(form, "cmdFwdPiccolo");
+            click(form, "cmdFdw");
             QCOMPARE(form->contModulo(), 3);
             QCOMPARE(text(form, "txtInputSY2(2)"), QStringLiteral("9,00"));
             // On the last module with a change: the question, then the limit.
-            setText(form, "txtInputSY2(2)", "1,00");
-            form->findChild<QCheckBox *>("chkCancella")->setChecked(true);
+            scrivi(form, "txtInputSY2(2)", "1,00");
+            spunta(form, "chkCancella");
             click(form, "cmdFdw");
             QCOMPARE(form->indexModuli(), 2);
         });
@@ -241,8 +304,8 @@ private slots:
     {
         ui().expectMessage(modifiche, platform::vbNo);
         apri(AlfaSecondoInvio, 1, [](PageEditor *form) {
-            form->findChild<QCheckBox *>("chkCancella")->setChecked(true);
-            click(form, "cmdRwdPiccolo");
+            spunta(form, "chkCancella");
+            click(form, "cmdRwd");
             QCOMPARE(form->moduloCorrente(), 2);
             QVERIFY(!form->findChild<QCheckBox *>("chkCancella")->isChecked());
             QCOMPARE(form->findChild<QPushButton *>("SSC_Memorizza")->text(),
@@ -289,7 +352,8 @@ private slots:
             ui().expectMessage(QStringLiteral("Operazione completata"));
         ui().expectModal([](QWidget *widget) {
             auto *form = static_cast<PageEditor *>(widget);
-            form->findChild<QCheckBox *>("chkCancella")->setChecked(true);
+            QVERIFY(testing::utente::attiva(form));
+            spunta(form, "chkCancella");
             QCOMPARE(form->findChild<QPushButton *>("SSC_Memorizza")->text(),
                      QStringLiteral("Cancella"));
             click(form, "SSC_Memorizza");
@@ -349,12 +413,8 @@ private slots:
         QFETCH(QString, left);
         QFETCH(bool, green);
         apri(AlfaSecondoInvio, 2, [&](PageEditor *form) {
-            form->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(form));
             auto *input = form->findChild<pages::InputBox *>(box);
-            auto *tabs = form->findChild<QTabWidget *>("SSTab1");
-            tabs->setCurrentIndex(box.contains(QRegularExpression("SY(1[6-9]|20)")) ? 1 : 0);
-            input->setFocus(Qt::TabFocusReason);
+            entra(form, box);
             if (green)
                 QCOMPARE(input->selectedText(), input->text()); // whole text selected
             QCOMPARE(input->palette().color(QPalette::Base) == QColor(0, 255, 0), green);
@@ -367,7 +427,9 @@ private slots:
             QVERIFY(QApplication::focusWidget() != input);
             QCOMPARE(input->text(), left);
             QCOMPARE(input->palette().color(QPalette::Base), QColor(255, 255, 255));
-            setText(form, box, pages::tagControllo(input)); // nothing to save on leaving
+            // The window's close: a change is offered for saving, and the user leaves.
+            if (!pages::confrontaTag(form, false))
+                ui().expectMessage(modifiche, platform::vbNo);
         });
     }
 
@@ -378,13 +440,13 @@ private slots:
         ui().expectMessage(domanda2, platform::vbYes);
         ui().expectMessage(QStringLiteral("Memorizzazione completata!"));
         apri(AlfaSecondoInvio, 2, [](PageEditor *form) {
-            digita(form, "txtInputSY1(1)", "bnclcu70a01f205x");
-            digita(form, "txtInputSY7(1)", "rssmra80a01h501u");
-            digita(form, "txtInputSY2(1)", " vrdgpp70a01f205y");
-            digita(form, "txtInputSY3(2)", "1,005");
+            scrivi(form, "txtInputSY1(1)", "bnclcu70a01f205x");
+            scrivi(form, "txtInputSY7(1)", "rssmra80a01h501u");
+            scrivi(form, "txtInputSY2(1)", " vrdgpp70a01f205y");
+            scrivi(form, "txtInputSY3(2)", "1,005");
             QCOMPARE(text(form, "txtInputSY3(2)"), QStringLiteral("1,01"));
-            digita(form, "txtInputSY12(3)", "200,456");
-            digita(form, "txtInputSY17(10)", "0,125");
+            scrivi(form, "txtInputSY12(3)", "200,456");
+            scrivi(form, "txtInputSY17(10)", "0,125");
             click(form, "SSC_Memorizza");
             QVERIFY(!form->isVisible());
         });
@@ -425,7 +487,7 @@ private slots:
         ui().expectMessage(message);
         ui().expectMessage(modifiche, platform::vbNo); // the user then leaves
         apri(AlfaSecondoInvio, 2, [&](PageEditor *form) {
-            digita(form, box, typed);
+            scrivi(form, box, typed);
             click(form, "SSC_Memorizza");
             QVERIFY(form->isVisible());
             QVERIFY(text(form, box).startsWith(typed));
@@ -447,12 +509,11 @@ private slots:
         apri(AlfaPrimoInvio, 0, [&](PageEditor *form) {
             QCOMPARE(ui().messages.size(), 1); // before the user could type
             QCOMPARE(ui().messages.at(0).style, 48);
-            form->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(form));
             for (const char *name : {"txtInputSY2(2)", "txtInputSY2(1)", "txtInputSY16M(3)"}) {
                 auto *box = form->findChild<pages::InputBox *>(name);
                 QVERIFY(!box->isEnabled());
-                box->setFocus(Qt::MouseFocusReason);
+                mostra(form, box);
+                QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
                 QTest::keyClicks(box, "999");
             }
             QVERIFY(!form->findChild<QWidget *>("dtpDataST16(4)")->isEnabled());
@@ -499,31 +560,20 @@ private:
     template <typename User> void apri(qint32 key, int index, User user)
     {
         m_moduli->setCurrentIndex(index);
-        ui().expectModal([user](QWidget *form) { user(static_cast<frmPagSY *>(form)); });
+        ui().expectModal([user](QWidget *form) {
+            QVERIFY(testing::utente::attiva(form));
+            user(static_cast<frmPagSY *>(form));
+        });
         frmPagSY editor;
         pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, key, editor, "Prospetto SY",
                           m_moduli.get(), m_moduli->count());
-    }
-
-    // Into a box as a person goes: its page, the focus, the whole text replaced, then Tab.
-    static void digita(PageEditor *form, const QString &box, const QString &typed)
-    {
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form));
-        auto *tabs = form->findChild<QTabWidget *>("SSTab1");
-        tabs->setCurrentIndex(box.contains(QRegularExpression("SY(1[6-9]|20)")) ? 1 : 0);
-        auto *input = form->findChild<pages::InputBox *>(box);
-        input->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(input, Qt::Key_Delete);
-        QTest::keyClicks(input, typed);
-        QTest::keyClick(input, Qt::Key_Tab);
     }
 
     testing::ScriptedUi &ui() { return m_archivio->ui(); }
 
     std::unique_ptr<testing::ArchivioDiProva> m_archivio;
     std::unique_ptr<QComboBox> m_moduli;
+    QStringList m_bloccati; // boxes during which another workstation could not save
 };
 
 TELVARO_TEST(TestFrmPagSY)

@@ -1,6 +1,8 @@
 #include "support/testregistry.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -76,6 +78,18 @@ int Child::wait()
 // Runs every registered class; "-class NAME" picks one, other arguments go to Qt Test.
 int main(int argc, char **argv)
 {
+    // Headless, the screen is 1024 x 768, the smallest the forms are made for (the platform's own
+    // is narrower): a control a clerk could not reach there is out of a test's reach too.
+    QTemporaryDir platformDir;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        const QString config = platformDir.filePath(QStringLiteral("screen.json"));
+        QFile file(config);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1024,
+                "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        file.close();
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
+    }
     QApplication app(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "-child") == 0) {
         const auto work = testing::children().find(argv[2]);

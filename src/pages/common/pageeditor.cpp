@@ -471,17 +471,22 @@ EsitoSalvataggio PageEditor::memorizzaDati()
         platform::msgBox(QStringLiteral("Memorizzazione annullata!"), platform::vbExclamation);
         return EsitoSalvataggio::Annullato;
     }
+    bool scritta = false;
     try {
         // The row and its stamp are written together, or neither is.
         core::db::Transaction transaction(core::cnArchivio());
-        if (!scriviRiga(core::cnArchivio(), tabella(), key, modulo, row)) {
-            avvisaRigaMancante();
-            return EsitoSalvataggio::Rifiutato;
+        scritta = scriviRiga(core::cnArchivio(), tabella(), key, modulo, row);
+        if (scritta) {
+            segnaModifica(key, nomeTabelleDB(), modulo);
+            transaction.commit();
         }
-        segnaModifica(key, nomeTabelleDB(), modulo);
-        transaction.commit();
     } catch (const std::exception &error) {
         core::errors::mostraErrore(error);
+        return EsitoSalvataggio::Rifiutato;
+    }
+    // Said once the transaction is gone: while the warning waits, other workstations save.
+    if (!scritta) {
+        avvisaRigaMancante();
         return EsitoSalvataggio::Rifiutato;
     }
     core::errors::eseguiMostrando([this] { dopoSalvataggio(); });
