@@ -94,11 +94,6 @@ private slots:
         // the archive that is open (a config.dat changed behind the program names another).
         m_bloccati.clear();
         testing::sondaAltraPostazione(*m_ui, m_bloccati);
-        m_ui->duranteMessaggio = [this](const ScriptedUi::Message &m) {
-            if (core::cnArchivio().isOpen() &&
-                !testing::altraPostazioneScrive(core::cnArchivio().databaseName()))
-                m_bloccati << m.text;
-        };
     }
 
     void cleanup()

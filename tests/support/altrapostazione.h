@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/globals.h"
+#include "core/database.h"
 #include "support/scripted_ui.h"
 
 #include <QSqlDatabase>
@@ -35,17 +35,25 @@ inline bool altraPostazioneScrive(const QString &percorso)
     return scrive;
 }
 
+// Whether another workstation could store a change now in the archive the program has open;
+// with none open, a box holds nothing and the answer is yes.
+inline bool altraPostazioneScriveNellArchivioAperto()
+{
+    const QSqlDatabase archivio = core::cnArchivio();
+    return !archivio.isOpen() || altraPostazioneScrive(archivio.databaseName());
+}
+
 // From now on, while each message or input box of `ui` waits for the user, another workstation
-// tries to save in the open archive; the texts of the boxes during which it could not go to
-// `bloccati`, which a test expects empty.
+// tries to save in the archive the program has open; the texts of the boxes during which it
+// could not go to `bloccati`, which a test expects empty.
 inline void sondaAltraPostazione(ScriptedUi &ui, QStringList &bloccati)
 {
     ui.duranteMessaggio = [&bloccati](const ScriptedUi::Message &m) {
-        if (!altraPostazioneScrive(core::percorsoDatabase()))
+        if (!altraPostazioneScriveNellArchivioAperto())
             bloccati << m.text;
     };
     ui.duranteInput = [&bloccati](const platform::InputBoxOptions &o) {
-        if (!altraPostazioneScrive(core::percorsoDatabase()))
+        if (!altraPostazioneScriveNellArchivioAperto())
             bloccati << o.prompt;
     };
 }
