@@ -56,15 +56,7 @@ void clicca(int riga, bool doppio = false)
 // Types `testo` over a box and leaves it with Tab; an empty text is the box emptied by hand.
 void scrivi(const char *name, const QString &testo)
 {
-    QLineEdit *casella = box(name);
-    if (!testo.isEmpty()) {
-        testing::utente::scrivi(casella, testo);
-        return;
-    }
-    QTest::mouseClick(casella, Qt::LeftButton);
-    QTest::keyClick(casella, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(casella, Qt::Key_Delete);
-    QTest::keyClick(casella, Qt::Key_Tab);
+    testing::utente::scrivi(box(name), testo);
 }
 
 void spunta(const char *name)
@@ -165,8 +157,10 @@ private slots:
     {
         QTest::addColumn<QString>("incollato");
         QTest::addColumn<QString>("memorizzato");
-        QTest::newRow("in lower case") << "vrdnna70a41f205x" << "VRDNNA70A41F205X";
-        QTest::newRow("11 digits and a blank") << "01234567890 " << "01234567890";
+        QTest::newRow("in lower case") << "vrdnna70a41f205x"
+                                       << "VRDNNA70A41F205X";
+        QTest::newRow("11 digits and a blank") << "01234567890 "
+                                               << "01234567890";
     }
     void pastedCodeIsStoredAsTheSupplyWantsIt()
     {
@@ -259,16 +253,20 @@ private slots:
         QTest::addColumn<QString>("casella");
         const QString codice = "Cod. fiscale Incaricato non valido: servono 16 lettere e cifre, "
                                "o 11 cifre.";
-        QTest::newRow("a code with a sign") << "abc!" << "0000" << codice << "codfiscincaricato";
-        QTest::newRow("a code of 15 characters")
-            << "vrdgpp70a01f205" << "0000" << codice << "codfiscincaricato";
-        QTest::newRow("11 characters, not all digits")
-            << "0123456789a" << "0000" << codice << "codfiscincaricato";
+        QTest::newRow("a code with a sign") << "abc!"
+                                            << "0000" << codice << "codfiscincaricato";
+        QTest::newRow("a code of 15 characters") << "vrdgpp70a01f205"
+                                                 << "0000" << codice << "codfiscincaricato";
+        QTest::newRow("11 characters, not all digits") << "0123456789a"
+                                                       << "0000" << codice << "codfiscincaricato";
         QTest::newRow("a registration number that is not a number")
-            << "vrdgpp70a01f205y" << "ab-12 x"
-            << "Numero Iscriz. Caaf non valido: deve essere un numero." << "Numiscrizcaf";
+            << "vrdgpp70a01f205y"
+            << "ab-12 x"
+            << "Numero Iscriz. Caaf non valido: deve essere un numero."
+            << "Numiscrizcaf";
         QTest::newRow("the code of another intermediary")
-            << "rssmra80a01h501u" << "0000"
+            << "rssmra80a01h501u"
+            << "0000"
             << "Cod. fiscale Incaricato già presente: è del fornitore ROSSI MARIO."
             << "codfiscincaricato";
     }

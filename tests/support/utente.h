@@ -54,11 +54,13 @@ inline void spunta(QAbstractButton *scelta)
     QTest::mouseClick(scelta, Qt::LeftButton, {}, QPoint(lato, lato));
 }
 
-// Clicks into the box, types over what it holds and leaves it with Tab.
+// Clicks into the box, types over what it holds and leaves it with Tab; an empty text is the
+// box emptied by hand.
 inline void scrivi(QLineEdit *box, const QString &testo)
 {
     QTest::mouseClick(box, Qt::LeftButton);
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
     QTest::keyClicks(box, testo);
     QTest::keyClick(box, Qt::Key_Tab);
 }
