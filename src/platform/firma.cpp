@@ -13,12 +13,14 @@ bool ready()
     return initialised;
 }
 
-bool hashFile(const QString &path, crypto_sign_state &state)
+bool hashFile(const QByteArray &header, const QString &path, crypto_sign_state &state)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     crypto_sign_init(&state);
+    crypto_sign_update(&state, reinterpret_cast<const unsigned char *>(header.constData()),
+                       quint64(header.size()));
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     qint64 n = 0;
     while ((n = file.read(buffer.data(), buffer.size())) > 0)
@@ -29,7 +31,8 @@ bool hashFile(const QString &path, crypto_sign_state &state)
 
 } // namespace
 
-bool verificaFirma(const QString &file, const QString &signatureFile, const QByteArray &publicKey)
+bool verificaFirma(const QString &file, const QString &signatureFile, const QByteArray &publicKey,
+                   const QByteArray &header)
 {
     if (!ready() || publicKey.size() != kPublicKeyBytes)
         return false;
@@ -40,11 +43,11 @@ bool verificaFirma(const QString &file, const QString &signatureFile, const QByt
     if (bytes.size() != int(crypto_sign_BYTES))
         return false;
     crypto_sign_state state;
-    if (!hashFile(file, state))
+    if (!hashFile(header, file, state))
         return false;
-    return crypto_sign_final_verify(&state, reinterpret_cast<unsigned char *>(bytes.data()),
-                                    reinterpret_cast<const unsigned char *>(publicKey.constData()))
-           == 0;
+    return crypto_sign_final_verify(
+               &state, reinterpret_cast<unsigned char *>(bytes.data()),
+               reinterpret_cast<const unsigned char *>(publicKey.constData())) == 0;
 }
 
 } // namespace platform

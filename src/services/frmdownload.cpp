@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,7 +26,8 @@ namespace {
 
 // The public half of the company's update signing key. The private half never enters the
 // repository: packages are signed on the company's own machine.
-constexpr char kChiavePubblica[] = "a8b9d8c0444a4ac1411d7167224050ded4eb13a9133e7d2480f00ce511eb7d7f";
+constexpr char kChiavePubblica[] =
+    "a8b9d8c0444a4ac1411d7167224050ded4eb13a9133e7d2480f00ce511eb7d7f";
 
 const char *const kFileData = "Aggiorna17.txt";
 
@@ -87,10 +89,30 @@ QByteArray chiavePubblicaAggiornamenti()
     return QByteArray::fromHex(kChiavePubblica);
 }
 
-bool pacchettoFirmato(const QString &archivio)
+EsitoPacchetto verificaPacchetto(const QString &archivio)
 {
+    const QString file = QFileInfo(archivio).fileName();
+    const QString suffisso = QStringLiteral(".zip");
+    const QString nome = file.endsWith(suffisso) ? file.chopped(suffisso.size()) : QString();
+    const std::optional<QDate> data = dataAggiornamento(nome);
+    if (!data || *data <= core::dataProgramma())
+        return EsitoPacchetto::NonPiuRecente;
+    const QByteArray intestazione = nome.toLatin1() + '\n';
     return platform::verificaFirma(archivio, archivio + QStringLiteral(".sig"),
-                                   chiavePubblicaAggiornamenti());
+                                   chiavePubblicaAggiornamenti(), intestazione)
+               ? EsitoPacchetto::Valido
+               : EsitoPacchetto::FirmaNonValida;
+}
+
+QString testoPacchettoRifiutato(const QString &archivio, EsitoPacchetto esito)
+{
+    const QString file = QFileInfo(archivio).fileName();
+    if (esito == EsitoPacchetto::NonPiuRecente)
+        return QStringLiteral("Il pacchetto di aggiornamento scaricato (") + file +
+               QStringLiteral(") non è più recente del programma: aggiornamento rifiutato!");
+    return QStringLiteral("Il pacchetto di aggiornamento scaricato (") + file +
+           QStringLiteral(") non porta una firma valida per questo nome e questa versione: "
+                          "aggiornamento rifiutato!");
 }
 
 QString fileDatiunzip()
@@ -195,12 +217,12 @@ bool AggiornaDaWeb()
         platform::processEvents();
         const QString host = sito().ftp;
         QFile::remove(archivio + QStringLiteral(".sig"));
-        const bool scaricato = trasferisciFTP(host, utenteFTP(), passwordFTP(), archivio, remoto,
-                                              false, true);
+        const bool scaricato =
+            trasferisciFTP(host, utenteFTP(), passwordFTP(), archivio, remoto, false, true);
         // A package without its signature is refused below like one with a wrong signature.
         if (scaricato)
-            platform::ftpDownload(platform::joinUrl(host, {sito().cartellaFtp, remoto})
-                                      + QStringLiteral(".sig"),
+            platform::ftpDownload(platform::joinUrl(host, {sito().cartellaFtp, remoto}) +
+                                      QStringLiteral(".sig"),
                                   utenteFTP(), passwordFTP(), archivio + QStringLiteral(".sig"),
                                   platform::kMaxTextBytes);
         platform::processEvents();
@@ -215,12 +237,11 @@ bool AggiornaDaWeb()
             return false;
         }
         // Nothing downloaded is unpacked or started unless the company signed it.
-        if (!pacchettoFirmato(archivio)) {
+        const EsitoPacchetto esito = verificaPacchetto(archivio);
+        if (esito != EsitoPacchetto::Valido) {
             QFile::remove(archivio);
             QFile::remove(archivio + QStringLiteral(".sig"));
-            platform::msgBox(QStringLiteral("Il pacchetto di aggiornamento scaricato non porta "
-                                            "una firma valida: aggiornamento rifiutato!"),
-                             platform::vbCritical);
+            platform::msgBox(testoPacchettoRifiutato(archivio, esito), platform::vbCritical);
             return false;
         }
         if (!scriviRighe(fileDatiunzip(), {archivio, programmaDaAvviare()}))

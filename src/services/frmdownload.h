@@ -21,8 +21,14 @@ std::optional<QDate> dataAggiornamento(const QString &nome);
 
 // The key that update packages must be signed with.
 QByteArray chiavePubblicaAggiornamenti();
-// True when `archivio` carries a valid signature in `archivio`.sig.
-bool pacchettoFirmato(const QString &archivio);
+// What the check of an update package found.
+enum class EsitoPacchetto { Valido, FirmaNonValida, NonPiuRecente };
+// The package NAME.zip is valid when NAME carries an update date later than the program's own and
+// NAME.zip.sig signs, with the company's key, NAME, a line feed, then the package's bytes: a
+// package signed under one name is refused under any other, so an old one cannot pass for new.
+EsitoPacchetto verificaPacchetto(const QString &archivio);
+// What the user is told of a refused package.
+QString testoPacchettoRifiutato(const QString &archivio, EsitoPacchetto esito);
 
 // The unpacker's instruction file and the program it starts once the files are in place.
 QString fileDatiunzip();

@@ -55,17 +55,19 @@ class tst_aggiornamento : public QObject
         return m_sito->fileFtp(QStringLiteral("Download/770/7702017/") + kNome + suffix);
     }
 
-    // A package of one file, `entry`, holding `data`; signed with `secret` unless it is empty.
+    // A package of one file, `entry`, holding `data`; signed with `secret` unless it is empty,
+    // under the name of `path` unless `signedAs` names another.
     void pacchetto(const QString &path, const QString &entry, const QByteArray &data,
-                   const QByteArray &secret)
+                   const QByteArray &secret, const QString &signedAs = {})
     {
         const QString source = m_folder->file("contenuto.tmp");
         scrivi(source, data);
         QDir().mkpath(QFileInfo(path).path());
         platform::zipOneFile(path, source, entry, {});
         QFile::remove(path + ".sig");
+        const QString name = signedAs.isEmpty() ? QFileInfo(path).completeBaseName() : signedAs;
         if (!secret.isEmpty())
-            QVERIFY(testing::firmaFile(path, path + ".sig", secret));
+            QVERIFY(testing::firmaFile(path, path + ".sig", secret, name.toLatin1() + "\n"));
     }
 
     // One byte more after the signature was made.
@@ -219,6 +221,7 @@ private slots:
         QTest::newRow("no signature") << "unsigned";
         QTest::newRow("signed with another key") << "other key";
         QTest::newRow("altered after signing") << "tampered";
+        QTest::newRow("signed without its name") << "no name";
     }
     void packageWithoutAValidSignatureIsRefused()
     {
@@ -229,19 +232,44 @@ private slots:
                   fault == "unsigned" ? QByteArray() : fault == "other key" ? otherSecret : m_secret);
         if (fault == "tampered")
             altera(remoto());
+        if (fault == "no name") // the package's bytes alone, as packages were once signed
+            QVERIFY(testing::firmaFile(remoto(), remoto(".zip.sig"), m_secret, {}));
         scrivi(m_folder->file("Gonfia770RAR"), "#!/bin/sh\n");
         offerta(QByteArray(kNome) + "\r\n");
         ScriptedUi ui;
         ui.expectMessage(domanda("01/06/2017"), platform::vbYes);
         ui.expectMessage("File received!");
-        ui.expectMessage("Il pacchetto di aggiornamento scaricato non porta una firma valida: "
-                         "aggiornamento rifiutato!");
+        ui.expectMessage("Il pacchetto di aggiornamento scaricato (Agg_170601.zip) non porta una "
+                         "firma valida per questo nome e questa versione: aggiornamento rifiutato!");
         QVERIFY(!services::AggiornaDaWeb());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.last().style, 16);
         QVERIFY(ui.startedPrograms.isEmpty());
         QVERIFY(!QFile::exists(services::fileDatiunzip()));
         QVERIFY(!QFile::exists(m_folder->file(QStringLiteral("Aggiorna/") + kNome + ".zip")));
+    }
+
+    // The site names a package of 1 June 2017, genuinely signed, "Agg_171231": it is offered as
+    // the update of 31 December, but refused once downloaded, and nothing is unpacked.
+    void oldPackageUnderANewerNameIsRefused()
+    {
+        if (!chiaveDiProva())
+            QSKIP(kSenzaChiaveDiProva);
+        const QString nuovo = m_sito->fileFtp("Download/770/7702017/Agg_171231.zip");
+        pacchetto(nuovo, "LEGGIMI.txt", "versione di giugno", m_secret, kNome);
+        scrivi(m_folder->file("Gonfia770RAR"), "#!/bin/sh\n");
+        offerta("Agg_171231\r\n");
+        ScriptedUi ui;
+        ui.expectMessage(domanda("31/12/2017"), platform::vbYes);
+        ui.expectMessage("File received!");
+        ui.expectMessage("Il pacchetto di aggiornamento scaricato (Agg_171231.zip) non porta una "
+                         "firma valida per questo nome e questa versione: aggiornamento rifiutato!");
+        QVERIFY(!services::AggiornaDaWeb());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QVERIFY(!platform::programEnding());
+        QVERIFY(ui.startedPrograms.isEmpty());
+        QVERIFY(!QFile::exists(services::fileDatiunzip()));
+        QVERIFY(!QFile::exists(m_folder->file("Aggiorna/Agg_171231.zip")));
     }
 
     void failedDownloadLetsTheProgramGoOn()
@@ -263,16 +291,20 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("exitCode");
-        QTest::newRow("signed package") << "" << 0;
-        QTest::newRow("altered package") << "tampered" << 3;
-        QTest::newRow("entry outside the folder") << "escape" << 4;
-        QTest::newRow("package outside Aggiorna/") << "elsewhere" << 2;
-        QTest::newRow("program name with a path") << "program" << 2;
+        QTest::addColumn<QString>("said"); // on standard error
+        QTest::newRow("signed package") << "" << 0 << "";
+        QTest::newRow("altered package") << "tampered" << 3 << "no valid signature";
+        QTest::newRow("signed under an older name") << "replayed" << 3 << "no valid signature";
+        QTest::newRow("signed, not newer than the program") << "old" << 3 << "not newer";
+        QTest::newRow("entry outside the folder") << "escape" << 4 << "";
+        QTest::newRow("package outside Aggiorna/") << "elsewhere" << 2 << "refused package";
+        QTest::newRow("program name with a path") << "program" << 2 << "refused program";
     }
     void unpacker()
     {
         QFETCH(QString, fault);
         QFETCH(int, exitCode);
+        QFETCH(QString, said);
         // Past the signature check only with the tests' key.
         if ((exitCode == 0 || fault == "escape") && !chiaveDiProva())
             QSKIP(kSenzaChiaveDiProva);
@@ -280,8 +312,12 @@ private slots:
         QString archivio = m_folder->file("Aggiorna/Agg_170601.zip");
         if (fault == "elsewhere")
             archivio = m_folder->file("Agg_170601.zip");
+        else if (fault == "replayed")
+            archivio = m_folder->file("Aggiorna/Agg_171231.zip");
+        else if (fault == "old")
+            archivio = m_folder->file("Aggiorna/Agg_170522.zip"); // the program's own date
         pacchetto(archivio, fault == "escape" ? "../fuori.txt" : "REPORT/nuovo.txt",
-                  "versione nuova", m_secret);
+                  "versione nuova", m_secret, fault == "replayed" ? kNome : QString());
         if (fault == "tampered")
             altera(archivio);
         // The program that the unpacker starts leaves a mark, so the test sees that it ran.
@@ -294,6 +330,8 @@ private slots:
         process.start(QCoreApplication::applicationDirPath() + "/../Gonfia770RAR", {folder});
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitCode(), exitCode);
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(errors.contains(said), qPrintable(errors));
         QCOMPARE(QFile::exists(m_folder->file("REPORT/nuovo.txt")), exitCode == 0);
         QVERIFY(!QFile::exists(QDir(folder).filePath("../fuori.txt")));
         if (exitCode == 0) {

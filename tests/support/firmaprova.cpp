@@ -17,15 +17,18 @@ void creaChiavi(QByteArray &publicKey, QByteArray &secretKey)
                         reinterpret_cast<unsigned char *>(secretKey.data()));
 }
 
-bool firmaFile(const QString &file, const QString &signatureFile, const QByteArray &secretKey)
+bool firmaFile(const QString &file, const QString &signatureFile, const QByteArray &secretKey,
+               const QByteArray &header)
 {
     QFile in(file);
     if (sodium_init() < 0 || secretKey.size() != int(crypto_sign_SECRETKEYBYTES) ||
         !in.open(QIODevice::ReadOnly))
         return false;
-    // The same digest the program checks: Ed25519 over the SHA-512 of the whole file.
+    // The same digest the program checks: Ed25519 over the SHA-512 of the header and the file.
     crypto_sign_state state;
     crypto_sign_init(&state);
+    crypto_sign_update(&state, reinterpret_cast<const unsigned char *>(header.constData()),
+                       quint64(header.size()));
     const QByteArray bytes = in.readAll();
     crypto_sign_update(&state, reinterpret_cast<const unsigned char *>(bytes.constData()),
                        quint64(bytes.size()));

@@ -1,7 +1,8 @@
 // Gonfia770RAR [PROGRAM_FOLDER]: the update unpacker. It reads Datiunzip.txt of the program folder
 // (the downloaded package, then the program to start), checks the package's signature against
-// the key built into the program, unpacks it over the program folder and starts the program.
-// Exit codes: 0 done, 2 bad instructions, 3 package refused, 4 unpacking failed, 5 no program.
+// the key built into the program and that the package is newer than the program, unpacks it over
+// the program folder and starts the program. Exit codes: 0 done, 2 bad instructions, 3 package
+// refused, 4 unpacking failed, 5 no program.
 
 #include "core/globals.h"
 #include "platform/archivio_zip.h"
@@ -44,15 +45,20 @@ int main(int argc, char **argv)
     // Only a package of the program's own download folder, and only a plain program name.
     const QString cartellaPacchetti = QDir(cartella).filePath(QStringLiteral("Aggiorna"));
     const QFileInfo pacchetto(archivio);
-    if (archivio.isEmpty() || pacchetto.absolutePath() != QDir(cartellaPacchetti).absolutePath()
-        || !pacchetto.fileName().endsWith(QLatin1String(".zip"))
-        || !services::nomeSicuro(pacchetto.completeBaseName()))
+    if (archivio.isEmpty() || pacchetto.absolutePath() != QDir(cartellaPacchetti).absolutePath() ||
+        !pacchetto.fileName().endsWith(QLatin1String(".zip")) ||
+        !services::nomeSicuro(pacchetto.completeBaseName()))
         return fallito(2, QStringLiteral("refused package path: ") + archivio);
     if (!services::nomeSicuro(programma))
         return fallito(2, QStringLiteral("refused program name: ") + programma);
 
-    if (!services::pacchettoFirmato(archivio))
-        return fallito(3, QStringLiteral("the package carries no valid signature: ") + archivio);
+    // Signed for the name it has, and newer than this program: an old package is never put back.
+    const services::EsitoPacchetto esito = services::verificaPacchetto(archivio);
+    if (esito == services::EsitoPacchetto::NonPiuRecente)
+        return fallito(3, QStringLiteral("the package is not newer than the program: ") + archivio);
+    if (esito != services::EsitoPacchetto::Valido)
+        return fallito(3, QStringLiteral("the package carries no valid signature for its name: ") +
+                              archivio);
     try {
         platform::unzipInto(archivio, cartella);
     } catch (const platform::ZipError &error) {
