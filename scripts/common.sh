@@ -6,7 +6,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
           libgl-dev libsqlite3-dev sqlite3 xvfb xauth locales
-          libcurl4-openssl-dev libzip-dev libsodium-dev python3-pyftpdlib
+          libcurl4-openssl-dev libzip-dev libsodium-dev python3-pyftpdlib python3-openssl
           qt6-pdf-dev poppler-utils qt6-translations-l10n clang)
 
 as_root() {
@@ -68,8 +68,12 @@ lay_out_program_folder() {
         printf '  %s\r\n' "$folder/TelvaroDAT" > "$folder/config.dat"
     fi
     if [ ! -e "$folder/impostazioni.ini" ]; then
-        # The main database password lives here, not in the program. No site: see set_site.
-        printf '[database]\npassword=Wundelbaxi\n' > "$folder/impostazioni.ini"
+        # The database password (it encrypts the uploaded copy) lives here, not in the program,
+        # drawn for this folder alone: 32 characters from 24 random bytes. A folder that has its
+        # settings keeps its password, which its copies already depend on. No site: see set_site.
+        local password
+        password="$(head -c 24 /dev/urandom | base64 | tr '+/' '-_')"
+        (umask 077 && printf '[database]\npassword=%s\n' "$password" > "$folder/impostazioni.ini")
         chmod 600 "$folder/impostazioni.ini"
     elif grep -q '^web=.*telvaro\.example' "$folder/impostazioni.ini"; then
         # Earlier set-ups wrote an example site that answers nobody: every start then failed to
