@@ -184,6 +184,7 @@ void Main()
         if (splash)
             splash->stato(testo);
     };
+    services::avvisaSitoNonProtetto();
     if (!services::sito().web.isEmpty())
         stato(QStringLiteral("Scarico dal sito l'account per i trasferimenti..."));
     services::leggiDatiFTP();

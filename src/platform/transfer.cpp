@@ -26,6 +26,12 @@ int &deadline()
     return milliseconds;
 }
 
+QByteArray &trustedCertificates()
+{
+    static QByteArray pemFile;
+    return pemFile;
+}
+
 void ensureCurl()
 {
     static CurlGlobal global;
@@ -107,6 +113,8 @@ Easy openEasy(const QString &url, QByteArray &urlBytes, ProgressState &progress)
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 60L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!trustedCertificates().isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, trustedCertificates().constData());
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &onProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &progress);
@@ -121,6 +129,11 @@ void setFtpOptions(CURL *h, const QByteArray &user, const QByteArray &password)
     curl_easy_setopt(h, CURLOPT_FTPPORT, nullptr);
     curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L); // binary
     curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_MULTICWD));
+    // TLS whenever the server offers it: curl falls back to clear only when AUTH is refused, and
+    // fails when a TLS handshake it began does not succeed. Requiring TLS outright would shut out
+    // the servers without it; ftps:// is TLS from the first byte.
+    curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    curl_easy_setopt(h, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
 }
 
 Transfer finish(CURL *h, CURLcode code, const char *errorBuffer)
@@ -227,6 +240,11 @@ Transfer httpGetInto(const QString &url, Sink &sink)
 void setTextDeadline(int milliseconds)
 {
     deadline() = milliseconds;
+}
+
+void setTrustedCertificates(const QString &pemFile)
+{
+    trustedCertificates() = QFile::encodeName(pemFile);
 }
 
 Transfer httpGet(const QString &url, QByteArray &body, qint64 maxBytes)

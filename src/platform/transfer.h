@@ -35,13 +35,20 @@ constexpr qint64 kMaxPackageBytes = 256 * 1024 * 1024;
 // longer.
 void setTextDeadline(int milliseconds);
 
+// The certificates that a TLS peer is checked against, in place of the system's (a PEM file);
+// empty restores the system's. For a site of this machine with a certificate of its own.
+void setTrustedCertificates(const QString &pemFile);
+
 // GET with "Range: bytes=0-". The body counts only with status 200 or 206, a Content-Length
 // above 0 and not above `maxBytes`, and exactly that many bytes received.
 Transfer httpGet(const QString &url, QByteArray &body, qint64 maxBytes);
 Transfer httpDownload(const QString &url, const QString &localFile, qint64 maxBytes);
 
-// FTP (ftp:// plain, ftps:// over TLS with the certificate checked), passive and binary. `url`
-// names the remote file; each folder of its path is entered with its own CWD.
+// FTP, passive and binary: ftps:// over TLS; ftp:// asks for TLS first (AUTH TLS) and goes on in
+// clear only when the server refuses it, so that the login travels encrypted wherever the server
+// offers TLS, and a server that offers it with a certificate that does not check is refused. The
+// certificate is checked either way. `url` names the remote file; each folder of its path is
+// entered with its own CWD.
 Transfer ftpUpload(const QString &url, const QString &user, const QString &password,
                    const QString &localFile, const TransferProgress &progress = {});
 Transfer ftpDownload(const QString &url, const QString &user, const QString &password,

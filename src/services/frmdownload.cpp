@@ -26,8 +26,7 @@ namespace {
 
 // The public half of the company's update signing key. The private half never enters the
 // repository: packages are signed on the company's own machine.
-constexpr char kChiavePubblica[] =
-    "a8b9d8c0444a4ac1411d7167224050ded4eb13a9133e7d2480f00ce511eb7d7f";
+constexpr char kChiavePubblica[] = "a8b9d8c0444a4ac1411d7167224050ded4eb13a9133e7d2480f00ce511eb7d7f";
 
 const char *const kFileData = "Aggiorna17.txt";
 
@@ -217,12 +216,12 @@ bool AggiornaDaWeb()
         platform::processEvents();
         const QString host = sito().ftp;
         QFile::remove(archivio + QStringLiteral(".sig"));
-        const bool scaricato =
-            trasferisciFTP(host, utenteFTP(), passwordFTP(), archivio, remoto, false, true);
+        const bool scaricato = trasferisciFTP(host, utenteFTP(), passwordFTP(), archivio, remoto,
+                                              false, true);
         // A package without its signature is refused below like one with a wrong signature.
         if (scaricato)
-            platform::ftpDownload(platform::joinUrl(host, {sito().cartellaFtp, remoto}) +
-                                      QStringLiteral(".sig"),
+            platform::ftpDownload(platform::joinUrl(host, {sito().cartellaFtp, remoto})
+                                      + QStringLiteral(".sig"),
                                   utenteFTP(), passwordFTP(), archivio + QStringLiteral(".sig"),
                                   platform::kMaxTextBytes);
         platform::processEvents();

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QStringList>
 #include <QSettings>
 #include <QUrl>
 #include <QUuid>
@@ -347,6 +348,11 @@ QString indirizzoAccount()
     return platform::joinUrl(sito().web, {QStringLiteral("Download"), QStringLiteral("fra.txt")});
 }
 
+bool schema(const QString &address, const char *name)
+{
+    return QUrl(address).scheme().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
 bool scaricaAccount()
 {
     // A copy left on disk by an earlier version would hold the account in the clear.
@@ -378,12 +384,39 @@ void leggiDatiFTP()
     // An installation without a site (no address in the settings) works offline, silently.
     if (sito().web.isEmpty())
         return;
+    // The account opens the FTP site: it never travels in clear. The start has said why.
+    if (!schema(sito().web, "https")) {
+        QFile::remove(core::fileProgramma(QStringLiteral("fra.txt")));
+        core::errors::registraFallimento(
+            core::errors::lcSito(), QStringLiteral("download of the FTP account"),
+            QStringLiteral("refused: the site's address is not https"));
+        return;
+    }
     if (!scaricaAccount()) {
         const QString address = indirizzoAccount();
         platform::msgBox(QStringLiteral("Impossibile scaricare ") + address +
                              QStringLiteral(" da ") + address,
                          platform::vbCritical);
     }
+}
+
+void avvisaSitoNonProtetto()
+{
+    const Sito s = sito();
+    QStringList righe;
+    if (!s.web.isEmpty() && !schema(s.web, "https"))
+        righe << QStringLiteral("L'indirizzo del sito ") + s.web +
+                     QStringLiteral(" non è protetto: l'account per i trasferimenti non viene "
+                                    "scaricato, quindi l'invio del database e lo scarico degli "
+                                    "aggiornamenti non sono possibili. Indicare nelle "
+                                    "impostazioni un indirizzo https://.");
+    if (!s.web.isEmpty() && schema(s.ftp, "ftp"))
+        righe << QStringLiteral("L'indirizzo FTP ") + s.ftp +
+                     QStringLiteral(" non è protetto: l'accesso e i file viaggiano cifrati solo "
+                                    "se il server lo consente. Se possibile, indicare nelle "
+                                    "impostazioni un indirizzo ftps://.");
+    if (!righe.isEmpty())
+        platform::msgBox(righe.join(QStringLiteral("\r\n\r\n")), platform::vbExclamation);
 }
 
 bool sitoFuoriLinea()

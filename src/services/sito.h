@@ -49,8 +49,13 @@ QString testoErroreInternet(int code);
 bool connessoInternet();
 QString statoConnessione();
 
-// Fetches the FTP account from the site into memory.
+// Fetches the FTP account from the site into memory, only over HTTPS: a web address of any other
+// kind is refused, as the start's notice says (avvisaSitoNonProtetto).
 void leggiDatiFTP();
+// Told once at start: a site given by an address that does not protect what travels (http://
+// for the web, whose account then is not fetched; ftp://, encrypted only when the server
+// offers TLS). Nothing when the site's addresses are https:// and ftps://, or there is no site.
+void avvisaSitoNonProtetto();
 
 // True once a site text missed its deadline (platform::setTextDeadline): the rest of the run
 // fetches no more texts from the site and goes on as offline. `nuovoAvvio` forgets it, with the

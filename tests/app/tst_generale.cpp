@@ -132,9 +132,22 @@ private slots:
     }
 
     // The splash is on screen before anything is fetched from the site: a site that does not
-    // answer is said over it, and the start goes on to the main window.
+    // answer is said over it, and the start goes on to the main window. A site in clear is said
+    // once, and its account is not asked for.
+    void theSplashIsUpBeforeTheSiteIsAsked_data()
+    {
+        QTest::addColumn<QString>("web");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("https, not answering")
+            << "https://127.0.0.1:9"
+            << "Impossibile scaricare https://127.0.0.1:9/Download/fra.txt";
+        QTest::newRow("http") << "http://127.0.0.1:9"
+                              << "L'indirizzo del sito http://127.0.0.1:9 non è protetto";
+    }
     void theSplashIsUpBeforeTheSiteIsAsked()
     {
+        QFETCH(QString, web);
+        QFETCH(QString, said);
         struct UiConSplash : ScriptedUi
         {
             int msgBox(const QString &text, int style, const QString &title) override
@@ -146,10 +159,10 @@ private slots:
             bool splash = false;
         };
         testing::ProgramFolder folder;
-        folder.setSetting("sito/web", "http://127.0.0.1:9");
+        folder.setSetting("sito/web", web);
         services::nuovoAvvio();
         UiConSplash ui;
-        ui.expectMessage("Impossibile scaricare http://127.0.0.1:9/Download/fra.txt");
+        ui.expectMessage(said);
         QVERIFY(runMain(folder.path()));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QVERIFY(ui.splash);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lib/programfolder.h"
+#include "platform/transfer.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,8 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// The company's site for one test class: an HTTP and an FTP server of our own on free ports of
-// 127.0.0.1 (tests/services/sito_prova.py), serving folders that the test fills.
+// The company's site for one test class: web and FTP servers of our own on free ports of
+// 127.0.0.1 (tests/services/sito_prova.py), serving folders that the test fills. The web site is
+// reached over HTTPS with a certificate of the server's own, which the program is made to trust
+// while the site runs.
 class SitoDiProva
 {
 public:
@@ -26,21 +29,30 @@ public:
         m_server.start();
         if (!m_server.waitForStarted(10000))
             return;
-        while (m_httpPort == 0 || m_ftpPort == 0) {
+        while (!running()) {
             if (!m_server.canReadLine() && !m_server.waitForReadyRead(15000))
                 return;
             while (m_server.canReadLine()) {
                 const QList<QByteArray> words = m_server.readLine().trimmed().split(' ');
-                if (words.size() == 2 && words[0] == "HTTP")
-                    m_httpPort = words[1].toInt();
-                else if (words.size() == 2 && words[0] == "FTP")
-                    m_ftpPort = words[1].toInt();
+                if (words.size() != 2)
+                    continue;
+                const int port = words[1].toInt();
+                if (words[0] == "HTTPS")
+                    m_httpsPort = port;
+                else if (words[0] == "HTTP")
+                    m_httpPort = port;
+                else if (words[0] == "FTP")
+                    m_ftpPort = port;
+                else if (words[0] == "FTPTLS")
+                    m_ftpTlsPort = port;
             }
         }
+        platform::setTrustedCertificates(certificato());
     }
 
     ~SitoDiProva()
     {
+        platform::setTrustedCertificates(QString());
         m_server.closeWriteChannel(); // the server ends when its input closes
         if (!m_server.waitForFinished(5000)) {
             m_server.kill();
@@ -48,9 +60,19 @@ public:
         }
     }
 
-    bool running() const { return m_httpPort > 0 && m_ftpPort > 0; }
-    QString web() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_httpPort); }
+    bool running() const
+    {
+        return m_httpsPort > 0 && m_httpPort > 0 && m_ftpPort > 0 && m_ftpTlsPort > 0;
+    }
+    QString web() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_httpsPort); }
+    // The same web site over plain HTTP.
+    QString webInChiaro() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_httpPort); }
+    // An FTP server that offers no TLS.
     QString ftp() const { return QStringLiteral("ftp://127.0.0.1:%1").arg(m_ftpPort); }
+    // An FTP server of the same home that offers AUTH TLS, without requiring it.
+    QString ftpTls() const { return QStringLiteral("ftp://127.0.0.1:%1").arg(m_ftpTlsPort); }
+    // The server's own certificate (and key), which the program trusts while the site runs.
+    QString certificato() const { return path(QStringLiteral("certificato.pem")); }
 
     // A file below the web root or the FTP home.
     QString fileWeb(const QString &relative) const { return path(QStringLiteral("web/") + relative); }
@@ -73,6 +95,12 @@ public:
         return int(log.readAll().count('\n'));
     }
 
+    // Each USER and PASS received, as "USER tls" (the control connection was encrypted by then)
+    // or "USER clear".
+    QStringList accessiFtp() const { return righe(QStringLiteral("ftp-accessi.log")); }
+    // Each web request, as "https /path" or "http /path".
+    QStringList richiesteWeb() const { return righe(QStringLiteral("http-richieste.log")); }
+
     // Points the program folder's settings at this site.
     void configura(testing::ProgramFolder &folder) const
     {
@@ -90,8 +118,18 @@ public:
 private:
     QString path(const QString &relative) const { return QDir(m_dir.path()).filePath(relative); }
 
+    QStringList righe(const QString &log) const
+    {
+        QFile file(path(log));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
     QTemporaryDir m_dir;
     QProcess m_server;
+    int m_httpsPort = 0;
     int m_httpPort = 0;
     int m_ftpPort = 0;
+    int m_ftpTlsPort = 0;
 };

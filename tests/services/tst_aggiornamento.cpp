@@ -239,8 +239,9 @@ private slots:
         ScriptedUi ui;
         ui.expectMessage(domanda("01/06/2017"), platform::vbYes);
         ui.expectMessage("File received!");
-        ui.expectMessage("Il pacchetto di aggiornamento scaricato (Agg_170601.zip) non porta una "
-                         "firma valida per questo nome e questa versione: aggiornamento rifiutato!");
+        ui.expectMessage(
+            "Il pacchetto di aggiornamento scaricato (Agg_170601.zip) non porta una "
+            "firma valida per questo nome e questa versione: aggiornamento rifiutato!");
         QVERIFY(!services::AggiornaDaWeb());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.last().style, 16);
@@ -262,8 +263,9 @@ private slots:
         ScriptedUi ui;
         ui.expectMessage(domanda("31/12/2017"), platform::vbYes);
         ui.expectMessage("File received!");
-        ui.expectMessage("Il pacchetto di aggiornamento scaricato (Agg_171231.zip) non porta una "
-                         "firma valida per questo nome e questa versione: aggiornamento rifiutato!");
+        ui.expectMessage(
+            "Il pacchetto di aggiornamento scaricato (Agg_171231.zip) non porta una "
+            "firma valida per questo nome e questa versione: aggiornamento rifiutato!");
         QVERIFY(!services::AggiornaDaWeb());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QVERIFY(!platform::programEnding());

@@ -206,6 +206,114 @@ private slots:
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
+    // A server that offers AUTH TLS gets the login and the file over TLS: USER and PASS never
+    // travel in clear. One whose certificate does not check is left, never used in clear.
+    void ftpIsEncryptedWhereTheServerOffersTls_data()
+    {
+        QTest::addColumn<bool>("upload");
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("upload") << true << true;
+        QTest::newRow("download") << false << true;
+        QTest::newRow("upload, certificate that does not check") << true << false;
+    }
+    void ftpIsEncryptedWhereTheServerOffersTls()
+    {
+        QFETCH(bool, upload);
+        QFETCH(bool, trusted);
+        services::leggiDatiFTP();
+        m_folder->setSetting("sito/ftp", m_sito->ftpTls());
+        QDir().mkpath(m_sito->fileFtp("UPLOAD/tls"));
+        const QString local = m_folder->file("copia.bin");
+        const QString remote = m_sito->fileFtp("UPLOAD/tls/copia.bin");
+        QFile::remove(remote);
+        m_sito->pubblica(upload ? local : remote, "dati riservati");
+        const int before = m_sito->accessiFtp().size();
+        if (!trusted)
+            platform::setTrustedCertificates(QString()); // the system's, which lack the site's
+        bool ok = false;
+        ScriptedUi ui;
+        if (upload) {
+            ok = services::inviaFTP(local, "copia.bin", "UPLOAD/tls") ==
+                 services::EsitoInvio::Inviato;
+        } else {
+            ui.expectMessage("File received!");
+            ok = services::trasferisciFTP(m_sito->ftpTls(), services::utenteFTP(),
+                                          services::passwordFTP(), local, "UPLOAD/tls/copia.bin",
+                                          false, true);
+        }
+        platform::setTrustedCertificates(m_sito->certificato());
+        QCOMPARE(ok, trusted);
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(m_sito->accessiFtp().mid(before),
+                 trusted ? QStringList({"USER tls", "PASS tls"}) : QStringList());
+        QCOMPARE(contenuto(upload ? remote : local),
+                 upload && !trusted ? QByteArray("<missing>") : QByteArray("dati riservati"));
+    }
+
+    // The account opens the FTP site: from a web address in clear it is not even asked for.
+    void accountIsNeverFetchedInClear()
+    {
+        m_folder->setSetting("sito/web", m_sito->webInChiaro());
+        ScriptedUi ui; // the start's notice says it, not this step
+        services::leggiDatiFTP();
+        QVERIFY(services::utenteFTP().isEmpty());
+        QVERIFY(services::passwordFTP().isEmpty());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        for (const QString &request : m_sito->richiesteWeb())
+            QVERIFY2(!request.contains("fra.txt") || request.startsWith("https "),
+                     qPrintable(request));
+        // The same site over HTTPS gives it.
+        m_folder->setSetting("sito/web", m_sito->web());
+        services::leggiDatiFTP();
+        QCOMPARE(services::utenteFTP(), QString::fromLatin1(SitoDiProva::kUtente));
+    }
+
+    void unprotectedAddressesAreToldInOneNotice_data()
+    {
+        QTest::addColumn<QString>("web");
+        QTest::addColumn<QString>("ftp");
+        QTest::addColumn<QStringList>("said"); // the parts of the one notice; none when empty
+        const QString sitoInChiaro =
+            "L'indirizzo del sito http://sito.example non è protetto: l'account per i "
+            "trasferimenti non viene scaricato, quindi l'invio del database e lo scarico degli "
+            "aggiornamenti non sono possibili. Indicare nelle impostazioni un indirizzo https://.";
+        const QString ftpInChiaro =
+            "L'indirizzo FTP ftp://ftp.example non è protetto: l'accesso e i file viaggiano "
+            "cifrati solo se il server lo consente. Se possibile, indicare nelle impostazioni un "
+            "indirizzo ftps://.";
+        QTest::newRow("https and ftps") << "https://sito.example"
+                                        << "ftps://ftp.example" << QStringList();
+        QTest::newRow("http") << "http://sito.example"
+                              << "ftps://ftp.example" << QStringList{sitoInChiaro};
+        QTest::newRow("ftp") << "https://sito.example"
+                             << "ftp://ftp.example" << QStringList{ftpInChiaro};
+        QTest::newRow("http and ftp")
+            << "http://sito.example"
+            << "ftp://ftp.example" << QStringList{sitoInChiaro, ftpInChiaro};
+        QTest::newRow("capitals") << "HTTPS://sito.example"
+                                  << "FTPS://ftp.example" << QStringList();
+        QTest::newRow("no site") << ""
+                                 << "ftp://ftp.example" << QStringList();
+    }
+    void unprotectedAddressesAreToldInOneNotice()
+    {
+        QFETCH(QString, web);
+        QFETCH(QString, ftp);
+        QFETCH(QStringList, said);
+        m_folder->setSetting("sito/web", web);
+        m_folder->setSetting("sito/ftp", ftp);
+        ScriptedUi ui;
+        if (!said.isEmpty())
+            ui.expectMessage(said.join("\r\n\r\n"));
+        services::avvisaSitoNonProtetto();
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        if (!said.isEmpty()) {
+            QCOMPARE(ui.messages.size(), 1);
+            QCOMPARE(ui.messages.first().text, said.join("\r\n\r\n"));
+            QCOMPARE(ui.messages.first().style, 48);
+        }
+    }
+
     void refusedLoginGivesItsMessage()
     {
         ScriptedUi ui;

@@ -19,10 +19,11 @@ bool predisponi(const QString &folder)
         return false;
     archive.close();
     QProcess shell;
-    shell.start("/bin/bash", {"-c", "source \"$0/scripts/common.sh\" && lay_out_program_folder \"$1\" \"$2\"",
-                              TELVARO_SOURCE_DIR, TELVARO_BINARY_DIR, folder});
-    if (!shell.waitForFinished(120000) || shell.exitStatus() != QProcess::NormalExit
-        || shell.exitCode() != 0) {
+    shell.start("/bin/bash",
+                {"-c", "source \"$0/scripts/common.sh\" && lay_out_program_folder \"$1\" \"$2\"",
+                 TELVARO_SOURCE_DIR, TELVARO_BINARY_DIR, folder});
+    if (!shell.waitForFinished(120000) || shell.exitStatus() != QProcess::NormalExit ||
+        shell.exitCode() != 0) {
         qWarning("%s", shell.readAllStandardError().constData());
         return false;
     }

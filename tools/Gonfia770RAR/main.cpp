@@ -45,9 +45,9 @@ int main(int argc, char **argv)
     // Only a package of the program's own download folder, and only a plain program name.
     const QString cartellaPacchetti = QDir(cartella).filePath(QStringLiteral("Aggiorna"));
     const QFileInfo pacchetto(archivio);
-    if (archivio.isEmpty() || pacchetto.absolutePath() != QDir(cartellaPacchetti).absolutePath() ||
-        !pacchetto.fileName().endsWith(QLatin1String(".zip")) ||
-        !services::nomeSicuro(pacchetto.completeBaseName()))
+    if (archivio.isEmpty() || pacchetto.absolutePath() != QDir(cartellaPacchetti).absolutePath()
+        || !pacchetto.fileName().endsWith(QLatin1String(".zip"))
+        || !services::nomeSicuro(pacchetto.completeBaseName()))
         return fallito(2, QStringLiteral("refused package path: ") + archivio);
     if (!services::nomeSicuro(programma))
         return fallito(2, QStringLiteral("refused program name: ") + programma);
