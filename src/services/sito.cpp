@@ -9,8 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QStringList>
 #include <QSettings>
+#include <QStringList>
 #include <QUrl>
 #include <QUuid>
 

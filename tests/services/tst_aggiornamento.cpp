@@ -218,60 +218,48 @@ private slots:
     void packageWithoutAValidSignatureIsRefused_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("no signature") << "unsigned";
-        QTest::newRow("signed with another key") << "other key";
-        QTest::newRow("altered after signing") << "tampered";
-        QTest::newRow("signed without its name") << "no name";
+        QTest::addColumn<QString>("name"); // the package's name on the site
+        QTest::addColumn<QString>("date"); // the date it is offered with
+        QTest::newRow("no signature") << "unsigned" << kNome << "01/06/2017";
+        QTest::newRow("signed with another key") << "other key" << kNome << "01/06/2017";
+        QTest::newRow("altered after signing") << "tampered" << kNome << "01/06/2017";
+        QTest::newRow("signed without its name") << "no name" << kNome << "01/06/2017";
+        // A package of 1 June, genuinely signed, that the site names "Agg_171231": offered as
+        // the update of 31 December, then refused once downloaded.
+        QTest::newRow("signed under an older name") << "replayed" << "Agg_171231" << "31/12/2017";
     }
     void packageWithoutAValidSignatureIsRefused()
     {
         QFETCH(QString, fault);
+        QFETCH(QString, name);
+        QFETCH(QString, date);
+        if (fault == "replayed" && !chiaveDiProva())
+            QSKIP(kSenzaChiaveDiProva);
         QByteArray otherPublic, otherSecret;
         testing::creaChiavi(otherPublic, otherSecret);
-        pacchetto(remoto(), "LEGGIMI.txt", "nuova versione",
-                  fault == "unsigned" ? QByteArray() : fault == "other key" ? otherSecret : m_secret);
+        const QString package = m_sito->fileFtp("Download/770/7702017/" + name + ".zip");
+        pacchetto(package, "LEGGIMI.txt", "nuova versione",
+                  fault == "unsigned" ? QByteArray() : fault == "other key" ? otherSecret : m_secret,
+                  fault == "replayed" ? kNome : QString());
         if (fault == "tampered")
-            altera(remoto());
+            altera(package);
         if (fault == "no name") // the package's bytes alone, as packages were once signed
-            QVERIFY(testing::firmaFile(remoto(), remoto(".zip.sig"), m_secret, {}));
+            QVERIFY(testing::firmaFile(package, package + ".sig", m_secret, {}));
         scrivi(m_folder->file("Gonfia770RAR"), "#!/bin/sh\n");
-        offerta(QByteArray(kNome) + "\r\n");
+        offerta(name.toLatin1() + "\r\n");
         ScriptedUi ui;
-        ui.expectMessage(domanda("01/06/2017"), platform::vbYes);
+        ui.expectMessage(domanda(date), platform::vbYes);
         ui.expectMessage("File received!");
-        ui.expectMessage(
-            "Il pacchetto di aggiornamento scaricato (Agg_170601.zip) non porta una "
-            "firma valida per questo nome e questa versione: aggiornamento rifiutato!");
+        ui.expectMessage("Il pacchetto di aggiornamento scaricato (" + name
+                         + ".zip) non porta una firma valida per questo nome e questa versione: "
+                           "aggiornamento rifiutato!");
         QVERIFY(!services::AggiornaDaWeb());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.last().style, 16);
-        QVERIFY(ui.startedPrograms.isEmpty());
-        QVERIFY(!QFile::exists(services::fileDatiunzip()));
-        QVERIFY(!QFile::exists(m_folder->file(QStringLiteral("Aggiorna/") + kNome + ".zip")));
-    }
-
-    // The site names a package of 1 June 2017, genuinely signed, "Agg_171231": it is offered as
-    // the update of 31 December, but refused once downloaded, and nothing is unpacked.
-    void oldPackageUnderANewerNameIsRefused()
-    {
-        if (!chiaveDiProva())
-            QSKIP(kSenzaChiaveDiProva);
-        const QString nuovo = m_sito->fileFtp("Download/770/7702017/Agg_171231.zip");
-        pacchetto(nuovo, "LEGGIMI.txt", "versione di giugno", m_secret, kNome);
-        scrivi(m_folder->file("Gonfia770RAR"), "#!/bin/sh\n");
-        offerta("Agg_171231\r\n");
-        ScriptedUi ui;
-        ui.expectMessage(domanda("31/12/2017"), platform::vbYes);
-        ui.expectMessage("File received!");
-        ui.expectMessage(
-            "Il pacchetto di aggiornamento scaricato (Agg_171231.zip) non porta una "
-            "firma valida per questo nome e questa versione: aggiornamento rifiutato!");
-        QVERIFY(!services::AggiornaDaWeb());
-        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QVERIFY(!platform::programEnding());
         QVERIFY(ui.startedPrograms.isEmpty());
         QVERIFY(!QFile::exists(services::fileDatiunzip()));
-        QVERIFY(!QFile::exists(m_folder->file("Aggiorna/Agg_171231.zip")));
+        QVERIFY(!QFile::exists(m_folder->file("Aggiorna/" + name + ".zip")));
     }
 
     void failedDownloadLetsTheProgramGoOn()
