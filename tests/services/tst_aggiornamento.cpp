@@ -226,7 +226,9 @@ private slots:
         QTest::newRow("signed without its name") << "no name" << kNome << "01/06/2017";
         // A package of 1 June, genuinely signed, that the site names "Agg_171231": offered as
         // the update of 31 December, then refused once downloaded.
-        QTest::newRow("signed under an older name") << "replayed" << "Agg_171231" << "31/12/2017";
+        QTest::newRow("signed under an older name") << "replayed"
+                                                    << "Agg_171231"
+                                                    << "31/12/2017";
     }
     void packageWithoutAValidSignatureIsRefused()
     {
@@ -239,7 +241,9 @@ private slots:
         testing::creaChiavi(otherPublic, otherSecret);
         const QString package = m_sito->fileFtp("Download/770/7702017/" + name + ".zip");
         pacchetto(package, "LEGGIMI.txt", "nuova versione",
-                  fault == "unsigned" ? QByteArray() : fault == "other key" ? otherSecret : m_secret,
+                  fault == "unsigned"    ? QByteArray()
+                  : fault == "other key" ? otherSecret
+                                         : m_secret,
                   fault == "replayed" ? kNome : QString());
         if (fault == "tampered")
             altera(package);
@@ -250,9 +254,9 @@ private slots:
         ScriptedUi ui;
         ui.expectMessage(domanda(date), platform::vbYes);
         ui.expectMessage("File received!");
-        ui.expectMessage("Il pacchetto di aggiornamento scaricato (" + name
-                         + ".zip) non porta una firma valida per questo nome e questa versione: "
-                           "aggiornamento rifiutato!");
+        ui.expectMessage("Il pacchetto di aggiornamento scaricato (" + name +
+                         ".zip) non porta una firma valida per questo nome e questa versione: "
+                         "aggiornamento rifiutato!");
         QVERIFY(!services::AggiornaDaWeb());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.last().style, 16);
