@@ -252,6 +252,7 @@ bool apriDatabase(const std::function<void()> &sceltaCartella)
         segnaArchivio(percorsoDatabase());
         const QSqlDatabase archivio =
             openExisting(kArchivio, percorsoDatabase(), core::schema::mainTables());
+        core::db::verificaArchivio(archivio);
         verificaScrittura(archivio, percorsoDatabase());
         return true;
     } catch (const std::exception &error) {

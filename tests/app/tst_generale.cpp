@@ -7,6 +7,7 @@
 #include "core/schema.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "support/archivioprova.h"
 #include "services/servizi.h"
 #include "services/sito.h"
 #include "support/scripted_ui.h"
@@ -301,6 +302,25 @@ private slots:
         QCOMPARE(after.take("TelvaroDB.mdb-uso"),
                  QCryptographicHash::hash("", QCryptographicHash::Sha1));
         QCOMPARE(after, before);
+    }
+
+    // A damaged archive (a page overwritten, as by a failing disk or another archive's journal)
+    // is refused at the start with what SQLite's check found, and left as it is.
+    void damagedArchiveIsRefusedUntouched()
+    {
+        testing::ProgramFolder folder;
+        testing::danneggiaTabella(folder.databasePath(), "770SY");
+        const auto before = snapshot(folder.dataFolder());
+
+        ScriptedUi ui;
+        ui.expectMessage("Errore nr. 3343 Archivio danneggiato: ");
+        QVERIFY(!runMain(folder.path()));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.first().style, 16);
+        auto after = snapshot(folder.dataFolder());
+        after.remove("TelvaroDB.mdb-uso");
+        QCOMPARE(after, before);
+        QVERIFY(!core::cnArchivio().isOpen());
     }
 
     // A settings file or value far larger than any of ours is not used, and said so once
