@@ -137,7 +137,7 @@ void scaricaMessaggio()
 void mostraMessaggio()
 {
     const Messaggio m = leggiMessaggio();
-    if (m.presente && m.nrVedi > m.nrVisto && turnoMessaggio()) {
+    if (m.presente && m.nrVedi > m.nrVisto) {
         salvaMessaggio(m.id, m.nrVedi, m.testo, true);
         platform::msgBox(testoMostrabile(m.testo), platform::vbInformation);
     }

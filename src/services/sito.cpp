@@ -25,8 +25,7 @@ struct State
     QString utente;
     QString password;
     bool controllato = false;
-    bool nonRaggiungibile = false;  // a site text missed its deadline: the run goes on offline
-    bool messaggioMostrato = false; // the circular message had its showing in this run
+    bool nonRaggiungibile = false; // a site text missed its deadline: the run goes on offline
 };
 
 State &state()
@@ -401,11 +400,6 @@ bool sitoFuoriLinea()
 void nuovoAvvio()
 {
     state() = State();
-}
-
-bool turnoMessaggio()
-{
-    return !std::exchange(state().messaggioMostrato, true);
 }
 
 bool nomeSicuro(const QString &name)

@@ -54,12 +54,9 @@ void leggiDatiFTP();
 
 // True once a site text missed its deadline (platform::setTextDeadline): the rest of the run
 // fetches no more texts from the site and goes on as offline. `nuovoAvvio` forgets it, with the
-// account and the circular's showing, as a new start would.
+// account, as a new start would.
 bool sitoFuoriLinea();
 void nuovoAvvio();
-// True the first time in a run: the circular message has one showing a run, however often the
-// main window loads again on the way back from a screen.
-bool turnoMessaggio();
 
 // A name read from the site that becomes part of a local file name: letters, digits, "-", "_".
 bool nomeSicuro(const QString &name);

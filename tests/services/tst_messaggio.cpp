@@ -86,20 +86,6 @@ private slots:
         QCOMPARE(riga(), QStringLiteral("12|3|3|Scadenza invio 31 ottobre"));
     }
 
-    // The main window loads again on every way back from a screen: the circular is shown at the
-    // first load of a run only, and counted once.
-    void oneShowingARun()
-    {
-        memorizzato(3, 3, 0, "avviso");
-        ScriptedUi ui;
-        ui.expectMessage("avviso");
-        for (int load = 1; load <= 3; ++load)
-            services::mostraMessaggio();
-        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(ui.messages.size(), 1);
-        QCOMPARE(riga(), QStringLiteral("3|3|1|avviso"));
-    }
-
     // A message file of megabytes is read only up to 64 KB and its text cut there with a word;
     // the box that shows it stays within the screen, its button on it.
     void longMessageIsCutAndItsBoxFitsTheScreen_data()
