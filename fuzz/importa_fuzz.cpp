@@ -6,21 +6,15 @@
 #include "core/db.h"
 #include "declaration/campi.h"
 #include "declaration/importazione.h"
-#include "lib/bench.h"
-#include "lib/programfolder.h"
+#include "ambiente.h"
 #include "platform/cp1252.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
-std::unique_ptr<QCoreApplication> app;
-std::unique_ptr<testing::SilentUi> ui;
-std::unique_ptr<testing::ProgramFolder> folder;
 QString file;
 
 qint64 modifiche()
@@ -47,22 +41,12 @@ void svuota()
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    app = std::make_unique<QCoreApplication>(*argc, *argv);
-    ui = std::make_unique<testing::SilentUi>();
-    platform::setUserInterface(ui.get());
-    folder = std::make_unique<testing::ProgramFolder>();
-    folder->open();
-    file = folder->file(QStringLiteral("input.txt"));
+    testing::ProgramFolder &folder = fuzz::ambiente(argc, argv);
+    folder.open();
+    file = folder.file(QStringLiteral("input.txt"));
     // The archive is thrown away: no wait for the disk at every firm.
     core::db::exec(core::cnArchivio(), QStringLiteral("PRAGMA synchronous = OFF"));
     core::db::exec(core::cnArchivio(), QStringLiteral("PRAGMA journal_mode = MEMORY"));
-    // Closed before Qt's own globals go (they were made after the application and the folder).
-    std::atexit([] {
-        folder.reset();
-        platform::setUserInterface(nullptr);
-        ui.reset();
-        app.reset();
-    });
     return 0;
 }
 

@@ -46,8 +46,7 @@ bool uguali(const QByteArray &a, const QByteArray &b)
 
 QString improntaSalvata()
 {
-    QSettings settings(fileImpostazioni(), QSettings::IniFormat);
-    return settings.value(kChiave).toString();
+    return impostazione(kChiave);
 }
 
 } // namespace

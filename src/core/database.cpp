@@ -3,6 +3,7 @@
 #include "core/db.h"
 #include "core/globals.h"
 #include "core/schema.h"
+#include "core/testilimitati.h"
 #include "platform/ui.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
-#include <QTextStream>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -122,12 +122,23 @@ SegnoUso *segnoArchivio()
 
 void leggiConfigurazione()
 {
+    // Its first line is the data folder: a path, which the system bounds at 4096 bytes. A longer
+    // line is no folder and is refused before anything is done with it.
+    constexpr qint64 kMaxRiga = 4096;
     QFile file(fileProgramma(QStringLiteral("config.dat")));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const std::optional<TestoLimitato> testo = leggiFinoA(file, kMaxRiga + 2);
+    if (!testo)
         throw core::errors::fileError(
             file, QStringLiteral("Impossibile leggere %1").arg(file.fileName()));
-    QTextStream in(&file);
-    setConfigurazione(in.readLine());
+    bool completa = false;
+    const QByteArray riga = primaRiga(testo->byte, &completa);
+    if (riga.size() > kMaxRiga || (!completa && testo->oltreLimite))
+        throw core::errors::AppError(core::errors::PathNotFound,
+                                     QStringLiteral("La prima riga di %1 supera %2 caratteri: non "
+                                                    "indica una cartella.")
+                                         .arg(file.fileName())
+                                         .arg(kMaxRiga));
+    setConfigurazione(QString::fromUtf8(riga));
 }
 
 QSqlDatabase cnArchivio()
@@ -241,6 +252,7 @@ bool apriDatabase(const std::function<void()> &sceltaCartella)
         segnaArchivio(percorsoDatabase());
         const QSqlDatabase archivio =
             openExisting(kArchivio, percorsoDatabase(), core::schema::mainTables());
+        core::db::verificaArchivio(archivio);
         verificaScrittura(archivio, percorsoDatabase());
         return true;
     } catch (const std::exception &error) {

@@ -11,6 +11,8 @@
 #include <QSqlResult>
 #include <QUuid>
 
+#include <sqlite3.h>
+
 #include <exception>
 #include <memory>
 
@@ -245,6 +247,48 @@ sqlite3 *sqliteHandle(const QSqlDatabase &connection)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+QString verificaIntegrita(sqlite3 *sqlite, Verifica tipo, const std::function<void(int)> &fallita)
+{
+    const auto fallisci = [&](int codice) {
+        if (fallita)
+            fallita(codice);
+        throw DbError(QSqlError(QStringLiteral("Unable to check the database"),
+                                QString::fromUtf8(sqlite3_errmsg(sqlite)),
+                                QSqlError::StatementError, QString::number(codice)));
+    };
+    const char *sql =
+        tipo == Verifica::Rapida ? "PRAGMA quick_check(20)" : "PRAGMA integrity_check(20)";
+    sqlite3_stmt *statement = nullptr;
+    int esito = sqlite3_prepare_v2(sqlite, sql, -1, &statement, nullptr);
+    if (esito != SQLITE_OK)
+        fallisci(esito);
+    QStringList problemi;
+    while ((esito = sqlite3_step(statement)) == SQLITE_ROW)
+        problemi << QString::fromUtf8(
+            reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    if (esito != SQLITE_DONE)
+        fallisci(esito);
+    return problemi.join(QLatin1Char('\n'));
+}
+
+void verificaArchivio(const QSqlDatabase &connection)
+{
+    sqlite3 *sqlite = sqliteHandle(connection);
+    if (!sqlite)
+        return;
+    // A page too damaged to be checked at all is the same damage, said the same way.
+    const QString esito = verificaIntegrita(sqlite, Verifica::Rapida, [sqlite](int codice) {
+        if ((codice & 0xff) == SQLITE_CORRUPT || (codice & 0xff) == SQLITE_NOTADB)
+            throw core::errors::AppError(core::errors::UnrecognizedFormat,
+                                         QStringLiteral("Archivio danneggiato: ") +
+                                             QString::fromUtf8(sqlite3_errmsg(sqlite)));
+    });
+    if (esito != QLatin1String("ok"))
+        throw core::errors::AppError(core::errors::UnrecognizedFormat,
+                                     QStringLiteral("Archivio danneggiato: ") + esito);
 }
 
 Transaction::Transaction(QSqlDatabase connection)

@@ -47,6 +47,17 @@ void withFile(const QString &path, const std::function<void(QSqlDatabase &)> &wo
 // connection is not an open SQLite one.
 sqlite3 *sqliteHandle(const QSqlDatabase &connection);
 
+// SQLite's check of a whole database: "ok", or the first problems it lists (at most 20). The
+// quick one reads every page too, and leaves out only whether the indexes agree with their
+// tables. A check that cannot run (the file busy, or not a database) goes to `fallita` with
+// SQLite's result code, which throws; without it a DbError is thrown.
+enum class Verifica { Rapida, Completa };
+QString verificaIntegrita(sqlite3 *sqlite, Verifica tipo,
+                          const std::function<void(int)> &fallita = {});
+// The quick check of an archive just opened: throws AppError "Archivio danneggiato: ..." with
+// the problems found, so that a damaged archive is refused before anything reads or writes it.
+void verificaArchivio(const QSqlDatabase &connection);
+
 // A write that must happen all together: rolls back unless committed.
 class Transaction
 {

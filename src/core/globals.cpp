@@ -1,8 +1,10 @@
 #include "core/globals.h"
 
 #include "core/columns.h"
+#include "core/testilimitati.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace core {
 namespace {
@@ -120,10 +122,39 @@ QString fileImpostazioni()
     return fileProgramma(QStringLiteral("impostazioni.ini"));
 }
 
+QString impostazione(const QString &chiave)
+{
+    // The file holds a handful of short values: one far larger is not the set-up's, and reading
+    // it whole and using what is in it would hold up every start.
+    constexpr qint64 kMaxFile = 64 * 1024;
+    // A value is an address, a folder, a code or a hash: none needs more than a path does.
+    constexpr qsizetype kMaxValore = 4096;
+    const QString file = fileImpostazioni();
+    const QFileInfo info(file);
+    if (!info.exists())
+        return QString();
+    if (!info.isFile() || info.size() > kMaxFile) {
+        avvisaUnaVolta(QStringLiteral("Il file %1 supera %2 KB: le impostazioni non vengono "
+                                      "lette.")
+                           .arg(file)
+                           .arg(kMaxFile / 1024));
+        return QString();
+    }
+    const QSettings settings(file, QSettings::IniFormat);
+    const QString valore = settings.value(chiave).toString();
+    if (valore.size() > kMaxValore) {
+        avvisaUnaVolta(QStringLiteral("In %1 il valore di %2 supera %3 caratteri: non viene "
+                                      "usato.")
+                           .arg(file, chiave)
+                           .arg(kMaxValore));
+        return QString();
+    }
+    return valore;
+}
+
 QString passwordDatabase()
 {
-    QSettings settings(fileImpostazioni(), QSettings::IniFormat);
-    return settings.value(QStringLiteral("database/password")).toString();
+    return impostazione(QStringLiteral("database/password"));
 }
 
 } // namespace core

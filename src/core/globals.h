@@ -38,6 +38,9 @@ void setSchermoPiccolo(bool piccolo);
 
 // The settings file of the program folder, written by the set-up (impostazioni.ini).
 QString fileImpostazioni();
+// A value of the settings file ("section/key"); empty when missing, and, with a word said once,
+// when the file or the value is too large to be one of ours.
+QString impostazione(const QString &chiave);
 // The main database password (used where the archive leaves the machine); never shown or logged.
 QString passwordDatabase();
 

@@ -5,7 +5,6 @@
 #include "core/globals.h"
 
 #include <QSaveFile>
-#include <QSettings>
 
 namespace declaration::supply {
 namespace {
@@ -54,9 +53,8 @@ void FileFornitura::conferma()
 
 QString codFiscSoftware()
 {
-    const QSettings impostazioni(core::fileImpostazioni(), QSettings::IniFormat);
     return codiceSoftware(
-        impostazioni.value(QStringLiteral("telematico/CodFiscSoftware")).toString().trimmed(),
+        core::impostazione(QStringLiteral("telematico/CodFiscSoftware")).trimmed(),
         core::fileImpostazioni());
 }
 

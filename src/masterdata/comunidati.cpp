@@ -3,6 +3,7 @@
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/testilimitati.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -35,6 +36,19 @@ struct Voce
         QStringLiteral("%1: formato non riconosciuto: %2").arg(path, dettaglio));
 }
 
+// The list of all municipalities is a few MB of JSON: one many times larger is not that list,
+// and is refused before it is read whole.
+constexpr qint64 kMaxFileComuni = 32 * 1024 * 1024;
+
+// A character that would change what a name looks like where it is shown, printed or filed:
+// controls (NUL, CR, LF ...) and the marks that turn the direction of the text.
+bool carattereNascosto(QChar c)
+{
+    const char16_t u = c.unicode();
+    return c.category() == QChar::Other_Control || (u >= 0x202A && u <= 0x202E) ||
+           (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F || u == 0x061C;
+}
+
 bool soloCifre(const QString &testo, qsizetype lunghezza)
 {
     return testo.size() == lunghezza &&
@@ -50,6 +64,9 @@ Voce leggiVoce(const QString &path, const QJsonValue &valore, qsizetype indice)
     const QString nome = voce.value(QLatin1String("nome")).toString().trimmed();
     if (nome.isEmpty())
         formatoErrato(path, dove + QStringLiteral(" senza \"nome\""));
+    // Said before the name is repeated in a message, where it would act on the message too.
+    if (std::any_of(nome.begin(), nome.end(), carattereNascosto))
+        formatoErrato(path, dove + QStringLiteral(": \"nome\" con caratteri di controllo"));
     const QString chi = QStringLiteral("%1 (\"%2\")").arg(dove, nome);
     auto campo = [&](const QJsonObject &oggetto, const char *chiave) {
         return oggetto.value(QLatin1String(chiave)).toString().trimmed();
@@ -67,6 +84,11 @@ Voce leggiVoce(const QString &path, const QJsonValue &valore, qsizetype indice)
 
     if (v.descomu.size() > 40)
         formatoErrato(path, chi + QStringLiteral(": nome più lungo di 40 caratteri"));
+    for (const auto &[testo, chiave] :
+         {std::pair{v.codprov, "sigla"}, std::pair{v.codcomx, "codiceCatastale"}})
+        if (std::any_of(testo.begin(), testo.end(), carattereNascosto))
+            formatoErrato(path, chi + QStringLiteral(": \"%1\" con caratteri di controllo")
+                                          .arg(QLatin1String(chiave)));
     if (v.codprov.size() != 2)
         formatoErrato(path, chi + QStringLiteral(": \"sigla\" non di due lettere"));
     if (v.codcomx.size() != 4)
@@ -85,9 +107,12 @@ Voce leggiVoce(const QString &path, const QJsonValue &valore, qsizetype indice)
 QList<Voce> leggiFile(const QString &path, const QByteArray &sha256)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<core::TestoLimitato> letto = core::leggiFinoA(file, kMaxFileComuni);
+    if (!letto)
         throw core::errors::fileError(file, QStringLiteral("Impossibile leggere %1").arg(path));
-    const QByteArray contenuto = file.readAll();
+    if (letto->oltreLimite)
+        formatoErrato(path, QStringLiteral("più grande di %1 MB").arg(kMaxFileComuni >> 20));
+    const QByteArray &contenuto = letto->byte;
     // Checked on the very bytes that are loaded: a cached copy changed since it was fetched
     // is refused.
     if (!sha256.isEmpty() &&

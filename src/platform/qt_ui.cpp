@@ -20,10 +20,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QThread>
 #include <QUrl>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
 
 namespace platform {
@@ -107,6 +110,65 @@ private:
     QEventLoop *m_loop;
 };
 
+// The text as much of it as the screen shows. A message box grows with its text and has no
+// scroll bar: a long one (a circular, a path, a file's line) would push the box and its buttons
+// past the screen and take long to lay out. What does not fit in about the screen's height is
+// left out, and the box says so; a word too long for the box is broken in it.
+QString testoPerLoSchermo(const QString &text, const QFont &font, const QRect &area)
+{
+    // Narrower than the box's own text, so that its wrapping never makes more lines than these.
+    const int larghezza = qMax(200, qMin(area.width() / 2, 500) - 100);
+    const QFontMetrics metrics(font);
+    // Room for the title bar, the buttons, the margins and the note on what is left out.
+    const int altezza =
+        qMax(metrics.lineSpacing() * 3, area.height() - 200 - 3 * metrics.lineSpacing());
+    // No screen shows more characters than this: what lies beyond is not laid out at all.
+    const qsizetype maxCaratteri =
+        qsizetype(larghezza) * altezza / qMax(1, metrics.averageCharWidth() * metrics.height() / 2);
+    QString prova = text.left(maxCaratteri);
+    // The box breaks its lines at line ends; a layout breaks at the line separator.
+    prova.replace(QLatin1Char('\n'), QChar::LineSeparator).replace(QLatin1Char('\r'), u' ');
+    QTextLayout layout(prova, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QList<std::pair<qsizetype, qsizetype>> righe;
+    qreal y = 0;
+    bool tagliato = prova.size() < text.size();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(larghezza);
+        if (y + line.height() > altezza) {
+            tagliato = true;
+            break;
+        }
+        y += line.height();
+        righe.append({line.textStart(), line.textLength()});
+    }
+    layout.endLayout();
+    // A line that ends where the box could not break (inside a word) gets a line end of its own.
+    QTextBoundaryFinder interruzioni(QTextBoundaryFinder::Line, prova);
+    const auto spezzata = [&](const std::pair<qsizetype, qsizetype> &riga) {
+        const qsizetype fine = riga.first + riga.second;
+        if (fine >= prova.size())
+            return false;
+        interruzioni.setPosition(fine);
+        return !interruzioni.isAtBoundary();
+    };
+    if (!tagliato && std::none_of(righe.cbegin(), righe.cend(), spezzata))
+        return text;
+    QString mostrato;
+    for (const auto &riga : righe) {
+        mostrato += text.mid(riga.first, riga.second);
+        if (spezzata(riga))
+            mostrato += QLatin1Char('\n');
+    }
+    if (tagliato)
+        mostrato += QStringLiteral("\n[...]\n(Testo troppo lungo per lo schermo: mostrato in "
+                                   "parte.)");
+    return mostrato;
+}
+
 } // namespace
 
 MessageBox creaMessageBox(const QString &text, int style, const QString &title, QWidget *parent)
@@ -116,7 +178,10 @@ MessageBox creaMessageBox(const QString &text, int style, const QString &title, 
     QMessageBox &box = *message.box;
     // Texts come from the site and from the archive too: a tag in them is shown, never obeyed.
     box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    const QScreen *screen =
+        parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    box.setText(testoPerLoSchermo(text, box.font(),
+                                  screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768)));
     box.setWindowTitle(title.isEmpty() ? kProgramTitle : title);
     switch (style & 0x70) {
     case vbCritical: box.setIcon(QMessageBox::Critical); break;

@@ -1,6 +1,7 @@
 #include "printing/reporttemplate.h"
 
 #include "core/errors.h"
+#include "core/testilimitati.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,11 +12,30 @@ namespace {
 
 // An include of an include is as deep as the templates go; deeper is a loop.
 constexpr int maxIncludeDepth = 2;
+// Our templates are a few KB and include a handful of others: a file of megabytes, dozens of
+// includes or a million grid cells is no report of ours, and reading it would hold up the
+// printing for minutes with no way out.
+constexpr qint64 maxTemplateBytes = 4 * 1024 * 1024;
+constexpr int maxIncludes = 64;
+constexpr qint64 maxGridCells = 200000;
+
+// What a template and all it includes have used so far.
+struct Totals
+{
+    int includes = 0;
+    qint64 cells = 0;
+};
+
+QString tooLarge(const QString &file)
+{
+    return QStringLiteral("%1 supera %2 MB").arg(file).arg(maxTemplateBytes / (1024 * 1024));
+}
 
 struct Reader
 {
     QString name;
     QString folder;
+    Totals *totals = nullptr;
     int depth = 0;
     int lineNumber = 0;
     bool landscape = false;
@@ -86,6 +106,8 @@ struct Reader
             const int last = dash < 0 ? first : number(part.mid(dash + 1));
             if (last < first)
                 fail(QStringLiteral("intervallo non valido: ") + part);
+            if (list.size() + (last - first + 1) > maxGridCells)
+                fail(QStringLiteral("più di %1 celle nelle griglie").arg(maxGridCells));
             for (int n = first; n <= last; ++n)
                 list << n;
         }
@@ -115,6 +137,13 @@ struct Reader
         if (result.sections.empty() || result.sections.back().list != list)
             fail(QStringLiteral("direttiva fuori dalla sua sezione"));
         return result.sections.back();
+    }
+
+    void addCells(qint64 cells) const
+    {
+        totals->cells += cells;
+        if (totals->cells > maxGridCells)
+            fail(QStringLiteral("più di %1 celle nelle griglie").arg(maxGridCells));
     }
 
     Block &block(Template &result, Block::Type type) const
@@ -158,6 +187,7 @@ struct Reader
                 const QList<int> range = numbers(w[2]);
                 b.firstColumn = range.first();
                 b.lastColumn = range.last();
+                addCells(b.lastColumn - b.firstColumn + 1);
                 for (int n = b.firstColumn; n <= b.lastColumn; ++n)
                     b.captions << QString();
                 section(result, false).blocks.push_back(std::move(b));
@@ -175,7 +205,9 @@ struct Reader
                 for (int n : columns)
                     if (n < b.firstColumn || n > b.lastColumn)
                         fail(QStringLiteral("colonna fuori dalla griglia: ") + QString::number(n));
-                for (int line : numbers(w[1]))
+                const QList<int> rows = numbers(w[1]);
+                addCells(qint64(rows.size()) * columns.size());
+                for (int line : rows)
                     b.lines.push_back({line, columns});
             } else if (directive == QLatin1String("group") || directive == QLatin1String("field")) {
                 Section &s = section(result, false);
@@ -229,12 +261,17 @@ struct Reader
             fail(QStringLiteral("nome di file non valido: ") + file);
         if (depth >= maxIncludeDepth)
             fail(QStringLiteral("inclusioni troppo profonde: ") + file);
-        QFile in(QDir(folder).filePath(file));
-        if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+        if (++totals->includes > maxIncludes)
+            fail(QStringLiteral("più di %1 inclusioni: ").arg(maxIncludes) + file);
+        const std::optional<core::TestoLimitato> text =
+            core::leggiFinoA(QDir(folder).filePath(file), maxTemplateBytes);
+        if (!text)
             fail(QStringLiteral("impossibile leggere ") + file);
-        Reader inner{file, folder, depth + 1, 0, false};
+        if (text->oltreLimite)
+            fail(tooLarge(file));
+        Reader inner{file, folder, totals, depth + 1, 0, false};
         Template included;
-        inner.parse(QString::fromUtf8(in.readAll()), included);
+        inner.parse(QString::fromUtf8(text->byte), included);
         for (Section &s : included.sections)
             result.sections.push_back(std::move(s));
     }
@@ -245,7 +282,8 @@ struct Reader
 Template parseTemplate(const QString &text, const QString &name, const QString &folder)
 {
     Template result;
-    Reader reader{name, folder, 0, 0, false};
+    Totals totals;
+    Reader reader{name, folder, &totals, 0, 0, false};
     reader.parse(text, result);
     return result;
 }
@@ -256,11 +294,16 @@ Template readTemplate(const QString &path)
     if (!in.exists())
         throw core::errors::AppError(core::errors::FileNotFound,
                                      QStringLiteral("File non trovato: ") + path);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+    const std::optional<core::TestoLimitato> text = core::leggiFinoA(in, maxTemplateBytes);
+    if (!text)
         throw core::errors::AppError(core::errors::numberOf(in.error()),
                                      QStringLiteral("Impossibile leggere ") + path);
     const QFileInfo info(path);
-    return parseTemplate(QString::fromUtf8(in.readAll()), info.fileName(), info.absolutePath());
+    if (text->oltreLimite)
+        throw core::errors::AppError(
+            core::errors::Unspecified,
+            QStringLiteral("Modello %1: %2").arg(info.fileName(), tooLarge(info.fileName())));
+    return parseTemplate(QString::fromUtf8(text->byte), info.fileName(), info.absolutePath());
 }
 
 } // namespace printing::report

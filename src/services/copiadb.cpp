@@ -1,6 +1,7 @@
 #include "services/copiadb.h"
 
 #include "core/database.h"
+#include "core/db.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,11 +112,8 @@ constexpr int kApri = SQLITE_OPEN_READWRITE;
 
 QString integrita(const Connessione &db)
 {
-    QStringList problems;
-    db.exec(QStringLiteral("PRAGMA integrity_check(20)"), {}, [&](sqlite3_stmt *s) {
-        problems << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
-    });
-    return problems.join(QLatin1Char('\n'));
+    return core::db::verificaIntegrita(db.handle(), core::db::Verifica::Completa,
+                                       [&db](int rc) { db.fail(rc); });
 }
 
 QMap<QString, qint64> righe(const Connessione &db, const QStringList &tables)

@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/globals.h"
+#include "core/testilimitati.h"
 #include "core/values.h"
 #include "platform/firma.h"
 #include "platform/transfer.h"
@@ -30,6 +31,9 @@ constexpr char kChiavePubblica[] = "a8b9d8c0444a4ac1411d7167224050ded4eb13a9133e
 
 const char *const kFileData = "Aggiorna17.txt";
 
+// The list names the latest package in its first line: a few dozen characters. Only this much
+// of it is read; a first line that goes on past it names no package of ours.
+constexpr qint64 kMaxElenco = 4096;
 QString percorsoRemotoData()
 {
     return QStringLiteral("\\770\\") + QString::fromLatin1(kFileData);
@@ -61,6 +65,15 @@ QString primaRiga(const QString &path)
 }
 
 } // namespace
+
+std::optional<QString> nomeAggiornamento(const QByteArray &elenco, bool oltreLimite)
+{
+    bool completa = false;
+    const QByteArray riga = core::primaRiga(elenco, &completa);
+    if (!completa && oltreLimite)
+        return std::nullopt;
+    return QString::fromUtf8(riga).section(QLatin1Char(','), 0, 0).trimmed();
+}
 
 std::optional<QDate> dataAggiornamento(const QString &nome)
 {
@@ -186,10 +199,19 @@ bool AggiornaDaWeb()
         const QString locale = core::fileProgramma(QString::fromLatin1(kFileData));
         if (!core::esisteFile(locale))
             return false;
-        const QString nome = primaRiga(locale).section(QLatin1Char(','), 0, 0).trimmed();
-        const std::optional<QDate> data = dataAggiornamento(nome);
-        if (!data)
+        const std::optional<core::TestoLimitato> elenco = core::leggiFinoA(locale, kMaxElenco);
+        const std::optional<QString> nome =
+            elenco ? nomeAggiornamento(elenco->byte, elenco->oltreLimite) : std::nullopt;
+        const std::optional<QDate> data = nome ? dataAggiornamento(*nome) : std::nullopt;
+        if (!data) {
+            if (elenco && !nome)
+                core::errors::registraFallimento(
+                    core::errors::lcSito(), QStringLiteral("update check"),
+                    QStringLiteral("%1 goes on past %2 bytes without naming a package")
+                        .arg(locale)
+                        .arg(kMaxElenco));
             return true; // the file stays, as the error road leaves it
+        }
         QFile::remove(locale);
         if (*data <= core::dataProgramma())
             return false;
@@ -203,7 +225,7 @@ bool AggiornaDaWeb()
         if (platform::msgBox(domanda, platform::vbYesNo + platform::vbQuestion) != platform::vbYes)
             return false;
 
-        const QString pacchetto = nome + QStringLiteral(".zip");
+        const QString pacchetto = *nome + QStringLiteral(".zip");
         const QString remoto = cartellaRemotaPacchetti() + QLatin1Char('/') + pacchetto;
         const QString archivio = core::fileProgramma(QStringLiteral("Aggiorna/") + pacchetto);
         QDir().mkpath(core::fileProgramma(QStringLiteral("Aggiorna")));

@@ -15,6 +15,9 @@ class QLineEdit;
 // program, and handed to the unpacker (Gonfia770RAR in the program folder).
 namespace services {
 
+// The name of the latest update in the first bytes of the site's list: the first field of its
+// first line; none when that line goes on past them (`oltreLimite`: the file held more).
+std::optional<QString> nomeAggiornamento(const QByteArray &elenco, bool oltreLimite);
 // The date carried by an update's name (characters 5-6 year in 2000, 7-8 month, 9-10 day); none
 // when the name is not made of letters, digits, "-" and "_" or carries no valid date.
 std::optional<QDate> dataAggiornamento(const QString &nome);

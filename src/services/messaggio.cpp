@@ -5,14 +5,12 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/globals.h"
+#include "core/testilimitati.h"
 #include "core/values.h"
 #include "platform/transfer.h"
 #include "platform/ui.h"
 #include "services/servizi.h"
 #include "services/sito.h"
-
-#include <QFile>
-#include <QTextStream>
 
 namespace services {
 namespace {
@@ -20,6 +18,15 @@ namespace {
 QString fileLocale()
 {
     return core::fileProgramma(QStringLiteral("MESSAGGIO.txt"));
+}
+
+// A circular is a short notice: what goes past 64 KB (pages of text) is cut, and the cut said in
+// the message itself, rather than read and shown whole.
+constexpr qsizetype kMaxMessaggio = 64 * 1024;
+
+QString notaTaglio()
+{
+    return QStringLiteral("\n[...] Messaggio troncato: supera %1 KB.").arg(kMaxMessaggio / 1024);
 }
 
 std::optional<int> numero(const QString &line)
@@ -76,22 +83,43 @@ bool salvaMessaggio(int id, int nrVedi, const QString &testo, bool soloVisto)
     }
 }
 
-std::optional<MessaggioSito> leggiFileMessaggio(const QString &path)
+QString testoMostrabile(const QString &testo)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return std::nullopt;
-    QTextStream in(&file);
+    if (testo.size() <= kMaxMessaggio)
+        return testo;
+    return testo.left(kMaxMessaggio) + notaTaglio();
+}
+
+std::optional<MessaggioSito> leggiMessaggioDa(const QByteArray &byte, bool oltreLimite)
+{
     QStringList lines;
-    while (lines.size() < 3 && !in.atEnd())
-        lines << in.readLine();
+    bool tagliato = false;
+    qsizetype inizio = 0;
+    while (lines.size() < 3 && inizio < byte.size()) {
+        bool completa = false;
+        const QByteArray riga = core::primaRiga(byte.mid(inizio), &completa);
+        lines << QString::fromUtf8(riga);
+        inizio += riga.size();
+        if (completa) // a CR LF ends one line, not two
+            inizio += byte.mid(inizio, 2) == "\r\n" ? 2 : 1;
+        tagliato = !completa && oltreLimite;
+    }
     if (lines.size() < 3)
         return std::nullopt;
     const auto id = numero(lines.at(0));
     const auto nrVedi = numero(lines.at(1));
     if (!id || !nrVedi)
         return std::nullopt;
-    return MessaggioSito{*id, *nrVedi, lines.at(2).trimmed()};
+    const QString testo = lines.at(2).trimmed();
+    return MessaggioSito{*id, *nrVedi, tagliato ? testo + notaTaglio() : testoMostrabile(testo)};
+}
+
+std::optional<MessaggioSito> leggiFileMessaggio(const QString &path)
+{
+    const std::optional<core::TestoLimitato> testo = core::leggiFinoA(path, kMaxMessaggio);
+    if (!testo)
+        return std::nullopt;
+    return leggiMessaggioDa(testo->byte, testo->oltreLimite);
 }
 
 void scaricaMessaggio()
@@ -111,7 +139,7 @@ void mostraMessaggio()
     const Messaggio m = leggiMessaggio();
     if (m.presente && m.nrVedi > m.nrVisto) {
         salvaMessaggio(m.id, m.nrVedi, m.testo, true);
-        platform::msgBox(m.testo, platform::vbInformation);
+        platform::msgBox(testoMostrabile(m.testo), platform::vbInformation);
     }
 }
 

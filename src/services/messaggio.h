@@ -30,6 +30,11 @@ struct MessaggioSito
     int nrVedi = 0;
     QString testo;
 };
+// Only the first 64 KB of the file are read: a text that goes on past them is cut, and says so.
 std::optional<MessaggioSito> leggiFileMessaggio(const QString &path);
+// The same from the first bytes of a file; `oltreLimite` when the file went on past them.
+std::optional<MessaggioSito> leggiMessaggioDa(const QByteArray &byte, bool oltreLimite);
+// A stored text as it is shown: one longer than 64 KB is cut, and says so.
+QString testoMostrabile(const QString &testo);
 
 } // namespace services

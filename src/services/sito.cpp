@@ -16,6 +16,8 @@
 
 #include <curl/curl.h>
 
+#include <utility>
+
 namespace services {
 namespace {
 
@@ -114,21 +116,20 @@ bool indirizzoLocale(const QString &address)
 
 Sito sito()
 {
-    QSettings settings(core::fileImpostazioni(), QSettings::IniFormat);
     Sito s;
-    s.web = settings.value(QStringLiteral("sito/web")).toString().trimmed();
-    s.ftp = settings.value(QStringLiteral("sito/ftp")).toString().trimmed();
-    s.cartellaFtp = settings.value(QStringLiteral("sito/cartella")).toString().trimmed();
+    s.web = core::impostazione(QStringLiteral("sito/web")).trimmed();
+    s.ftp = core::impostazione(QStringLiteral("sito/ftp")).trimmed();
+    s.cartellaFtp = core::impostazione(QStringLiteral("sito/cartella")).trimmed();
     return s;
 }
 
 QString idInstallazione()
 {
     const QString chiave = QStringLiteral("installazione/id");
-    QSettings settings(core::fileImpostazioni(), QSettings::IniFormat);
-    QString id = settings.value(chiave).toString().trimmed();
+    QString id = core::impostazione(chiave).trimmed();
     if (!nomeSicuro(id)) {
         id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QSettings settings(core::fileImpostazioni(), QSettings::IniFormat);
         settings.setValue(chiave, id);
         settings.sync();
     }
@@ -331,6 +332,11 @@ namespace {
 // The account file holds the user name on its first line and the password on its second.
 bool leggiAccount(const QByteArray &content)
 {
+    // Two short lines, a user and a password: anything longer is not the account, and is refused
+    // (the start then says that the account could not be fetched).
+    constexpr qsizetype kMaxAccount = 4096;
+    if (content.size() > kMaxAccount)
+        return false;
     QList<QByteArray> lines = content.split('\n');
     if (lines.size() < 2)
         return false;

@@ -7,6 +7,7 @@
 #include "core/schema.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "support/archivioprova.h"
 #include "services/servizi.h"
 #include "services/sito.h"
 #include "support/scripted_ui.h"
@@ -241,6 +242,8 @@ private slots:
         QTest::newRow("missing config.dat") << QByteArray() << "'CONFIG.DAT' non trovato in " << 48;
         QTest::newRow("empty config.dat") << QByteArray("") << "Errore nr. " << 16;
         QTest::newRow("blank config.dat") << QByteArray("   \r\n") << "Errore nr. " << 16;
+        QTest::newRow("first line of 5 MB") << QByteArray(5 * 1024 * 1024, 'a') + "\r\n"
+                                            << "supera 4096 caratteri" << 16;
     }
     void badConfigurationChangesNothing()
     {
@@ -312,6 +315,49 @@ private slots:
         QCOMPARE(after.take("TelvaroDB.mdb-uso"),
                  QCryptographicHash::hash("", QCryptographicHash::Sha1));
         QCOMPARE(after, before);
+    }
+
+    // A damaged archive (a page overwritten, as by a failing disk or another archive's journal)
+    // is refused at the start with what SQLite's check found, and left as it is.
+    void damagedArchiveIsRefusedUntouched()
+    {
+        testing::ProgramFolder folder;
+        testing::danneggiaTabella(folder.databasePath(), "770SY");
+        const auto before = snapshot(folder.dataFolder());
+
+        ScriptedUi ui;
+        ui.expectMessage("Errore nr. 3343 Archivio danneggiato: ");
+        QVERIFY(!runMain(folder.path()));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.first().style, 16);
+        auto after = snapshot(folder.dataFolder());
+        after.remove("TelvaroDB.mdb-uso");
+        QCOMPARE(after, before);
+        QVERIFY(!core::cnArchivio().isOpen());
+    }
+
+    // A settings file or value far larger than any of ours is not used, and said so once
+    // however often the start reads it: the start goes on without a site.
+    void oversizedSettingIsSaidAndNotUsed_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("web= of 1 MB") << 1024 * 1024 << "supera 64 KB: le impostazioni non";
+        QTest::newRow("web= of 5 KB") << 5 * 1024 << "il valore di sito/web supera 4096";
+    }
+    void oversizedSettingIsSaidAndNotUsed()
+    {
+        QFETCH(int, size);
+        QFETCH(QString, message);
+        testing::ProgramFolder folder;
+        folder.setSetting("sito/web", "https://" + QString(size, 'a') + ".example");
+
+        ScriptedUi ui;
+        ui.expectMessage(message);
+        QVERIFY(runMain(folder.path()));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.size(), 1);
+        QCOMPARE(services::sito().web, QString());
     }
 
     // An archive that cannot be written is said so at once, and the program ends as for an

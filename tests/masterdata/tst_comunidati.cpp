@@ -117,6 +117,21 @@ private slots:
                           "{\"nome\":\"Rieti\",\"codice\":\"057059\",\"sigla\":\"RI\","
                           "\"cap\":[\"02100\"],\"regione\":{\"codice\":\"12\"}}]")
             << "voce 2 (\"Rieti\")";
+        // Characters that would act where the name is shown, printed or filed.
+        const auto comune = [](const QByteArray &nome, const QByteArray &sigla = "RM") {
+            return "[{\"nome\":\"" + nome + "\",\"codice\":\"058091\",\"sigla\":\"" + sigla +
+                   "\",\"codiceCatastale\":\"H501\",\"cap\":[\"00118\"],"
+                   "\"regione\":{\"codice\":\"12\"}}]";
+        };
+        const QString controllo = "voce 1: \"nome\" con caratteri di controllo";
+        QTest::newRow("NUL in a name") << comune("Ro\\u0000ma") << controllo;
+        QTest::newRow("CR LF in a name") << comune("Roma\\r\\nDROP") << controllo;
+        QTest::newRow("right-to-left override") << comune("Ro\\u202Ema") << controllo;
+        QTest::newRow("isolate") << comune("\\u2066Roma\\u2069") << controllo;
+        QTest::newRow("NUL in a province")
+            << comune("Roma", "R\\u0000") << "\"sigla\" con caratteri di controllo";
+        QTest::newRow("33 MB") << "[" + QByteArray(33 * 1024 * 1024, ' ') + "]"
+                               << "più grande di 32 MB";
     }
     void badFileLeavesTableAsItWas()
     {

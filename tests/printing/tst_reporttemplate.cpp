@@ -61,6 +61,50 @@ private slots:
         }
     }
 
+    // A template far beyond any of ours is refused at its bound, naming the template, rather
+    // than read on for minutes: 200 includes that each include 200 more, a file of megabytes,
+    // a grid of a million cells.
+    void refusesTemplatesBeyondTheirBounds_data()
+    {
+        QTest::addColumn<QByteArray>("principale");
+        QTest::addColumn<QString>("errore");
+        QTest::newRow("200 includes of 200 includes")
+            << QByteArray("include figlio.rpt\n").repeated(200)
+            << "Modello figlio.rpt, riga 64: più di 64 inclusioni: nipote.rpt";
+        QTest::newRow("5 MB") << QByteArray("# commento\n").repeated(500000)
+                              << "Modello principale.rpt: principale.rpt supera 4 MB";
+        QTest::newRow("5 MB include") << QByteArray("include grande.rpt\n")
+                                      << "Modello principale.rpt, riga 1: grande.rpt supera 4 MB";
+        QTest::newRow("a million cells")
+            << QByteArray("section 770SX \"T\"\ngrid SX 1-999\nline 1-999 1-999\n")
+            << "Modello principale.rpt, riga 3: più di 200000 celle nelle griglie";
+        QTest::newRow("one long range list")
+            << "section 770SX \"T\"\ngrid SX 1-999\nline 1 " + QByteArray("1-999,").repeated(1000) +
+                   "1\n"
+            << "Modello principale.rpt, riga 3: più di 200000 celle nelle griglie";
+    }
+    void refusesTemplatesBeyondTheirBounds()
+    {
+        QFETCH(QByteArray, principale);
+        QFETCH(QString, errore);
+        QTemporaryDir cartella;
+        const auto scrivi = [&](const char *nome, const QByteArray &testo) {
+            QFile file(cartella.filePath(nome));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(testo);
+        };
+        scrivi("principale.rpt", principale);
+        scrivi("figlio.rpt", QByteArray("include nipote.rpt\n").repeated(200));
+        scrivi("nipote.rpt", "section 770SX \"T\"\n");
+        scrivi("grande.rpt", QByteArray("# commento\n").repeated(500000));
+        try {
+            printing::report::readTemplate(cartella.filePath("principale.rpt"));
+            QFAIL("no error");
+        } catch (const core::errors::AppError &e) {
+            QVERIFY2(e.description().contains(errore), qPrintable(e.description()));
+        }
+    }
+
     void readsCommentsQuotesAndOrientation()
     {
         const printing::report::Template t = printing::report::parseTemplate(

@@ -7,12 +7,15 @@
 #include "platform/qt_ui.h"
 #include "services/messaggio.h"
 #include "services/servizi.h"
+#include "services/sito.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 using testing::ScriptedUi;
@@ -51,6 +54,7 @@ private slots:
     {
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
+        services::nuovoAvvio();
     }
 
     void cleanup()
@@ -69,8 +73,9 @@ private slots:
         services::scaricaMessaggio();
         QCOMPARE(riga(), QStringLiteral("12|3|0|Scadenza invio 31 ottobre"));
         ScriptedUi ui;
-        for (int load = 1; load <= 4; ++load) {
-            if (load <= 3)
+        for (int start = 1; start <= 4; ++start) {
+            services::nuovoAvvio();
+            if (start <= 3)
                 ui.expectMessage("Scadenza invio 31 ottobre");
             services::scaricaMessaggio(); // the same number again changes nothing
             services::mostraMessaggio();
@@ -79,6 +84,45 @@ private slots:
         QCOMPARE(ui.messages.size(), 3);
         QCOMPARE(ui.messages.first().style, 64);
         QCOMPARE(riga(), QStringLiteral("12|3|3|Scadenza invio 31 ottobre"));
+    }
+
+    // A message file of megabytes is read only up to 64 KB and its text cut there with a word;
+    // the box that shows it stays within the screen, its button on it.
+    void longMessageIsCutAndItsBoxFitsTheScreen_data()
+    {
+        QTest::addColumn<QByteArray>("testo");
+        QTest::newRow("2 MB of words") << QByteArray("parola ").repeated(300000);
+        QTest::newRow("one word of 2 MB") << QByteArray(2 * 1024 * 1024, 'x');
+    }
+    void longMessageIsCutAndItsBoxFitsTheScreen()
+    {
+        QFETCH(QByteArray, testo);
+        fileLocale("7\r\n1\r\n" + testo + "\r\n");
+        services::scaricaMessaggio();
+        const services::Messaggio stored = services::leggiMessaggio();
+        QCOMPARE(stored.id, 7);
+        QVERIFY(stored.testo.size() <= 64 * 1024 + 100);
+        QVERIFY2(stored.testo.endsWith("Messaggio troncato: supera 64 KB."),
+                 qPrintable(stored.testo.right(80)));
+
+        ScriptedUi ui;
+        ui.expectMessage("Messaggio troncato");
+        services::mostraMessaggio();
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        const platform::MessageBox box =
+            platform::creaMessageBox(ui.messages.first().text, ui.messages.first().style, {});
+        QVERIFY(
+            box.box->text().endsWith("(Testo troppo lungo per lo schermo: mostrato in parte.)"));
+        box.box->show();
+        const QRect schermo = box.box->screen()->availableGeometry();
+        QVERIFY2(schermo.contains(box.box->frameGeometry()),
+                 qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                .arg(box.box->frameGeometry().width())
+                                .arg(box.box->frameGeometry().height())
+                                .arg(schermo.width())
+                                .arg(schermo.height())));
+        QVERIFY(schermo.contains(box.buttons.first()->mapToGlobal(QPoint(0, 0))));
+        box.box->hide();
     }
 
     void messageFiles_data()

@@ -283,14 +283,14 @@ private slots:
             QDir(m_folder->file("Salvo")).removeRecursively();
         } else {
             scrivi(f.slotA, "copia precedente");
-            core::chiudiDatabase();
             QFile file(f.database);
             QVERIFY(file.open(QIODevice::ReadWrite));
-            // Garbage over the middle of the file: the pages of the tables.
+            // Garbage over the middle of the file (the pages of the tables) while the archive is
+            // open, as a disk fails under a running program: an archive damaged before it is
+            // opened is refused at the opening.
             file.seek(file.size() / 2);
             file.write(QByteArray(8192, '\x5a'));
             file.close();
-            m_folder->open();
         }
         const QByteArray archivio = contenuto(f.database);
         ScriptedUi ui;

@@ -5,6 +5,9 @@
 #include "lib/fixture_archive.h"
 #include "lib/modulo_sy.h"
 
+#include <QFile>
+#include <QTest>
+
 namespace testing {
 
 ArchivioDiProva::ArchivioDiProva()
@@ -38,6 +41,22 @@ void dichiarazioniDaDigitare(qint32 ditta, qint32 persona)
     inserisciModuloRiparato("770SX", ditta, 1, {{"SX047005", 7.0}});
     inserisciModuloRiparato("770STerario", persona, 1,
                             {{"ST002001", "052016"}, {"ST002007", 100.0}, {"ST002014", "16062016"}});
+}
+
+void danneggiaTabella(const QString &archivio, const QString &tabella)
+{
+    qint64 pagina = 0;
+    qint64 dimensione = 0;
+    core::db::withFile(archivio, [&](QSqlDatabase &db) {
+        pagina =
+            core::db::scalar(db, "SELECT rootpage FROM sqlite_master WHERE name = ?", {tabella})
+                .toLongLong();
+        dimensione = core::db::scalar(db, "PRAGMA page_size").toLongLong();
+    });
+    QFile file(archivio);
+    QVERIFY(pagina > 1 && file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek((pagina - 1) * dimensione));
+    file.write(QByteArray(dimensione, '\xee'));
 }
 
 } // namespace testing

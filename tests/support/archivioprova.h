@@ -34,4 +34,9 @@ QVariant cella(const QString &tabella, const QString &colonna, qint32 key, int m
 // Erario line. No exit of an editor purges these modules.
 void dichiarazioniDaDigitare(qint32 ditta, qint32 persona);
 
+// Writes garbage over the root page of `tabella` in the closed SQLite file `archivio`, as a
+// failing disk or another archive's journal would: the file still opens, and only SQLite's
+// check of its pages finds the damage.
+void danneggiaTabella(const QString &archivio, const QString &tabella);
+
 } // namespace testing

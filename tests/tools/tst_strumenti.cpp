@@ -2,6 +2,7 @@
 #include "core/db.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "support/archivioprova.h"
 #include "support/testregistry.h"
 
 #include <QDir>
@@ -55,6 +56,35 @@ private slots:
         testing::impostaTesta(1, "rapLegaCodFisc", "RPPLGL70A01H501X");
     }
     void cleanup() { m_folder.reset(); }
+
+    // A damaged archive (a page that no supply or import reads overwritten, as by a failing disk
+    // or another archive's journal) is refused by both tools at their opening, with what
+    // SQLite's check found, and left as it is.
+    void archivioDanneggiatoRifiutato()
+    {
+        const QString fornitura = m_folder->file("fornitura.text");
+        QCOMPARE(
+            esegui("fornitura", {m_folder->databasePath(), fornitura}, m_temporanei.path()).codice,
+            0);
+        m_folder->close();
+        testing::danneggiaTabella(m_folder->databasePath(), "MsgCircolari");
+        QFile archivio(m_folder->databasePath());
+        QVERIFY(archivio.open(QIODevice::ReadOnly));
+        const QByteArray prima = archivio.readAll();
+        archivio.close();
+
+        const QList<std::pair<QString, QStringList>> strumenti{
+            {"fornitura", {m_folder->databasePath(), m_folder->file("altra.text")}},
+            {"importa", {m_folder->databasePath(), fornitura}}};
+        for (const auto &[strumento, argomenti] : strumenti) {
+            const Esito esito = esegui(strumento, argomenti, m_temporanei.path());
+            QVERIFY2(esito.codice != 0, qPrintable(strumento));
+            QVERIFY2(esito.errori.contains("Archivio danneggiato: "), qPrintable(esito.errori));
+            QVERIFY(archivio.open(QIODevice::ReadOnly));
+            QVERIFY2(archivio.readAll() == prima, qPrintable(strumento));
+            archivio.close();
+        }
+    }
 
     // An archive that cannot be opened leaves nothing in the temporary folder.
     void importaSenzaArchivioNonLasciaNulla()

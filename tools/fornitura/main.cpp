@@ -6,6 +6,7 @@
 // error it prints the message and exits non-zero, leaving no OUT.
 
 #include "core/database.h"
+#include "core/db.h"
 #include "core/errors.h"
 #include "core/globals.h"
 #include "core/schema.h"
@@ -105,8 +106,8 @@ int main(int argc, char **argv)
     core::setPercorsoProgramma(QDir::currentPath());
     try {
         // The archive is opened under the program's own connection name, which the builders use.
-        core::openExisting(core::cnArchivio().connectionName(), options->archive,
-                           core::schema::mainTables());
+        core::db::verificaArchivio(core::openExisting(
+            core::cnArchivio().connectionName(), options->archive, core::schema::mainTables()));
         QElapsedTimer timer;
         timer.start();
         const QList<qint32> keys =

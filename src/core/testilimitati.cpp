@@ -1,0 +1,48 @@
+#include "core/testilimitati.h"
+
+#include "platform/ui.h"
+
+#include <QFile>
+#include <QSet>
+
+namespace core {
+
+std::optional<TestoLimitato> leggiFinoA(QFile &file, qint64 limite)
+{
+    if (!file.isOpen() && !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    TestoLimitato testo;
+    testo.byte = file.read(limite + 1);
+    if (testo.byte.size() > limite) {
+        testo.byte.truncate(limite);
+        testo.oltreLimite = true;
+    }
+    return testo;
+}
+
+std::optional<TestoLimitato> leggiFinoA(const QString &path, qint64 limite)
+{
+    QFile file(path);
+    return leggiFinoA(file, limite);
+}
+
+QByteArray primaRiga(const QByteArray &testo, bool *completa)
+{
+    qsizetype fine = 0;
+    while (fine < testo.size() && testo.at(fine) != '\n' && testo.at(fine) != '\r')
+        ++fine;
+    if (completa)
+        *completa = fine < testo.size();
+    return testo.left(fine);
+}
+
+void avvisaUnaVolta(const QString &testo)
+{
+    static QSet<QString> detti;
+    if (detti.contains(testo))
+        return;
+    detti.insert(testo);
+    platform::msgBox(testo, platform::vbExclamation);
+}
+
+} // namespace core
