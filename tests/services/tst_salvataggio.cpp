@@ -5,6 +5,7 @@
 #include "lib/synthetic_archive.h"
 #include "services/copiadb.h"
 #include "services/sersavedb.h"
+#include "support/discopieno.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
@@ -334,6 +335,47 @@ private slots:
             QCOMPARE(contenuto(f.slotA), QByteArray("copia precedente"));
             QVERIFY(!QFile::exists(f.slotB));
         }
+    }
+
+    // A full disk stops the backup in the words and number that a full disk has everywhere,
+    // and the archive stays as it was.
+    void aFullDiskIsToldAsEverywhere_data()
+    {
+        QTest::addColumn<QString>("cartella"); // the folder on the full disk
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("descrizione");
+        QTest::newRow("the archive's folder: the compacted copy")
+            << "TelvaroDAT"
+            << "Compattamento database"
+            << "Errore del disco o disco pieno. (database or disk is full)";
+        QTest::newRow("Salvo: the copy kept")
+            << "Salvo"
+            << "Salvataggio archivio"
+            << "/Salvo/TelvaroDB.mdb.nuovo: Errore del disco o disco pieno.";
+    }
+    void aFullDiskIsToldAsEverywhere()
+    {
+        QFETCH(QString, cartella);
+        QFETCH(QString, step);
+        QFETCH(QString, descrizione);
+        m_folder->close();
+        testing::DiscoPieno disco(m_folder->file(cartella));
+        if (!disco.montato())
+            QSKIP("no small file system can be mounted here");
+        m_folder->open();
+        disco.riempi();
+        const services::FileSalvataggio f = services::fileSalvataggio();
+        const QByteArray archivio = contenuto(f.database);
+        ScriptedUi ui;
+        ui.expectMessage("Errore: ");
+        services::SerSaveDB window;
+        QVERIFY(!window.salvaDatabase());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        const QString testo = ui.messages.last().text;
+        QVERIFY2(testo.endsWith(descrizione + "\r\ngenerato da: " + step + "  (n. 3043)"),
+                 qPrintable(testo));
+        QVERIFY(contenuto(f.database) == archivio);
+        QVERIFY(!QFile::exists(f.slotA));
     }
 
     void archiveInUseEndsWithItsMessage()
