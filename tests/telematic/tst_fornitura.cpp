@@ -223,9 +223,25 @@ private slots:
     }
 
     // A full disk: the file is told not written in the words and number that a full disk has
-    // everywhere, and the file of an earlier supply under its name stays as it was.
+    // everywhere, and the file of an earlier supply under its name stays as it was, whether the
+    // disk fills in the middle of the file or with its last bytes, at the commit.
+    void aFullDiskIsToldAsEverywhere_data()
+    {
+        QTest::addColumn<bool>("generata");
+        QTest::newRow("the last bytes") << false;
+        QTest::newRow("in the middle (a generated archive's supply)") << true;
+    }
     void aFullDiskIsToldAsEverywhere()
     {
+        QFETCH(bool, generata);
+        if (generata) {
+            m_folder.reset();
+            m_folder = std::make_unique<testing::ProgramFolder>();
+            QFile::remove(m_folder->databasePath());
+            synthetic::generaArchivio(m_folder->databasePath(), 40, 3);
+            testing::preparaFornitura(m_folder->databasePath());
+            m_folder->open();
+        }
         const QString cartella = m_folder->file("770S17");
         QVERIFY(QDir().mkpath(cartella));
         const QString path = cartella + "/770S17.text";
@@ -238,8 +254,11 @@ private slots:
             QSKIP("no small file system can be mounted here");
         disco.riempi();
         try {
-            declaration::supply::scriviFileTelematico(
-                path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
+            if (generata)
+                testing::scriviFornituraCompleta(path);
+            else
+                declaration::supply::scriviFileTelematico(
+                    path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
             QFAIL("the supply was written");
         } catch (const core::errors::AppError &e) {
             QCOMPARE(core::errors::testoErrore(e),
