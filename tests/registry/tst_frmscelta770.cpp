@@ -426,36 +426,57 @@ private slots:
         QCOMPARE(moduli("cbModuli_SY"), QStringList{"Modulo nr. 1 di 1|6|white"});
     }
 
-    // Another workstation holds the archive while the clerk leaves an editor: the busy archive
-    // is told once, and the five lists stay as they were.
+    // Another workstation holds the archive while the clerk leaves an editor, opened by the
+    // page button or by "Ins.": the busy archive is told once, and the five lists stay as they
+    // were while the editor was open.
+    void leavingAnEditorBesideABusyArchiveTellsItOnce_data()
+    {
+        QTest::addColumn<QString>("bottone");
+        QTest::addColumn<qint32>("dichiarazione");
+        QTest::newRow("the page button") << "SSC_ProspettoSY" << qint32(AlfaSecondoInvio);
+        // Rossi: processed, not sent, so that a module can be added.
+        QTest::newRow("Ins.") << "cmdInserisciSY" << qint32(Rossi);
+    }
     void leavingAnEditorBesideABusyArchiveTellsItOnce()
     {
-        testing::inserisciModuloSY(AlfaSecondoInvio, 4);
-        clickRow(rigaDi(AlfaSecondoInvio));
+        QFETCH(QString, bottone);
+        QFETCH(qint32, dichiarazione);
+        const bool inserisce = bottone.startsWith("cmdInserisci");
+        testing::inserisciModuloSY(dichiarazione, 4);
+        clickRow(rigaDi(dichiarazione));
         const char *const liste[] = {"cbModuli_STErario", "cbModuli_STRegioni", "cbModuli_SV",
                                      "cbModuli_SX", "cbModuli_SY"};
-        QStringList prima;
-        for (const char *lista : liste)
-            prima << moduli(lista);
+        auto tutte = [&] {
+            QStringList voci;
+            for (const char *lista : liste)
+                voci << moduli(lista);
+            return voci;
+        };
         core::setAttesaArchivio(100);
         QSqlDatabase altra = QSqlDatabase::addDatabase("QSQLITE", "postazioneCheScrive");
         altra.setDatabaseName(m_folder->databasePath());
         QVERIFY(altra.open());
-        m_ui->expectModal([&](QWidget *) { core::db::exec(altra, "BEGIN EXCLUSIVE"); });
+        if (inserisce) {
+            m_ui->expectMessage("Vuoi veramente inserire un nuovo modulo per il 770 selezionato?",
+                                platform::vbYes);
+            m_ui->expectMessage("Impossibile modificare un 770 già elaborato!");
+        }
+        QStringList prima;
+        m_ui->expectModal([&](QWidget *) {
+            prima = tutte();
+            core::db::exec(altra, "BEGIN EXCLUSIVE");
+        });
         m_ui->expectMessage("Error 3186 (L'archivio è in uso da un'altra postazione: riprovare "
                             "tra poco.) in myComboFill()");
-        QTest::mouseClick(control<QPushButton>("SSC_ProspettoSY"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(qPrintable(bottone)), Qt::LeftButton);
         core::db::exec(altra, "ROLLBACK");
         altra.close();
         altra = QSqlDatabase();
         QSqlDatabase::removeDatabase("postazioneCheScrive");
         core::setAttesaArchivio(5000);
         QCOMPARE(m_ui->unexpected, QStringList());
-        QStringList dopo;
-        for (const char *lista : liste)
-            dopo << moduli(lista);
-        QCOMPARE(dopo, prima);
-        QCOMPARE(prima.filter("Modulo nr. 1 di 1|4|white").size(), 1);
+        QCOMPARE(tutte(), prima);
+        QCOMPARE(moduli("cbModuli_SY").size(), inserisce ? 2 : 1);
     }
 
     void sxButtonOpensTheSxEditorOnTheChosenModule()
