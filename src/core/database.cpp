@@ -7,6 +7,7 @@
 #include "platform/ui.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -71,7 +72,10 @@ void segnaArchivio(const QString &percorso)
     std::unique_ptr<SegnoUso> &segno = segnoIstanza();
     if (!segno || segno->archivio() != archivio)
         segno = std::make_unique<SegnoUso>(archivio);
-    segno->condiviso();
+    // A backup that stopped half-way (a frozen workstation) must not hang this start for ever.
+    if (!segno->condiviso())
+        throw core::errors::AppError(core::errors::CouldNotSaveLocked,
+                                     core::errors::descrizione(core::errors::CouldNotSaveLocked));
 }
 
 } // namespace
@@ -91,14 +95,24 @@ SegnoUso::~SegnoUso()
         ::close(m_fd);
 }
 
-void SegnoUso::condiviso()
+bool SegnoUso::condiviso()
 {
     if (m_fd < 0)
-        return;
-    int rc;
-    while ((rc = ::flock(m_fd, LOCK_SH)) != 0 && errno == EINTR) {
+        return true;
+    // Polled, not a blocking flock: that one has no bound.
+    QElapsedTimer attesa;
+    attesa.start();
+    for (;;) {
+        if (::flock(m_fd, LOCK_SH | LOCK_NB) == 0) {
+            m_condiviso = true;
+            return true;
+        }
+        if ((errno != EWOULDBLOCK && errno != EINTR) || attesa.elapsed() >= attesaArchivio()) {
+            m_condiviso = false;
+            return false;
+        }
+        ::usleep(20000);
     }
-    m_condiviso = rc == 0;
 }
 
 bool SegnoUso::esclusivo()

@@ -39,8 +39,9 @@ public:
     SegnoUso &operator=(const SegnoUso &) = delete;
 
     QString archivio() const { return m_archivio; }
-    // Shared: waits while another instance holds the mark alone (its backup runs).
-    void condiviso();
+    // Shared: waits while another instance holds the mark alone (its backup runs), at most
+    // attesaArchivio() as for SQLite's own lock; False when it is still held alone then.
+    bool condiviso();
     // Alone, at once: False when another instance holds the mark, which this one then keeps
     // shared if it held it so.
     bool esclusivo();

@@ -122,15 +122,26 @@ int numberOfErrno(int errnoValue)
         return FileAlreadyExists;
     case ENOSPC:
     case EDQUOT:
-        return DiskFull;
+        return DiskError; // the number and words of a full disk under the archive, too
     default:
         return PathFileAccess;
     }
 }
 
+bool discoPieno(int errnoValue)
+{
+    return errnoValue == ENOSPC || errnoValue == EDQUOT;
+}
+
 QString descrizioneErrno(int errnoValue)
 {
     return descrizione(numberOfErrno(errnoValue));
+}
+
+AppError erroreDiSistema(int errnoValue, const QString &what)
+{
+    const int number = numberOfErrno(errnoValue);
+    return AppError(number, what + QStringLiteral(": ") + descrizione(number));
 }
 
 AppError fileError(const QFileDevice &file, const QString &what)

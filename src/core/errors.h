@@ -74,8 +74,12 @@ int numberOfErrno(int errnoValue);
 // The Italian description of a classic number ("Permesso negato" for 70).
 QString descrizione(int number);
 QString descrizioneErrno(int errnoValue);
+// True when the system refused a write because the disk (or the user's quota) is full.
+bool discoPieno(int errnoValue);
 // A file that failed: its number and "<what>: <Italian description>".
 AppError fileError(const QFileDevice &file, const QString &what);
+// The same for a failure that the system told with `errnoValue`.
+AppError erroreDiSistema(int errnoValue, const QString &what);
 
 // Number and description of whatever was thrown (a foreign exception gets Unspecified).
 int numberOf(const std::exception &error);

@@ -6,6 +6,8 @@
 
 #include <QSaveFile>
 
+#include <cerrno>
+
 namespace declaration::supply {
 namespace {
 
@@ -17,6 +19,18 @@ QString codiceSoftware(const QString &valore, const QString &origine)
                                               "\"%2\" supera i 16 caratteri.")
                                    .arg(origine, valore));
     return valore.leftJustified(LunghezzaValore, ' ');
+}
+
+// What a failed write of the file says; a full disk in the words it has everywhere else.
+core::errors::AppError erroreScrittura(const QSaveFile &file)
+{
+    const int sistema = errno; // what the failed write left, before anything else sets it
+    const QString cosa =
+        QStringLiteral("Impossibile scrivere il file telematico ") + file.fileName();
+    if (core::errors::discoPieno(sistema))
+        return core::errors::erroreDiSistema(sistema, cosa);
+    return core::errors::AppError(core::errors::numberOf(file.error()),
+                                  cosa + QStringLiteral(": ") + file.errorString());
 }
 
 } // namespace
@@ -36,19 +50,15 @@ FileFornitura::~FileFornitura() = default;
 void FileFornitura::scrivi(const QByteArray &bytes)
 {
     if (m_file->write(bytes) != bytes.size())
-        throw core::errors::AppError(
-            core::errors::numberOf(m_file->error()),
-            QStringLiteral("Impossibile scrivere il file telematico %1: %2")
-                .arg(m_file->fileName(), m_file->errorString()));
+        throw erroreScrittura(*m_file);
 }
 
 void FileFornitura::conferma()
 {
-    if (!m_file->commit())
-        throw core::errors::AppError(
-            core::errors::numberOf(m_file->error()),
-            QStringLiteral("Impossibile scrivere il file telematico %1: %2")
-                .arg(m_file->fileName(), m_file->errorString()));
+    // The last bytes wait in a buffer, and a commit whose flush fails puts the short file in
+    // place all the same: the flush is checked first.
+    if (!m_file->flush() || !m_file->commit())
+        throw erroreScrittura(*m_file);
 }
 
 QString codFiscSoftware()

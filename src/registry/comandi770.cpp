@@ -108,12 +108,10 @@ void frmScelta770::cmdInserisci_Click(int prospetto, const QString &titolo)
     QComboBox *lista = listaModuli(prospetto);
     aggiungiModulo(key, tabella, c.lbCodFiscPI->text(), true);
     myComboFill(lista, tabella, key);
-    {
-        // The editor opens on the first module of the list; the register waits hidden.
-        platform::HiddenWhileWaiting nascosto(this);
-        apriEditore(prospetto, titolo, lista);
-    }
-    myComboFill(lista, tabella, key);
+    // The editor opens on the first module of the list; the register waits hidden. Leaving it
+    // reads the lists again.
+    platform::HiddenWhileWaiting nascosto(this);
+    apriEditore(prospetto, titolo, lista);
 }
 
 void frmScelta770::SSC_InserisciNuovo770_Click()

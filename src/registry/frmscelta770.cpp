@@ -40,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <utility>
 
@@ -430,6 +431,7 @@ void frmScelta770::pulisciScelta()
     for (QComboBox *combo :
          {c.cbModuli_STErario, c.cbModuli_STRegioni, c.cbModuli_SV, c.cbModuli_SX, c.cbModuli_SY})
         combo->clear();
+    m_chiaveModuli = 0;
     for (QLabel *label :
          {c.lb770, c.lbCodFiscPI, c.lbDescrTelema, c.lbDataElab, c.lbDataInvio, c.lbBloccato})
         label->setText(QString());
@@ -647,50 +649,77 @@ bool frmScelta770::modificabile() const
 
 void frmScelta770::riempiCombo(qint32 key)
 {
-    myComboFill(c.cbModuli_STErario, core::columns::STErario, key);
-    myComboFill(c.cbModuli_STRegioni, core::columns::STRegioni, key);
-    myComboFill(c.cbModuli_SV, core::columns::SVComuni, key);
-    myComboFill(c.cbModuli_SX, core::columns::SX, key);
-    myComboFill(c.cbModuli_SY, core::columns::SY, key);
+    // All five are read before any is shown, and the reads stop at the first that fails: a busy
+    // archive is told once, not once per list after a wait each.
+    QComboBox *const liste[] = {c.cbModuli_STErario, c.cbModuli_STRegioni, c.cbModuli_SV,
+                                c.cbModuli_SX, c.cbModuli_SY};
+    const QString tabelle[] = {core::columns::STErario, core::columns::STRegioni,
+                               core::columns::SVComuni, core::columns::SX, core::columns::SY};
+    std::array<QList<int>, std::size(liste)> moduli;
+    try {
+        for (size_t i = 0; i < moduli.size(); ++i)
+            moduli[i] = leggiModuli(tabelle[i], key);
+    } catch (const std::exception &error) {
+        if (key != m_chiaveModuli)
+            for (QComboBox *combo : liste)
+                combo->clear();
+        mostraErroreModuli(error);
+        return;
+    }
+    for (size_t i = 0; i < moduli.size(); ++i)
+        mostraModuli(liste[i], moduli[i]);
+    m_chiaveModuli = key;
 }
 
 void frmScelta770::myComboFill(QComboBox *combo, const QString &tabella, qint32 key)
 {
-    // Emptied before the read: a list that fails holds only this declaration's modules read
-    // before the failure, never another declaration's, whose numbers a page would then open.
-    combo->clear();
     try {
-        const QString nome = declaration::tabellaProspetto(tabella);
-        if (nome.isEmpty())
-            throw core::errors::AppError(core::errors::TableNotFound,
-                                         QStringLiteral("Tabella sconosciuta: ") + tabella);
-        // In module order, so that the list reads 1..n the way the modules are numbered.
-        QSqlQuery query =
-            core::db::exec(core::cnArchivio(),
-                           QStringLiteral("SELECT [Modulo] FROM [") + nome +
-                               QStringLiteral("] WHERE [Key770] = ? ORDER BY [Modulo]"),
-                           {key});
-        QVariantList moduli;
-        while (query.next())
-            moduli << query.value(0);
-        const auto n = moduli.size();
-        if (n > 0) {
-            masterdata::coloraSfondo(combo, bianco);
-            for (qsizetype i = 0; i < n; ++i) {
-                const int modulo = core::values::cInt(core::db::number(moduli.at(i)));
-                combo->addItem(QStringLiteral("Modulo nr. %1 di %2").arg(i + 1).arg(n), modulo);
-            }
-        } else {
-            masterdata::coloraSfondo(combo, grigio);
-            combo->addItem(QStringLiteral("Nessun Modulo memorizzato!"), 0);
-        }
-        combo->setCurrentIndex(0);
+        mostraModuli(combo, leggiModuli(tabella, key));
     } catch (const std::exception &error) {
-        platform::msgBox(QStringLiteral("Error ") +
-                             core::errors::numeroEDescrizione(error, QStringLiteral(" (")) +
-                             QStringLiteral(") in myComboFill()"),
-                         platform::vbOKOnly);
+        if (key != m_chiaveModuli)
+            combo->clear();
+        mostraErroreModuli(error);
     }
+}
+
+QList<int> frmScelta770::leggiModuli(const QString &tabella, qint32 key)
+{
+    const QString nome = declaration::tabellaProspetto(tabella);
+    if (nome.isEmpty())
+        throw core::errors::AppError(core::errors::TableNotFound,
+                                     QStringLiteral("Tabella sconosciuta: ") + tabella);
+    // In module order, so that the list reads 1..n the way the modules are numbered.
+    QSqlQuery query = core::db::exec(core::cnArchivio(),
+                                     QStringLiteral("SELECT [Modulo] FROM [") + nome +
+                                         QStringLiteral("] WHERE [Key770] = ? ORDER BY [Modulo]"),
+                                     {key});
+    QList<int> moduli;
+    while (query.next())
+        moduli << core::values::cInt(core::db::number(query.value(0)));
+    return moduli;
+}
+
+void frmScelta770::mostraModuli(QComboBox *combo, const QList<int> &moduli)
+{
+    combo->clear();
+    const auto n = moduli.size();
+    if (n > 0) {
+        masterdata::coloraSfondo(combo, bianco);
+        for (qsizetype i = 0; i < n; ++i)
+            combo->addItem(QStringLiteral("Modulo nr. %1 di %2").arg(i + 1).arg(n), moduli.at(i));
+    } else {
+        masterdata::coloraSfondo(combo, grigio);
+        combo->addItem(QStringLiteral("Nessun Modulo memorizzato!"), 0);
+    }
+    combo->setCurrentIndex(0);
+}
+
+void frmScelta770::mostraErroreModuli(const std::exception &error)
+{
+    platform::msgBox(QStringLiteral("Error ") +
+                         core::errors::numeroEDescrizione(error, QStringLiteral(" (")) +
+                         QStringLiteral(") in myComboFill()"),
+                     platform::vbOKOnly);
 }
 
 frmScelta770 *scelta770()

@@ -5,8 +5,9 @@
 
 #include <QWidget>
 
-#include <vector>
+#include <exception>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -34,9 +35,11 @@ public:
 
     // Rebuilds the list for a search text (empty: every declaration). Clears the selection.
     void ricerca770(const QString &ricerca);
-    // Fills the five module lists of a declaration.
+    // Fills the five module lists of a declaration. A read that fails is shown once and leaves
+    // the lists as they were when they hold this declaration's modules, else empty.
     void riempiCombo(qint32 key);
-    // Fills one module list from one prospetto table (a name of TabelleDB, any letter case).
+    // Fills one module list from one prospetto table (a name of TabelleDB, any letter case); a
+    // read that fails leaves the list as riempiCombo does.
     void myComboFill(QComboBox *combo, const QString &tabella, qint32 key);
     // False while the selected declaration's supply has a sending date.
     bool modificabile() const;
@@ -128,6 +131,11 @@ private:
     template <typename Command> void comando(Command command);
     void eseguiComando(const std::function<void()> &command);
 
+    // The module numbers of a declaration in one prospetto table, in module order.
+    static QList<int> leggiModuli(const QString &tabella, qint32 key);
+    static void mostraModuli(QComboBox *combo, const QList<int> &moduli);
+    static void mostraErroreModuli(const std::exception &error);
+
     // Fills the list with the rows of `elenco`, each with its status; the rows filled stay when
     // it throws. The interface gets its turn every 50 ms of `turno`.
     void riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelematici &stati,
@@ -138,6 +146,7 @@ private:
     bool m_riempimento = false;           // the list is being filled
     bool m_scartaRicerche = false;        // the input held back by a fill is being handled
     bool m_bloccato = false;              // the selected declaration's supply has a sending date
+    qint32 m_chiaveModuli = 0;            // the declaration whose modules the five lists hold
 };
 
 // The register shown now, or nullptr (frmNuovo770 has it read its module lists again).

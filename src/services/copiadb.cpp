@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 
 #include <sqlite3.h>
 
@@ -52,6 +53,9 @@ int numeroDaErrno(int error)
 
 [[noreturn]] void failFile(const QString &what, int error)
 {
+    // A full disk in the words and number that every other full disk of the program has.
+    if (core::errors::discoPieno(error))
+        throw core::errors::erroreDiSistema(error, what);
     throw core::errors::AppError(numeroDaErrno(error),
                                  what + QStringLiteral(": ") +
                                      QString::fromLocal8Bit(std::strerror(error)));
@@ -80,7 +84,12 @@ public:
 
     [[noreturn]] void fail(int rc) const
     {
-        throw core::errors::AppError(numeroDa(rc), QString::fromUtf8(sqlite3_errmsg(m_db)));
+        const QString why = QString::fromUtf8(sqlite3_errmsg(m_db));
+        // A full disk in the words and number of a page save that meets one.
+        if ((rc & 0xff) == SQLITE_FULL)
+            throw core::errors::DbError(
+                QSqlError(QString(), why, QSqlError::StatementError, QString::number(rc)));
+        throw core::errors::AppError(numeroDa(rc), why);
     }
 
     // Runs one statement with text parameters; `row` sees every result row.

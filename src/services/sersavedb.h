@@ -30,8 +30,8 @@ FileSalvataggio fileSalvataggio();
 // The backup's work on files alone; `marca` is told each step (1..4) as it begins, and step 2
 // is where the caller closes its connection. From the first check to the archive's replacement
 // no other instance may have the archive open: one that has fails the backup with 3196, one
-// that starts meanwhile waits (core::SegnoUso). Throws core::errors::AppError; the source of the
-// failure is the text of the step that failed.
+// that starts meanwhile waits for its end, at most core::attesaArchivio() (core::SegnoUso).
+// Throws core::errors::AppError; the source of the failure is the text of the step that failed.
 struct ErroreSalvataggio : core::errors::AppError
 {
     ErroreSalvataggio(const core::errors::AppError &error, const QString &step)

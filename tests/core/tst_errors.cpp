@@ -57,7 +57,9 @@ private slots:
         QTest::newRow("missing") << ENOENT << 53 << "Impossibile trovare il file";
         QTest::newRow("no right") << EACCES << 70 << "Permesso negato";
         QTest::newRow("read-only file system") << EROFS << 70 << "Permesso negato";
-        QTest::newRow("disk full") << ENOSPC << 61 << "Disco pieno";
+        // The number and words a full disk under the archive has too.
+        QTest::newRow("disk full") << ENOSPC << 3043 << "Errore del disco o disco pieno.";
+        QTest::newRow("quota full") << EDQUOT << 3043 << "Errore del disco o disco pieno.";
         QTest::newRow("anything else") << EIO << 75 << "Errore di accesso al percorso/file";
     }
     void fileErrors()

@@ -12,6 +12,7 @@
 #include "pages/common/salvataggio.h"
 #include "support/altrapostazione.h"
 #include "support/archivioprova.h"
+#include "support/discopieno.h"
 #include "support/paginaprova.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <optional>
 
 using namespace testing::pagina;
 using namespace testing::fixture;
@@ -258,6 +261,13 @@ private slots:
         QTest::newRow("the audit stamp fails")
             << "txtInputErarioST2(6)" << "10,00" << "stamp"
             << QStringList{domanda1, primaVolta, "Errore nr. "};
+        QTest::newRow("the disk is full")
+            << "txtInputErarioST2(6)"
+            << "10,00"
+            << "full"
+            << QStringList{domanda1, primaVolta,
+                           "Errore nr. 3043 Errore del disco o disco pieno. (database or disk is "
+                           "full)"};
     }
     void aRefusedSaveWritesNothingAndStaysOpen()
     {
@@ -265,6 +275,16 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, fault);
         QFETCH(QStringList, messages);
+        std::optional<testing::DiscoPieno> disco;
+        if (fault == "full") {
+            m_archivio->folder().close();
+            disco.emplace(m_archivio->folder().dataFolder());
+            if (!disco->montato())
+                QSKIP("no small file system can be mounted here");
+            m_archivio->folder().open();
+            disco->riempi();
+            ui().duranteMessaggio = nullptr; // no workstation can write on a full disk
+        }
         for (const QString &message : messages)
             ui().expectMessage(message, message.startsWith("Stai") ? platform::vbYes : platform::vbOK);
         // The window closed with what was typed still unsaved asks; the user leaves.
@@ -285,10 +305,10 @@ private slots:
             QCOMPARE(text(form, box), typed);
         });
         // The refusal is an error message, a box that does not convert a warning; a failed write
-        // shows its number ("Errore nr. ").
+        // shows its number ("Errore nr. ") in a plain box.
         const bool avviso = messages.last().startsWith("Importo");
-        QCOMPARE(ui().messages.at(messages.size() - 1).style,
-                 fault == "stamp" ? 0 : avviso ? 48 : 16);
+        const bool scrittura = fault == "stamp" || fault == "full";
+        QCOMPARE(ui().messages.at(messages.size() - 1).style, scrittura ? 0 : avviso ? 48 : 16);
         if (fault != "row") {
             QCOMPARE(cella("ST002006", AlfaSecondoInvio, 2).toDouble(), 0.0);
             QCOMPARE(cella("ST003007", AlfaSecondoInvio, 2).toDouble(), 0.0);

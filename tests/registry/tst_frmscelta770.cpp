@@ -324,12 +324,15 @@ private slots:
                  QStringLiteral("Error 3078 (Tabella sconosciuta: 770Testa) in myComboFill()"));
         QCOMPARE(m_ui->messages.last().style, 0);
 
-        // A table that fails does not stop the other lists.
+        // A table that fails is told once, and the lists of this declaration stay as they were.
+        m_form->riempiCombo(AlfaPrimoInvio);
+        const QStringList sy = moduli("cbModuli_SY");
+        QCOMPARE(sy, QStringList{"Modulo nr. 1 di 1|1|white"});
         core::db::exec(core::cnArchivio(), "DROP TABLE [770SVcomuni]");
         m_ui->expectMessage("in myComboFill()");
         m_form->riempiCombo(AlfaPrimoInvio);
         QVERIFY(m_ui->messages.last().text.startsWith(QStringLiteral("Error 3078 (")));
-        QCOMPARE(moduli("cbModuli_SY"), QStringList{"Modulo nr. 1 di 1|1|white"});
+        QCOMPARE(moduli("cbModuli_SY"), sy);
     }
 
     void failedModuleListHoldsNoOtherDeclarationsModules()
@@ -339,8 +342,9 @@ private slots:
         testing::inserisciModuli("770SX", Rossi, {1, 70000}); // 70000: out of a module's range
         m_ui->expectMessage("Error 6 (Overflow) in myComboFill()");
         clickRow(rigaDi(Rossi));
-        QCOMPARE(moduli("cbModuli_SX"), QStringList{"Modulo nr. 1 di 2|1|white"});
-        QCOMPARE(moduli("cbModuli_STRegioni"), QStringList{"Modulo nr. 1 di 1|1|white"});
+        for (const char *lista : {"cbModuli_STErario", "cbModuli_STRegioni", "cbModuli_SV",
+                                  "cbModuli_SX", "cbModuli_SY"})
+            QCOMPARE(moduli(lista), QStringList());
     }
 
     void rientraSaysSoAndUnloads()
@@ -420,6 +424,59 @@ private slots:
         QTest::mouseClick(control<QPushButton>("SSC_ProspettoSY"), Qt::LeftButton);
         QCOMPARE(mentreEsce, QStringList{"Modulo nr. 1 di 1|6|white"});
         QCOMPARE(moduli("cbModuli_SY"), QStringList{"Modulo nr. 1 di 1|6|white"});
+    }
+
+    // Another workstation holds the archive while the clerk leaves an editor, opened by the
+    // page button or by "Ins.": the busy archive is told once, and the five lists stay as they
+    // were while the editor was open.
+    void leavingAnEditorBesideABusyArchiveTellsItOnce_data()
+    {
+        QTest::addColumn<QString>("bottone");
+        QTest::addColumn<qint32>("dichiarazione");
+        QTest::newRow("the page button") << "SSC_ProspettoSY" << qint32(AlfaSecondoInvio);
+        // Rossi: processed, not sent, so that a module can be added.
+        QTest::newRow("Ins.") << "cmdInserisciSY" << qint32(Rossi);
+    }
+    void leavingAnEditorBesideABusyArchiveTellsItOnce()
+    {
+        QFETCH(QString, bottone);
+        QFETCH(qint32, dichiarazione);
+        const bool inserisce = bottone.startsWith("cmdInserisci");
+        testing::inserisciModuloSY(dichiarazione, 4);
+        clickRow(rigaDi(dichiarazione));
+        const char *const liste[] = {"cbModuli_STErario", "cbModuli_STRegioni", "cbModuli_SV",
+                                     "cbModuli_SX", "cbModuli_SY"};
+        auto tutte = [&] {
+            QStringList voci;
+            for (const char *lista : liste)
+                voci << moduli(lista);
+            return voci;
+        };
+        core::setAttesaArchivio(100);
+        QSqlDatabase altra = QSqlDatabase::addDatabase("QSQLITE", "postazioneCheScrive");
+        altra.setDatabaseName(m_folder->databasePath());
+        QVERIFY(altra.open());
+        if (inserisce) {
+            m_ui->expectMessage("Vuoi veramente inserire un nuovo modulo per il 770 selezionato?",
+                                platform::vbYes);
+            m_ui->expectMessage("Impossibile modificare un 770 già elaborato!");
+        }
+        QStringList prima;
+        m_ui->expectModal([&](QWidget *) {
+            prima = tutte();
+            core::db::exec(altra, "BEGIN EXCLUSIVE");
+        });
+        m_ui->expectMessage("Error 3186 (L'archivio è in uso da un'altra postazione: riprovare "
+                            "tra poco.) in myComboFill()");
+        QTest::mouseClick(control<QPushButton>(qPrintable(bottone)), Qt::LeftButton);
+        core::db::exec(altra, "ROLLBACK");
+        altra.close();
+        altra = QSqlDatabase();
+        QSqlDatabase::removeDatabase("postazioneCheScrive");
+        core::setAttesaArchivio(5000);
+        QCOMPARE(m_ui->unexpected, QStringList());
+        QCOMPARE(tutte(), prima);
+        QCOMPARE(moduli("cbModuli_SY").size(), inserisce ? 2 : 1);
     }
 
     void sxButtonOpensTheSxEditorOnTheChosenModule()

@@ -5,6 +5,7 @@
 #include "lib/synthetic_archive.h"
 #include "services/copiadb.h"
 #include "services/sersavedb.h"
+#include "support/discopieno.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
@@ -21,7 +22,9 @@
 
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <unistd.h>
 
 using testing::ScriptedUi;
@@ -78,6 +81,29 @@ int salvaFileNelFiglio(const QStringList &paths)
     return 0;
 }
 
+// A backup of another workstation that holds the archive's in-use mark alone for `paths[1]`
+// milliseconds (paths[0]: the archive), then ends.
+int tieniSegnoNelFiglio(const QStringList &arguments)
+{
+    const int fd = ::open(QFile::encodeName(arguments.value(0) + "-uso").constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+        return 2;
+    QThread::msleep(arguments.value(1).toULong());
+    ::close(fd);
+    return 0;
+}
+
+// True while another process holds the in-use mark of `archivio` alone.
+bool segnoTenutoAltrove(const QString &archivio)
+{
+    const int fd = ::open(QFile::encodeName(archivio + "-uso").constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const bool tenuto = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);
+    return tenuto;
+}
+
 // Runs the backup's file work in a child process; kills it `delayUs` after the work began (never
 // when < 0). Returns the child's exit code, -1 when it was killed.
 int salvaInFiglio(const services::FileSalvataggio &f, qint64 delayUs)
@@ -128,7 +154,8 @@ protected:
     void run() override
     {
         core::SegnoUso segno(m_archivio);
-        segno.condiviso();
+        while (!segno.condiviso() && !m_fine) {
+        } // as a clerk who starts again after the in-use words
         sqlite3 *db = nullptr;
         if (sqlite3_open_v2(QFile::encodeName(m_archivio).constData(), &db, SQLITE_OPEN_READWRITE,
                             nullptr)
@@ -310,6 +337,47 @@ private slots:
         }
     }
 
+    // A full disk stops the backup in the words and number that a full disk has everywhere,
+    // and the archive stays as it was.
+    void aFullDiskIsToldAsEverywhere_data()
+    {
+        QTest::addColumn<QString>("cartella"); // the folder on the full disk
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("descrizione");
+        QTest::newRow("the archive's folder: the compacted copy")
+            << "TelvaroDAT"
+            << "Compattamento database"
+            << "Errore del disco o disco pieno. (database or disk is full)";
+        QTest::newRow("Salvo: the copy kept")
+            << "Salvo"
+            << "Salvataggio archivio"
+            << "/Salvo/TelvaroDB.mdb.nuovo: Errore del disco o disco pieno.";
+    }
+    void aFullDiskIsToldAsEverywhere()
+    {
+        QFETCH(QString, cartella);
+        QFETCH(QString, step);
+        QFETCH(QString, descrizione);
+        m_folder->close();
+        testing::DiscoPieno disco(m_folder->file(cartella));
+        if (!disco.montato())
+            QSKIP("no small file system can be mounted here");
+        m_folder->open();
+        disco.riempi();
+        const services::FileSalvataggio f = services::fileSalvataggio();
+        const QByteArray archivio = contenuto(f.database);
+        ScriptedUi ui;
+        ui.expectMessage("Errore: ");
+        services::SerSaveDB window;
+        QVERIFY(!window.salvaDatabase());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        const QString testo = ui.messages.last().text;
+        QVERIFY2(testo.endsWith(descrizione + "\r\ngenerato da: " + step + "  (n. 3043)"),
+                 qPrintable(testo));
+        QVERIFY(contenuto(f.database) == archivio);
+        QVERIFY(!QFile::exists(f.slotA));
+    }
+
     void archiveInUseEndsWithItsMessage()
     {
         QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "altroUtente");
@@ -432,6 +500,44 @@ private slots:
         m_folder->open();
     }
 
+    // Another workstation's backup holds the in-use mark alone while this one starts: a backup
+    // that ends within SQLite's wait lets the start go on; one frozen half-way gets the in-use
+    // words and the end of the program, never a start that waits for ever.
+    void aStartWaitsForAnotherBackupOnlySoLong_data()
+    {
+        QTest::addColumn<int>("tieneMs");
+        QTest::addColumn<bool>("apre");
+        QTest::newRow("the backup ends within the wait") << 300 << true;
+        QTest::newRow("a frozen backup") << 120000 << false;
+    }
+    void aStartWaitsForAnotherBackupOnlySoLong()
+    {
+        QFETCH(int, tieneMs);
+        QFETCH(bool, apre);
+        // This process holds its own folder's mark: the other workstation's archive is a copy,
+        // which config.dat then names.
+        QTemporaryDir dati;
+        const QString archivio = dati.filePath("TelvaroDB.mdb");
+        QVERIFY(QFile::copy(m_folder->databasePath(), archivio));
+        scrivi(m_folder->file("config.dat"), ("  " + dati.path() + "\r\n").toUtf8());
+        m_folder->close();
+        testing::Child backup("tieniSegno", {archivio, QString::number(tieneMs)});
+        QTRY_VERIFY(segnoTenutoAltrove(archivio));
+        core::setAttesaArchivio(apre ? 5000 : 200);
+        ScriptedUi ui;
+        if (!apre)
+            ui.expectMessage("Errore nr. 3186 L'archivio è in uso da un'altra postazione: "
+                             "riprovare tra poco.");
+        QCOMPARE(core::apriDatabase(), apre);
+        core::setAttesaArchivio(5000);
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.ended, !apre);
+        QCOMPARE(core::cnArchivio().isOpen(), apre);
+        if (apre)
+            QCOMPARE(backup.wait(), 0);
+        core::chiudiDatabase();
+    }
+
     void killedBackupNeverLeavesADamagedFile()
     {
         // A backup killed at any moment leaves the archive whole, and every copy in place whole.
@@ -461,5 +567,6 @@ private slots:
 };
 
 TELVARO_CHILD(salvaFile, salvaFileNelFiglio)
+TELVARO_CHILD(tieniSegno, tieniSegnoNelFiglio)
 TELVARO_TEST(tst_salvataggio)
 #include "tst_salvataggio.moc"

@@ -1,6 +1,7 @@
 #include "core/globals.h"
 #include "lib/fornitura_generata.h"
 #include "lib/synthetic_archive.h"
+#include "support/discopieno.h"
 #include "support/testregistry.h"
 #include "telematictest.h"
 
@@ -219,6 +220,52 @@ private slots:
         // The front pages are as they were before the run.
         QCOMPARE(testa(1, "CasellaProspettoSV").toString(), QStringLiteral("X"));
         QCOMPARE(testa(1, "codFiscInca").toString(), QString());
+    }
+
+    // A full disk: the file is told not written in the words and number that a full disk has
+    // everywhere, and the file of an earlier supply under its name stays as it was, whether the
+    // disk fills in the middle of the file or with its last bytes, at the commit.
+    void aFullDiskIsToldAsEverywhere_data()
+    {
+        QTest::addColumn<bool>("generata");
+        QTest::newRow("the last bytes") << false;
+        QTest::newRow("in the middle (a generated archive's supply)") << true;
+    }
+    void aFullDiskIsToldAsEverywhere()
+    {
+        QFETCH(bool, generata);
+        if (generata) {
+            m_folder.reset();
+            m_folder = std::make_unique<testing::ProgramFolder>();
+            QFile::remove(m_folder->databasePath());
+            synthetic::generaArchivio(m_folder->databasePath(), 40, 3);
+            testing::preparaFornitura(m_folder->databasePath());
+            m_folder->open();
+        }
+        const QString cartella = m_folder->file("770S17");
+        QVERIFY(QDir().mkpath(cartella));
+        const QString path = cartella + "/770S17.text";
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("previous supply");
+        old.close();
+        testing::DiscoPieno disco(cartella, 64 << 10);
+        if (!disco.montato())
+            QSKIP("no small file system can be mounted here");
+        disco.riempi();
+        try {
+            if (generata)
+                testing::scriviFornituraCompleta(path);
+            else
+                declaration::supply::scriviFileTelematico(
+                    path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
+            QFAIL("the supply was written");
+        } catch (const core::errors::AppError &e) {
+            QCOMPARE(core::errors::testoErrore(e),
+                     "Errore nr. 3043 Impossibile scrivere il file telematico " + path +
+                         ": Errore del disco o disco pieno.");
+        }
+        QCOMPARE(leggi(path), QByteArray("previous supply"));
     }
 
     // The supply file holds personal data: its owner's only. It appears under its name only
