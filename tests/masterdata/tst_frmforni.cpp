@@ -151,8 +151,8 @@ private slots:
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
-    // A code pasted rather than typed passes by the capitals of the keys: it is stored as the
-    // supply wants it all the same.
+    // A code pasted rather than typed goes by the capitals of the keys, without the blanks
+    // around it: it shows and is stored as the supply wants it.
     void pastedCodeIsStoredAsTheSupplyWantsIt_data()
     {
         QTest::addColumn<QString>("incollato");
@@ -170,11 +170,34 @@ private slots:
         QApplication::clipboard()->setText(incollato);
         QTest::mouseClick(box("codfiscincaricato"), Qt::LeftButton);
         QTest::keyClick(box("codfiscincaricato"), Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(box("codfiscincaricato")->text(), incollato);
+        QCOMPARE(box("codfiscincaricato")->text(), memorizzato);
         scrivi("Firmaincaricato", "VERDI ANNA");
         m_ui->expectMessage("Inserito fornitore ");
         premi("modifi");
         QCOMPARE(righe(), QStringList{"1|C|VERDI ANNA|" + memorizzato + "|0000|||"});
+    }
+
+    // Every box takes a paste or a drop by its typing rule (capitals where typing gives them),
+    // blanks around it dropped, and whole: a text longer than the box is refused with a word.
+    void pastesGoByTheTypingRule()
+    {
+        using testing::utente::incolla;
+        using testing::utente::Incollo;
+        ScriptedUi &ui = *m_ui;
+        QVERIFY(apri());
+        incolla(box("codfiscincaricato"), "vrdnna70a41f205x ", Incollo::CtrlV);
+        incolla(box("Firmaincaricato"), " Verdi Anna\n", Incollo::Trascina);
+        incolla(box("Numiscrizcaf"), " 12345 ", Incollo::ShiftInsert);
+        incolla(box("codfiscrespcaf"), "rssmra80a01h501u", Incollo::Trascina);
+        ui.expectMessage("\"Cod. fiscale Caaf\": il testo incollato (41 caratteri) non entra "
+                         "nella casella, che ne contiene al massimo 40. Nulla è stato incollato.");
+        incolla(box("codicefiscalecaf"), QString(41, u'1'), Incollo::CtrlV);
+        QCOMPARE(box("codicefiscalecaf")->text(), QString());
+        incolla(box("firmaresponsabilecaf"), "  rossi mario ", Incollo::ShiftInsert);
+        ui.expectMessage("Inserito fornitore ");
+        premi("modifi");
+        QCOMPARE(righe(), QStringList{"1|C|Verdi Anna|VRDNNA70A41F205X|12345|RSSMRA80A01H501U||"
+                                      "ROSSI MARIO"});
     }
 
     void mandatoryFieldsAreTestedTrimmed_data()
