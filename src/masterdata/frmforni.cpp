@@ -4,6 +4,7 @@
 #include "masterdata/interfaccia.h"
 #include "masterdata/maiuscole.h"
 #include "core/values.h"
+#include "declaration/tracciati.h"
 #include "masterdata/anagrafiche.h"
 #include "masterdata/errorearchivio.h"
 #include "platform/ui.h"
@@ -366,6 +367,16 @@ bool Frmforni::campiValidi(qint32 ideForn)
     if (!cifre.match(numero).hasMatch())
         return rifiuta(c.Numiscrizcaf,
                        QStringLiteral("Numero Iscriz. Caaf non valido: deve essere un numero."));
+    // The supply files the number in a field of its own width: zeros before it take no room.
+    const auto *campo = declaration::supply::campoDi(declaration::supply::TracciatoB(),
+                                                     QStringLiteral("numIscralbo"));
+    static const QRegularExpression zeriIniziali(QStringLiteral("^0+"));
+    if (campo && QString(numero).remove(zeriIniziali).size() > campo->lunghezzaCampo)
+        return rifiuta(c.Numiscrizcaf,
+                       QStringLiteral("Numero Iscriz. Caaf non valido: il numero \"%1\" supera "
+                                      "le %2 cifre del campo della fornitura.")
+                           .arg(numero)
+                           .arg(campo->lunghezzaCampo));
     if (const auto altro = declaration::tabellaFornitori::altroConCodice(codice, ideForn))
         return rifiuta(c.codfiscincaricato,
                        QStringLiteral("Cod. fiscale Incaricato già presente: è del fornitore ") +

@@ -200,6 +200,39 @@ private slots:
                                       "ROSSI MARIO"});
     }
 
+    // The registration number of a CAF is filed in a field of five digits: the save refuses a
+    // longer one, naming the box; zeros before it take no room.
+    void cafNumberLongerThanItsFieldIsRefused_data()
+    {
+        QTest::addColumn<QString>("numero");
+        QTest::addColumn<bool>("accettato");
+        QTest::newRow("seven digits") << "1234567" << false;
+        QTest::newRow("six digits") << "123456" << false;
+        QTest::newRow("five digits after two zeros") << "0012345" << true;
+        QTest::newRow("five digits") << "99999" << true;
+    }
+    void cafNumberLongerThanItsFieldIsRefused()
+    {
+        QFETCH(QString, numero);
+        QFETCH(bool, accettato);
+        ScriptedUi &ui = *m_ui;
+        QVERIFY(apri());
+        scrivi("codfiscincaricato", "VRDNNA70A41F205X");
+        scrivi("Firmaincaricato", "VERDI ANNA");
+        scrivi("Numiscrizcaf", numero);
+        ui.expectMessage(accettato ? QStringLiteral("Inserito fornitore ")
+                                   : "Numero Iscriz. Caaf non valido: il numero \"" + numero +
+                                         "\" supera le 5 cifre del campo della fornitura.");
+        premi("modifi");
+        if (accettato) {
+            QCOMPARE(righe(), QStringList{"1|C|VERDI ANNA|VRDNNA70A41F205X|" + numero + "|||"});
+        } else {
+            QCOMPARE(righe(), QStringList());
+            QCOMPARE(QApplication::focusWidget(), box("Numiscrizcaf"));
+            QCOMPARE(box("Numiscrizcaf")->text(), numero);
+        }
+    }
+
     void mandatoryFieldsAreTestedTrimmed_data()
     {
         QTest::addColumn<QString>("cf");
