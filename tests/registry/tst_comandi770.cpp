@@ -8,16 +8,20 @@
 #include "registry/registro.h"
 #include "support/altrapostazione.h"
 #include "support/archivioprova.h"
+#include "support/paginaprova.h"
 #include "support/registroprova.h"
 #include "support/testregistry.h"
 #include "support/utente.h"
 
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 
 #include <memory>
 
@@ -307,6 +311,32 @@ private slots:
                         {Rossi})
                      .toString(),
                  QStringLiteral("1000"));
+    }
+
+    // The keys select what the commands act on: a click on ALFA's first sending, Down to its
+    // second, "Frontespizio" opens the second; an e-mail typed there is stored on it alone.
+    void frontPageOpensTheRowTheKeysSelected()
+    {
+        seleziona(AlfaPrimoInvio);
+        auto *grid = control<QTableView>(m_form, "grid770");
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(control<QLineEdit>(m_form, "k770")->text(), QString::number(AlfaSecondoInvio));
+        QCOMPARE(label("lbBloccato"), QString()); // the second sending is in no supply
+        m_ui->expectModal([this](QWidget *pagina) {
+            auto *editore = static_cast<pages::PageEditor *>(pagina);
+            QCOMPARE(editore->chiave(), qint32(AlfaSecondoInvio));
+            testing::pagina::scrivi(editore, "txtInputFrontespizio(12)", "alfa@example.it");
+            m_ui->expectMessage("Vuoi confermare la sua modifica?", vbYes);
+            m_ui->expectMessage("Vuoi continuare?", vbYes);
+            m_ui->expectMessage("Memorizzazione completata!");
+            testing::pagina::click(editore, "SSC_Memorizza");
+        });
+        click("SSC_Frontespizio");
+        QCOMPARE(valore("SELECT GROUP_CONCAT([Key770] || '=' || TRIM(IFNULL([Email], '')), ' ') "
+                        "FROM (SELECT * FROM [770Testa] WHERE [Key770] IN (1, 2) "
+                        "ORDER BY [Key770])")
+                     .toString(),
+                 QStringLiteral("1= 2=ALFA@EXAMPLE.IT"));
     }
 
     void nuovo770_data()
