@@ -339,6 +339,19 @@ private slots:
                  QStringLiteral("1= 2=ALFA@EXAMPLE.IT"));
     }
 
+    // After the register was minimised and brought back, a command that hides it while its
+    // dialog is open shows it again as it was before: on screen, not minimised.
+    void registerComesBackAsItWas()
+    {
+        click("cmdUnder");
+        QVERIFY(m_form->isMinimized());
+        // The clerk brings it back from the task bar, which the platform may not tell.
+        m_ui->expectModalShown({[](QWidget *dialogo) { click(dialogo, "SSC_ExitPiccolo"); }});
+        click("SSC_InserisciNuovo770");
+        QVERIFY(m_form->isVisible());
+        QVERIFY(!m_form->isMinimized());
+    }
+
     void nuovo770_data()
     {
         QTest::addColumn<QString>("uscita"); // none: the window's close button
