@@ -121,6 +121,7 @@ void Comuni::buildControls()
     c.SSCommand1->setParent(c.Frame3);
     c.lblSfondo = new QLabel(c.Frame3);
     c.lblSfondo->setObjectName(QStringLiteral("lblSfondo"));
+    c.lblSfondo->setTextFormat(Qt::PlainText); // names from the archive
     masterdata::coloraTesto(c.lblSfondo, kRosso);
     auto *decodifica = new QFormLayout(c.Frame3);
     decodifica->addRow(new QLabel(QStringLiteral("Codice fiscale :"), c.Frame3));

@@ -278,6 +278,7 @@ QDialog *createInputBox(const InputBoxOptions &options, QWidget *parent)
 
     auto *prompt = new QLabel(options.prompt, dialog);
     prompt->setObjectName(QStringLiteral("prompt"));
+    prompt->setTextFormat(Qt::PlainText);
     prompt->setWordWrap(true);
     prompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     prompt->setMinimumWidth(240);

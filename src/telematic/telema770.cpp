@@ -316,7 +316,7 @@ void Telema770::Form_Load()
         platform::msgBox(QStringLiteral("Impossibile creare la cartella ") + cartella,
                          platform::vbExclamation);
     c.txtcarte->setText(cartella + QLatin1Char('/'));
-    c.txtcarte->setToolTip(c.txtcarte->text());
+    c.txtcarte->setToolTip(masterdata::suggerimentoSemplice(c.txtcarte->text()));
     intestaGrigliaDitte();
     caricaCombo770();
     c.dtpInserimento->setDate(QDate::currentDate());

@@ -339,6 +339,34 @@ private slots:
                  QStringLiteral("1= 2=ALFA@EXAMPLE.IT"));
     }
 
+    // A name from the archive is text wherever it is shown: in the register's label and its
+    // tool tip, and in the caption of the page it opens.
+    void namesFromTheArchiveAreShownAsText()
+    {
+        const QString nome =
+            QStringLiteral("<h1 style=\"color:red\">FALSO</h1><img src=\"x.png\">");
+        valore("UPDATE [770Testa] SET [Denominazione] = ? WHERE [Key770] = ?", {nome, Gamma});
+        click("cmdTutti");
+        seleziona(Gamma);
+        auto *etichetta = control<QLabel>(m_form, "lb770");
+        QCOMPARE(etichetta->textFormat(), Qt::PlainText);
+        QCOMPARE(etichetta->text(), nome);
+        // The tool tip that a pause over the label shows reads the name as it is.
+        QHelpEvent pausa(QEvent::ToolTip, etichetta->rect().center(),
+                         etichetta->mapToGlobal(etichetta->rect().center()));
+        QApplication::sendEvent(etichetta, &pausa);
+        QTextDocument mostrato;
+        mostrato.setHtml(QToolTip::text());
+        QCOMPARE(mostrato.toPlainText(), nome);
+        QToolTip::hideText();
+        m_ui->expectModal([&nome](QWidget *pagina) {
+            auto *didascalia = control<QLabel>(pagina, "lbInfo");
+            QCOMPARE(didascalia->textFormat(), Qt::PlainText);
+            QVERIFY(didascalia->text().contains(nome));
+        });
+        click("SSC_Frontespizio");
+    }
+
     // After the register was minimised and brought back, a command that hides it while its
     // dialog is open shows it again as it was before: on screen, not minimised.
     void registerComesBackAsItWas()
