@@ -43,54 +43,9 @@ protected:
         // A box being destroyed is no longer a line edit.
         if (qobject_cast<QLineEdit *>(watched) != m_box || m_box->isReadOnly())
             return QObject::eventFilter(watched, event);
-        switch (event->type()) {
-        case QEvent::KeyPress:
+        if (event->type() == QEvent::KeyPress)
             return tasto(static_cast<QKeyEvent *>(event));
-        case QEvent::MouseButtonRelease:
-            // The middle button pastes the selection clipboard where the system has one.
-            if (static_cast<QMouseEvent *>(event)->button() != Qt::MiddleButton)
-                return false;
-            if (QApplication::clipboard()->supportsSelection()) {
-                m_box->deselect();
-                inserisci(QApplication::clipboard()->text(QClipboard::Selection));
-            }
-            return true;
-        case QEvent::Drop: {
-            // A text moved within the box holds only what the box took already.
-            auto *drop = static_cast<QDropEvent *>(event);
-            if (drop->source() == m_box || !drop->mimeData()->hasText())
-                return false;
-            m_box->setCursorPosition(m_box->cursorPositionAt(drop->position().toPoint()));
-            inserisci(drop->mimeData()->text());
-            drop->acceptProposedAction();
-            m_box->setFocus(Qt::MouseFocusReason);
-            return true;
-        }
-        case QEvent::ContextMenu: {
-            std::unique_ptr<QMenu> menu(m_box->createStandardContextMenu());
-            for (QAction *action : menu->actions()) {
-                if (action->objectName() != QLatin1String("edit-paste"))
-                    continue;
-                disconnect(action, &QAction::triggered, nullptr, nullptr);
-                connect(action, &QAction::triggered, this,
-                        [this] { inserisci(QApplication::clipboard()->text()); });
-            }
-            menu->exec(static_cast<QContextMenuEvent *>(event)->globalPos());
-            return true;
-        }
-        case QEvent::InputMethod: {
-            auto *metodo = static_cast<QInputMethodEvent *>(event);
-            if (metodo->commitString().isEmpty())
-                return false;
-            // What the method composed is put in as a paste is.
-            QInputMethodEvent componendo(metodo->preeditString(), metodo->attributes());
-            QCoreApplication::sendEvent(m_box, &componendo);
-            inserisci(metodo->commitString());
-            return true;
-        }
-        default:
-            return false;
-        }
+        return testoInUnaVolta(m_box, event, [this](const QString &text) { inserisci(text); });
     }
 
 private:
@@ -140,6 +95,57 @@ private:
 };
 
 } // namespace
+
+bool testoInUnaVolta(QLineEdit *box, QEvent *event,
+                     const std::function<void(const QString &)> &inserisci)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+        // The middle button pastes the selection clipboard where the system has one.
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::MiddleButton)
+            return false;
+        if (QApplication::clipboard()->supportsSelection()) {
+            box->deselect();
+            inserisci(QApplication::clipboard()->text(QClipboard::Selection));
+        }
+        return true;
+    case QEvent::Drop: {
+        // A text moved within the box holds only what the box took already.
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (drop->source() == box || !drop->mimeData()->hasText())
+            return false;
+        box->setCursorPosition(box->cursorPositionAt(drop->position().toPoint()));
+        inserisci(drop->mimeData()->text());
+        drop->acceptProposedAction();
+        box->setFocus(Qt::MouseFocusReason);
+        return true;
+    }
+    case QEvent::ContextMenu: {
+        std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+        for (QAction *action : menu->actions()) {
+            if (action->objectName() != QLatin1String("edit-paste"))
+                continue;
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            QObject::connect(action, &QAction::triggered, box,
+                             [inserisci] { inserisci(QApplication::clipboard()->text()); });
+        }
+        menu->exec(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    }
+    case QEvent::InputMethod: {
+        auto *metodo = static_cast<QInputMethodEvent *>(event);
+        if (metodo->commitString().isEmpty())
+            return false;
+        // What the method composed is put in as a paste is.
+        QInputMethodEvent componendo(metodo->preeditString(), metodo->attributes());
+        QCoreApplication::sendEvent(box, &componendo);
+        inserisci(metodo->commitString());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
 
 QString testoAmmesso(const QString &text, Digitazione regola)
 {

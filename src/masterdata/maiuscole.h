@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class QEvent;
 class QLineEdit;
 
 namespace masterdata {
@@ -25,6 +28,12 @@ inline void filtroMaiuscole(QLineEdit *box, bool senzaSpazi = false)
 {
     regolaCasella(box, senzaSpazi ? Digitazione::MaiuscoleSenzaSpazi : Digitazione::Maiuscole);
 }
+
+// Hands `inserisci` the text that `event` puts into the box at once (the middle button, a drop
+// from elsewhere, the context menu's paste, an input method's commit), in place of the box's own
+// handling; true when the event was one of them. The paste keys stay with the box's keys.
+bool testoInUnaVolta(QLineEdit *box, QEvent *event,
+                     const std::function<void(const QString &)> &inserisci);
 
 // What a text put in at once leaves in a box of the rule: no blanks around it, no control
 // character, capitals by the rule.
