@@ -28,6 +28,7 @@ frmSplash::frmSplash(QWidget *parent)
     layout->addWidget(big(QStringLiteral("SEMPLIFICATO")), 1, 0, 1, 2);
     layout->addWidget(new QLabel(QStringLiteral("Versione"), this), 2, 0);
     lbversione = new QLabel(this);
+    lbversione->setTextFormat(Qt::PlainText); // read from the archive
     lbversione->setObjectName(QStringLiteral("lbversione"));
     layout->addWidget(lbversione, 2, 1);
     layout->addWidget(new QLabel(QStringLiteral("del"), this), 3, 0);

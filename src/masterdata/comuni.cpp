@@ -47,11 +47,14 @@ Comuni::Comuni(QWidget *parent)
 
 void Comuni::buildControls()
 {
-    auto box = [this](QLineEdit *&edit, const char *name, int limit, const QString &text = {}) {
+    // Every box takes a paste, a drop or a composed text by its typing rule, and whole.
+    auto box = [this](QLineEdit *&edit, const char *name, int limit, const QString &text = {},
+                      Digitazione regola = Digitazione::Libera) {
         edit = new QLineEdit(text, this);
         edit->setObjectName(QLatin1String(name));
         if (limit > 0)
             edit->setMaxLength(limit);
+        regolaCasella(edit, regola);
     };
     auto button = [this](QPushButton *&b, const QString &caption, const char *name,
                          const QString &tip) {
@@ -79,21 +82,18 @@ void Comuni::buildControls()
         c.inmod[i]->setObjectName(QStringLiteral("inmod(%1)").arg(i));
         ricerca->addWidget(c.inmod[i]);
     }
-    box(c.listanom, "listanom", 0);
+    box(c.listanom, "listanom", 0, {}, Digitazione::Maiuscole);
     masterdata::coloraSfondo(c.listanom, QColor(255, 192, 192));
-    masterdata::filtroMaiuscole(c.listanom);
     button(c.ric, QStringLiteral("Ricerca"), "ric", QStringLiteral("Elenco dei comuni "));
 
     box(c.codi, "codi", 0);
     c.codi->setReadOnly(true);
     masterdata::coloraSfondo(c.codi, QGuiApplication::palette().color(QPalette::Button));
     box(c.Comune, "Comune", 40);
-    box(c.prv, "prv", 2);
-    masterdata::filtroMaiuscole(c.prv);
+    box(c.prv, "prv", 2, {}, Digitazione::Maiuscole);
     box(c.cap, "cap", 5, QStringLiteral("00000"));
     box(c.codista, "codista", 6, QStringLiteral("000000"));
-    box(c.Codcomux, "Codcomux", 4, QStringLiteral("0000"));
-    masterdata::filtroMaiuscole(c.Codcomux);
+    box(c.Codcomux, "Codcomux", 4, QStringLiteral("0000"), Digitazione::Maiuscole);
 
     auto *modi = new QWidget(this);
     auto *modiLayout = new QHBoxLayout(modi);
@@ -110,18 +110,18 @@ void Comuni::buildControls()
 
     c.Frame3 = new QGroupBox(QStringLiteral("Decodifica C.F."), this);
     c.Frame3->setObjectName(QStringLiteral("Frame3"));
-    box(c.anno, "anno", 5, QStringLiteral("XXXXX"));
-    box(c.luogo, "luogo", 4, QStringLiteral("XXXX"));
+    box(c.anno, "anno", 5, QStringLiteral("XXXXX"), Digitazione::Maiuscole);
+    box(c.luogo, "luogo", 4, QStringLiteral("XXXX"), Digitazione::Maiuscole);
     for (QLineEdit *edit : {c.anno, c.luogo}) {
         edit->setParent(c.Frame3);
         masterdata::coloraSfondo(edit, QColor(224, 224, 224));
-        masterdata::filtroMaiuscole(edit);
     }
     button(c.SSCommand1, QStringLiteral("Ricerca"), "SSCommand1",
            QStringLiteral("Decodifica il C.F."));
     c.SSCommand1->setParent(c.Frame3);
     c.lblSfondo = new QLabel(c.Frame3);
     c.lblSfondo->setObjectName(QStringLiteral("lblSfondo"));
+    c.lblSfondo->setTextFormat(Qt::PlainText); // names from the archive
     masterdata::coloraTesto(c.lblSfondo, kRosso);
     auto *decodifica = new QFormLayout(c.Frame3);
     decodifica->addRow(new QLabel(QStringLiteral("Codice fiscale :"), c.Frame3));

@@ -4,6 +4,7 @@
 #include "masterdata/interfaccia.h"
 #include "masterdata/maiuscole.h"
 #include "core/values.h"
+#include "declaration/tracciati.h"
 #include "masterdata/anagrafiche.h"
 #include "masterdata/errorearchivio.h"
 #include "platform/ui.h"
@@ -49,18 +50,21 @@ Frmforni::Frmforni(QWidget *parent)
 
 void Frmforni::buildControls()
 {
-    auto box = [this](QLineEdit *&edit, const char *name, int limit) {
+    // Every box takes a paste, a drop or a composed text by its typing rule, and whole.
+    auto box = [this](QLineEdit *&edit, const char *name, int limit,
+                      Digitazione regola = Digitazione::Maiuscole) {
         edit = new QLineEdit(this);
         edit->setObjectName(QLatin1String(name));
         edit->setMaxLength(limit);
+        regolaCasella(edit, regola);
     };
     c.Tipforn = new QComboBox(this);
     c.Tipforn->setObjectName(QStringLiteral("Tipforn"));
     c.Tipforn->addItems({QStringLiteral("Caaf"), QStringLiteral("Persona")});
     box(c.codfiscincaricato, "codfiscincaricato", 16);
-    box(c.Firmaincaricato, "Firmaincaricato", 50);
+    box(c.Firmaincaricato, "Firmaincaricato", 50, Digitazione::Libera);
     c.Firmaincaricato->setToolTip(QStringLiteral("Cognome e nome"));
-    box(c.Numiscrizcaf, "Numiscrizcaf", 50);
+    box(c.Numiscrizcaf, "Numiscrizcaf", 50, Digitazione::Libera);
     c.Numiscrizcaf->setText(QStringLiteral("0000"));
     box(c.codfiscrespcaf, "codfiscrespcaf", 16);
     box(c.codicefiscalecaf, "codicefiscalecaf", 40);
@@ -70,9 +74,6 @@ void Frmforni::buildControls()
     c.Keyforni->setObjectName(QStringLiteral("Keyforni"));
     c.Keyforni->setText(QStringLiteral("0"));
     c.Keyforni->hide();
-    for (QLineEdit *edit :
-         {c.codfiscincaricato, c.codfiscrespcaf, c.codicefiscalecaf, c.firmaresponsabilecaf})
-        masterdata::filtroMaiuscole(edit);
 
     c.inmod1 = new QRadioButton(QStringLiteral("Inserimento"), this);
     c.inmod1->setObjectName(QStringLiteral("inmod(1)"));
@@ -362,9 +363,20 @@ bool Frmforni::campiValidi(qint32 ideForn)
                        QStringLiteral("Cod. fiscale Incaricato non valido: servono 16 lettere e "
                                       "cifre, o 11 cifre."));
     static const QRegularExpression cifre(QStringLiteral("^[0-9]*$"));
-    if (!cifre.match(c.Numiscrizcaf->text().trimmed()).hasMatch())
+    const QString numero = c.Numiscrizcaf->text().trimmed();
+    if (!cifre.match(numero).hasMatch())
         return rifiuta(c.Numiscrizcaf,
                        QStringLiteral("Numero Iscriz. Caaf non valido: deve essere un numero."));
+    // The supply files the number in a field of its own width: zeros before it take no room.
+    const auto *campo = declaration::supply::campoDi(declaration::supply::TracciatoB(),
+                                                     QStringLiteral("numIscralbo"));
+    static const QRegularExpression zeriIniziali(QStringLiteral("^0+"));
+    if (campo && QString(numero).remove(zeriIniziali).size() > campo->lunghezzaCampo)
+        return rifiuta(c.Numiscrizcaf,
+                       QStringLiteral("Numero Iscriz. Caaf non valido: il numero \"%1\" supera "
+                                      "le %2 cifre del campo della fornitura.")
+                           .arg(numero)
+                           .arg(campo->lunghezzaCampo));
     if (const auto altro = declaration::tabellaFornitori::altroConCodice(codice, ideForn))
         return rifiuta(c.codfiscincaricato,
                        QStringLiteral("Cod. fiscale Incaricato già presente: è del fornitore ") +

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScreen>
+#include <QTextDocument>
 #include <QStyle>
 #include <QToolTip>
 #include <QRadioButton>
@@ -113,6 +114,12 @@ void tieniNelloSchermo(QWidget *window)
     window->move(posto.topLeft());
 }
 
+EtichettaAccorciata::EtichettaAccorciata(QWidget *parent)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+}
+
 QSize EtichettaAccorciata::sizeHint() const
 {
     const QSize intera = QLabel::sizeHint();
@@ -137,7 +144,8 @@ void EtichettaAccorciata::paintEvent(QPaintEvent *)
 bool EtichettaAccorciata::event(QEvent *e)
 {
     if (e->type() == QEvent::ToolTip) {
-        QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), text(), this);
+        QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), suggerimentoSemplice(text()),
+                           this);
         return true;
     }
     return QLabel::event(e);
@@ -178,6 +186,12 @@ void tieniPosto(QWidget *widget)
 QColor coloreTestoPulsanti()
 {
     return QGuiApplication::palette().color(QPalette::ButtonText);
+}
+
+QString suggerimentoSemplice(const QString &testo)
+{
+    // A tool tip reads tags wherever it finds them: the text goes escaped, on one line.
+    return testo.isEmpty() ? QString() : Qt::convertFromPlainText(testo, Qt::WhiteSpaceNoWrap);
 }
 
 void quandoScelta(QRadioButton *option, const std::function<void()> &handler)

@@ -40,7 +40,8 @@ void tieniNelloSchermo(QWidget *window);
 class EtichettaAccorciata : public QLabel
 {
 public:
-    using QLabel::QLabel;
+    // Its text is shown as it is: a tag in a name or a path is text, never obeyed.
+    explicit EtichettaAccorciata(QWidget *parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -59,5 +60,7 @@ QColor coloreTestoPulsanti();
 // Runs `handler` whenever `option` becomes the chosen one, by a click or by the program, as the
 // design's option Click does.
 void quandoScelta(QRadioButton *option, const std::function<void()> &handler);
+// A tool tip that shows `testo` as it is, whatever tags it holds (a name from the archive).
+QString suggerimentoSemplice(const QString &testo);
 
 } // namespace masterdata

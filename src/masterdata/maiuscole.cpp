@@ -1,52 +1,194 @@
 #include "masterdata/maiuscole.h"
 
+#include "platform/ui.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QFormLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+
+#include <memory>
 
 namespace masterdata {
 namespace {
 
-class FiltroMaiuscole : public QObject
+bool maiuscole(Digitazione regola)
+{
+    return regola != Digitazione::Libera;
+}
+
+class RegolaCasella : public QObject
 {
 public:
-    FiltroMaiuscole(QObject *parent, bool senzaSpazi)
+    RegolaCasella(QLineEdit *parent, Digitazione regola)
         : QObject(parent)
-        , m_senzaSpazi(senzaSpazi)
+        , m_box(parent)
+        , m_regola(regola)
     {
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress)
+        // A box being destroyed is no longer a line edit.
+        if (qobject_cast<QLineEdit *>(watched) != m_box || m_box->isReadOnly())
             return QObject::eventFilter(watched, event);
-        auto *key = static_cast<QKeyEvent *>(event);
-        const QString text = key->text();
-        auto *box = qobject_cast<QLineEdit *>(watched);
-        if (!box || text.size() != 1 ||
-            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-            return QObject::eventFilter(watched, event);
-        if (m_senzaSpazi && text.at(0) == u' ')
-            return true;
-        if (text.at(0) < u'a' || text.at(0) > u'z')
-            return QObject::eventFilter(watched, event);
-        // The capital goes through the box's own typing, which keeps its rules and its limit.
-        QKeyEvent maiuscola(QEvent::KeyPress, key->key(), key->modifiers(), text.toUpper(),
-                            key->isAutoRepeat(), ushort(key->count()));
-        QCoreApplication::sendEvent(box, &maiuscola);
-        return true;
+        if (event->type() == QEvent::KeyPress)
+            return tasto(static_cast<QKeyEvent *>(event));
+        return testoInUnaVolta(m_box, event, [this](const QString &text) { inserisci(text); });
     }
 
 private:
-    bool m_senzaSpazi;
+    bool tasto(QKeyEvent *key)
+    {
+        if (key->matches(QKeySequence::Paste)) {
+            inserisci(QApplication::clipboard()->text());
+            return true;
+        }
+        const QString text = key->text();
+        if (!maiuscole(m_regola) || text.size() != 1 ||
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        if (m_regola == Digitazione::MaiuscoleSenzaSpazi && text.at(0) == u' ')
+            return true;
+        if (text.at(0) < u'a' || text.at(0) > u'z')
+            return false;
+        // The capital goes through the box's own typing, which keeps its limit.
+        QKeyEvent maiuscola(QEvent::KeyPress, key->key(), key->modifiers(), text.toUpper(),
+                            key->isAutoRepeat(), ushort(key->count()));
+        QCoreApplication::sendEvent(m_box, &maiuscola);
+        return true;
+    }
+
+    void inserisci(const QString &text)
+    {
+        const QString ammesso = testoAmmesso(text, m_regola);
+        const qsizetype resto =
+            m_box->maxLength() - (m_box->text().size() - m_box->selectedText().size());
+        if (ammesso.size() > resto) {
+            // Cut, a code would lose its last characters unseen.
+            platform::msgBox(QStringLiteral("\"%1\": il testo incollato (%2 caratteri) non entra "
+                                            "nella casella, che ne contiene al massimo %3. "
+                                            "Nulla è stato incollato.")
+                                 .arg(nomeCasella(m_box))
+                                 .arg(ammesso.size())
+                                 .arg(m_box->maxLength()),
+                             platform::vbExclamation);
+            m_box->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        m_box->insert(ammesso);
+    }
+
+    QLineEdit *m_box;
+    Digitazione m_regola;
 };
 
 } // namespace
 
-void filtroMaiuscole(QLineEdit *box, bool senzaSpazi)
+bool testoInUnaVolta(QLineEdit *box, QEvent *event,
+                     const std::function<void(const QString &)> &inserisci)
 {
-    box->installEventFilter(new FiltroMaiuscole(box, senzaSpazi));
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+        // The middle button pastes the selection clipboard where the system has one.
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::MiddleButton)
+            return false;
+        if (QApplication::clipboard()->supportsSelection()) {
+            box->deselect();
+            inserisci(QApplication::clipboard()->text(QClipboard::Selection));
+        }
+        return true;
+    case QEvent::Drop: {
+        // A text moved within the box holds only what the box took already.
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (drop->source() == box || !drop->mimeData()->hasText())
+            return false;
+        box->setCursorPosition(box->cursorPositionAt(drop->position().toPoint()));
+        inserisci(drop->mimeData()->text());
+        drop->acceptProposedAction();
+        box->setFocus(Qt::MouseFocusReason);
+        return true;
+    }
+    case QEvent::ContextMenu: {
+        std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+        for (QAction *action : menu->actions()) {
+            if (action->objectName() != QLatin1String("edit-paste"))
+                continue;
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            QObject::connect(action, &QAction::triggered, box,
+                             [inserisci] { inserisci(QApplication::clipboard()->text()); });
+        }
+        menu->exec(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    }
+    case QEvent::InputMethod: {
+        auto *metodo = static_cast<QInputMethodEvent *>(event);
+        if (metodo->commitString().isEmpty())
+            return false;
+        // What the method composed is put in as a paste is.
+        QInputMethodEvent componendo(metodo->preeditString(), metodo->attributes());
+        QCoreApplication::sendEvent(box, &componendo);
+        inserisci(metodo->commitString());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+QString testoAmmesso(const QString &text, Digitazione regola)
+{
+    QString ammesso;
+    ammesso.reserve(text.size());
+    for (QChar c : text.trimmed()) {
+        // A line break or a tab cannot be typed into a box.
+        if (!c.isPrint())
+            continue;
+        if (c == u' ' && regola == Digitazione::MaiuscoleSenzaSpazi)
+            continue;
+        if (maiuscole(regola) && c >= u'a' && c <= u'z')
+            c = c.toUpper();
+        ammesso += c;
+    }
+    return ammesso;
+}
+
+QString nomeCasella(const QLineEdit *box)
+{
+    const QLabel *label = nullptr;
+    for (const QLabel *candidata : box->window()->findChildren<QLabel *>())
+        if (candidata->buddy() == box)
+            label = candidata;
+    for (const QFormLayout *form : box->window()->findChildren<QFormLayout *>())
+        if (!label)
+            label = qobject_cast<const QLabel *>(form->labelForField(const_cast<QLineEdit *>(box)));
+    if (label) {
+        QString nome = label->text();
+        nome.remove(u'&');
+        nome = nome.trimmed();
+        if (nome.endsWith(u':'))
+            nome.chop(1);
+        return nome.trimmed();
+    }
+    if (!box->accessibleName().isEmpty())
+        return box->accessibleName();
+    return box->objectName();
+}
+
+void regolaCasella(QLineEdit *box, Digitazione regola)
+{
+    box->installEventFilter(new RegolaCasella(box, regola));
 }
 
 } // namespace masterdata

@@ -1,12 +1,46 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
+class QEvent;
 class QLineEdit;
 
 namespace masterdata {
 
-// The upper-case key filter of a text box: a typed letter a to z becomes its capital; every
-// other key (accented letters, digits, pasted text) passes as typed. With `senzaSpazi` (a fiscal
-// code) a typed blank is not taken.
-void filtroMaiuscole(QLineEdit *box, bool senzaSpazi = false);
+// How a text box takes its characters.
+enum class Digitazione {
+    Libera,              // every character as typed
+    Maiuscole,           // a letter a to z becomes its capital
+    MaiuscoleSenzaSpazi, // the same, and a blank is not taken (a fiscal code)
+};
+
+// The typing rule of a text box, for keys and for whatever is put in at once (Ctrl+V,
+// Shift+Insert, the middle button, a drop, the context menu's paste, an input method): a text
+// put in at once loses the blanks around it and every character that typing cannot give, goes
+// through the same rule as typed keys, and is refused with a message naming the box when it
+// would not fit in the box, rather than cut. Accented letters and every other key pass as typed.
+void regolaCasella(QLineEdit *box, Digitazione regola = Digitazione::Libera);
+
+// The upper-case key filter of a text box (with `senzaSpazi`, a fiscal code's: no blank).
+inline void filtroMaiuscole(QLineEdit *box, bool senzaSpazi = false)
+{
+    regolaCasella(box, senzaSpazi ? Digitazione::MaiuscoleSenzaSpazi : Digitazione::Maiuscole);
+}
+
+// Hands `inserisci` the text that `event` puts into the box at once (the middle button, a drop
+// from elsewhere, the context menu's paste, an input method's commit), in place of the box's own
+// handling; true when the event was one of them. The paste keys stay with the box's keys.
+bool testoInUnaVolta(QLineEdit *box, QEvent *event,
+                     const std::function<void(const QString &)> &inserisci);
+
+// What a text put in at once leaves in a box of the rule: no blanks around it, no control
+// character, capitals by the rule.
+QString testoAmmesso(const QString &text, Digitazione regola);
+
+// The name a message gives a box: the text of the label that names it (its buddy, or its row's
+// in a form), else its accessible name, else its object name.
+QString nomeCasella(const QLineEdit *box);
 
 } // namespace masterdata

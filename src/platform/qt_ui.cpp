@@ -205,8 +205,13 @@ MessageBox creaMessageBox(const QString &text, int style, const QString &title, 
     default: buttons = {{"OK", vbOK}}; break;
     }
     for (const Button &b : buttons) {
-        message.buttons << box.addButton(b.caption, QMessageBox::AcceptRole);
+        // Esc answers "Annulla" where the box has it.
+        const bool annulla = b.answer == vbCancel;
+        message.buttons << box.addButton(b.caption, annulla ? QMessageBox::RejectRole
+                                                            : QMessageBox::AcceptRole);
         message.answers << b.answer;
+        if (annulla)
+            box.setEscapeButton(message.buttons.last());
     }
     const int defaultIndex = qMin<int>((style & 0x300) >> 8, int(buttons.size()) - 1);
     box.setDefaultButton(message.buttons.at(defaultIndex));
@@ -338,6 +343,7 @@ QDialog *createInputBox(const InputBoxOptions &options, QWidget *parent)
 
     auto *prompt = new QLabel(options.prompt, dialog);
     prompt->setObjectName(QStringLiteral("prompt"));
+    prompt->setTextFormat(Qt::PlainText);
     prompt->setWordWrap(true);
     prompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     prompt->setMinimumWidth(240);
@@ -402,6 +408,9 @@ UserInterface &qtUserInterface()
 
 HiddenWhileWaiting::HiddenWhileWaiting(QWidget *form)
     : m_form(form)
+    // The form is on screen while the user starts a command from it, whatever state the
+    // platform last told (a window restored from the task bar may still read as minimised).
+    , m_stato(form->windowState() & ~Qt::WindowMinimized)
 {
     m_form->setProperty(kWaitingHidden, true);
     m_form->hide();
@@ -411,6 +420,8 @@ HiddenWhileWaiting::~HiddenWhileWaiting()
 {
     if (!m_form)
         return;
+    // As it was before the command: never minimised, where no task bar may bring it back.
+    m_form->setWindowState(m_stato);
     m_form->show();
     m_form->setProperty(kWaitingHidden, false);
 }
@@ -462,7 +473,11 @@ void fitToScreen(QWidget *form)
                sopra.y() + (sopra.height() - esterno.height()) / 2);
     pos.setX(qBound(area.left(), pos.x(), qMax(area.left(), area.right() + 1 - esterno.width())));
     pos.setY(qBound(area.top(), pos.y(), qMax(area.top(), area.bottom() + 1 - esterno.height())));
-    form->move(pos);
+    // `pos` is where the frame goes. move() takes a window's frame corner only once the platform
+    // has told the frame; before (a window not yet framed by the window manager) it places the
+    // inside there, and the title bar would stand above the screen.
+    const QMargins detti = form->windowHandle() ? form->windowHandle()->frameMargins() : QMargins();
+    form->move(pos + QPoint(margini.left() - detti.left(), margini.top() - detti.top()));
 }
 
 namespace {

@@ -35,6 +35,7 @@ public:
 
 private:
     QPointer<QWidget> m_form;
+    Qt::WindowStates m_stato;
 };
 
 // The box that msgBox shows for `text` and `style` (the program's name as title when `title` is

@@ -86,6 +86,10 @@ void frmNuovo770::buildControls()
     // Hidden for a company, the first name keeps its room: the form does not jump.
     masterdata::tieniPosto(c.lbNome);
     masterdata::tieniPosto(c.txtNome);
+    // The labels name their boxes, in a refused paste's message too.
+    c.lbCFPI->setBuddy(c.txtCFiscale);
+    c.lbCognomeDenominazione->setBuddy(c.txtCognomeDenominazione);
+    c.lbNome->setBuddy(c.txtNome);
     c.SSC_Inserisci = new QPushButton(QStringLiteral("Inserisci nuovo"), this);
     c.SSC_Inserisci->setObjectName(QStringLiteral("SSC_Inserisci"));
     c.SSC_ExitPiccolo = new QPushButton(QStringLiteral("Rientra"), this);

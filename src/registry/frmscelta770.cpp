@@ -31,6 +31,8 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -276,8 +278,26 @@ void frmScelta770::connectControls()
         if (!m_scartaRicerche)
             comando([this] { ricerca770(QString()); });
     });
+    // Enter in the search box searches, as the button does.
+    connect(c.txtSearch, &QLineEdit::returnPressed, c.cmdSearch, &QPushButton::click);
     connect(c.cmdUnder, &QPushButton::clicked, this, &QWidget::showMinimized);
+    // The highlighted row is the selection, however the user reached it: a click, the arrow
+    // keys, Page Up/Down, Home/End, letters typed on the list. A fill moves the highlight
+    // itself and selects nothing.
+    connect(c.grid770->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (m_riempimento || !current.isValid())
+                    return;
+                m_sceltaDellaPressione = current.row();
+                comando([this, row = current.row()] { grid770_Click(row); });
+            });
+    // A click on the row that is already highlighted selects it again (its name read anew);
+    // a click that moved the highlight was served by its press.
+    c.grid770->viewport()->installEventFilter(this);
+    c.grid770->installEventFilter(this);
     connect(c.grid770, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        if (std::exchange(m_sceltaDellaPressione, -1) == index.row())
+            return;
         comando([this, row = index.row()] { grid770_Click(row); });
     });
     connect(c.SSC_Exit, &QPushButton::clicked, this,
@@ -348,6 +368,24 @@ bool frmScelta770::event(QEvent *e)
     if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
         masterdata::titoloFinestra(QStringLiteral("Seleziona 770"), this);
     return QWidget::event(e);
+}
+
+bool frmScelta770::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == c.grid770->viewport() && e->type() == QEvent::MouseButtonPress)
+        m_sceltaDellaPressione = -1; // whatever this press selects, it has not yet
+    if (watched == c.grid770 && e->type() == QEvent::KeyPress) {
+        // The list is one of rows: Home and End go to its first and last row, not to the ends
+        // of the row.
+        auto *key = static_cast<QKeyEvent *>(e);
+        if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End) &&
+            !(key->modifiers() & Qt::ControlModifier)) {
+            QKeyEvent riga(QEvent::KeyPress, key->key(), key->modifiers() | Qt::ControlModifier);
+            QCoreApplication::sendEvent(c.grid770, &riga);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void frmScelta770::closeEvent(QCloseEvent *e)

@@ -52,6 +52,7 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -147,6 +148,7 @@ private:
     bool m_scartaRicerche = false;        // the input held back by a fill is being handled
     bool m_bloccato = false;              // the selected declaration's supply has a sending date
     qint32 m_chiaveModuli = 0;            // the declaration whose modules the five lists hold
+    int m_sceltaDellaPressione = -1;      // the row selected by the mouse press being served
 };
 
 // The register shown now, or nullptr (frmNuovo770 has it read its module lists again).

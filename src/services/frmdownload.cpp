@@ -151,6 +151,7 @@ frmDownload::frmDownload(QWidget *parent)
     grid->addWidget(Labsca, 0, 0);
     Label1 = new QLabel(QStringLiteral("Sono collegato al sito : ") + sito().web, this);
     Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setTextFormat(Qt::PlainText); // the address comes from the settings
     grid->addWidget(Label1, 1, 0);
     url = new QLineEdit(this);
     url->setObjectName(QStringLiteral("url"));

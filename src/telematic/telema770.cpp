@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/globals.h"
 #include "masterdata/interfaccia.h"
+#include "masterdata/maiuscole.h"
 #include "core/values.h"
 #include "declaration/elencoditte.h"
 #include "platform/ui.h"
@@ -93,6 +94,7 @@ void Telema770::buildControls()
         nomina(edit, nome);
         if (limite > 0)
             edit->setMaxLength(limite);
+        masterdata::regolaCasella(edit); // a paste too long for the box is refused, not cut
     };
     auto dataEdit = [this, &nomina](QDateEdit *&edit, const char *nome) {
         edit = new QDateEdit(this);
@@ -314,7 +316,7 @@ void Telema770::Form_Load()
         platform::msgBox(QStringLiteral("Impossibile creare la cartella ") + cartella,
                          platform::vbExclamation);
     c.txtcarte->setText(cartella + QLatin1Char('/'));
-    c.txtcarte->setToolTip(c.txtcarte->text());
+    c.txtcarte->setToolTip(masterdata::suggerimentoSemplice(c.txtcarte->text()));
     intestaGrigliaDitte();
     caricaCombo770();
     c.dtpInserimento->setDate(QDate::currentDate());

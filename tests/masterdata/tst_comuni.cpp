@@ -459,6 +459,35 @@ private slots:
             QCOMPARE(m.style, 0);
     }
 
+    // In "Inserimento" a paste or a drop goes by each box's typing rule (capitals in the
+    // province and the place code), blanks around it dropped, and whole: a text longer than the
+    // box is refused with a word, not cut. The insert stores what the boxes show.
+    void pastesGoByTheTypingRule()
+    {
+        using testing::utente::incolla;
+        using testing::utente::Incollo;
+        ScriptedUi &ui = *m_ui;
+        masterdata::Comuni form;
+        QVERIFY(mostra(form));
+        spunta(form, "dinom(1)");
+        auto box = [&form](const char *name) { return form.findChild<QLineEdit *>(name); };
+        incolla(box("Comune"), "  nuova novella ", Incollo::CtrlV);
+        ui.expectMessage("\"Provincia\": il testo incollato (6 caratteri) non entra nella "
+                         "casella, che ne contiene al massimo 2. Nulla è stato incollato.");
+        incolla(box("prv"), "trento", Incollo::CtrlV);
+        QCOMPARE(campo(form, "prv"), QString());
+        incolla(box("prv"), " tn", Incollo::ShiftInsert);
+        incolla(box("Codcomux"), "m430", Incollo::Trascina);
+        incolla(box("cap"), "38021 ", Incollo::CtrlV);
+        QCOMPARE(campo(form, "prv"), QStringLiteral("TN"));
+        QCOMPARE(campo(form, "Codcomux"), QStringLiteral("M430"));
+        ui.expectMessage("Inserito nuovo comune");
+        premi(form, "modifi");
+        QCOMPARE(riga(campo(form, "codi")),
+                 QStringLiteral("0011|nuova novella|TN|38021|M430|000000|04"));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
     void insertIntoAnEmptyTableStoresTheFirstCode()
     {
         core::db::exec(core::cnArchivio(), "DELETE FROM comuni");

@@ -151,8 +151,8 @@ private slots:
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
-    // A code pasted rather than typed passes by the capitals of the keys: it is stored as the
-    // supply wants it all the same.
+    // A code pasted rather than typed goes by the capitals of the keys, without the blanks
+    // around it: it shows and is stored as the supply wants it.
     void pastedCodeIsStoredAsTheSupplyWantsIt_data()
     {
         QTest::addColumn<QString>("incollato");
@@ -170,11 +170,67 @@ private slots:
         QApplication::clipboard()->setText(incollato);
         QTest::mouseClick(box("codfiscincaricato"), Qt::LeftButton);
         QTest::keyClick(box("codfiscincaricato"), Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(box("codfiscincaricato")->text(), incollato);
+        QCOMPARE(box("codfiscincaricato")->text(), memorizzato);
         scrivi("Firmaincaricato", "VERDI ANNA");
         m_ui->expectMessage("Inserito fornitore ");
         premi("modifi");
         QCOMPARE(righe(), QStringList{"1|C|VERDI ANNA|" + memorizzato + "|0000|||"});
+    }
+
+    // Every box takes a paste or a drop by its typing rule (capitals where typing gives them),
+    // blanks around it dropped, and whole: a text longer than the box is refused with a word.
+    void pastesGoByTheTypingRule()
+    {
+        using testing::utente::incolla;
+        using testing::utente::Incollo;
+        ScriptedUi &ui = *m_ui;
+        QVERIFY(apri());
+        incolla(box("codfiscincaricato"), "vrdnna70a41f205x ", Incollo::CtrlV);
+        incolla(box("Firmaincaricato"), " Verdi Anna\n", Incollo::Trascina);
+        incolla(box("Numiscrizcaf"), " 12345 ", Incollo::ShiftInsert);
+        incolla(box("codfiscrespcaf"), "rssmra80a01h501u", Incollo::Trascina);
+        ui.expectMessage("\"Cod. fiscale Caaf\": il testo incollato (41 caratteri) non entra "
+                         "nella casella, che ne contiene al massimo 40. Nulla è stato incollato.");
+        incolla(box("codicefiscalecaf"), QString(41, u'1'), Incollo::CtrlV);
+        QCOMPARE(box("codicefiscalecaf")->text(), QString());
+        incolla(box("firmaresponsabilecaf"), "  rossi mario ", Incollo::ShiftInsert);
+        ui.expectMessage("Inserito fornitore ");
+        premi("modifi");
+        QCOMPARE(righe(), QStringList{"1|C|Verdi Anna|VRDNNA70A41F205X|12345|RSSMRA80A01H501U||"
+                                      "ROSSI MARIO"});
+    }
+
+    // The registration number of a CAF is filed in a field of five digits: the save refuses a
+    // longer one, naming the box; zeros before it take no room.
+    void cafNumberLongerThanItsFieldIsRefused_data()
+    {
+        QTest::addColumn<QString>("numero");
+        QTest::addColumn<bool>("accettato");
+        QTest::newRow("seven digits") << "1234567" << false;
+        QTest::newRow("six digits") << "123456" << false;
+        QTest::newRow("five digits after two zeros") << "0012345" << true;
+        QTest::newRow("five digits") << "99999" << true;
+    }
+    void cafNumberLongerThanItsFieldIsRefused()
+    {
+        QFETCH(QString, numero);
+        QFETCH(bool, accettato);
+        ScriptedUi &ui = *m_ui;
+        QVERIFY(apri());
+        scrivi("codfiscincaricato", "VRDNNA70A41F205X");
+        scrivi("Firmaincaricato", "VERDI ANNA");
+        scrivi("Numiscrizcaf", numero);
+        ui.expectMessage(accettato ? QStringLiteral("Inserito fornitore ")
+                                   : "Numero Iscriz. Caaf non valido: il numero \"" + numero +
+                                         "\" supera le 5 cifre del campo della fornitura.");
+        premi("modifi");
+        if (accettato) {
+            QCOMPARE(righe(), QStringList{"1|C|VERDI ANNA|VRDNNA70A41F205X|" + numero + "|||"});
+        } else {
+            QCOMPARE(righe(), QStringList());
+            QCOMPARE(QApplication::focusWidget(), box("Numiscrizcaf"));
+            QCOMPARE(box("Numiscrizcaf")->text(), numero);
+        }
     }
 
     void mandatoryFieldsAreTestedTrimmed_data()

@@ -8,16 +8,20 @@
 #include "registry/registro.h"
 #include "support/altrapostazione.h"
 #include "support/archivioprova.h"
+#include "support/paginaprova.h"
 #include "support/registroprova.h"
 #include "support/testregistry.h"
 #include "support/utente.h"
 
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 
 #include <memory>
 
@@ -307,6 +311,73 @@ private slots:
                         {Rossi})
                      .toString(),
                  QStringLiteral("1000"));
+    }
+
+    // The keys select what the commands act on: a click on ALFA's first sending, Down to its
+    // second, "Frontespizio" opens the second; an e-mail typed there is stored on it alone.
+    void frontPageOpensTheRowTheKeysSelected()
+    {
+        seleziona(AlfaPrimoInvio);
+        auto *grid = control<QTableView>(m_form, "grid770");
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(control<QLineEdit>(m_form, "k770")->text(), QString::number(AlfaSecondoInvio));
+        QCOMPARE(label("lbBloccato"), QString()); // the second sending is in no supply
+        m_ui->expectModal([this](QWidget *pagina) {
+            auto *editore = static_cast<pages::PageEditor *>(pagina);
+            QCOMPARE(editore->chiave(), qint32(AlfaSecondoInvio));
+            testing::pagina::scrivi(editore, "txtInputFrontespizio(12)", "alfa@example.it");
+            m_ui->expectMessage("Vuoi confermare la sua modifica?", vbYes);
+            m_ui->expectMessage("Vuoi continuare?", vbYes);
+            m_ui->expectMessage("Memorizzazione completata!");
+            testing::pagina::click(editore, "SSC_Memorizza");
+        });
+        click("SSC_Frontespizio");
+        QCOMPARE(valore("SELECT GROUP_CONCAT([Key770] || '=' || TRIM(IFNULL([Email], '')), ' ') "
+                        "FROM (SELECT * FROM [770Testa] WHERE [Key770] IN (1, 2) "
+                        "ORDER BY [Key770])")
+                     .toString(),
+                 QStringLiteral("1= 2=ALFA@EXAMPLE.IT"));
+    }
+
+    // A name from the archive is text wherever it is shown: in the register's label and its
+    // tool tip, and in the caption of the page it opens.
+    void namesFromTheArchiveAreShownAsText()
+    {
+        const QString nome =
+            QStringLiteral("<h1 style=\"color:red\">FALSO</h1><img src=\"x.png\">");
+        valore("UPDATE [770Testa] SET [Denominazione] = ? WHERE [Key770] = ?", {nome, Gamma});
+        click("cmdTutti");
+        seleziona(Gamma);
+        auto *etichetta = control<QLabel>(m_form, "lb770");
+        QCOMPARE(etichetta->textFormat(), Qt::PlainText);
+        QCOMPARE(etichetta->text(), nome);
+        // The tool tip that a pause over the label shows reads the name as it is.
+        QHelpEvent pausa(QEvent::ToolTip, etichetta->rect().center(),
+                         etichetta->mapToGlobal(etichetta->rect().center()));
+        QApplication::sendEvent(etichetta, &pausa);
+        QTextDocument mostrato;
+        mostrato.setHtml(QToolTip::text());
+        QCOMPARE(mostrato.toPlainText(), nome);
+        QToolTip::hideText();
+        m_ui->expectModal([&nome](QWidget *pagina) {
+            auto *didascalia = control<QLabel>(pagina, "lbInfo");
+            QCOMPARE(didascalia->textFormat(), Qt::PlainText);
+            QVERIFY(didascalia->text().contains(nome));
+        });
+        click("SSC_Frontespizio");
+    }
+
+    // After the register was minimised and brought back, a command that hides it while its
+    // dialog is open shows it again as it was before: on screen, not minimised.
+    void registerComesBackAsItWas()
+    {
+        click("cmdUnder");
+        QVERIFY(m_form->isMinimized());
+        // The clerk brings it back from the task bar, which the platform may not tell.
+        m_ui->expectModalShown({[](QWidget *dialogo) { click(dialogo, "SSC_ExitPiccolo"); }});
+        click("SSC_InserisciNuovo770");
+        QVERIFY(m_form->isVisible());
+        QVERIFY(!m_form->isMinimized());
     }
 
     void nuovo770_data()

@@ -19,6 +19,8 @@
 
 using namespace testing::fixture;
 
+Q_DECLARE_METATYPE(testing::utente::Incollo)
+
 class TestFrmNuovo770 : public QObject
 {
     Q_OBJECT
@@ -84,6 +86,71 @@ private slots:
         QTest::sendKeyEvent(QTest::Press, cognome, Qt::Key_unknown, QStringLiteral("è"),
                             Qt::NoModifier);
         QCOMPARE(cognome->text(), QStringLiteral("D'AMICO\\_è"));
+    }
+
+    // Whatever is put in at once goes by the typing rule, blanks around it dropped, whole or
+    // not at all; the save stores what the boxes show.
+    void pastesGoByTheTypingRule_data()
+    {
+        using testing::utente::Incollo;
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<Incollo>("gesto");
+        QTest::addColumn<QString>("incollato");
+        QTest::addColumn<QString>("codice");  // what the box then shows and the save stores
+        QTest::addColumn<QString>("rifiuto"); // the message of a paste refused
+        QTest::newRow("person, Ctrl+V in lower case") << 0 << Incollo::CtrlV << "vrdlcu80a01h501z"
+                                                      << "VRDLCU80A01H501Z"
+                                                      << "";
+        QTest::newRow("person, a drop with blanks and a line break around")
+            << 0 << Incollo::Trascina << "  vrdlcu80a01h501z \n"
+            << "VRDLCU80A01H501Z"
+            << "";
+        QTest::newRow("company, Shift+Insert") << 1 << Incollo::ShiftInsert << "0123456789a"
+                                               << "0123456789A"
+                                               << "";
+        QTest::newRow("person, 18 characters are refused, not cut")
+            << 0 << Incollo::CtrlV << "VRDGPP 70A01 F205Y"
+            << ""
+            << "\"Codice Fiscale\": il testo incollato (18 caratteri) non entra nella casella, "
+               "che ne contiene al massimo 16. Nulla è stato incollato.";
+        QTest::newRow("company, 12 digits are refused, not cut")
+            << 1 << Incollo::ShiftInsert << " 012345678901"
+            << ""
+            << "\"Partita IVA\": il testo incollato (12 caratteri)";
+    }
+    void pastesGoByTheTypingRule()
+    {
+        using testing::utente::Incollo;
+        QFETCH(int, tipo);
+        QFETCH(Incollo, gesto);
+        QFETCH(QString, incollato);
+        QFETCH(QString, codice);
+        QFETCH(QString, rifiuto);
+        scegliTipo(tipo);
+        if (!rifiuto.isEmpty())
+            m_ui->expectMessage(rifiuto);
+        testing::utente::incolla(box("txtCFiscale"), incollato, gesto);
+        QCOMPARE(box("txtCFiscale")->text(), codice);
+        if (!rifiuto.isEmpty()) {
+            QCOMPARE(m_ui->messages.last().style, 48);
+            return;
+        }
+        testing::utente::incolla(box("txtCognomeDenominazione"), " verdi\t", gesto);
+        QCOMPARE(box("txtCognomeDenominazione")->text(), QStringLiteral("VERDI"));
+        if (tipo == 0) {
+            testing::utente::incolla(box("txtNome"), "luca", gesto);
+            QCOMPARE(box("txtNome")->text(), QStringLiteral("LUCA"));
+        }
+        m_ui->expectMessage("Vuoi veramente inserire un nuovo 770", platform::vbYes);
+        m_ui->expectMessage("Memorizzazione nuovo 770 effettuata!");
+        m_ui->expectMessage("Completa l'inserimento!");
+        m_ui->expectModal([](QWidget *) {});
+        QTest::mouseClick(m_form->findChild<QPushButton *>("SSC_Inserisci"), Qt::LeftButton);
+        QCOMPARE(core::db::scalar(core::cnArchivio(),
+                                  "SELECT [CodFiscDichiarante] || '|' || [Denominazione] || '|' || "
+                                  "[Cognome] || '|' || [Nome] FROM [770Testa] WHERE [Key770] = 13")
+                     .toString(),
+                 tipo == 0 ? codice + "| |VERDI|LUCA" : codice + "|VERDI| | ");
     }
 
     void theFocusedBoxIsGreenWithItsTextSelected()

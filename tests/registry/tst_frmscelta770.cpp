@@ -11,6 +11,7 @@
 #include "support/griglie.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
+#include "support/utente.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -282,6 +284,62 @@ private slots:
         QVERIFY(m_form->modificabile());
         QCOMPARE(moduli("cbModuli_STRegioni"), QStringList{"Modulo nr. 1 di 1|1|white"});
         QCOMPARE(moduli("cbModuli_SX"), QStringList{"Nessun Modulo memorizzato!|0|grey"});
+    }
+
+    // The highlighted row is the selection, however the keys moved it there: the labels, the
+    // module lists and the key the commands read are the row's.
+    void keysSelectTheHighlightedRow_data()
+    {
+        QTest::addColumn<QString>("tasti"); // a key's name, or letters typed on the list
+        QTest::newRow("Down") << "Down";
+        QTest::newRow("Up") << "Up";
+        QTest::newRow("Page Down") << "PgDown";
+        QTest::newRow("Page Up") << "PgUp";
+        QTest::newRow("Home") << "Home";
+        QTest::newRow("End") << "End";
+        QTest::newRow("letters typed") << "gam";
+    }
+    void keysSelectTheHighlightedRow()
+    {
+        QFETCH(QString, tasti);
+        m_form->resize(1010, 420); // a list longer than its window: Page Down moves
+        QVERIFY(testing::utente::attiva(m_form));
+        const int partenza = rigaDi(AlfaSecondoInvio);
+        clickRow(partenza);
+        QCOMPARE(control<QLineEdit>("k770")->text(), QString::number(AlfaSecondoInvio));
+        const QKeySequence sequenza(tasti);
+        if (tasti.size() == 3 && tasti.at(0).isLower())
+            QTest::keyClicks(m_grid, tasti);
+        else
+            QTest::keyClick(m_grid, Qt::Key(sequenza[0].key()));
+        const int riga = m_grid->currentIndex().row();
+        QVERIFY2(riga != partenza, "the keys moved no highlight");
+        QCOMPARE(m_grid->selectionModel()->selectedRows(),
+                 QModelIndexList{m_grid->model()->index(riga, 0)});
+        const qint32 key = testo(riga, 1).toInt();
+        QCOMPARE(control<QLineEdit>("k770")->text(), QString::number(key));
+        QCOMPARE(label("lbCodFiscPI"), testo(riga, 3).trimmed());
+        QCOMPARE(label("lbDescrTelema"), testo(riga, 7));
+        QCOMPARE(label("lbBloccato"), testo(riga, 10));
+        QCOMPARE(m_form->modificabile(), testo(riga, 10).isEmpty());
+        // The module lists are the row's: as many items as its SY modules, or the grey one.
+        const int sy = core::db::scalar(core::cnArchivio(),
+                                        "SELECT COUNT(*) FROM [770SY] WHERE [Key770] = ?", {key})
+                           .toInt();
+        QCOMPARE(control<QComboBox>("cbModuli_SY")->count(), qMax(sy, 1));
+        if (tasti == QLatin1String("gam"))
+            QCOMPARE(key, qint32(Gamma));
+    }
+
+    // Enter in the search box searches, as "Ricerca x stringa" does.
+    void enterInTheSearchBoxSearches()
+    {
+        QVERIFY(testing::utente::attiva(m_form));
+        auto *ricerca = control<QLineEdit>("txtSearch");
+        QTest::mouseClick(ricerca, Qt::LeftButton);
+        QTest::keyClicks(ricerca, "gamma");
+        QTest::keyClick(ricerca, Qt::Key_Return);
+        QCOMPARE(colonna(1), QStringList{QString::number(Gamma)});
     }
 
     // A firm's very long name is shown shortened (the whole name as its tool tip): selecting it

@@ -2,8 +2,12 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 #include <QWidget>
 
@@ -62,6 +66,43 @@ inline void scrivi(QLineEdit *box, const QString &testo)
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_Delete);
     QTest::keyClicks(box, testo);
+    QTest::keyClick(box, Qt::Key_Tab);
+}
+
+// The ways a text goes into a box at once.
+enum class Incollo {
+    CtrlV,
+    ShiftInsert,
+    Trascina, // dropped from another program
+};
+
+// Clicks into the box, empties it by hand and puts `testo` in at once: copied to the clipboard
+// and pasted with Ctrl+V or Shift+Insert, or dropped on the box; then leaves it with Tab.
+inline void incolla(QLineEdit *box, const QString &testo, Incollo gesto)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    switch (gesto) {
+    case Incollo::CtrlV:
+        QApplication::clipboard()->setText(testo);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case Incollo::ShiftInsert:
+        QApplication::clipboard()->setText(testo);
+        QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+        break;
+    case Incollo::Trascina: {
+        QMimeData dati;
+        dati.setText(testo);
+        const QPointF punto = box->rect().center();
+        QDragEnterEvent entra(punto.toPoint(), Qt::CopyAction, &dati, Qt::LeftButton, {});
+        QApplication::sendEvent(box, &entra);
+        QDropEvent lascia(punto, Qt::CopyAction, &dati, Qt::LeftButton, {});
+        QApplication::sendEvent(box, &lascia);
+        break;
+    }
+    }
     QTest::keyClick(box, Qt::Key_Tab);
 }
 

@@ -1,20 +1,17 @@
 #include "pages/common/inputbox.h"
 
 #include "core/values.h"
+#include "masterdata/maiuscole.h"
 #include "pages/common/routinepagina.h"
 #include "pages/common/testipagina.h"
 #include "platform/ui.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -269,56 +266,14 @@ void InputBox::inserisci(const QString &text)
     insert(*ammesso);
 }
 
-void InputBox::mouseReleaseEvent(QMouseEvent *event)
+bool InputBox::event(QEvent *event)
 {
-    // The middle button pastes the selection clipboard where it is offered.
-    if (event->button() == Qt::MiddleButton && !isReadOnly()) {
-        if (QApplication::clipboard()->supportsSelection()) {
-            deselect();
-            inserisci(QApplication::clipboard()->text(QClipboard::Selection));
-        }
-        return;
-    }
-    QLineEdit::mouseReleaseEvent(event);
-}
-
-void InputBox::dropEvent(QDropEvent *event)
-{
-    // A text moved within the box holds only what the box took; any other comes in by the rule.
-    if (event->source() == this || isReadOnly() || !event->mimeData()->hasText()) {
-        QLineEdit::dropEvent(event);
-        return;
-    }
-    setCursorPosition(cursorPositionAt(event->position().toPoint()));
-    inserisci(event->mimeData()->text());
-    event->acceptProposedAction();
-    setFocus(Qt::MouseFocusReason);
-}
-
-void InputBox::inputMethodEvent(QInputMethodEvent *event)
-{
-    const QString commit = event->commitString();
-    if (commit.isEmpty() || isReadOnly()) {
-        QLineEdit::inputMethodEvent(event);
-        return;
-    }
-    // What the method composed is put in as typed text is.
-    QInputMethodEvent composing(event->preeditString(), event->attributes());
-    QLineEdit::inputMethodEvent(&composing);
-    inserisci(commit);
-}
-
-void InputBox::contextMenuEvent(QContextMenuEvent *event)
-{
-    std::unique_ptr<QMenu> menu(createStandardContextMenu());
-    for (QAction *action : menu->actions()) {
-        if (action->objectName() != QLatin1String("edit-paste"))
-            continue;
-        disconnect(action, &QAction::triggered, nullptr, nullptr);
-        connect(action, &QAction::triggered, this,
-                [this] { inserisci(QApplication::clipboard()->text()); });
-    }
-    menu->exec(event->globalPos());
+    // The middle button, a drop from elsewhere, the context menu's paste and an input method
+    // put their text in by the kind's rule, as the paste keys do.
+    if (!isReadOnly() &&
+        masterdata::testoInUnaVolta(this, event, [this](const QString &text) { inserisci(text); }))
+        return true;
+    return QLineEdit::event(event);
 }
 
 bool InputBox::tasto(QKeyEvent *event)

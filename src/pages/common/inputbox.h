@@ -48,10 +48,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-    void inputMethodEvent(QInputMethodEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool event(QEvent *event) override;
     // The kind's rule for a typed character; True when the key was dealt with.
     virtual bool tasto(QKeyEvent *event);
     // The kind's rule for a text put in at once: what typing it would leave, or none when

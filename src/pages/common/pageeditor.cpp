@@ -118,6 +118,7 @@ void PageEditor::costruisci()
             nomePagina(QStringLiteral("Picture1"), QStringLiteral("PicturePag"), i, pagine));
         picture->move(pixels(m_setup.pictureInFrame.left), pixels(m_setup.pictureInFrame.top));
         auto *info = new QLabel(QStringLiteral("---"), picture);
+        info->setTextFormat(Qt::PlainText); // the caption holds the firm's name
         info->setObjectName(
             nomePagina(QStringLiteral("lbInfo"), QStringLiteral("lbInfoP"), i, pagine));
         QFont font = info->font();
