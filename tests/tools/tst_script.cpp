@@ -105,6 +105,43 @@ private slots:
         QVERIFY2(esito.errori.contains("cannot write into " + chiusa), qPrintable(esito.errori));
     }
 
+    // A folder laid out inside the repository, as "scripts/run --genera 5 prova" does, with what
+    // the program then writes there, shows nowhere in "git status"; no source file is ignored.
+    void aProgramFolderInTheRepositoryIsIgnored()
+    {
+        const QDir sorgenti(QStringLiteral(TELVARO_SOURCE_DIR));
+        if (!sorgenti.exists(".git"))
+            QSKIP("not a git checkout");
+        QTemporaryDir cartella(sorgenti.filePath("prova-XXXXXX"));
+        QVERIFY(cartella.isValid());
+        QProcess posa;
+        posa.start("bash", {"-c",
+                            "source \"$1/scripts/common.sh\" && "
+                            "lay_out_program_folder \"$2\" \"$3\" 5",
+                            "bash", sorgenti.path(), TELVARO_BINARY_DIR, cartella.path()});
+        QVERIFY(posa.waitForFinished(120000));
+        QVERIFY2(posa.exitCode() == 0, posa.readAllStandardError().constData());
+        QVERIFY(QFileInfo::exists(cartella.filePath("TelvaroDAT/TelvaroDB.mdb")));
+        // What the program writes at start and as it works.
+        for (const char *nome :
+             {"Rap770stampe.mdb", "Sito.txt", "SITOGET.TXT", "Aggiorna17.txt", "MESSAGGIO.txt",
+              "TelvaroDAT/TelvaroDB.mdb-uso", "770_PDF/ALFA/770Master.pdf", "770S17/prova.text",
+              "Salvo/TelvaroDB.mdb", "Aggiorna/CopiaDB770.zip"}) {
+            QDir().mkpath(QFileInfo(cartella.filePath(nome)).path());
+            QFile file(cartella.filePath(nome));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QProcess git;
+        git.setWorkingDirectory(sorgenti.path());
+        git.start("git", {"status", "--porcelain", "--untracked-files=all", "--",
+                          QFileInfo(cartella.path()).fileName()});
+        QVERIFY(git.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(git.readAllStandardOutput()), QString());
+        git.start("git", {"ls-files", "--cached", "--ignored", "--exclude-standard"});
+        QVERIFY(git.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(git.readAllStandardOutput()), QString());
+    }
+
     void runWithoutADisplaySaysSoBeforeBuilding()
     {
         const QString cartella = m_dir.filePath("senzaschermo");
