@@ -27,6 +27,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTreeView>
 #include <QWidget>
 
 #include <cstdio>
@@ -120,12 +121,21 @@ Registration::Registration(const char *name, Screen screen)
 
 namespace {
 
-// Lets a shown window settle: its layout, and what it reads in the background (a folder tree).
-void settle()
+// Lets a shown window settle: its layout, and what it reads in the background (a folder tree
+// scrolls to its chosen folder once the folders above it are read: on a busy machine, later).
+void settle(const QWidget *window)
 {
+    const auto alberiPronti = [window] {
+        for (const QTreeView *tree : window->findChildren<QTreeView *>()) {
+            if (tree->isVisible() && tree->currentIndex().isValid() &&
+                !tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex())))
+                return false;
+        }
+        return true;
+    };
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 300) {
+    while (timer.elapsed() < 300 || (!alberiPronti() && timer.elapsed() < 10000)) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(10);
     }
@@ -182,7 +192,7 @@ QPoint placeOnScreen(const QWidget *window, QSize size, const QRect &screen)
 
 void save(QWidget *window, const QString &name)
 {
-    settle();
+    settle(window);
     const QRect screen = window->screen()->availableGeometry();
     QImage picture(window->screen()->geometry().size(), QImage::Format_RGB32);
     picture.fill(QColor(46, 84, 112)); // the desktop
