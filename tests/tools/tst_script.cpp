@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -19,7 +20,7 @@ struct Esito
 };
 
 // Runs `programma` with a display or without one. A refusal comes before any build, so a run
-// that does not end within a minute has started one.
+// that does not end within a minute has started one: it is ended with all it started.
 Esito esegui(const QString &programma, const QStringList &argomenti, bool display = true)
 {
     QProcess processo;
@@ -30,10 +31,11 @@ Esito esegui(const QString &programma, const QStringList &argomenti, bool displa
     else
         ambiente.remove("DISPLAY");
     processo.setProcessEnvironment(ambiente);
+    processo.setChildProcessModifier([] { ::setpgid(0, 0); });
     processo.start(programma, argomenti);
     Esito esito;
     if (!processo.waitForFinished(60000)) {
-        processo.kill();
+        ::kill(-pid_t(processo.processId()), SIGKILL);
         processo.waitForFinished();
         return esito;
     }
