@@ -33,16 +33,22 @@ build() {
     cmake --build "$dir" --parallel "${TELVARO_JOBS:-$(nproc)}"
 }
 
-# set_site SETTINGS WEB FTP FOLDER: the company's site in the settings file (section [sito]):
-# the web address, the FTP address and the FTP home folder. Empty addresses leave the program
-# without a site: it then works offline and contacts nothing. Other keys of the section stay.
-set_site() {
-    local file="$1" web="$2" ftp="$3" home="$4" value
-    for value in "$web" "$ftp" "$home"; do
+# check_site WEB FTP FOLDER: fails, saying why, when a value cannot stand in the settings file.
+check_site() {
+    local value
+    for value in "$@"; do
         case "$value" in
         *[\"\\]* | *[[:cntrl:]]*) echo "Not a site address: $value" >&2; return 1 ;;
         esac
     done
+}
+
+# set_site SETTINGS WEB FTP FOLDER: the company's site in the settings file (section [sito]):
+# the web address, the FTP address and the FTP home folder. Empty addresses leave the program
+# without a site: it then works offline and contacts nothing. Other keys of the section stay.
+set_site() {
+    local file="$1" web="$2" ftp="$3" home="$4"
+    check_site "$web" "$ftp" "$home" || return 1
     local tmp
     tmp="$(mktemp "$file.XXXXXX")"
     awk -v web="$web" -v ftp="$ftp" -v home="$home" '
@@ -91,7 +97,7 @@ lay_out_program_folder() {
     if [ -e "$folder/TelvaroDAT/TelvaroDB.mdb" ]; then
         [ -z "$generated" ] || echo "$folder/TelvaroDAT/TelvaroDB.mdb exists: it is kept, nothing is generated."
     elif [ -n "$generated" ]; then
-        "$build/genarchivio" "$folder/TelvaroDAT/TelvaroDB.mdb" "$generated"
+        "$build/genarchivio" "$folder/TelvaroDAT/TelvaroDB.mdb" "$generated" --con-intermediario
     else
         local comuni=()
         if [ -x "$ROOT/scripts/fetch-comuni" ]; then

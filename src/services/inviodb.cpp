@@ -99,6 +99,14 @@ void InvioDB::scriviLog(const QString &passo)
 
 EsitoInvio InvioDB::inviadatabase()
 {
+    // Without a site there is nowhere to send the copy: say so, and make none.
+    if (sito().ftp.isEmpty()) {
+        platform::msgBox(QStringLiteral("Nessun sito per il trasferimento dati: l'indirizzo FTP "
+                                        "del sito non è impostato (impostazioni.ini, sezione "
+                                        "[sito])."),
+                         platform::vbExclamation);
+        return EsitoInvio::Fallito;
+    }
     setInvioDBInCorso(true);
     // The plain copy holds what the archive holds: it never outlives the upload.
     const auto senzaCopia = qScopeGuard([] { QFile::remove(copiaInvio()); });

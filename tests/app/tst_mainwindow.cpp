@@ -146,8 +146,8 @@ private slots:
         ScriptedUi ui;
         ui.expectMessage(kBackupQuestion, platform::vbNo);
         ui.expectMessage(kReminder, platform::vbYes);
-        // No site is configured: the upload fails and says so.
-        ui.expectMessage("Non riesco a collegarmi al sito per il trasferimento dati!");
+        // No site is configured: the upload says there is none.
+        ui.expectMessage("Nessun sito per il trasferimento dati");
         m_folder->close();
         m_folder->open();
         services::leggiParametri();

@@ -252,6 +252,19 @@ private slots:
         QVERIFY(!QFile::exists(m_folder->file("Aggiorna/CopiaDB770.mdb")));
     }
 
+    // A folder without a site says so, and makes no copy to send nowhere.
+    void withoutASiteSaysThereIsNone()
+    {
+        m_folder->setSetting("sito/ftp", QString());
+        ScriptedUi ui;
+        ui.expectMessage("Nessun sito per il trasferimento dati");
+        QVERIFY(!services::inviadatabase());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.size(), 1);
+        QVERIFY(!services::invioDBInCorso());
+        QVERIFY(!QFile::exists(m_folder->file("Aggiorna/CopiaDB770.zip")));
+    }
+
     void reminderStoresTheDateOfASuccessfulUpload()
     {
         ScriptedUi ui;

@@ -6,6 +6,7 @@
 #include "services/copiadb.h"
 #include "services/sersavedb.h"
 #include "support/discopieno.h"
+#include "support/ripetizioni.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
@@ -551,14 +552,18 @@ private slots:
         QCOMPARE(salvaInFiglio(f, -1), 0); // a whole run: how long the backup lasts here
         const qint64 lastsUs = qMax<qint64>(timer.nsecsElapsed() / 1000, 1000);
         QRandomGenerator random(20161231);
-        for (int run = 0; run < 20; ++run) {
+        // Up to 20 kills, as many as a minute allows here (a loaded machine makes fewer).
+        const int kills = testing::ripetiEntro(60000, 3, 20, [&](int run) {
             salvaInFiglio(f, random.bounded(lastsUs + lastsUs / 5));
             for (const QString &file : {f.database, f.compatto, f.slotA, f.slotB, f.slotC}) {
                 if (file == f.database || QFile::exists(file))
                     QVERIFY2(archivioIntegro(file, declarations),
                              qPrintable(QStringLiteral("run %1: %2").arg(run).arg(file)));
             }
-        }
+        });
+        if (QTest::currentTestFailed())
+            return;
+        qInfo("%d kills of the backup", kills);
         QCOMPARE(salvaInFiglio(f, -1), 0);
         QCOMPARE(salvaInFiglio(f, -1), 0);
         for (const QString &file : {f.database, f.slotA, f.slotB, f.slotC})

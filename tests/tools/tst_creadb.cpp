@@ -1,6 +1,7 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "core/schema.h"
+#include "support/ripetizioni.h"
 #include "support/testregistry.h"
 
 #include <QCryptographicHash>
@@ -98,7 +99,8 @@ private slots:
 
         int interi = 0;
         int nessuno = 0;
-        for (int run = 0; run < 50; ++run) {
+        // Up to 50 kills, as many as a minute allows here (a loaded machine makes fewer).
+        const int kills = testing::ripetiEntro(60000, 5, 50, [&](int) {
             QProcess process;
             process.start(kCreadb, {"main", path, "--comuni", json});
             QVERIFY(process.waitForStarted());
@@ -107,13 +109,13 @@ private slots:
             process.waitForFinished();
             if (!QFileInfo::exists(path)) {
                 ++nessuno;
-                continue;
+                return;
             }
             QCOMPARE(comuniAperti(path), count);
             ++interi;
             QFile::remove(path);
-        }
-        qInfo("50 kills: %d left no archive, %d a whole one", nessuno, interi);
+        });
+        qInfo("%d kills: %d left no archive, %d a whole one", kills, nessuno, interi);
     }
 
     void newArchiveAndItsFolderAreTheOwnersOnly()

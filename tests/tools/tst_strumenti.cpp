@@ -8,8 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -19,22 +23,51 @@ struct Esito
 {
     int codice = -1;
     QString errori;
+    QString uscita;
 };
 
-// Runs a tool of the build with its temporary files in `temporanei`.
-Esito esegui(const QString &strumento, const QStringList &argomenti, const QString &temporanei)
+// Runs a tool of the build with its temporary files in `temporanei`, `ingresso` on its standard
+// input.
+Esito esegui(const QString &strumento, const QStringList &argomenti, const QString &temporanei,
+             const QByteArray &ingresso = {})
 {
     QProcess processo;
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.insert("TMPDIR", temporanei);
     processo.setProcessEnvironment(ambiente);
     processo.start(QStringLiteral(TELVARO_BINARY_DIR "/") + strumento, argomenti);
+    processo.write(ingresso);
+    processo.closeWriteChannel();
     processo.waitForFinished(120000);
     Esito esito;
     if (processo.exitStatus() == QProcess::NormalExit)
         esito.codice = processo.exitCode();
     esito.errori = QString::fromUtf8(processo.readAllStandardError());
+    esito.uscita = QString::fromUtf8(processo.readAllStandardOutput());
     return esito;
+}
+
+QByteArray contenuto(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void scrivi(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+// Every file of a folder with its bytes: what a run must leave as it was.
+QMap<QString, QByteArray> fotografia(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::System | QDir::Hidden))
+        files.insert(name, contenuto(dir.filePath(name)));
+    return files;
 }
 
 } // namespace
@@ -84,6 +117,178 @@ private slots:
             QVERIFY2(archivio.readAll() == prima, qPrintable(strumento));
             archivio.close();
         }
+    }
+
+    // A failed supply leaves every file as it was; a supply over the archive itself (by its
+    // name or through a link) is refused before anything is written.
+    void fornituraNonDistruggeFile_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("attesa");
+        const auto row = [](const char *name, const QString &caso, const QString &attesa) {
+            QTest::newRow(name) << caso << attesa;
+        };
+        row("the two paths swapped", "scambiati", "");
+        row("an unknown key over an earlier supply", "chiave", "non trovata");
+        row("a key over another file", "altro", "non trovata");
+        row("OUT is the archive", "archivio", "is the archive itself");
+        row("OUT is a symbolic link to it", "simbolico", "is the archive itself");
+        row("OUT is a hard link to it", "fisico", "is the archive itself");
+    }
+    void fornituraNonDistruggeFile()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, attesa);
+        m_folder->close();
+        const QString archivio = m_folder->databasePath();
+        const QString cartella = m_folder->dataFolder();
+        const QString fornitura = cartella + "/prova.text";
+        scrivi(fornitura, QByteArray(1900, 'A'));
+        scrivi(cartella + "/notes.txt", "appunti\n");
+        QString uscita = fornitura;
+        QStringList argomenti;
+        if (caso == "scambiati") {
+            argomenti = {fornitura, archivio, "--keys", "1"};
+        } else if (caso == "chiave") {
+            argomenti = {archivio, fornitura, "--keys", "99999"};
+        } else if (caso == "altro") {
+            argomenti = {archivio, cartella + "/notes.txt", "--keys", "99999"};
+        } else if (caso == "archivio") {
+            argomenti = {archivio, archivio, "--keys", "1"};
+        } else {
+            uscita = cartella + "/collegamento.text";
+            QVERIFY(caso == "simbolico" ? QFile::link(archivio, uscita)
+                                        : ::link(QFile::encodeName(archivio).constData(),
+                                                 QFile::encodeName(uscita).constData()) == 0);
+            argomenti = {archivio, uscita, "--keys", "1"};
+        }
+        const QMap<QString, QByteArray> prima = fotografia(cartella);
+        const Esito esito = esegui("fornitura", argomenti, m_temporanei.path());
+        QCOMPARE(esito.codice, 1);
+        QVERIFY2(esito.errori.contains(attesa), qPrintable(esito.errori));
+        QCOMPARE(fotografia(cartella).keys(), prima.keys());
+        QVERIFY(fotografia(cartella) == prima);
+        QVERIFY(QFileInfo(uscita).isSymLink() == (caso == "simbolico"));
+    }
+
+    // An earlier supply is replaced by a whole new one only, and the tool says so.
+    void fornituraSostituisceSoloQuandoRiesce()
+    {
+        const QString uscita = m_folder->file("prova.text");
+        scrivi(uscita, "una fornitura di prima");
+        m_folder->close();
+        const Esito esito =
+            esegui("fornitura",
+                   {m_folder->databasePath(), uscita, "--keys", "1", "--software", "01234567890"},
+                   m_temporanei.path());
+        QVERIFY2(esito.codice == 0, qPrintable(esito.errori));
+        QVERIFY2(esito.uscita.contains("fornitura: 1 declaration, 1 B,"), qPrintable(esito.uscita));
+        QVERIFY2(esito.uscita.contains("the earlier " + uscita + " was replaced"),
+                 qPrintable(esito.uscita));
+        const QByteArray fatta = contenuto(uscita);
+        QCOMPARE(fatta.size() % 1900, 0);
+        QVERIFY(fatta.startsWith('A'));
+        QVERIFY(fatta.contains("01234567890"));
+    }
+
+    // Arguments that cannot make a right supply are refused up front, each with its reason.
+    void fornituraRifiutaArgomenti_data()
+    {
+        QTest::addColumn<QStringList>("argomenti");
+        QTest::addColumn<QString>("attesa");
+        QTest::newRow("a software code of letters")
+            << QStringList{"--software", "XYZ"} << "--software is a fiscal code";
+        QTest::newRow("a software code of 10 digits")
+            << QStringList{"--software", "0123456789"} << "--software is a fiscal code";
+        QTest::newRow("a software code of 15 characters")
+            << QStringList{"--software", "RSSMRA80A01H501"} << "--software is a fiscal code";
+        QTest::newRow("a key that is no number") << QStringList{"--keys", "uno"} << "--keys";
+        QTest::newRow("an unknown option") << QStringList{"--chiavi", "1"} << "unknown option";
+        QTest::newRow("an option without value") << QStringList{"--keys"} << "needs a value";
+    }
+    void fornituraRifiutaArgomenti()
+    {
+        QFETCH(QStringList, argomenti);
+        QFETCH(QString, attesa);
+        const QString uscita = m_folder->file("prova.text");
+        const Esito esito =
+            esegui("fornitura", QStringList{m_folder->databasePath(), uscita} + argomenti,
+                   m_temporanei.path());
+        QCOMPARE(esito.codice, 2);
+        QVERIFY2(esito.errori.contains(attesa), qPrintable(esito.errori));
+        QVERIFY(!QFile::exists(uscita));
+    }
+
+    // A supply file named in place of the archive, or the archive named as the file, is refused.
+    void importaNonLeggeLArchivioComeFornitura()
+    {
+        m_folder->close();
+        const QString archivio = m_folder->databasePath();
+        const QByteArray prima = contenuto(archivio);
+        const Esito esito = esegui("importa", {archivio, archivio}, m_temporanei.path());
+        QCOMPARE(esito.codice, 1);
+        QVERIFY2(esito.errori.contains("is the archive itself"), qPrintable(esito.errori));
+        QVERIFY(contenuto(archivio) == prima);
+    }
+
+    // The access code goes only into a settings file that is there, and the tool says which.
+    void codiceAccessoSoloInImpostazioniEsistenti_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<int>("codice");
+        QTest::newRow("a mistyped file name") << "impostazioni.in" << 1;
+        QTest::newRow("a folder that is not there") << "nonexist/impostazioni.ini" << 1;
+        QTest::newRow("a folder") << "TelvaroDAT" << 1;
+        QTest::newRow("the settings file") << "impostazioni.ini" << 0;
+    }
+    void codiceAccessoSoloInImpostazioniEsistenti()
+    {
+        QFETCH(QString, nome);
+        QFETCH(int, codice);
+        const QString file = m_folder->file(nome);
+        const bool cera = QFileInfo::exists(file);
+        const QByteArray prima = contenuto(file);
+        const Esito esito = esegui("codiceaccesso", {file}, m_temporanei.path(), "12345678\n");
+        QCOMPARE(esito.codice, codice);
+        QCOMPARE(QFileInfo::exists(file), cera);
+        if (codice != 0) {
+            QVERIFY2(esito.errori.contains(file), qPrintable(esito.errori));
+            QVERIFY(contenuto(file) == prima);
+        } else {
+            QVERIFY2(esito.uscita.contains("the new access code is in " + file),
+                     qPrintable(esito.uscita));
+            QVERIFY(contenuto(file) != prima);
+        }
+    }
+
+    // A large archive says how far it is; with the intermediary a supply of all can be sent.
+    void genarchivioDiceAChePuntoE()
+    {
+        m_folder->close();
+        const QString archivio = m_folder->file("generato.mdb");
+        const Esito esito =
+            esegui("genarchivio", {archivio, "1000", "--con-intermediario"}, m_temporanei.path());
+        QVERIFY2(esito.codice == 0, qPrintable(esito.errori));
+        QCOMPARE(esito.uscita.count(" of 1000 declarations written"), 9);
+        QVERIFY2(esito.uscita.contains("genarchivio: 100 of 1000"), qPrintable(esito.uscita));
+        QVERIFY2(esito.uscita.contains("genarchivio: 1000 declarations"), qPrintable(esito.uscita));
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(archivio).constData(), &db, SQLITE_OPEN_READONLY,
+                                 nullptr),
+                 SQLITE_OK);
+        sqlite3_stmt *query = nullptr;
+        sqlite3_prepare_v2(db, "SELECT [CodFiscIncaricato] FROM [770forn]", -1, &query, nullptr);
+        QCOMPARE(sqlite3_step(query), SQLITE_ROW);
+        const QByteArray intermediario(
+            reinterpret_cast<const char *>(sqlite3_column_text(query, 0)));
+        sqlite3_finalize(query);
+        sqlite3_close(db);
+        const Esito fornitura =
+            esegui("fornitura",
+                   {archivio, m_folder->file("tre.text"), "--keys", "1,2,3", "--intermediario",
+                    QString::fromLatin1(intermediario), "--software", "01234567890"},
+                   m_temporanei.path());
+        QVERIFY2(fornitura.codice == 0, qPrintable(fornitura.errori));
     }
 
     // An archive that cannot be opened leaves nothing in the temporary folder.

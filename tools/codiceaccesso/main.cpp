@@ -1,9 +1,13 @@
 // codiceaccesso SETTINGS.ini: reads the access code from standard input (so that it shows in no
-// process list) and writes its salted hash into the settings file. Used by the set-up.
+// process list) and writes its salted hash into the settings file. Used by the set-up. The
+// settings file must be there already: a mistyped path would make a new file that the program
+// never reads, while it went on asking for the old code.
 
 #include "core/codiceaccesso.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -17,13 +21,26 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: codiceaccesso SETTINGS.ini < code\n");
         return 2;
     }
+    const QFileInfo impostazioni(arguments.first());
+    if (!impostazioni.isFile()) {
+        std::fprintf(stderr,
+                     "codiceaccesso: %s %s: name the settings file of a program folder (its "
+                     "impostazioni.ini)\n",
+                     qPrintable(arguments.first()),
+                     impostazioni.exists()         ? "is not a file"
+                     : impostazioni.dir().exists() ? "does not exist"
+                                                   : "does not exist, nor does its folder");
+        return 1;
+    }
     QTextStream input(stdin);
     const QString codice = input.readLine();
     try {
-        core::scriviCodiceAccesso(arguments.first(), codice);
+        core::scriviCodiceAccesso(impostazioni.filePath(), codice);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "codiceaccesso: %s\n", error.what());
         return 1;
     }
+    std::printf("codiceaccesso: the new access code is in %s\n",
+                qPrintable(impostazioni.absoluteFilePath()));
     return 0;
 }

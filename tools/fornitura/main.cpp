@@ -3,7 +3,8 @@
 //             [--data-impegno DDMMYYYY] [--software CF]
 // It runs what the processing runs just before and while writing the file (the front-page update
 // and the record builders), for the given declarations or for all of them in key order. On an
-// error it prints the message and exits non-zero, leaving no OUT.
+// error it prints the message and exits non-zero: every file stays as it was, and an existing OUT
+// is replaced only by a whole supply.
 
 #include "core/database.h"
 #include "core/db.h"
@@ -12,11 +13,13 @@
 #include "core/schema.h"
 #include "declaration/fornitura.h"
 #include "lib/fornitura_generata.h"
+#include "lib/stessofile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cstdio>
@@ -40,9 +43,9 @@ QString usage()
                           "[--data-impegno DDMMYYYY] [--software CF]");
 }
 
-std::optional<Options> parse(const QStringList &arguments)
+// Reads the arguments into `options`; returns what is wrong with them, empty when nothing is.
+QString parse(const QStringList &arguments, Options &options)
 {
-    Options options;
     QStringList positional;
     bool tipoGiven = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -51,20 +54,26 @@ std::optional<Options> parse(const QStringList &arguments)
             positional << argument;
             continue;
         }
+        static const QStringList known{"--keys", "--tipo-fornitore", "--intermediario",
+                                       "--data-impegno", "--software"};
+        if (!known.contains(argument))
+            return QStringLiteral("unknown option %1").arg(argument);
         if (i + 1 >= arguments.size())
-            return std::nullopt;
+            return QStringLiteral("%1 needs a value").arg(argument);
         const QString value = arguments.at(++i);
         if (argument == QLatin1String("--keys")) {
             for (const QString &key : value.split(',', Qt::SkipEmptyParts)) {
                 bool ok = false;
                 options.keys << key.trimmed().toInt(&ok); // a key of 32 bits, as the archive's
                 if (!ok)
-                    return std::nullopt;
+                    return QStringLiteral("--keys takes the archive's keys of the declarations "
+                                          "(Key770), not %1")
+                        .arg(key);
             }
         } else if (argument == QLatin1String("--tipo-fornitore")) {
             if (value != QLatin1String("01") && value != QLatin1String("06") &&
                 value != QLatin1String("10"))
-                return std::nullopt;
+                return QStringLiteral("--tipo-fornitore is 01, 06 or 10, not %1").arg(value);
             options.mittente.tipoFornitore = value;
             tipoGiven = true;
         } else if (argument == QLatin1String("--intermediario")) {
@@ -72,15 +81,19 @@ std::optional<Options> parse(const QStringList &arguments)
         } else if (argument == QLatin1String("--data-impegno")) {
             options.mittente.dataImpegno = QDate::fromString(value, QStringLiteral("ddMMyyyy"));
             if (!options.mittente.dataImpegno.isValid())
-                return std::nullopt;
-        } else if (argument == QLatin1String("--software")) {
-            options.software = value;
+                return QStringLiteral("--data-impegno is a date as DDMMYYYY, not %1").arg(value);
         } else {
-            return std::nullopt;
+            // The producer of the software: a company's 11 digits or a person's fiscal code.
+            static const QRegularExpression codice(QStringLiteral("^([0-9]{11}|[A-Z0-9]{16})$"));
+            options.software = value.toUpper();
+            if (!codice.match(*options.software).hasMatch())
+                return QStringLiteral("--software is a fiscal code of 11 digits or of 16 letters "
+                                      "and digits, not %1")
+                    .arg(value);
         }
     }
     if (positional.size() != 2)
-        return std::nullopt;
+        return usage();
     options.archive = positional.at(0);
     options.out = positional.at(1);
     // Without a type: an intermediary sends when one is named, else the firm itself.
@@ -88,7 +101,19 @@ std::optional<Options> parse(const QStringList &arguments)
         options.mittente.tipoFornitore = QStringLiteral("01");
     if (!options.mittente.dataImpegno.isValid())
         options.mittente.dataImpegno = QDate::currentDate();
-    return options;
+    return {};
+}
+
+// What keeps the supply from being written at `out` at all: nothing is touched then.
+QString destinazioneNonValida(const Options &options)
+{
+    if (testing::stessoFile(options.archive, options.out))
+        return QStringLiteral("%1 is the archive itself: name another file for the supply")
+            .arg(options.out);
+    const QFileInfo out(options.out);
+    if (out.exists() && !out.isFile())
+        return QStringLiteral("%1 is not a file").arg(options.out);
+    return {};
 }
 
 } // namespace
@@ -96,35 +121,45 @@ std::optional<Options> parse(const QStringList &arguments)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const auto options = parse(app.arguments().mid(1));
-    if (!options) {
-        std::fprintf(stderr, "%s\n", qPrintable(usage()));
+    Options options;
+    QString errore = parse(app.arguments().mid(1), options);
+    if (!errore.isEmpty()) {
+        std::fprintf(stderr, "fornitura: %s\n%s\n", qPrintable(errore), qPrintable(usage()));
         return 2;
+    }
+    errore = destinazioneNonValida(options);
+    if (!errore.isEmpty()) {
+        std::fprintf(stderr, "fornitura: %s\n", qPrintable(errore));
+        return 1;
     }
     // The settings file (the software producer's code) is read from the current folder, the
     // program folder of an installation.
     core::setPercorsoProgramma(QDir::currentPath());
+    const bool esisteva = QFileInfo::exists(options.out);
     try {
         // The archive is opened under the program's own connection name, which the builders use.
         core::db::verificaArchivio(core::openExisting(
-            core::cnArchivio().connectionName(), options->archive, core::schema::mainTables()));
+            core::cnArchivio().connectionName(), options.archive, core::schema::mainTables()));
         QElapsedTimer timer;
         timer.start();
-        const QList<qint32> keys =
-            options->keys.isEmpty() ? testing::tutteLeChiavi() : options->keys;
+        const QList<qint32> keys = options.keys.isEmpty() ? testing::tutteLeChiavi() : options.keys;
         const QString software =
-            options->software ? *options->software : declaration::supply::codFiscSoftware();
+            options.software ? *options.software : declaration::supply::codFiscSoftware();
+        // The file is written beside OUT and takes its place only when whole: after an error,
+        // OUT is as it was, or still missing.
         const declaration::supply::StatoFornitura stato = declaration::supply::scriviFileTelematico(
-            options->out, keys, options->mittente, software);
+            options.out, keys, options.mittente, software);
         for (const QString &avviso : stato.avvisi)
             std::fprintf(stderr, "%s\n", qPrintable(avviso));
-        std::printf("fornitura: %lld declarations, %d B, %d D, %d I records in %s, %lld ms\n",
-                    static_cast<long long>(keys.size()), stato.numRecordB, stato.numRecordD,
-                    stato.numRecordI, qPrintable(options->out),
+        std::printf("fornitura: %lld %s, %d B, %d D, %d I records in %s, %lld ms\n",
+                    static_cast<long long>(keys.size()),
+                    keys.size() == 1 ? "declaration" : "declarations", stato.numRecordB,
+                    stato.numRecordD, stato.numRecordI, qPrintable(options.out),
                     static_cast<long long>(timer.elapsed()));
+        if (esisteva)
+            std::printf("fornitura: the earlier %s was replaced\n", qPrintable(options.out));
     } catch (const std::exception &error) {
         core::chiudiDatabase();
-        QFile::remove(options->out);
         std::fprintf(stderr, "fornitura: %s\n", qPrintable(core::errors::testoErrore(error)));
         return 1;
     }

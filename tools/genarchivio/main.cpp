@@ -1,12 +1,17 @@
-// genarchivio: writes a synthetic archive for tests and benchmarks.
-//   genarchivio <path> <N> [--seed S]
-// The same N and seed always give the same archive; an existing file is never overwritten.
+// genarchivio: writes a synthetic archive for tests, benchmarks and trying the program.
+//   genarchivio <path> <N> [--seed S] [--con-intermediario]
+// The same N and seed always give the same archive; an existing file is never overwritten. With
+// --con-intermediario the archive also has the intermediary that sends generated supplies
+// (testing::mittenteGenerato), so that a supply can be written as an office sends it. A large
+// archive takes a while: a line says how far it is at each tenth.
 
 #include "core/errors.h"
+#include "lib/fornitura_generata.h"
 #include "lib/synthetic_archive.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -22,19 +27,33 @@ int main(int argc, char **argv)
         seed = arguments.value(seedAt + 1).toUInt(&seedOk);
         arguments.remove(seedAt, qMin<qsizetype>(2, arguments.size() - seedAt));
     }
+    const bool conIntermediario = arguments.removeAll(QStringLiteral("--con-intermediario")) > 0;
     bool countOk = false;
     const int count = arguments.value(1).toInt(&countOk);
     if (!seedOk || !countOk || arguments.size() != 2) {
-        std::fprintf(stderr, "usage: genarchivio <path> <N> [--seed S]\n");
+        std::fprintf(stderr, "usage: genarchivio <path> <N> [--seed S] [--con-intermediario]\n");
         return 2;
     }
+    const QString path = arguments.at(0);
+    bool creato = false;
     try {
         QElapsedTimer timer;
         timer.start();
-        synthetic::generaArchivio(arguments.at(0), count, seed);
+        const int decimo = count >= 1000 ? count / 10 : 0;
+        synthetic::generaArchivio(path, count, seed, [&](int scritte) {
+            if (decimo > 0 && scritte % decimo == 0 && scritte < count) {
+                std::printf("genarchivio: %d of %d declarations written\n", scritte, count);
+                std::fflush(stdout);
+            }
+        });
+        creato = true;
+        if (conIntermediario)
+            testing::preparaFornitura(path);
         std::printf("genarchivio: %d declarations (seed %u) in %s, %lld ms\n", count, seed,
-                    qPrintable(arguments.at(0)), static_cast<long long>(timer.elapsed()));
+                    qPrintable(path), static_cast<long long>(timer.elapsed()));
     } catch (const std::exception &error) {
+        if (creato) // a half-made archive of ours; an existing file was refused untouched
+            QFile::remove(path);
         std::fprintf(stderr, "genarchivio: %s\n", qPrintable(core::errors::descriptionOf(error)));
         return 1;
     }

@@ -10,6 +10,7 @@
 #include "core/globals.h"
 #include "declaration/importazione.h"
 #include "lib/bench.h"
+#include "lib/stessofile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,6 +55,12 @@ int main(int argc, char **argv)
     }
     const QFileInfo archive(arguments.at(0));
     const QString path = arguments.at(1);
+    // The archive read as a supply file would be changed while it is read.
+    if (testing::stessoFile(archive.filePath(), path)) {
+        std::fprintf(stderr, "importa: %s is the archive itself: name the supply file to import\n",
+                     qPrintable(path));
+        return 1;
+    }
     ConsoleUi ui;
     platform::setUserInterface(&ui);
 

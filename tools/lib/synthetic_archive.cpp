@@ -450,7 +450,8 @@ void writeDeclaration(Random &random, Writers &w, int key, int numInvio, const D
 
 } // namespace
 
-void generaArchivio(const QString &path, int count, quint32 seed)
+void generaArchivio(const QString &path, int count, quint32 seed,
+                    const std::function<void(int written)> &progress)
 {
     if (count < 0 || count > 32767)
         throw core::errors::AppError(
@@ -472,11 +473,13 @@ void generaArchivio(const QString &path, int count, quint32 seed)
                     const Declarant again =
                         firstSendings.takeAt(random.between(0, int(firstSendings.size()) - 1));
                     writeDeclaration(random, writers, key, 1, again);
-                    continue;
+                } else {
+                    const Declarant declarant = makeDeclarant(random, usedCodes);
+                    firstSendings << declarant;
+                    writeDeclaration(random, writers, key, 0, declarant);
                 }
-                const Declarant declarant = makeDeclarant(random, usedCodes);
-                firstSendings << declarant;
-                writeDeclaration(random, writers, key, 0, declarant);
+                if (progress)
+                    progress(key);
             }
             transaction.commit();
         });

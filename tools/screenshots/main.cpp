@@ -27,6 +27,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTreeView>
 #include <QWidget>
 
 #include <cstdio>
@@ -47,6 +48,13 @@ QString &outputFolder()
     return folder;
 }
 
+// The screen being drawn.
+QString &currentScreen()
+{
+    static QString name;
+    return name;
+}
+
 // The pictures saved so far in this run.
 QSet<QString> &savedNames()
 {
@@ -62,9 +70,9 @@ struct Message
 };
 
 // Message boxes are not waited on: they are remembered and drawn over the next picture. A modal
-// form is a screen of its own: it is pictured under its object name while it is shown, unless a
-// picture of that name is already there (a screen that shows the form in another layout names
-// its own pictures).
+// form is pictured under its object name while it is shown, unless a picture of that name is
+// already there, or another screen has the form's name (a screen that shows the form in another
+// layout names its own pictures).
 class PictureUi : public platform::UserInterface
 {
 public:
@@ -86,7 +94,8 @@ public:
         // A form that has a screen of its own is drawn there, under the same name: drawing it
         // here too would give the name twice, and one picture would replace the other.
         const QString name = form->objectName();
-        if (!savedNames().contains(name) && screens().find(name) == screens().end())
+        const bool suoSchermo = screens().find(name) != screens().end();
+        if (!savedNames().contains(name) && (!suoSchermo || name == currentScreen()))
             save(form, name);
     }
     QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
@@ -112,12 +121,21 @@ Registration::Registration(const char *name, Screen screen)
 
 namespace {
 
-// Lets a shown window settle: its layout, and what it reads in the background (a folder tree).
-void settle()
+// Lets a shown window settle: its layout, and what it reads in the background (a folder tree
+// scrolls to its chosen folder once the folders above it are read: on a busy machine, later).
+void settle(const QWidget *window)
 {
+    const auto alberiPronti = [window] {
+        for (const QTreeView *tree : window->findChildren<QTreeView *>()) {
+            if (tree->isVisible() && tree->currentIndex().isValid() &&
+                !tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex())))
+                return false;
+        }
+        return true;
+    };
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 300) {
+    while (timer.elapsed() < 300 || (!alberiPronti() && timer.elapsed() < 10000)) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(10);
     }
@@ -174,7 +192,7 @@ QPoint placeOnScreen(const QWidget *window, QSize size, const QRect &screen)
 
 void save(QWidget *window, const QString &name)
 {
-    settle();
+    settle(window);
     const QRect screen = window->screen()->availableGeometry();
     QImage picture(window->screen()->geometry().size(), QImage::Format_RGB32);
     picture.fill(QColor(46, 84, 112)); // the desktop
@@ -276,6 +294,16 @@ int main(int argc, char **argv)
         return 2;
     }
     screenshots::outputFolder() = arguments.takeFirst();
+    QStringList noti;
+    for (const auto &screen : screenshots::screens())
+        noti << screen.first;
+    for (const QString &name : std::as_const(arguments)) {
+        if (!noti.contains(name)) {
+            std::fprintf(stderr, "screenshots: no screen %s; the screens are: %s\n",
+                         qPrintable(name), qPrintable(noti.join(' ')));
+            return 2;
+        }
+    }
     QDir().mkpath(screenshots::outputFolder());
 
     platform::setUserInterface(&screenshots::pictureUi());
@@ -292,8 +320,10 @@ int main(int argc, char **argv)
         masterdata::caricaMesiProvince();
         QDir::setCurrent(folder.path());
         for (auto &[name, screen] : screenshots::screens()) {
-            if (arguments.isEmpty() || arguments.contains(name))
-                screen();
+            if (!arguments.isEmpty() && !arguments.contains(name))
+                continue;
+            screenshots::currentScreen() = name;
+            screen();
             if (platform::programEnding()) {
                 std::fprintf(stderr, "screenshots: the program ended while %s was shown\n",
                              qPrintable(name));
