@@ -209,6 +209,29 @@ QString codiceFiscale(const QString &text)
     return text.toUpper();
 }
 
+bool codiceFiscaleValido(QStringView codice)
+{
+    const auto cifra = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    if (codice.size() == 11)
+        return std::all_of(codice.begin(), codice.end(), cifra);
+    return codice.size() == 16 && std::all_of(codice.begin(), codice.end(), [&](QChar c) {
+               return cifra(c) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                      (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+           });
+}
+
+void controllaCodiceFiscale(const QString &codice, const QString &chi, const QString &campo,
+                            bool vuotoAmmesso)
+{
+    const QStringView valore = QStringView(codice).trimmed();
+    if ((valore.isEmpty() && vuotoAmmesso) || codiceFiscaleValido(valore))
+        return;
+    throw ErroreTelematico(core::errors::TypeMismatch,
+                           QStringLiteral("%1, campo %2: il codice fiscale \"%3\" non è di 16 "
+                                          "lettere e cifre né di 11 cifre.")
+                               .arg(chi, campo, valore.toString()));
+}
+
 std::optional<double> numeroDaTesto(QStringView text)
 {
     const QStringView t = text.trimmed();
@@ -425,9 +448,10 @@ void ScriviCampo770AA(const Campo &campoTrovato, const QVariant &dato, QByteArra
     const QString &nomeCampo = campo->nomeCampo;
     const int lunghezza = campo->lunghezzaCampo;
     const bool numerico = tipoNumerico(campo->tipoCampo);
-    // Fiscal codes are filed in capitals, whatever an older archive holds.
+    // Fiscal codes, provinces and municipalities are filed in capitals, whatever the archive
+    // holds.
     std::optional<QVariant> maiuscolo;
-    if (eTipo(campo->tipoCampo, "CF") || campo->nomeCampo.startsWith(QLatin1String("CodFisc")))
+    if (campo->maiuscolo)
         maiuscolo = QVariant(codiceFiscale(testoValore(dato)));
     const QVariant &valore = maiuscolo ? *maiuscolo : dato;
     const qsizetype inizio = campo->posizioneCampo - 1;

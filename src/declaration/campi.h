@@ -48,6 +48,12 @@ std::optional<bool> giornoInCifre(QStringView ggmmaaaa);
 double valoreDi(const QString &testo);
 // A fiscal code as it is filed and matched: in capitals.
 QString codiceFiscale(const QString &text);
+// Whether `codice` can be a fiscal code: 16 letters and digits, or 11 digits.
+bool codiceFiscaleValido(QStringView codice);
+// Throws ErroreTelematico naming `chi` and the field `campo` when `codice`, blanks around it
+// trimmed, is no fiscal code; a blank one passes when `vuotoAmmesso`.
+void controllaCodiceFiscale(const QString &codice, const QString &chi, const QString &campo,
+                            bool vuotoAmmesso);
 // A value handed to the writer, as text: numbers as above, dates as "dd/mm/yyyy", Null as "".
 QString testoValore(const QVariant &value);
 // A front-page mark: "X" in any case, blanks trimmed, is 1; anything else its number.

@@ -90,6 +90,7 @@ QByteArray FormatVP(const Mittente &mittente)
                                               "essere prodotto.")
                                    .arg(mittente.tipoFornitore));
     ScriviCampo770AA("A", "TipoFornitore", mittente.tipoFornitore, record, chi);
+    controllaCodiceFiscale(codFisc, chi, QStringLiteral("CodFiscFornitore"), false);
     ScriviCampo770AA("A", "CodFiscFornitore", codFisc.trimmed(), record, chi);
     ScriviCampo770AA("A", "ProgrInvio", "0000", record, chi);
     ScriviCampo770AA("A", "NumTotInvii", "0000", record, chi);
@@ -181,18 +182,17 @@ void preparaTestata(qint32 key770, const QString &cfIncaricato, const QDate &dat
     static const QString sqlCon = sqlAggiornaTestata(true);
     static const QString sqlCorsaSenza = sqlAggiornaTestata(false, true);
     static const QString sqlCorsaCon = sqlAggiornaTestata(true, true);
-    const int cambiate = letture.esegui(corsa.isEmpty() ? (conIntermediario ? sqlCon : sqlSenza)
-                                                        : (conIntermediario ? sqlCorsaCon
-                                                                            : sqlCorsaSenza),
-                                        valori);
+    const int cambiate =
+        letture.esegui(corsa.isEmpty() ? (conIntermediario ? sqlCon : sqlSenza)
+                                       : (conIntermediario ? sqlCorsaCon : sqlCorsaSenza),
+                       valori);
     if (cambiate != 1 && corsa.isEmpty())
         throw erroreArchivioDitte(key770);
 }
 
 // The run's front pages, brought up to date together when the run reaches its first record B,
 // and read in the run's order; nothing when a builder is called on its own.
-RigheDellaCorsa *testateDellaCorsa(qint32 key770, const Mittente &mittente,
-                                   StatoFornitura &stato)
+RigheDellaCorsa *testateDellaCorsa(qint32 key770, const Mittente &mittente, StatoFornitura &stato)
 {
     LettureDellaCorsa *corsa = lettureDellaCorsa(key770, stato);
     if (!corsa)
@@ -280,10 +280,17 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
     };
 
     scrivi(QStringLiteral("Tiporecord"), QStringLiteral("B"));
+    // The codes of the declarant, its signer and its sender are refused unless they can be ones.
+    const auto controlla = [&](const QString &nome, const QString &valore, bool vuotoAmmesso) {
+        controllaCodiceFiscale(valore, chi, nome, vuotoAmmesso);
+    };
+    controlla(QStringLiteral("CodFiscDichiarante"), testo(QStringLiteral("CodFiscDichiarante")),
+              false);
     scriviColonna(QStringLiteral("CodFiscDichiarante"));
     scriviColonna(QStringLiteral("ProgrModulo"));
     scrivi(QStringLiteral("SpazioUtente"), QString());
     scrivi(QStringLiteral("SpazioUtenteIdentDichia"), QString());
+    controlla(QStringLiteral("CodFiscSoftware"), stato.idSoftware, true);
     scrivi(QStringLiteral("CodFiscSoftware"), stato.idSoftware);
     stato.codFiscDitta = testo(QStringLiteral("CodFiscDichiarante"));
     scriviMarca(QStringLiteral("Conferma"));
@@ -315,6 +322,7 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
         scrivi(QStringLiteral("Stato"), numero(QStringLiteral("Stato")));
         scriviColonna(QStringLiteral("Situazione"));
         scriviColonna(QStringLiteral("NaturaGiuridica"));
+        controlla(QStringLiteral("rapLegaCodFisc"), testo(QStringLiteral("rapLegaCodFisc")), true);
         scriviColonna(QStringLiteral("rapLegaCodFisc"));
         scriviColonna(QStringLiteral("rapLegaCodCarica")); // the two-digit field writes 5 as "05"
         scriviData(QStringLiteral("rapLegaDataCarica"));
@@ -380,6 +388,7 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
     scrivi(QStringLiteral("avvisoTelematicoRicezione"), ricezione);
 
     const QString sediciBianchi(16, ' ');
+    controlla(QStringLiteral("codFiscInca"), testo(QStringLiteral("codFiscInca")), true);
     scriviCodice(QStringLiteral("codFiscInca"), sediciBianchi);
     scriviColonna(QStringLiteral("numIscralbo"));
     scrivi(QStringLiteral("impegnotrasm"),
