@@ -65,25 +65,46 @@ QString numeroConCifre(double valore, int minimo)
 
 namespace {
 
+// Room for the text of cifreCentesimi: a sign, 13 digits, a comma and two decimals.
+constexpr qsizetype LunghezzaCentesimi = 20;
+
 // The text of an amount that is exactly a number of cents below 10^13 (what nearly every amount
 // is): a decimal of at most 15 digits, which the 15 significant digits write exactly, without
-// trailing zeros. Nothing for any other value.
-std::optional<QString> testoCentesimi(double value)
+// trailing zeros, into `out`; its length, or -1 for any other value.
+qsizetype cifreCentesimi(double value, char *out)
 {
     if (!(std::fabs(value) < 1e13))
-        return std::nullopt;
+        return -1;
     const double centesimi = std::round(value * 100);
     if (centesimi / 100 != value)
-        return std::nullopt;
-    const qint64 assoluti = qint64(std::fabs(centesimi));
-    QString testo = QString::number(assoluti / 100);
+        return -1;
+    qint64 assoluti = qint64(std::fabs(centesimi));
+    char cifre[20];
+    qsizetype n = 0;
     if (const int resto = int(assoluti % 100); resto != 0) {
-        testo += QLatin1Char(',');
-        testo += QLatin1Char(char('0' + resto / 10));
         if (resto % 10 != 0)
-            testo += QLatin1Char(char('0' + resto % 10));
+            cifre[n++] = char('0' + resto % 10);
+        cifre[n++] = char('0' + resto / 10);
+        cifre[n++] = ',';
     }
-    return centesimi < 0 ? QLatin1Char('-') + testo : testo;
+    assoluti /= 100;
+    do {
+        cifre[n++] = char('0' + assoluti % 10);
+        assoluti /= 10;
+    } while (assoluti > 0);
+    qsizetype scritti = 0;
+    if (centesimi < 0)
+        out[scritti++] = '-';
+    while (n > 0)
+        out[scritti++] = cifre[--n];
+    return scritti;
+}
+
+std::optional<QString> testoCentesimi(double value)
+{
+    char cifre[LunghezzaCentesimi];
+    const qsizetype n = cifreCentesimi(value, cifre);
+    return n < 0 ? std::nullopt : std::optional<QString>(QString::fromLatin1(cifre, n));
 }
 
 } // namespace
@@ -121,6 +142,35 @@ std::optional<QString> testoImporto(double value)
     if (testo.contains(QLatin1Char('E')) || testo != dueDecimali || testo.size() > LunghezzaValore)
         return std::nullopt;
     return testo;
+}
+
+qsizetype importoInCifre(double value, char *out)
+{
+    if (std::floor(value) == value && std::fabs(value) < 1e15) {
+        if (value == 0) {
+            out[0] = '0';
+            return 1;
+        }
+        qint64 assoluto = qint64(std::fabs(value));
+        char cifre[16];
+        qsizetype n = 0;
+        do {
+            cifre[n++] = char('0' + assoluto % 10);
+            assoluto /= 10;
+        } while (assoluto > 0);
+        qsizetype scritti = 0;
+        if (value < 0)
+            out[scritti++] = '-';
+        while (n > 0)
+            out[scritti++] = cifre[--n];
+        return scritti;
+    }
+    char cifre[LunghezzaCentesimi];
+    const qsizetype n = cifreCentesimi(value, cifre);
+    if (n < 0 || n > LunghezzaValore)
+        return -1;
+    std::memcpy(out, cifre, size_t(n));
+    return n;
 }
 
 namespace {
@@ -424,6 +474,34 @@ bool interoInPosto(double valore, qsizetype minimo, qsizetype lunghezza, QByteAr
 }
 
 } // namespace
+
+bool ScriviTestoInPosto(const Campo &campo, QByteArrayView testo, QByteArray &record)
+{
+    const bool an = eTipo(campo.tipoCampo, "AN");
+    if (!an && !eTipo(campo.tipoCampo, "CF"))
+        return false;
+    const qsizetype inizio = campo.posizioneCampo - 1;
+    const qsizetype lunghezza = campo.lunghezzaCampo;
+    if (testo.size() > lunghezza ||
+        inizio + (an ? lunghezza : qMax(testo.size(), qsizetype(1))) > record.size())
+        return false;
+    bool bianco = true;
+    for (char ch : testo) {
+        if (ch < ' ' || ch > '~')
+            return false;
+        bianco = bianco && ch == ' ';
+    }
+    char *out = record.data() + inizio;
+    if (bianco) {
+        out[0] = ' ';
+        return true;
+    }
+    for (char ch : testo)
+        *out++ = campo.maiuscolo && ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch;
+    if (an)
+        std::memset(out, ' ', size_t(lunghezza - testo.size()));
+    return true;
+}
 
 void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const QVariant &dato,
                       QByteArray &record, const QString &chi)

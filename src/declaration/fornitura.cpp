@@ -36,7 +36,18 @@ FileFornitura::~FileFornitura() = default;
 
 void FileFornitura::scrivi(const QByteArray &bytes)
 {
-    if (m_file->write(bytes) != bytes.size())
+    // Gathered into large writes: a write per declaration costs the system a call each.
+    m_attesa += bytes;
+    if (m_attesa.size() >= DimensioneScrittura)
+        svuota();
+}
+
+void FileFornitura::svuota()
+{
+    const qsizetype scritti = m_file->write(m_attesa);
+    const bool intera = scritti == m_attesa.size();
+    m_attesa.resize(0); // keeps its room for the next
+    if (!intera)
         throw core::errors::AppError(
             core::errors::numberOf(m_file->error()),
             QStringLiteral("Impossibile scrivere il file telematico %1: %2")
@@ -45,6 +56,7 @@ void FileFornitura::scrivi(const QByteArray &bytes)
 
 void FileFornitura::conferma()
 {
+    svuota();
     if (!m_file->commit())
         throw core::errors::AppError(
             core::errors::numberOf(m_file->error()),
@@ -134,6 +146,7 @@ StatoFornitura scriviFileTelematico(FileFornitura &file, const QList<qint32> &ke
     const QByteArray z = Rec770_Z(stato);
     segui.passo = PassoFornitura::File;
     file.scrivi(z);
+    file.svuota();
     stato.corsa.reset();
     stato.letture.reset(); // no statement of the run stays open past it
     savepoint.release();
