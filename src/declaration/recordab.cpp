@@ -260,6 +260,9 @@ struct PianoB
     int codFisc = -1;
     int tipodit = -1;
     int ricezione = -1; // read with the sending box, for the reception check
+    // The blank record with the program's own values already in place, for a person and for a
+    // company: no field overlaps another, so they need not wait for their turn.
+    QByteArray sagomaPersona, sagomaSocieta;
 };
 
 const PianoB &pianoB()
@@ -371,6 +374,17 @@ const PianoB &pianoB()
               "casellaQuadroSP", "casellaQuadroSQ", "casellaQuadroDI", "casellaQuadroSS"})
             costante(campo, QStringLiteral("0"));
         passo("casellaAltreRitenute", Fonte::Marca, "AltreRitenute");
+        const auto sagoma = [&p](const std::vector<PassoB> &proprie) {
+            QByteArray record = recordVuoto('B');
+            for (const std::vector<PassoB> *passi :
+                 std::initializer_list<const std::vector<PassoB> *>{&p.testa, &proprie, &p.coda})
+                for (const PassoB &b : *passi)
+                    if (b.fonte == Fonte::Costante && b.campo)
+                        ScriviCampo770AA(*b.campo, b.costante, record, QStringLiteral("Record B"));
+            return record;
+        };
+        p.sagomaPersona = sagoma(p.persona);
+        p.sagomaSocieta = sagoma(p.societa);
         return p;
     }();
     return piano;
@@ -383,6 +397,29 @@ bool dataInCifre(const QString &testo)
     if (testo.size() != 8 || testo.at(4) == QLatin1Char('0'))
         return false;
     return giornoInCifre(testo).value_or(false);
+}
+
+// A mark of the common forms as marca reads it: blank, "X" in either case, or plain digits
+// between blanks; nothing for any other text.
+std::optional<double> marcaInCifre(QByteArrayView testo)
+{
+    while (!testo.isEmpty() && testo.front() == ' ')
+        testo = testo.sliced(1);
+    while (!testo.isEmpty() && testo.back() == ' ')
+        testo.chop(1);
+    if (testo.isEmpty())
+        return 0.0;
+    if (testo.size() == 1 && (testo.front() == 'X' || testo.front() == 'x'))
+        return 1.0;
+    if (testo.size() > 15)
+        return std::nullopt;
+    qint64 numero = 0;
+    for (char ch : testo) {
+        if (ch < '0' || ch > '9')
+            return std::nullopt;
+        numero = numero * 10 + (ch - '0');
+    }
+    return double(numero);
 }
 
 } // namespace
@@ -439,6 +476,10 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
             if (const qint64 n = riga.intero(i); n > -1000000000000000 && n < 1000000000000000)
                 return double(n);
             return marca(valore(colonna));
+        case SQLITE_TEXT:
+            if (const auto segno = marcaInCifre(*riga.testoGrezzo(i)))
+                return *segno;
+            return marca(valore(colonna));
         default:
             return marca(valore(colonna));
         }
@@ -446,7 +487,9 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
     stato.codFiscDitta = testo(piano.codFisc);
     const QString chi = dichiarazione(key770, stato.codFiscDitta);
 
-    QByteArray record = recordVuoto('B');
+    const bool persona =
+        testo(piano.tipodit).trimmed().compare(QLatin1String("P"), Qt::CaseInsensitive) == 0;
+    QByteArray record = persona ? piano.sagomaPersona : piano.sagomaSocieta;
     const auto scrivi = [&](const PassoB &passo, const QVariant &dato) {
         if (passo.campo)
             ScriviCampo770AA(*passo.campo, dato, record, chi);
@@ -461,7 +504,9 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
                                    chi, passo.nome, passo.controllo == Controllo::VuotoAmmesso);
         switch (passo.fonte) {
         case Fonte::Costante:
-            return scrivi(passo, passo.costante);
+            if (!passo.campo) // says it is missing
+                scrivi(passo, passo.costante);
+            return; // in the record's template
         case Fonte::Software:
             return scrivi(passo, stato.idSoftware);
         case Fonte::Colonna: {
@@ -527,8 +572,6 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
     };
     for (const PassoB &passo : piano.testa)
         esegui(passo);
-    const bool persona =
-        testo(piano.tipodit).trimmed().compare(QLatin1String("P"), Qt::CaseInsensitive) == 0;
     for (const PassoB &passo : persona ? piano.persona : piano.societa)
         esegui(passo);
     for (const PassoB &passo : piano.coda)

@@ -122,9 +122,11 @@ public:
         // What every module of the declaration shares is written once, with the first module.
         if (m_base.isEmpty()) {
             m_base = recordVuoto(m_tipo);
-            ScriviCampo770AA(campi[0], QString(QLatin1Char(m_tipo)), m_base, chi());
-            ScriviCampo770AA(campi[1], m_stato.codFiscDitta, m_base, chi());
-            ScriviCampo770AA(campi[2], m_stato.idSoftware, m_base, chi());
+            const QString valori[] = {QString(QLatin1Char(m_tipo)), m_stato.codFiscDitta,
+                                      m_stato.idSoftware};
+            for (size_t i = 0; i < 3; ++i)
+                if (!ScriviTestoInPosto(campi[i], valori[i].toUtf8(), m_base))
+                    ScriviCampo770AA(campi[i], valori[i], m_base, chi());
         }
         m_testata = m_base;
         // The module's number, zeros on the left, as the numeric field writes it.
