@@ -65,6 +65,25 @@ QString numeroConCifre(double valore, int minimo)
 
 namespace {
 
+// An optional minus sign, the digits of `intero` and `coda` into `out`; the length written.
+qsizetype cifreConSegno(bool negativo, qint64 intero, QByteArrayView coda, char *out)
+{
+    char cifre[20];
+    qsizetype n = 0;
+    do {
+        cifre[n++] = char('0' + intero % 10);
+        intero /= 10;
+    } while (intero > 0);
+    qsizetype scritti = 0;
+    if (negativo)
+        out[scritti++] = '-';
+    while (n > 0)
+        out[scritti++] = cifre[--n];
+    for (char ch : coda)
+        out[scritti++] = ch;
+    return scritti;
+}
+
 // Room for the text of cifreCentesimi: a sign, 13 digits, a comma and two decimals.
 constexpr qsizetype LunghezzaCentesimi = 20;
 
@@ -78,26 +97,10 @@ qsizetype cifreCentesimi(double value, char *out)
     const double centesimi = std::round(value * 100);
     if (centesimi / 100 != value)
         return -1;
-    qint64 assoluti = qint64(std::fabs(centesimi));
-    char cifre[20];
-    qsizetype n = 0;
-    if (const int resto = int(assoluti % 100); resto != 0) {
-        if (resto % 10 != 0)
-            cifre[n++] = char('0' + resto % 10);
-        cifre[n++] = char('0' + resto / 10);
-        cifre[n++] = ',';
-    }
-    assoluti /= 100;
-    do {
-        cifre[n++] = char('0' + assoluti % 10);
-        assoluti /= 10;
-    } while (assoluti > 0);
-    qsizetype scritti = 0;
-    if (centesimi < 0)
-        out[scritti++] = '-';
-    while (n > 0)
-        out[scritti++] = cifre[--n];
-    return scritti;
+    const qint64 assoluti = qint64(std::fabs(centesimi));
+    char decimali[3] = {',', char('0' + assoluti % 100 / 10), char('0' + assoluti % 10)};
+    const qsizetype quanti = assoluti % 100 == 0 ? 0 : (assoluti % 10 == 0 ? 2 : 3);
+    return cifreConSegno(centesimi < 0, assoluti / 100, QByteArrayView(decimali, quanti), out);
 }
 
 std::optional<QString> testoCentesimi(double value)
@@ -146,25 +149,8 @@ std::optional<QString> testoImporto(double value)
 
 qsizetype importoInCifre(double value, char *out)
 {
-    if (std::floor(value) == value && std::fabs(value) < 1e15) {
-        if (value == 0) {
-            out[0] = '0';
-            return 1;
-        }
-        qint64 assoluto = qint64(std::fabs(value));
-        char cifre[16];
-        qsizetype n = 0;
-        do {
-            cifre[n++] = char('0' + assoluto % 10);
-            assoluto /= 10;
-        } while (assoluto > 0);
-        qsizetype scritti = 0;
-        if (value < 0)
-            out[scritti++] = '-';
-        while (n > 0)
-            out[scritti++] = cifre[--n];
-        return scritti;
-    }
+    if (std::floor(value) == value && std::fabs(value) < 1e15)
+        return cifreConSegno(value < 0, qint64(std::fabs(value)), {}, out);
     char cifre[LunghezzaCentesimi];
     const qsizetype n = cifreCentesimi(value, cifre);
     if (n < 0 || n > LunghezzaValore)
