@@ -34,8 +34,7 @@ std::unordered_set<qint64> leggiChiavi(sqlite3 *db, const QString &tabella)
             chiave = i;
     std::unordered_set<qint64> chiavi;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
-            (void)sqlite3_column_text(stmt, i);
+        testing::leggiRiga(stmt); // every value in its own type, as the program takes it
         chiavi.insert(sqlite3_column_int64(stmt, chiave));
     }
     sqlite3_reset(stmt);

@@ -10,7 +10,10 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <cmath>
 #include <exception>
@@ -175,23 +178,63 @@ QList<qint32> chiavi(const QString &sql, const QVariantList &valori)
     return elenco;
 }
 
-void scriviRigaSX(qint32 key, const RigaSX &riga)
+// The update of the first SX rows, prepared once for a run's writes and bound straight through
+// SQLite's own interface: converting every amount through the general binding costs more than
+// the update.
+class AggiornaSX
 {
-    static const QString sql = [] {
-        QStringList assegnazioni;
-        for (const QString &cella : celleSX())
-            assegnazioni << QLatin1Char('[') + cella + QStringLiteral("] = ?");
-        return QStringLiteral("UPDATE [") + core::columns::SX + QStringLiteral("] SET ") +
-               assegnazioni.join(QStringLiteral(", ")) +
-               QStringLiteral(" WHERE [Key770] = ? AND [Modulo] = ?");
-    }();
-    QVariantList valori;
-    valori.reserve(kCelleSX + 2);
-    for (int i = 0; i < kCelleSX; ++i)
-        valori << riga.cella[i];
-    valori << key << riga.modulo;
-    core::db::exec(core::cnArchivio(), sql, valori);
-}
+public:
+    AggiornaSX()
+        : m_db(core::db::sqliteHandle(core::cnArchivio()))
+    {
+        static const QByteArray sql = [] {
+            QStringList assegnazioni;
+            for (const QString &cella : celleSX())
+                assegnazioni << QLatin1Char('[') + cella + QStringLiteral("] = ?");
+            return (QStringLiteral("UPDATE [") + core::columns::SX + QStringLiteral("] SET ") +
+                    assegnazioni.join(QStringLiteral(", ")) +
+                    QStringLiteral(" WHERE [Key770] = ? AND [Modulo] = ?"))
+                .toUtf8();
+        }();
+        if (!m_db)
+            throw core::errors::DbError(core::errors::Unspecified,
+                                        QStringLiteral("L'archivio non è aperto."));
+        if (const int codice =
+                sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_stmt, nullptr);
+            codice != SQLITE_OK)
+            fallisci(codice);
+    }
+    ~AggiornaSX() { sqlite3_finalize(m_stmt); }
+    AggiornaSX(const AggiornaSX &) = delete;
+    AggiornaSX &operator=(const AggiornaSX &) = delete;
+
+    void scrivi(qint32 key, const RigaSX &riga)
+    {
+        int codice = SQLITE_OK;
+        for (int i = 0; i < kCelleSX && codice == SQLITE_OK; ++i)
+            codice = sqlite3_bind_double(m_stmt, i + 1, riga.cella[i]);
+        if (codice == SQLITE_OK)
+            codice = sqlite3_bind_int64(m_stmt, kCelleSX + 1, key);
+        if (codice == SQLITE_OK)
+            codice = sqlite3_bind_int64(m_stmt, kCelleSX + 2, riga.modulo);
+        if (codice == SQLITE_OK)
+            codice = sqlite3_step(m_stmt);
+        sqlite3_reset(m_stmt);
+        if (codice != SQLITE_DONE)
+            fallisci(codice);
+    }
+
+private:
+    [[noreturn]] void fallisci(int codice) const
+    {
+        throw core::errors::DbError(QSqlError(QStringLiteral("Unable to execute statement"),
+                                              QString::fromUtf8(sqlite3_errmsg(m_db)),
+                                              QSqlError::StatementError, QString::number(codice)));
+    }
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+};
 
 // The subjects of the questions: the names of the declarations `keys`, read in one go when the
 // first question is asked.
@@ -511,6 +554,7 @@ void scrivi(const RisposteSX &risposte, const Lettura *giaLetta)
         }
         const Lettura &lettura = *giaLetta;
         const QSet<qint32> daCalcolare(lettura.daCalcolare.cbegin(), lettura.daCalcolare.cend());
+        AggiornaSX aggiorna;
         for (const RispostaSX &risposta : risposte) {
             const qint32 key = risposta.key770;
             if (!daCalcolare.contains(key))
@@ -520,7 +564,7 @@ void scrivi(const RisposteSX &risposte, const Lettura *giaLetta)
             const bool forza = riga.cella[SX001003] != totale && risposta.forza == totale;
             const std::pair<double, double> calcolato = sx4(riga, forza, totale);
             calcolaRiga(riga, totale, forza, calcolato, risposta.rimborso == calcolato.second);
-            scriviRigaSX(key, riga);
+            aggiorna.scrivi(key, riga);
         }
     } catch (...) {
         try {

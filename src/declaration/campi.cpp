@@ -65,25 +65,49 @@ QString numeroConCifre(double valore, int minimo)
 
 namespace {
 
+// An optional minus sign, the digits of `intero` and `coda` into `out`; the length written.
+qsizetype cifreConSegno(bool negativo, qint64 intero, QByteArrayView coda, char *out)
+{
+    char cifre[20];
+    qsizetype n = 0;
+    do {
+        cifre[n++] = char('0' + intero % 10);
+        intero /= 10;
+    } while (intero > 0);
+    qsizetype scritti = 0;
+    if (negativo)
+        out[scritti++] = '-';
+    while (n > 0)
+        out[scritti++] = cifre[--n];
+    for (char ch : coda)
+        out[scritti++] = ch;
+    return scritti;
+}
+
+// Room for the text of cifreCentesimi: a sign, 13 digits, a comma and two decimals.
+constexpr qsizetype LunghezzaCentesimi = 20;
+
 // The text of an amount that is exactly a number of cents below 10^13 (what nearly every amount
 // is): a decimal of at most 15 digits, which the 15 significant digits write exactly, without
-// trailing zeros. Nothing for any other value.
-std::optional<QString> testoCentesimi(double value)
+// trailing zeros, into `out`; its length, or -1 for any other value.
+qsizetype cifreCentesimi(double value, char *out)
 {
     if (!(std::fabs(value) < 1e13))
-        return std::nullopt;
+        return -1;
     const double centesimi = std::round(value * 100);
     if (centesimi / 100 != value)
-        return std::nullopt;
+        return -1;
     const qint64 assoluti = qint64(std::fabs(centesimi));
-    QString testo = QString::number(assoluti / 100);
-    if (const int resto = int(assoluti % 100); resto != 0) {
-        testo += QLatin1Char(',');
-        testo += QLatin1Char(char('0' + resto / 10));
-        if (resto % 10 != 0)
-            testo += QLatin1Char(char('0' + resto % 10));
-    }
-    return centesimi < 0 ? QLatin1Char('-') + testo : testo;
+    char decimali[3] = {',', char('0' + assoluti % 100 / 10), char('0' + assoluti % 10)};
+    const qsizetype quanti = assoluti % 100 == 0 ? 0 : (assoluti % 10 == 0 ? 2 : 3);
+    return cifreConSegno(centesimi < 0, assoluti / 100, QByteArrayView(decimali, quanti), out);
+}
+
+std::optional<QString> testoCentesimi(double value)
+{
+    char cifre[LunghezzaCentesimi];
+    const qsizetype n = cifreCentesimi(value, cifre);
+    return n < 0 ? std::nullopt : std::optional<QString>(QString::fromLatin1(cifre, n));
 }
 
 } // namespace
@@ -121,6 +145,18 @@ std::optional<QString> testoImporto(double value)
     if (testo.contains(QLatin1Char('E')) || testo != dueDecimali || testo.size() > LunghezzaValore)
         return std::nullopt;
     return testo;
+}
+
+qsizetype importoInCifre(double value, char *out)
+{
+    if (std::floor(value) == value && std::fabs(value) < 1e15)
+        return cifreConSegno(value < 0, qint64(std::fabs(value)), {}, out);
+    char cifre[LunghezzaCentesimi];
+    const qsizetype n = cifreCentesimi(value, cifre);
+    if (n < 0 || n > LunghezzaValore)
+        return -1;
+    std::memcpy(out, cifre, size_t(n));
+    return n;
 }
 
 namespace {
@@ -207,6 +243,29 @@ double valoreDi(const QString &testo)
 QString codiceFiscale(const QString &text)
 {
     return text.toUpper();
+}
+
+bool codiceFiscaleValido(QStringView codice)
+{
+    const auto cifra = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    if (codice.size() == 11)
+        return std::all_of(codice.begin(), codice.end(), cifra);
+    return codice.size() == 16 && std::all_of(codice.begin(), codice.end(), [&](QChar c) {
+               return cifra(c) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                      (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+           });
+}
+
+void controllaCodiceFiscale(const QString &codice, const QString &chi, const QString &campo,
+                            bool vuotoAmmesso)
+{
+    const QStringView valore = QStringView(codice).trimmed();
+    if ((valore.isEmpty() && vuotoAmmesso) || codiceFiscaleValido(valore))
+        return;
+    throw ErroreTelematico(core::errors::TypeMismatch,
+                           QStringLiteral("%1, campo %2: il codice fiscale \"%3\" non è di 16 "
+                                          "lettere e cifre né di 11 cifre.")
+                               .arg(chi, campo, valore.toString()));
 }
 
 std::optional<double> numeroDaTesto(QStringView text)
@@ -402,6 +461,34 @@ bool interoInPosto(double valore, qsizetype minimo, qsizetype lunghezza, QByteAr
 
 } // namespace
 
+bool ScriviTestoInPosto(const Campo &campo, QByteArrayView testo, QByteArray &record)
+{
+    const bool an = eTipo(campo.tipoCampo, "AN");
+    if (!an && !eTipo(campo.tipoCampo, "CF"))
+        return false;
+    const qsizetype inizio = campo.posizioneCampo - 1;
+    const qsizetype lunghezza = campo.lunghezzaCampo;
+    if (testo.size() > lunghezza ||
+        inizio + (an ? lunghezza : qMax(testo.size(), qsizetype(1))) > record.size())
+        return false;
+    bool bianco = true;
+    for (char ch : testo) {
+        if (ch < ' ' || ch > '~')
+            return false;
+        bianco = bianco && ch == ' ';
+    }
+    char *out = record.data() + inizio;
+    if (bianco) {
+        out[0] = ' ';
+        return true;
+    }
+    for (char ch : testo)
+        *out++ = campo.maiuscolo && ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch;
+    if (an)
+        std::memset(out, ' ', size_t(lunghezza - testo.size()));
+    return true;
+}
+
 void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const QVariant &dato,
                       QByteArray &record, const QString &chi)
 {
@@ -425,9 +512,10 @@ void ScriviCampo770AA(const Campo &campoTrovato, const QVariant &dato, QByteArra
     const QString &nomeCampo = campo->nomeCampo;
     const int lunghezza = campo->lunghezzaCampo;
     const bool numerico = tipoNumerico(campo->tipoCampo);
-    // Fiscal codes are filed in capitals, whatever an older archive holds.
+    // Fiscal codes, provinces and municipalities are filed in capitals, whatever the archive
+    // holds.
     std::optional<QVariant> maiuscolo;
-    if (eTipo(campo->tipoCampo, "CF") || campo->nomeCampo.startsWith(QLatin1String("CodFisc")))
+    if (campo->maiuscolo)
         maiuscolo = QVariant(codiceFiscale(testoValore(dato)));
     const QVariant &valore = maiuscolo ? *maiuscolo : dato;
     const qsizetype inizio = campo->posizioneCampo - 1;

@@ -33,6 +33,9 @@ std::optional<double> numeroDaTesto(QStringView text);
 // the amount exactly in digits: not finite, more than two decimals or 15 digits (1e16, 200.456,
 // 123456789012345.67), or longer than the 16 characters of a slot.
 std::optional<QString> testoImporto(double value);
+// The same text as bytes into `out` (room for 16), its length; -1 where testoImporto would take
+// the long way (it may still write the amount).
+qsizetype importoInCifre(double value, char *out);
 // An amount cell of a page table, read as strictly as the front page's numbers: Null or a blank
 // text is 0; a number, or a text in the regional form ("1234,56"), is its value. Anything else
 // (a text such as "1.234,56", "abc" or "0x10", a blob) and a number that testoImporto cannot
@@ -48,6 +51,12 @@ std::optional<bool> giornoInCifre(QStringView ggmmaaaa);
 double valoreDi(const QString &testo);
 // A fiscal code as it is filed and matched: in capitals.
 QString codiceFiscale(const QString &text);
+// Whether `codice` can be a fiscal code: 16 letters and digits, or 11 digits.
+bool codiceFiscaleValido(QStringView codice);
+// Throws ErroreTelematico naming `chi` and the field `campo` when `codice`, blanks around it
+// trimmed, is no fiscal code; a blank one passes when `vuotoAmmesso`.
+void controllaCodiceFiscale(const QString &codice, const QString &chi, const QString &campo,
+                            bool vuotoAmmesso);
 // A value handed to the writer, as text: numbers as above, dates as "dd/mm/yyyy", Null as "".
 QString testoValore(const QVariant &value);
 // A front-page mark: "X" in any case, blanks trimmed, is 1; anything else its number.
@@ -75,6 +84,11 @@ void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const
 // every record it writes.
 void ScriviCampo770AA(const Campo &campo, const QVariant &valore, QByteArray &record,
                       const QString &chi);
+
+// The common case of a text field (AN or CF) straight from the archive's UTF-8 bytes: a text of
+// printable ASCII that fits is written as ScriviCampo770AA writes it; false, with nothing
+// written, for anything else, which that general writer then takes.
+bool ScriviTestoInPosto(const Campo &campo, QByteArrayView testo, QByteArray &record);
 
 // The Windows-1252 bytes of a text bound for the field `campo`; throws ErroreTelematico, naming
 // `chi` and the field, for a control character (CR and LF included) or a character that the

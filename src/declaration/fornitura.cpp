@@ -49,12 +49,24 @@ FileFornitura::~FileFornitura() = default;
 
 void FileFornitura::scrivi(const QByteArray &bytes)
 {
-    if (m_file->write(bytes) != bytes.size())
+    // Gathered into large writes: a write per declaration costs the system a call each.
+    m_attesa += bytes;
+    if (m_attesa.size() >= DimensioneScrittura)
+        svuota();
+}
+
+void FileFornitura::svuota()
+{
+    const qsizetype scritti = m_file->write(m_attesa);
+    const bool intera = scritti == m_attesa.size();
+    m_attesa.resize(0); // keeps its room for the next
+    if (!intera)
         throw erroreScrittura(*m_file);
 }
 
 void FileFornitura::conferma()
 {
+    svuota();
     // The last bytes wait in a buffer, and a commit whose flush fails puts the short file in
     // place all the same: the flush is checked first.
     if (!m_file->flush() || !m_file->commit())
@@ -142,6 +154,7 @@ StatoFornitura scriviFileTelematico(FileFornitura &file, const QList<qint32> &ke
     const QByteArray z = Rec770_Z(stato);
     segui.passo = PassoFornitura::File;
     file.scrivi(z);
+    file.svuota();
     stato.corsa.reset();
     stato.letture.reset(); // no statement of the run stays open past it
     savepoint.release();

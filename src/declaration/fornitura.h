@@ -131,11 +131,17 @@ public:
     FileFornitura(const FileFornitura &) = delete;
     FileFornitura &operator=(const FileFornitura &) = delete;
 
+    // Gathers `bytes` into large writes.
     void scrivi(const QByteArray &bytes);
+    // Writes what is gathered, so that a failing write is known before the supply is committed.
+    void svuota();
     void conferma();
 
 private:
+    static constexpr qsizetype DimensioneScrittura = 1 << 20;
+
     std::unique_ptr<QSaveFile> m_file;
+    QByteArray m_attesa; // written at the next large write
 };
 
 // Writes the supply file of the declarations `keys`, in that order, into `file`: record A, each

@@ -151,7 +151,7 @@ bool RigheDellaCorsa::riga(qsizetype posizione)
     }
     if (!m_inRiga)
         return false;
-    const qint64 della = righe.value(0).toLongLong();
+    const qint64 della = righe.intero(0);
     if (della < posizione)
         throw ErroreTelematico(core::errors::Unspecified,
                                QStringLiteral("Lettura dell'archivio fuori ordine."));

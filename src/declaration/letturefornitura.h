@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -98,6 +99,9 @@ public:
     bool riga(qsizetype posizione);
     // The row it stands on is taken: the next call reads on.
     void prendi() { m_inRiga = false; }
+
+    // The places of the columns that record B reads, found at its first row.
+    std::vector<int> indiciB;
 
 private:
     bool m_inRiga = false;

@@ -9,8 +9,11 @@
 #include "declaration/lookups.h"
 
 #include <array>
+#include <cstring>
 #include <optional>
 #include <vector>
+
+#include <sqlite3.h>
 
 namespace declaration::supply {
 namespace {
@@ -90,6 +93,7 @@ QByteArray FormatVP(const Mittente &mittente)
                                               "essere prodotto.")
                                    .arg(mittente.tipoFornitore));
     ScriviCampo770AA("A", "TipoFornitore", mittente.tipoFornitore, record, chi);
+    controllaCodiceFiscale(codFisc, chi, QStringLiteral("CodFiscFornitore"), false);
     ScriviCampo770AA("A", "CodFiscFornitore", codFisc.trimmed(), record, chi);
     ScriviCampo770AA("A", "ProgrInvio", "0000", record, chi);
     ScriviCampo770AA("A", "NumTotInvii", "0000", record, chi);
@@ -181,18 +185,17 @@ void preparaTestata(qint32 key770, const QString &cfIncaricato, const QDate &dat
     static const QString sqlCon = sqlAggiornaTestata(true);
     static const QString sqlCorsaSenza = sqlAggiornaTestata(false, true);
     static const QString sqlCorsaCon = sqlAggiornaTestata(true, true);
-    const int cambiate = letture.esegui(corsa.isEmpty() ? (conIntermediario ? sqlCon : sqlSenza)
-                                                        : (conIntermediario ? sqlCorsaCon
-                                                                            : sqlCorsaSenza),
-                                        valori);
+    const int cambiate =
+        letture.esegui(corsa.isEmpty() ? (conIntermediario ? sqlCon : sqlSenza)
+                                       : (conIntermediario ? sqlCorsaCon : sqlCorsaSenza),
+                       valori);
     if (cambiate != 1 && corsa.isEmpty())
         throw erroreArchivioDitte(key770);
 }
 
 // The run's front pages, brought up to date together when the run reaches its first record B,
 // and read in the run's order; nothing when a builder is called on its own.
-RigheDellaCorsa *testateDellaCorsa(qint32 key770, const Mittente &mittente,
-                                   StatoFornitura &stato)
+RigheDellaCorsa *testateDellaCorsa(qint32 key770, const Mittente &mittente, StatoFornitura &stato)
 {
     LettureDellaCorsa *corsa = lettureDellaCorsa(key770, stato);
     if (!corsa)
@@ -218,6 +221,209 @@ void preparaTestataTelematico(qint32 key770, const QString &cfIncaricato, const 
     preparaTestata(key770, cfIncaricato, dataImpegno, letture);
 }
 
+namespace {
+
+// Where the value of a field of record B comes from.
+enum class Fonte {
+    Costante, // a value of the program's own
+    Colonna,  // the column, as stored
+    Marca,    // the column read as a mark
+    Data,     // the "ddmmyyyy" column, refused when it is no day of the calendar
+    Numero,   // the number at the start of the column's text
+    Codice16, // the column, or sixteen blanks when it is blank
+    Codice11, // the column, or eleven zeros when it is blank
+    Software, // the run's software producer's code
+    Impegno,  // the column when the number of its trimmed text is above 0, else "0"
+    Invio,    // the mark to the nearest whole number, after the reception check
+    Ricezione,
+};
+
+// A code that is refused unless it can be a fiscal code.
+enum class Controllo { Nessuno, VuotoAmmesso, Sempre };
+
+struct PassoB
+{
+    const Campo *campo = nullptr;
+    QString nome; // the field's, for a field that the layout lacks
+    Fonte fonte = Fonte::Costante;
+    int colonna = -1;  // in PianoB::colonne
+    QVariant costante; // Fonte::Costante
+    Controllo controllo = Controllo::Nessuno;
+};
+
+// The fields of record B in the order they are written, their places in the layout and the
+// columns they come from, resolved once.
+struct PianoB
+{
+    QStringList colonne;
+    std::vector<PassoB> testa, persona, societa, coda;
+    int codFisc = -1;
+    int tipodit = -1;
+    int ricezione = -1; // read with the sending box, for the reception check
+    // The blank record with the program's own values already in place, for a person and for a
+    // company: no field overlaps another, so they need not wait for their turn.
+    QByteArray sagomaPersona, sagomaSocieta;
+};
+
+const PianoB &pianoB()
+{
+    static const PianoB piano = [] {
+        PianoB p;
+        const auto colonna = [&p](const QString &nome) {
+            qsizetype i = p.colonne.indexOf(nome);
+            if (i < 0) {
+                p.colonne << nome;
+                i = p.colonne.size() - 1;
+            }
+            return int(i);
+        };
+        std::vector<PassoB> *dove = &p.testa;
+        const auto passo = [&](const QString &campo, Fonte fonte, const QString &da = {},
+                               const QVariant &costante = {},
+                               Controllo controllo = Controllo::Nessuno) {
+            PassoB b;
+            b.campo = campoDi(TracciatoB(), campo);
+            b.nome = campo;
+            b.fonte = fonte;
+            if (fonte != Fonte::Costante && fonte != Fonte::Software)
+                b.colonna = colonna(da.isEmpty() ? campo : da);
+            b.costante = costante;
+            b.controllo = controllo;
+            dove->push_back(b);
+        };
+        const auto costante = [&](const QString &campo, const QVariant &valore) {
+            passo(campo, Fonte::Costante, {}, valore);
+        };
+        const auto colonne = [&](Fonte fonte, const QStringList &campi) {
+            for (const QString &campo : campi)
+                passo(campo, fonte);
+        };
+        p.codFisc = colonna(QStringLiteral("CodFiscDichiarante"));
+        p.tipodit = colonna(QStringLiteral("Tipodit"));
+        p.ricezione = colonna(QStringLiteral("avvisoTelematicoRicezione"));
+
+        costante("Tiporecord", QStringLiteral("B"));
+        passo("CodFiscDichiarante", Fonte::Colonna, {}, {}, Controllo::Sempre);
+        passo("ProgrModulo", Fonte::Colonna);
+        costante("SpazioUtente", QString());
+        costante("SpazioUtenteIdentDichia", QString());
+        passo("CodFiscSoftware", Fonte::Software, {}, {}, Controllo::VuotoAmmesso);
+        passo("Conferma", Fonte::Marca);
+        costante("TipoSostituto", QStringLiteral("1"));
+        colonne(Fonte::Marca, {"DichiarCorrett", "DichiarIntegr"});
+        passo("EventiEccez", Fonte::Colonna);
+
+        dove = &p.persona;
+        colonne(Fonte::Colonna, {"Cognome", "Nome", "ComuneNasc", "ProvNasc"});
+        passo("DataNasc", Fonte::Data);
+        passo("Sesso", Fonte::Colonna);
+        for (const char *campo : {"Stato", "Situazione", "NaturaGiuridica", "rapLegaCodCarica"})
+            costante(campo, 0);
+        costante("rapLegaDataCarica", QStringLiteral("00000000"));
+        costante("rapLegaDatNasc", QStringLiteral("00000000"));
+        costante("rapLegaStatoEstero", 0);
+        costante("rapLegaDataFall", QStringLiteral("00000000"));
+        costante("CoFiEnteDich", QStringLiteral("00000000000"));
+
+        dove = &p.societa;
+        costante("DataNasc", QStringLiteral("00000000"));
+        passo("Denominazione", Fonte::Colonna);
+        passo("Stato", Fonte::Numero);
+        colonne(Fonte::Colonna, {"Situazione", "NaturaGiuridica"});
+        passo("rapLegaCodFisc", Fonte::Colonna, {}, {}, Controllo::VuotoAmmesso);
+        passo("rapLegaCodCarica", Fonte::Colonna); // the two-digit field writes 5 as "05"
+        passo("rapLegaDataCarica", Fonte::Data);
+        colonne(Fonte::Colonna, {"rapLegaCogn", "rapLegaNome", "rapLegaSesso"});
+        passo("rapLegaDatNasc", Fonte::Data);
+        colonne(Fonte::Colonna,
+                {"rapLegaComEstero", "rapLegaProvNasc", "rapLegaStatoEstero", "rapLegaStatoContea",
+                 "rapLegaResid", "rapLegaIndEstero", "rapLegaTel"});
+        passo("rapLegaDataFall", Fonte::Data);
+        passo("CoFiEnteDich", Fonte::Numero);
+
+        dove = &p.coda;
+        colonne(Fonte::Colonna, {"CodAttivita", "Email", "Telefono"});
+        costante("codicePaeseEstero", QStringLiteral("0"));
+        passo("CodFiscDicastero", Fonte::Numero);
+        colonne(Fonte::Marca,
+                {"CertifLavDip", "CertifLavAut", "CasellaProspettoST", "CasellaProspettoSV",
+                 "CasellaProspettoSX", "CasellaProspettoSY", "firmaDichiarante"});
+        for (int gruppo = 1; gruppo <= 5; ++gruppo) {
+            const QString g = QStringLiteral("gruppo%1").arg(gruppo);
+            passo(g + QStringLiteral("codFisc"), Fonte::Colonna);
+            passo(g + QStringLiteral("Soggetto"), Fonte::Colonna);
+            passo(g + QStringLiteral("Firma"), Fonte::Marca);
+        }
+        passo("Casellaattesta", Fonte::Marca);
+        passo("casiNonTrasmissioneST_SV_SX", Fonte::Marca, "NonTrasmissioneQuadriST_SV_SX");
+        passo("situazioniParticolari", Fonte::Colonna);
+        passo("avvisoTelematicoInvio", Fonte::Invio);
+        passo("avvisoTelematicoRicezione", Fonte::Ricezione);
+        passo("codFiscInca", Fonte::Codice16, {}, {}, Controllo::VuotoAmmesso);
+        passo("numIscralbo", Fonte::Colonna);
+        passo("impegnotrasm", Fonte::Impegno);
+        passo("dataimpegno", Fonte::Data);
+        passo("firmaInca", Fonte::Marca);
+        passo("codFiscRespCaf", Fonte::Codice16);
+        passo("codFiscCAF", Fonte::Codice11);
+        passo("codFiscProfessionista", Fonte::Codice16);
+        passo("firmaConform", Fonte::Marca);
+        for (const char *campo :
+             {"casellaQuadroSF", "casellaQuadroSG", "casellaQuadroSH", "casellaQuadroSI",
+              "casellaQuadroSK", "casellaQuadroSL", "casellaQuadroSM", "casellaQuadroSO",
+              "casellaQuadroSP", "casellaQuadroSQ", "casellaQuadroDI", "casellaQuadroSS"})
+            costante(campo, QStringLiteral("0"));
+        passo("casellaAltreRitenute", Fonte::Marca, "AltreRitenute");
+        const auto sagoma = [&p](const std::vector<PassoB> &proprie) {
+            QByteArray record = recordVuoto('B');
+            for (const std::vector<PassoB> *passi :
+                 std::initializer_list<const std::vector<PassoB> *>{&p.testa, &proprie, &p.coda})
+                for (const PassoB &b : *passi)
+                    if (b.fonte == Fonte::Costante && b.campo)
+                        ScriviCampo770AA(*b.campo, b.costante, record, QStringLiteral("Record B"));
+            return record;
+        };
+        p.sagomaPersona = sagoma(p.persona);
+        p.sagomaSocieta = sagoma(p.societa);
+        return p;
+    }();
+    return piano;
+}
+
+// "ddmmyyyy" of plain digits that is a day of the calendar from the year 1000: what the date
+// type writes back for it, as it stands.
+bool dataInCifre(const QString &testo)
+{
+    if (testo.size() != 8 || testo.at(4) == QLatin1Char('0'))
+        return false;
+    return giornoInCifre(testo).value_or(false);
+}
+
+// A mark of the common forms as marca reads it: blank, "X" in either case, or plain digits
+// between blanks; nothing for any other text.
+std::optional<double> marcaInCifre(QByteArrayView testo)
+{
+    while (!testo.isEmpty() && testo.front() == ' ')
+        testo = testo.sliced(1);
+    while (!testo.isEmpty() && testo.back() == ' ')
+        testo.chop(1);
+    if (testo.isEmpty())
+        return 0.0;
+    if (testo.size() == 1 && (testo.front() == 'X' || testo.front() == 'x'))
+        return 1.0;
+    if (testo.size() > 15)
+        return std::nullopt;
+    qint64 numero = 0;
+    for (char ch : testo) {
+        if (ch < '0' || ch > '9')
+            return std::nullopt;
+        numero = numero * 10 + (ch - '0');
+    }
+    return double(numero);
+}
+
+} // namespace
+
 QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stato)
 {
     LettureFornitura::Righe perChiave;
@@ -236,171 +442,140 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
             throw erroreArchivioDitte(key770);
     }
     const LettureFornitura::Righe &riga = testate ? testate->righe : perChiave;
-    // Each column is read from the row once, however many fields ask for it.
-    std::vector<std::optional<QVariant>> letti(size_t(riga.colonne()));
-    const auto colonna = [&](const QString &nome) {
-        const int i = riga.indice(nome);
+    const PianoB &piano = pianoB();
+    // The columns' places in the result, found once for the run's read.
+    std::vector<int> indiciPropri;
+    std::vector<int> &indici = testate ? testate->indiciB : indiciPropri;
+    if (indici.empty())
+        for (const QString &nome : piano.colonne)
+            indici.push_back(riga.indice(nome));
+    const auto indice = [&](int colonna) {
+        const int i = indici[size_t(colonna)];
         if (i < 0)
             throw ErroreTelematico(core::errors::ItemNotFound,
                                    QStringLiteral("Colonna %1 assente dalla tabella %2.")
-                                       .arg(nome, core::columns::Testa));
-        std::optional<QVariant> &letto = letti[size_t(i)];
+                                       .arg(piano.colonne.at(colonna), core::columns::Testa));
+        return i;
+    };
+    // Each column is read from the row once, however many fields ask for it.
+    std::vector<std::optional<QVariant>> letti(piano.colonne.size());
+    const auto valore = [&](int colonna) -> const QVariant & {
+        std::optional<QVariant> &letto = letti[size_t(colonna)];
         if (!letto)
-            letto = riga.value(i);
+            letto = riga.value(indice(colonna));
         return *letto;
     };
-    const auto testo = [&](const QString &nome) { return core::db::text(colonna(nome)); };
-    const auto numero = [&](const QString &nome) { return valoreDi(testo(nome)); };
-    const auto marcaDi = [&](const QString &nome) { return marca(colonna(nome)); };
-    const QString chi = dichiarazione(key770, testo(QStringLiteral("CodFiscDichiarante")));
-    const auto dataDi = [&](const QString &nome) {
-        // A day that the calendar lacks (31022016) is refused, not filed as zeros.
-        const QString data = testo(nome).trimmed();
-        if (!dataValida(data))
-            throw ErroreTelematico(
-                core::errors::TypeMismatch,
-                QStringLiteral("%1, campo %2: la data \"%3\" non esiste.").arg(chi, nome, data));
-        return dataDaGGMMAAAA(testo(nome));
-    };
-
-    QByteArray record = recordVuoto('B');
-    const Tracciato &b = TracciatoB();
-    const auto scrivi = [&](const QString &nome, const QVariant &valore) {
-        if (const Campo *campo = campoDi(b, nome))
-            ScriviCampo770AA(*campo, valore, record, chi);
-        else
-            ScriviCampo770AA(QStringLiteral("B"), nome, valore, record, chi); // says it is missing
-    };
-    const auto scriviColonna = [&](const QString &nome) { scrivi(nome, colonna(nome)); };
-    const auto scriviMarca = [&](const QString &nome) { scrivi(nome, marcaDi(nome)); };
-    const auto scriviData = [&](const QString &nome) { scrivi(nome, dataDi(nome)); };
-    // A fiscal code of 16 positions stays blank when there is none.
-    const auto scriviCodice = [&](const QString &nome, const QString &vuoto) {
-        scrivi(nome, testo(nome).trimmed().isEmpty() ? vuoto : testo(nome));
-    };
-
-    scrivi(QStringLiteral("Tiporecord"), QStringLiteral("B"));
-    scriviColonna(QStringLiteral("CodFiscDichiarante"));
-    scriviColonna(QStringLiteral("ProgrModulo"));
-    scrivi(QStringLiteral("SpazioUtente"), QString());
-    scrivi(QStringLiteral("SpazioUtenteIdentDichia"), QString());
-    scrivi(QStringLiteral("CodFiscSoftware"), stato.idSoftware);
-    stato.codFiscDitta = testo(QStringLiteral("CodFiscDichiarante"));
-    scriviMarca(QStringLiteral("Conferma"));
-    scrivi(QStringLiteral("TipoSostituto"), QStringLiteral("1"));
-    scriviMarca(QStringLiteral("DichiarCorrett"));
-    scriviMarca(QStringLiteral("DichiarIntegr"));
-    scriviColonna(QStringLiteral("EventiEccez"));
-
-    if (testo(QStringLiteral("Tipodit"))
-            .trimmed()
-            .compare(QLatin1String("P"), Qt::CaseInsensitive) == 0) {
-        for (const QString &nome : {QStringLiteral("Cognome"), QStringLiteral("Nome"),
-                                    QStringLiteral("ComuneNasc"), QStringLiteral("ProvNasc")})
-            scriviColonna(nome);
-        scriviData(QStringLiteral("DataNasc"));
-        scriviColonna(QStringLiteral("Sesso"));
-        for (const QString &nome :
-             {QStringLiteral("Stato"), QStringLiteral("Situazione"),
-              QStringLiteral("NaturaGiuridica"), QStringLiteral("rapLegaCodCarica")})
-            scrivi(nome, 0);
-        scrivi(QStringLiteral("rapLegaDataCarica"), QStringLiteral("00000000"));
-        scrivi(QStringLiteral("rapLegaDatNasc"), QStringLiteral("00000000"));
-        scrivi(QStringLiteral("rapLegaStatoEstero"), 0);
-        scrivi(QStringLiteral("rapLegaDataFall"), QStringLiteral("00000000"));
-        scrivi(QStringLiteral("CoFiEnteDich"), QStringLiteral("00000000000"));
-    } else {
-        scrivi(QStringLiteral("DataNasc"), QStringLiteral("00000000"));
-        scriviColonna(QStringLiteral("Denominazione"));
-        scrivi(QStringLiteral("Stato"), numero(QStringLiteral("Stato")));
-        scriviColonna(QStringLiteral("Situazione"));
-        scriviColonna(QStringLiteral("NaturaGiuridica"));
-        scriviColonna(QStringLiteral("rapLegaCodFisc"));
-        scriviColonna(QStringLiteral("rapLegaCodCarica")); // the two-digit field writes 5 as "05"
-        scriviData(QStringLiteral("rapLegaDataCarica"));
-        scriviColonna(QStringLiteral("rapLegaCogn"));
-        scriviColonna(QStringLiteral("rapLegaNome"));
-        scriviColonna(QStringLiteral("rapLegaSesso"));
-        scriviData(QStringLiteral("rapLegaDatNasc"));
-        for (const QString &nome :
-             {QStringLiteral("rapLegaComEstero"), QStringLiteral("rapLegaProvNasc"),
-              QStringLiteral("rapLegaStatoEstero"), QStringLiteral("rapLegaStatoContea"),
-              QStringLiteral("rapLegaResid"), QStringLiteral("rapLegaIndEstero"),
-              QStringLiteral("rapLegaTel")})
-            scriviColonna(nome);
-        scriviData(QStringLiteral("rapLegaDataFall"));
-        scrivi(QStringLiteral("CoFiEnteDich"), numero(QStringLiteral("CoFiEnteDich")));
-    }
-
-    scriviColonna(QStringLiteral("CodAttivita"));
-    scriviColonna(QStringLiteral("Email"));
-    scriviColonna(QStringLiteral("Telefono"));
-    scrivi(QStringLiteral("codicePaeseEstero"), QStringLiteral("0"));
-    scrivi(QStringLiteral("CodFiscDicastero"), numero(QStringLiteral("CodFiscDicastero")));
-    scriviMarca(QStringLiteral("CertifLavDip"));
-    scriviMarca(QStringLiteral("CertifLavAut"));
-    for (const QString &nome :
-         {QStringLiteral("CasellaProspettoST"), QStringLiteral("CasellaProspettoSV"),
-          QStringLiteral("CasellaProspettoSX"), QStringLiteral("CasellaProspettoSY"),
-          QStringLiteral("firmaDichiarante")})
-        scriviMarca(nome);
-    static const auto gruppi = [] {
-        std::array<std::array<QString, 3>, 5> nomi;
-        for (int gruppo = 1; gruppo <= 5; ++gruppo) {
-            const QString g = QStringLiteral("gruppo%1").arg(gruppo);
-            nomi[gruppo - 1] = {g + QStringLiteral("codFisc"), g + QStringLiteral("Soggetto"),
-                                g + QStringLiteral("Firma")};
+    const auto testo = [&](int colonna) { return core::db::text(valore(colonna)); };
+    const auto marcaDi = [&](int colonna) {
+        const int i = indice(colonna);
+        switch (riga.tipo(i)) {
+        case SQLITE_NULL:
+            return 0.0;
+        case SQLITE_INTEGER:
+            // Whole numbers of up to 15 digits read back as their own text does.
+            if (const qint64 n = riga.intero(i); n > -1000000000000000 && n < 1000000000000000)
+                return double(n);
+            return marca(valore(colonna));
+        case SQLITE_TEXT:
+            if (const auto segno = marcaInCifre(*riga.testoGrezzo(i)))
+                return *segno;
+            return marca(valore(colonna));
+        default:
+            return marca(valore(colonna));
         }
-        return nomi;
-    }();
-    for (const auto &[codFisc, soggetto, firma] : gruppi) {
-        scriviColonna(codFisc);
-        scriviColonna(soggetto);
-        scriviMarca(firma);
-    }
-    scriviMarca(QStringLiteral("Casellaattesta"));
-    scrivi(QStringLiteral("casiNonTrasmissioneST_SV_SX"),
-           marcaDi(QStringLiteral("NonTrasmissioneQuadriST_SV_SX")));
-    scriviColonna(QStringLiteral("situazioniParticolari"));
+    };
+    stato.codFiscDitta = testo(piano.codFisc);
+    const QString chi = dichiarazione(key770, stato.codFiscDitta);
 
-    const double invio =
-        core::values::roundHalfAwayFromZero(marcaDi(QStringLiteral("avvisoTelematicoInvio")), 0);
-    const double ricezione = core::values::roundHalfAwayFromZero(
-        marcaDi(QStringLiteral("avvisoTelematicoRicezione")), 0);
-    if (invio == 0 && ricezione > 0)
-        stato.avvisi << QStringLiteral("Attenzione! Per ") +
-                            declaration::denominazione770(key770, false) +
-                            QStringLiteral(" la casella Ricezione avviso telematico ") +
-                            QStringLiteral(" può essere impostata solo se impostata la relativa "
-                                           "casella Invio avviso telematico!") +
-                            QStringLiteral("\r\n") +
-                            QStringLiteral("Il telematico prodotto non sarà accettato dal "
-                                           "controllo formale.");
-    scrivi(QStringLiteral("avvisoTelematicoInvio"), invio);
-    scrivi(QStringLiteral("avvisoTelematicoRicezione"), ricezione);
-
-    const QString sediciBianchi(16, ' ');
-    scriviCodice(QStringLiteral("codFiscInca"), sediciBianchi);
-    scriviColonna(QStringLiteral("numIscralbo"));
-    scrivi(QStringLiteral("impegnotrasm"),
-           valoreDi(testo(QStringLiteral("impegnotrasm")).trimmed()) > 0
-               ? colonna(QStringLiteral("impegnotrasm"))
-               : QVariant(QStringLiteral("0")));
-    scriviData(QStringLiteral("dataimpegno"));
-    scriviMarca(QStringLiteral("firmaInca"));
-    scriviCodice(QStringLiteral("codFiscRespCaf"), sediciBianchi);
-    scriviCodice(QStringLiteral("codFiscCAF"), QStringLiteral("00000000000"));
-    scriviCodice(QStringLiteral("codFiscProfessionista"), sediciBianchi);
-    scriviMarca(QStringLiteral("firmaConform"));
-    for (const QString &nome :
-         {QStringLiteral("casellaQuadroSF"), QStringLiteral("casellaQuadroSG"),
-          QStringLiteral("casellaQuadroSH"), QStringLiteral("casellaQuadroSI"),
-          QStringLiteral("casellaQuadroSK"), QStringLiteral("casellaQuadroSL"),
-          QStringLiteral("casellaQuadroSM"), QStringLiteral("casellaQuadroSO"),
-          QStringLiteral("casellaQuadroSP"), QStringLiteral("casellaQuadroSQ"),
-          QStringLiteral("casellaQuadroDI"), QStringLiteral("casellaQuadroSS")})
-        scrivi(nome, QStringLiteral("0"));
-    scrivi(QStringLiteral("casellaAltreRitenute"), marcaDi(QStringLiteral("AltreRitenute")));
+    const bool persona =
+        testo(piano.tipodit).trimmed().compare(QLatin1String("P"), Qt::CaseInsensitive) == 0;
+    QByteArray record = persona ? piano.sagomaPersona : piano.sagomaSocieta;
+    const auto scrivi = [&](const PassoB &passo, const QVariant &dato) {
+        if (passo.campo)
+            ScriviCampo770AA(*passo.campo, dato, record, chi);
+        else // says it is missing
+            ScriviCampo770AA(QStringLiteral("B"), passo.nome, dato, record, chi);
+    };
+    double ricezione = 0;
+    const auto esegui = [&](const PassoB &passo) {
+        if (passo.controllo != Controllo::Nessuno)
+            controllaCodiceFiscale(passo.fonte == Fonte::Software ? stato.idSoftware
+                                                                  : testo(passo.colonna),
+                                   chi, passo.nome, passo.controllo == Controllo::VuotoAmmesso);
+        switch (passo.fonte) {
+        case Fonte::Costante:
+            if (!passo.campo) // says it is missing
+                scrivi(passo, passo.costante);
+            return; // in the record's template
+        case Fonte::Software:
+            return scrivi(passo, stato.idSoftware);
+        case Fonte::Colonna: {
+            // A text of plain ASCII goes straight from the row into its place.
+            if (passo.campo && !letti[size_t(passo.colonna)])
+                if (const auto grezzo = riga.testoGrezzo(indice(passo.colonna)))
+                    if (ScriviTestoInPosto(*passo.campo, *grezzo, record))
+                        return;
+            return scrivi(passo, valore(passo.colonna));
+        }
+        case Fonte::Marca:
+            return scrivi(passo, marcaDi(passo.colonna));
+        case Fonte::Numero:
+            return scrivi(passo, valoreDi(testo(passo.colonna)));
+        case Fonte::Data: {
+            // A day that the calendar lacks (31022016) is refused, not filed as zeros.
+            const QString data = testo(passo.colonna);
+            const QString giorno = data.trimmed();
+            if (!dataValida(giorno))
+                throw ErroreTelematico(core::errors::TypeMismatch,
+                                       QStringLiteral("%1, campo %2: la data \"%3\" non esiste.")
+                                           .arg(chi, passo.nome, giorno));
+            // What the date type writes back for no date, or for a day in plain digits.
+            if (giorno.isEmpty())
+                return scrivi(passo, QStringLiteral("00000000"));
+            if (passo.campo && passo.campo->lunghezzaCampo == 8 &&
+                passo.campo->posizioneCampo + 7 <= record.size() && dataInCifre(data)) {
+                std::memcpy(record.data() + passo.campo->posizioneCampo - 1,
+                            data.toLatin1().constData(), 8);
+                return;
+            }
+            return scrivi(passo, dataDaGGMMAAAA(data));
+        }
+        case Fonte::Codice16:
+        case Fonte::Codice11: {
+            const QString codice = testo(passo.colonna);
+            if (!codice.trimmed().isEmpty())
+                return scrivi(passo, codice);
+            return scrivi(passo, passo.fonte == Fonte::Codice16 ? QString(16, QLatin1Char(' '))
+                                                                : QStringLiteral("00000000000"));
+        }
+        case Fonte::Impegno:
+            return scrivi(passo, valoreDi(testo(passo.colonna).trimmed()) > 0
+                                     ? valore(passo.colonna)
+                                     : QVariant(QStringLiteral("0")));
+        case Fonte::Invio: {
+            const double invio = core::values::roundHalfAwayFromZero(marcaDi(passo.colonna), 0);
+            ricezione = core::values::roundHalfAwayFromZero(marcaDi(piano.ricezione), 0);
+            if (invio == 0 && ricezione > 0)
+                stato.avvisi << QStringLiteral("Attenzione! Per ") +
+                                    declaration::denominazione770(key770, false) +
+                                    QStringLiteral(" la casella Ricezione avviso telematico ") +
+                                    QStringLiteral(" può essere impostata solo se impostata la "
+                                                   "relativa casella Invio avviso telematico!") +
+                                    QStringLiteral("\r\n") +
+                                    QStringLiteral("Il telematico prodotto non sarà accettato dal "
+                                                   "controllo formale.");
+            return scrivi(passo, invio);
+        }
+        case Fonte::Ricezione:
+            return scrivi(passo, ricezione);
+        }
+    };
+    for (const PassoB &passo : piano.testa)
+        esegui(passo);
+    for (const PassoB &passo : persona ? piano.persona : piano.societa)
+        esegui(passo);
+    for (const PassoB &passo : piano.coda)
+        esegui(passo);
     if (testate)
         testate->prendi();
     return record;

@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+#include <sqlite3.h>
+
 namespace declaration::supply {
 namespace {
 
@@ -39,8 +41,17 @@ enum class Forma {
 
 struct Cella
 {
+    Cella(const QString &nome, Forma come)
+        : codice(nome)
+        , forma(come)
+        , ascii(nome.toLatin1())
+        , inPosto(ascii.size() == LunghezzaCodice && QString::fromLatin1(ascii) == nome)
+    {
+    }
     QString codice;
     Forma forma;
+    QByteArray ascii; // the code's bytes
+    bool inPosto;     // whether they are its eight characters, which a slot takes as they are
 };
 
 // The cells of one prospetto in the order of their slots, and the query that reads exactly them.
@@ -65,7 +76,10 @@ Prospetto prospetto(const QString &tabella, const QString &nome, char tipo,
         colonneCorsa << QStringLiteral("t.") + colonna;
     // The declarations drive the read (CROSS JOIN keeps them the outer loop), and each finds its
     // modules through the unique index on Key770 and Modulo, in module order.
-    return {tabella, nome, tipo, celle,
+    return {tabella,
+            nome,
+            tipo,
+            celle,
             QStringLiteral("SELECT %1 FROM [%2] WHERE [Key770] = ? ORDER BY [Modulo]")
                 .arg(colonne.join(QStringLiteral(", ")), tabella),
             QStringLiteral("SELECT %1 FROM json_each(?) AS k CROSS JOIN [%2] AS t "
@@ -95,7 +109,8 @@ public:
             throw ErroreTelematico(core::errors::Overflow,
                                    prospetto() + QStringLiteral(": troppi moduli."));
         ++m_stato.progrModulo;
-        m_modulo = QStringLiteral("%1, modulo %2").arg(prospetto()).arg(modulo);
+        m_numeroModulo = modulo;
+        m_modulo.clear(); // named only when a message or the general writer needs it
         // The header's fields, looked up once.
         static const std::array<Campo, 4> campi = [] {
             std::array<Campo, 4> trovati;
@@ -107,12 +122,23 @@ public:
         // What every module of the declaration shares is written once, with the first module.
         if (m_base.isEmpty()) {
             m_base = recordVuoto(m_tipo);
-            ScriviCampo770AA(campi[0], QString(QLatin1Char(m_tipo)), m_base, m_modulo);
-            ScriviCampo770AA(campi[1], m_stato.codFiscDitta, m_base, m_modulo);
-            ScriviCampo770AA(campi[2], m_stato.idSoftware, m_base, m_modulo);
+            const QString valori[] = {QString(QLatin1Char(m_tipo)), m_stato.codFiscDitta,
+                                      m_stato.idSoftware};
+            for (size_t i = 0; i < 3; ++i)
+                if (!ScriviTestoInPosto(campi[i], valori[i].toUtf8(), m_base))
+                    ScriviCampo770AA(campi[i], valori[i], m_base, chi());
         }
         m_testata = m_base;
-        ScriviCampo770AA(campi[3], m_stato.progrModulo, m_testata, m_modulo);
+        // The module's number, zeros on the left, as the numeric field writes it.
+        const Campo &progr = campi[3];
+        const QByteArray cifre =
+            QByteArray::number(m_stato.progrModulo).rightJustified(progr.lunghezzaCampo, '0');
+        if (m_stato.progrModulo >= 0 && cifre.size() == progr.lunghezzaCampo) {
+            std::memcpy(m_testata.data() + progr.posizioneCampo - 1, cifre.constData(),
+                        size_t(cifre.size()));
+        } else {
+            ScriviCampo770AA(progr, m_stato.progrModulo, m_testata, chi());
+        }
         m_slotTestata.reset();
         if (!codiceTestata.isEmpty())
             m_slotTestata = slot(codiceTestata, valoreTestata, true);
@@ -123,6 +149,15 @@ public:
     void destra(const QString &codice, const QString &valore)
     {
         aggiungi(slot(codice, valore, true));
+    }
+    // The same for a code and a value already in printable ASCII, the value of at most 16.
+    void destra(const QByteArray &codice, const char *valore, qsizetype lunghezza)
+    {
+        aggiungi(slot(codice, valore, lunghezza, true));
+    }
+    void sinistra(const QByteArray &codice, const char *valore, qsizetype lunghezza)
+    {
+        aggiungi(slot(codice, valore, lunghezza, false));
     }
     // A text as stored, left-aligned; blanks beyond the 16 characters may go.
     void sinistra(const QString &codice, const QString &valore)
@@ -144,7 +179,12 @@ public:
         m_risultato += m_record;
     }
 
-    const QString &chi() const { return m_modulo; }
+    const QString &chi() const
+    {
+        if (m_modulo.isEmpty())
+            m_modulo = QStringLiteral("%1, modulo %2").arg(prospetto()).arg(m_numeroModulo);
+        return m_modulo;
+    }
     // Named only when a message needs it: most declarations have no module of most prospetti.
     QString prospetto() const
     {
@@ -159,6 +199,17 @@ public:
 private:
     using Posto = std::array<char, LunghezzaSlot>;
 
+    Posto slot(const QByteArray &codice, const char *valore, qsizetype lunghezza,
+               bool aDestra) const
+    {
+        Posto posto;
+        posto.fill(' ');
+        std::memcpy(posto.data(), codice.constData(), LunghezzaCodice);
+        std::memcpy(posto.data() + LunghezzaCodice + (aDestra ? LunghezzaValore - lunghezza : 0),
+                    valore, size_t(lunghezza));
+        return posto;
+    }
+
     // The cell code and the value aligned in its 16 characters, as bytes.
     Posto slot(const QString &codice, const QString &valore, bool aDestra) const
     {
@@ -166,7 +217,7 @@ private:
             throw ErroreTelematico(core::errors::Overflow,
                                    QStringLiteral("%1, campo %2: il valore \"%3\" supera i 16 "
                                                   "caratteri.")
-                                       .arg(m_modulo, codice, valore.trimmed()));
+                                       .arg(chi(), codice, valore.trimmed()));
         Posto posto;
         posto.fill(' ');
         const qsizetype inizio = LunghezzaCodice + (aDestra ? LunghezzaValore - valore.size() : 0);
@@ -175,7 +226,7 @@ private:
             return posto;
         const QString allineato = aDestra ? formattaAllineato(valore, QString(LunghezzaValore, '@'))
                                           : valore.leftJustified(LunghezzaValore, ' ');
-        const QByteArray bytes = codifica(codice + allineato, m_modulo, codice);
+        const QByteArray bytes = codifica(codice + allineato, chi(), codice);
         std::memcpy(posto.data(), bytes.constData(),
                     size_t(qMin(bytes.size(), qsizetype(LunghezzaSlot))));
         return posto;
@@ -210,7 +261,8 @@ private:
     qint32 m_key770;
     QString m_prospetto;
     mutable QString m_chi;
-    QString m_modulo;
+    int m_numeroModulo = 0;
+    mutable QString m_modulo;
     QByteArray m_base; // the header of every module of the declaration, without ProgrModulo
     QByteArray m_testata;
     std::optional<Posto> m_slotTestata;
@@ -367,6 +419,71 @@ RigheDellaCorsa *moduliDellaCorsa(const Prospetto &p, qint32 key770, StatoFornit
     return trovata->second ? &*trovata->second : nullptr;
 }
 
+// The common cells straight from the row into their slot, with the bytes the general path
+// gives: an amount held as a number (a blank or zero one gives no slot), a text of plain ASCII
+// that fits. True when the cell is done; false leaves it to the general path, which also
+// refuses what must be refused.
+bool inCifre(const LettureFornitura::Righe &righe, int colonna, const Cella &c,
+             Scrittore &scrittore)
+{
+    const int tipo = righe.tipo(colonna);
+    switch (c.forma) {
+    case Forma::Importo:
+    case Forma::ImportoNonZero: {
+        if (tipo == SQLITE_NULL)
+            return true; // 0
+        if (tipo != SQLITE_INTEGER && tipo != SQLITE_FLOAT)
+            return false;
+        const double numero =
+            tipo == SQLITE_INTEGER ? double(righe.intero(colonna)) : righe.reale(colonna);
+        if (numero == 0)
+            return true;
+        if (numero < 0 && c.forma == Forma::Importo)
+            return false; // refused
+        char cifre[LunghezzaValore];
+        const qsizetype lunghezza = importoInCifre(numero, cifre);
+        if (lunghezza < 0)
+            return false;
+        scrittore.destra(c.ascii, cifre, lunghezza);
+        return true;
+    }
+    case Forma::Testo:
+    case Forma::Codice: {
+        if (tipo == SQLITE_NULL)
+            return true; // blank
+        const std::optional<QByteArrayView> testo = righe.testoGrezzo(colonna);
+        if (!testo)
+            return false;
+        qsizetype lunghezza = testo->size();
+        bool bianco = true;
+        for (char ch : *testo) {
+            if (ch < ' ' || ch > '~')
+                return false;
+            bianco = bianco && ch == ' ';
+        }
+        if (bianco)
+            return true;
+        // Blanks beyond the 16 characters may go.
+        if (lunghezza > LunghezzaValore) {
+            for (qsizetype j = LunghezzaValore; j < lunghezza; ++j)
+                if (testo->at(j) != ' ')
+                    return false;
+            lunghezza = LunghezzaValore;
+        }
+        char valore[LunghezzaValore];
+        for (qsizetype j = 0; j < lunghezza; ++j) {
+            const char ch = testo->at(j);
+            valore[j] =
+                c.forma == Forma::Codice && ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch;
+        }
+        scrittore.sinistra(c.ascii, valore, lunghezza);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 // The records of one prospetto of one declaration: per module row a record, continued where its
 // slots do not fit.
 QByteArray recordModuli(const Prospetto &p, qint32 key770, StatoFornitura &stato)
@@ -396,10 +513,14 @@ QByteArray recordModuli(const Prospetto &p, qint32 key770, StatoFornitura &stato
             scrittore.iniziaModulo(modulo);
         }
         for (qsizetype i = primaCella; i < p.celle.size(); ++i) {
-            const QString &cella = p.celle.at(i).codice;
-            const QVariant valore = righe.value(primo + int(i) + 1);
+            const Cella &voce = p.celle.at(i);
+            const QString &cella = voce.codice;
+            const int colonna = primo + int(i) + 1;
+            const Forma forma = voce.forma;
+            if (voce.inPosto && inCifre(righe, colonna, voce, scrittore))
+                continue;
+            const QVariant valore = righe.value(colonna);
             // Amounts are read as numbers: turning every cell into text would cost more.
-            const Forma forma = p.celle.at(i).forma;
             const QString testo = forma == Forma::Importo || forma == Forma::ImportoNonZero
                                       ? QString()
                                       : core::db::text(valore);

@@ -152,12 +152,24 @@ QHash<QString, qsizetype> indice(const Tracciato &tracciato)
     return righe;
 }
 
+// The fields filed in capitals, marked once per layout.
+Tracciato conMaiuscole(Tracciato tracciato)
+{
+    for (Campo &campo : tracciato)
+        campo.maiuscolo = campo.tipoCampo == QLatin1String("CF") ||
+                          campo.tipoCampo == QLatin1String("PN") ||
+                          campo.nomeCampo.startsWith(QLatin1String("CodFisc")) ||
+                          campo.nomeCampo == QLatin1String("ComuneNasc") ||
+                          campo.nomeCampo == QLatin1String("rapLegaComEstero");
+    return tracciato;
+}
+
 struct Tabelle
 {
-    Tracciato a = tracciatoRecordA();
-    Tracciato b = tracciatoRecordB();
-    Tracciato d = tracciatoRecordD();
-    Tracciato z = tracciatoRecordZ();
+    Tracciato a = conMaiuscole(tracciatoRecordA());
+    Tracciato b = conMaiuscole(tracciatoRecordB());
+    Tracciato d = conMaiuscole(tracciatoRecordD());
+    Tracciato z = conMaiuscole(tracciatoRecordZ());
     QHash<const Tracciato *, QHash<QString, qsizetype>> indici{
         {&a, indice(a)}, {&b, indice(b)}, {&d, indice(d)}, {&z, indice(z)}};
 };

@@ -23,6 +23,8 @@ struct Campo
     qint16 posizioneCampo = 0; // 1-based
     qint16 lunghezzaCampo = 0;
     QString tipoCampo; // "AN", "NU", "N1", "CB", "CF", "CN", "DT", "PN", ...
+    // Filed in capitals whatever the archive holds: fiscal codes, provinces, municipalities.
+    bool maiuscolo = false;
 };
 using Tracciato = QList<Campo>;
 

@@ -396,24 +396,34 @@ private slots:
     // declaration and field stopped it.
     void recordImpossibileNonLasciaNulla_data()
     {
+        QTest::addColumn<QString>("colonna");
         QTest::addColumn<QString>("nome");
         QTest::addColumn<QString>("parte");
-        QTest::newRow("letter Windows-1252 lacks") << QStringLiteral("ΩMEGA SRL") << "\"Ω\"";
-        QTest::newRow("CR LF") << QStringLiteral("OMEGA\r\nSRL") << "controllo (codice 13)";
-        QTest::newRow("NUL") << QString::fromUtf16(u"OMEGA\0SRL", 10) << "controllo (codice 0)";
+        QTest::newRow("letter Windows-1252 lacks")
+            << "Denominazione" << QStringLiteral("ΩMEGA SRL") << "\"Ω\"";
+        QTest::newRow("CR LF") << "Denominazione" << QStringLiteral("OMEGA\r\nSRL")
+                               << "controllo (codice 13)";
+        QTest::newRow("NUL") << "Denominazione" << QString::fromUtf16(u"OMEGA\0SRL", 10)
+                             << "controllo (codice 0)";
+        QTest::newRow("signer's code cut by a paste")
+            << "rapLegaCodFisc"
+            << "RPPLGL 70A01 H50"
+            << "\"RPPLGL 70A01 H50\" non è di 16 lettere e cifre né di 11 cifre";
     }
     void recordImpossibileNonLasciaNulla()
     {
+        QFETCH(QString, colonna);
         QFETCH(QString, nome);
         QFETCH(QString, parte);
         core::db::exec(core::cnArchivio(),
-                       "UPDATE [770Testa] SET [Denominazione] = ? WHERE [Key770] = ?",
+                       "UPDATE [770Testa] SET [" + colonna + "] = ? WHERE [Key770] = ?",
                        {nome, Sconto1000});
         declaration::supply::ElaborazioneFornitura elaborazione;
         elaborazione.domande = utente;
         attendiModuliVuoti(*m_ui);
-        m_ui->expectMessage(
-            QStringLiteral("Dichiarazione %1 (04444444444), campo Denominazione").arg(Sconto1000));
+        m_ui->expectMessage(QStringLiteral("Dichiarazione %1 (04444444444), campo %2")
+                                .arg(Sconto1000)
+                                .arg(colonna));
         m_ui->expectMessage(QStringLiteral("File telematico non esportato correttamente (Rec B)! "
                                            "Non è possibile continuare."));
         m_ui->expectMessage(declaration::supply::fornituraNonCompletata());

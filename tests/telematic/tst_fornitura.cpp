@@ -309,6 +309,84 @@ private slots:
         QVERIFY(!QFile::exists(m_path));
     }
 
+    // A code of the declarant, its signer or its sender that cannot be a fiscal code (16 letters
+    // and digits, or 11 digits) stops the supply, naming the declaration and the field.
+    void invalidCodesAreRefused_data()
+    {
+        QTest::addColumn<qint32>("key");
+        QTest::addColumn<QString>("colonna");
+        QTest::addColumn<QString>("codice");
+        QTest::addColumn<QString>("cfIntermediario");
+        QTest::addColumn<QString>("software");
+        QTest::addColumn<QString>("atteso");
+        QTest::newRow("person's code with blanks, cut")
+            << 2 << "CodFiscDichiarante"
+            << "VRDGPP 70A01 F20" << CfCaf << Software
+            << "Dichiarazione 2 (VRDGPP 70A01 F20), campo CodFiscDichiarante: il codice fiscale "
+               "\"VRDGPP 70A01 F20\" non è di 16 lettere e cifre né di 11 cifre.";
+        QTest::newRow("company's code with a letter")
+            << 1 << "CodFiscDichiarante"
+            << "0123456789A" << CfCaf << Software
+            << "Dichiarazione 1 (0123456789A), campo CodFiscDichiarante";
+        QTest::newRow("blank declarant's code")
+            << 1 << "CodFiscDichiarante"
+            << "  " << CfCaf << Software << "Dichiarazione 1, campo CodFiscDichiarante";
+        QTest::newRow("signer of 15 characters")
+            << 1 << "rapLegaCodFisc"
+            << "RPPLGL70A01H501" << CfCaf << Software
+            << "Dichiarazione 1 (01234567890), campo rapLegaCodFisc";
+        QTest::newRow("intermediary with a dash")
+            << 1 << ""
+            << ""
+            << "CAF-AF60A01F205Z" << Software << "Record A, campo CodFiscFornitore";
+        QTest::newRow("software code of 10 digits")
+            << 1 << ""
+            << "" << CfCaf << "0987654321"
+            << "Dichiarazione 1 (01234567890), campo CodFiscSoftware";
+    }
+    void invalidCodesAreRefused()
+    {
+        QFETCH(qint32, key);
+        QFETCH(QString, colonna);
+        QFETCH(QString, codice);
+        QFETCH(QString, cfIntermediario);
+        QFETCH(QString, software);
+        QFETCH(QString, atteso);
+        if (!colonna.isEmpty())
+            testing::impostaTesta(key, colonna, codice);
+        if (cfIntermediario != CfCaf)
+            fornitore(2, "C", cfIntermediario, "CAF SUD", "124");
+        try {
+            scriviFileTelematico(m_path, {1, 2}, {"10", 0, cfIntermediario, QDate(2017, 6, 30)},
+                                 software);
+            QFAIL("the supply was written");
+        } catch (const ErroreTelematico &e) {
+            QVERIFY2(e.description().startsWith(atteso), qPrintable(e.description()));
+        }
+        QVERIFY(!QFile::exists(m_path));
+    }
+
+    // Codes, provinces and municipalities are filed in capitals; the archive keeps what it holds.
+    void codesAndPlacesFiledInCapitals()
+    {
+        testing::impostaTesta(2, "CodFiscDichiarante", "rssmra80a01h501u");
+        testing::impostaTesta(2, "ComuneNasc", "milano");
+        testing::impostaTesta(2, "ProvNasc", "mi");
+        testing::impostaTesta(1, "rapLegaComEstero", "roma");
+        testing::impostaTesta(1, "rapLegaProvNasc", "rm");
+        scriviFileTelematico(m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
+        const QStringList file = records(leggi(m_path));
+        QCOMPARE(leggiCampo770("B", "CodFiscDichiarante", file.at(5)), CfRossi);
+        QCOMPARE(leggiCampo770("B", "ComuneNasc", file.at(5)), QStringLiteral("MILANO"));
+        QCOMPARE(leggiCampo770("B", "ProvNasc", file.at(5)), QStringLiteral("MI"));
+        QCOMPARE(leggiCampo770("B", "rapLegaComEstero", file.at(1)), QStringLiteral("ROMA"));
+        QCOMPARE(leggiCampo770("B", "rapLegaProvNasc", file.at(1)), QStringLiteral("RM"));
+        QCOMPARE(file.at(6).mid(1, 16), CfRossi); // the I record's header too
+        QCOMPARE(testa(2, "ComuneNasc").toString(), QStringLiteral("milano"));
+        QCOMPARE(testa(2, "ProvNasc").toString(), QStringLiteral("mi"));
+        QCOMPARE(testa(2, "CodFiscDichiarante").toString(), QStringLiteral("rssmra80a01h501u"));
+    }
+
     void selfSendingFirm()
     {
         declaration::supply::scriviFileTelematico(m_path, {2}, {"01", 0, {}, {}}, Software);
@@ -388,9 +466,8 @@ private slots:
                                  Software);
             QFAIL("the supply was written");
         } catch (const ErroreTelematico &e) {
-            QCOMPARE(e.description(),
-                     QStringLiteral("Errore nella lettura dell'archivio DITTE !!\n"
-                                    "Dichiarazione 99 non trovata."));
+            QCOMPARE(e.description(), QStringLiteral("Errore nella lettura dell'archivio DITTE !!\n"
+                                                     "Dichiarazione 99 non trovata."));
         }
         QVERIFY(!QFile::exists(m_path));
         QCOMPARE(testa(1, "CasellaProspettoST"), prima);

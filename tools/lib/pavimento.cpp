@@ -68,6 +68,29 @@ Confronto alterna(const char *nome, int runs, const std::function<double()> &pro
     return c;
 }
 
+long long leggiRiga(sqlite3_stmt *stmt)
+{
+    long long letti = 0;
+    const int colonne = sqlite3_column_count(stmt);
+    for (int i = 0; i < colonne; ++i) {
+        switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_INTEGER:
+            letti += sqlite3_column_int64(stmt, i) != 0;
+            break;
+        case SQLITE_FLOAT:
+            letti += sqlite3_column_double(stmt, i) != 0;
+            break;
+        case SQLITE_NULL:
+            break;
+        default:
+            letti += sqlite3_column_bytes(stmt, i) > 0;
+            (void)sqlite3_column_text(stmt, i);
+            break;
+        }
+    }
+    return letti;
+}
+
 Istruzione::Istruzione(sqlite3 *db, const QString &sql)
     : m_db(db)
 {
@@ -104,25 +127,8 @@ long long Istruzione::esegui(const QVariantList &valori)
     }
     long long letti = 0;
     int rc;
-    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
-        const int colonne = sqlite3_column_count(m_stmt);
-        for (int i = 0; i < colonne; ++i) {
-            switch (sqlite3_column_type(m_stmt, i)) {
-            case SQLITE_INTEGER:
-                letti += sqlite3_column_int64(m_stmt, i) != 0;
-                break;
-            case SQLITE_FLOAT:
-                letti += sqlite3_column_double(m_stmt, i) != 0;
-                break;
-            case SQLITE_NULL:
-                break;
-            default:
-                letti += sqlite3_column_bytes(m_stmt, i) > 0;
-                (void)sqlite3_column_text(m_stmt, i);
-                break;
-            }
-        }
-    }
+    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW)
+        letti += leggiRiga(m_stmt);
     if (rc != SQLITE_DONE)
         fallito(m_db, QStringLiteral("step"));
     sqlite3_reset(m_stmt);

@@ -39,6 +39,10 @@ struct Confronto
 Confronto alterna(const char *nome, int runs, const std::function<double()> &programma,
                   const std::function<double()> &pavimento);
 
+// Every column of the row `stmt` stands on, each in its own type (numbers as numbers, texts as
+// text): how many values were not zero or empty.
+long long leggiRiga(sqlite3_stmt *stmt);
+
 // A statement prepared once; reset after each run.
 class Istruzione
 {
