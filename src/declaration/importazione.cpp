@@ -557,10 +557,9 @@ void ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
         const Pagamento pagamento{core::values::yyyymm(testo.utf16()), ritenuta.toDouble(), l};
         if (!pagamenti.isEmpty()) {
             const Pagamento &prima = pagamenti.back();
-            inOrdine =
-                inOrdine &&
-                (prima.chiave < pagamento.chiave ||
-                 (prima.chiave == pagamento.chiave && !(pagamento.ritenuta < prima.ritenuta)));
+            inOrdine = inOrdine && (prima.chiave < pagamento.chiave ||
+                                    (prima.chiave == pagamento.chiave &&
+                                     !(pagamento.ritenuta < prima.ritenuta)));
         }
         inOrdine = inOrdine && !vuota;
         pagamenti.append(pagamento);

@@ -147,26 +147,18 @@ private slots:
         QTest::addColumn<Campi>("campi");
         QTest::addColumn<QString>("colonna");
         QTest::addColumn<QString>("atteso");
-        QTest::newRow("person: Tipodit P") << Campi{{"Cognome", "ROSSI"}} << "Tipodit"
-                                           << "P";
-        QTest::newRow("company: Tipodit S") << Campi{{"Denominazione", "ALFA SRL"}} << "Tipodit"
-                                            << "S";
-        QTest::newRow("blank signature is 1") << Campi{} << "firmaDichiarante"
-                                              << "1";
-        QTest::newRow("blank date") << Campi{} << "DataNasc"
-                                    << "00000000";
-        QTest::newRow("blank CAF code") << Campi{} << "codFiscCAF"
-                                        << "00000000000";
-        QTest::newRow("blank Conferma is one blank") << Campi{} << "Conferma"
-                                                     << " ";
+        QTest::newRow("person: Tipodit P") << Campi{{"Cognome", "ROSSI"}} << "Tipodit" << "P";
+        QTest::newRow("company: Tipodit S")
+            << Campi{{"Denominazione", "ALFA SRL"}} << "Tipodit" << "S";
+        QTest::newRow("blank signature is 1") << Campi{} << "firmaDichiarante" << "1";
+        QTest::newRow("blank date") << Campi{} << "DataNasc" << "00000000";
+        QTest::newRow("blank CAF code") << Campi{} << "codFiscCAF" << "00000000000";
+        QTest::newRow("blank Conferma is one blank") << Campi{} << "Conferma" << " ";
         QTest::newRow("particular situation 05 is 0")
-            << Campi{{"situazioniParticolari", "5"}} << "situazioniParticolari"
-            << "0";
+            << Campi{{"situazioniParticolari", "5"}} << "situazioniParticolari" << "0";
         QTest::newRow("other withholdings are 0")
-            << Campi{{"casellaAltreRitenute", "1"}} << "AltreRitenute"
-            << "0";
-        QTest::newRow("a field as read") << Campi{{"Email", "A@B.IT"}} << "Email"
-                                         << "A@B.IT";
+            << Campi{{"casellaAltreRitenute", "1"}} << "AltreRitenute" << "0";
+        QTest::newRow("a field as read") << Campi{{"Email", "A@B.IT"}} << "Email" << "A@B.IT";
     }
     void campiRecordB()
     {
@@ -283,30 +275,14 @@ private slots:
         QTest::addColumn<QString>("dato");
         QTest::addColumn<QString>("tabella");
         QTest::addColumn<int>("modulo");
-        QTest::newRow("ST line 14 goes to ST Regioni") << 'D' << "00000000"
-                                                       << "ST014001"
-                                                       << "012016"
-                                                       << "770STregioni" << 1;
-        QTest::newRow("ST line 13 goes to ST Erario") << 'D' << "00000002"
-                                                      << "ST013014"
-                                                      << "16022016"
-                                                      << "770STerario" << 2;
-        QTest::newRow("SV") << 'D' << "       3"
-                            << "SV002003"
-                            << "12,5"
-                            << "770SVcomuni" << 3;
-        QTest::newRow("SX") << 'D' << "00000001"
-                            << "SX004006"
-                            << "1500,5"
-                            << "770SX" << 1;
-        QTest::newRow("SX with a blank first slot") << 'D' << "00000001"
-                                                    << ""
-                                                    << ""
-                                                    << "770SX" << 1;
-        QTest::newRow("SY in an I record") << 'I' << "00000004"
-                                           << "SY002001"
-                                           << "X"
-                                           << "770SY" << 4;
+        QTest::newRow("ST line 14 goes to ST Regioni")
+            << 'D' << "00000000" << "ST014001" << "012016" << "770STregioni" << 1;
+        QTest::newRow("ST line 13 goes to ST Erario")
+            << 'D' << "00000002" << "ST013014" << "16022016" << "770STerario" << 2;
+        QTest::newRow("SV") << 'D' << "       3" << "SV002003" << "12,5" << "770SVcomuni" << 3;
+        QTest::newRow("SX") << 'D' << "00000001" << "SX004006" << "1500,5" << "770SX" << 1;
+        QTest::newRow("SX with a blank first slot") << 'D' << "00000001" << "" << "" << "770SX" << 1;
+        QTest::newRow("SY in an I record") << 'I' << "00000004" << "SY002001" << "X" << "770SY" << 4;
     }
     void tabelleRecordD()
     {
@@ -319,13 +295,12 @@ private slots:
         Campi slot;
         if (!codice.isEmpty())
             slot << QPair<QString, QString>{codice, dato};
-        const QStringList messaggi =
-            importa({recordA(), recordB(CfAlfa), importatest::recordD(CfAlfa, progr, slot, tipo),
-                     recordZ()});
+        const QStringList messaggi = importa(
+            {recordA(), recordB(CfAlfa), importatest::recordD(CfAlfa, progr, slot, tipo),
+             recordZ()});
         QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
         QCOMPARE(valore("SELECT count(*) FROM [" + tabella + "]").toInt(), 1);
-        QCOMPARE(valore("SELECT [Modulo] FROM [" + tabella + "] WHERE [Key770] = 1").toInt(),
-                 modulo);
+        QCOMPARE(valore("SELECT [Modulo] FROM [" + tabella + "] WHERE [Key770] = 1").toInt(), modulo);
         if (!codice.isEmpty()) {
             const QVariant letto = valore("SELECT [" + codice + "] FROM [" + tabella + "]");
             const auto numero = declaration::supply::numeroDaTesto(dato);
@@ -404,8 +379,9 @@ private slots:
         const QStringList messaggi = importa(
             {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA NUOVA"}}),
              importatest::recordD(CfAlfa, "00000001", {{"SX004006", "999,00"}}),
-             importatest::recordD(CfAlfa, "00000002", {{"SV002001", "012016"}}), recordB(CfRossi),
-             importatest::recordD(CfRossi, "00000001", {{"SX004006", "5,5"}}), recordZ()},
+             importatest::recordD(CfAlfa, "00000002", {{"SV002001", "012016"}}),
+             recordB(CfRossi), importatest::recordD(CfRossi, "00000001", {{"SX004006", "5,5"}}),
+             recordZ()},
             &esito);
         QCOMPARE(messaggi.size(), 1);
         QVERIFY2(messaggi.at(0).contains("\r\nLeggiRecDCm - Errore = "),
@@ -594,24 +570,19 @@ private slots:
         QTest::addColumn<QByteArray>("moduli");
         QTest::addColumn<QString>("importate"); // period:withheld of lines 2 and 3, by module
         QTest::addColumn<bool>("lasciate");     // the tidy leaves the rows as written
-        QTest::newRow("same month, larger amount first") << recordD(CfAlfa, "00000001",
-                                                                    {{"ST002001", "012016"},
-                                                                     {"ST002002", "9,5"},
-                                                                     {"ST003001", "012016"},
-                                                                     {"ST003002", "1,5"}})
-                                                         << "012016:1.5 012016:9.5" << true;
-        QTest::newRow("later month first, a line between empty") << recordD(CfAlfa, "00000001",
-                                                                            {{"ST002001", "022016"},
-                                                                             {"ST002002", "1"},
-                                                                             {"ST004001", "012016"},
-                                                                             {"ST004002", "2"},
-                                                                             {"ST004007", "2"}})
-                                                                 << "012016:2.0 022016:1.0" << true;
+        QTest::newRow("same month, larger amount first")
+            << recordD(CfAlfa, "00000001",
+                       {{"ST002001", "012016"}, {"ST002002", "9,5"}, {"ST003001", "012016"},
+                        {"ST003002", "1,5"}})
+            << "012016:1.5 012016:9.5" << true;
+        QTest::newRow("later month first, a line between empty")
+            << recordD(CfAlfa, "00000001",
+                       {{"ST002001", "022016"}, {"ST002002", "1"}, {"ST004001", "012016"},
+                        {"ST004002", "2"}, {"ST004007", "2"}})
+            << "012016:2.0 022016:1.0" << true;
         QTest::newRow("two modules")
             << recordD(CfAlfa, "00000001",
-                       {{"ST002001", "022016"},
-                        {"ST002002", "10"},
-                        {"ST003001", "012016"},
+                       {{"ST002001", "022016"}, {"ST002002", "10"}, {"ST003001", "012016"},
                         {"ST003007", "10"}}) +
                    recordD(CfAlfa, "00000002", {{"ST002001", "032016"}, {"ST002007", "10"}})
             << "022016:10.0 012016:0.0/032016:0.0 :0.0" << false;
@@ -639,8 +610,8 @@ private slots:
             const QString prima = valore(righe).toString();
             if (celle == CelleVuote::ComeRipristino)
                 QCOMPARE(valore(linee).toString(), importate);
-            declaration::supply::riordinaDopoImportazione(declaration::Domande{platform::chiedi},
-                                                          esito);
+            declaration::supply::riordinaDopoImportazione(
+                declaration::Domande{platform::chiedi}, esito);
             if (celle == CelleVuote::ComeRipristino && lasciate)
                 QCOMPARE(valore(righe).toString(), prima);
             archivi << archivio().join('\n');
@@ -794,9 +765,8 @@ private slots:
         for (int i = 0; i < 1000; ++i)
             ignoti += declaration::supply::recordVuoto('7');
         QTest::newRow("unknown records only")
-            << ignoti + recordZ()
-            << "1000 di tipo sconosciuto (record num. 2, 3, 4, 5, 6, 7, 8, "
-               "9, 10, 11 ...)\r\n";
+            << ignoti + recordZ() << "1000 di tipo sconosciuto (record num. 2, 3, 4, 5, 6, 7, 8, "
+                                     "9, 10, 11 ...)\r\n";
         QTest::newRow("CR CR in place of CR LF")
             << QByteArray(recordA() + recordB(CfAlfa) + recordZ()).replace("\r\n", "\r\r")
             << "1 di lunghezza errata o senza CR LF finale (record num. 1)\r\n";
@@ -829,8 +799,7 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("ditta");
         QTest::addColumn<QString>("atteso");
         const QByteArray b = recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}});
-        const QByteArray d =
-            recordD(CfAlfa, "00000001", {{"SX031001", "NOTA"}, {"SX004006", "1,5"}});
+        const QByteArray d = recordD(CfAlfa, "00000001", {{"SX031001", "NOTA"}, {"SX004006", "1,5"}});
         QTest::newRow("no fiscal code")
             << QList<QByteArray>{recordB("", {{"Denominazione", "ALFA SRL"}}),
                                  recordD("", "00000001", {{"SX004006", "1,5"}})}
@@ -856,10 +825,10 @@ private slots:
         QFETCH(QList<QByteArray>, ditta);
         QFETCH(QString, atteso);
         declaration::supply::EsitoImportazione esito;
-        const QStringList messaggi =
-            importa(QList<QByteArray>{recordA()} + ditta +
-                        QList<QByteArray>{recordB(CfRossi, {{"Cognome", "ROSSI"}}), recordZ()},
-                    &esito);
+        const QStringList messaggi = importa(
+            QList<QByteArray>{recordA()} + ditta +
+                QList<QByteArray>{recordB(CfRossi, {{"Cognome", "ROSSI"}}), recordZ()},
+            &esito);
         QCOMPARE(messaggi.size(), 1);
         QVERIFY2(messaggi.at(0).endsWith(":\r\n" + atteso), qPrintable(messaggi.at(0)));
         QCOMPARE(valore("SELECT count(*) FROM [770Testa]").toInt(), 1);
@@ -878,19 +847,20 @@ private slots:
             recordB(CfAlfa, {{"Denominazione", "ALFA CORRETTIVA"}, {"DichiarCorrett", "1"}});
         const QByteArray i =
             recordB(CfAlfa, {{"Denominazione", "ALFA INTEGRATIVA"}, {"DichiarIntegr", "1"}});
-        const QList<QList<QByteArray>> importazioni{{c},       {o, c, i}, {o, c, i}, {c, o, i},
-                                                    {i, c, o}, {c},       {o}};
+        const QList<QList<QByteArray>> importazioni{{c}, {o, c, i}, {o, c, i}, {c, o, i},
+                                                    {i, c, o}, {c}, {o}};
         const QList<int> dichiarazioni{1, 3, 3, 3, 3, 3, 3};
         for (qsizetype n = 0; n < importazioni.size(); ++n) {
-            const QStringList messaggi = importa(QList<QByteArray>{recordA()} + importazioni.at(n) +
-                                                 QList<QByteArray>{recordZ()});
+            const QStringList messaggi =
+                importa(QList<QByteArray>{recordA()} + importazioni.at(n) + QList<QByteArray>{recordZ()});
             QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
             QCOMPARE(valore("SELECT count(*) FROM [770Testa]").toInt(), dichiarazioni.at(n));
         }
         // The corrective imported alone is a later sending; each kind keeps its number.
         QCOMPARE(invii(CfAlfa), (QList<int>{0, 1, 2}));
-        for (const auto &[nome, invio] : QList<QPair<QString, int>>{
-                 {"ALFA ORDINARIA", 0}, {"ALFA CORRETTIVA", 1}, {"ALFA INTEGRATIVA", 2}})
+        for (const auto &[nome, invio] :
+             QList<QPair<QString, int>>{{"ALFA ORDINARIA", 0}, {"ALFA CORRETTIVA", 1},
+                                        {"ALFA INTEGRATIVA", 2}})
             QCOMPARE(valore("SELECT [NumInvio] FROM [770Testa] WHERE [Denominazione] = ?", {nome})
                          .toInt(),
                      invio);
@@ -906,14 +876,16 @@ private slots:
     {
         const QString cf = QStringLiteral("MNCLSN44M28L781E");
         testing::inserisciDichiarazione(1, 0, cf, "P", " ", "MANCINI", "ALESSANDRO");
-        const QByteArray b = conBytes(recordB(cf, {{"Cognome", "MANCINI"}, {"Nome", "ALESSANDRO"}}),
-                                      2, cf.toLower().toLatin1());
+        const QByteArray b =
+            conBytes(recordB(cf, {{"Cognome", "MANCINI"}, {"Nome", "ALESSANDRO"}}), 2,
+                     cf.toLower().toLatin1());
         const QByteArray inca = "rssmra80a01h501u"; // codFiscInca at 1715
         declaration::supply::EsitoImportazione esito;
         QStringList messaggi = importa(
             {recordA(), conBytes(b, 1715, inca),
              recordD(cf, "00000001", {{"SV002001", "012016"}, {"SV002002", "10,5"}}),
-             recordD(cf.toLower(), "00000002", {{"SY002001", "bnclcu70a01f205x"}}, 'I'), recordZ()},
+             recordD(cf.toLower(), "00000002", {{"SY002001", "bnclcu70a01f205x"}}, 'I'),
+             recordZ()},
             &esito);
         QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
         QCOMPARE(chiavi(cf), QList<qint32>{1});
