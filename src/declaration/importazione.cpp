@@ -1614,8 +1614,11 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
     }
     lettore.finisci();
     EsitoImportazione esito = lettore.esito();
+    // What the reader wrote of a refused file goes with the transaction.
     if (!esito.rifiutato && !esito.fermatoAlRecordA)
         insieme->commit();
+    else
+        esito.ditteImportate = 0;
     insieme.reset(); // a refused file is dropped here, before its message
     lettore.mostraRiepilogo();
     if (progresso)

@@ -976,6 +976,7 @@ private slots:
         QCOMPARE(messaggi.size(), 1);
         QVERIFY2(messaggi.at(0).startsWith(inizio), qPrintable(messaggi.at(0)));
         QVERIFY(esito.rifiutato || esito.fermatoAlRecordA);
+        QCOMPARE(esito.ditteImportate, 0);
         QVERIFY(esito.righePrima.isEmpty());
         QCOMPARE(archivio(), prima);
     }
