@@ -266,6 +266,29 @@ private slots:
         QCOMPARE(esito.recordScartati, 1);
     }
 
+    // Many warnings make one message all the same: the first ten as given, then how many more.
+    void moltiAvvisi()
+    {
+        QList<QByteArray> records{recordA()};
+        for (int i = 1; i <= 12; ++i) {
+            const QString cf = QStringLiteral("%1").arg(i, 11, 10, QLatin1Char('0'));
+            testing::inserisciDichiarazione(i, 0, cf, "S", "DITTA " + QString::number(i));
+            testing::inserisciFornitura(i, "F" + QString::number(i), "2017-05-02 00:00:00",
+                                        QVariant());
+            testing::inserisciDettaglio(i, i, cf);
+            records << recordB(cf, {{"Denominazione", "DITTA " + QString::number(i)}});
+        }
+        records << recordB(CfAlfa) << recordZ();
+        const QStringList messaggi = importa(records);
+        QCOMPARE(messaggi.size(), 1);
+        const QStringList righe = messaggi.at(0).split("\r\n");
+        QCOMPARE(righe.count("cancellare. Elaborazione fallita!"), 10);
+        QVERIFY(righe.contains("Ditta DITTA 10 ha telematico già preparato: lo devi"));
+        QVERIFY(!righe.contains("Ditta DITTA 11 ha telematico già preparato: lo devi"));
+        QCOMPARE(righe.last(), "... e altri 2 avvisi");
+        QCOMPARE(chiavi(CfAlfa), QList<qint32>{13});
+    }
+
     // Which table and module a D or I record fills.
     void tabelleRecordD_data()
     {
