@@ -1,6 +1,7 @@
 // A libFuzzer target over the import of one file: the readers take any bytes as the lines of a
 // supply file. It must neither crash nor trip a sanitizer, and a file whose first record is a
-// refused record A, or that is refused whole, must leave the archive untouched.
+// refused record A, or that is refused whole (nearly every input: it lacks its record Z), must
+// leave the archive as it was.
 
 #include "core/database.h"
 #include "core/db.h"
@@ -10,6 +11,8 @@
 #include "platform/cp1252.h"
 
 #include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <cstdlib>
 
@@ -17,10 +20,21 @@ namespace {
 
 QString file;
 
-qint64 modifiche()
+// Every row of the declaration tables, as text.
+QString contenuto()
 {
-    return core::db::scalar(core::cnArchivio(), QStringLiteral("SELECT total_changes()"))
-        .toLongLong();
+    QString tutto;
+    for (const char *table :
+         {"770STerario", "770STregioni", "770SVcomuni", "770SX", "770SY", "770Testa"}) {
+        QSqlQuery q = core::db::exec(
+            core::cnArchivio(),
+            QStringLiteral("SELECT * FROM [%1] ORDER BY rowid").arg(QLatin1String(table)));
+        while (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                tutto += q.value(i).toString() + QLatin1Char('|');
+        tutto += QLatin1Char('\n');
+    }
+    return tutto;
 }
 
 // Every input starts from the same small archive: one declaration with one SX module.
@@ -59,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         out.write(reinterpret_cast<const char *>(data), qint64(size));
     }
-    const qint64 prima = modifiche();
+    const QString prima = contenuto();
     const declaration::supply::EsitoImportazione esito = declaration::supply::importaFile(file, {});
     // A file refused at its first record (a well-formed record A of another supply code), or
     // refused whole, must leave the archive as it was.
@@ -75,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             QLatin1String("77017");
     if (recordARifiutato && !esito.fermatoAlRecordA)
         std::abort();
-    if ((recordARifiutato || esito.rifiutato) && modifiche() != prima)
+    if ((recordARifiutato || esito.rifiutato || esito.fermatoAlRecordA) && contenuto() != prima)
         std::abort();
     return 0;
 }

@@ -28,6 +28,10 @@
 #include <iterator>
 #include <limits>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace declaration::supply {
 
 namespace {
@@ -45,14 +49,6 @@ struct LineeModulo
 
 } // namespace
 
-// The module table of a D or I record and how its row is found.
-struct LettoreImportazione::Prospetto
-{
-    QString prefisso;     // cell codes that the record may fill: "SV", "ST", "SX", "SY"
-    QString tabella;      // the prospetto table
-    QString cellaTestata; // the header cell that takes the fiscal code ("" when none)
-};
-
 // What a slot's cell code tells, worked out once per code and table.
 struct LettoreImportazione::Cella
 {
@@ -69,6 +65,9 @@ struct LettoreImportazione::Colonne
     QHash<QString, int> indice; // upper-case name -> position
     QList<bool> numerica;
     QList<bool> affinitaNumerica; // SQLite turns a text of digits into a number there
+    QList<int> larghezza;         // n of a TEXT(n) column; -1 for any other
+    // The whole numbers that a SMALLINT or INTEGER column holds; nothing for any other.
+    QList<std::optional<std::pair<qint64, qint64>>> intervallo;
     QString insert;
     QVariantList ripristino;     // what the Null repair puts in each column; invalid: nothing
     QHash<QString, Cella> celle; // by the trimmed code of a slot
@@ -115,6 +114,28 @@ struct LettoreImportazione::Colonne
         return testo;
     }
 
+    // Why the value read from the file cannot be stored in the column as it stands: longer
+    // than a TEXT(n), or not a whole number that a SMALLINT or INTEGER holds. Empty when it can.
+    QString nonContenuto(int colonna, const QString &valore) const
+    {
+        if (larghezza.at(colonna) >= 0 && valore.size() > larghezza.at(colonna))
+            return QStringLiteral("\"%1\" più lungo di %2 caratteri")
+                .arg(valore)
+                .arg(larghezza.at(colonna));
+        const auto &limiti = intervallo.at(colonna);
+        if (!limiti || QStringView(valore).trimmed().isEmpty())
+            return {};
+        const std::optional<double> numero = numeroDaTesto(valore);
+        if (!numero || *numero != std::trunc(*numero))
+            return QStringLiteral("\"%1\" non è un numero intero").arg(valore);
+        if (*numero < double(limiti->first) || *numero > double(limiti->second))
+            return QStringLiteral("\"%1\" fuori dai limiti (da %2 a %3)")
+                .arg(valore)
+                .arg(limiti->first)
+                .arg(limiti->second);
+        return {};
+    }
+
     int posizione(const QString &nome) const
     {
         auto trovata = trovate.constFind(nome);
@@ -131,6 +152,7 @@ struct LettoreImportazione::RigaModulo
     QString lettore;
     int modulo = 0;
     QVariantList valori;
+    QSet<int> caselle; // the columns that a slot has filled
 };
 
 // What the field loop of record B does with one layout row that has a column.
@@ -144,6 +166,7 @@ struct LettoreImportazione::CampoB
     QString predefinito;
     bool codiceFiscale = false;
     bool data = false;
+    bool marca = false;
 };
 
 // Lines skipped for one reason: how many, and the numbers of the first few.
@@ -243,15 +266,15 @@ DestinazioneB destinazioneB(int riga, const QString &nomeCampo)
     }
 }
 
-// A whole number as the design's Val reads one: leading blanks, then digits (and nothing when
-// there are none, which counts as 0). Nothing for a number that does not fit a module number.
-std::optional<int> numeroModulo(const QString &testo)
+// The module number of a D or I record: digits between blanks (blanks alone read as 0), at
+// most what a module number holds. Nothing for anything else.
+std::optional<int> numeroModulo(QStringView testo)
 {
-    const QString t = testo.trimmed();
+    const QStringView t = testo.trimmed();
     qint64 n = 0;
     for (const QChar c : t) {
-        if (!c.isDigit() || c.unicode() > '9')
-            break;
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
         n = n * 10 + (c.unicode() - '0');
         if (n > std::numeric_limits<qint16>::max())
             return std::nullopt;
@@ -279,7 +302,8 @@ bool codiceValido(const QString &codice, const QString &prefisso)
     return codice.startsWith(prefisso) && forma.match(codice).hasMatch();
 }
 
-// The slots of a record D or I as they stand in the line, up to the first blank code.
+// The slots of a record D or I as they stand in the line, before the blank filler that ends
+// the body.
 struct SlotVisto
 {
     QStringView codice;
@@ -287,17 +311,36 @@ struct SlotVisto
 };
 constexpr int SlotPerRecord = (LunghezzaRecord - 3 - LunghezzaTestataD) / LunghezzaSlot;
 
-QVarLengthArray<SlotVisto, SlotPerRecord> slotDi(const QString &riga)
+struct CorpoVisto
 {
-    QVarLengthArray<SlotVisto, SlotPerRecord> trovati;
+    QVarLengthArray<SlotVisto, SlotPerRecord> slot;
+    int vuoto = -1; // 1-based number of a blank or codeless slot with a slot after it; -1: none
+};
+
+CorpoVisto corpoDi(const QString &riga)
+{
+    CorpoVisto corpo;
+    int filler = 0; // the first blank slot met, 1-based; 0 while none
+    int numero = 0;
     for (qsizetype i = LunghezzaTestataD; i + LunghezzaSlot <= LunghezzaRecord - 3;
          i += LunghezzaSlot) {
+        ++numero;
         const QStringView codice = QStringView(riga).mid(i, LunghezzaCodice);
-        if (codice.trimmed().isEmpty())
-            break;
-        trovati.append({codice, QStringView(riga).mid(i + LunghezzaCodice, LunghezzaValore)});
+        const QStringView valore = QStringView(riga).mid(i + LunghezzaCodice, LunghezzaValore);
+        const bool senzaCodice = codice.trimmed().isEmpty();
+        if (senzaCodice && valore.trimmed().isEmpty()) {
+            if (filler == 0)
+                filler = numero;
+            continue;
+        }
+        // A slot after a blank one, or a value without its code: the body does not end there.
+        if (filler > 0 || senzaCodice) {
+            corpo.vuoto = filler > 0 ? filler : numero;
+            return corpo;
+        }
+        corpo.slot.append({codice, valore});
     }
-    return trovati;
+    return corpo;
 }
 
 // A control character (NUL, CR, LF, TAB ...): no field of a record may hold one.
@@ -314,30 +357,48 @@ QString motivoControllo(const QString &campo)
     return QStringLiteral("con un carattere di controllo nel campo %1").arg(campo);
 }
 
-// A byte that the code page lacks decodes as U+FFFD; a character written in UTF-8 would decode
-// as two or more wrong ones ("À" as "Ã€"), so its bytes are marked the same way.
+// A byte that the code page lacks decodes as U+FFFD. A line written in UTF-8 decodes with each
+// character beyond ASCII as two or more wrong ones ("À" as "Ã€"): its bytes are marked the same
+// way. A line is taken for UTF-8 only when every byte beyond ASCII belongs to a sequence of
+// UTF-8 and one of them at least is a character that the code page has: text of the code page
+// ("CAFFÈ–BAR", "É’") is read as such, since È followed by – is, in UTF-8, no character of it.
 QString decodifica(const QByteArray &bytes)
 {
     // Most files are plain ASCII, which every one of these code pages reads alike.
     if (std::all_of(bytes.cbegin(), bytes.cend(), [](char b) { return uchar(b) < 0x80; }))
         return QString::fromLatin1(bytes);
     QString testo = platform::cp1252::decode(bytes);
-    for (qsizetype i = 0; i < bytes.size() && testo.size() == bytes.size(); ++i) {
+    bool nellaCodifica = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
         const uchar b = uchar(bytes.at(i));
-        const int seguito = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2
-                                                     : b >= 0xF0 && b <= 0xF4 ? 3
-                                                                              : 0;
+        if (b < 0x80)
+            continue;
+        const int seguito = b >= 0xC2 && b <= 0xDF   ? 1
+                            : b >= 0xE0 && b <= 0xEF ? 2
+                            : b >= 0xF0 && b <= 0xF4 ? 3
+                                                     : 0;
         if (seguito == 0 || i + seguito >= bytes.size())
-            continue;
-        bool utf8 = true;
-        for (int k = 1; k <= seguito; ++k)
-            utf8 = utf8 && (uchar(bytes.at(i + k)) & 0xC0) == 0x80;
-        if (!utf8)
-            continue;
-        for (int k = 0; k <= seguito; ++k)
-            testo[i + k] = QChar::ReplacementCharacter;
+            return testo;
+        char32_t punto = b & (0x7F >> (seguito + 1));
+        for (int k = 1; k <= seguito; ++k) {
+            const uchar c = uchar(bytes.at(i + k));
+            if ((c & 0xC0) != 0x80)
+                return testo;
+            punto = (punto << 6) | (c & 0x3F);
+        }
+        // Written the shortest way, and a character.
+        static constexpr char32_t minimo[] = {0, 0x80, 0x800, 0x10000};
+        if (punto < minimo[seguito] || punto > 0x10FFFF || (punto >= 0xD800 && punto <= 0xDFFF))
+            return testo;
+        nellaCodifica =
+            nellaCodifica || (punto <= 0xFFFF && platform::cp1252::byteOf(QChar(punto)) >= 0x80);
         i += seguito;
     }
+    if (!nellaCodifica)
+        return testo;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (uchar(bytes.at(i)) >= 0x80)
+            testo[i] = QChar::ReplacementCharacter;
     return testo;
 }
 
@@ -375,8 +436,15 @@ QString valoreNonAmmesso(QStringView codice, core::columns::Kind kind, bool cifr
         return {};
     const bool sx = codice.startsWith(QLatin1String("SX"));
     switch (kind) {
-    case core::columns::Kind::Amount:
     case core::columns::Kind::Integer:
+        // The header code of ST and SV and the region code: one or two digits, as the supply
+        // files them.
+        if (!sx && !codice.startsWith(QLatin1String("SY")) &&
+            (valore.size() > 2 || !core::values::digitsValue(valore)))
+            return QStringLiteral("casella %1: codice \"%2\" non valido (una o due cifre)")
+                .arg(codice, valore);
+        [[fallthrough]];
+    case core::columns::Kind::Amount:
         if (numero && !testoImporto(*numero))
             return QStringLiteral("casella %1: importo \"%2\" non scrivibile (al più 15 cifre e "
                                   "due decimali)")
@@ -423,9 +491,10 @@ const QList<Campo> &campiLetturaB()
 // The corrective and supplementary marks of a record B, each 0 or 1.
 std::pair<int, int> marcheInvio(const QString &riga)
 {
+    // As the writer files the mark (X is 1) and the archive matches it: anything but 0 marks.
     const auto marca = [&](const QString &campo) {
-        return leggiCampo770(QStringLiteral("B"), campo, riga).trimmed() == QLatin1String("1") ? 1
-                                                                                               : 0;
+        return declaration::supply::marca(leggiCampo770(QStringLiteral("B"), campo, riga)) != 0 ? 1
+                                                                                                : 0;
     };
     return {marca(QStringLiteral("DichiarCorrett")), marca(QStringLiteral("DichiarIntegr"))};
 }
@@ -603,34 +672,11 @@ LettoreImportazione::LettoreImportazione(Avvisi avvisi, CelleVuote celleVuote)
 void LettoreImportazione::scrivi(const QString &tabella, QVariantList valori)
 {
     const Colonne &colonne = this->colonne(tabella);
-    Riempite riempite{tabella, 0, {}};
     if (m_celleVuote == CelleVuote::ComeRipristino)
         for (qsizetype i = 0; i < valori.size() && i < colonne.ripristino.size(); ++i)
-            if (valori.at(i).isNull() && colonne.ripristino.at(i).isValid()) {
+            if (valori.at(i).isNull() && colonne.ripristino.at(i).isValid())
                 valori[i] = colonne.ripristino.at(i);
-                riempite.segna(int(i));
-            }
     letture().esegui(colonne.insert, valori);
-    if (!riempite.colonne.isEmpty()) {
-        riempite.riga = letture().ultimaRiga();
-        m_riempiteDitta.push_back(std::move(riempite));
-    }
-}
-
-void LettoreImportazione::rimettiCelleVuote()
-{
-    for (const Riempite &r : m_riempite) {
-        const Colonne &colonne = this->colonne(r.tabella);
-        QStringList nulle;
-        for (int i = 0; i < colonne.nomi.size(); ++i)
-            if (r.segnata(i))
-                nulle << core::db::quotedName(colonne.nomi.at(i)) + QStringLiteral(" = NULL");
-        letture().esegui(
-            QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                .arg(core::db::quotedName(r.tabella), nulle.join(QStringLiteral(", "))),
-            {r.riga});
-    }
-    m_riempite.clear();
 }
 
 LettoreImportazione::~LettoreImportazione()
@@ -641,8 +687,8 @@ LettoreImportazione::~LettoreImportazione()
 
 void LettoreImportazione::avviso(const QString &testo, int stile, bool beep)
 {
-    if (m_avvisi)
-        m_avvisi({testo, stile, beep});
+    // Shown by mostraRiepilogo(), once the import no longer holds the archive.
+    m_raccolti.push_back({testo, stile, beep});
 }
 
 LettureFornitura &LettoreImportazione::letture()
@@ -669,6 +715,7 @@ const std::vector<LettoreImportazione::CampoB> &LettoreImportazione::campiB(cons
             campo.predefinito = predefinitoB(r);
             campo.codiceFiscale = tracciato.at(r).tipoCampo == QLatin1String("CF");
             campo.data = tracciato.at(r).tipoCampo == QLatin1String("DT");
+            campo.marca = tracciato.at(r).tipoCampo == QLatin1String("CB");
             m_campiB.push_back(std::move(campo));
         }
     }
@@ -691,6 +738,19 @@ LettoreImportazione::Colonne &LettoreImportazione::colonne(const QString &tabell
             c.numerica << numerico.match(q.value(1).toString().toUpper()).hasMatch();
             c.affinitaNumerica << affinitaNumerica(q.value(1).toString());
             c.ripristino << core::valoreRipristinato(q.value(1).toString()).value_or(QVariant());
+            const QString tipo = q.value(1).toString().trimmed().toUpper();
+            static const QRegularExpression testo(QStringLiteral("^TEXT\\((\\d+)\\)$"));
+            const QRegularExpressionMatch larga = testo.match(tipo);
+            c.larghezza << (larga.hasMatch() ? larga.captured(1).toInt() : -1);
+            c.intervallo << (tipo == QLatin1String("SMALLINT")
+                                 ? std::optional(std::pair<qint64, qint64>(
+                                       std::numeric_limits<qint16>::min(),
+                                       std::numeric_limits<qint16>::max()))
+                             : tipo == QLatin1String("INTEGER")
+                                 ? std::optional(std::pair<qint64, qint64>(
+                                       std::numeric_limits<qint32>::min(),
+                                       std::numeric_limits<qint32>::max()))
+                                 : std::nullopt);
         }
         c.insert = core::db::insertSql(tabella, c.nomi);
         trovata = m_colonne.emplace(tabella, std::move(c)).first;
@@ -718,6 +778,26 @@ LettoreImportazione::cella(Colonne &tabella, const Prospetto &prospetto, QString
 bool LettoreImportazione::leggiRiga(const QByteArray &grezza)
 {
     ++m_riga;
+    // A record Z closes the file: a line after it is a file of another shape.
+    if (m_recordZ) {
+        m_rifiutoFile = QStringLiteral("Un record dopo il record Z (record num. %1)").arg(m_riga);
+        return false;
+    }
+    // The records that record Z counts, as the lines of the file give them.
+    if (!grezza.isEmpty())
+        switch (grezza.at(0)) {
+        case 'B':
+            ++m_contati[0];
+            break;
+        case 'D':
+            ++m_contati[1];
+            break;
+        case 'I':
+            ++m_contati[2];
+            break;
+        default:
+            break;
+        }
     // Every record is 1898 characters and CR LF: a line cut, joined or broken elsewhere would
     // put its fields where others belong.
     if (grezza.size() != LunghezzaRecord || !grezza.endsWith("\r\n")) {
@@ -731,6 +811,11 @@ bool LettoreImportazione::leggiRiga(const QByteArray &grezza)
     const QString tipo = riga.left(1);
     if (tipo == QLatin1String("A")) {
         chiudiDitta();
+        if (m_recordA > 0) {
+            m_rifiutoFile = QStringLiteral("Un secondo record A (record num. %1)").arg(m_riga);
+            return false;
+        }
+        ++m_recordA;
         if (controllaRecordA(riga) == 1) {
             m_fermato = true;
             return false;
@@ -742,7 +827,19 @@ bool LettoreImportazione::leggiRiga(const QByteArray &grezza)
         ++m_stato.numRecordImport;
     } else if (tipo == QLatin1String("D")) {
         const QString prefisso = riga.mid(InizioCorpo, 2);
-        if (prefisso == QLatin1String("SV"))
+        // A module whose last slot filled its record is followed by a record of its header
+        // alone, which belongs to that module.
+        if (m_ultimoModulo &&
+            QStringView(riga)
+                .mid(InizioCorpo, LunghezzaRiga - 1 - InizioCorpo)
+                .trimmed()
+                .isEmpty() &&
+            numeroModulo(QStringView(riga).mid(17, 8)) == m_ultimoModulo->letto &&
+            (m_ultimoModulo->prospetto.prefisso == QLatin1String("ST") ||
+             m_ultimoModulo->prospetto.prefisso == QLatin1String("SV"))) {
+            const UltimoModulo ultimo = *m_ultimoModulo;
+            leggiModulo(riga, ultimo.prospetto, ultimo.lettore);
+        } else if (prefisso == QLatin1String("SV"))
             LeggiRecDCOCO(riga);
         else if (prefisso == QLatin1String("ST"))
             LeggiRecDER(riga);
@@ -753,6 +850,19 @@ bool LettoreImportazione::leggiRiga(const QByteArray &grezza)
     } else if (tipo == QLatin1String("Z")) {
         chiudiDitta();
         contaRecord();
+        m_recordZ = true;
+        std::array<qint64, 3> contati{};
+        const QStringList nomi{QStringLiteral("NurecB"), QStringLiteral("NurecD"),
+                               QStringLiteral("NurecI")};
+        for (int i = 0; i < 3; ++i) {
+            const Campo *campo = campoDi(TracciatoZ(), nomi.at(i));
+            const std::optional<qint64> numero =
+                campo ? core::values::digitsValue(
+                            QStringView(riga).mid(campo->posizioneCampo - 1, campo->lunghezzaCampo))
+                      : std::nullopt;
+            contati[size_t(i)] = numero.value_or(-1);
+        }
+        m_contatiZ = contati;
     } else {
         ++m_esito.recordScartati;
         scarta(QStringLiteral("di tipo sconosciuto"));
@@ -799,6 +909,7 @@ void LettoreImportazione::scarta(const QString &motivo)
 
 void LettoreImportazione::rifiutaDitta(const QString &motivo)
 {
+    m_ultimoModulo.reset();
     if (m_ditta) {
         m_moduli.clear();
         annullaSavepoint();
@@ -846,32 +957,75 @@ QString LettoreImportazione::riepilogo() const
 void LettoreImportazione::finisci()
 {
     chiudiDitta();
+    m_esito.fermatoAlRecordA = m_fermato;
     const QString testo = riepilogo();
-    if (!m_fermato && m_riga > 0 && m_validi == 0) {
-        m_esito.rifiutato = true;
-        m_riepilogo = AvvisoImportazione{
-            QStringLiteral("File telematico errato!!\r\nNessun record valido dopo il record "
-                           "A.\r\n") +
-                (testo.isEmpty() ? QString() : testo + QStringLiteral("\r\n")) +
-                QStringLiteral("Elaborazione annullata"),
-            48, true};
+    // The warnings given while the file was read, each as it was given, after the summary.
+    QStringList avvisi;
+    bool beep = false;
+    for (size_t i = 0; i < m_raccolti.size(); ++i) {
+        beep = beep || m_raccolti.at(i).beep;
+        if (i < size_t(NumeriMostrati))
+            avvisi << m_raccolti.at(i).testo;
+    }
+    if (m_raccolti.size() > size_t(NumeriMostrati))
+        avvisi << QStringLiteral("... e altri %1 avvisi")
+                      .arg(m_raccolti.size() - size_t(NumeriMostrati));
+    QString motivo = m_rifiutoFile;
+    if (motivo.isEmpty() && !m_fermato && m_riga > 0) {
+        const std::array<qint64, 3> &letti = m_contati;
+        if (m_validi == 0)
+            motivo = QStringLiteral("Nessun record valido dopo il record A");
+        else if (!m_contatiZ)
+            motivo = QStringLiteral("Manca il record Z finale: il file è incompleto");
+        else if (std::any_of(m_contatiZ->cbegin(), m_contatiZ->cend(),
+                             [](qint64 n) { return n < 0; }))
+            motivo = QStringLiteral("Il record Z non riporta il numero dei record B, D e I");
+        else if (*m_contatiZ != letti)
+            motivo = QStringLiteral("Il record Z conta %1 record B, %2 D e %3 I; il file ne "
+                                    "contiene %4, %5 e %6")
+                         .arg((*m_contatiZ)[0])
+                         .arg((*m_contatiZ)[1])
+                         .arg((*m_contatiZ)[2])
+                         .arg(letti[0])
+                         .arg(letti[1])
+                         .arg(letti[2]);
+    }
+    m_esito.rifiutato = !motivo.isEmpty();
+    m_esito.motivoRifiuto = motivo;
+    if (!motivo.isEmpty()) {
+        QStringList parti{QStringLiteral("File telematico errato!!"), motivo + QLatin1Char('.')};
+        if (!testo.isEmpty())
+            parti << testo;
+        parti << avvisi << QStringLiteral("Elaborazione annullata");
+        m_riepilogo = AvvisoImportazione{parti.join(QStringLiteral("\r\n")), 48, true};
         return;
     }
+    if (testo.isEmpty() && m_raccolti.size() == 1) {
+        m_riepilogo = m_raccolti.front();
+        return;
+    }
+    QStringList parti;
     if (!testo.isEmpty())
-        m_riepilogo = AvvisoImportazione{QStringLiteral("Attenzione! ") + testo, 48, false};
+        parti << QStringLiteral("Attenzione! ") + testo;
+    parti << avvisi;
+    if (!parti.isEmpty())
+        m_riepilogo = AvvisoImportazione{parti.join(QStringLiteral("\r\n")), 48, beep};
 }
 
 void LettoreImportazione::mostraRiepilogo()
 {
+    m_raccolti.clear();
     if (!m_riepilogo)
         return;
     const AvvisoImportazione riepilogo = *m_riepilogo;
     m_riepilogo.reset();
-    avviso(riepilogo.testo, riepilogo.stile, riepilogo.beep);
+    if (m_avvisi)
+        m_avvisi(riepilogo);
 }
 
 void LettoreImportazione::chiudiDitta()
 {
+    m_ultimoModulo.reset();
     if (!m_ditta)
         return;
     QString lettore = QStringLiteral("LeggiRecB");
@@ -888,8 +1042,6 @@ void LettoreImportazione::chiudiDitta()
         m_moduli.clear();
         m_ditta->release();
         m_ditta.reset();
-        std::move(m_riempiteDitta.begin(), m_riempiteDitta.end(), std::back_inserter(m_riempite));
-        m_riempiteDitta.clear();
         ++m_esito.ditteImportate;
     } catch (const std::exception &error) {
         annullaDitta(lettore, error);
@@ -898,8 +1050,8 @@ void LettoreImportazione::chiudiDitta()
 
 void LettoreImportazione::numeraDaUno()
 {
-    for (const QString &tabella :
-         {core::columns::STErario, core::columns::STRegioni, core::columns::SVComuni}) {
+    for (const QString &tabella : {core::columns::STErario, core::columns::STRegioni,
+                                   core::columns::SVComuni, core::columns::SY}) {
         const int posizione = colonne(tabella).posizione(QStringLiteral("Modulo"));
         std::vector<RigaModulo *> righe;
         for (RigaModulo &riga : m_moduli)
@@ -1083,26 +1235,27 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
             }
             if (campo.riga == 12)
                 denominazione = valore;
-            // A field that its column cannot take costs only itself.
             const int colonna = campo.posizione;
-            QString motivo;
             if (colonna < 0)
-                motivo = QStringLiteral("%1\r\nColonna %2 inesistente.")
-                             .arg(core::errors::ItemNotFound)
-                             .arg(campo.colonna);
-            else if (testa.numerica.at(colonna) && !QStringView(valore).trimmed().isEmpty() &&
-                     !numeroDaTesto(valore))
-                motivo = QStringLiteral("%1\r\nTipo non corrispondente: campo %2 = \"%3\".")
-                             .arg(core::errors::TypeMismatch)
-                             .arg(nomeCampo, valore);
+                throw core::errors::AppError(
+                    core::errors::ItemNotFound,
+                    QStringLiteral("Colonna %1 inesistente.").arg(campo.colonna));
+            // A mark is read as the writer writes it: X is 1.
+            if (campo.marca && testa.numerica.at(colonna) &&
+                QStringView(valore).trimmed().compare(QLatin1String("X"), Qt::CaseInsensitive) == 0)
+                valore = QStringLiteral("1");
+            // A field that its column cannot take as it stands refuses the firm.
+            QString motivo;
+            if (testa.numerica.at(colonna) && !QStringView(valore).trimmed().isEmpty() &&
+                !numeroDaTesto(valore))
+                motivo = QStringLiteral("\"%1\" non è un numero").arg(valore);
             else if (campo.data && !dataValida(valore))
-                motivo = QStringLiteral("%1\r\nData inesistente: campo %2 = \"%3\".")
-                             .arg(core::errors::TypeMismatch)
-                             .arg(nomeCampo, valore);
+                motivo = QStringLiteral("data \"%1\" inesistente").arg(valore);
+            else
+                motivo = testa.nonContenuto(colonna, valore);
             if (!motivo.isEmpty()) {
-                ++m_esito.slotScartati;
-                avviso(QStringLiteral("LeggiRecB - Errore = ") + motivo, platform::vbInformation);
-                continue;
+                rifiutaDitta(QStringLiteral("con il campo %1: %2").arg(nomeCampo, motivo));
+                return;
             }
             valori[colonna] = testa.comeLegato(colonna, valore);
         }
@@ -1173,7 +1326,6 @@ qint32 LettoreImportazione::prossimaChiave()
 void LettoreImportazione::annullaSavepoint()
 {
     m_ditta.reset(); // rolls the firm back
-    m_riempiteDitta.clear();
     if (m_dichiarazioni)
         (*m_dichiarazioni)[m_stato.codFiscImport] = std::move(m_dichiarazioniPrima);
     m_dichiarazioniPrima.clear();
@@ -1255,14 +1407,24 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
         scarta(QStringLiteral("di ditte non importate"));
         return;
     }
-    if (cf != m_stato.codFiscImport) {
+    // A record that the firm being read cannot take refuses the whole firm: its declaration is
+    // replaced only by a whole one.
+    const auto rifiuta = [this](const QString &motivo) {
         ++m_esito.recordScartati;
+        rifiutaDitta(QStringLiteral("con ") + motivo);
+    };
+    if (cf != m_stato.codFiscImport) {
         const QString inizio = prospetto.prefisso == QLatin1String("SX")
                                    ? QStringLiteral("Record Compensazione  num: ")
                                    : QStringLiteral("Record Versamento ('D') num: ");
         avviso(inizio + QString::number(numero) +
                    QStringLiteral(" fuori sequenza: verrà ignorato!!"),
                platform::vbExclamation, true);
+        if (m_ditta) {
+            rifiuta(QStringLiteral("il codice fiscale di un'altra ditta (fuori sequenza)"));
+        } else {
+            ++m_esito.recordScartati;
+        }
         return;
     }
     if (!m_ditta) {
@@ -1270,11 +1432,9 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
         scarta(QStringLiteral("di ditte non importate"));
         return;
     }
-    const QVarLengthArray<SlotVisto, SlotPerRecord> slot = slotDi(riga);
+    const CorpoVisto corpo = corpoDi(riga);
     if (haControllo(riga)) {
-        for (const SlotVisto &s : slot) {
-            if (!s.codice.trimmed().startsWith(prospetto.prefisso))
-                break;
+        for (const SlotVisto &s : corpo.slot) {
             if (haControllo(s.codice) || haControllo(s.valore)) {
                 ++m_esito.recordScartati;
                 rifiutaDitta(motivoControllo(haControllo(s.codice)
@@ -1285,25 +1445,41 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
         }
     }
     ++m_validi;
-    const std::optional<int> letto = numeroModulo(riga.mid(17, 8));
-    if (!letto) {
-        ++m_esito.recordScartati;
-        avviso(QStringLiteral("Record num: %1: numero modulo \"%2\" non valido: verrà ignorato!!")
-                   .arg(numero)
-                   .arg(riga.mid(17, 8).trimmed()),
-               platform::vbExclamation);
+    const std::optional<int> letto = numeroModulo(QStringView(riga).mid(17, 8));
+    if (!letto || *letto > std::numeric_limits<qint16>::max()) {
+        rifiuta(QStringLiteral("numero modulo \"%1\" non valido (da 1 a 32767)")
+                    .arg(riga.mid(17, 8).trimmed()));
+        return;
+    }
+    if (corpo.vuoto >= 0) {
+        rifiuta(QStringLiteral("uno spazio vuoto al posto della casella %1 del record")
+                    .arg(corpo.vuoto));
         return;
     }
     const int modulo = *letto == 0 ? 1 : *letto;
 
     try {
         Colonne &tabella = colonne(prospetto.tabella);
-        // The several records of one long module fill one row.
+        // The several records of one long module follow one another with the same number and
+        // fill one row; any other record of a module already read is another module under the
+        // same number (0, read as 1, beside a real 1 too).
         auto trovata = std::find_if(m_moduli.begin(), m_moduli.end(), [&](const RigaModulo &r) {
             return r.modulo == modulo && r.tabella == prospetto.tabella;
         });
+        // Only ST and SV modules take more than one record.
+        const bool seguito = m_ultimoModulo &&
+                             m_ultimoModulo->prospetto.tabella == prospetto.tabella &&
+                             m_ultimoModulo->letto == *letto &&
+                             (prospetto.prefisso == QLatin1String("ST") ||
+                              prospetto.prefisso == QLatin1String("SV"));
+        if (trovata != m_moduli.end() && !seguito) {
+            rifiuta(QStringLiteral("il modulo %1 ripetuto").arg(modulo));
+            return;
+        }
+        m_ultimoModulo = UltimoModulo{prospetto, lettore, *letto};
         if (trovata == m_moduli.end()) {
-            RigaModulo nuova{prospetto.tabella, lettore, modulo, QVariantList(tabella.nomi.size())};
+            RigaModulo nuova{
+                prospetto.tabella, lettore, modulo, QVariantList(tabella.nomi.size()), {}};
             const int chiave = tabella.posizione(QStringLiteral("Key770"));
             const int numeroModulo = tabella.posizione(QStringLiteral("Modulo"));
             if (chiave < 0 || numeroModulo < 0)
@@ -1321,11 +1497,12 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
             trovata = m_moduli.insert(m_moduli.end(), std::move(nuova));
         }
 
-        // Later slots with the same code overwrite earlier ones.
-        for (const SlotVisto &s : slot) {
+        for (const SlotVisto &s : corpo.slot) {
             const QStringView vista = s.codice.trimmed();
-            if (!vista.startsWith(prospetto.prefisso))
-                break;
+            if (!vista.startsWith(prospetto.prefisso)) {
+                rifiuta(QStringLiteral("casella %1 di un altro prospetto").arg(vista));
+                return;
+            }
             const Cella &cella = this->cella(tabella, prospetto, vista);
             const QString valore = cella.codiceFiscale
                                        ? codiceFiscale(s.valore.trimmed().toString())
@@ -1355,13 +1532,23 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
             }
             if (motivo.isEmpty())
                 motivo = valoreNonAmmesso(vista, cella.kind, cella.cifre, valore, importo);
+            if (motivo.isEmpty())
+                if (const QString fuori = tabella.nonContenuto(colonna, valore); !fuori.isEmpty())
+                    motivo = QStringLiteral("casella %1: %2").arg(vista, fuori);
             if (!motivo.isEmpty()) {
-                ++m_esito.slotScartati;
-                avviso(
-                    QStringLiteral("Record num: %1: %2: verrà ignorata!!").arg(numero).arg(motivo),
-                    platform::vbExclamation);
-                continue;
+                rifiuta(motivo);
+                return;
             }
+            if (trovata->caselle.contains(colonna)) {
+                // The writer repeats the module's header code at the head of each of its
+                // records; any other cell read twice would leave one of its values behind.
+                const bool testata = vista.mid(2) == QLatin1String("001002");
+                if (testata && seguito && trovata->valori.at(colonna) == dato)
+                    continue;
+                rifiuta(QStringLiteral("casella %1 ripetuta").arg(vista));
+                return;
+            }
+            trovata->caselle.insert(colonna);
             trovata->valori[colonna] = dato;
         }
         ++m_stato.numRecordImport;
@@ -1382,29 +1569,22 @@ std::optional<qint32> numeroRecordImportazione(qint64 dimensione)
 EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
                               const std::function<void(qint32)> &progresso, CelleVuote celleVuote)
 {
-    QFile file(percorso);
-    if (!file.open(QIODevice::ReadOnly))
-        throw core::errors::AppError(core::errors::numberOf(file.error()), file.errorString());
-    // Whether a wrong record A will stop the run, known before anything is written: a line
-    // that the loop below takes for a record A.
-    bool fermato = false;
-    const auto recordAErrato = [](QByteArrayView riga) {
-        return riga.size() == LunghezzaRecord && riga.endsWith("\r\n") && riga.startsWith('A') &&
-               !recordAValido(decodifica(riga.first(LunghezzaRiga).toByteArray()));
-    };
-    if (celleVuote == CelleVuote::ComeRipristino) {
-        RigheDelFile righe(file, LunghezzaRecord);
-        while (!fermato) {
-            const std::optional<QByteArray> riga = righe.prossima();
-            if (!riga)
-                break;
-            fermato = recordAErrato(*riga);
-        }
-        if (!file.seek(0))
-            throw core::errors::AppError(core::errors::numberOf(file.error()), file.errorString());
+    // Opened by hand so that the reason is known: a file that exists but may not be read is
+    // "permission denied", not "file not found".
+    const QByteArray nome = QFile::encodeName(percorso);
+    const int descrittore = ::open(nome.constData(), O_RDONLY | O_CLOEXEC);
+    if (descrittore < 0) {
+        const int causa = errno;
+        throw core::errors::AppError(core::errors::numberOfErrno(causa),
+                                     core::errors::descrizioneErrno(causa));
     }
-    // The firms go to the file together (one wait for the disk, not one per firm); each is
-    // still whole or absent, and a stop keeps what was read before it.
+    QFile file;
+    if (!file.open(descrittore, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descrittore);
+        throw core::errors::AppError(core::errors::numberOf(file.error()), file.errorString());
+    }
+    // The firms go to the file together (one wait for the disk, not one per firm), and only a
+    // file read whole and found whole is kept.
     std::optional<core::db::Transaction> insieme(std::in_place, core::cnArchivio());
     // The tables whose new rows only the import writes before its tidy (the SX credit of the
     // previous year adds SX rows of its own, holding Nulls). A row above the mark is the import's;
@@ -1419,43 +1599,31 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
                 righePrima.insert(tabella, *segno);
     }
     LettoreImportazione lettore(avvisi, celleVuote);
-    if (!fermato)
-        lettore.numeraModuli();
-    // `completa`: the run read the file to its end, and the repair follows it.
-    auto conserva = [&](bool completa) {
-        lettore.finisci();
-        if (!completa)
-            lettore.rimettiCelleVuote();
-        if (!lettore.esito().rifiutato)
-            insieme->commit();
-        insieme.reset(); // a refused file is dropped here, before its message
-        lettore.mostraRiepilogo();
-    };
+    lettore.numeraModuli();
     // A record and its CR LF at most: a longer line is wrong whatever follows, and is read on to
     // its end without being kept.
     RigheDelFile righe(file, LunghezzaRecord);
     while (!righe.fine()) {
         if (progresso)
             progresso(lettore.stato().numRecordImport);
-        QByteArray riga;
-        try {
-            riga = righe.prossima().value_or(QByteArray());
-        } catch (const core::errors::AppError &) {
-            conserva(false);
-            throw;
-        }
-        if (!lettore.leggiRiga(riga)) {
-            conserva(false);
-            EsitoImportazione esito = lettore.esito();
-            esito.fermatoAlRecordA = true;
-            return esito;
-        }
+        // A file that cannot be read to its end is not kept: the transaction goes with the
+        // reader's firm.
+        const QByteArray riga = righe.prossima().value_or(QByteArray());
+        if (!lettore.leggiRiga(riga))
+            break;
     }
-    conserva(true);
+    lettore.finisci();
+    EsitoImportazione esito = lettore.esito();
+    // What the reader wrote of a refused file goes with the transaction.
+    if (!esito.rifiutato && !esito.fermatoAlRecordA)
+        insieme->commit();
+    else
+        esito.ditteImportate = 0;
+    insieme.reset(); // a refused file is dropped here, before its message
+    lettore.mostraRiepilogo();
     if (progresso)
         progresso(lettore.stato().numRecordImport);
-    EsitoImportazione esito = lettore.esito();
-    if (!esito.rifiutato)
+    if (!esito.rifiutato && !esito.fermatoAlRecordA)
         esito.righePrima = std::move(righePrima);
     return esito;
 }

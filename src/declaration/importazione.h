@@ -10,6 +10,7 @@
 #include "declaration/domande.h"
 #include "declaration/letturefornitura.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,7 +50,8 @@ enum class CelleVuote {
 struct EsitoImportazione
 {
     bool fermatoAlRecordA = false; // a wrong record A stopped the loop
-    bool rifiutato = false;        // no valid record after A: the file was refused whole
+    bool rifiutato = false;        // the file was refused whole: nothing of it is kept
+    QString motivoRifiuto;         // why
     qint32 ditteImportate = 0;     // firms whose records were all written
     qint32 ditteRifiutate = 0;     // firms refused at record B or undone after a failure
     qint32 recordScartati = 0; // records not stored (out of sequence, of a refused firm, unknown)
@@ -65,6 +67,14 @@ struct EsitoImportazione
 // old declaration as it was, and its remaining records are skipped. Destroying the reader
 // without finisci() undoes the open firm.
 //
+// A firm is stored only as the file holds it, whole: a record or a value that cannot be stored
+// as it stands (a module number outside 1..32767, a module read twice, a cell read twice, a
+// blank slot or a cell of another prospetto before the body's blank filler, a record of another
+// firm among its own, a value that its cell or column cannot hold) refuses the firm, naming the
+// record and the field. A file is refused whole (esito().rifiutato, which the caller's
+// transaction then drops) when it has no record Z at its end, when record Z counts other records
+// B, D or I than the file holds, or when a second record A or a record after Z comes.
+//
 // A declaration is the firm's fiscal code (in capitals, as every code is read), its kind
 // (ordinary, corrective, supplementary) and its rank among the firm's sendings of that kind in
 // the file. It replaces the archive's declaration of the same code and kind that has the same
@@ -75,7 +85,8 @@ struct EsitoImportazione
 // Lines that cannot be taken (not 1898 characters and CR LF, of no known type, a record B
 // without a fiscal code, a control character in a field) and the records of firms that were not
 // imported are told once, by mostraRiepilogo() after finisci(), with their numbers (the line's
-// number in the file).
+// number in the file), and so is every warning given while reading: no message waits on the
+// user while the import holds the archive.
 class LettoreImportazione
 {
 public:
@@ -87,19 +98,18 @@ public:
     // One line of the file as read, with its line break. False when a wrong record A stops the
     // import: the firm before it is kept, nothing after it is read.
     bool leggiRiga(const QByteArray &riga);
-    // Writes the last firm. When the lines held no valid record after A it refuses the file
-    // instead (esito().rifiutato): the caller then keeps nothing.
+    // Writes the last firm, and judges the file whole: when it is refused (esito().rifiutato) or
+    // stopped at a wrong record A the caller keeps nothing.
     void finisci();
-    // Puts back to Null the cells that CelleVuote::ComeRipristino filled in the firms written
-    // so far: for a run that no repair follows.
-    void rimettiCelleVuote();
     // With CelleVuote::ComeRipristino, for a run that the tidy follows: a firm's modules of ST
-    // Erario, ST Regioni and SV are numbered from 1 in the order of the file's numbers, as the
-    // tidy's rebuild numbers them (the file numbers a sending's modules across its prospetti),
-    // so that the rebuild finds a firm whose lines are in order as it would leave it.
+    // Erario, ST Regioni, SV and SY are numbered from 1 in the order of the file's numbers, as
+    // the tidy's rebuild numbers those of ST and SV (the file numbers a sending's modules across
+    // its prospetti), so that the rebuild finds a firm whose lines are in order as it would
+    // leave it.
     void numeraModuli() { m_numeraModuli = m_celleVuote == CelleVuote::ComeRipristino; }
-    // Tells what finisci() found skipped or refused: shown once the caller has committed or
-    // dropped the import, so that no message waits on the user with the archive locked.
+    // Tells what finisci() found skipped or refused, with the warnings given while reading, in
+    // one message: shown once the caller has committed or dropped the import, so that no
+    // message waits on the user with the archive locked.
     void mostraRiepilogo();
 
     const StatoImportazione &stato() const { return m_stato; }
@@ -117,7 +127,21 @@ public:
 private:
     // The corrective and supplementary marks of a record B, each 0 or 1.
     using Marche = std::pair<int, int>;
-    struct Prospetto;
+    // The module table of a D or I record and how its row is found.
+    struct Prospetto
+    {
+        QString prefisso;     // cell codes that the record may fill: "SV", "ST", "SX", "SY"
+        QString tabella;      // the prospetto table
+        QString cellaTestata; // the header cell that takes the fiscal code ("" when none)
+    };
+    // The last D or I record of the firm being read: a record that continues its module follows
+    // it with the same number.
+    struct UltimoModulo
+    {
+        Prospetto prospetto;
+        QString lettore;
+        int letto = 0; // the module number as the file holds it
+    };
     struct Colonne;
     struct Cella;
     struct CampoB;
@@ -177,38 +201,23 @@ private:
     Avvisi m_avvisi;
     CelleVuote m_celleVuote;
     bool m_numeraModuli = false;
-    // The cells filled for the repair, by row: of the open firm, and of the firms written.
-    struct Riempite
-    {
-        QString tabella;
-        qint64 riga = 0; // rowid
-        // One bit per column, kept for every row of the run: a list of positions would hold
-        // more than the archive's own copy of a large file.
-        QVarLengthArray<quint64, 4> colonne;
-
-        void segna(int i)
-        {
-            if (colonne.size() <= i / 64)
-                colonne.resize(i / 64 + 1, 0);
-            colonne[i / 64] |= quint64(1) << (i % 64);
-        }
-        bool segnata(int i) const
-        {
-            return i / 64 < colonne.size() && (colonne.at(i / 64) >> (i % 64)) & 1;
-        }
-    };
-    std::vector<Riempite> m_riempiteDitta;
-    std::vector<Riempite> m_riempite;
     std::optional<AvvisoImportazione> m_riepilogo; // finisci()'s message, not yet shown
+    std::vector<AvvisoImportazione> m_raccolti;    // the warnings given while reading
     StatoImportazione m_stato;
     EsitoImportazione m_esito;
-    qint32 m_riga = 0;      // the number of the line being read
-    qint32 m_validi = 0;    // records B and D or I that could be imported
-    bool m_fermato = false; // a wrong record A stopped the loop
+    qint32 m_riga = 0;                 // the number of the line being read
+    qint32 m_validi = 0;               // records B and D or I that could be imported
+    bool m_fermato = false;            // a wrong record A stopped the loop
+    qint32 m_recordA = 0;              // records A read
+    bool m_recordZ = false;            // record Z was read: it closes the file
+    QString m_rifiutoFile;             // why the file is refused whole, found while reading
+    std::array<qint64, 3> m_contati{}; // records B, D and I in the file
+    std::optional<std::array<qint64, 3>> m_contatiZ; // what record Z counts (-1: unreadable)
     // The firm being written: its savepoint is open while it is set.
     std::unique_ptr<core::db::Savepoint> m_ditta;
     // Its module rows, written together when the firm closes (in the order first met).
     std::vector<RigaModulo> m_moduli;
+    std::optional<UltimoModulo> m_ultimoModulo;
     // The records of this fiscal code are skipped: its record B was refused or its firm undone.
     std::optional<QString> m_cfScartato;
     // Records B met so far per fiscal code and kind: the next one's rank.
@@ -236,17 +245,14 @@ private:
 // not a multiple of 1900 or the count does not fit in 32 bits.
 std::optional<qint32> numeroRecordImportazione(qint64 dimensione);
 
-// Reads every line of the file at `percorso` (checked by the caller) through a reader, and keeps
-// what it wrote unless the file was refused whole. `progresso` is called before each line with
-// the records taken so far. Throws core::errors::AppError when the file cannot be opened or read;
-// the firm being written is then undone.
+// Reads every line of the file at `percorso` (checked by the caller) through a reader in one
+// transaction, and keeps what it wrote unless the file was refused whole or stopped at a wrong
+// record A. `progresso` is called before each line with the records taken so far. Throws
+// core::errors::AppError when the file cannot be opened (53 when it is missing, 70 when it may
+// not be read) or read; nothing is then kept.
 //
 // With CelleVuote::ComeRipristino the caller runs riordinaDopoImportazione() after a run that
-// reached the end of the file: its Null repair then finds nothing to rewrite in the rows just
-// written. A run stopped by a wrong record A, or cut short by a read failure, is followed by no
-// repair, and keeps its empty cells Null. Whether the file holds a wrong record A is known before
-// anything is written: only a run that will read the file to its end numbers its modules as the
-// tidy does (LettoreImportazione::numeraModuli).
+// was kept: its Null repair then finds nothing to rewrite in the rows just written.
 EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
                               const std::function<void(qint32 fatti)> &progresso = {},
                               CelleVuote celleVuote = CelleVuote::Null);

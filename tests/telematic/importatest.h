@@ -46,9 +46,46 @@ inline QByteArray recordD(const QString &cf, const QString &progrModulo,
     return r;
 }
 
+// Record Z; without counts it is blank there, and the helpers below fill it as the writer does.
 inline QByteArray recordZ()
 {
     return declaration::supply::recordVuoto('Z');
+}
+inline QByteArray recordZ(qint64 b, qint64 d, qint64 i)
+{
+    QByteArray r = declaration::supply::recordVuoto('Z');
+    declaration::supply::ScriviCampo770AA("Z", "NurecB", b, r, "Z");
+    declaration::supply::ScriviCampo770AA("Z", "NurecD", d, r, "Z");
+    declaration::supply::ScriviCampo770AA("Z", "NurecE", 0, r, "Z");
+    declaration::supply::ScriviCampo770AA("Z", "NurecI", i, r, "Z");
+    declaration::supply::ScriviCampo770AA("Z", "NurecJ", 0, r, "Z");
+    return r;
+}
+
+// The bytes with a blank record Z at their end counted as the writer counts: the lines before
+// it that begin with B, D and I.
+inline QByteArray conConteggi(const QByteArray &contenuto)
+{
+    const QByteArray vuoto = recordZ();
+    if (!contenuto.endsWith(vuoto))
+        return contenuto;
+    const QByteArray prima = contenuto.chopped(vuoto.size());
+    qint64 n[3] = {0, 0, 0};
+    for (const QByteArray &riga : prima.split('\n'))
+        if (!riga.isEmpty())
+            for (int t = 0; t < 3; ++t)
+                n[t] += riga.at(0) == "BDI"[t];
+    return prima + recordZ(n[0], n[1], n[2]);
+}
+inline QList<QByteArray> conConteggi(QList<QByteArray> records)
+{
+    if (!records.isEmpty() && records.last() == recordZ()) {
+        QByteArray prima;
+        for (qsizetype k = 0; k + 1 < records.size(); ++k)
+            prima += records.at(k);
+        records.last() = conConteggi(prima + recordZ()).right(recordZ().size());
+    }
+    return records;
 }
 
 // Runs the lines (each with its line break) through one reader; the messages' texts.
@@ -58,7 +95,7 @@ inline QStringList importa(const QList<QByteArray> &records,
     QStringList messaggi;
     declaration::supply::LettoreImportazione lettore(
         [&](const declaration::supply::AvvisoImportazione &a) { messaggi << a.testo; });
-    for (const QByteArray &r : records)
+    for (const QByteArray &r : conConteggi(records))
         if (!lettore.leggiRiga(r))
             break;
     lettore.finisci();
@@ -72,7 +109,7 @@ inline void scrivi(const QString &path, const QList<QByteArray> &records)
 {
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
-        for (const QByteArray &r : records)
+        for (const QByteArray &r : conConteggi(records))
             file.write(r);
 }
 

@@ -2,6 +2,7 @@
 #include "core/globals.h"
 #include "core/db.h"
 #include "importatest.h"
+#include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "support/altrapostazione.h"
 #include "support/scripted_ui.h"
@@ -151,6 +152,48 @@ private slots:
         m_ui->duranteMessaggio = sonda;
         esci(m_form.get());
         QVERIFY(!m_form->isVisible());
+    }
+
+    // The warnings that the records give on the way (a firm already in a supply, a record out of
+    // sequence, a firm refused for a value) are shown together after the import is committed,
+    // with its summary: while that box waits another workstation saves at once.
+    void avvisiDopoIlSalvataggio()
+    {
+        const QString cfRossi = QStringLiteral("RSSMRA80A01H501U");
+        const QString cfBeta = QStringLiteral("02345678901");
+        testing::inserisciDichiarazione(1, 0, cfRossi, "P", " ", "ROSSI", "MARIO");
+        testing::inserisciFornitura(1, "F1", "2017-05-02 00:00:00", QVariant());
+        testing::inserisciDettaglio(1, 1, cfRossi);
+        scrivi(m_path,
+               {recordA(), recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}}),
+                declaration::supply::recordVuoto('7'),
+                recordB(cfRossi, {{"Cognome", "ROSSI"}, {"Nome", "MARIO"}}),
+                recordD(cfRossi, "00000001", {{"SX004006", "2,5"}}),
+                recordB(cfBeta, {{"Denominazione", "BETA SRL"}}),
+                recordD(cfBeta, "00000001", {{"ST002001", "012016"}, {"ST002002", "-1808,95"}}),
+                recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}),
+                recordD(CfAlfa, "00000001", {{"SX004006", "100,5"}}), recordZ()});
+        testing::utente::scrivi(box("txtPath770"), m_path);
+        m_ui->expectMessage(Conferma, platform::vbYes);
+        m_ui->expectMessage("Attenzione! 3 record non sono stati importati:\r\n"
+                            "1 di tipo sconosciuto (record num. 3)\r\n"
+                            "1 di ditte non importate (record num. 5)\r\n"
+                            "1 con casella ST002002: importo negativo \"-1808,95\" (record num. "
+                            "7)\r\n"
+                            "Ditte non importate: RSSMRA80A01H501U, 02345678901\r\n"
+                            "Record Compensazione  num: 1 fuori sequenza: verrà ignorato!!\r\n"
+                            "Ditta ROSSI MARIO ha telematico già preparato: lo devi\r\n"
+                            "cancellare. Elaborazione fallita!");
+        m_ui->expectMessage(Terminata);
+        elabora();
+        QCOMPARE(m_ui->messages.size(), 3);
+        QCOMPARE(dichiarazioni(), 2);
+        QCOMPARE(core::db::scalar(
+                     core::cnArchivio(),
+                     "SELECT group_concat([CodFiscDichiarante]) FROM (SELECT * FROM [770Testa] "
+                     "ORDER BY [Key770])")
+                     .toString(),
+                 cfRossi + "," + CfAlfa);
     }
 
     // Refusals and a No leave the archive untouched.

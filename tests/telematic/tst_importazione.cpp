@@ -3,6 +3,8 @@
 #include "core/db.h"
 #include "importatest.h"
 #include "lib/fixture_archive.h"
+#include "lib/fornitura_generata.h"
+#include "lib/synthetic_archive.h"
 #include "lib/programfolder.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
@@ -13,6 +15,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 using namespace declaration::supply;
 using namespace importatest;
@@ -92,7 +96,8 @@ QStringList importaBytes(const QString &path, const QByteArray &contenuto,
                          CelleVuote celleVuote = CelleVuote::Null)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contenuto) != contenuto.size())
+    const QByteArray scritto = conConteggi(contenuto);
+    if (!file.open(QIODevice::WriteOnly) || file.write(scritto) != scritto.size())
         qFatal("cannot write %s", qPrintable(path));
     file.close();
     QStringList messaggi;
@@ -115,12 +120,6 @@ QByteArray conBytes(QByteArray record, int posizione, const QByteArray &bytes)
 {
     record.replace(posizione - 1, bytes.size(), bytes);
     return record;
-}
-
-// The 1-based position of the last character of slot k's value.
-int fineValore(int k)
-{
-    return declaration::supply::LunghezzaTestataD + 24 * k + 24;
 }
 
 } // namespace
@@ -250,20 +249,44 @@ private slots:
         testing::inserisciFornitura(1, "F1", "2017-05-02 00:00:00", QVariant());
         testing::inserisciDettaglio(1, 1, CfRossi);
         declaration::supply::EsitoImportazione esito;
-        const QStringList messaggi = importa(
-            {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}),
-             recordB(CfRossi, {{"Cognome", "ROSSI"}, {"Nome", "MARIO"}}),
-             recordD(CfRossi, "00000001", {{"SX004006", "100,5"}}), recordZ()},
-            &esito);
-        QCOMPARE(messaggi.size(), 2);
-        QCOMPARE(messaggi.at(0), "Ditta ROSSI MARIO ha telematico già preparato: lo devi\r\n"
-                                 "cancellare. Elaborazione fallita!");
-        QVERIFY(messaggi.at(1).contains(CfRossi));
+        const QStringList messaggi =
+            importa({recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}),
+                     recordB(CfRossi, {{"Cognome", "ROSSI"}, {"Nome", "MARIO"}}),
+                     recordD(CfRossi, "00000001", {{"SX004006", "100,5"}}), recordZ()},
+                    &esito);
+        QCOMPARE(messaggi, QStringList{"Attenzione! 1 record non è stato importato:\r\n"
+                                       "1 di ditte non importate (record num. 4)\r\n"
+                                       "Ditte non importate: RSSMRA80A01H501U\r\n"
+                                       "Ditta ROSSI MARIO ha telematico già preparato: lo devi\r\n"
+                                       "cancellare. Elaborazione fallita!"});
         QCOMPARE(chiavi(CfRossi), QList<qint32>{1});
         QCOMPARE(valore("SELECT count(*) FROM [770SX]").toInt(), 0);
         QCOMPARE(esito.ditteImportate, 1);
         QCOMPARE(esito.ditteRifiutate, 1);
         QCOMPARE(esito.recordScartati, 1);
+    }
+
+    // Many warnings make one message all the same: the first ten as given, then how many more.
+    void moltiAvvisi()
+    {
+        QList<QByteArray> records{recordA()};
+        for (int i = 1; i <= 12; ++i) {
+            const QString cf = QStringLiteral("%1").arg(i, 11, 10, QLatin1Char('0'));
+            testing::inserisciDichiarazione(i, 0, cf, "S", "DITTA " + QString::number(i));
+            testing::inserisciFornitura(i, "F" + QString::number(i), "2017-05-02 00:00:00",
+                                        QVariant());
+            testing::inserisciDettaglio(i, i, cf);
+            records << recordB(cf, {{"Denominazione", "DITTA " + QString::number(i)}});
+        }
+        records << recordB(CfAlfa) << recordZ();
+        const QStringList messaggi = importa(records);
+        QCOMPARE(messaggi.size(), 1);
+        const QStringList righe = messaggi.at(0).split("\r\n");
+        QCOMPARE(righe.count("cancellare. Elaborazione fallita!"), 10);
+        QVERIFY(righe.contains("Ditta DITTA 10 ha telematico già preparato: lo devi"));
+        QVERIFY(!righe.contains("Ditta DITTA 11 ha telematico già preparato: lo devi"));
+        QCOMPARE(righe.last(), "... e altri 2 avvisi");
+        QCOMPARE(chiavi(CfAlfa), QList<qint32>{13});
     }
 
     // Which table and module a D or I record fills.
@@ -318,17 +341,26 @@ private slots:
                      CfAlfa);
     }
 
-    // Continuations of one module fill one row; SX is found by its number like the others.
-    void moduliRitrovati()
+    // The records of one long module follow one another with its number and fill one row; the
+    // header code that each repeats, and a last record of the header alone, are taken once.
+    void moduliSuPiuRecord()
     {
-        importa({recordA(), recordB(CfAlfa),
-                 importatest::recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}}),
-                 importatest::recordD(CfAlfa, "00000001", {{"SX004007", "2,5"}, {"SX004006", "3"}}),
-                 importatest::recordD(CfAlfa, "00000002", {{"SV002001", "012016"}}),
-                 importatest::recordD(CfAlfa, "00000002", {{"SV003001", "022016"}}), recordZ()});
+        const QStringList messaggi = importa(
+            {recordA(), recordB(CfAlfa), recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}}),
+             recordD(CfAlfa, "00000002",
+                     {{"ST001002", "01"}, {"ST002001", "012016"}, {"ST002002", "5"}}),
+             recordD(CfAlfa, "00000002", {{"ST001002", "01"}, {"ST003001", "022016"}}),
+             recordD(CfAlfa, "00000002", {{"ST001002", "01"}}),
+             recordD(CfAlfa, "00000003", {{"ST014001", "012016"}}), recordD(CfAlfa, "00000003", {}),
+             recordD(CfAlfa, "00000004", {{"SV002001", "012016"}}),
+             recordD(CfAlfa, "00000004", {{"SV003001", "022016"}}), recordZ()});
+        QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
         QCOMPARE(righe("770SX", 1), 1);
-        QCOMPARE(valore("SELECT [SX004006] FROM [770SX]").toDouble(), 3.0);
-        QCOMPARE(valore("SELECT [SX004007] FROM [770SX]").toDouble(), 2.5);
+        QCOMPARE(righe("770STerario", 1), 1);
+        QCOMPARE(
+            valore("SELECT [ST001002] || [ST002001] || [ST003001] FROM [770STerario]").toString(),
+            "1012016022016");
+        QCOMPARE(righe("770STregioni", 1), 1);
         QCOMPARE(righe("770SVcomuni", 1), 1);
         QCOMPARE(valore("SELECT [SV003001] FROM [770SVcomuni]").toString(), "022016");
     }
@@ -342,42 +374,20 @@ private slots:
              importatest::recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}}), recordB(CfRossi),
              importatest::recordD(CfAlfa, "00000001", {{"ST002001", "012016"}}), recordZ()},
             &esito);
-        QCOMPARE(messaggi, (QStringList{
-                               "Record Versamento ('D') num: 1 fuori sequenza: verrà ignorato!!",
-                               "Record Compensazione  num: 1 fuori sequenza: verrà ignorato!!",
-                               "Record Versamento ('D') num: 2 fuori sequenza: verrà ignorato!!"}));
+        // The last one lies among the records of a firm, which it refuses whole.
+        QCOMPARE(messaggi,
+                 QStringList{"Attenzione! 1 record non è stato importato:\r\n"
+                             "1 con il codice fiscale di un'altra ditta (fuori sequenza) (record "
+                             "num. 5)\r\n"
+                             "Ditte non importate: RSSMRA80A01H501U\r\n"
+                             "Record Versamento ('D') num: 1 fuori sequenza: verrà ignorato!!\r\n"
+                             "Record Compensazione  num: 1 fuori sequenza: verrà ignorato!!\r\n"
+                             "Record Versamento ('D') num: 2 fuori sequenza: verrà ignorato!!"});
         QCOMPARE(esito.recordScartati, 3);
+        QCOMPARE(esito.ditteRifiutate, 1);
+        QCOMPARE(chiavi(CfRossi), QList<qint32>{});
         for (const char *t : {"770SVcomuni", "770SX", "770STerario"})
             QCOMPARE(valore(QString("SELECT count(*) FROM [%1]").arg(t)).toInt(), 0);
-    }
-
-    // Cell codes and values from the file never shape the SQL: a bad one is reported and skipped.
-    void slotNonValidi()
-    {
-        declaration::supply::EsitoImportazione esito;
-        const QStringList messaggi = importa(
-            {recordA(), recordB(CfAlfa),
-             importatest::recordD(CfAlfa, "00000001",
-                                  {{"SX004006", "1234,56"},
-                                   {"SX999999", "1"},
-                                   {"SX0]=1;-", "1"},
-                                   {"SX004007", "1,2,3"},
-                                   {"SX032001", "ABC"},
-                                   {"SX031001", "NOTA"},
-                                   {"SX004003", "7"}}),
-             importatest::recordD(CfAlfa, "99999999", {{"SX004006", "1"}}), recordZ()},
-            &esito);
-        QCOMPARE(messaggi.size(), 5);
-        QVERIFY(messaggi.at(0).contains("SX999999"));
-        QVERIFY(messaggi.at(1).contains("SX0]=1;-"));
-        QVERIFY(messaggi.at(4).contains("99999999"));
-        QCOMPARE(esito.slotScartati, 4);
-        QCOMPARE(esito.recordScartati, 1);
-        QCOMPARE(valore("SELECT [SX004006] FROM [770SX]").toDouble(), 1234.56);
-        QVERIFY(valore("SELECT [SX004007] FROM [770SX]").isNull());
-        QCOMPARE(valore("SELECT [SX031001] FROM [770SX]").toString(), "NOTA");
-        QCOMPARE(valore("SELECT [SX004003] FROM [770SX]").toDouble(), 7.0);
-        QCOMPARE(righe("770SX", 1), 1);
     }
 
     // A failure inside a firm undoes the whole firm: the old declaration stays as it was.
@@ -396,8 +406,9 @@ private slots:
              recordB(CfRossi), importatest::recordD(CfRossi, "00000001", {{"SX004006", "5,5"}}),
              recordZ()},
             &esito);
-        QCOMPARE(messaggi.size(), 2);
-        QVERIFY(messaggi.at(0).startsWith("LeggiRecDCm - Errore = "));
+        QCOMPARE(messaggi.size(), 1);
+        QVERIFY2(messaggi.at(0).contains("\r\nLeggiRecDCm - Errore = "),
+                 qPrintable(messaggi.at(0)));
         QVERIFY(messaggi.at(0).contains("disco pieno"));
         QCOMPARE(chiavi(CfAlfa), QList<qint32>{1});
         QCOMPARE(valore("SELECT [Denominazione] FROM [770Testa] WHERE [Key770] = 1").toString(),
@@ -425,8 +436,8 @@ private slots:
                              recordD(CfAlfa, "00000001", {{"SX004006", "999,00"}}) +
                              recordB(CfAlfa, {{"Denominazione", "ALFA SECONDO"}}) + recordZ(),
                          &esito);
-        QCOMPARE(messaggi.size(), 2);
-        QVERIFY(messaggi.at(0).startsWith("LeggiRecDCm - Errore = "));
+        QCOMPARE(messaggi.size(), 1);
+        QVERIFY(messaggi.at(0).contains("\r\nLeggiRecDCm - Errore = "));
         QCOMPARE(esito.ditteImportate, 2);
         QCOMPARE(chiavi(CfAlfa), (QList<qint32>{1, 2}));
         QCOMPARE(invii(CfAlfa), (QList<int>{0, 1}));
@@ -444,7 +455,7 @@ private slots:
         const QString cfBeta = QStringLiteral("BTEBTE80A01H501U");
         QVERIFY(lettore.leggiRiga(recordA()));
         QVERIFY(lettore.leggiRiga(recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}})));
-        QVERIFY(lettore.leggiRiga(recordZ()));
+        lettore.finisci(); // writes the firm; the reader may go on
         QCOMPARE(chiavi(CfAlfa), QList<qint32>{1});
 
         testing::inserisciDichiarazione(7, 0, CfRossi, "P", " ", "ROSSI", "VECCHIO");
@@ -453,27 +464,21 @@ private slots:
         testing::inserisciDettaglio(1, 8, cfBeta);
         QVERIFY(lettore.leggiRiga(recordB(CfRossi, {{"Cognome", "ROSSI"}, {"Nome", "NUOVO"}})));
         QVERIFY(lettore.leggiRiga(recordB(cfBeta, {{"Cognome", "BETA"}})));
-        QVERIFY(lettore.leggiRiga(recordZ()));
+        QVERIFY(lettore.leggiRiga(recordZ(3, 0, 0)));
         lettore.finisci();
+        lettore.mostraRiepilogo();
         QCOMPARE(chiavi(CfRossi), QList<qint32>{9});
         QCOMPARE(valore("SELECT [Nome] FROM [770Testa] WHERE [Key770] = 9").toString(), "NUOVO");
         QCOMPARE(chiavi(cfBeta), QList<qint32>{8});
         QCOMPARE(messaggi.size(), 1);
-        QVERIFY(messaggi.at(0).contains("ha telematico già preparato"));
+        QVERIFY2(messaggi.at(0).contains("ha telematico già preparato"),
+                 qPrintable(messaggi.at(0)));
     }
 
     // The cells that no field fills may be written as the Null repair after the import leaves
-    // them: the tidied archive is the one that Null cells give. A run stopped at a wrong record
-    // A is not tidied, and keeps them Null.
-    void celleVuoteComeRipristino_data()
-    {
-        QTest::addColumn<bool>("fermato");
-        QTest::newRow("read to the end") << false;
-        QTest::newRow("stopped at record A") << true;
-    }
+    // them: the tidied archive is the one that Null cells give.
     void celleVuoteComeRipristino()
     {
-        QFETCH(bool, fermato);
         const QByteArray contenuto =
             recordA() + recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}) +
             recordD(CfAlfa, "00000001", {{"SX004006", "100,5"}}) +
@@ -481,23 +486,18 @@ private slots:
             recordD(CfAlfa, "00000001", {{"ST002001", "022016"}}) +
             recordB(CfRossi, {{"Cognome", "ROSSI"}, {"Nome", "MARIO"}}) +
             recordD(CfRossi, "00000001", {{"ST014001", "032016"}}) +
-            (fermato ? recordA("77016") : QByteArray()) +
             recordB(QStringLiteral("BTEBTE80A01H501U"), {{"Cognome", "BETA"}}) + recordZ();
         QStringList archivi;
         for (const CelleVuote celle : {CelleVuote::Null, CelleVuote::ComeRipristino}) {
             EsitoImportazione esito;
             const QStringList messaggi = importaInNuovo(contenuto, esito, celle);
-            QVERIFY2(messaggi.isEmpty() == !fermato, qPrintable(messaggi.join('|')));
-            QCOMPARE(esito.fermatoAlRecordA, fermato);
-            if (!fermato)
-                declaration::supply::riordinaDopoImportazione(
-                    declaration::Domande{platform::chiedi});
-            QCOMPARE(esito.ditteImportate, fermato ? 2 : 3);
+            QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
+            declaration::supply::riordinaDopoImportazione(declaration::Domande{platform::chiedi});
+            QCOMPARE(esito.ditteImportate, 3);
             archivi << archivio().join('\n');
         }
         QCOMPARE(archivi.at(1), archivi.at(0));
-        QCOMPARE(valore("SELECT count(*) FROM [770SVcomuni] WHERE [SV003002] IS NULL").toInt(),
-                 fermato ? 1 : 0);
+        QCOMPARE(valore("SELECT count(*) FROM [770SVcomuni] WHERE [SV003002] IS NULL").toInt(), 0);
     }
 
     // Given the import's outcome, the tidy's repairs look only where a Null can be, and leave the
@@ -554,32 +554,32 @@ private slots:
 
     // A run that the tidy follows numbers a firm's modules of each rebuilt table from 1, as the
     // tidy's rebuild does: a declaration whose lines are in order is then left as written (its
-    // rows keep their rowids). A run that a wrong record A stops keeps the file's numbers.
-    void moduliNumeratiComeIlRiordino_data() { celleVuoteComeRipristino_data(); }
+    // rows keep their rowids). SY's modules are numbered from 1 the same way, not left with the
+    // file's running numbers.
     void moduliNumeratiComeIlRiordino()
     {
-        QFETCH(bool, fermato);
         const QByteArray contenuto =
             recordA() + recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}) +
             recordD(CfAlfa, "00000001", {{"ST002001", "012016"}, {"ST002002", "5,5"}}) +
             recordD(CfAlfa, "00000002", {{"ST014001", "022016"}, {"ST014002", "3,5"}}) +
             recordD(CfAlfa, "00000003", {{"SV002001", "032016"}, {"SV002002", "1,5"}}) +
-            (fermato ? recordA("77016") : QByteArray()) + recordZ();
+            recordD(CfAlfa, "00000004", {{"SY002001", "X"}}, 'I') +
+            recordD(CfAlfa, "00000005", {{"SY002001", "Y"}}, 'I') + recordZ();
         EsitoImportazione esito;
         importaBytes(m_folder->file("moduli.txt"), contenuto, &esito, CelleVuote::ComeRipristino);
-        QCOMPARE(esito.fermatoAlRecordA, fermato);
-        const QString moduli = "SELECT (SELECT group_concat([Modulo]) FROM [770STerario]) || '/' || "
-                               "(SELECT group_concat([Modulo]) FROM [770STregioni]) || '/' || "
-                               "(SELECT group_concat([Modulo]) FROM [770SVcomuni])";
-        QCOMPARE(valore(moduli).toString(), fermato ? QString("1/2/3") : QString("1/1/1"));
-        if (fermato)
-            return;
+        const QString moduli =
+            "SELECT (SELECT group_concat([Modulo]) FROM [770STerario]) || '/' || "
+            "(SELECT group_concat([Modulo]) FROM [770STregioni]) || '/' || "
+            "(SELECT group_concat([Modulo]) FROM [770SVcomuni]) || '/' || "
+            "(SELECT group_concat([Modulo] || [SY002001]) FROM "
+            "(SELECT * FROM [770SY] ORDER BY [Modulo]))";
+        QCOMPARE(valore(moduli).toString(), QString("1/1/1/1X,2Y"));
         const QString righe = "SELECT (SELECT group_concat(rowid) FROM [770STregioni]) || '/' || "
                               "(SELECT group_concat(rowid) FROM [770SVcomuni])";
         const QString prima = valore(righe).toString();
         declaration::supply::riordinaDopoImportazione(declaration::Domande{platform::chiedi},
                                                       esito);
-        QCOMPARE(valore(moduli).toString(), QString("1/1/1"));
+        QCOMPARE(valore(moduli).toString(), QString("1/1/1/1X,2Y"));
         QCOMPARE(valore(righe).toString(), prima);
     }
 
@@ -687,13 +687,10 @@ private slots:
         const QByteArray d = recordD(CfAlfa, "00000001", slot);
         const QByteArray rossi = recordB(CfRossi, {{"Cognome", "ROSSI"}}) +
                                  recordD(CfRossi, "00000001", {{"SX004006", "5,5"}}) + recordZ();
-        QByteArray tagliato = inizio + d.left(253) + "\r\n" + rossi;
-        tagliato += QByteArray(declaration::supply::LunghezzaRecord -
-                                   tagliato.size() % declaration::supply::LunghezzaRecord,
-                               ' ');
-        QTest::newRow("a record cut after 253 characters, the file padded")
+        const QByteArray tagliato = inizio + d.left(253) + "\r\n" + rossi;
+        QTest::newRow("a record cut after 253 characters")
             << tagliato
-            << "2 di lunghezza errata o senza CR LF finale (record num. 3, 7)\r\n"
+            << "1 di lunghezza errata o senza CR LF finale (record num. 3)\r\n"
                "Ditte non importate: 01234567890";
         QTest::newRow("a line break inside a record")
             << inizio + QByteArray(d).replace(500, 2, "\r\n") + rossi
@@ -749,20 +746,37 @@ private slots:
         QCOMPARE(chiavi(CfAlfa), QList<qint32>{1});
     }
 
-    // The closing summary waits on the user with the import already committed: another
-    // instance can write meanwhile, and what was imported is on disk.
+    // The closing summary, and every warning given while the file was read (a firm in a
+    // supply, a record out of sequence), wait on the user with the import already committed:
+    // another instance can write meanwhile, and what was imported is on disk.
     void riepilogoDopoIlSalvataggio()
     {
+        testing::inserisciDichiarazione(1, 0, CfRossi, "P", " ", "ROSSI", "MARIO");
+        testing::inserisciFornitura(1, "F1", "2017-05-02 00:00:00", QVariant());
+        testing::inserisciDettaglio(1, 1, CfRossi);
         const QString path = m_folder->file("riepilogo.txt");
-        scrivi(path,
-               {recordA(), declaration::supply::recordVuoto('7'), recordB(CfAlfa), recordZ()});
-        bool scrivibile = false;
-        qint64 alfa = -1;
-        importaFile(path, [&](const AvvisoImportazione &) {
-            scrivibile = telematictest::altraIstanzaScrive(&alfa);
+        scrivi(path, {recordA(), recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}}),
+                      declaration::supply::recordVuoto('7'),
+                      recordB(CfRossi, {{"Cognome", "ROSSI"}, {"Nome", "MARIO"}}), recordB(CfAlfa),
+                      recordZ()});
+        QStringList mostrati;
+        QStringList bloccati;
+        qint64 dichiarazioni = -1;
+        importaFile(path, [&](const AvvisoImportazione &a) {
+            mostrati << a.testo;
+            if (!telematictest::altraIstanzaScrive(&dichiarazioni))
+                bloccati << a.testo;
         });
-        QVERIFY(scrivibile);
-        QCOMPARE(alfa, 1);
+        QCOMPARE(bloccati, QStringList());
+        QCOMPARE(mostrati.size(), 1);
+        for (const char *parte :
+             {"Attenzione! 1 record non è stato importato:",
+              "Ditte non importate: RSSMRA80A01H501U",
+              "Ditta ROSSI MARIO ha telematico già preparato: lo devi\r\ncancellare. "
+              "Elaborazione fallita!",
+              "Record Compensazione  num: 1 fuori sequenza: verrà ignorato!!"})
+            QVERIFY2(mostrati.at(0).contains(parte), qPrintable(mostrati.at(0)));
+        QCOMPARE(dichiarazioni, 2);
     }
 
     // A file with no valid record after A is refused whole.
@@ -847,20 +861,6 @@ private slots:
         QCOMPARE(esito.ditteRifiutate, 1);
     }
 
-    // A wrong record A stops the loop; what came before it stays.
-    void recordAErrato()
-    {
-        const QString path = m_folder->file("a.txt");
-        scrivi(path, {recordA(), recordB(CfAlfa), recordA("77016"), recordB(CfRossi), recordZ()});
-        QStringList messaggi;
-        const EsitoImportazione esito =
-            importaFile(path, [&](const AvvisoImportazione &a) { messaggi << a.testo; });
-        QVERIFY(esito.fermatoAlRecordA);
-        QCOMPARE(messaggi, QStringList{"Anno fornitura 770 errato"});
-        QCOMPARE(chiavi(CfAlfa), QList<qint32>{1});
-        QCOMPARE(chiavi(CfRossi), QList<qint32>{});
-    }
-
     // A sending is matched by fiscal code, kind and rank among the firm's sendings of that kind:
     // the same sendings in any order, or a part of them first, never add a declaration.
     void stessiInviiInAltroOrdine()
@@ -923,67 +923,14 @@ private slots:
         testing::inserisciFornitura(1, "F1", "2017-05-02 00:00:00", QVariant());
         testing::inserisciDettaglio(1, 1, cf.toLower());
         messaggi = importa({recordA(), b, recordZ()});
-        QCOMPARE(messaggi.value(0), "Ditta MANCINI ALESSANDRO ha telematico già preparato: lo "
-                                    "devi\r\ncancellare. Elaborazione fallita!");
+        QVERIFY2(messaggi.value(0).endsWith("\r\nDitta MANCINI ALESSANDRO ha telematico già "
+                                            "preparato: lo devi\r\ncancellare. Elaborazione "
+                                            "fallita!"),
+                 qPrintable(messaggi.value(0)));
         QCOMPARE(chiavi(cf), QList<qint32>{1});
     }
 
-    // A value that cannot be filed is refused at the import, naming the record and the field;
-    // the cell is not stored, the rest of the firm is.
-    void valoriNonScrivibili_data()
-    {
-        QTest::addColumn<QByteArray>("d");
-        QTest::addColumn<QString>("tabella");
-        QTest::addColumn<QString>("cella");
-        QTest::addColumn<QString>("parte");
-        const auto d = [](const QString &codice, const QString &dato) {
-            return recordD(CfAlfa, "00000001", {{"ST002001", "012016"}, {codice, dato}});
-        };
-        QTest::newRow("amount of 16 nines")
-            << d("ST002002", "9999999999999999") << "770STerario" << "ST002002"
-            << "casella ST002002: importo \"9999999999999999\" non scrivibile";
-        QTest::newRow("amount of three decimals")
-            << d("ST002002", "200,456") << "770STerario" << "ST002002"
-            << "casella ST002002: importo \"200,456\" non scrivibile";
-        QTest::newRow("negative amount") << d("ST002002", "-1234,56") << "770STerario"
-                                         << "ST002002"
-                                         << "casella ST002002: importo negativo \"-1234,56\"";
-        QTest::newRow("payment date 31 February")
-            << d("ST002014", "31022017") << "770STerario" << "ST002014"
-            << "casella ST002014: data \"31022017\" inesistente";
-        QTest::newRow("period of month 13") << d("ST003001", "132016") << "770STerario"
-                                            << "ST003001"
-                                            << "casella ST003001: periodo \"132016\" non valido";
-        QTest::newRow("SY type not of digits")
-            << recordD(CfAlfa, "00000001", {{"SY002003", "a"}}, 'I') << "770SY" << "SY002003"
-            << "casella SY002003: \"a\" non è un codice di sole cifre";
-        QTest::newRow("byte 0x81")
-            << conByte(d("ST002010", "NOTA"), fineValore(1), '\x81') << "770STerario"
-            << "ST002010" << "casella ST002010: carattere estraneo alla codifica del file";
-        QTest::newRow("UTF-8 A grave")
-            << conBytes(d("ST002010", "NOTA"), fineValore(1) - 1, "\xC3\x80") << "770STerario"
-            << "ST002010" << "casella ST002010: carattere estraneo alla codifica del file";
-    }
-    void valoriNonScrivibili()
-    {
-        QFETCH(QByteArray, d);
-        QFETCH(QString, tabella);
-        QFETCH(QString, cella);
-        QFETCH(QString, parte);
-        declaration::supply::EsitoImportazione esito;
-        const QStringList messaggi =
-            importa({recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}), d, recordZ()},
-                    &esito);
-        QCOMPARE(messaggi.size(), 1);
-        QVERIFY2(messaggi.at(0).startsWith("Record num: 2: " + parte), qPrintable(messaggi.at(0)));
-        QCOMPARE(esito.slotScartati, 1);
-        QCOMPARE(esito.ditteImportate, 1);
-        QCOMPARE(valore("SELECT count(*) FROM [" + tabella + "] WHERE [Key770] = 1").toInt(), 1);
-        QVERIFY(valore("SELECT [" + cella + "] FROM [" + tabella + "]").isNull());
-    }
-
-    // The same in record B: a date of birth that does not exist is not stored; a byte outside
-    // the code page refuses the firm, naming the field.
+    // A byte outside the code page in record B refuses the firm, naming the field.
     void recordBNonScrivibile()
     {
         QStringList messaggi = importa(
@@ -991,10 +938,6 @@ private slots:
              recordZ()});
         QVERIFY(messaggi.isEmpty());
         const QByteArray b = recordB(CfRossi, {{"Cognome", "ROSSI"}});
-        messaggi = importa({recordA(), conBytes(b, 241, "31022016"), recordZ()});
-        QCOMPARE(messaggi, QStringList{"LeggiRecB - Errore = 13\r\nData inesistente: campo "
-                                       "DataNasc = \"31022016\"."});
-        QVERIFY(valore("SELECT [DataNasc] FROM [770Testa]").isNull());
         for (const QByteArray &estraneo : {QByteArray("\x81"), QByteArray("\xC3\x80")}) {
             declaration::supply::EsitoImportazione esito;
             messaggi = importa({recordA(), conBytes(b, 100, estraneo), recordZ()}, &esito);
@@ -1005,6 +948,343 @@ private slots:
             QCOMPARE(esito.ditteRifiutate, 1);
             QCOMPARE(valore("SELECT [Cognome] FROM [770Testa]").toString(), "ROSSI");
         }
+    }
+
+    // A file that is not whole, or not of one supply, changes nothing in the archive and says
+    // why; a wrong record A at its head stops it the same way.
+    void fileNonIntero_data()
+    {
+        QTest::addColumn<QByteArray>("contenuto");
+        QTest::addColumn<QString>("inizio");
+        const QByteArray alfa = recordB(CfAlfa, {{"Denominazione", "ALFA NUOVA"}}) +
+                                recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}});
+        const QByteArray rossi = recordB(CfRossi, {{"Cognome", "ROSSI"}}) +
+                                 recordD(CfRossi, "00000001", {{"SV002001", "012016"}}) +
+                                 recordD(CfRossi, "00000002", {{"SY002001", "X"}}, 'I');
+        const QString errato = "File telematico errato!!\r\n";
+        QTest::newRow("cut after two module records, no record Z")
+            << recordA() + alfa + rossi.chopped(declaration::supply::LunghezzaRecord)
+            << errato + "Manca il record Z finale: il file è incompleto.\r\n";
+        QTest::newRow("record Z counting other records")
+            << recordA() + alfa + rossi + recordZ(2, 3, 1)
+            << errato +
+                   "Il record Z conta 2 record B, 3 D e 1 I; il file ne contiene 2, 2 e 1.\r\n";
+        QTest::newRow("record Z without its counts")
+            << recordA() + alfa + rossi + conBytes(recordZ(), 16, "ABC")
+            << errato + "Il record Z non riporta il numero dei record B, D e I.\r\n";
+        QTest::newRow("a second record A") << recordA() + alfa + recordA() + rossi + recordZ()
+                                           << errato + "Un secondo record A (record num. 4).\r\n";
+        QTest::newRow("a second record A of another year")
+            << recordA() + alfa + recordA("77016") + rossi + recordZ()
+            << errato + "Un secondo record A (record num. 4).\r\n";
+        QTest::newRow("record Z in the middle")
+            << recordA() + alfa + recordZ(1, 1, 0) + rossi + recordZ()
+            << errato + "Un record dopo il record Z (record num. 5).\r\n";
+        QTest::newRow("a file padded after record Z")
+            << recordA() + alfa + rossi + recordZ(2, 2, 1) + QByteArray(100, ' ')
+            << errato + "Un record dopo il record Z (record num. 8).\r\n";
+        QTest::newRow("a wrong record A at the head")
+            << recordA("77016") + alfa + rossi + recordZ() << "Anno fornitura 770 errato";
+    }
+    void fileNonIntero()
+    {
+        QFETCH(QByteArray, contenuto);
+        QFETCH(QString, inizio);
+        testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA VECCHIA");
+        testing::inserisciModulo("770SX", 1, 1, {{"SX004006", 10.0}});
+        const QStringList prima = archivio();
+        EsitoImportazione esito;
+        const QStringList messaggi = importaBytes(m_folder->file("intero.txt"), contenuto, &esito,
+                                                  CelleVuote::ComeRipristino);
+        QCOMPARE(messaggi.size(), 1);
+        QVERIFY2(messaggi.at(0).startsWith(inizio), qPrintable(messaggi.at(0)));
+        QVERIFY(esito.rifiutato || esito.fermatoAlRecordA);
+        QCOMPARE(esito.ditteImportate, 0);
+        QVERIFY(esito.righePrima.isEmpty());
+        QCOMPARE(archivio(), prima);
+    }
+
+    // A firm whose records and cells cannot all be stored as the file holds them is refused
+    // whole: its old declaration stays as it was, the summary names the record and the field
+    // and counts the firm as refused; the next firm is imported.
+    void dittaRifiutataIntera_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("ditta");
+        QTest::addColumn<QString>("motivo");
+        const QByteArray b = recordB(CfAlfa, {{"Denominazione", "ALFA NUOVA"}});
+        const auto st = [](const QString &progr, const Campi &slot) {
+            return recordD(CfAlfa, progr, slot);
+        };
+        const auto pagamento = [&](const Campi &altre) {
+            return st("00000001", Campi{{"ST002001", "012017"}, {"ST002002", "5"}} + altre);
+        };
+        QTest::newRow("module number 00099999")
+            << QList<QByteArray>{b, st("00099999", {{"SX004006", "1,5"}})}
+            << "1 con numero modulo \"00099999\" non valido (da 1 a 32767) (record num. 3)";
+        QTest::newRow("module number 00032768")
+            << QList<QByteArray>{b, st("00032768", {{"SX004006", "1,5"}})}
+            << "1 con numero modulo \"00032768\" non valido (da 1 a 32767) (record num. 3)";
+        QTest::newRow("module number with a letter")
+            << QList<QByteArray>{b, st("0000001X", {{"SX004006", "1,5"}})}
+            << "1 con numero modulo \"0000001X\" non valido (da 1 a 32767) (record num. 3)";
+        QTest::newRow("module 0, read as 1, beside a real 1")
+            << QList<QByteArray>{b, st("00000000", {{"ST002001", "012016"}}),
+                                 st("00000001", {{"ST003001", "022016"}})}
+            << "1 con il modulo 1 ripetuto (record num. 4)";
+        QTest::newRow("a module met again after another")
+            << QList<QByteArray>{b, st("00000001", {{"SV002001", "012016"}}),
+                                 st("00000002", {{"SX004006", "1,5"}}),
+                                 st("00000001", {{"SV003001", "022016"}})}
+            << "1 con il modulo 1 ripetuto (record num. 5)";
+        QTest::newRow("a repeated SY record")
+            << QList<QByteArray>{b, recordD(CfAlfa, "00000001", {{"SY002001", "X"}}, 'I'),
+                                 recordD(CfAlfa, "00000001", {{"SY002001", "X"}}, 'I')}
+            << "1 con il modulo 1 ripetuto (record num. 4)";
+        QTest::newRow("a record of another firm among its own")
+            << QList<QByteArray>{b, pagamento({}),
+                                 recordD(CfRossi, "00000002", {{"SX004006", "1,5"}})}
+            << "1 con il codice fiscale di un'altra ditta (fuori sequenza) (record num. 4)";
+        QTest::newRow("NUL in the record's code")
+            << QList<QByteArray>{b, conByte(pagamento({}), 5, '\0')}
+            << "1 con il codice fiscale di un'altra ditta (fuori sequenza) (record num. 3)";
+        QTest::newRow("a blank slot before others")
+            << QList<QByteArray>{b, pagamento({{"", ""}, {"ST003001", "022017"}})}
+            << "1 con uno spazio vuoto al posto della casella 3 del record (record num. 3)";
+        QTest::newRow("a value without its code")
+            << QList<QByteArray>{b, pagamento({{"", "7"}})}
+            << "1 con uno spazio vuoto al posto della casella 3 del record (record num. 3)";
+        QTest::newRow("a slot of another prospetto")
+            << QList<QByteArray>{b, pagamento({{"SX004006", "6"}, {"ST003001", "022017"}})}
+            << "1 con casella SX004006 di un altro prospetto (record num. 3)";
+        QTest::newRow("a cell of ST Regioni among ST Erario")
+            << QList<QByteArray>{b, pagamento({{"ST014001", "022017"}})}
+            << "1 con casella ST014001 inesistente (record num. 3)";
+        QTest::newRow("a code of no cell")
+            << QList<QByteArray>{b, st("00000001", {{"SX999999", "1"}})}
+            << "1 con casella SX999999 inesistente (record num. 3)";
+        QTest::newRow("a code that is no cell code")
+            << QList<QByteArray>{b, st("00000001", {{"SX0]=1;-", "1"}})}
+            << "1 con casella SX0]=1;- inesistente (record num. 3)";
+        QTest::newRow("a repeated cell") << QList<QByteArray>{b, pagamento({{"ST002002", "6"}})}
+                                         << "1 con casella ST002002 ripetuta (record num. 3)";
+        QTest::newRow("a cell repeated in the module's next record")
+            << QList<QByteArray>{b, pagamento({}), st("00000001", {{"ST002002", "6"}})}
+            << "1 con casella ST002002 ripetuta (record num. 4)";
+        QTest::newRow("a payment date that does not exist")
+            << QList<QByteArray>{b, pagamento({{"ST002014", "31022017"}})}
+            << "1 con casella ST002014: data \"31022017\" inesistente (record num. 3)";
+        QTest::newRow("a period of month 13")
+            << QList<QByteArray>{b, pagamento({{"ST003001", "132016"}})}
+            << "1 con casella ST003001: periodo \"132016\" non valido (record num. 3)";
+        QTest::newRow("a negative amount")
+            << QList<QByteArray>{b, pagamento({{"ST002006", "-1808,95"}})}
+            << "1 con casella ST002006: importo negativo \"-1808,95\" (record num. 3)";
+        QTest::newRow("an amount of three decimals")
+            << QList<QByteArray>{b, pagamento({{"ST002006", "200,456"}})}
+            << "1 con casella ST002006: importo \"200,456\" non scrivibile (al più 15 cifre e due "
+               "decimali) (record num. 3)";
+        QTest::newRow("an amount that is no number")
+            << QList<QByteArray>{b, st("00000001", {{"SX004007", "1,2,3"}})}
+            << "1 con casella SX004007: \"1,2,3\" non è un numero (record num. 3)";
+        QTest::newRow("letters in an amount")
+            << QList<QByteArray>{b, st("00000001", {{"SX032001", "ABC"}})}
+            << "1 con casella SX032001: \"ABC\" non è un numero (record num. 3)";
+        QTest::newRow("too long for a one-character column")
+            << QList<QByteArray>{b, pagamento({{"ST002009", "ABCDEFGHIJKLMNOP"}})}
+            << "1 con casella ST002009: \"ABCDEFGHIJKLMNOP\" più lungo di 1 caratteri (record "
+               "num. 3)";
+        QTest::newRow("MASCHIO as a sex")
+            << QList<QByteArray>{b, recordD(CfAlfa, "00000001", {{"SY016003", "MASCHIO"}}, 'I')}
+            << "1 con casella SY016003: \"MASCHIO\" più lungo di 1 caratteri (record num. 3)";
+        QTest::newRow("99999 in a SMALLINT")
+            << QList<QByteArray>{b, recordD(CfAlfa, "00000001", {{"SY016008", "99999"}}, 'I')}
+            << "1 con casella SY016008: \"99999\" fuori dai limiti (da -32768 a 32767) (record "
+               "num. 3)";
+        QTest::newRow("a region code of six digits")
+            << QList<QByteArray>{b,
+                                 st("00000001", {{"ST014001", "012017"}, {"ST014013", "999999"}})}
+            << "1 con casella ST014013: codice \"999999\" non valido (una o due cifre) (record "
+               "num. 3)";
+        QTest::newRow("a header code of three digits")
+            << QList<QByteArray>{b, st("00000001", {{"ST001002", "123"}, {"ST002001", "012017"}})}
+            << "1 con casella ST001002: codice \"123\" non valido (una o due cifre) (record num. "
+               "3)";
+        QTest::newRow("a mark that is no number")
+            << QList<QByteArray>{conBytes(b, 90, "A"), pagamento({})}
+            << "1 con il campo Conferma: \"A\" non è un numero (record num. 2)";
+        QTest::newRow("a commitment date that does not exist")
+            << QList<QByteArray>{conBytes(b, 1737, "31022017"), pagamento({})}
+            << "1 con il campo dataimpegno: data \"31022017\" inesistente (record num. 2)";
+    }
+    void dittaRifiutataIntera()
+    {
+        QFETCH(QList<QByteArray>, ditta);
+        QFETCH(QString, motivo);
+        testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA VECCHIA");
+        testing::inserisciModulo("770SX", 1, 1, {{"SX004006", 10.0}});
+        QByteArray contenuto = recordA();
+        for (const QByteArray &r : ditta)
+            contenuto += r;
+        contenuto += recordB(CfRossi, {{"Cognome", "ROSSI"}}) +
+                     recordD(CfRossi, "00000001", {{"SX004006", "5,5"}}) + recordZ();
+        EsitoImportazione esito;
+        const QStringList messaggi = importaBytes(m_folder->file("ditta.txt"), contenuto, &esito);
+        QCOMPARE(messaggi.size(), 1);
+        QVERIFY2(messaggi.at(0).startsWith("Attenzione! "), qPrintable(messaggi.at(0)));
+        QVERIFY2(messaggi.at(0).contains(":\r\n" + motivo + "\r\n"), qPrintable(messaggi.at(0)));
+        QVERIFY2(messaggi.at(0).contains("\r\nDitte non importate: 01234567890"),
+                 qPrintable(messaggi.at(0)));
+        QCOMPARE(esito.ditteRifiutate, 1);
+        QCOMPARE(esito.ditteImportate, 1);
+        QCOMPARE(chiavi(CfAlfa), QList<qint32>{1});
+        QCOMPARE(valore("SELECT [Denominazione] FROM [770Testa] WHERE [Key770] = 1").toString(),
+                 "ALFA VECCHIA");
+        QCOMPARE(
+            valore("SELECT group_concat([SX004006]) FROM [770SX] WHERE [Key770] = 1").toString(),
+            "10.0");
+        for (const char *tabella : {"770STerario", "770STregioni", "770SVcomuni", "770SY"})
+            QCOMPARE(righe(tabella, 1), 0);
+        QCOMPARE(chiavi(CfRossi), QList<qint32>{2});
+        QCOMPARE(valore("SELECT [SX004006] FROM [770SX] WHERE [Key770] = 2").toDouble(), 5.5);
+    }
+
+    // The corrective and supplementary marks are read as the writer files them: X is 1, and any
+    // mark but 0 makes the sending corrective (or supplementary), stored as read.
+    void marcheDellInvio_data()
+    {
+        QTest::addColumn<QString>("marca");
+        QTest::addColumn<int>("memorizzata");
+        QTest::newRow("X") << "X" << 1;
+        QTest::newRow("1") << "1" << 1;
+        QTest::newRow("2") << "2" << 2;
+    }
+    void marcheDellInvio()
+    {
+        QFETCH(QString, marca);
+        QFETCH(int, memorizzata);
+        testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA ORDINARIA");
+        testing::inserisciDichiarazione(2, 1, CfAlfa, "S", "ALFA CORRETTIVA");
+        testing::impostaTesta(2, "DichiarCorrett", 1);
+        const QByteArray b =
+            conBytes(recordB(CfAlfa, {{"Denominazione", "ALFA NUOVA"}}), 92, marca.toLatin1());
+        EsitoImportazione esito;
+        const QStringList messaggi =
+            importaBytes(m_folder->file("marche.txt"), recordA() + b + recordZ(), &esito);
+        QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
+        QCOMPARE(valore("SELECT group_concat([Denominazione] || ':' || [NumInvio], ' ') FROM "
+                        "(SELECT * FROM [770Testa] ORDER BY [NumInvio])")
+                     .toString(),
+                 "ALFA ORDINARIA:0 ALFA NUOVA:1");
+        QCOMPARE(valore("SELECT [DichiarCorrett] FROM [770Testa] WHERE [NumInvio] = 1").toInt(),
+                 memorizzata);
+    }
+
+    // Every character of the code page, in a firm's name and in notes of its payment lines,
+    // filed by the program's own writer, is read back as it was.
+    void ogniCarattereDelloScrittore()
+    {
+        QString tutti;
+        for (int b = 0x21; b <= 0xFF; ++b)
+            if (const QString c = platform::cp1252::decode(QByteArray(1, char(b)));
+                c.at(0) != QChar::ReplacementCharacter && b != 0x7F && b != 0xA0)
+                tutti += c;
+        // A letter that opens a UTF-8 pair, then a character that would close one.
+        for (const QChar lettera : QStringLiteral("ÈÉÌÒÓÙÚ"))
+            for (const QChar segno : QStringLiteral("’“”–—°«»"))
+                tutti += QString(lettera) + segno + QChar(0xA0) + lettera;
+        tutti += QStringLiteral("CAFFÈ–BAR S.R.L. É’ ");
+        // Pieces that neither begin nor end with a blank, which the fields do not keep.
+        const auto pezzi = [&](int lunghezza) {
+            QStringList out;
+            for (qsizetype i = 0; i < tutti.size(); i += lunghezza) {
+                QString p = tutti.mid(i, lunghezza);
+                while (p.endsWith(' ') || p.endsWith(QChar(0xA0)))
+                    p.chop(1);
+                while (p.startsWith(' ') || p.startsWith(QChar(0xA0)))
+                    p.remove(0, 1);
+                if (!p.isEmpty())
+                    out << p;
+            }
+            return out;
+        };
+        const QStringList nomi = pezzi(60);
+        const QStringList note = pezzi(16);
+
+        auto origine = std::make_unique<testing::ProgramFolder>();
+        QFile::remove(origine->databasePath());
+        synthetic::generaArchivio(origine->databasePath(), 40, 11);
+        testing::preparaFornitura(origine->databasePath());
+        origine->open();
+        QSqlQuery ditte = core::db::exec(core::cnArchivio(),
+                                         "SELECT [Key770] FROM [770Testa] WHERE [Tipodit] = 'S' "
+                                         "ORDER BY [Key770]");
+        for (const QString &nome : nomi) {
+            QVERIFY(ditte.next());
+            testing::impostaTesta(ditte.value(0).toInt(), "Denominazione", nome);
+        }
+        QSqlQuery linee = core::db::exec(core::cnArchivio(),
+                                         "SELECT rowid, [Key770] FROM [770STerario] WHERE "
+                                         "trim(coalesce([ST002001], '')) <> '' ORDER BY rowid");
+        for (const QString &nota : note) {
+            QVERIFY(linee.next());
+            core::db::exec(core::cnArchivio(),
+                           "UPDATE [770STerario] SET [ST002010] = ? WHERE rowid = ?",
+                           {nota, linee.value(0)});
+        }
+        const auto letti = [] {
+            QStringList out;
+            QSqlQuery q = core::db::exec(core::cnArchivio(),
+                                         "SELECT [Denominazione] FROM [770Testa] UNION ALL "
+                                         "SELECT [ST002010] FROM [770STerario]");
+            while (q.next())
+                if (!q.value(0).toString().trimmed().isEmpty())
+                    out << q.value(0).toString();
+            out.sort();
+            return out;
+        };
+        for (const QString &pezzo : nomi + note)
+            QVERIFY2(letti().contains(pezzo), qPrintable(pezzo));
+        const QString file = origine->file("fornitura.text");
+        testing::scriviFornituraCompleta(file);
+        origine->close();
+
+        testing::ProgramFolder vuoto;
+        vuoto.open();
+        QStringList messaggi;
+        const EsitoImportazione esito =
+            importaFile(file, [&](const AvvisoImportazione &a) { messaggi << a.testo; });
+        QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('\n')));
+        QCOMPARE(esito.ditteRifiutate, 0);
+        const QStringList importati = letti();
+        for (const QString &pezzo : nomi + note)
+            QVERIFY2(importati.count(pezzo) == 1, qPrintable(pezzo));
+    }
+
+    // A file that cannot be opened says why with its classic number.
+    void fileNonLeggibile()
+    {
+        const QString manca = m_folder->file("manca.txt");
+        const QString chiuso = m_folder->file("chiuso.txt");
+        scrivi(chiuso, {recordA(), recordB(CfAlfa), recordZ()});
+        QVERIFY(QFile::setPermissions(chiuso, QFileDevice::Permissions()));
+        const auto numero = [](const QString &percorso, bool comeAltri) {
+            // The superuser reads any file: it tries as nobody.
+            const bool superutente = comeAltri && ::geteuid() == 0;
+            if (superutente && ::seteuid(65534) != 0)
+                return -1;
+            int n = 0;
+            try {
+                importaFile(percorso, {});
+            } catch (const core::errors::AppError &e) {
+                n = e.number();
+            }
+            if (superutente && ::seteuid(0) != 0)
+                qFatal("cannot become root again");
+            return n;
+        };
+        QCOMPARE(numero(manca, false), int(core::errors::FileNotFound));
+        QCOMPARE(numero(chiuso, true), int(core::errors::PermissionDenied));
+        QCOMPARE(valore("SELECT count(*) FROM [770Testa]").toInt(), 0);
     }
 
     void numeroRecord()

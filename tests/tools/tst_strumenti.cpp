@@ -5,6 +5,7 @@
 #include "support/archivioprova.h"
 #include "support/testregistry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -305,9 +306,60 @@ private slots:
         vuoto.close();
         const Esito esito = esegui("importa", {archivio, file}, m_temporanei.path());
         QCOMPARE(esito.codice, 1);
-        QCOMPARE(QDir(m_temporanei.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                     QDir::Hidden),
+        QCOMPARE(QDir(m_temporanei.path())
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{});
+    }
+
+    // The temporary folders that killed runs of `importa` left are removed by the next run: only
+    // those named as a run names them, of a process that is gone, holding only what a run puts
+    // there; the link to the archive goes, never the archive.
+    void importaRimuoveCartelleOrfane()
+    {
+        QProcess finito;
+        finito.start("sh", {"-c", "echo $$"});
+        QVERIFY(finito.waitForFinished());
+        const QString morto = QString::fromLatin1(finito.readAllStandardOutput()).trimmed();
+        QVERIFY(!morto.isEmpty());
+        const QDir temporanei(m_temporanei.path());
+        const QString vero = temporanei.filePath("vero.mdb");
+        QFile archivio(vero);
+        QVERIFY(archivio.open(QIODevice::WriteOnly));
+        archivio.write("archivio");
+        archivio.close();
+        const auto cartella = [&](const QString &nome, const QStringList &altri = {}) {
+            QDir d(temporanei.filePath(nome));
+            QVERIFY(d.mkpath("TelvaroDAT"));
+            for (const QString &file :
+                 QStringList{"config.dat", "TelvaroDAT/TelvaroDB.mdb-uso"} + altri) {
+                QFile f(d.filePath(file));
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            }
+            QVERIFY(QFile::link(vero, d.filePath("TelvaroDAT/TelvaroDB.mdb")));
+        };
+        const QString orfana = "importa-" + morto + "-abc123";
+        const QString viva =
+            "importa-" + QString::number(QCoreApplication::applicationPid()) + "-abc123";
+        const QString conAltro = "importa-" + morto + "-def456";
+        const QString altroNome = "importa-ghi789";
+        cartella(orfana);
+        cartella(viva);
+        cartella(conAltro, {"TelvaroDAT/TelvaroDB.mdb-journal"});
+        cartella(altroNome);
+
+        const QString file = m_folder->file("vuoto.txt");
+        QFile vuoto(file);
+        QVERIFY(vuoto.open(QIODevice::WriteOnly));
+        vuoto.close();
+        const Esito esito = esegui("importa", {m_folder->databasePath(), file}, temporanei.path());
+        QCOMPARE(esito.codice, 0);
+        QStringList rimaste = temporanei.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        rimaste.sort();
+        QStringList attese{conAltro, altroNome, viva, "vero.mdb"};
+        attese.sort();
+        QCOMPARE(rimaste, attese);
+        QVERIFY(archivio.open(QIODevice::ReadOnly));
+        QCOMPARE(archivio.readAll(), QByteArray("archivio"));
     }
 
     // A key that names no declaration is said so; a key beyond 32 bits is refused, not cut
@@ -325,8 +377,8 @@ private slots:
         testing::inserisciDichiarazione(2, 0, "09999999999", "S", "GRANDE SRL");
         core::db::exec(core::cnArchivio(),
                        "UPDATE [770Testa] SET [Key770] = 4294967297 WHERE [Key770] = 2");
-        esito = esegui("fornitura", {m_folder->databasePath(), uscita, "--intermediario",
-                                     "RPPLGL70A01H501X"},
+        esito = esegui("fornitura",
+                       {m_folder->databasePath(), uscita, "--intermediario", "RPPLGL70A01H501X"},
                        m_temporanei.path());
         QCOMPARE(esito.codice, 1);
         QVERIFY2(esito.errori.contains("La chiave 4294967297 della tabella 770Testa non è un "

@@ -17,9 +17,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdio>
+#include <limits>
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +47,76 @@ public:
         int codice;
     };
 };
+
+// The temporary folder of a run names the run's process, so that a later run can tell the folder
+// of a run that was killed.
+QString modelloCartella()
+{
+    return QDir(QDir::tempPath())
+        .filePath(QStringLiteral("importa-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
+}
+
+// Whether the folder holds only what a run puts there, and removes it then: the settings file,
+// the data folder with the link to the archive (the link, never what it points at) and the
+// archive's in-use mark.
+bool rimuoviSeDiUnaCorsa(const QDir &cartella)
+{
+    const QDir::Filters tutto =
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    const QStringList voci = cartella.entryList(tutto);
+    const QFileInfo config(cartella.filePath(QStringLiteral("config.dat")));
+    const QFileInfo dati(cartella.filePath(QStringLiteral("TelvaroDAT")));
+    for (const QString &voce : voci)
+        if (voce != config.fileName() && voce != dati.fileName())
+            return false;
+    if (config.exists() && (config.isSymLink() || !config.isFile()))
+        return false;
+    QStringList nelleDati;
+    if (dati.exists() || dati.isSymLink()) {
+        if (dati.isSymLink() || !dati.isDir())
+            return false;
+        const QDir d(dati.filePath());
+        for (const QString &voce : d.entryList(tutto)) {
+            const QFileInfo info(d.filePath(voce));
+            const bool collegamento = voce == QLatin1String("TelvaroDB.mdb") && info.isSymLink();
+            const bool segno =
+                voce == QLatin1String("TelvaroDB.mdb-uso") && !info.isSymLink() && info.isFile();
+            if (!collegamento && !segno)
+                return false;
+            nelleDati << d.filePath(voce);
+        }
+    }
+    for (const QString &voce : nelleDati)
+        if (!QFile::remove(voce)) // a link is removed as a link
+            return false;
+    if ((dati.exists() && !cartella.rmdir(dati.fileName())) ||
+        (config.exists() && !QFile::remove(config.filePath())))
+        return false;
+    return QDir().rmdir(cartella.absolutePath());
+}
+
+// Removes the temporary folders that killed runs left: named as modelloCartella() names them,
+// this user's, of a process that is gone, holding only what a run puts there. Nothing else is
+// touched.
+void rimuoviCartelleOrfane()
+{
+    static const QRegularExpression nome(QStringLiteral("^importa-(\\d{1,10})-[A-Za-z0-9]{6}$"));
+    const QDir temporanei(QDir::tempPath());
+    for (const QFileInfo &info : temporanei.entryInfoList(
+             {QStringLiteral("importa-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QRegularExpressionMatch trovato = nome.match(info.fileName());
+        if (!trovato.hasMatch() || info.isSymLink() || info.ownerId() != ::getuid())
+            continue;
+        const qint64 pid = trovato.captured(1).toLongLong();
+        if (pid <= 0 || pid > std::numeric_limits<pid_t>::max() ||
+            pid == QCoreApplication::applicationPid())
+            continue;
+        // A process of that number, even another one, keeps the folder.
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        rimuoviSeDiUnaCorsa(QDir(info.filePath()));
+    }
+}
 
 } // namespace
 
@@ -66,7 +141,8 @@ int main(int argc, char **argv)
 
     // The program's routines find the archive through the program folder's config.dat: a
     // folder of our own points at the archive under the program's name for it.
-    QTemporaryDir folder;
+    rimuoviCartelleOrfane();
+    QTemporaryDir folder(modelloCartella());
     if (!folder.isValid() || !archive.isFile() ||
         !QDir(folder.path()).mkpath(QStringLiteral("TelvaroDAT")) ||
         !QFile::link(archive.absoluteFilePath(),
@@ -121,7 +197,7 @@ int main(int argc, char **argv)
                 *records, qPrintable(path), esito.ditteImportate, esito.ditteRifiutate,
                 esito.recordScartati, esito.slotScartati,
                 esito.fermatoAlRecordA ? "; stopped at a wrong record A"
-                : esito.rifiutato      ? "; refused: no valid record after A"
+                : esito.rifiutato      ? qPrintable("; refused: " + esito.motivoRifiuto)
                                        : "",
                 static_cast<long long>(timer.elapsed()));
     return esito.fermatoAlRecordA || esito.rifiutato ? 1 : 0;
