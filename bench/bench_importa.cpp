@@ -1,15 +1,16 @@
 // bench_importa [N] [--seed S] [--runs R]: imports the supply file of a generated archive of N
 // declarations (default 3,000) into an empty archive, with the tidying after it (what the user
-// waits for), in turn with its floor, written with SQLite's C API: the file read, every row
-// that the import left (all its columns) inserted with one prepared statement per table into
-// another empty archive, in one transaction, and every value of the tables that the tidy reads
-// whole read once (its rebuild of the payment lines reads ST and SV, its second Null repair ST,
-// SV and SX; the floor reads each once).
+// waits for), in turn with its floor, written with SQLite's C API: the file read in blocks as
+// the import reads it, every row that the import left (all its columns) inserted with one
+// prepared statement per table into another empty archive, in one transaction, and every value
+// of the tables that the tidy reads whole read once (its rebuild of the payment lines reads ST
+// and SV, its second Null repair ST, SV and SX; the floor reads each once).
 
 #include "core/columns.h"
 #include "declaration/importazione.h"
 #include "lib/bench.h"
 #include "lib/fornitura_generata.h"
+#include "lib/pavimento_file.h"
 
 #include <QCoreApplication>
 #include <QSqlRecord>
@@ -100,9 +101,7 @@ int main(int argc, char **argv)
                 vuoto.open();
                 sqlite3 *db = testing::archivioC();
                 return testing::milliseconds([&] {
-                    QFile letto(file);
-                    letto.open(QIODevice::ReadOnly);
-                    (void)letto.readAll();
+                    testing::leggiABlocchi(file);
                     inserisciTutto(db, tabelle);
                     testing::leggiTabelleC(db, core::columns::declarationTables().mid(
                                                    0, core::columns::ProspettoSX + 1));
