@@ -70,12 +70,8 @@ int main(int argc, char **argv)
     try {
         testing::ProgramFolder origine;
         const QString file = origine.file("fornitura.text");
-        QFile::remove(origine.databasePath());
-        synthetic::generaArchivio(origine.databasePath(), arguments.count, arguments.seed);
-        testing::preparaFornitura(origine.databasePath());
-        origine.open();
-        const QByteArray bytes = testing::scriviFornituraCompleta(file);
-        origine.close();
+        const QByteArray bytes =
+            testing::fornituraGenerata(origine, file, arguments.count, arguments.seed);
 
         std::printf("importa: %d declarations (seed %u), %lld records\n", arguments.count,
                     arguments.seed, static_cast<long long>(bytes.size() / 1900));

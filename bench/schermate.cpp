@@ -85,12 +85,8 @@ double importazioni(const testing::BenchArguments &arguments)
 {
     testing::ProgramFolder origine;
     const QString file = origine.file("fornitura.text");
-    QFile::remove(origine.databasePath());
-    synthetic::generaArchivio(origine.databasePath(), arguments.count, arguments.seed);
-    testing::preparaFornitura(origine.databasePath());
-    origine.open();
-    const QByteArray bytes = testing::scriviFornituraCompleta(file);
-    origine.close();
+    const QByteArray bytes =
+        testing::fornituraGenerata(origine, file, arguments.count, arguments.seed);
     std::printf("import: %lld records\n", static_cast<long long>(bytes.size() / 1900));
     const testing::Confronto c = testing::alterna(
         "import screen vs tool", arguments.runs,
@@ -120,12 +116,7 @@ void telematico(const testing::BenchArguments &arguments)
 {
     testing::ProgramFolder folder;
     testing::apriArchivioGenerato(folder, arguments);
-    const QSqlDatabase cn = core::cnArchivio();
-    core::db::exec(cn, "INSERT INTO [770forn] ([IdeForn], [TipForn], [FirmaIncaricato], "
-                       "[CodFiscIncaricato], [Numiscrizcaf]) "
-                       "VALUES (1, 'C', 'CAF BENCH', 'RSSMRA80A01H501U', '123')");
-    core::db::exec(cn, "UPDATE [770Testa] SET [impegnotrasm] = '1', [DichiarCorrett] = "
-                       "CASE WHEN [NumInvio] > 0 THEN 1 ELSE 0 END, [DichiarIntegr] = 0");
+    testing::preparaElaborazione();
     folder.close();
     const QString generato = folder.file("generato.mdb");
     QFile::copy(folder.databasePath(), generato);
@@ -158,31 +149,21 @@ void telematico(const testing::BenchArguments &arguments)
                 "memory\n",
                 prima, aperta - prima, chiusa - prima, resa - prima);
 
+    // The open is timed; the close after it is not.
     auto apri = [] {
-        return testing::milliseconds([&] {
+        const double ms = testing::milliseconds([&] {
             telematic::Telema770 *form = telematic::mostraTelema770();
             esposta(form);
         });
+        chiudiTelema770();
+        return ms;
     };
-    testing::alterna(
-        "telematic open vs query", arguments.runs,
-        [&] {
-            const double ms = apri();
-            chiudiTelema770();
-            return ms;
-        },
-        [&] { return testing::milliseconds(query); });
-    testing::alterna(
-        "telematic open vs its list", arguments.runs,
-        [&] {
-            const double ms = apri();
-            chiudiTelema770();
-            return ms;
-        },
-        [&] {
-            return testing::milliseconds(
-                [&] { declaration::supply::caricaditte(declaration::supply::DaElaborare, {}); });
-        });
+    testing::alterna("telematic open vs query", arguments.runs, apri,
+                     [&] { return testing::milliseconds(query); });
+    testing::alterna("telematic open vs its list", arguments.runs, apri, [&] {
+        return testing::milliseconds(
+            [&] { declaration::supply::caricaditte(declaration::supply::DaElaborare, {}); });
+    });
 
     const QString cartella = QDir(folder.path()).filePath("770S17");
     QFile::remove(QDir(cartella).filePath("BENCH.text"));
