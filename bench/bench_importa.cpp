@@ -1,15 +1,16 @@
 // bench_importa [N] [--seed S] [--runs R]: imports the supply file of a generated archive of N
 // declarations (default 3,000) into an empty archive, with the tidying after it (what the user
-// waits for), in turn with its floor, written with SQLite's C API: the file read, every row
-// that the import left (all its columns) inserted with one prepared statement per table into
-// another empty archive, in one transaction, and every value of the tables that the tidy reads
-// whole read once (its rebuild of the payment lines reads ST and SV, its second Null repair ST,
-// SV and SX; the floor reads each once).
+// waits for), in turn with its floor, written with SQLite's C API: the file read in blocks as
+// the import reads it, every row that the import left (all its columns) inserted with one
+// prepared statement per table into another empty archive, in one transaction, and every value
+// of the tables that the tidy reads whole read once (its rebuild of the payment lines reads ST
+// and SV, its second Null repair ST, SV and SX; the floor reads each once).
 
 #include "core/columns.h"
 #include "declaration/importazione.h"
 #include "lib/bench.h"
 #include "lib/fornitura_generata.h"
+#include "lib/pavimento_file.h"
 
 #include <QCoreApplication>
 #include <QSqlRecord>
@@ -69,12 +70,8 @@ int main(int argc, char **argv)
     try {
         testing::ProgramFolder origine;
         const QString file = origine.file("fornitura.text");
-        QFile::remove(origine.databasePath());
-        synthetic::generaArchivio(origine.databasePath(), arguments.count, arguments.seed);
-        testing::preparaFornitura(origine.databasePath());
-        origine.open();
-        const QByteArray bytes = testing::scriviFornituraCompleta(file);
-        origine.close();
+        const QByteArray bytes =
+            testing::fornituraGenerata(origine, file, arguments.count, arguments.seed);
 
         std::printf("importa: %d declarations (seed %u), %lld records\n", arguments.count,
                     arguments.seed, static_cast<long long>(bytes.size() / 1900));
@@ -100,9 +97,7 @@ int main(int argc, char **argv)
                 vuoto.open();
                 sqlite3 *db = testing::archivioC();
                 return testing::milliseconds([&] {
-                    QFile letto(file);
-                    letto.open(QIODevice::ReadOnly);
-                    (void)letto.readAll();
+                    testing::leggiABlocchi(file);
                     inserisciTutto(db, tabelle);
                     testing::leggiTabelleC(db, core::columns::declarationTables().mid(
                                                    0, core::columns::ProspettoSX + 1));

@@ -14,6 +14,7 @@
 #include "declaration/elaborazionefornitura.h"
 #include "declaration/elencoditte.h"
 #include "lib/bench.h"
+#include "lib/fornitura_generata.h"
 #include "lib/programfolder.h"
 
 #include <QApplication>
@@ -98,12 +99,7 @@ int main(int argc, char **argv)
     try {
         testing::ProgramFolder folder;
         testing::apriArchivioGenerato(folder, arguments);
-        const QSqlDatabase cn = core::cnArchivio();
-        core::db::exec(cn, "INSERT INTO [770forn] ([IdeForn], [TipForn], [FirmaIncaricato], "
-                           "[CodFiscIncaricato], [Numiscrizcaf]) "
-                           "VALUES (1, 'C', 'CAF BENCH', 'RSSMRA80A01H501U', '123')");
-        core::db::exec(cn, "UPDATE [770Testa] SET [impegnotrasm] = '1', [DichiarCorrett] = "
-                           "CASE WHEN [NumInvio] > 0 THEN 1 ELSE 0 END, [DichiarIntegr] = 0");
+        testing::preparaElaborazione();
         folder.close();
         const QString generato = folder.file("generato.mdb");
         QFile::copy(folder.databasePath(), generato);

@@ -74,6 +74,15 @@ void numeraRighe(QTableWidget *grid)
         grid->setCurrentCell(grid->rowCount() - 1, 0);
 }
 
+bool RitmoAvanzamento::adesso(qint64 figura)
+{
+    if (m_orologio.isValid() && figura == m_figura && m_orologio.elapsed() < 100)
+        return false;
+    m_figura = figura;
+    m_orologio.start();
+    return true;
+}
+
 void adattaColonne(QTableView *grid, const QStringList &esempi, bool celle)
 {
     const QFontMetrics metriche(grid->font());

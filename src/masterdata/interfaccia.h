@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,20 @@ void primoPiano(QWidget *window, bool sopra);
 // in its cells (when `celle`) and its entry of `esempi` (the widest text the column may hold, by
 // column index; empty for none) show whole; rows are as high as one line of text needs.
 void adattaColonne(QTableView *grid, const QStringList &esempi = {}, bool celle = true);
+
+// When a long run draws its progress: as soon as the figure it shows changes (a percentage),
+// otherwise at most every 100 ms. Drawing the whole form after every step made a run many times
+// slower than its work; the interface gets its turn when the progress is drawn.
+class RitmoAvanzamento
+{
+public:
+    // True when the progress showing `figura` is to be drawn now (always the first time).
+    bool adesso(qint64 figura);
+
+private:
+    QElapsedTimer m_orologio;
+    qint64 m_figura = 0;
+};
 
 // Keeps a window within the screen: no larger than the screen's free area, and inside it.
 void tieniNelloSchermo(QWidget *window);

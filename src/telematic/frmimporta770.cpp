@@ -218,11 +218,13 @@ void frmImporta770::sfogliaArchivioPrecedente(const QString &proposto)
         c.txtPath770Prec->setText(scelto);
 }
 
-void frmImporta770::mostraAvanzamento(qint32 fatti, qint32 totale)
+void frmImporta770::mostraAvanzamento(qint32 fatti, qint32 totale, bool sempre)
 {
+    const qint64 percento = totale > 0 ? qint64(fatti) * 100 / totale : 0;
+    if (!m_ritmo.adesso(percento) && !sempre)
+        return;
     c.BarElab->setValue(qMin(fatti, totale));
     c.lblCorrente->setText(QString::number(fatti));
-    const qint64 percento = totale > 0 ? qint64(fatti) * 100 / totale : 0;
     c.lblperc->setText(QString::number(percento) + QLatin1Char('%'));
     platform::processEvents();
 }
@@ -288,6 +290,8 @@ void frmImporta770::cmdElabora_Click()
     c.lblTutte->setText(QString::number(*totale));
     c.BarElab->setRange(0, *totale);
     declaration::supply::EsitoImportazione esito;
+    m_ritmo = {};
+    qint32 ultimo = 0; // the figures the pace may have left undrawn are shown when the run ends
     try {
         esito = declaration::supply::importaFile(
             percorso,
@@ -296,9 +300,14 @@ void frmImporta770::cmdElabora_Click()
                     platform::beep();
                 platform::msgBox(a.testo, a.stile);
             },
-            [this, totale](qint32 fatti) { mostraAvanzamento(fatti, *totale); },
+            [this, &ultimo, totale](qint32 fatti) {
+                ultimo = fatti;
+                mostraAvanzamento(fatti, *totale);
+            },
             declaration::supply::CelleVuote::ComeRipristino);
+        mostraAvanzamento(ultimo, *totale, true);
     } catch (const std::exception &error) {
+        mostraAvanzamento(ultimo, *totale, true);
         // The file could not be read: the run ends here, with its message shown once.
         errore(error);
         inCorso(false);

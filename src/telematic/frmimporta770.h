@@ -1,5 +1,7 @@
 #pragma once
 
+#include "masterdata/interfaccia.h"
+
 #include <QWidget>
 
 class QAction;
@@ -53,12 +55,14 @@ private:
     void impostaPercorsi();
     void sfogliaFileTesto(const QString &proposto);
     void sfogliaArchivioPrecedente(const QString &proposto);
-    void mostraAvanzamento(qint32 fatti, qint32 totale);
+    // The figures of the run; drawn at the pace of m_ritmo unless `sempre`.
+    void mostraAvanzamento(qint32 fatti, qint32 totale, bool sempre = false);
     void inCorso(bool attivo);
     void errore(const std::exception &error);
 
     Controls c;
     bool m_inCorso = false;
+    masterdata::RitmoAvanzamento m_ritmo;
 };
 
 } // namespace telematic

@@ -10,6 +10,7 @@
 #include "core/values.h"
 #include "declaration/elencoditte.h"
 #include "platform/ui.h"
+#include "telematic/modelloditte.h"
 #include "telematic/telematico.h"
 
 #include <QCheckBox>
@@ -29,7 +30,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
-#include <QTableWidget>
+#include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -59,7 +61,7 @@ const QString DeselezionaTutto = QStringLiteral("Deseleziona Tutto");
 
 // A column one twip wide is hidden: it carries data for the program, not for the eye. A shown
 // column is at least as wide as its heading.
-void larghezza(QTableWidget *griglia, int colonna, int twips)
+void larghezza(QTableView *griglia, int colonna, int twips)
 {
     griglia->setColumnHidden(colonna, twips <= 1);
     if (twips <= 1)
@@ -80,6 +82,10 @@ Telema770::Telema770(QWidget *parent)
     setWindowTitle(QStringLiteral("770Telematico"));
     buildControls();
     Form_Load();
+    // The list of a large archive is freed with the screen: the memory goes back to the system
+    // at the next turn of the interface, when every widget of the screen is gone.
+    connect(this, &QObject::destroyed,
+            [] { QTimer::singleShot(0, [] { platform::restituisciMemoria(); }); });
 }
 
 void Telema770::buildControls()
@@ -118,9 +124,10 @@ void Telema770::buildControls()
     nomina(c.chkCancellaInviato, "chkCancellaInviato");
     masterdata::tieniPosto(c.chkCancellaInviato);
 
-    c.gridDitte = new QTableWidget(this);
+    c.gridDitte = new QTableView(this);
     nomina(c.gridDitte, "gridDitte");
-    c.gridDitte->setColumnCount(declaration::supply::NumeroColonneDitte);
+    m_ditte = new ModelloDitte(c.gridDitte);
+    c.gridDitte->setModel(m_ditte);
     c.gridDitte->verticalHeader()->hide();
     c.gridDitte->setEditTriggers(QAbstractItemView::NoEditTriggers);
     c.gridDitte->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -283,8 +290,10 @@ void Telema770::buildControls()
     connect(c.cb770TelematiciFiltro, &QComboBox::activated, this,
             &Telema770::cb770TelematiciFiltro_Click);
     connect(c.cbTipoFor, &QComboBox::activated, this, &Telema770::cbTipoFor_Click);
-    connect(c.gridDitte, &QTableWidget::cellClicked, this, &Telema770::gridDitte_Click);
-    connect(c.gridDitte, &QTableWidget::cellDoubleClicked, this, &Telema770::gridDitte_DblClick);
+    connect(c.gridDitte, &QTableView::clicked, this,
+            [this](const QModelIndex &cella) { gridDitte_Click(cella.row(), cella.column()); });
+    connect(c.gridDitte, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &cella) { gridDitte_DblClick(cella.row(), cella.column()); });
     connect(c.seldesel, &QPushButton::clicked, this, &Telema770::seldesel_Click);
     connect(c.cmelabo, &QPushButton::clicked, this, &Telema770::cmelabo_Click);
     connect(c.SSC_Rientra, &QPushButton::clicked, this, &QWidget::close);
@@ -368,18 +377,15 @@ void Telema770::cbTipoFor_Click()
 
 void Telema770::intestaGrigliaDitte()
 {
-    QStringList intestazioni;
     for (int i = 0; i < declaration::supply::NumeroColonneDitte; ++i) {
-        intestazioni << QString::fromUtf8(colonne[i].intestazione);
+        m_ditte->setHeaderData(i, Qt::Horizontal, QString::fromUtf8(colonne[i].intestazione));
         larghezza(c.gridDitte, i, colonne[i].twips);
     }
-    c.gridDitte->setHorizontalHeaderLabels(intestazioni);
 }
 
 void Telema770::svuotaGrigliaDitte()
 {
-    c.gridDitte->clearContents();
-    c.gridDitte->setRowCount(1);
+    m_ditte->svuota();
 }
 
 void Telema770::azzera()
@@ -400,9 +406,13 @@ void Telema770::caricaditte(bool ordina)
     if (filtro() != declaration::supply::DaElaborare)
         larghezza(c.gridDitte, declaration::supply::ColSTRegioni, 1);
     QList<declaration::supply::RigaDitte> righe;
+    // The count grows in sight at the pace of a progress, not drawn after every row.
+    masterdata::RitmoAvanzamento ritmo;
     try {
         righe = declaration::supply::caricaditte(
-            filtro(), m_elaborazione.domande, [this, &conteggio](int n) {
+            filtro(), m_elaborazione.domande, [this, &conteggio, &ritmo](int n) {
+                if (!ritmo.adesso(0))
+                    return;
                 c.nure->setText(conteggio + QString::number(n));
                 platform::processEvents();
             });
@@ -411,13 +421,11 @@ void Telema770::caricaditte(bool ordina)
     }
     if (ordina)
         declaration::supply::ordinaPerNome(righe);
-    // The list grows with the data; an empty one keeps one blank row.
-    c.gridDitte->setRowCount(std::max<int>(1, int(righe.size())));
-    for (int r = 0; r < righe.size(); ++r) {
-        for (int col = 0; col < declaration::supply::NumeroColonneDitte; ++col)
-            c.gridDitte->setItem(r, col, new QTableWidgetItem(righe.at(r).testo(col)));
-    }
-    c.nure->setText(conteggio + QString::number(righe.size()));
+    const qsizetype lette = righe.size();
+    // The list grows with the data, numbered in its order when sorted; an empty one keeps one
+    // blank row.
+    m_ditte->imposta(std::move(righe), ordina);
+    c.nure->setText(conteggio + QString::number(lette));
     for (int col = 0; col < declaration::supply::NumeroColonneDitte; ++col) {
         if (c.gridDitte->isColumnHidden(col))
             continue;
@@ -427,12 +435,11 @@ void Telema770::caricaditte(bool ordina)
         c.gridDitte->setColumnWidth(col, std::max(minima, c.gridDitte->columnWidth(col)));
     }
     if (ordina) {
-        masterdata::numeraRighe(c.gridDitte);
-        // The list opens at its first row. Numbering leaves the current cell on the last row,
-        // and a view that is not shown yet scrolls to its current cell when it appears.
+        // The list opens at its first row, unselected: a view that is not shown yet scrolls to
+        // its current cell when it appears.
         c.gridDitte->clearSelection();
-        c.gridDitte->setCurrentCell(0, declaration::supply::ColNumero,
-                                    QItemSelectionModel::NoUpdate);
+        c.gridDitte->selectionModel()->setCurrentIndex(
+            m_ditte->index(0, declaration::supply::ColNumero), QItemSelectionModel::NoUpdate);
     }
     c.gridDitte->scrollToTop();
     c.gridDitte->setUpdatesEnabled(true);
@@ -483,11 +490,11 @@ void Telema770::gridDitte_Click(int row, int column)
         c.txtCodditta->setText(QString::number(
             core::values::cLng(core::values::Val(cella(row, declaration::supply::ColKey770)))));
         if (!cella(row, declaration::supply::ColSelezione).isEmpty()) {
-            scriviCella(row, declaration::supply::ColSelezione, QString());
+            m_ditte->segna(row, false);
             return;
         }
         if (filtro() == declaration::supply::Inviate && c.Tipre->currentIndex() >= 0) {
-            for (int r = 0; r < c.gridDitte->rowCount(); ++r) {
+            for (int r = 0; r < righe(); ++r) {
                 if (selezionata(r)) {
                     platform::msgBox(QStringLiteral("Selezionare una ditta alla volta!"),
                                      platform::vbInformation);
@@ -495,7 +502,7 @@ void Telema770::gridDitte_Click(int row, int column)
                 }
             }
         }
-        scriviCella(row, declaration::supply::ColSelezione, QStringLiteral("X"));
+        m_ditte->segna(row, true);
         return;
     }
     if ((column != declaration::supply::ColCellulare && column != declaration::supply::ColEmail) ||
@@ -552,9 +559,8 @@ void Telema770::seldesel_Click()
 {
     const bool seleziona = c.seldesel->text().compare(SelezionaTutto, Qt::CaseInsensitive) == 0;
     c.seldesel->setText(seleziona ? DeselezionaTutto : SelezionaTutto);
-    for (int r = 0; r < c.gridDitte->rowCount(); ++r)
-        scriviCella(r, declaration::supply::ColSelezione,
-                    seleziona ? QStringLiteral("X") : QString());
+    for (int r = 0; r < righe(); ++r)
+        m_ditte->segna(r, seleziona);
 }
 
 void Telema770::inmod_Click()
@@ -622,14 +628,14 @@ void Telema770::cmelabo_Click()
         // the same one current, so that the user mends it and clicks again.
         caricaditte();
         c.seldesel->setText(SelezionaTuttoFiltro);
-        for (int r = 0; r < c.gridDitte->rowCount(); ++r) {
+        for (int r = 0; r < righe(); ++r) {
             const auto key = qint32(core::values::Val(cella(r, declaration::supply::ColKey770)));
             for (const declaration::supply::SceltaFornitura::Ditta &ditta : s.ditte) {
                 if (ditta.key770 != key || cella(r, declaration::supply::ColCodFisc).isEmpty())
                     continue;
-                scriviCella(r, declaration::supply::ColSelezione, QStringLiteral("X"));
+                m_ditte->segna(r, true);
                 if (key == s.ditte.last().key770)
-                    c.gridDitte->setCurrentCell(r, declaration::supply::ColKey770);
+                    c.gridDitte->setCurrentIndex(m_ditte->index(r, declaration::supply::ColKey770));
             }
         }
     }
@@ -645,7 +651,7 @@ int Telema770::filtro() const
 declaration::supply::SceltaFornitura Telema770::scelta() const
 {
     declaration::supply::SceltaFornitura s;
-    for (int r = 0; r < c.gridDitte->rowCount(); ++r) {
+    for (int r = 0; r < righe(); ++r) {
         if (!selezionata(r))
             continue;
         declaration::supply::SceltaFornitura::Ditta ditta;
@@ -670,25 +676,17 @@ declaration::supply::SceltaFornitura Telema770::scelta() const
 
 QString Telema770::cella(int row, int column) const
 {
-    const QTableWidgetItem *item = c.gridDitte->item(row, column);
-    return item ? item->text() : QString();
-}
-
-void Telema770::scriviCella(int row, int column, const QString &testo)
-{
-    QTableWidgetItem *item = c.gridDitte->item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        c.gridDitte->setItem(row, column, item);
-    }
-    item->setText(testo);
+    return m_ditte->testo(row, column);
 }
 
 bool Telema770::selezionata(int row) const
 {
-    return cella(row, declaration::supply::ColSelezione)
-               .trimmed()
-               .compare(QLatin1String("X"), Qt::CaseInsensitive) == 0;
+    return m_ditte->segnata(row);
+}
+
+int Telema770::righe() const
+{
+    return m_ditte->rowCount();
 }
 
 void Telema770::closeEvent(QCloseEvent *event)

@@ -13,9 +13,11 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
+class QTableView;
 
 namespace telematic {
+
+class ModelloDitte;
 
 // "770Telematico": the firms to file, processed and sent supplies, the processing of a supply,
 // and the contacts of the firms. Shown modeless in place of the main window; says when the user
@@ -48,7 +50,7 @@ private:
     struct Controls
     {
         QComboBox *cb770TelematiciFiltro = nullptr;
-        QTableWidget *gridDitte = nullptr;
+        QTableView *gridDitte = nullptr;
         QLabel *nure = nullptr;
         QPushButton *seldesel = nullptr;
         QPushButton *cmelabo = nullptr;
@@ -98,10 +100,11 @@ private:
     int filtro() const;
     declaration::supply::SceltaFornitura scelta() const;
     QString cella(int row, int column) const;
-    void scriviCella(int row, int column, const QString &testo);
     bool selezionata(int row) const;
+    int righe() const;
 
     Controls c;
+    ModelloDitte *m_ditte = nullptr;
     declaration::supply::ElaborazioneFornitura m_elaborazione;
 };
 

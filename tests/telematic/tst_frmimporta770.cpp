@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -30,6 +31,21 @@ namespace {
 const QString CfAlfa = QStringLiteral("01234567890");
 const QString Conferma = QStringLiteral("Con questa elaborazione saranno importati");
 const QString Terminata = QStringLiteral("Importazione dati terminata !!");
+
+// Counts the paintings of a widget while it lives.
+class ContaDisegni : public QObject
+{
+public:
+    explicit ContaDisegni(QWidget *widget) { widget->installEventFilter(this); }
+    int disegni = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        disegni += event->type() == QEvent::Paint;
+        return false;
+    }
+};
 
 int dichiarazioni()
 {
@@ -109,6 +125,37 @@ private slots:
                                   "SELECT SUM([SX004007]) || '|' || SUM([SX004006]) FROM [770SX]")
                      .toString(),
                  "300.0|0.0");
+    }
+
+    // A long file's progress is drawn when its percentage changes, or after 100 ms, not after
+    // every record; the last figures are shown when the run ends.
+    void avanzamentoDisegnatoAlSuoPasso()
+    {
+        QList<QByteArray> records{recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}})};
+        const int moduli = 600;
+        for (int m = 1; m <= moduli; ++m)
+            records << recordD(CfAlfa, QString::number(m).rightJustified(8, '0'),
+                               {{"SY002001", "X"}}, 'I');
+        records << recordZ();
+        scrivi(m_path, records);
+        testing::utente::scrivi(box("txtPath770"), m_path);
+        ContaDisegni corrente(m_form->findChild<QLabel *>("lblCorrente"));
+        m_ui->expectMessage(Conferma, platform::vbYes);
+        m_ui->expectMessage(Terminata);
+        QElapsedTimer durata;
+        durata.start();
+        elabora();
+        // Once per percentage at most, and once for each 100 ms the run took.
+        const qint64 limite = 101 + 2 + durata.elapsed() / 100;
+        QVERIFY2(corrente.disegni <= limite,
+                 qPrintable(QStringLiteral("%1 drawings of the figures, at most %2 expected")
+                                .arg(corrente.disegni)
+                                .arg(limite)));
+        QVERIFY(corrente.disegni > 0);
+        QCOMPARE(label("lblCorrente"), QString::number(records.size()));
+        QCOMPARE(label("lblperc"), "100%");
+        QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [770SY]").toInt(),
+                 moduli);
     }
 
     // While the run's own notices and questions are on screen the window stays open and

@@ -20,7 +20,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <memory>
@@ -41,29 +41,33 @@ template <typename T> T *control(const char *name)
     return found;
 }
 
-QTableWidget *lista()
+QTableView *lista()
 {
-    return control<QTableWidget>("gridDitte");
+    return control<QTableView>("gridDitte");
+}
+
+int righe()
+{
+    return lista()->model()->rowCount();
 }
 
 QString cella(int row, int column)
 {
-    const QTableWidgetItem *item = lista()->item(row, column);
-    return item ? item->text() : QString();
+    return lista()->model()->index(row, column).data().toString();
 }
 
 // The names of the listed firms, in list order.
 QStringList nomi()
 {
     QStringList out;
-    for (int r = 0; r < lista()->rowCount(); ++r)
+    for (int r = 0; r < righe(); ++r)
         out << cella(r, declaration::supply::ColNome);
     return out;
 }
 
 int rigaDi(qint32 key)
 {
-    for (int r = 0; r < lista()->rowCount(); ++r)
+    for (int r = 0; r < righe(); ++r)
         if (cella(r, declaration::supply::ColKey770) == QString::number(key))
             return r;
     qFatal("key %d not listed", key);
@@ -181,7 +185,7 @@ private slots:
         filtra(declaration::supply::Inviate);
         testing::inserisciDettaglio(FornituraInviata, Alba, "09876543210");
         filtra(declaration::supply::Inviate);
-        QCOMPARE(lista()->rowCount(), 2);
+        QCOMPARE(righe(), 2);
         QVERIFY(lista()->isColumnHidden(declaration::supply::ColSTErario) &&
                 lista()->isColumnHidden(declaration::supply::ColSTRegioni));
         QVERIFY(!control<QGroupBox>("Frapro")->isHidden());
@@ -220,7 +224,7 @@ private slots:
         // The screen is refreshed: the firms processed have left the list to process.
         QCOMPARE(descrizione->text(), QString());
         QCOMPARE(control<QLineEdit>("txtfile")->text(), QString());
-        QCOMPARE(lista()->rowCount(), 7);
+        QCOMPARE(righe(), 7);
         QVERIFY(control<QPushButton>("cmelabo")->isEnabled());
         QVERIFY(control<QGroupBox>("fraAttendi")->isHidden());
 
@@ -245,7 +249,7 @@ private slots:
         delete telema770Aperto();
         QVERIFY(mostraTelema770());
         QVERIFY(QTest::qWaitForWindowExposed(telema770Aperto()));
-        QCOMPARE(lista()->rowCount(), 309);
+        QCOMPARE(righe(), 309);
         QCOMPARE(lista()->rowAt(0), 0);
         QCOMPARE(lista()->verticalScrollBar()->value(), 0);
 
@@ -262,7 +266,7 @@ private slots:
         QTest::mouseClick(tutti,
                           Qt::LeftButton); // every row ticked, the button offers to untick them
         QCOMPARE(tutti->text(), QStringLiteral("Deseleziona Tutto"));
-        for (int r = 0; r < lista()->rowCount(); ++r)
+        for (int r = 0; r < righe(); ++r)
             if (cella(r, declaration::supply::ColKey770) != QString::number(Alba))
                 clicca(r, declaration::supply::ColSelezione); // unticked
         QLineEdit *descrizione = control<QLineEdit>("txtDescrTelematico");
@@ -286,7 +290,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(control<QComboBox>("cb770TelematiciFiltro")->currentIndex(), 0);
         QCOMPARE(tutti->text(), QStringLiteral("Seleziona tutto"));
-        QCOMPARE(lista()->rowCount(), 308);
+        QCOMPARE(righe(), 308);
         QCOMPARE(lista()->rowAt(0), 0);
         QCOMPARE(posto(lista()), griglia);
         QCOMPARE(posto(control<QPushButton>("cmelabo")), elabora);
@@ -318,9 +322,9 @@ private slots:
         QVERIFY(!QFile::exists(m_folder->file("770S17/PROPRIA.text")));
         const int alba = rigaDi(Alba);
         QCOMPARE(cella(alba, declaration::supply::ColSelezione), QStringLiteral("X"));
-        QCOMPARE(lista()->currentRow(), alba);
+        QCOMPARE(lista()->currentIndex().row(), alba);
         int spuntate = 0;
-        for (int r = 0; r < lista()->rowCount(); ++r)
+        for (int r = 0; r < righe(); ++r)
             spuntate += cella(r, declaration::supply::ColSelezione) == QLatin1String("X");
         QCOMPARE(spuntate, 1);
         QVERIFY(control<QPushButton>("cmelabo")->isEnabled());
@@ -336,7 +340,7 @@ private slots:
         clicca(0, declaration::supply::ColDescrizione, true);
 
         filtra(declaration::supply::ElaborateNonInviate);
-        QCOMPARE(lista()->rowCount(), 2);
+        QCOMPARE(righe(), 2);
         QVERIFY(control<QRadioButton>("inmod(1)")->isChecked());
         // Another column does nothing; the description marks the supply as sent.
         clicca(0, declaration::supply::ColNome, true);
@@ -345,10 +349,10 @@ private slots:
                                            "inviata?"),
                             platform::vbYes);
         clicca(1, declaration::supply::ColDescrizione, true);
-        QCOMPARE(lista()->rowCount(), 1); // the blank row of an empty list
+        QCOMPARE(righe(), 1); // the blank row of an empty list
         QCOMPARE(control<QLineEdit>("ideinvi")->text(), QStringLiteral("0000"));
         filtra(declaration::supply::Inviate);
-        QCOMPARE(lista()->rowCount(), 3);
+        QCOMPARE(righe(), 3);
         QCOMPARE(cella(rigaDi(Rossi), declaration::supply::ColIdeinvi),
                  QStringLiteral("17123456789"));
 
@@ -358,7 +362,7 @@ private slots:
         m_ui->expectMessage(QStringLiteral("della testata FORNITURA MAGGIO?"), platform::vbYes);
         clicca(rigaDi(Gamma), declaration::supply::ColNome, true);
         filtra(declaration::supply::ElaborateNonInviate);
-        QCOMPARE(lista()->rowCount(), 2);
+        QCOMPARE(righe(), 2);
         testing::utente::spunta(control<QRadioButton>("inmod(2)"));
         QVERIFY(control<QRadioButton>("inmod(2)")->isChecked());
         QVERIFY(control<QGroupBox>("Frainvi")->isHidden());
@@ -368,7 +372,7 @@ private slots:
         QVERIFY(!QFile::exists(path));
         QCOMPARE(cella(0, declaration::supply::ColCodFisc), QString());
         filtra(declaration::supply::DaElaborare);
-        QCOMPARE(lista()->rowCount(), 11);
+        QCOMPARE(righe(), 11);
     }
 
     void contatti()
@@ -398,7 +402,7 @@ private slots:
         core::db::exec(core::cnArchivio(), "DELETE FROM [770Testa]");
         m_ui->expectMessage("Nessun 770 elaborato!");
         filtra(declaration::supply::DaElaborare);
-        QVERIFY(lista()->rowCount() >= 1);
+        QVERIFY(righe() >= 1);
         QCOMPARE(cella(0, declaration::supply::ColKey770), QString());
         QCheckBox *vista = control<QCheckBox>("chkCellulareTelematico");
         testing::utente::spunta(vista);

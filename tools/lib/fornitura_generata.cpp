@@ -4,6 +4,8 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "lib/programfolder.h"
+#include "lib/synthetic_archive.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -64,6 +66,28 @@ QByteArray scriviFornituraCompleta(const QString &out)
                                               QStringLiteral("01234567890"));
     QFile file(out);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray fornituraGenerata(ProgramFolder &folder, const QString &out, int dichiarazioni,
+                             quint32 seed)
+{
+    QFile::remove(folder.databasePath());
+    synthetic::generaArchivio(folder.databasePath(), dichiarazioni, seed);
+    preparaFornitura(folder.databasePath());
+    folder.open();
+    const QByteArray bytes = scriviFornituraCompleta(out);
+    folder.close();
+    return bytes;
+}
+
+void preparaElaborazione()
+{
+    const QSqlDatabase cn = core::cnArchivio();
+    core::db::exec(cn, "INSERT INTO [770forn] ([IdeForn], [TipForn], [FirmaIncaricato], "
+                       "[CodFiscIncaricato], [Numiscrizcaf]) "
+                       "VALUES (1, 'C', 'CAF BENCH', 'RSSMRA80A01H501U', '123')");
+    core::db::exec(cn, "UPDATE [770Testa] SET [impegnotrasm] = '1', [DichiarCorrett] = "
+                       "CASE WHEN [NumInvio] > 0 THEN 1 ELSE 0 END, [DichiarIntegr] = 0");
 }
 
 } // namespace testing

@@ -10,6 +10,8 @@
 // its fuzzing corpus.
 namespace testing {
 
+class ProgramFolder;
+
 // The sender of these supplies: an intermediary whose row prepareFornitura adds.
 declaration::supply::Mittente mittenteGenerato();
 
@@ -22,5 +24,15 @@ QList<qint32> tutteLeChiavi();
 // Writes the supply of every declaration of the open archive (cnArchivio), in key order, to
 // `out`; returns its bytes.
 QByteArray scriviFornituraCompleta(const QString &out);
+
+// Generates an archive of `dichiarazioni` declarations as the folder's archive, fit for a supply,
+// and writes the supply of all of them to `out` (the archive is closed after); returns its bytes.
+QByteArray fornituraGenerata(ProgramFolder &folder, const QString &out, int dichiarazioni,
+                             quint32 seed);
+
+// Makes the open archive (cnArchivio) fit for the telematic screen's processing of every
+// declaration: an intermediary, each front page committed to e-filing, a later sending marked
+// as a correction.
+void preparaElaborazione();
 
 } // namespace testing

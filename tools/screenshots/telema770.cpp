@@ -6,15 +6,15 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 
 TELVARO_SCREEN(Telema770)
 {
     telematic::mostraTelema770();
     telematic::Telema770 *form = telematic::telema770Aperto();
-    auto *lista = form->findChild<QTableWidget *>("gridDitte");
+    auto *lista = form->findChild<QTableView *>("gridDitte");
     for (int row : {1, 3})
-        emit lista->cellClicked(row, declaration::supply::ColSelezione);
+        emit lista->clicked(lista->model()->index(row, declaration::supply::ColSelezione));
     form->findChild<QLineEdit *>("txtDescrTelematico")->setText("FORNITURA GIUGNO");
     screenshots::save(form, QStringLiteral("Telema770"));
 
