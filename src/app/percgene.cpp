@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/globals.h"
 #include "masterdata/interfaccia.h"
+#include "platform/savefile.h"
 #include "platform/ui.h"
 
 #include <QApplication>
@@ -233,7 +234,8 @@ private:
         const QString riga = QStringLiteral("  ") + cartella;
         QSaveFile file(core::fileProgramma(QStringLiteral("config.dat")));
         if (!file.open(QIODevice::WriteOnly) ||
-            file.write((riga + QStringLiteral("\r\n")).toUtf8()) < 0 || !file.commit())
+            file.write((riga + QStringLiteral("\r\n")).toUtf8()) < 0 ||
+            !platform::commitWhole(file))
             throw core::errors::fileError(file, QStringLiteral("Impossibile scrivere ") +
                                                     file.fileName());
         core::setConfigurazione(riga);

@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
+#include "platform/savefile.h"
 
 #include <QSaveFile>
 
@@ -67,9 +68,7 @@ void FileFornitura::svuota()
 void FileFornitura::conferma()
 {
     svuota();
-    // The last bytes wait in a buffer, and a commit whose flush fails puts the short file in
-    // place all the same: the flush is checked first.
-    if (!m_file->flush() || !m_file->commit())
+    if (!platform::commitWhole(*m_file))
         throw erroreScrittura(*m_file);
 }
 

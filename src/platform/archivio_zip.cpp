@@ -1,5 +1,7 @@
 #include "platform/archivio_zip.h"
 
+#include "platform/savefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -221,7 +223,7 @@ void unzipInto(const QString &path, const QString &folder)
         if (executable)
             permissions |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
         out.setPermissions(permissions);
-        if (!out.commit())
+        if (!commitWhole(out))
             fail(QStringLiteral("Cannot write ") + target);
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/transfer.h"
 
+#include "platform/savefile.h"
 #include "platform/ui.h"
 
 #include <QFile>
@@ -272,7 +273,7 @@ Transfer httpDownload(const QString &url, const QString &localFile, qint64 maxBy
         file.cancelWriting();
         return t;
     }
-    if (!file.commit()) {
+    if (!commitWhole(file)) {
         t.ok = false;
         t.failedAt = Transfer::Stage::Transfer;
         t.error = file.errorString();
@@ -332,7 +333,7 @@ Transfer ftpDownload(const QString &url, const QString &user, const QString &pas
     if (t.ok) {
         // curl checks the size that the server announced; a server that announced none is
         // trusted for the bytes it sent before closing the data connection cleanly.
-        if (!file.commit()) {
+        if (!commitWhole(file)) {
             t.ok = false;
             t.failedAt = Transfer::Stage::Transfer;
             t.error = file.errorString();

@@ -8,6 +8,7 @@
 #include "declaration/campi.h"
 #include "declaration/lookups.h"
 #include "declaration/statodichiarazione.h"
+#include "platform/savefile.h"
 #include "platform/ui.h"
 #include "printing/reportrenderer.h"
 #include "printing/viewer.h"
@@ -87,7 +88,7 @@ void salva(const QString &percorso, const QByteArray &pdf)
     // The file is replaced whole or not at all: a failed export never leaves half a PDF.
     QSaveFile file(percorso);
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(soloProprietario) ||
-        file.write(pdf) != pdf.size() || !file.commit())
+        file.write(pdf) != pdf.size() || !platform::commitWhole(file))
         throw core::errors::AppError(core::errors::numberOf(file.error()),
                                      QStringLiteral("Impossibile scrivere ") + percorso +
                                          QStringLiteral(": ") + file.errorString());

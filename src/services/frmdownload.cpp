@@ -6,6 +6,7 @@
 #include "core/testilimitati.h"
 #include "core/values.h"
 #include "platform/firma.h"
+#include "platform/savefile.h"
 #include "platform/transfer.h"
 #include "platform/ui.h"
 #include "services/servizi.h"
@@ -53,7 +54,7 @@ bool scriviRighe(const QString &path, const QStringList &lines)
     for (const QString &line : lines)
         out << line << '\n';
     out.flush();
-    return file.commit();
+    return platform::commitWhole(file);
 }
 
 QString primaRiga(const QString &path)
