@@ -73,21 +73,8 @@ private:
     void inserisci(const QString &text)
     {
         const QString ammesso = testoAmmesso(text, m_regola);
-        const qsizetype resto =
-            m_box->maxLength() - (m_box->text().size() - m_box->selectedText().size());
-        if (ammesso.size() > resto) {
-            // Cut, a code would lose its last characters unseen.
-            platform::msgBox(QStringLiteral("\"%1\": il testo incollato (%2 caratteri) non entra "
-                                            "nella casella, che ne contiene al massimo %3. "
-                                            "Nulla è stato incollato.")
-                                 .arg(nomeCasella(m_box))
-                                 .arg(ammesso.size())
-                                 .arg(m_box->maxLength()),
-                             platform::vbExclamation);
-            m_box->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-        m_box->insert(ammesso);
+        if (entraNellaCasella(m_box, ammesso, m_box->maxLength()))
+            m_box->insert(ammesso);
     }
 
     QLineEdit *m_box;
@@ -162,6 +149,23 @@ QString testoAmmesso(const QString &text, Digitazione regola)
         ammesso += c;
     }
     return ammesso;
+}
+
+bool entraNellaCasella(QLineEdit *box, const QString &text, int limite)
+{
+    const qsizetype resto = limite - (box->text().size() - box->selectedText().size());
+    if (text.size() <= resto)
+        return true;
+    // Cut, a code would lose its last characters unseen.
+    platform::msgBox(QStringLiteral("\"%1\": il testo incollato (%2 caratteri) non entra "
+                                    "nella casella, che ne contiene al massimo %3. "
+                                    "Nulla è stato incollato.")
+                         .arg(nomeCasella(box))
+                         .arg(text.size())
+                         .arg(limite),
+                     platform::vbExclamation);
+    box->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 QString nomeCasella(const QLineEdit *box)

@@ -39,6 +39,10 @@ bool testoInUnaVolta(QLineEdit *box, QEvent *event,
 // character, capitals by the rule.
 QString testoAmmesso(const QString &text, Digitazione regola);
 
+// True when `text`, put in at once, fits in what is left of `box` below `limite` characters (its
+// selection replaced); otherwise says so, naming the box, and gives the box back the focus.
+bool entraNellaCasella(QLineEdit *box, const QString &text, int limite);
+
 // The name a message gives a box: the text of the label that names it (its buddy, or its row's
 // in a form), else its accessible name, else its object name.
 QString nomeCasella(const QLineEdit *box);

@@ -415,7 +415,9 @@ private slots:
     }
 
     // No box takes more characters than its column holds (a person's surname 24, a company's
-    // name 60); a shorter limit of the page stays. A paste is cut to the limit as typing stops.
+    // name 60); a shorter limit of the page stays. Typing stops at the limit; a longer paste is
+    // refused whole, naming the box's cell, and one that fits goes in without the blanks around
+    // it.
     void boxesHoldWhatTheirColumnsHold_data()
     {
         QTest::addColumn<qint32>("chiave");
@@ -443,6 +445,17 @@ private slots:
             QCOMPARE(casella(form, nome)->text().size(), held);
             QTest::keyClick(casella(form, nome), Qt::Key_A, Qt::ControlModifier);
             QApplication::clipboard()->setText(QString(typed, 'b'));
+            m_ui->expectMessage(QStringLiteral("non entra nella casella, che ne contiene al "
+                                               "massimo %1. Nulla è stato incollato.")
+                                    .arg(held));
+            QTest::keyClick(casella(form, nome), Qt::Key_V, Qt::ControlModifier);
+            QVERIFY2(m_ui->messages.last().text.startsWith(
+                         '"' + casella(form, nome)->accessibleName() + '"'),
+                     qPrintable(m_ui->messages.last().text));
+            QCOMPARE(casella(form, nome)->text(), QString(held, 'A'));
+            QTest::keyClick(casella(form, nome), Qt::Key_A, Qt::ControlModifier);
+            QApplication::clipboard()->setText(QStringLiteral(" ") + QString(held, 'b') +
+                                               QStringLiteral("\n"));
             QTest::keyClick(casella(form, nome), Qt::Key_V, Qt::ControlModifier);
             QCOMPARE(casella(form, nome)->text(), QString(held, 'B'));
             m_ui->expectMessage(uscita, platform::vbNo);

@@ -180,6 +180,9 @@ InputBox::InputBox(const PageBox &voce, QWidget *parent)
     , m_voce(voce)
 {
     setObjectName(voce.name());
+    // The cell's code names the box in messages, as the import's messages name cells.
+    if (!voce.column.isEmpty())
+        setAccessibleName(voce.column);
     setAlignment(voce.alignment() | Qt::AlignVCenter);
     setFrame(false);
     coloraFocus(this, false);
@@ -254,15 +257,16 @@ void InputBox::inserisci(const QString &text)
 {
     if (isReadOnly())
         return;
-    std::optional<QString> ammesso = m_voce.keyRules ? testoAmmesso(text) : text;
+    // Blanks around a pasted text are no part of it.
+    const QString pulito = text.trimmed();
+    const std::optional<QString> ammesso = m_voce.keyRules ? testoAmmesso(pulito) : pulito;
     if (!ammesso) {
         platform::beep();
         return;
     }
-    // Within the limit, as typing stops at it.
-    if (m_voce.maxLength > 0)
-        ammesso = ammesso->left(
-            qMax(0, m_voce.maxLength - int(this->text().size() - selectedText().size())));
+    // Refused whole rather than cut, as a code cut would be wrong unseen.
+    if (m_voce.maxLength > 0 && !masterdata::entraNellaCasella(this, *ammesso, m_voce.maxLength))
+        return;
     insert(*ammesso);
 }
 

@@ -54,6 +54,11 @@ frmPagFrontespizio::frmPagFrontespizio(QWidget *parent)
                 impostaCasella(altra, QString());
         });
     }
+    // A message names a box as the save's checks do: "Casella 3 (Cognome)".
+    for (const Voce &voce : mappa())
+        if (auto *box = qobject_cast<QLineEdit *>(controllo(voce.casella));
+            box && box->accessibleName().isEmpty() && voce.salva != Salva::Nulla)
+            box->setAccessibleName(descrizioneColonna(voce.colonna));
     connect(m_cmdRicCom, &QPushButton::clicked, this,
             [this] { core::errors::eseguiMostrando([this] { cmdRicCom_Click(); }); });
 }
