@@ -740,5 +740,5 @@ private slots:
     }
 };
 
-TELVARO_TEST(TestElaborazione)
+TELVARO_TEST_GUILESS(TestElaborazione)
 #include "tst_elaborazione.moc"
