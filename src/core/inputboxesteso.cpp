@@ -41,9 +41,13 @@ platform::InputBoxOptions opzioniInputBoxEsteso(const QString &prompt, const QSt
     options.top = pixel(posizioneY);
     options.fontName = QStringLiteral("MS Sans Serif");
     options.fontSize = 8;
-    const QPalette sistema = QGuiApplication::palette();
-    options.textColor = sistema.color(QPalette::ButtonText);
-    options.backColor = sistema.color(QPalette::Button);
+    // The system's colours exist only with a screen; without one the colours stay unset, which
+    // keeps the platform's own.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        const QPalette sistema = QGuiApplication::palette();
+        options.textColor = sistema.color(QPalette::ButtonText);
+        options.backColor = sistema.color(QPalette::Button);
+    }
     if (!nomeCarattere.isEmpty())
         options.fontName = nomeCarattere;
     if (dimensioneCarattere > 0)

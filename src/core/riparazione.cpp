@@ -3,7 +3,6 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
-#include "core/globals.h"
 #include "core/schema.h"
 #include "platform/ui.h"
 
@@ -138,11 +137,11 @@ bool occupato(const std::exception &error)
     return errors::numberOf(error) == errors::CouldNotSaveLocked;
 }
 
-void mostraCodiceErrore(const std::exception &error)
+// Another connection holds the archive: every statement would wait as long as this one did.
+bool trattenuto(const std::exception &error)
 {
-    platform::msgBox(QStringLiteral("Codice Errore: ") +
-                         core::errors::numeroEDescrizione(error, QStringLiteral("\r\n")),
-                     platform::vbOKOnly);
+    const int numero = errors::numberOf(error);
+    return numero >= errors::CouldNotSaveLocked && numero <= errors::TableLocked;
 }
 
 // Runs `work` on a connection of its own to an existing file, and closes it.
@@ -158,48 +157,28 @@ template <typename Work> void suFile(const QString &path, Work work)
     closeConnection(kRiparazione);
 }
 
-// The repair of ripristinaDatabase, with the parts of `parti` (by upper-case table name); True
-// when every table went through.
-bool ripristina(bool avvisa, const QHash<QString, RigheDaRiparare> &parti)
+// The repair of ripristinaDatabase, with the parts of `parti` (by upper-case table name), on the
+// main connection: closing it would abort whatever another part of the program has under way on
+// it, and nothing here may wait on the user while the archive is held.
+void ripristina(const QHash<QString, RigheDaRiparare> &parti)
 {
-    platform::beep();
-    if (avvisa) {
-        platform::msgBox(QStringLiteral("ATTENZIONE!! Utilizzare questa utility solo quando \r\n"
-                                        "il DataBAse presenti errore non recuperabile!!"),
-                         platform::vbExclamation);
-        if (platform::msgBox(QStringLiteral("Confermi il ripristino del DataBase?"),
-                             platform::vbYesNo + platform::vbQuestion) != platform::vbYes)
-            return false;
-    }
-    bool riuscito = true;
-    chiudiDatabase();
-    {
-        platform::OverrideCursor attesa;
+    platform::OverrideCursor attesa;
+    const QSqlDatabase db = cnArchivio();
+    std::optional<errors::AppError> primo;
+    for (const QString &table : tabelle(db)) {
+        const auto parte = parti.constFind(table.toUpper());
         try {
-            suFile(percorsoDatabase(), [&](QSqlDatabase &db) {
-                for (const QString &table : tabelle(db)) {
-                    const auto parte = parti.constFind(table.toUpper());
-                    // One message for a table that fails, and the pass goes on with the next.
-                    try {
-                        ripara(db, table, Passo::Ripristina,
-                               parte == parti.cend() ? std::nullopt
-                                                     : std::optional<RigheDaRiparare>(*parte));
-                    } catch (const std::exception &error) {
-                        riuscito = false;
-                        mostraCodiceErrore(error);
-                    }
-                }
-            });
+            ripara(db, table, Passo::Ripristina,
+                   parte == parti.cend() ? std::nullopt : std::optional<RigheDaRiparare>(*parte));
         } catch (const std::exception &error) {
-            riuscito = false;
-            mostraCodiceErrore(error);
+            if (!primo)
+                primo.emplace(errors::numberOf(error), errors::descriptionOf(error));
+            if (trattenuto(error))
+                break;
         }
     }
-    if (!apriDatabase()) // a failure here is shown and ends the program
-        return false;
-    if (avvisa)
-        platform::msgBox(QStringLiteral("Ripristino DataBase terminato!!"), platform::vbOKOnly);
-    return riuscito;
+    if (primo)
+        throw *primo;
 }
 
 } // namespace
@@ -209,17 +188,28 @@ std::optional<QVariant> valoreRipristinato(const QString &declaredType)
     return sostituto(declaredType, Passo::Ripristina);
 }
 
-void ripristinaDatabase(bool avvisa)
+bool ripristinaDatabase(const std::function<bool()> &conferma)
 {
-    ripristina(avvisa, {});
+    platform::beep();
+    if (conferma && !conferma())
+        return false;
+    ripristina({});
+    return true;
 }
 
-bool ripristinaParti(const QHash<QString, RigheDaRiparare> &parti)
+void ripristinaParti(const QHash<QString, RigheDaRiparare> &parti)
 {
+    platform::beep();
     QHash<QString, RigheDaRiparare> maiuscole;
     for (auto parte = parti.cbegin(); parte != parti.cend(); ++parte)
         maiuscole.insert(parte.key().toUpper(), parte.value());
-    return ripristina(false, maiuscole);
+    ripristina(maiuscole);
+}
+
+QString testoRiparazioneFallita(const std::exception &error)
+{
+    return QStringLiteral("Codice Errore: ") +
+           errors::numeroEDescrizione(error, QStringLiteral("\r\n"));
 }
 
 QHash<QString, qint64> ultimeRighe()

@@ -4,16 +4,21 @@
 #include <QString>
 #include <QVariant>
 
+#include <exception>
+#include <functional>
 #include <optional>
 
 // The repair passes that keep Null values out of the main database's tables.
 namespace core {
 
 // Replaces Null values of every user table (numbers 0, texts one blank; dates, Booleans and memos
-// stay Null), closing the main database first and reopening it after; a failed reopen ends the
-// program after its message. `avvisa` (the services screen): a warning and a confirmation before,
-// a closing message after. A failing table shows "Codice Errore: " once and the pass goes on.
-void ripristinaDatabase(bool avvisa);
+// stay Null) through the open main connection, which stays open; nothing is shown. Each table
+// changes whole or not at all. A table that fails is passed over and the pass goes on, unless
+// another workstation holds the archive (every other table would wait as long): the pass then
+// ends. The first failure is thrown (core::errors::AppError) once the pass has ended, for the
+// caller to tell, once (testoRiparazioneFallita). `conferma` (the services screen) is asked
+// first: False from it changes nothing and returns False.
+bool ripristinaDatabase(const std::function<bool()> &conferma = {});
 
 // A part of a table's rows by rowid: those after `rowid` (`dopo`), or those up to it.
 struct RigheDaRiparare
@@ -22,10 +27,14 @@ struct RigheDaRiparare
     bool dopo = false;
 };
 
-// ripristinaDatabase(false), with each table named in `parti` (in any case) repaired only in that
-// part of its rows: for a caller that knows the rest of the table holds no Null. False when a
-// table failed (its message shown) or the archive could not be repaired at all.
-bool ripristinaParti(const QHash<QString, RigheDaRiparare> &parti);
+// ripristinaDatabase(), with each table named in `parti` (in any case) repaired only in that
+// part of its rows: for a caller that knows the rest of the table holds no Null. Throws as
+// ripristinaDatabase() does.
+void ripristinaParti(const QHash<QString, RigheDaRiparare> &parti);
+
+// What a command shows, once, when the repair failed: "Codice Errore: ", the number, CR LF and
+// the description.
+QString testoRiparazioneFallita(const std::exception &error);
 
 // The highest rowid of every table of the main archive (0 for an empty one), for ripristinaParti:
 // a row added later has a higher one while no row is deleted (SQLite may give a new row the rowid

@@ -108,7 +108,13 @@ EsitoElaborazione ElaborazioneFornitura::cmelabo(const SceltaFornitura &scelta)
         domande.avvisa(QStringLiteral("Impossibile continuare!"), platform::vbInformation);
         return EsitoElaborazione::Rifiutata;
     }
-    core::ripristinaDatabase(false);
+    try {
+        core::ripristinaDatabase();
+    } catch (const std::exception &errore) {
+        // Nothing of the supply is written; what the repair did stands, as after any pass.
+        domande.avvisa(core::testoRiparazioneFallita(errore), Errore);
+        return EsitoElaborazione::Incompleta;
+    }
     return elabora(scelta);
 }
 

@@ -56,7 +56,7 @@ public:
     std::function<void(qsizetype fatte, qsizetype totale)> avanzamento;
 
     // The click of "Elabora": the access code, the checks of every ticked declaration, the Null
-    // repair, then elabora().
+    // repair, then elabora(). A repair that fails is told once and ends the run (Incompleta).
     EsitoElaborazione cmelabo(const SceltaFornitura &scelta);
 
     // Records the supply and writes its file. The questions come first, with no transaction

@@ -1636,20 +1636,20 @@ void riordinaDopoImportazione(const Domande &domande, const EsitoImportazione &i
     for (auto segno = importazione.righePrima.cbegin(); segno != importazione.righePrima.cend();
          ++segno)
         prima.insert(segno.key(), {segno.value(), false});
-    const bool riparato = core::ripristinaParti(prima);
+    // The tidy reads amounts that only the repair makes numbers of: a repair that fails stops it
+    // (thrown to the caller, which tells it).
+    core::ripristinaParti(prima);
     // Until the second repair only the purge and the rebuild below write, into the module tables
     // of ST, SV and SX, and calcolaSX into SX rows: the second repair looks at those tables whole
     // (a rebuilt row may take the rowid of a deleted one), and at the rows of the others added
-    // after now (all of them when the first repair left a table unrepaired).
+    // after now.
     QHash<QString, core::RigheDaRiparare> dopo;
-    if (riparato) {
-        const QStringList riscritte{core::columns::STErario, core::columns::STRegioni,
-                                    core::columns::SVComuni, core::columns::SX};
-        const QHash<QString, qint64> ultime = core::ultimeRighe();
-        for (auto segno = ultime.cbegin(); segno != ultime.cend(); ++segno)
-            if (!riscritte.contains(segno.key(), Qt::CaseInsensitive))
-                dopo.insert(segno.key(), {segno.value(), true});
-    }
+    const QStringList riscritte{core::columns::STErario, core::columns::STRegioni,
+                                core::columns::SVComuni, core::columns::SX};
+    const QHash<QString, qint64> ultime = core::ultimeRighe();
+    for (auto segno = ultime.cbegin(); segno != ultime.cend(); ++segno)
+        if (!riscritte.contains(segno.key(), Qt::CaseInsensitive))
+            dopo.insert(segno.key(), {segno.value(), true});
     for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
          ++quadro)
         declaration::checks::eliminaModuliVuoti(quadro);

@@ -260,10 +260,11 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
 // Tidies the archive after an import: the silent Null repair, the purge of empty modules of
 // every prospetto, the SX computation of every declaration, the rebuild of the payment lines and
 // the Null repair again. The SX questions go to `domande`, all before the SX writes. Throws what
-// the services below it do not trap. Given the import's outcome, the first repair leaves out the
-// rows that the import wrote already repaired (EsitoImportazione::righePrima); the second looks
-// at the tables that the purge, the SX computation and the rebuild write, and elsewhere only at
-// rows added since the first, which left no Null behind it.
+// the services below it do not trap; a Null repair that fails ends the tidy there. Given the
+// import's outcome, the first repair leaves out the rows that the import wrote already repaired
+// (EsitoImportazione::righePrima); the second looks at the tables that the purge, the SX
+// computation and the rebuild write, and elsewhere only at rows added since the first, which left
+// no Null behind it.
 void riordinaDopoImportazione(const Domande &domande, const EsitoImportazione &importazione = {});
 
 } // namespace declaration::supply

@@ -444,8 +444,14 @@ bool compattaDichiarazione(const Sequenza &sequenza, qint32 key, bool ripristina
         domande.avvisa(errore);
         return false;
     }
-    if (ripristina)
-        core::ripristinaDatabase(false);
+    if (ripristina) {
+        try {
+            core::ripristinaDatabase();
+        } catch (const std::exception &error) {
+            domande.avvisa(core::testoRiparazioneFallita(error));
+            return false;
+        }
+    }
     return true;
 }
 

@@ -14,9 +14,9 @@
 namespace declaration::checks {
 
 // Rebuild one declaration's lines of one table. True when the rebuild ran to its end; False after
-// a failure, which has been told to `domande` ("Errore in compattaST770 " ...) once undone, and
-// changed nothing. With
-// `compatta` True a successful rebuild ends with the silent Null repair.
+// a failure, which has been told to `domande` once: of the rebuild ("Errore in compattaST770 "
+// ..., told once undone: nothing changed), or of the Null repair that follows a successful
+// rebuild when `compatta` is True ("Codice Errore: " ..., the rebuild kept).
 bool compattaST770(qint32 key, bool compatta, const Domande &domande);
 bool compattaSTRegioni770(qint32 key, bool compatta, const Domande &domande);
 bool compattaSV770(qint32 key, bool compatta, const Domande &domande);

@@ -43,7 +43,7 @@ void aggiungiModulo(qint32 key, const QString &tabella, const QString &codFisc, 
         transaction.commit();
     }
     platform::processEvents();
-    core::ripristinaDatabase(false);
+    core::ripristinaDatabase(); // a failure goes to the caller, as every other one here
     if (prospetto == core::columns::ProspettoSX)
         declaration::sx::calcolaSX(key, declaration::Domande{platform::chiedi});
 }

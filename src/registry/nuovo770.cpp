@@ -67,7 +67,13 @@ qint32 nuovo770(int tipo, const QString &codFisc, const QString &cognomeDenomina
         core::errors::mostraErrore(error);
         return 0;
     }
-    core::ripristinaDatabase(false);
+    try {
+        core::ripristinaDatabase();
+    } catch (const std::exception &error) {
+        // The declaration is stored; its empty boxes are filled by the next repair that runs.
+        platform::msgBox(core::testoRiparazioneFallita(error));
+        return 0;
+    }
     platform::msgBox(QStringLiteral("Memorizzazione nuovo 770 effettuata!"),
                      platform::vbInformation);
     return key;

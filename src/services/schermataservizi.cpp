@@ -169,7 +169,21 @@ void Servizi::cmdInviaDBSito_Click()
 
 void Servizi::cmdNull_Click()
 {
-    core::ripristinaDatabase(true);
+    const auto conferma = [] {
+        platform::msgBox(QStringLiteral("ATTENZIONE!! Utilizzare questa utility solo quando \r\n"
+                                        "il DataBAse presenti errore non recuperabile!!"),
+                         platform::vbExclamation);
+        return platform::msgBox(QStringLiteral("Confermi il ripristino del DataBase?"),
+                                platform::vbYesNo + platform::vbQuestion) == platform::vbYes;
+    };
+    try {
+        if (!core::ripristinaDatabase(conferma))
+            return;
+    } catch (const std::exception &error) {
+        platform::msgBox(core::testoRiparazioneFallita(error));
+        return;
+    }
+    platform::msgBox(QStringLiteral("Ripristino DataBase terminato!!"));
 }
 
 void Servizi::cmdSvuota_Click()

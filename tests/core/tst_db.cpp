@@ -132,5 +132,5 @@ private slots:
     }
 };
 
-TELVARO_TEST(TestDb)
+TELVARO_TEST_GUILESS(TestDb)
 #include "tst_db.moc"

@@ -93,5 +93,5 @@ private slots:
     }
 };
 
-TELVARO_TEST(tst_errors)
+TELVARO_TEST_GUILESS(tst_errors)
 #include "tst_errors.moc"

@@ -1,8 +1,10 @@
 #include "core/database.h"
 #include "core/db.h"
+#include "core/errors.h"
 #include "core/riparazione.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "support/archiviotrattenuto.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
@@ -85,7 +87,7 @@ private slots:
         QFETCH(QVariant, expected);
         QVERIFY(valore(query).isNull());
         if (ripristina)
-            core::ripristinaDatabase(false);
+            core::ripristinaDatabase();
         else
             core::sostituisciNull(m_folder->databasePath());
         const QVariant after = valore(query);
@@ -119,7 +121,7 @@ private slots:
         const QString before = valore(names).toString();
         QVERIFY(before.contains("ALFA COSTRUZIONI SRL"));
         if (ripristina)
-            core::ripristinaDatabase(false);
+            core::ripristinaDatabase();
         else
             core::sostituisciNull(m_folder->databasePath());
         QCOMPARE(valore(names).toString(), before);
@@ -147,46 +149,65 @@ private slots:
                  QString(16, ' '));
     }
 
-    void theServicesScreenAsksFirst()
+    void aDeclinedConfirmationChangesNothing()
     {
-        const QString warning = "ATTENZIONE!! Utilizzare questa utility solo quando \r\nil "
-                                "DataBAse presenti errore non recuperabile!!";
-        m_ui->expectMessage(warning);
-        m_ui->expectMessage("Confermi il ripristino del DataBase?", platform::vbNo);
-        core::ripristinaDatabase(true);
-        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY(!core::ripristinaDatabase([] { return false; }));
         QVERIFY(valore("SELECT [nrVedi] FROM [MsgCircolari]").isNull());
-        m_ui->expectMessage(warning);
-        m_ui->expectMessage("Confermi il ripristino del DataBase?", platform::vbYes);
-        m_ui->expectMessage("Ripristino DataBase terminato!!");
-        core::ripristinaDatabase(true);
+        QVERIFY(core::ripristinaDatabase([] { return true; }));
         QCOMPARE(valore("SELECT [nrVedi] FROM [MsgCircolari]").toInt(), 0);
-        QCOMPARE(m_ui->messages.at(0).style, 48);
-        QCOMPARE(m_ui->messages.at(1).style, 36);
-        QCOMPARE(m_ui->messages.at(4).style, 0);
         QCOMPARE(m_ui->beeps, 2);
     }
 
-    void aFailingTableGivesOneMessageAndThePassGoesOn()
+    void aFailingTableIsReportedOnceAndThePassGoesOn()
     {
         core::db::exec(core::cnArchivio(),
                        "CREATE TRIGGER [blocca] BEFORE UPDATE ON [MsgCircolari] "
                        "BEGIN SELECT RAISE(ABORT, 'tabella bloccata'); END");
-        m_ui->expectMessage("Codice Errore: ");
-        core::ripristinaDatabase(false);
-        QCOMPARE(m_ui->messages.size(), 1);
-        QVERIFY(m_ui->messages.at(0).text.contains("\r\ntabella bloccata"));
+        core::db::exec(core::cnArchivio(),
+                       "CREATE TRIGGER [blocca2] BEFORE UPDATE ON [MyParametri] "
+                       "BEGIN SELECT RAISE(ABORT, 'anche questa'); END");
+        try {
+            core::ripristinaDatabase();
+            QFAIL("a table that failed was reported as repaired");
+        } catch (const core::errors::AppError &error) {
+            // The first of the two failures, for the caller to tell once.
+            QVERIFY2(error.description().contains("tabella bloccata") ||
+                         error.description().contains("anche questa"),
+                     qPrintable(error.description()));
+            QCOMPARE(core::testoRiparazioneFallita(error),
+                     "Codice Errore: " + QString::number(error.number()) + "\r\n" +
+                         error.description());
+        }
+        QVERIFY(m_ui->messages.isEmpty());
         QVERIFY(valore("SELECT [nrVedi] FROM [MsgCircolari]").isNull()); // all of it or nothing
         QCOMPARE(valore("SELECT [ST002002] FROM [770STerario] WHERE [Key770] = 1").toInt(), 0);
     }
 
-    void aFailedReopenIsReportedBeforeTheEnd()
+    // Another workstation in the middle of a write: the repair says so to its caller at once,
+    // shows nothing (the scripted user fails on any box), and leaves the program's connection open,
+    // the same one, ready for the next try.
+    void aHeldArchiveIsReportedWithTheConnectionKept()
     {
-        QVERIFY(QFile::remove(m_folder->file("config.dat")));
-        m_ui->expectMessage("Errore nr. ");
-        core::ripristinaDatabase(false);
-        QVERIFY(platform::programEnding());
-        QCOMPARE(m_ui->messages.at(0).style, 16);
+        const QSqlDatabase cn = core::cnArchivio();
+        core::db::exec(cn, "CREATE TEMP TABLE [segno] ([x] INTEGER)"); // lives with the connection
+        {
+            const testing::ArchivioTrattenuto altra(m_folder->databasePath());
+            QVERIFY(altra.trattiene());
+            try {
+                core::ripristinaDatabase();
+                QFAIL("a repair that could not write was reported as done");
+            } catch (const core::errors::AppError &error) {
+                QCOMPARE(error.number(), int(core::errors::CouldNotSaveLocked));
+            }
+            QVERIFY(m_ui->messages.isEmpty());
+            QVERIFY(!platform::programEnding());
+        }
+        QVERIFY(core::cnArchivio().isOpen());
+        QCOMPARE(valore("SELECT COUNT(*) FROM temp.[segno]").toInt(), 0);
+        QVERIFY(valore("SELECT [CodFiscDichiarante] FROM [770Testa] WHERE [Key770] = 5").isNull());
+        QVERIFY(core::ripristinaDatabase());
+        QCOMPARE(valore("SELECT [CodFiscDichiarante] FROM [770Testa] WHERE [Key770] = 5"),
+                 QVariant(" "));
     }
 
     void theStartUpPassesIgnoreWhatFails()
@@ -204,5 +225,5 @@ private:
     std::unique_ptr<testing::ProgramFolder> m_folder;
 };
 
-TELVARO_TEST(TestRiparazione)
+TELVARO_TEST_GUILESS(TestRiparazione)
 #include "tst_riparazione.moc"

@@ -404,5 +404,5 @@ private slots:
     }
 };
 
-TELVARO_TEST(tst_schema)
+TELVARO_TEST_GUILESS(tst_schema)
 #include "tst_schema.moc"

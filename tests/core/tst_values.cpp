@@ -236,5 +236,5 @@ private slots:
     }
 };
 
-TELVARO_TEST(tst_values)
+TELVARO_TEST_GUILESS(tst_values)
 #include "tst_values.moc"

@@ -35,5 +35,5 @@ private slots:
     }
 };
 
-TELVARO_TEST(TestAnnoPrecedente)
+TELVARO_TEST_GUILESS(TestAnnoPrecedente)
 #include "tst_annoprecedente.moc"

@@ -486,5 +486,5 @@ private:
     std::unique_ptr<testing::ProgramFolder> m_folder;
 };
 
-TELVARO_TEST(TestCalcoloSX)
+TELVARO_TEST_GUILESS(TestCalcoloSX)
 #include "tst_calcolosx.moc"

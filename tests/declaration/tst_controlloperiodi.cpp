@@ -239,5 +239,5 @@ private slots:
     }
 };
 
-TELVARO_TEST(TestControlloPeriodi)
+TELVARO_TEST_GUILESS(TestControlloPeriodi)
 #include "tst_controlloperiodi.moc"

@@ -319,5 +319,5 @@ private:
     std::unique_ptr<testing::ProgramFolder> m_folder;
 };
 
-TELVARO_TEST(TestLookups)
+TELVARO_TEST_GUILESS(TestLookups)
 #include "tst_lookups.moc"

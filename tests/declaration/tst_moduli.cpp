@@ -253,5 +253,5 @@ private:
     std::unique_ptr<testing::ProgramFolder> m_folder;
 };
 
-TELVARO_TEST(TestModuli)
+TELVARO_TEST_GUILESS(TestModuli)
 #include "tst_moduli.moc"

@@ -6,6 +6,7 @@
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "support/altrapostazione.h"
+#include "support/archiviotrattenuto.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
@@ -194,6 +195,25 @@ private slots:
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(moduli(p, 1), QStringList{"1: 042016 052016"});
         QVERIFY(uguale(valore(p, 1, 1, "SV004001"), lineaVuota));
+    }
+
+    // A rebuild with nothing to move, whose Null repair finds the archive held by another
+    // workstation: one message, a failure for the caller, and the connection still open.
+    void aFailedNullRepairIsSaidOnce()
+    {
+        const int p = core::columns::ProspettoSV;
+        scriviModulo(p, 1, 1, unisci({linea(p, 2, "042016", 10), linea(p, 3, "052016", 10)}));
+        ScriptedUi ui;
+        ui.expectMessage("Codice Errore: 3186\r\n");
+        {
+            const testing::ArchivioTrattenuto altra(m_folder->databasePath());
+            QVERIFY(altra.trattiene());
+            QVERIFY(!compattaSV770(1, true, utente));
+        }
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.size(), 1);
+        QVERIFY(core::cnArchivio().isOpen());
+        QCOMPARE(moduli(p, 1), QStringList{"1: 042016 052016"});
     }
 
     void linesSortedAcrossModules_data() { tabelle(); }
@@ -579,7 +599,7 @@ private slots:
         }
         if (caso == "repaired" || caso == "empty texts") {
             // The empty lines as the Null repair leaves them, or with a text it would not write.
-            core::ripristinaDatabase(false);
+            core::ripristinaDatabase();
             if (caso == "empty texts")
                 core::db::exec(cn(),
                                "UPDATE [770STerario] SET [" +
@@ -614,5 +634,5 @@ private slots:
     }
 };
 
-TELVARO_TEST(TestSequenze)
+TELVARO_TEST_GUILESS(TestSequenze)
 #include "tst_sequenze.moc"

@@ -269,6 +269,24 @@ private slots:
         QVERIFY(m_form->isVisible());
     }
 
+    // The module is stored, but the Null repair after it fails: the command says so once and
+    // opens no editor on the unrepaired row.
+    void insWithAFailedNullRepairStops()
+    {
+        core::db::exec(core::cnArchivio(),
+                       "CREATE TRIGGER [rifiuta] BEFORE UPDATE ON [770SVcomuni] "
+                       "BEGIN SELECT RAISE(ABORT, 'archivio rifiutato'); END");
+        seleziona(Rossi);
+        m_ui->expectMessage("Vuoi veramente inserire un nuovo modulo per il 770 selezionato?",
+                            vbYes);
+        m_ui->expectMessage("Errore nr. ");
+        click("cmdInserisciSV");
+        QCOMPARE(m_ui->messages.size(), 2);
+        QVERIFY(m_ui->messages.last().text.endsWith("archivio rifiutato"));
+        QVERIFY(m_form->isVisible());
+        QVERIFY(core::cnArchivio().isOpen());
+    }
+
     void insOnSxAddsAModuleAndOpensTheSxEditor()
     {
         seleziona(Rossi);

@@ -247,6 +247,23 @@ private slots:
                  12);
     }
 
+    // The declaration is stored, but the Null repair after it fails: its error is said once, no
+    // success is announced and no front page opens on the unrepaired row.
+    void aFailedNullRepairIsSaidOnce()
+    {
+        core::db::exec(core::cnArchivio(), "CREATE TRIGGER [rifiuta] BEFORE UPDATE ON [770Testa] "
+                                           "BEGIN SELECT RAISE(ABORT, 'archivio rifiutato'); END");
+        scegliTipo(1);
+        scrivi("12345678901", "NUOVA SRL", QString());
+        m_ui->expectMessage("Vuoi veramente inserire un nuovo 770", platform::vbYes);
+        m_ui->expectMessage("Codice Errore: ");
+        QTest::mouseClick(m_form->findChild<QPushButton *>("SSC_Inserisci"), Qt::LeftButton);
+        QCOMPARE(m_ui->messages.size(), 2);
+        QVERIFY(m_ui->messages.last().text.endsWith("\r\narchivio rifiutato"));
+        QVERIFY(m_form->isVisible());
+        QVERIFY(core::cnArchivio().isOpen());
+    }
+
     // Every way out of the dialog after typing a person: only a confirmed insert writes;
     // the dialog then waits empty for the next one, and a No keeps what was typed.
     void leavingAfterTyping_data()

@@ -199,7 +199,7 @@ private slots:
     {
         cerca(QStringLiteral("caffÈ"));
         QCOMPARE(colonna(4), QStringList{QStringLiteral("CAFFè NERO SRL")});
-        core::ripristinaDatabase(false);
+        core::ripristinaDatabase();
         cerca(QStringLiteral("caffÈ"));
         QCOMPARE(colonna(4), QStringList{QStringLiteral("CAFFè NERO SRL")});
         cerca("struz");

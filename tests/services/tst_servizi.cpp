@@ -6,6 +6,7 @@
 #include "lib/programfolder.h"
 #include "services/schermataservizi.h"
 #include "services/sersavedb.h"
+#include "support/archiviotrattenuto.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
@@ -163,6 +164,25 @@ private slots:
                                   "SELECT COUNT(*) FROM [770Testa] WHERE [Cognome] IS NULL")
                      .toLongLong(),
                  0);
+    }
+
+    // Another workstation holding the archive: one message with the error, and no word of an
+    // ended repair.
+    void aNullRepairThatCannotWriteIsSaidOnce()
+    {
+        core::db::exec(core::cnArchivio(), "UPDATE [770Testa] SET [Cognome] = NULL");
+        ScriptedUi ui;
+        ui.expectMessage("ATTENZIONE!! Utilizzare questa utility solo quando ");
+        ui.expectMessage("Confermi il ripristino del DataBase?", platform::vbYes);
+        ui.expectMessage("Codice Errore: 3186\r\n");
+        {
+            const testing::ArchivioTrattenuto altra(m_folder->databasePath());
+            QVERIFY(altra.trattiene());
+            click("cmdNull");
+        }
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY(m_screen->isVisible());
     }
 
     void missingProgramsAreSaid()

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace testing {
@@ -18,9 +19,17 @@ std::vector<std::pair<const char *, Factory>> &registry()
     return classes;
 }
 
-Registration::Registration(const char *name, Factory factory)
+std::set<std::string> &senzaGrafica()
+{
+    static std::set<std::string> classes;
+    return classes;
+}
+
+Registration::Registration(const char *name, Factory factory, bool guiless)
 {
     registry().emplace_back(name, std::move(factory));
+    if (guiless)
+        senzaGrafica().insert(name);
 }
 
 namespace {
@@ -90,7 +99,16 @@ int main(int argc, char **argv)
         file.close();
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
     }
-    QApplication app(argc, argv);
+    // A class picked with "-class" that needs no screen gets none.
+    bool guiless = false;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-class") == 0)
+            guiless = testing::senzaGrafica().count(argv[i + 1]) > 0;
+    std::unique_ptr<QCoreApplication> app;
+    if (guiless)
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QApplication>(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "-child") == 0) {
         const auto work = testing::children().find(argv[2]);
         if (work == testing::children().end())

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 // Every test class of a folder registers itself; the folder's executable runs them all.
@@ -14,9 +16,12 @@ namespace testing {
 using Factory = std::function<std::unique_ptr<QObject>()>;
 std::vector<std::pair<const char *, Factory>> &registry();
 
+// The classes that run under a plain QCoreApplication, as the program's rules must be able to.
+std::set<std::string> &senzaGrafica();
+
 struct Registration
 {
-    Registration(const char *name, Factory factory);
+    Registration(const char *name, Factory factory, bool guiless = false);
 };
 
 // Work that a test runs in a process of its own, so that it can kill it at any moment. The test
@@ -50,3 +55,9 @@ private:
 #define TELVARO_TEST(Class)                                                                        \
     static const testing::Registration registration_##Class(                                       \
         #Class, [] { return std::unique_ptr<QObject>(new Class); });
+
+// A class whose code needs no screen: CTest runs it under a QCoreApplication, so that anything in
+// it that reaches for one fails there.
+#define TELVARO_TEST_GUILESS(Class)                                                                \
+    static const testing::Registration registration_##Class(                                       \
+        #Class, [] { return std::unique_ptr<QObject>(new Class); }, true);

@@ -2,6 +2,7 @@
 #include "declaration/elencoditte.h"
 #include "declaration/lookups.h"
 #include "support/altrapostazione.h"
+#include "support/archiviotrattenuto.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 #include "telematictest.h"
@@ -287,6 +288,28 @@ private slots:
         QCOMPARE(elaborazione.cmelabo(scelta({Alba, Sconto100}, "X")),
                  EsitoElaborazione::Rifiutata);
         QVERIFY(sonda->archivioLibero);
+    }
+
+    // The Null repair that cannot write (another workstation in the middle of a write) is said
+    // once, and the chain stops there: no supply, no file.
+    void unaRiparazioneFallitaFermaLaCatena()
+    {
+        const int forniture = righe("TelematicoTestata");
+        m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
+        m_ui->expectMessage(QStringLiteral("Codice Errore: 3186\r\n"));
+        declaration::supply::ElaborazioneFornitura elaborazione;
+        elaborazione.domande = utente;
+        {
+            const testing::ArchivioTrattenuto altra(m_folder->databasePath());
+            QVERIFY(altra.trattiene());
+            QCOMPARE(elaborazione.cmelabo(scelta({Alba, RossiTrasporti}, "RIPARA")),
+                     EsitoElaborazione::Incompleta);
+        }
+        QCOMPARE(m_ui->messages.size(), 1);
+        QVERIFY(core::cnArchivio().isOpen());
+        QCOMPARE(righe("TelematicoTestata"), forniture);
+        QCOMPARE(elaborazione.keyTestata(), 0);
+        QVERIFY(QDir(m_cartella).isEmpty());
     }
 
     // Every question of the chain (the SX questions of each declaration, the existing file) is
@@ -740,5 +763,5 @@ private slots:
     }
 };
 
-TELVARO_TEST(TestElaborazione)
+TELVARO_TEST_GUILESS(TestElaborazione)
 #include "tst_elaborazione.moc"

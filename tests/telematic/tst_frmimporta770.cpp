@@ -102,6 +102,25 @@ private slots:
         QVERIFY(m_form->findChild<QPushButton *>("cmdElabora")->isEnabled());
     }
 
+    // A Null repair of the tidy that fails is said once, and the tidy stops there; the
+    // declarations read stay imported.
+    void riparazioneFallitaDettaUnaVolta()
+    {
+        const QSqlDatabase cn = core::cnArchivio();
+        core::db::exec(cn, "INSERT OR REPLACE INTO [MsgCircolari] ([myKey]) VALUES (1)");
+        core::db::exec(cn, "CREATE TRIGGER [rifiuta] BEFORE UPDATE ON [MsgCircolari] "
+                           "BEGIN SELECT RAISE(ABORT, 'archivio rifiutato'); END");
+        scrivi(m_path, {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}), recordZ()});
+        testing::utente::scrivi(box("txtPath770"), m_path);
+        m_ui->expectMessage(Conferma, platform::vbYes);
+        m_ui->expectMessage("archivio rifiutato");
+        m_ui->expectMessage(Terminata);
+        elabora();
+        QCOMPARE(m_ui->messages.size(), 3);
+        QCOMPARE(dichiarazioni(), 1);
+        QVERIFY(cn.isOpen());
+    }
+
     // The closing SX questions are asked with nothing of the archive locked: while each is on
     // screen another workstation stores its own change at once. One answer may serve every
     // remaining firm of the run.
