@@ -196,15 +196,18 @@ private slots:
         QFETCH(QString, tabella);
         QFETCH(QString, primaCasella);
         QFETCH(int, modulo);
+        // Out of its supply: a sent declaration takes no module.
+        core::db::exec(core::cnArchivio(), "DELETE FROM [TelematicoDettaglio] WHERE [Key770] = ?",
+                       {key});
         const int prima = righe(tabella, key);
         m_ui->expectMessage("Vuoi veramente inserire un nuovo modulo per il 770 selezionato?",
                             platform::vbNo);
-        registry::aggiungiModulo(key, tabella, "CODICE", true);
+        QVERIFY(registry::aggiungiModulo(key, tabella, "CODICE", true));
         QCOMPARE(m_ui->messages.last().style, 260);
         QCOMPARE(righe(tabella, key), prima);
 
         m_ui->expectMessage("Vuoi veramente", platform::vbYes);
-        registry::aggiungiModulo(key, tabella, "CODICE", true);
+        QVERIFY(registry::aggiungiModulo(key, tabella, "CODICE", true));
         QCOMPARE(righe(tabella, key), prima + 1);
         QSqlQuery query = core::db::exec(core::cnArchivio(),
                                          "SELECT [" + primaCasella + "], [Creaz] FROM [" + tabella +
@@ -216,6 +219,14 @@ private slots:
         else
             QCOMPARE(query.value(0).toString(), QStringLiteral("CODICE"));
         QVERIFY(core::db::text(query.value(1)) != QStringLiteral("M"));
+    }
+
+    void aggiungiModuloToASentDeclarationAddsNothing()
+    {
+        const int prima = righe("770SX", AlfaPrimoInvio);
+        QVERIFY(!registry::aggiungiModulo(AlfaPrimoInvio, "770SX", "CODICE", false));
+        QCOMPARE(righe("770SX", AlfaPrimoInvio), prima);
+        QVERIFY(m_ui->messages.isEmpty()); // the register says it
     }
 
     void aggiungiModuloRefuses_data()
@@ -321,31 +332,51 @@ private slots:
         QFETCH(int, prima);
         QFETCH(int, seconda);
         QFETCH(bool, cancellata);
-        const QStringList altroInvio = contenuto(AlfaSecondoInvio);
+        const QStringList altroInvio = contenuto(AlfaPrimoInvio);
         m_ui->expectMessage("Vuoi CANCELLARE il 770 selezionato? (ALFA COSTRUZIONI SRL)", prima);
         if (seconda)
             m_ui->expectMessage(
                 "Vuoi VERAMENTE CANCELLARE il 770 selezionato? (ALFA COSTRUZIONI SRL)", seconda);
-        QVERIFY(declaration::cancella770(AlfaPrimoInvio, declaration::Domande{platform::chiedi}));
+        QVERIFY(declaration::cancella770(AlfaSecondoInvio, declaration::Domande{platform::chiedi}));
         for (const auto &message : std::as_const(m_ui->messages))
             QCOMPARE(message.style, 292);
-        QCOMPARE(contenuto(AlfaPrimoInvio).isEmpty(), cancellata);
-        // The other sending of the firm and the supply stay.
-        QCOMPARE(contenuto(AlfaSecondoInvio), altroInvio);
+        QCOMPARE(contenuto(AlfaSecondoInvio).isEmpty(), cancellata);
+        // The other sending of the firm and its supply stay.
+        QCOMPARE(contenuto(AlfaPrimoInvio), altroInvio);
         QVERIFY(valore("SELECT 1 FROM [TelematicoDettaglio] WHERE [Key770] = ?", {AlfaPrimoInvio})
                     .isValid());
     }
 
+    // Processed or sent: the deletion, which reads it again as it deletes, refuses.
+    void cancella770OfADeclarationInASupplyDeletesNothing_data()
+    {
+        QTest::addColumn<qint32>("key");
+        QTest::newRow("sent") << qint32(AlfaPrimoInvio);
+        QTest::newRow("processed") << qint32(Rossi);
+    }
+    void cancella770OfADeclarationInASupplyDeletesNothing()
+    {
+        QFETCH(qint32, key);
+        const QStringList prima = contenuto(key);
+        m_ui->expectMessage("Vuoi CANCELLARE", platform::vbYes);
+        m_ui->expectMessage("Vuoi VERAMENTE", platform::vbYes);
+        m_ui->expectMessage("Impossibile cancellare un 770 già elaborato!");
+        QVERIFY(declaration::cancella770(key, declaration::Domande{platform::chiedi}));
+        QCOMPARE(m_ui->messages.last().style, 64);
+        QCOMPARE(contenuto(key), prima);
+    }
+
     void cancella770FailureLeavesEverything()
     {
-        const QStringList prima = contenuto(AlfaPrimoInvio);
-        guasto("DELETE", "770SY"); // after ST, SV and SX
+        const QStringList prima = contenuto(AlfaSecondoInvio);
+        guasto("DELETE", "770Testa"); // after the module tables
         m_ui->expectMessage("Vuoi CANCELLARE", platform::vbYes);
         m_ui->expectMessage("Vuoi VERAMENTE", platform::vbYes);
         m_ui->expectMessage("Errore nr. ");
-        QVERIFY(!declaration::cancella770(AlfaPrimoInvio, declaration::Domande{platform::chiedi}));
+        QVERIFY(
+            !declaration::cancella770(AlfaSecondoInvio, declaration::Domande{platform::chiedi}));
         QCOMPARE(m_ui->messages.last().style, 0);
-        QCOMPARE(contenuto(AlfaPrimoInvio), prima);
+        QCOMPARE(contenuto(AlfaSecondoInvio), prima);
     }
 
     void eliminaTabelle770IsSilent()
