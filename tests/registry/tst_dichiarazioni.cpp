@@ -6,6 +6,7 @@
 #include "registry/aggiungimodulo.h"
 #include "registry/duplica770.h"
 #include "registry/nuovo770.h"
+#include "support/altrapostazione.h"
 #include "support/archivioprova.h"
 #include "support/testregistry.h"
 
@@ -268,6 +269,28 @@ private slots:
         // The copy is in no supply.
         QVERIFY(
             !valore("SELECT 1 FROM [TelematicoDettaglio] WHERE [Key770] = ?", {nuova}).isValid());
+    }
+
+    // What allows the copy is read under the write lock, and its refusal is told once the lock
+    // is gone.
+    void duplica770ReadsItsGuardAsItWrites()
+    {
+        QStringList bloccati;
+        testing::sondaAltraPostazione(*m_ui, bloccati);
+        bool sottoChiave = false;
+        m_ui->expectMessage("Impossibile duplicare un 770 NON elaborato!");
+        QCOMPARE(registry::duplica770(AlfaPrimoInvio,
+                                      [&] {
+                                          sottoChiave =
+                                              !testing::altraPostazioneScriveNellArchivioAperto();
+                                          return registry::PermessoDuplica{
+                                              1, "Impossibile duplicare un 770 NON elaborato!",
+                                              platform::vbInformation};
+                                      }),
+                 0);
+        QVERIFY(sottoChiave);
+        QCOMPARE(bloccati, QStringList());
+        QCOMPARE(valore("SELECT COUNT(*) FROM [770Testa]").toInt(), 12);
     }
 
     void duplica770FailureLeavesNoPartialRows()
