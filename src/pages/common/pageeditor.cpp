@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSqlRecord>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWheelEvent>
@@ -51,12 +50,7 @@ const QString testoElaborato = QStringLiteral("Impossibile modificare un 770 gi√
 // upper-case name; none when there is no such row.
 std::optional<QVariantMap> rigaIntera(const QString &table, qint32 key, int modulo)
 {
-    const QSqlDatabase cn = core::cnArchivio();
-    const QSqlRecord campi = cn.record(table);
-    QStringList nomi;
-    for (int i = 0; i < campi.count(); ++i)
-        nomi << campi.fieldName(i);
-    const std::optional<QVariantMap> riga = leggiRiga(cn, table, nomi, key, modulo);
+    const std::optional<QVariantMap> riga = leggiRiga(core::cnArchivio(), table, {}, key, modulo);
     if (!riga)
         return std::nullopt;
     QVariantMap perNome;
