@@ -291,11 +291,17 @@ void verificaArchivio(const QSqlDatabase &connection)
                                      QStringLiteral("Archivio danneggiato: ") + esito);
 }
 
-Transaction::Transaction(QSqlDatabase connection)
+Transaction::Transaction(QSqlDatabase connection, Avvio avvio)
     : m_connection(std::move(connection))
 {
-    if (!m_connection.transaction())
+    if (avvio == Immediata) {
+        // Qt has no call for it; its commit and rollback end it all the same.
+        QSqlQuery begin(m_connection);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            throw DbError(begin.lastError());
+    } else if (!m_connection.transaction()) {
         throw DbError(m_connection.lastError());
+    }
     m_open = true;
 }
 

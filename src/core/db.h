@@ -58,11 +58,15 @@ QString verificaIntegrita(sqlite3 *sqlite, Verifica tipo,
 // the problems found, so that a damaged archive is refused before anything reads or writes it.
 void verificaArchivio(const QSqlDatabase &connection);
 
-// A write that must happen all together: rolls back unless committed.
+// A write that must happen all together: rolls back unless committed. `Immediata` takes the
+// write lock as it begins: what is read inside (the guard that allows the write) cannot be
+// changed by another workstation before the write commits, and a workstation already writing
+// makes it fail at once (after the busy wait) rather than at the first write.
 class Transaction
 {
 public:
-    explicit Transaction(QSqlDatabase connection);
+    enum Avvio { Differita, Immediata };
+    explicit Transaction(QSqlDatabase connection, Avvio avvio = Differita);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

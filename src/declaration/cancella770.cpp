@@ -3,8 +3,9 @@
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
-#include "declaration/lookups.h"
 #include "core/errors.h"
+#include "declaration/lookups.h"
+#include "declaration/statodichiarazione.h"
 
 namespace declaration {
 
@@ -27,9 +28,19 @@ bool cancella770(qint32 key, const Domande &domande)
                                nome + ')',
                            stile) != platform::vbYes)
             return true;
-        core::db::Transaction transaction(core::cnArchivio());
-        eliminaTabelle770(key);
-        transaction.commit();
+        bool eliminata = false;
+        {
+            // While the questions waited, another workstation may have filed the declaration
+            // into a supply: deleting it then would leave the supply naming a firm that is gone.
+            core::db::Transaction transaction(core::cnArchivio(), core::db::Transaction::Immediata);
+            if (checks::nonInviato(key) && checks::nonElaborato(key)) {
+                eliminaTabelle770(key);
+                transaction.commit();
+                eliminata = true;
+            }
+        }
+        if (!eliminata)
+            domande.avvisa(checks::testoGiaElaborato, platform::vbInformation);
         return true;
     } catch (const std::exception &error) {
         domande.avvisa(core::errors::testoErrore(error));

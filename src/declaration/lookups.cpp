@@ -315,23 +315,25 @@ QStringList testataFornitura(QSqlQuery &query, qint32 fornitura)
 
 bool statoTelematico(qint32 key, QStringList &stato)
 {
-    return silently(__func__, false, [&] {
-        // By key alone: a declaration stays in its supply whatever is later changed on its front
-        // page, its fiscal code included. The lowest supply number of a key counts.
-        const QVariant numero = core::db::scalar(core::cnArchivio(),
-                                                 QStringLiteral("SELECT [keyTestata] FROM "
-                                                                "[%1] WHERE [Key770] = ? "
-                                                                "ORDER BY [keyTestata] LIMIT 1")
-                                                     .arg(core::columns::TelematicoDettaglio),
-                                                 {key});
-        const qint32 fornitura =
-            numero.isValid() ? core::values::cLng(core::db::number(numero)) : 0;
-        if (fornitura == 0)
-            return false;
-        QSqlQuery testata = testataPreparata();
-        stato = testataFornitura(testata, fornitura);
-        return true;
-    });
+    return silently(__func__, false, [&] { return leggiStatoTelematico(key, stato); });
+}
+
+bool leggiStatoTelematico(qint32 key, QStringList &stato)
+{
+    // By key alone: a declaration stays in its supply whatever is later changed on its front
+    // page, its fiscal code included. The lowest supply number of a key counts.
+    const QVariant numero = core::db::scalar(core::cnArchivio(),
+                                             QStringLiteral("SELECT [keyTestata] FROM "
+                                                            "[%1] WHERE [Key770] = ? "
+                                                            "ORDER BY [keyTestata] LIMIT 1")
+                                                 .arg(core::columns::TelematicoDettaglio),
+                                             {key});
+    const qint32 fornitura = numero.isValid() ? core::values::cLng(core::db::number(numero)) : 0;
+    if (fornitura == 0)
+        return false;
+    QSqlQuery testata = testataPreparata();
+    stato = testataFornitura(testata, fornitura);
+    return true;
 }
 
 StatiTelematici::StatiTelematici()

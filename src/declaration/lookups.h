@@ -89,6 +89,8 @@ bool inTelematico(qint32 key);
 // True; the texts stay empty when the supply's header row is missing. Otherwise False and
 // `stato` is left as passed. Never throws.
 bool statoTelematico(qint32 key, QStringList &stato);
+// The same; a read that fails throws (what a guard needs: a read that fails refuses).
+bool leggiStatoTelematico(qint32 key, QStringList &stato);
 
 // The status of many declarations one after the other, each as statoTelematico answers it,
 // under one read transaction, with the supplies' rows read once: what one fill of the register

@@ -139,8 +139,7 @@ bool cancellaModulo(qint32 key, int modulo, const QString &tabella, const Domand
             throw core::errors::AppError(core::errors::TableNotFound,
                                          QStringLiteral("Tabella sconosciuta: ") + tabella);
         if (!nonElaborato(key)) {
-            domande.avvisa(QStringLiteral("Impossibile cancellare un 770 già elaborato!"),
-                           platform::vbExclamation);
+            domande.avvisa(testoGiaElaborato, platform::vbExclamation);
             return false;
         }
         if (domande.chiedi(QStringLiteral("Vuoi veramente cancellare il modulo ") +
@@ -153,13 +152,24 @@ bool cancellaModulo(qint32 key, int modulo, const QString &tabella, const Domand
             platform::vbYes)
             return false;
         const QSqlDatabase cn = core::cnArchivio();
-        core::db::Transaction transaction(cn);
-        core::db::exec(cn,
-                       QStringLiteral("DELETE FROM [") +
-                           core::columns::declarationTable(suffisso->prospetto) +
-                           QStringLiteral("] WHERE [Key770] = ? AND [Modulo] = ?"),
-                       {key, modulo});
-        transaction.commit();
+        bool cancellato = false;
+        {
+            // Asked again: the supply may have been processed while the questions waited.
+            core::db::Transaction transaction(cn, core::db::Transaction::Immediata);
+            if (nonElaborato(key)) {
+                core::db::exec(cn,
+                               QStringLiteral("DELETE FROM [") +
+                                   core::columns::declarationTable(suffisso->prospetto) +
+                                   QStringLiteral("] WHERE [Key770] = ? AND [Modulo] = ?"),
+                               {key, modulo});
+                transaction.commit();
+                cancellato = true;
+            }
+        }
+        if (!cancellato) {
+            domande.avvisa(testoGiaElaborato, platform::vbExclamation);
+            return false;
+        }
         domande.avvisa(QStringLiteral("Operazione completata"), platform::vbInformation);
         return true;
     } catch (const std::exception &error) {

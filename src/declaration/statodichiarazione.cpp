@@ -24,12 +24,28 @@ bool haRighe(const QString &tabella, qint32 key)
 
 } // namespace
 
-bool nonElaborato(qint32 key)
+namespace {
+
+// Whether the date `colonna` of the declaration's supply (2 processing, 3 sending) is a date.
+bool dataFornitura(qint32 key, int colonna)
 {
     QStringList stato(4);
-    if (!declaration::statoTelematico(key, stato))
-        return true;
-    return !core::values::isDate(stato.value(2));
+    return declaration::leggiStatoTelematico(key, stato) &&
+           core::values::isDate(stato.value(colonna));
+}
+
+} // namespace
+
+const QString testoGiaElaborato = QStringLiteral("Impossibile cancellare un 770 già elaborato!");
+
+bool nonElaborato(qint32 key)
+{
+    return !dataFornitura(key, 2);
+}
+
+bool nonInviato(qint32 key)
+{
+    return !dataFornitura(key, 3);
 }
 
 bool giaInTelematico(qint32 key)

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <QString>
 #include <QVariant>
 
 #include <array>
@@ -12,8 +13,14 @@
 namespace declaration::checks {
 
 // False once the declaration's supply has been processed (a valid processing date), sent or not;
-// True otherwise, also for key 0. Never throws.
+// True otherwise, also for key 0. A read that fails throws: a guard that cannot be read refuses.
+// A write it allows asks it again inside the write's transaction (Transaction::Immediata).
 bool nonElaborato(qint32 key);
+// False once the declaration's supply has been sent (a valid sending date): what the register
+// shows as blocked. A read that fails throws, as above.
+bool nonInviato(qint32 key);
+// "Impossibile cancellare un 770 già elaborato!": a deletion those two refuse.
+extern const QString testoGiaElaborato;
 // True when the declaration has a row in TelematicoDettaglio. Never throws.
 bool giaInTelematico(qint32 key);
 // True when the declaration has a module in 770SX. Never throws.

@@ -6,19 +6,20 @@
 #include "core/riparazione.h"
 #include "declaration/calcolosx.h"
 #include "declaration/lookups.h"
+#include "declaration/statodichiarazione.h"
 #include "platform/ui.h"
 
 #include <limits>
 
 namespace registry {
 
-void aggiungiModulo(qint32 key, const QString &tabella, const QString &codFisc, bool chiedi)
+bool aggiungiModulo(qint32 key, const QString &tabella, const QString &codFisc, bool chiedi)
 {
     if (chiedi &&
         platform::msgBox(
             QStringLiteral("Vuoi veramente inserire un nuovo modulo per il 770 selezionato?"),
             platform::vbYesNo + platform::vbDefaultButton2) != platform::vbYes)
-        return;
+        return true;
 
     const QString nome = declaration::tabellaProspetto(tabella);
     if (nome.isEmpty())
@@ -26,9 +27,12 @@ void aggiungiModulo(qint32 key, const QString &tabella, const QString &codFisc, 
                                      QStringLiteral("Tabella sconosciuta: ") + tabella);
     const int prospetto = int(core::columns::declarationTables().indexOf(nome));
     {
-        core::db::Transaction transaction(core::cnArchivio());
-        // Every module belongs to a declaration that exists.
+        core::db::Transaction transaction(core::cnArchivio(), core::db::Transaction::Immediata);
+        // Every module belongs to a declaration that exists, and one sent is never changed: its
+        // supply may have been sent while the question waited.
         declaration::richiediDichiarazione(key);
+        if (!declaration::checks::nonInviato(key))
+            return false;
         const int modulo = declaration::maxModulo(key, nome) + 1;
         if (modulo > std::numeric_limits<qint16>::max())
             throw core::errors::AppError(core::errors::Overflow, QStringLiteral("Overflow"));
@@ -46,6 +50,7 @@ void aggiungiModulo(qint32 key, const QString &tabella, const QString &codFisc, 
     core::ripristinaDatabase(); // a failure goes to the caller, as every other one here
     if (prospetto == core::columns::ProspettoSX)
         declaration::sx::calcolaSX(key, declaration::Domande{platform::chiedi});
+    return true;
 }
 
 } // namespace registry

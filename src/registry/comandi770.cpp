@@ -98,15 +98,21 @@ void frmScelta770::cmdInserisci_Click(int prospetto, const QString &titolo)
     const qint32 key = chiaveSelezionata();
     if (key == 0)
         return;
-    if (!modificabile()) {
+    const auto rifiuta = [] {
         platform::msgBox(
             QStringLiteral("Impossibile inserire un nuovo modulo in un 770 già elaborato!"),
             platform::vbInformation);
+    };
+    if (!modificabile()) {
+        rifiuta();
         return;
     }
     const QString tabella = core::columns::declarationTable(prospetto);
     QComboBox *lista = listaModuli(prospetto);
-    aggiungiModulo(key, tabella, c.lbCodFiscPI->text(), true);
+    if (!aggiungiModulo(key, tabella, c.lbCodFiscPI->text(), true)) {
+        rifiuta();
+        return;
+    }
     myComboFill(lista, tabella, key);
     // The editor opens on the first module of the list; the register waits hidden. Leaving it
     // reads the lists again.
@@ -133,10 +139,9 @@ void frmScelta770::SSC_Cancella770_Click()
     if (key == 0)
         return;
     // Sent, or processed into a supply not yet sent: deleting it would leave the supply holding a
-    // firm that no longer exists.
+    // firm that no longer exists. Asked before the questions, and again as it is deleted.
     if (!modificabile() || !declaration::checks::nonElaborato(key)) {
-        platform::msgBox(QStringLiteral("Impossibile cancellare un 770 già elaborato!"),
-                         platform::vbInformation);
+        platform::msgBox(declaration::checks::testoGiaElaborato, platform::vbInformation);
         return;
     }
     if (declaration::cancella770(key, declaration::Domande{platform::chiedi}))
@@ -155,26 +160,42 @@ void frmScelta770::SSC_Duplica770_Click()
     attendi([this, key] { duplica(key); });
 }
 
-void frmScelta770::duplica(qint32 key)
+namespace {
+
+// Whether the declaration `key` may be copied now (`inviata`: its supply has been sent): the
+// highest sending number of the firm of `codFisc`, or the register's refusal.
+PermessoDuplica permessoDuplica(bool inviata, const QString &codFisc)
 {
-    if (modificabile()) {
-        platform::msgBox(QStringLiteral("Impossibile duplicare un 770 NON INVIATO!"),
-                         platform::vbInformation);
-        return;
-    }
+    if (!inviata)
+        return {0, QStringLiteral("Impossibile duplicare un 770 NON INVIATO!"),
+                platform::vbInformation};
     // The copy is numbered after the latest sending of the firm, which must be in a supply.
     std::array<qint32, 2> ultimo{};
-    if (!declaration::ultimoInvio(c.lbCodFiscPI->text(), ultimo)) {
-        platform::msgBox(QStringLiteral("Non è possibile stabilire l'ultimo invio!"),
-                         platform::vbCritical);
+    if (!declaration::ultimoInvio(codFisc, ultimo))
+        return {0, QStringLiteral("Non è possibile stabilire l'ultimo invio!"),
+                platform::vbCritical};
+    if (!declaration::inTelematico(ultimo[1]))
+        return {0, QStringLiteral("Impossibile duplicare un 770 NON elaborato!"),
+                platform::vbInformation};
+    return {ultimo[0]};
+}
+
+} // namespace
+
+void frmScelta770::duplica(qint32 key)
+{
+    const QString codFisc = c.lbCodFiscPI->text();
+    const PermessoDuplica prima = permessoDuplica(!modificabile(), codFisc);
+    if (!prima.rifiuto.isEmpty()) {
+        platform::msgBox(prima.rifiuto, prima.stile);
         return;
     }
-    if (!declaration::inTelematico(ultimo[1])) {
-        platform::msgBox(QStringLiteral("Impossibile duplicare un 770 NON elaborato!"),
-                         platform::vbInformation);
-        return;
-    }
-    if (duplica770(key, ultimo[0]) == 0)
+    // Asked again as the copy is written: meanwhile another workstation may have copied the
+    // firm, or cancelled the supply.
+    const auto permesso = [key, codFisc] {
+        return permessoDuplica(!declaration::checks::nonInviato(key), codFisc);
+    };
+    if (duplica770(key, permesso) == 0)
         return;
     platform::msgBox(QStringLiteral("Duplicazione completata!"), platform::vbInformation);
     ricerca770(declaration::denominazione770(key, true));

@@ -32,20 +32,35 @@ void copiaTabella(const QString &tabella, qint32 key, qint32 nuovaChiave)
 
 qint32 duplica770(qint32 key, qint32 ultimoNumInvio)
 {
+    return duplica770(key, [ultimoNumInvio] { return PermessoDuplica{ultimoNumInvio}; });
+}
+
+qint32 duplica770(qint32 key, const std::function<PermessoDuplica()> &permesso)
+{
     try {
-        if (ultimoNumInvio >= std::numeric_limits<qint16>::max())
-            throw core::errors::AppError(core::errors::Overflow, QStringLiteral("Overflow"));
-        core::db::Transaction transaction(core::cnArchivio());
-        declaration::richiediDichiarazione(key);
-        const qint32 nuovaChiave = declaration::prossimaChiave770();
-        // The front page last, as the copy has always run.
-        for (const QString &tabella : core::columns::declarationTables())
-            copiaTabella(tabella, key, nuovaChiave);
-        core::db::exec(core::cnArchivio(),
-                       QStringLiteral("UPDATE [%1] SET [NumInvio] = ? WHERE [Key770] = ?")
-                           .arg(core::columns::Testa),
-                       {ultimoNumInvio + 1, nuovaChiave});
-        transaction.commit();
+        PermessoDuplica letto;
+        qint32 nuovaChiave = 0;
+        {
+            core::db::Transaction transaction(core::cnArchivio(), core::db::Transaction::Immediata);
+            letto = permesso();
+            if (letto.rifiuto.isEmpty()) {
+                if (letto.ultimoNumInvio >= std::numeric_limits<qint16>::max())
+                    throw core::errors::AppError(core::errors::Overflow,
+                                                 QStringLiteral("Overflow"));
+                declaration::richiediDichiarazione(key);
+                nuovaChiave = declaration::prossimaChiave770();
+                // The front page last, as the copy has always run.
+                for (const QString &tabella : core::columns::declarationTables())
+                    copiaTabella(tabella, key, nuovaChiave);
+                core::db::exec(core::cnArchivio(),
+                               QStringLiteral("UPDATE [%1] SET [NumInvio] = ? WHERE [Key770] = ?")
+                                   .arg(core::columns::Testa),
+                               {letto.ultimoNumInvio + 1, nuovaChiave});
+                transaction.commit();
+            }
+        }
+        if (!letto.rifiuto.isEmpty())
+            platform::msgBox(letto.rifiuto, letto.stile);
         return nuovaChiave;
     } catch (const std::exception &error) {
         core::errors::mostraErrore(error);

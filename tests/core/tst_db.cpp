@@ -1,6 +1,7 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "lib/programfolder.h"
+#include "support/altrapostazione.h"
 #include "support/testregistry.h"
 
 #include <QSqlDatabase>
@@ -47,6 +48,29 @@ private slots:
                            {key, QStringLiteral("DITTA %1").arg(key)});
     }
     void cleanup() { m_folder.reset(); }
+
+    // An immediate transaction holds the write lock from its start, so that what it reads
+    // first stays as read until it ends; a deferred one only from its first write.
+    void anImmediateTransactionLocksOutOtherWritersFromItsStart()
+    {
+        testing::AltraPostazione altra;
+        {
+            core::db::Transaction differita(cn());
+            altra.esegui("UPDATE [770Testa] SET [Denominazione] = 'ALTRA' WHERE [Key770] = 1");
+        }
+        {
+            core::db::Transaction immediata(cn(), core::db::Transaction::Immediata);
+            QVERIFY_THROWS_EXCEPTION(
+                core::errors::DbError,
+                altra.esegui("UPDATE [770Testa] SET [Denominazione] = 'NO' WHERE [Key770] = 1"));
+            core::db::exec(cn(), "UPDATE [770Testa] SET [Denominazione] = 'NOSTRA' "
+                                 "WHERE [Key770] = 2");
+            immediata.commit();
+        }
+        altra.esegui("UPDATE [770Testa] SET [Denominazione] = 'DOPO' WHERE [Key770] = 3");
+        QCOMPARE(nomi(core::db::exec(cn(), perChiave, {1})),
+                 (QStringList{"ALTRA", "NOSTRA", "DOPO"}));
+    }
 
     void sameStatementInsideItsOwnLoop()
     {

@@ -3,6 +3,7 @@
 #include "declaration/moduli.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "support/altrapostazione.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
@@ -210,6 +211,31 @@ private slots:
         QVERIFY(!cancellaModulo(Rossi, 1, "770STREGIONI", utente));
         QCOMPARE(moduli("770STregioni", Rossi), QList<int>({1}));
         QCOMPARE(m_ui->messages.at(0).style, 48);
+    }
+
+    // The declaration is filed into a processed supply by another workstation while the first
+    // question waits: the module stays. A state that cannot be read refuses as a failure.
+    void cancellaModuloReadsTheStateAgainAsItDeletes()
+    {
+        testing::AltraPostazione postazione;
+        m_ui->duranteMessaggio = [&](const testing::ScriptedUi::Message &m) {
+            if (m.text.startsWith("Vuoi veramente cancellare"))
+                postazione.esegui("INSERT INTO [TelematicoDettaglio] ([keyTestata], [Key770], "
+                                  "[DA000000]) VALUES (?, ?, ?)",
+                                  {FornituraElaborata, qint32(AlfaSecondoInvio), CodFiscAlfa});
+        };
+        m_ui->expectMessage("Vuoi veramente cancellare il modulo 1", platform::vbYes);
+        m_ui->expectMessage("Vuoi VERAMENTE proseguire", platform::vbYes);
+        m_ui->expectMessage("Impossibile cancellare un 770 già elaborato!");
+        QVERIFY(!cancellaModulo(AlfaSecondoInvio, 1, "770SX", utente));
+        m_ui->duranteMessaggio = {};
+        QCOMPARE(m_ui->messages.last().style, 48);
+        QCOMPARE(moduli("770SX", AlfaSecondoInvio), QList<int>({1}));
+
+        core::db::exec(core::cnArchivio(), "DROP TABLE [TelematicoDettaglio]");
+        m_ui->expectMessage("Errore nr. ");
+        QVERIFY(!cancellaModulo(AlfaSecondoInvio, 1, "770SX", utente));
+        QCOMPARE(moduli("770SX", AlfaSecondoInvio), QList<int>({1}));
     }
 
     void rinumeraModuliNumbersFromOne()

@@ -3,11 +3,13 @@
 #include "declaration/statodichiarazione.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "support/altrapostazione.h"
 #include "support/testregistry.h"
 
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace declaration::checks;
 using namespace testing::fixture;
@@ -31,13 +33,14 @@ private slots:
         QTest::addColumn<bool>("nonElab");
         QTest::addColumn<bool>("inTelematico");
         QTest::addColumn<bool>("sx");
-        QTest::newRow("sent supply") << qint32(AlfaPrimoInvio) << false << true << true;
-        QTest::newRow("processed, not sent") << qint32(Rossi) << false << true << false;
+        QTest::addColumn<bool>("nonInv");
+        QTest::newRow("sent supply") << qint32(AlfaPrimoInvio) << false << true << true << false;
+        QTest::newRow("processed, not sent") << qint32(Rossi) << false << true << false << true;
         QTest::newRow("fiscal code changed after it entered the supply")
-            << qint32(Gamma) << false << true << false;
-        QTest::newRow("in no supply") << qint32(AlfaSecondoInvio) << true << false << true;
-        QTest::newRow("key 0") << 0 << true << false << false;
-        QTest::newRow("missing declaration") << 999 << true << false << false;
+            << qint32(Gamma) << false << true << false << true;
+        QTest::newRow("in no supply") << qint32(AlfaSecondoInvio) << true << false << true << true;
+        QTest::newRow("key 0") << 0 << true << false << false << true;
+        QTest::newRow("missing declaration") << 999 << true << false << false << true;
     }
     void supplyState()
     {
@@ -45,7 +48,9 @@ private slots:
         QFETCH(bool, nonElab);
         QFETCH(bool, inTelematico);
         QFETCH(bool, sx);
+        QFETCH(bool, nonInv);
         QCOMPARE(nonElaborato(key), nonElab);
+        QCOMPARE(nonInviato(key), nonInv);
         QCOMPARE(giaInTelematico(key), inTelematico);
         QCOMPARE(esisteSX(key), sx);
     }
@@ -66,7 +71,33 @@ private slots:
         core::db::exec(core::cnArchivio(), "DROP TABLE [TelematicoDettaglio]");
         QVERIFY(!esisteSX(AlfaPrimoInvio));
         QVERIFY(!giaInTelematico(AlfaPrimoInvio));
-        QVERIFY(nonElaborato(AlfaPrimoInvio));
+    }
+
+    // A guard that cannot be read never answers "allowed": the caller refuses and shows why.
+    void guardsThatCannotBeReadRefuse_data()
+    {
+        QTest::addColumn<QString>("guasto");
+        QTest::newRow("supply table missing") << "tabella";
+        QTest::newRow("archive held by another workstation") << "postazione";
+    }
+    void guardsThatCannotBeReadRefuse()
+    {
+        QFETCH(QString, guasto);
+        const int attesa = core::attesaArchivio();
+        std::optional<testing::AltraPostazione> altra;
+        if (guasto == "tabella") {
+            core::db::exec(core::cnArchivio(), "DROP TABLE [TelematicoDettaglio]");
+        } else {
+            core::setAttesaArchivio(50);
+            altra.emplace();
+            altra->esegui("BEGIN EXCLUSIVE");
+        }
+        for (const qint32 key : {qint32(AlfaSecondoInvio), qint32(Bianchi)}) {
+            QVERIFY_THROWS_EXCEPTION(core::errors::DbError, nonElaborato(key));
+            QVERIFY_THROWS_EXCEPTION(core::errors::DbError, nonInviato(key));
+        }
+        altra.reset();
+        core::setAttesaArchivio(attesa);
     }
 
     void leggiImpegnoTrasm_data()
@@ -193,5 +224,5 @@ private:
     std::unique_ptr<testing::ProgramFolder> m_folder;
 };
 
-TELVARO_TEST(TestStatoDichiarazione)
+TELVARO_TEST_GUILESS(TestStatoDichiarazione)
 #include "tst_statodichiarazione.moc"

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
@@ -18,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
 #include <QTextDocument>
@@ -134,8 +137,8 @@ private slots:
         m_ui->expectMessage("Vuoi CANCELLARE il 770 selezionato? (ALFA COSTRUZIONI SRL)", vbYes);
         m_ui->expectMessage("Vuoi VERAMENTE CANCELLARE", vbYes);
         click("SSC_Cancella770");
-        QVERIFY(!valore("SELECT 1 FROM [770Testa] WHERE [Key770] = ?", {AlfaSecondoInvio})
-                     .isValid());
+        QVERIFY(
+            !valore("SELECT 1 FROM [770Testa] WHERE [Key770] = ?", {AlfaSecondoInvio}).isValid());
         QCOMPARE(righeElenco(), 11);
         QCOMPARE(label("lbCont"), QStringLiteral("Trovate 11 dichiarazioni"));
 
@@ -150,6 +153,92 @@ private slots:
         m_ui->expectMessage("Cancellazione non effettuata!");
         click("SSC_Cancella770");
         QVERIFY(valore("SELECT 1 FROM [770Testa] WHERE [Key770] = ?", {Sconto100}).isValid());
+    }
+
+    // While the first question waits, another workstation files the declaration into a supply
+    // (or sends its supply): the command, which had allowed it, refuses as it writes.
+    void aDeclarationFiledWhileTheQuestionWaitsIsKept_data()
+    {
+        QTest::addColumn<QString>("bottone");
+        QTest::addColumn<QString>("domanda");
+        QTest::addColumn<QString>("rifiuto");
+        QTest::addColumn<qint32>("key");
+        QTest::addColumn<QString>("prima"); // the archive as the command starts
+        QTest::addColumn<QString>("altra"); // what the other workstation stores meanwhile
+        const QString nonElaborata =
+            "UPDATE [TelematicoTestata] SET [dataelaborazione] = NULL WHERE [keyTestata] = 2";
+        const QString inviata =
+            "UPDATE [TelematicoTestata] SET [dataInvio] = '2017-05-20' WHERE [keyTestata] = 2";
+        QTest::newRow("Cancella 770: filed into a processed supply")
+            << "SSC_Cancella770"
+            << "Vuoi CANCELLARE"
+            << "Impossibile cancellare un 770 già " << qint32(AlfaSecondoInvio) << QString()
+            << "INSERT INTO [TelematicoDettaglio] ([keyTestata], [Key770], [DA000000]) "
+               "VALUES (2, 2, '" +
+                   CodFiscAlfa + "')";
+        QTest::newRow("Cancella 770: its supply sent")
+            << "SSC_Cancella770"
+            << "Vuoi CANCELLARE"
+            << "Impossibile cancellare un 770 già " << qint32(Rossi) << nonElaborata << inviata;
+        QTest::newRow("Ins.: its supply sent")
+            << "cmdInserisciSTErario"
+            << "Vuoi veramente inserire"
+            << "Impossibile inserire un nuovo modulo in un 770 già elaborato!" << qint32(Rossi)
+            << QString() << inviata;
+    }
+    void aDeclarationFiledWhileTheQuestionWaitsIsKept()
+    {
+        QFETCH(QString, bottone);
+        QFETCH(QString, domanda);
+        QFETCH(QString, rifiuto);
+        QFETCH(qint32, key);
+        QFETCH(QString, prima);
+        QFETCH(QString, altra);
+        if (!prima.isEmpty())
+            core::db::exec(core::cnArchivio(), prima);
+        const QString contenuto = righeDi(key);
+        seleziona(key);
+        testing::AltraPostazione postazione;
+        m_ui->duranteMessaggio = [&](const testing::ScriptedUi::Message &m) {
+            if (m.text.startsWith(domanda))
+                postazione.esegui(altra);
+        };
+        const bool cancella = bottone == "SSC_Cancella770";
+        if (cancella)
+            m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
+        m_ui->expectMessage(domanda, vbYes);
+        if (cancella)
+            m_ui->expectMessage("Vuoi VERAMENTE CANCELLARE", vbYes);
+        m_ui->expectMessage(rifiuto);
+        click(bottone);
+        m_ui->duranteMessaggio = {};
+        QCOMPARE(m_ui->messages.last().style, 64);
+        QCOMPARE(righeDi(key), contenuto);
+        // The supply names a declaration that exists.
+        QVERIFY(valore("SELECT 1 FROM [770Testa] WHERE [Key770] = ?", {key}).isValid());
+    }
+
+    // A guard that cannot be read (another workstation holds the archive) refuses, and says
+    // why as a failed command does.
+    void aGuardThatCannotBeReadRefuses()
+    {
+        seleziona(AlfaSecondoInvio);
+        const int attesa = core::attesaArchivio();
+        core::setAttesaArchivio(50);
+        testing::AltraPostazione postazione;
+        m_ui->duranteInput = [&](const platform::InputBoxOptions &) {
+            postazione.esegui("BEGIN EXCLUSIVE");
+        };
+        m_ui->duranteMessaggio = [&](const testing::ScriptedUi::Message &) {
+            postazione.esegui("ROLLBACK");
+        };
+        m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
+        m_ui->expectMessage("Errore nr. 3186");
+        click("SSC_Cancella770");
+        m_ui->duranteInput = {};
+        m_ui->duranteMessaggio = {};
+        core::setAttesaArchivio(attesa);
+        QCOMPARE(valore("SELECT COUNT(*) FROM [770Testa]").toInt(), 12);
     }
 
     void duplica770Refusals_data()
@@ -476,6 +565,23 @@ private:
     }
 
     void seleziona(qint32 key) { testing::selezionaNelRegistro(m_form, key); }
+
+    // Every row of the declaration in the six tables, as one text.
+    static QString righeDi(qint32 key)
+    {
+        QStringList righe;
+        for (const QString &tabella : core::columns::declarationTables()) {
+            QSqlQuery q = core::db::exec(
+                core::cnArchivio(), "SELECT * FROM [" + tabella + "] WHERE [Key770] = ?", {key});
+            while (q.next()) {
+                QStringList campi;
+                for (int i = 0; i < q.record().count(); ++i)
+                    campi << q.value(i).toString();
+                righe << tabella + ':' + campi.join('|');
+            }
+        }
+        return righe.join('\n');
+    }
 
     std::unique_ptr<testing::ArchivioDiProva> m_archivio;
     testing::ScriptedUi *m_ui = nullptr;

@@ -6,6 +6,7 @@
 #include "registry/aggiungimodulo.h"
 #include "registry/duplica770.h"
 #include "registry/nuovo770.h"
+#include "support/altrapostazione.h"
 #include "support/archivioprova.h"
 #include "support/testregistry.h"
 
@@ -196,15 +197,18 @@ private slots:
         QFETCH(QString, tabella);
         QFETCH(QString, primaCasella);
         QFETCH(int, modulo);
+        // Out of its supply: a sent declaration takes no module.
+        core::db::exec(core::cnArchivio(), "DELETE FROM [TelematicoDettaglio] WHERE [Key770] = ?",
+                       {key});
         const int prima = righe(tabella, key);
         m_ui->expectMessage("Vuoi veramente inserire un nuovo modulo per il 770 selezionato?",
                             platform::vbNo);
-        registry::aggiungiModulo(key, tabella, "CODICE", true);
+        QVERIFY(registry::aggiungiModulo(key, tabella, "CODICE", true));
         QCOMPARE(m_ui->messages.last().style, 260);
         QCOMPARE(righe(tabella, key), prima);
 
         m_ui->expectMessage("Vuoi veramente", platform::vbYes);
-        registry::aggiungiModulo(key, tabella, "CODICE", true);
+        QVERIFY(registry::aggiungiModulo(key, tabella, "CODICE", true));
         QCOMPARE(righe(tabella, key), prima + 1);
         QSqlQuery query = core::db::exec(core::cnArchivio(),
                                          "SELECT [" + primaCasella + "], [Creaz] FROM [" + tabella +
@@ -216,6 +220,14 @@ private slots:
         else
             QCOMPARE(query.value(0).toString(), QStringLiteral("CODICE"));
         QVERIFY(core::db::text(query.value(1)) != QStringLiteral("M"));
+    }
+
+    void aggiungiModuloToASentDeclarationAddsNothing()
+    {
+        const int prima = righe("770SX", AlfaPrimoInvio);
+        QVERIFY(!registry::aggiungiModulo(AlfaPrimoInvio, "770SX", "CODICE", false));
+        QCOMPARE(righe("770SX", AlfaPrimoInvio), prima);
+        QVERIFY(m_ui->messages.isEmpty()); // the register says it
     }
 
     void aggiungiModuloRefuses_data()
@@ -257,6 +269,28 @@ private slots:
         // The copy is in no supply.
         QVERIFY(
             !valore("SELECT 1 FROM [TelematicoDettaglio] WHERE [Key770] = ?", {nuova}).isValid());
+    }
+
+    // What allows the copy is read under the write lock, and its refusal is told once the lock
+    // is gone.
+    void duplica770ReadsItsGuardAsItWrites()
+    {
+        QStringList bloccati;
+        testing::sondaAltraPostazione(*m_ui, bloccati);
+        bool sottoChiave = false;
+        m_ui->expectMessage("Impossibile duplicare un 770 NON elaborato!");
+        QCOMPARE(registry::duplica770(AlfaPrimoInvio,
+                                      [&] {
+                                          sottoChiave =
+                                              !testing::altraPostazioneScriveNellArchivioAperto();
+                                          return registry::PermessoDuplica{
+                                              1, "Impossibile duplicare un 770 NON elaborato!",
+                                              platform::vbInformation};
+                                      }),
+                 0);
+        QVERIFY(sottoChiave);
+        QCOMPARE(bloccati, QStringList());
+        QCOMPARE(valore("SELECT COUNT(*) FROM [770Testa]").toInt(), 12);
     }
 
     void duplica770FailureLeavesNoPartialRows()
@@ -321,31 +355,51 @@ private slots:
         QFETCH(int, prima);
         QFETCH(int, seconda);
         QFETCH(bool, cancellata);
-        const QStringList altroInvio = contenuto(AlfaSecondoInvio);
+        const QStringList altroInvio = contenuto(AlfaPrimoInvio);
         m_ui->expectMessage("Vuoi CANCELLARE il 770 selezionato? (ALFA COSTRUZIONI SRL)", prima);
         if (seconda)
             m_ui->expectMessage(
                 "Vuoi VERAMENTE CANCELLARE il 770 selezionato? (ALFA COSTRUZIONI SRL)", seconda);
-        QVERIFY(declaration::cancella770(AlfaPrimoInvio, declaration::Domande{platform::chiedi}));
+        QVERIFY(declaration::cancella770(AlfaSecondoInvio, declaration::Domande{platform::chiedi}));
         for (const auto &message : std::as_const(m_ui->messages))
             QCOMPARE(message.style, 292);
-        QCOMPARE(contenuto(AlfaPrimoInvio).isEmpty(), cancellata);
-        // The other sending of the firm and the supply stay.
-        QCOMPARE(contenuto(AlfaSecondoInvio), altroInvio);
+        QCOMPARE(contenuto(AlfaSecondoInvio).isEmpty(), cancellata);
+        // The other sending of the firm and its supply stay.
+        QCOMPARE(contenuto(AlfaPrimoInvio), altroInvio);
         QVERIFY(valore("SELECT 1 FROM [TelematicoDettaglio] WHERE [Key770] = ?", {AlfaPrimoInvio})
                     .isValid());
     }
 
+    // Processed or sent: the deletion, which reads it again as it deletes, refuses.
+    void cancella770OfADeclarationInASupplyDeletesNothing_data()
+    {
+        QTest::addColumn<qint32>("key");
+        QTest::newRow("sent") << qint32(AlfaPrimoInvio);
+        QTest::newRow("processed") << qint32(Rossi);
+    }
+    void cancella770OfADeclarationInASupplyDeletesNothing()
+    {
+        QFETCH(qint32, key);
+        const QStringList prima = contenuto(key);
+        m_ui->expectMessage("Vuoi CANCELLARE", platform::vbYes);
+        m_ui->expectMessage("Vuoi VERAMENTE", platform::vbYes);
+        m_ui->expectMessage("Impossibile cancellare un 770 già elaborato!");
+        QVERIFY(declaration::cancella770(key, declaration::Domande{platform::chiedi}));
+        QCOMPARE(m_ui->messages.last().style, 64);
+        QCOMPARE(contenuto(key), prima);
+    }
+
     void cancella770FailureLeavesEverything()
     {
-        const QStringList prima = contenuto(AlfaPrimoInvio);
-        guasto("DELETE", "770SY"); // after ST, SV and SX
+        const QStringList prima = contenuto(AlfaSecondoInvio);
+        guasto("DELETE", "770Testa"); // after the module tables
         m_ui->expectMessage("Vuoi CANCELLARE", platform::vbYes);
         m_ui->expectMessage("Vuoi VERAMENTE", platform::vbYes);
         m_ui->expectMessage("Errore nr. ");
-        QVERIFY(!declaration::cancella770(AlfaPrimoInvio, declaration::Domande{platform::chiedi}));
+        QVERIFY(
+            !declaration::cancella770(AlfaSecondoInvio, declaration::Domande{platform::chiedi}));
         QCOMPARE(m_ui->messages.last().style, 0);
-        QCOMPARE(contenuto(AlfaPrimoInvio), prima);
+        QCOMPARE(contenuto(AlfaSecondoInvio), prima);
     }
 
     void eliminaTabelle770IsSilent()

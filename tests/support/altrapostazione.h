@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/database.h"
+#include "core/db.h"
 #include "support/scripted_ui.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace testing {
 
@@ -34,6 +36,40 @@ inline bool altraPostazioneScrive(const QString &percorso)
     QSqlDatabase::removeDatabase(nome);
     return scrive;
 }
+
+// Another workstation on the archive the program has open: a connection of its own that waits
+// for no lock, on which a test writes, or takes a lock, while the program is at some step.
+class AltraPostazione
+{
+public:
+    AltraPostazione()
+    {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome());
+        m_db.setDatabaseName(core::cnArchivio().databaseName());
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=0"));
+        if (!m_db.open())
+            qFatal("another workstation cannot open the archive");
+    }
+    ~AltraPostazione()
+    {
+        core::db::forgetStatements(nome());
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(nome());
+    }
+    AltraPostazione(const AltraPostazione &) = delete;
+    AltraPostazione &operator=(const AltraPostazione &) = delete;
+
+    // Runs one statement; a failure throws core::errors::DbError.
+    void esegui(const QString &sql, const QVariantList &valori = {})
+    {
+        core::db::exec(m_db, sql, valori);
+    }
+
+private:
+    static QString nome() { return QStringLiteral("altra_postazione_prova"); }
+    QSqlDatabase m_db;
+};
 
 // Whether another workstation could store a change now in the archive the program has open;
 // with none open, a box holds nothing and the answer is yes.

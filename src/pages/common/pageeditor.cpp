@@ -25,6 +25,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <optional>
 
 namespace pages {
 namespace {
@@ -44,6 +45,25 @@ int topPerPosizione(int valore)
 }
 
 const QString testoElaborato = QStringLiteral("Impossibile modificare un 770 già elaborato!");
+
+// Every column of the row of `table` for the key (and module when `modulo` is 1 or more), by
+// upper-case name; none when there is no such row.
+std::optional<QVariantMap> rigaIntera(const QString &table, qint32 key, int modulo)
+{
+    const std::optional<QVariantMap> riga = leggiRiga(core::cnArchivio(), table, {}, key, modulo);
+    if (!riga)
+        return std::nullopt;
+    QVariantMap perNome;
+    for (auto it = riga->constBegin(); it != riga->constEnd(); ++it)
+        perNome.insert(it.key().toUpper(), it.value());
+    return perNome;
+}
+
+// A Null and an empty text differ here: either is a change another workstation made.
+bool stessoValore(const QVariant &a, const QVariant &b)
+{
+    return a.isNull() == b.isNull() && a == b;
+}
 
 QString nomePagina(const QString &singolo, const QString &prefisso, int pagina, int pagine)
 {
@@ -388,7 +408,13 @@ void PageEditor::caricadati()
     // The row is read before the page is touched: a row that does not load leaves the page as
     // it was, so that nothing on screen can be saved over the wrong module.
     PageModel page(caselle()); // a new model is a cleared page
-    const bool trovato = leggiPagina(page);
+    bool trovato = false;
+    {
+        // The page and the row it comes from, as one read: a save compares the row with it.
+        core::db::ReadTransaction lettura(core::cnArchivio());
+        trovato = leggiPagina(page);
+        ricordaCaricata();
+    }
     pulisciMaschera(this);
     if (!trovato)
         return; // the page stays cleared; caption and snapshot stay as they were
@@ -398,6 +424,29 @@ void PageEditor::caricadati()
     formattaImporti(this);
     if (editoreModuli())
         confrontaTag(this, true);
+}
+
+void PageEditor::ricordaCaricata()
+{
+    m_caricata = rigaIntera(tabella(), chiave(), moduloCorrente());
+}
+
+bool PageEditor::cambiataDaAltri(const QVariantMap &row) const
+{
+    QStringList colonne = row.keys();
+    for (const QString &stamp : {QStringLiteral("Creaz"), QStringLiteral("dataVariaz")})
+        if (m_caricata && m_caricata->contains(stamp.toUpper()))
+            colonne << stamp;
+    const std::optional<QVariantMap> attuale =
+        leggiRiga(core::cnArchivio(), tabella(), colonne, chiave(), moduloCorrente());
+    if (!attuale)
+        return false; // gone: the write finds no row and says so
+    if (!m_caricata)
+        return true; // the page was opened on no row, and one has been made since
+    for (const QString &colonna : std::as_const(colonne))
+        if (!stessoValore(attuale->value(colonna), m_caricata->value(colonna.toUpper())))
+            return true;
+    return false;
 }
 
 bool PageEditor::leggiPagina(PageModel &page)
@@ -472,23 +521,48 @@ EsitoSalvataggio PageEditor::memorizzaDati()
         platform::msgBox(QStringLiteral("Memorizzazione annullata!"), platform::vbExclamation);
         return EsitoSalvataggio::Annullato;
     }
-    bool scritta = false;
+    enum class Scrittura { Fatta, Elaborata, Cambiata, Mancante } scrittura = Scrittura::Fatta;
     try {
-        // The row and its stamp are written together, or neither is.
-        core::db::Transaction transaction(core::cnArchivio());
-        scritta = scriviRiga(core::cnArchivio(), tabella(), key, modulo, row);
-        if (scritta) {
+        // The row and its stamp are written together, or neither is. What allowed the save (the
+        // supply not processed, the row as it was loaded) is read again under the write lock:
+        // another workstation may have changed either while the questions waited.
+        const QSqlDatabase cn = core::cnArchivio();
+        core::db::Transaction transaction(cn, core::db::Transaction::Immediata);
+        if (editoreModuli() && !declaration::checks::nonElaborato(key)) {
+            scrittura = Scrittura::Elaborata;
+        } else if (cambiataDaAltri(row)) {
+            scrittura = Scrittura::Cambiata;
+        } else if (!scriviRiga(cn, tabella(), key, modulo, row)) {
+            scrittura = Scrittura::Mancante;
+        } else {
             segnaModifica(key, nomeTabelleDB(), modulo);
+            // What a later save of this page compares with is what it wrote.
+            std::optional<QVariantMap> scritta = rigaIntera(tabella(), key, modulo);
             transaction.commit();
+            m_caricata = std::move(scritta);
         }
     } catch (const std::exception &error) {
         core::errors::mostraErrore(error);
         return EsitoSalvataggio::Rifiutato;
     }
     // Said once the transaction is gone: while the warning waits, other workstations save.
-    if (!scritta) {
+    switch (scrittura) {
+    case Scrittura::Elaborata:
+        platform::msgBox(testoElaborato, platform::vbExclamation);
+        return EsitoSalvataggio::Bloccato;
+    case Scrittura::Cambiata:
+        platform::msgBox((editoreModuli() ? QStringLiteral("Il modulo è stato modificato")
+                                          : QStringLiteral("Il frontespizio è stato modificato")) +
+                             QStringLiteral(" da un'altra postazione dopo che è stato aperto: "
+                                            "nessun dato memorizzato. Esci e riapri la pagina "
+                                            "per vedere i dati attuali."),
+                         platform::vbExclamation);
+        return EsitoSalvataggio::Rifiutato;
+    case Scrittura::Mancante:
         avvisaRigaMancante();
         return EsitoSalvataggio::Rifiutato;
+    case Scrittura::Fatta:
+        break;
     }
     core::errors::eseguiMostrando([this] { dopoSalvataggio(); });
     platform::msgBox(QStringLiteral("Memorizzazione completata!"), platform::vbInformation);

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -133,6 +135,10 @@ protected:
     virtual void completaPagina(PageModel &) const {}
     // The message of a save that found no row to write.
     virtual void avvisaRigaMancante() const;
+    // Keeps the row the page is loaded from, every column, as it stands now: a load calls it
+    // inside the read transaction of its read, so that a save can tell whether another
+    // workstation has changed the row since.
+    void ricordaCaricata();
     // After a save was written and stamped (ST: the SX recomputation).
     virtual void dopoSalvataggio() {}
     // The exit hook: what the editor does on leaving, before the window closes.
@@ -178,11 +184,15 @@ private:
     void limitaAlleColonne();
     // The column's box brought back to the user after a refusal.
     void mostraCasellaDellaColonna(const QString &column);
+    // Whether the row now differs from the one loaded in a column that `row` writes or in its
+    // audit stamp; asked inside the save's transaction.
+    bool cambiataDaAltri(const QVariantMap &row) const;
 
     EditorSetup m_setup;
     qint32 m_chiave = 0;
     bool m_uscita = false;
-    QWidget *m_primaCasella = nullptr; // where the tab order of the page begins
+    QWidget *m_primaCasella = nullptr;     // where the tab order of the page begins
+    std::optional<QVariantMap> m_caricata; // the row as loaded or last saved, by upper-case name
 };
 
 } // namespace pages

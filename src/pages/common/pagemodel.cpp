@@ -275,7 +275,8 @@ std::optional<QVariantMap> leggiRiga(const QSqlDatabase &db, const QString &tabl
     QStringList bracketed;
     for (const QString &name : names)
         bracketed << bracket(name);
-    QString sql = QStringLiteral("SELECT ") + bracketed.join(QStringLiteral(", ")) +
+    QString sql = QStringLiteral("SELECT ") +
+                  (names.isEmpty() ? QStringLiteral("*") : bracketed.join(QStringLiteral(", "))) +
                   QStringLiteral(" FROM ") + bracket(table) + whereKey(modulo);
     if (modulo >= 1)
         sql += QStringLiteral(" ORDER BY [Modulo]");
@@ -283,6 +284,11 @@ std::optional<QVariantMap> leggiRiga(const QSqlDatabase &db, const QString &tabl
     if (!query.next())
         return std::nullopt;
     QVariantMap row;
+    if (names.isEmpty()) {
+        const QSqlRecord campi = query.record();
+        for (int i = 0; i < campi.count(); ++i)
+            row.insert(campi.fieldName(i), query.value(i));
+    }
     for (int i = 0; i < names.size(); ++i)
         row.insert(names.at(i), query.value(i));
     query.finish();

@@ -66,7 +66,8 @@ private:
 };
 
 // The row of `table` for the key (and the first of the module when `modulo` is 1 or more), as
-// column -> value for the columns asked; none when there is no such row.
+// column -> value for the columns asked (every column, named as the table names it, when none
+// is asked); none when there is no such row.
 std::optional<QVariantMap> leggiRiga(const QSqlDatabase &db, const QString &table,
                                      const QStringList &columns, qint32 key, int modulo);
 
@@ -89,8 +90,7 @@ struct TestoLungo
 // The first text of `row` longer than its column's width, the columns of `ordine` (the page's
 // order) first; none when all fit.
 std::optional<TestoLungo> testoTroppoLungo(const QSqlDatabase &db, const QString &table,
-                                           const QVariantMap &row,
-                                           const QStringList &ordine = {});
+                                           const QVariantMap &row, const QStringList &ordine = {});
 
 // Writes `row` (column -> value) into the existing row of `table` for the key (and module when
 // `modulo` is 1 or more); False when no row matched. Database errors are thrown.

@@ -2,6 +2,7 @@
 
 #include "core/columns.h"
 #include "core/database.h"
+#include "core/db.h"
 #include "core/errors.h"
 #include "masterdata/comuni.h"
 #include "pages/common/inputbox.h"
@@ -79,8 +80,12 @@ void frmPagFrontespizio::caricadati()
 {
     pages::pulisciMaschera(this);
     m_tipoDit.clear();
-    const std::optional<QVariantMap> riga =
-        pages::leggiRiga(core::cnArchivio(), tabella(), colonneLette(), chiave(), 0);
+    std::optional<QVariantMap> riga;
+    {
+        core::db::ReadTransaction lettura(core::cnArchivio());
+        riga = pages::leggiRiga(core::cnArchivio(), tabella(), colonneLette(), chiave(), 0);
+        ricordaCaricata();
+    }
     if (!riga)
         return; // an empty page; the caption stays as the frame set it
     setDidascalia(tag() + didascaliaCaricata());
@@ -121,7 +126,8 @@ QStringList frmPagFrontespizio::colonneTesto(const pages::PageBox &voce) const
                              (v.soggetto == Soggetto::Persona && tipo == QLatin1String("P")) ||
                              (v.soggetto == Soggetto::Societa && tipo == QLatin1String("S"));
         if (v.casella == voce.name() && scritta &&
-            (v.salva == Salva::Rifilato || v.salva == Salva::Testo || v.salva == Salva::TestoSempre))
+            (v.salva == Salva::Rifilato || v.salva == Salva::Testo ||
+             v.salva == Salva::TestoSempre))
             colonne << v.colonna;
     }
     return colonne;
