@@ -336,6 +336,49 @@ private slots:
         QVERIFY(!core::cnArchivio().isOpen());
     }
 
+    // A trigger that the program does not ship runs on its own writes (this one empties ST
+    // Erario and SX at any change of a front page), a view stands in for its reads: an archive
+    // holding one is refused at the start, naming them, and left as it is.
+    void foreignTriggerOrViewIsRefusedUntouched_data()
+    {
+        QTest::addColumn<QStringList>("sql");
+        QTest::addColumn<QString>("nomi");
+        const QString svuota = "CREATE TRIGGER [svuota] AFTER UPDATE ON [770Testa] BEGIN "
+                               "DELETE FROM [770STerario]; DELETE FROM [770SX]; END";
+        const QString elenco = "CREATE VIEW [Elenco] AS SELECT [Key770] FROM [770Testa]";
+        QTest::newRow("a trigger") << QStringList{svuota} << "trigger 'svuota'";
+        QTest::newRow("a view") << QStringList{elenco} << "vista 'Elenco'";
+        QTest::newRow("a recursive trigger and a view")
+            << QStringList{elenco, "CREATE TRIGGER [ancora] AFTER UPDATE ON [770Testa] BEGIN "
+                                   "UPDATE [770Testa] SET [Key770] = [Key770]; END"}
+            << "trigger 'ancora', vista 'Elenco'";
+    }
+    void foreignTriggerOrViewIsRefusedUntouched()
+    {
+        QFETCH(QStringList, sql);
+        QFETCH(QString, nomi);
+        testing::ProgramFolder folder;
+        folder.open();
+        testing::creaArchivioDiProva();
+        for (const QString &statement : sql)
+            core::db::exec(core::cnArchivio(), statement);
+        folder.close();
+        auto before = snapshot(folder.dataFolder());
+        before.remove("TelvaroDB.mdb-uso");
+
+        ScriptedUi ui;
+        ui.expectMessage("Errore nr. 3343 L'archivio contiene oggetti che il programma non "
+                         "prevede (" +
+                         nomi + "): ");
+        QVERIFY(!runMain(folder.path()));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.first().style, 16);
+        auto after = snapshot(folder.dataFolder());
+        after.remove("TelvaroDB.mdb-uso");
+        QCOMPARE(after, before);
+        QVERIFY(!core::cnArchivio().isOpen());
+    }
+
     // A settings file or value far larger than any of ours is not used, and said so once
     // however often the start reads it: the start goes on without a site.
     void oversizedSettingIsSaidAndNotUsed_data()
