@@ -404,26 +404,41 @@ private slots:
     }
 
     // An archive that cannot be written is said so at once, and the program ends as for an
-    // archive that cannot be opened.
+    // archive that cannot be opened; an archive reached through a link is judged by the file
+    // itself and its folder, where SQLite writes its journal.
     void readOnlyArchiveOrFolder_data()
     {
-        QTest::addColumn<bool>("cartellaScrivibile");
+        QTest::addColumn<QString>("solaLettura"); // what refuses writes
         QTest::addColumn<QString>("messaggio");
-        QTest::newRow("read-only archive") << true << "Errore nr. 70 Archivio in sola lettura: ";
+        QTest::newRow("read-only archive") << "archivio"
+                                           << "Errore nr. 70 Archivio in sola lettura: ";
         QTest::newRow("read-only data folder")
-            << false << "Errore nr. 70 Archivio in sola lettura: la cartella ";
+            << "cartella"
+            << "Errore nr. 70 Archivio in sola lettura: la cartella ";
+        QTest::newRow("a link to an archive in a read-only folder")
+            << "collegato"
+            << "Errore nr. 70 Archivio in sola lettura: la cartella ";
     }
     void readOnlyArchiveOrFolder()
     {
-        QFETCH(bool, cartellaScrivibile);
+        QFETCH(QString, solaLettura);
         QFETCH(QString, messaggio);
         testing::ProgramFolder folder;
         const QString dati = folder.dataFolder();
+        // The folder of the archive's file itself: another one, linked from the data folder.
+        QString cartellaFile = dati;
+        if (solaLettura == "collegato") {
+            cartellaFile = folder.file("condivisa");
+            QVERIFY(QDir().mkpath(cartellaFile));
+            cartellaFile = QFileInfo(cartellaFile).canonicalFilePath();
+            QVERIFY(QFile::rename(folder.databasePath(), cartellaFile + "/TelvaroDB.mdb"));
+            QVERIFY(QFile::link(cartellaFile + "/TelvaroDB.mdb", folder.databasePath()));
+        }
         // Everyone may read; only the part under test refuses writes.
         QVERIFY(QFile::setPermissions(folder.path(), QFileDevice::Permissions(0x7755)));
         const bool root = ::geteuid() == 0;
         const uid_t altro = root ? 65534 : ::geteuid();
-        if (cartellaScrivibile) {
+        if (solaLettura == "archivio") {
             QVERIFY(::chown(QFile::encodeName(dati).constData(), altro, gid_t(-1)) == 0);
             QVERIFY(QFile::setPermissions(dati, QFileDevice::Permissions(0x7755)));
             QVERIFY(QFile::setPermissions(folder.databasePath(), QFileDevice::Permissions(0x4444)));
@@ -431,7 +446,11 @@ private slots:
             QVERIFY(::chown(QFile::encodeName(folder.databasePath()).constData(), altro,
                             gid_t(-1)) == 0);
             QVERIFY(QFile::setPermissions(folder.databasePath(), QFileDevice::Permissions(0x6644)));
-            QVERIFY(QFile::setPermissions(dati, QFileDevice::Permissions(0x5555)));
+            QVERIFY(QFile::setPermissions(cartellaFile, QFileDevice::Permissions(0x5555)));
+            if (cartellaFile != dati) { // the link's own folder may be written
+                QVERIFY(::chown(QFile::encodeName(dati).constData(), altro, gid_t(-1)) == 0);
+                QVERIFY(QFile::setPermissions(dati, QFileDevice::Permissions(0x7755)));
+            }
         }
         ScriptedUi ui;
         ui.expectMessage(messaggio);
@@ -441,12 +460,15 @@ private slots:
             QVERIFY(!core::apriDatabase());
             QVERIFY(platform::programEnding());
         }
+        QFile::setPermissions(cartellaFile, QFileDevice::Permissions(0x7700));
+        QFile::setPermissions(dati, QFileDevice::Permissions(0x7700));
         QCOMPARE(ui.messages.first().style, 16);
-        QVERIFY(
-            ui.messages.first().text.contains(cartellaScrivibile ? folder.databasePath() : dati));
+        QVERIFY2(ui.messages.first().text.contains(solaLettura == "archivio"
+                                                       ? folder.databasePath()
+                                                       : cartellaFile + " non permette"),
+                 qPrintable(ui.messages.first().text));
         QVERIFY(!core::cnArchivio().isOpen());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QFile::setPermissions(dati, QFileDevice::Permissions(0x7700));
     }
 
     void databaseWithoutItsTables()
