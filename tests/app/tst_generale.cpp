@@ -317,59 +317,48 @@ private slots:
         QCOMPARE(after, before);
     }
 
-    // A damaged archive (a page overwritten, as by a failing disk or another archive's journal)
-    // is refused at the start with what SQLite's check found, and left as it is.
-    void damagedArchiveIsRefusedUntouched()
+    // An archive that must not be used is refused at the start and left as it is: a damaged one
+    // (a page overwritten, as by a failing disk or another archive's journal) with what SQLite's
+    // check found; one holding a trigger that the program does not ship, which runs on its own
+    // writes (this one empties ST Erario and SX at any change of a front page), or a view, which
+    // stands in for its reads, naming them.
+    void unusableArchiveIsRefusedUntouched_data()
     {
-        testing::ProgramFolder folder;
-        testing::danneggiaTabella(folder.databasePath(), "770SY");
-        const auto before = snapshot(folder.dataFolder());
-
-        ScriptedUi ui;
-        ui.expectMessage("Errore nr. 3343 Archivio danneggiato: ");
-        QVERIFY(!runMain(folder.path()));
-        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(ui.messages.first().style, 16);
-        auto after = snapshot(folder.dataFolder());
-        after.remove("TelvaroDB.mdb-uso");
-        QCOMPARE(after, before);
-        QVERIFY(!core::cnArchivio().isOpen());
-    }
-
-    // A trigger that the program does not ship runs on its own writes (this one empties ST
-    // Erario and SX at any change of a front page), a view stands in for its reads: an archive
-    // holding one is refused at the start, naming them, and left as it is.
-    void foreignTriggerOrViewIsRefusedUntouched_data()
-    {
-        QTest::addColumn<QStringList>("sql");
-        QTest::addColumn<QString>("nomi");
+        QTest::addColumn<QStringList>("sql"); // empty: a damaged page
+        QTest::addColumn<QString>("messaggio");
+        const QString estranei =
+            "Errore nr. 3343 L'archivio contiene oggetti che il programma non prevede (";
         const QString svuota = "CREATE TRIGGER [svuota] AFTER UPDATE ON [770Testa] BEGIN "
                                "DELETE FROM [770STerario]; DELETE FROM [770SX]; END";
         const QString elenco = "CREATE VIEW [Elenco] AS SELECT [Key770] FROM [770Testa]";
-        QTest::newRow("a trigger") << QStringList{svuota} << "trigger 'svuota'";
-        QTest::newRow("a view") << QStringList{elenco} << "vista 'Elenco'";
+        QTest::newRow("a damaged page")
+            << QStringList() << "Errore nr. 3343 Archivio danneggiato: ";
+        QTest::newRow("a trigger") << QStringList{svuota} << estranei + "trigger 'svuota'): ";
+        QTest::newRow("a view") << QStringList{elenco} << estranei + "vista 'Elenco'): ";
         QTest::newRow("a recursive trigger and a view")
             << QStringList{elenco, "CREATE TRIGGER [ancora] AFTER UPDATE ON [770Testa] BEGIN "
                                    "UPDATE [770Testa] SET [Key770] = [Key770]; END"}
-            << "trigger 'ancora', vista 'Elenco'";
+            << estranei + "trigger 'ancora', vista 'Elenco'): ";
     }
-    void foreignTriggerOrViewIsRefusedUntouched()
+    void unusableArchiveIsRefusedUntouched()
     {
         QFETCH(QStringList, sql);
-        QFETCH(QString, nomi);
+        QFETCH(QString, messaggio);
         testing::ProgramFolder folder;
-        folder.open();
-        testing::creaArchivioDiProva();
-        for (const QString &statement : sql)
-            core::db::exec(core::cnArchivio(), statement);
-        folder.close();
+        if (sql.isEmpty()) {
+            testing::danneggiaTabella(folder.databasePath(), "770SY");
+        } else {
+            folder.open();
+            testing::creaArchivioDiProva();
+            for (const QString &statement : sql)
+                core::db::exec(core::cnArchivio(), statement);
+            folder.close();
+        }
         auto before = snapshot(folder.dataFolder());
         before.remove("TelvaroDB.mdb-uso");
 
         ScriptedUi ui;
-        ui.expectMessage("Errore nr. 3343 L'archivio contiene oggetti che il programma non "
-                         "prevede (" +
-                         nomi + "): ");
+        ui.expectMessage(messaggio);
         QVERIFY(!runMain(folder.path()));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.first().style, 16);
