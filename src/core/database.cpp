@@ -51,7 +51,8 @@ void verificaScrittura(const QSqlDatabase &archivio, const QString &percorso)
     if (sqlite && sqlite3_db_readonly(sqlite, "main") == 1)
         throw core::errors::AppError(core::errors::PermissionDenied,
                                      QStringLiteral("Archivio in sola lettura: ") + percorso);
-    const QString cartella = QFileInfo(percorso).absolutePath();
+    // The journal is made beside the file itself, not beside a link to it.
+    const QString cartella = QFileInfo(percorsoReale(percorso)).absolutePath();
     QTemporaryFile prova(QDir(cartella).filePath(QStringLiteral(".prova-scrittura-XXXXXX")));
     if (!prova.open())
         throw core::errors::AppError(core::errors::PermissionDenied,
@@ -68,7 +69,7 @@ std::unique_ptr<SegnoUso> &segnoIstanza()
 // Taken before the connection opens, so that it never opens a file that a backup is replacing.
 void segnaArchivio(const QString &percorso)
 {
-    const QString archivio = QFileInfo(percorso).absoluteFilePath();
+    const QString archivio = percorsoReale(percorso);
     std::unique_ptr<SegnoUso> &segno = segnoIstanza();
     if (!segno || segno->archivio() != archivio)
         segno = std::make_unique<SegnoUso>(archivio);
@@ -81,7 +82,7 @@ void segnaArchivio(const QString &percorso)
 } // namespace
 
 SegnoUso::SegnoUso(const QString &archivio)
-    : m_archivio(QFileInfo(archivio).absoluteFilePath())
+    : m_archivio(percorsoReale(archivio))
 {
     // A folder where the mark cannot be made cannot take the archive's journal either: the
     // archive then fails to open for writing, and nothing can replace it.
@@ -177,6 +178,13 @@ void setAttesaArchivio(int millisecondi)
         if (QSqlDatabase::contains(name))
             if (sqlite3 *handle = core::db::sqliteHandle(QSqlDatabase::database(name, false)))
                 sqlite3_busy_timeout(handle, millisecondi);
+}
+
+QString percorsoReale(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString reale = info.canonicalFilePath();
+    return reale.isEmpty() ? info.absoluteFilePath() : reale;
 }
 
 bool esisteFile(const QString &path)

@@ -16,6 +16,10 @@ QSqlDatabase cnArchivio();
 QSqlDatabase cnStampe();
 
 bool esisteFile(const QString &path);
+// The file itself that `path` names, through any symbolic link: the file that another
+// workstation reaching it by another path shares, and whose folder takes its journal. The
+// absolute path when there is no such file.
+QString percorsoReale(const QString &path);
 
 // How long a statement waits for another workstation's write on the archive before it gives up
 // as busy (milliseconds). A new value also applies to the connections already open.
@@ -27,9 +31,10 @@ void setAttesaArchivio(int millisecondi);
 void leggiConfigurazione();
 
 // The mark of an instance on the archive it works on: a lock on the file "<archive>-uso" beside
-// it. Every running instance holds it shared from its first open of the archive to its end; the
-// backup, which puts a new file in the archive's place, holds it alone meanwhile, since another
-// instance's connection would go on with the replaced file and lose what it writes there.
+// it (beside the file itself, where the archive is reached through a link). Every running instance
+// holds it shared from its first open of the archive to its end; the backup, which puts a new file
+// in the archive's place, holds it alone meanwhile, since another instance's connection would go on
+// with the replaced file and lose what it writes there.
 class SegnoUso
 {
 public:

@@ -1,5 +1,6 @@
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/schema.h"
 
 #include "core/values.h"
 
@@ -289,6 +290,29 @@ void verificaArchivio(const QSqlDatabase &connection)
     if (esito != QLatin1String("ok"))
         throw core::errors::AppError(core::errors::UnrecognizedFormat,
                                      QStringLiteral("Archivio danneggiato: ") + esito);
+    // A trigger put into the archive by hand runs on the program's own writes (it may empty
+    // another table, or loop for ever), and a view may stand where a table of ours is looked
+    // for: the archive is refused before anything writes to it.
+    QStringList estranei;
+    QSqlQuery oggetti = exec(connection, QStringLiteral("SELECT type, name FROM sqlite_master "
+                                                        "WHERE type IN ('trigger', 'view') "
+                                                        "ORDER BY type, name"));
+    while (oggetti.next()) {
+        const QString nome = oggetti.value(1).toString();
+        if (!core::schema::mainTriggersAndViews().contains(nome, Qt::CaseInsensitive))
+            estranei << (oggetti.value(0).toString() == QLatin1String("view")
+                             ? QStringLiteral("vista '%1'")
+                             : QStringLiteral("trigger '%1'"))
+                            .arg(nome);
+    }
+    oggetti.finish();
+    if (!estranei.isEmpty())
+        throw core::errors::AppError(
+            core::errors::UnrecognizedFormat,
+            QStringLiteral("L'archivio contiene oggetti che il programma non prevede (") +
+                estranei.join(QStringLiteral(", ")) +
+                QStringLiteral("): potrebbero alterarne i dati o le letture. L'archivio non è "
+                               "stato usato: rimuoverli prima di aprirlo."));
 }
 
 Transaction::Transaction(QSqlDatabase connection, Avvio avvio)

@@ -54,8 +54,9 @@ sqlite3 *sqliteHandle(const QSqlDatabase &connection);
 enum class Verifica { Rapida, Completa };
 QString verificaIntegrita(sqlite3 *sqlite, Verifica tipo,
                           const std::function<void(int)> &fallita = {});
-// The quick check of an archive just opened: throws AppError "Archivio danneggiato: ..." with
-// the problems found, so that a damaged archive is refused before anything reads or writes it.
+// The checks of an archive just opened, so that it is refused before anything reads or writes
+// it: throws AppError "Archivio danneggiato: ..." with the problems that the quick check finds,
+// or naming the triggers and views that it holds beyond the program's schema.
 void verificaArchivio(const QSqlDatabase &connection);
 
 // A write that must happen all together: rolls back unless committed. `Immediata` takes the

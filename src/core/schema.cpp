@@ -46,6 +46,19 @@ QStringList tablesOf(Database kind)
     return names;
 }
 
+QStringList triggersAndViewsOf(Database kind)
+{
+    static const QRegularExpression create(
+        QStringLiteral("^\\s*CREATE\\s+(?:TEMP(?:ORARY)?\\s+)?(?:TRIGGER|VIEW)\\s+"
+                       "(?:IF\\s+NOT\\s+EXISTS\\s+)?(?:\\[([^\\]]+)\\]|\"([^\"]+)\"|(\\w+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList names;
+    for (const QString &statement : statements(kind))
+        if (const auto match = create.match(statement); match.hasMatch())
+            names << match.captured(1) + match.captured(2) + match.captured(3);
+    return names;
+}
+
 QStringList readStatements(const QString &resource)
 {
     QFile file(resource);
@@ -91,6 +104,12 @@ const QStringList &mainTables()
 const QStringList &reportTables()
 {
     static const QStringList names = tablesOf(Database::Report);
+    return names;
+}
+
+const QStringList &mainTriggersAndViews()
+{
+    static const QStringList names = triggersAndViewsOf(Database::Main);
     return names;
 }
 

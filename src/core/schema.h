@@ -16,6 +16,8 @@ enum class Database { Main, Report };
 // The tables of each schema, as named there.
 const QStringList &mainTables();
 const QStringList &reportTables();
+// The triggers and views of the main schema, as named there.
+const QStringList &mainTriggersAndViews();
 
 // The columns that the schema gives the main database's `table` (named without regard to case),
 // each with its declared type ("TEXT(16)", "DOUBLE" ...), in order; empty for a table it lacks.

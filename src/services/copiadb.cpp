@@ -22,7 +22,8 @@ int numeroDa(int sqliteCode)
 {
     switch (sqliteCode & 0xff) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return DatabaseInUso;
+    case SQLITE_LOCKED:
+        return DatabaseInUso;
     case SQLITE_PERM:
     case SQLITE_READONLY:
     case SQLITE_AUTH:
@@ -93,7 +94,7 @@ public:
     }
 
     // Runs one statement with text parameters; `row` sees every result row.
-    template<typename Row>
+    template <typename Row>
     void exec(const QString &sql, const QStringList &parameters, Row row) const
     {
         sqlite3_stmt *statement = nullptr;
@@ -149,10 +150,15 @@ void creaPrivato(const QString &target)
     ::close(created);
 }
 
-void compatta(const Connessione &db, const QString &target)
+void compatta(const Connessione &db, const QString &target, bool wal)
 {
     creaPrivato(target);
     db.exec(QStringLiteral("VACUUM INTO ?"), {target}, [](sqlite3_stmt *) {});
+    // The copy comes out in the rollback journal's mode: an archive that was kept in WAL mode
+    // goes on in it once the copy takes its place.
+    if (wal)
+        Connessione(target, SQLITE_OPEN_READWRITE)
+            .exec(QStringLiteral("PRAGMA journal_mode = WAL"), {}, [](sqlite3_stmt *) {});
 }
 
 } // namespace
@@ -174,6 +180,7 @@ struct ArchivioBloccato::Dati
     {
     }
     Connessione db;
+    bool wal = false;
 };
 
 ArchivioBloccato::ArchivioBloccato(const QString &path)
@@ -186,6 +193,22 @@ ArchivioBloccato::ArchivioBloccato(const QString &path)
     db.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"), {}, [](sqlite3_stmt *) {});
     db.exec(QStringLiteral("BEGIN EXCLUSIVE"), {}, [](sqlite3_stmt *) {});
     db.exec(QStringLiteral("COMMIT"), {}, [](sqlite3_stmt *) {});
+    db.exec(QStringLiteral("PRAGMA journal_mode"), {}, [this](sqlite3_stmt *s) {
+        m_dati->wal =
+            qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), "wal") == 0;
+    });
+    // In WAL mode the committed rows may still stand in the "-wal" file beside the archive:
+    // they go into the archive itself, and that file is emptied, so that nothing of the old
+    // archive is left beside the file that replaces it.
+    if (!m_dati->wal)
+        return;
+    bool bloccato = false;
+    db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {},
+            [&bloccato](sqlite3_stmt *s) { bloccato = sqlite3_column_int(s, 0) != 0; });
+    if (bloccato)
+        throw core::errors::AppError(DatabaseInUso,
+                                     QStringLiteral("Le ultime scritture dell'archivio non si "
+                                                    "possono riportare nel suo file."));
 }
 
 ArchivioBloccato::~ArchivioBloccato() = default;
@@ -202,7 +225,7 @@ QMap<QString, qint64> ArchivioBloccato::contaRighe(const QStringList &tables) co
 
 void ArchivioBloccato::compatta(const QString &target) const
 {
-    services::compatta(m_dati->db, target);
+    services::compatta(m_dati->db, target, m_dati->wal);
 }
 
 void copiaDatabase(const QString &source, const QString &target)

@@ -32,8 +32,7 @@ QString passo(int n)
 }
 
 // Runs one step; what fails in it is reported with the step as its source.
-template<typename Work>
-void inPasso(int n, Work work)
+template <typename Work> void inPasso(int n, Work work)
 {
     try {
         work();
@@ -67,7 +66,7 @@ public:
     explicit ArchivioEsclusivo(const QString &archivio)
     {
         core::SegnoUso *proprio = core::segnoArchivio();
-        if (proprio && proprio->archivio() == QFileInfo(archivio).absoluteFilePath()) {
+        if (proprio && proprio->archivio() == core::percorsoReale(archivio)) {
             m_segno = proprio;
         } else {
             m_proprio = std::make_unique<core::SegnoUso>(archivio);
@@ -108,6 +107,9 @@ FileSalvataggio fileSalvataggio()
 
 void salvaFile(const FileSalvataggio &f, const std::function<void(int)> &marca)
 {
+    // An archive reached through a link: the file itself is backed up and replaced, and the link
+    // stays, so that every workstation goes on with the same file.
+    const QString database = core::percorsoReale(f.database);
     QMap<QString, qint64> righe;
     std::optional<ArchivioEsclusivo> esclusivo;
     // Any other program too: SQLite's own lock, so that nothing commits into the file that the
@@ -115,8 +117,8 @@ void salvaFile(const FileSalvataggio &f, const std::function<void(int)> &marca)
     std::optional<ArchivioBloccato> bloccato;
     marca(1);
     inPasso(1, [&] {
-        esclusivo.emplace(f.database);
-        bloccato.emplace(f.database);
+        esclusivo.emplace(database);
+        bloccato.emplace(database);
         const QString esito = bloccato->controllaIntegrita();
         if (esito != QLatin1String("ok"))
             throw core::errors::AppError(core::errors::UnrecognizedFormat,
@@ -129,9 +131,9 @@ void salvaFile(const FileSalvataggio &f, const std::function<void(int)> &marca)
         richiediCartella(f.compatto);
         richiediCartella(f.slotA);
         // Left by an interrupted backup: never used, only replaced.
-        for (const QString &stale : {f.compatto + QStringLiteral(".nuovo"),
-                                     f.database + QStringLiteral(".nuovo"),
-                                     f.slotA + QStringLiteral(".nuovo"), f.compatto})
+        for (const QString &stale :
+             {f.compatto + QStringLiteral(".nuovo"), database + QStringLiteral(".nuovo"),
+              f.slotA + QStringLiteral(".nuovo"), f.compatto})
             rimuovi(stale);
         // The copy is written under a name of its own, so that a half-written file never
         // carries the working copy's name.
@@ -161,8 +163,8 @@ void salvaFile(const FileSalvataggio &f, const std::function<void(int)> &marca)
     inPasso(4, [&] {
         // Both copies are written whole before anything is replaced.
         const QString nuovaCopia = preparaCopia(f.compatto, f.slotA);
-        const QString nuovoArchivio = preparaCopia(f.compatto, f.database);
-        mettiAlPosto(nuovoArchivio, f.database);
+        const QString nuovoArchivio = preparaCopia(f.compatto, database);
+        mettiAlPosto(nuovoArchivio, database);
         bloccato.reset();
         esclusivo.reset();
         ruotaCopie(f);
@@ -231,7 +233,8 @@ bool SerSaveDB::salvaDatabase()
     try {
         salvaFile(f, [this](int n) {
             marca(n);
-            if (n == 2)
+            // Before the archive is taken alone: in WAL mode even an idle connection keeps it.
+            if (n == 1)
                 core::chiudiDatabase();
         });
         if (!core::apriDatabase())

@@ -317,16 +317,48 @@ private slots:
         QCOMPARE(after, before);
     }
 
-    // A damaged archive (a page overwritten, as by a failing disk or another archive's journal)
-    // is refused at the start with what SQLite's check found, and left as it is.
-    void damagedArchiveIsRefusedUntouched()
+    // An archive that must not be used is refused at the start and left as it is: a damaged one
+    // (a page overwritten, as by a failing disk or another archive's journal) with what SQLite's
+    // check found; one holding a trigger that the program does not ship, which runs on its own
+    // writes (this one empties ST Erario and SX at any change of a front page), or a view, which
+    // stands in for its reads, naming them.
+    void unusableArchiveIsRefusedUntouched_data()
     {
+        QTest::addColumn<QStringList>("sql"); // empty: a damaged page
+        QTest::addColumn<QString>("messaggio");
+        const QString estranei =
+            "Errore nr. 3343 L'archivio contiene oggetti che il programma non prevede (";
+        const QString svuota = "CREATE TRIGGER [svuota] AFTER UPDATE ON [770Testa] BEGIN "
+                               "DELETE FROM [770STerario]; DELETE FROM [770SX]; END";
+        const QString elenco = "CREATE VIEW [Elenco] AS SELECT [Key770] FROM [770Testa]";
+        QTest::newRow("a damaged page")
+            << QStringList() << "Errore nr. 3343 Archivio danneggiato: ";
+        QTest::newRow("a trigger") << QStringList{svuota} << estranei + "trigger 'svuota'): ";
+        QTest::newRow("a view") << QStringList{elenco} << estranei + "vista 'Elenco'): ";
+        QTest::newRow("a recursive trigger and a view")
+            << QStringList{elenco, "CREATE TRIGGER [ancora] AFTER UPDATE ON [770Testa] BEGIN "
+                                   "UPDATE [770Testa] SET [Key770] = [Key770]; END"}
+            << estranei + "trigger 'ancora', vista 'Elenco'): ";
+    }
+    void unusableArchiveIsRefusedUntouched()
+    {
+        QFETCH(QStringList, sql);
+        QFETCH(QString, messaggio);
         testing::ProgramFolder folder;
-        testing::danneggiaTabella(folder.databasePath(), "770SY");
-        const auto before = snapshot(folder.dataFolder());
+        if (sql.isEmpty()) {
+            testing::danneggiaTabella(folder.databasePath(), "770SY");
+        } else {
+            folder.open();
+            testing::creaArchivioDiProva();
+            for (const QString &statement : sql)
+                core::db::exec(core::cnArchivio(), statement);
+            folder.close();
+        }
+        auto before = snapshot(folder.dataFolder());
+        before.remove("TelvaroDB.mdb-uso");
 
         ScriptedUi ui;
-        ui.expectMessage("Errore nr. 3343 Archivio danneggiato: ");
+        ui.expectMessage(messaggio);
         QVERIFY(!runMain(folder.path()));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.first().style, 16);
@@ -361,26 +393,41 @@ private slots:
     }
 
     // An archive that cannot be written is said so at once, and the program ends as for an
-    // archive that cannot be opened.
+    // archive that cannot be opened; an archive reached through a link is judged by the file
+    // itself and its folder, where SQLite writes its journal.
     void readOnlyArchiveOrFolder_data()
     {
-        QTest::addColumn<bool>("cartellaScrivibile");
+        QTest::addColumn<QString>("solaLettura"); // what refuses writes
         QTest::addColumn<QString>("messaggio");
-        QTest::newRow("read-only archive") << true << "Errore nr. 70 Archivio in sola lettura: ";
+        QTest::newRow("read-only archive") << "archivio"
+                                           << "Errore nr. 70 Archivio in sola lettura: ";
         QTest::newRow("read-only data folder")
-            << false << "Errore nr. 70 Archivio in sola lettura: la cartella ";
+            << "cartella"
+            << "Errore nr. 70 Archivio in sola lettura: la cartella ";
+        QTest::newRow("a link to an archive in a read-only folder")
+            << "collegato"
+            << "Errore nr. 70 Archivio in sola lettura: la cartella ";
     }
     void readOnlyArchiveOrFolder()
     {
-        QFETCH(bool, cartellaScrivibile);
+        QFETCH(QString, solaLettura);
         QFETCH(QString, messaggio);
         testing::ProgramFolder folder;
         const QString dati = folder.dataFolder();
+        // The folder of the archive's file itself: another one, linked from the data folder.
+        QString cartellaFile = dati;
+        if (solaLettura == "collegato") {
+            cartellaFile = folder.file("condivisa");
+            QVERIFY(QDir().mkpath(cartellaFile));
+            cartellaFile = QFileInfo(cartellaFile).canonicalFilePath();
+            QVERIFY(QFile::rename(folder.databasePath(), cartellaFile + "/TelvaroDB.mdb"));
+            QVERIFY(QFile::link(cartellaFile + "/TelvaroDB.mdb", folder.databasePath()));
+        }
         // Everyone may read; only the part under test refuses writes.
         QVERIFY(QFile::setPermissions(folder.path(), QFileDevice::Permissions(0x7755)));
         const bool root = ::geteuid() == 0;
         const uid_t altro = root ? 65534 : ::geteuid();
-        if (cartellaScrivibile) {
+        if (solaLettura == "archivio") {
             QVERIFY(::chown(QFile::encodeName(dati).constData(), altro, gid_t(-1)) == 0);
             QVERIFY(QFile::setPermissions(dati, QFileDevice::Permissions(0x7755)));
             QVERIFY(QFile::setPermissions(folder.databasePath(), QFileDevice::Permissions(0x4444)));
@@ -388,7 +435,11 @@ private slots:
             QVERIFY(::chown(QFile::encodeName(folder.databasePath()).constData(), altro,
                             gid_t(-1)) == 0);
             QVERIFY(QFile::setPermissions(folder.databasePath(), QFileDevice::Permissions(0x6644)));
-            QVERIFY(QFile::setPermissions(dati, QFileDevice::Permissions(0x5555)));
+            QVERIFY(QFile::setPermissions(cartellaFile, QFileDevice::Permissions(0x5555)));
+            if (cartellaFile != dati) { // the link's own folder may be written
+                QVERIFY(::chown(QFile::encodeName(dati).constData(), altro, gid_t(-1)) == 0);
+                QVERIFY(QFile::setPermissions(dati, QFileDevice::Permissions(0x7755)));
+            }
         }
         ScriptedUi ui;
         ui.expectMessage(messaggio);
@@ -398,12 +449,15 @@ private slots:
             QVERIFY(!core::apriDatabase());
             QVERIFY(platform::programEnding());
         }
+        QFile::setPermissions(cartellaFile, QFileDevice::Permissions(0x7700));
+        QFile::setPermissions(dati, QFileDevice::Permissions(0x7700));
         QCOMPARE(ui.messages.first().style, 16);
-        QVERIFY(
-            ui.messages.first().text.contains(cartellaScrivibile ? folder.databasePath() : dati));
+        QVERIFY2(ui.messages.first().text.contains(solaLettura == "archivio"
+                                                       ? folder.databasePath()
+                                                       : cartellaFile + " non permette"),
+                 qPrintable(ui.messages.first().text));
         QVERIFY(!core::cnArchivio().isOpen());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QFile::setPermissions(dati, QFileDevice::Permissions(0x7700));
     }
 
     void databaseWithoutItsTables()

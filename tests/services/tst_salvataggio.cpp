@@ -295,6 +295,60 @@ private slots:
         QCOMPARE(window.findChild<QLabel *>("dici(3)")->text(), QStringLiteral("Controllo perdita record "));
     }
 
+    // An archive reached through a link (a shared folder's file linked into the data folder):
+    // the backup replaces the file itself and the link stays, the in-use mark sits beside the
+    // file, and what is written afterwards goes to the file that every workstation shares.
+    void aLinkedArchiveStaysLinked()
+    {
+        const services::FileSalvataggio f = services::fileSalvataggio();
+        const qint64 count = dichiarazioni();
+        m_folder->close();
+        QTemporaryDir condivisa;
+        const QString reale = QFileInfo(condivisa.path()).canonicalFilePath() + "/TelvaroDB.mdb";
+        QVERIFY(QFile::rename(f.database, reale));
+        QVERIFY(QFile::remove(f.database + "-uso"));
+        QVERIFY(QFile::link(reale, f.database));
+        m_folder->open();
+        ScriptedUi ui;
+        services::SerSaveDB window;
+        QVERIFY(window.salvaDatabase());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QVERIFY(QFileInfo(f.database).isSymLink());
+        QCOMPARE(QFileInfo(f.database).canonicalFilePath(), reale);
+        QVERIFY(contenuto(reale) == contenuto(f.compatto));
+        QVERIFY(QFile::exists(reale + "-uso"));
+        QVERIFY(!QFileInfo::exists(f.database + "-uso"));
+        QVERIFY(!QFileInfo::exists(f.database + ".nuovo"));
+        core::db::exec(core::cnArchivio(), "DELETE FROM [770Testa] WHERE [Key770] = 1");
+        core::chiudiDatabase();
+        QVERIFY(archivioIntegro(reale, count - 1));
+        QVERIFY(archivioIntegro(f.slotA, count));
+    }
+
+    // An archive in WAL mode, with committed rows still in its "-wal" file and no one else on
+    // it: the backup saves it with every row, and the archive stays in WAL mode.
+    void aWalArchiveIsSaved()
+    {
+        const services::FileSalvataggio f = services::fileSalvataggio();
+        QCOMPARE(core::db::scalar(core::cnArchivio(), "PRAGMA journal_mode = WAL").toString(),
+                 QStringLiteral("wal"));
+        core::db::exec(core::cnArchivio(), "DELETE FROM [770Testa] WHERE [Key770] = 1");
+        const qint64 count = dichiarazioni();
+        QVERIFY(QFileInfo(f.database + "-wal").size() > 0);
+        ScriptedUi ui;
+        services::SerSaveDB window;
+        QVERIFY(window.salvaDatabase());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QVERIFY(!platform::programEnding());
+        QCOMPARE(dichiarazioni(), count);
+        QCOMPARE(core::db::scalar(core::cnArchivio(), "PRAGMA journal_mode").toString(),
+                 QStringLiteral("wal"));
+        core::chiudiDatabase();
+        QVERIFY(!QFileInfo::exists(f.database + "-wal"));
+        for (const QString &file : {f.database, f.compatto, f.slotA})
+            QVERIFY2(archivioIntegro(file, count), qPrintable(file));
+    }
+
     void failureLeavesEverythingAsItWas_data()
     {
         QTest::addColumn<QString>("fault");

@@ -91,17 +91,37 @@ private slots:
     }
     void cleanup() { m_folder.reset(); }
 
-    // A damaged archive (a page that no supply or import reads overwritten, as by a failing disk
-    // or another archive's journal) is refused by both tools at their opening, with what
-    // SQLite's check found, and left as it is.
-    void archivioDanneggiatoRifiutato()
+    // An archive that the tools must not use is refused by both at their opening, and left as
+    // it is: a damaged one (a page that no supply or import reads overwritten, as by a failing
+    // disk or another archive's journal) with what SQLite's check found; one holding a trigger
+    // or a view that the program does not ship (a trigger that would empty ST Erario as the
+    // tools write) naming them.
+    void archivioNonUsabileRifiutato_data()
     {
+        QTest::addColumn<QString>("sql"); // empty: a damaged page
+        QTest::addColumn<QString>("attesa");
+        QTest::newRow("a damaged page") << QString() << "Archivio danneggiato: ";
+        QTest::newRow("a trigger")
+            << "CREATE TRIGGER [svuota] AFTER UPDATE ON [770Testa] BEGIN DELETE FROM "
+               "[770STerario]; END"
+            << "L'archivio contiene oggetti che il programma non prevede (trigger 'svuota')";
+        QTest::newRow("a view")
+            << "CREATE VIEW [elenco] AS SELECT [Key770] FROM [770Testa]"
+            << "L'archivio contiene oggetti che il programma non prevede (vista 'elenco')";
+    }
+    void archivioNonUsabileRifiutato()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, attesa);
         const QString fornitura = m_folder->file("fornitura.text");
         QCOMPARE(
             esegui("fornitura", {m_folder->databasePath(), fornitura}, m_temporanei.path()).codice,
             0);
+        if (!sql.isEmpty())
+            core::db::exec(core::cnArchivio(), sql);
         m_folder->close();
-        testing::danneggiaTabella(m_folder->databasePath(), "MsgCircolari");
+        if (sql.isEmpty())
+            testing::danneggiaTabella(m_folder->databasePath(), "MsgCircolari");
         QFile archivio(m_folder->databasePath());
         QVERIFY(archivio.open(QIODevice::ReadOnly));
         const QByteArray prima = archivio.readAll();
@@ -113,11 +133,12 @@ private slots:
         for (const auto &[strumento, argomenti] : strumenti) {
             const Esito esito = esegui(strumento, argomenti, m_temporanei.path());
             QVERIFY2(esito.codice != 0, qPrintable(strumento));
-            QVERIFY2(esito.errori.contains("Archivio danneggiato: "), qPrintable(esito.errori));
+            QVERIFY2(esito.errori.contains(attesa), qPrintable(esito.errori));
             QVERIFY(archivio.open(QIODevice::ReadOnly));
             QVERIFY2(archivio.readAll() == prima, qPrintable(strumento));
             archivio.close();
         }
+        QVERIFY(!QFile::exists(m_folder->file("altra.text")));
     }
 
     // A failed supply leaves every file as it was; a supply over the archive itself (by its
