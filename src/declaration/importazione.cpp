@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -317,25 +318,42 @@ struct CorpoVisto
     int vuoto = -1; // 1-based number of a blank or codeless slot with a slot after it; -1: none
 };
 
+// Whether every character is blank, as trimmed() sees it. Four spaces at a time, as a record's
+// filler is.
+bool bianco(QStringView testo)
+{
+    constexpr quint64 quattroSpazi = 0x0020002000200020ULL;
+    qsizetype i = 0;
+    for (; i + 4 <= testo.size(); i += 4) {
+        quint64 quattro;
+        std::memcpy(&quattro, testo.data() + i, sizeof quattro);
+        if (quattro != quattroSpazi)
+            break;
+    }
+    return std::all_of(testo.begin() + i, testo.end(), [](QChar c) { return c.isSpace(); });
+}
+
 CorpoVisto corpoDi(const QString &riga)
 {
     CorpoVisto corpo;
-    int filler = 0; // the first blank slot met, 1-based; 0 while none
+    constexpr qsizetype fineSlot = LunghezzaTestataD + SlotPerRecord * LunghezzaSlot;
     int numero = 0;
-    for (qsizetype i = LunghezzaTestataD; i + LunghezzaSlot <= LunghezzaRecord - 3;
-         i += LunghezzaSlot) {
+    for (qsizetype i = LunghezzaTestataD; i < fineSlot; i += LunghezzaSlot) {
         ++numero;
         const QStringView codice = QStringView(riga).mid(i, LunghezzaCodice);
         const QStringView valore = QStringView(riga).mid(i + LunghezzaCodice, LunghezzaValore);
-        const bool senzaCodice = codice.trimmed().isEmpty();
-        if (senzaCodice && valore.trimmed().isEmpty()) {
-            if (filler == 0)
-                filler = numero;
-            continue;
+        const bool senzaCodice = bianco(codice);
+        if (senzaCodice && bianco(valore)) {
+            // The first blank slot begins the filler: a slot after it that is not blank means
+            // that the body does not end there.
+            const qsizetype dopo = i + LunghezzaSlot;
+            if (!bianco(QStringView(riga).mid(dopo, fineSlot - dopo)))
+                corpo.vuoto = numero;
+            return corpo;
         }
-        // A slot after a blank one, or a value without its code: the body does not end there.
-        if (filler > 0 || senzaCodice) {
-            corpo.vuoto = filler > 0 ? filler : numero;
+        // A value without its code: the body does not end there.
+        if (senzaCodice) {
+            corpo.vuoto = numero;
             return corpo;
         }
         corpo.slot.append({codice, valore});
@@ -346,8 +364,19 @@ CorpoVisto corpoDi(const QString &riga)
 // A control character (NUL, CR, LF, TAB ...): no field of a record may hold one.
 bool haControllo(QStringView testo)
 {
-    for (const QChar c : testo)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+    // Sixteen characters at a time without a branch each: every record is looked at whole.
+    qsizetype i = 0;
+    for (; i + 16 <= testo.size(); i += 16) {
+        bool controllo = false;
+        for (qsizetype k = i; k < i + 16; ++k) {
+            const char16_t c = testo[k].unicode();
+            controllo |= (c < 0x20) | (c == 0x7F);
+        }
+        if (controllo)
+            return true;
+    }
+    for (; i < testo.size(); ++i)
+        if (testo[i].unicode() < 0x20 || testo[i].unicode() == 0x7F)
             return true;
     return false;
 }
@@ -557,9 +586,10 @@ void ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
         const Pagamento pagamento{core::values::yyyymm(testo.utf16()), ritenuta.toDouble(), l};
         if (!pagamenti.isEmpty()) {
             const Pagamento &prima = pagamenti.back();
-            inOrdine = inOrdine && (prima.chiave < pagamento.chiave ||
-                                    (prima.chiave == pagamento.chiave &&
-                                     !(pagamento.ritenuta < prima.ritenuta)));
+            inOrdine =
+                inOrdine &&
+                (prima.chiave < pagamento.chiave ||
+                 (prima.chiave == pagamento.chiave && !(pagamento.ritenuta < prima.ritenuta)));
         }
         inOrdine = inOrdine && !vuota;
         pagamenti.append(pagamento);
@@ -669,14 +699,11 @@ LettoreImportazione::LettoreImportazione(Avvisi avvisi, CelleVuote celleVuote)
 {
 }
 
-void LettoreImportazione::scrivi(const QString &tabella, QVariantList valori)
+void LettoreImportazione::scrivi(const QString &tabella, const QVariantList &valori)
 {
     const Colonne &colonne = this->colonne(tabella);
-    if (m_celleVuote == CelleVuote::ComeRipristino)
-        for (qsizetype i = 0; i < valori.size() && i < colonne.ripristino.size(); ++i)
-            if (valori.at(i).isNull() && colonne.ripristino.at(i).isValid())
-                valori[i] = colonne.ripristino.at(i);
-    letture().esegui(colonne.insert, valori);
+    letture().esegui(colonne.insert, valori,
+                     m_celleVuote == CelleVuote::ComeRipristino ? &colonne.ripristino : nullptr);
 }
 
 LettoreImportazione::~LettoreImportazione()
@@ -1036,7 +1063,7 @@ void LettoreImportazione::chiudiDitta()
         }
         for (RigaModulo &riga : m_moduli) {
             lettore = riga.lettore;
-            scrivi(riga.tabella, std::move(riga.valori));
+            scrivi(riga.tabella, riga.valori);
         }
         lettore = QStringLiteral("LeggiRecB");
         m_moduli.clear();
