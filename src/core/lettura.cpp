@@ -37,6 +37,24 @@ template <typename T> const T &contenuto(const QVariant &valore)
     return *static_cast<const T *>(valore.constData());
 }
 
+// Whether `valore`, of type `tipo`, is Null. A Null of a type holds that type's empty value, so
+// a text or a number that holds another is known not to be one without asking the variant.
+bool nulloDi(const QVariant &valore, int tipo)
+{
+    switch (tipo) {
+    case QMetaType::QString:
+        return contenuto<QString>(valore).isNull() && valore.isNull();
+    case QMetaType::Int:
+        return contenuto<int>(valore) == 0 && valore.isNull();
+    case QMetaType::LongLong:
+        return contenuto<qlonglong>(valore) == 0 && valore.isNull();
+    case QMetaType::Double:
+        return contenuto<double>(valore) == 0 && valore.isNull();
+    default:
+        return valore.isNull();
+    }
+}
+
 // Appends the UTF-8 of `testo` to `testi` without growing it past its capacity when the text is
 // ASCII, as most of the archive's texts are.
 void aggiungiUtf8(std::string &testi, const QString &testo)
@@ -68,24 +86,29 @@ int legaTutti(sqlite3_stmt *statement, const QVariantList &valori, std::string &
         bool spostati = false;
         for (int i = 0; i < valori.size() && !spostati; ++i) {
             const QVariant *valore = &valori.at(i);
-            if (valore->isNull() && alPostoDiNull && i < alPostoDiNull->size() &&
-                alPostoDiNull->at(i).isValid())
+            int tipo = valore->typeId();
+            bool nullo = nulloDi(*valore, tipo);
+            if (nullo && alPostoDiNull && i < alPostoDiNull->size() &&
+                alPostoDiNull->at(i).isValid()) {
                 valore = &alPostoDiNull->at(i);
+                tipo = valore->typeId();
+                nullo = nulloDi(*valore, tipo);
+            }
             int esito;
-            if (valore->isNull()) {
+            if (nullo) {
                 esito = sqlite3_bind_null(statement, i + 1);
-            } else if (valore->typeId() == QMetaType::QString) {
+            } else if (tipo == QMetaType::QString) {
                 const std::size_t inizio = testi.size();
                 aggiungiUtf8(testi, contenuto<QString>(*valore));
                 spostati = testi.data() != inizioTesti;
                 esito = spostati ? SQLITE_OK
                                  : sqlite3_bind_text(statement, i + 1, testi.data() + inizio,
                                                      int(testi.size() - inizio), SQLITE_STATIC);
-            } else if (valore->typeId() == QMetaType::Int) {
+            } else if (tipo == QMetaType::Int) {
                 esito = sqlite3_bind_int64(statement, i + 1, contenuto<int>(*valore));
-            } else if (valore->typeId() == QMetaType::LongLong) {
+            } else if (tipo == QMetaType::LongLong) {
                 esito = sqlite3_bind_int64(statement, i + 1, contenuto<qlonglong>(*valore));
-            } else if (valore->typeId() == QMetaType::Double) {
+            } else if (tipo == QMetaType::Double) {
                 esito = sqlite3_bind_double(statement, i + 1, contenuto<double>(*valore));
             } else {
                 esito = lega(statement, i + 1, *valore);

@@ -153,7 +153,7 @@ struct LettoreImportazione::RigaModulo
     QString lettore;
     int modulo = 0;
     QVariantList valori;
-    QSet<int> caselle; // the columns that a slot has filled
+    std::vector<bool> caselle; // by column: whether a slot has filled it
 };
 
 // What the field loop of record B does with one layout row that has a column.
@@ -364,15 +364,16 @@ CorpoVisto corpoDi(const QString &riga)
 // A control character (NUL, CR, LF, TAB ...): no field of a record may hold one.
 bool haControllo(QStringView testo)
 {
-    // Sixteen characters at a time without a branch each: every record is looked at whole.
+    // Every record is looked at whole: four characters at a time, each found below U+0020 or
+    // equal to U+007F with the bits of all four at once (exact for any of the four).
+    constexpr quint64 uno = 0x0001000100010001ULL;
+    constexpr quint64 alti = 0x8000800080008000ULL;
     qsizetype i = 0;
-    for (; i + 16 <= testo.size(); i += 16) {
-        bool controllo = false;
-        for (qsizetype k = i; k < i + 16; ++k) {
-            const char16_t c = testo[k].unicode();
-            controllo |= (c < 0x20) | (c == 0x7F);
-        }
-        if (controllo)
+    for (; i + 4 <= testo.size(); i += 4) {
+        quint64 quattro;
+        std::memcpy(&quattro, testo.data() + i, sizeof quattro);
+        const quint64 canc = quattro ^ (0x7F * uno);
+        if ((((quattro - 0x20 * uno) & ~quattro) | ((canc - uno) & ~canc)) & alti)
             return true;
     }
     for (; i < testo.size(); ++i)
@@ -1505,8 +1506,8 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
         }
         m_ultimoModulo = UltimoModulo{prospetto, lettore, *letto};
         if (trovata == m_moduli.end()) {
-            RigaModulo nuova{
-                prospetto.tabella, lettore, modulo, QVariantList(tabella.nomi.size()), {}};
+            RigaModulo nuova{prospetto.tabella, lettore, modulo, QVariantList(tabella.nomi.size()),
+                             std::vector<bool>(size_t(tabella.nomi.size()))};
             const int chiave = tabella.posizione(QStringLiteral("Key770"));
             const int numeroModulo = tabella.posizione(QStringLiteral("Modulo"));
             if (chiave < 0 || numeroModulo < 0)
@@ -1566,7 +1567,7 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
                 rifiuta(motivo);
                 return;
             }
-            if (trovata->caselle.contains(colonna)) {
+            if (trovata->caselle.at(size_t(colonna))) {
                 // The writer repeats the module's header code at the head of each of its
                 // records; any other cell read twice would leave one of its values behind.
                 const bool testata = vista.mid(2) == QLatin1String("001002");
@@ -1575,7 +1576,7 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
                 rifiuta(QStringLiteral("casella %1 ripetuta").arg(vista));
                 return;
             }
-            trovata->caselle.insert(colonna);
+            trovata->caselle.at(size_t(colonna)) = true;
             trovata->valori[colonna] = dato;
         }
         ++m_stato.numRecordImport;
