@@ -394,8 +394,15 @@ QString motivoControllo(const QString &campo)
 // ("CAFFÈ–BAR", "É’") is read as such, since È followed by – is, in UTF-8, no character of it.
 QString decodifica(const QByteArray &bytes)
 {
-    // Most files are plain ASCII, which every one of these code pages reads alike.
-    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char b) { return uchar(b) < 0x80; }))
+    // Most files are plain ASCII, which every one of these code pages reads alike: eight bytes
+    // are looked at together.
+    qsizetype ascii = 0;
+    for (quint64 otto = 0; ascii + 8 <= bytes.size(); ascii += 8) {
+        std::memcpy(&otto, bytes.constData() + ascii, sizeof otto);
+        if (otto & 0x8080808080808080ULL)
+            break;
+    }
+    if (std::all_of(bytes.cbegin() + ascii, bytes.cend(), [](char b) { return uchar(b) < 0x80; }))
         return QString::fromLatin1(bytes);
     QString testo = platform::cp1252::decode(bytes);
     bool nellaCodifica = false;
