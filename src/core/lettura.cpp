@@ -29,6 +29,99 @@ int lega(sqlite3_stmt *statement, int posizione, const QVariant &valore)
     }
 }
 
+namespace {
+
+// The value that a variant of type T holds, without a conversion or a copy.
+template <typename T> const T &contenuto(const QVariant &valore)
+{
+    return *static_cast<const T *>(valore.constData());
+}
+
+// Whether `valore`, of type `tipo`, is Null. A Null of a type holds that type's empty value, so
+// a text or a number that holds another is known not to be one without asking the variant.
+bool nulloDi(const QVariant &valore, int tipo)
+{
+    switch (tipo) {
+    case QMetaType::QString:
+        return contenuto<QString>(valore).isNull() && valore.isNull();
+    case QMetaType::Int:
+        return contenuto<int>(valore) == 0 && valore.isNull();
+    case QMetaType::LongLong:
+        return contenuto<qlonglong>(valore) == 0 && valore.isNull();
+    case QMetaType::Double:
+        return contenuto<double>(valore) == 0 && valore.isNull();
+    default:
+        return valore.isNull();
+    }
+}
+
+// Appends the UTF-8 of `testo` to `testi` without growing it past its capacity when the text is
+// ASCII, as most of the archive's texts are.
+void aggiungiUtf8(std::string &testi, const QString &testo)
+{
+    const std::size_t inizio = testi.size();
+    testi.resize(inizio + std::size_t(testo.size()));
+    char *scritto = testi.data() + inizio;
+    for (const QChar carattere : testo) {
+        const char16_t codice = carattere.unicode();
+        if (codice >= 0x80) {
+            testi.resize(inizio);
+            testi += testo.toUtf8().toStdString();
+            return;
+        }
+        *scritto++ = char(codice);
+    }
+}
+
+} // namespace
+
+int legaTutti(sqlite3_stmt *statement, const QVariantList &valori, std::string &testi,
+              const QVariantList *alPostoDiNull)
+{
+    // The texts are bound where they stand in `testi`: should it have to grow (and move the texts
+    // bound before), every value is bound again with room enough.
+    for (;;) {
+        testi.clear();
+        const char *const inizioTesti = testi.data();
+        bool spostati = false;
+        for (int i = 0; i < valori.size() && !spostati; ++i) {
+            const QVariant *valore = &valori.at(i);
+            int tipo = valore->typeId();
+            bool nullo = nulloDi(*valore, tipo);
+            if (nullo && alPostoDiNull && i < alPostoDiNull->size() &&
+                alPostoDiNull->at(i).isValid()) {
+                valore = &alPostoDiNull->at(i);
+                tipo = valore->typeId();
+                nullo = nulloDi(*valore, tipo);
+            }
+            int esito;
+            if (nullo) {
+                esito = sqlite3_bind_null(statement, i + 1);
+            } else if (tipo == QMetaType::QString) {
+                const std::size_t inizio = testi.size();
+                aggiungiUtf8(testi, contenuto<QString>(*valore));
+                spostati = testi.data() != inizioTesti;
+                esito = spostati ? SQLITE_OK
+                                 : sqlite3_bind_text(statement, i + 1, testi.data() + inizio,
+                                                     int(testi.size() - inizio), SQLITE_STATIC);
+            } else if (tipo == QMetaType::Int) {
+                esito = sqlite3_bind_int64(statement, i + 1, contenuto<int>(*valore));
+            } else if (tipo == QMetaType::LongLong) {
+                esito = sqlite3_bind_int64(statement, i + 1, contenuto<qlonglong>(*valore));
+            } else if (tipo == QMetaType::Double) {
+                esito = sqlite3_bind_double(statement, i + 1, contenuto<double>(*valore));
+            } else {
+                esito = lega(statement, i + 1, *valore);
+            }
+            if (esito != SQLITE_OK)
+                return esito;
+        }
+        if (!spostati)
+            return SQLITE_OK;
+        testi.reserve(2 * testi.capacity());
+    }
+}
+
 Lettura::Lettura(const QSqlDatabase &connection, const QString &sql, const QVariantList &values)
 {
     sqlite3 *sqlite = sqliteHandle(connection);

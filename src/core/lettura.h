@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <string>
+
 struct sqlite3_stmt;
 
 namespace core::db {
@@ -12,6 +14,13 @@ namespace core::db {
 // Binds `valore` to the parameter at `posizione` (from 1) as a QSqlQuery on the same connection
 // would: Null, an integer, a real or a text; SQLite's result code.
 int lega(sqlite3_stmt *statement, int posizione, const QVariant &valore);
+
+// Binds `valori` from the first parameter on, each as lega() binds it, with the texts' bytes
+// kept in `testi` instead of copied by SQLite: `testi` must stay untouched until the statement
+// is bound again or finalized. A Null value whose place in `alPostoDiNull` holds a valid value
+// is bound as that value. SQLite's first result code that is not SQLITE_OK, or SQLITE_OK.
+int legaTutti(sqlite3_stmt *statement, const QVariantList &valori, std::string &testi,
+              const QVariantList *alPostoDiNull = nullptr);
 
 // The rows of one SELECT read straight from SQLite: a list of thousands of rows pays per row
 // little more than SQLite itself, where a QSqlQuery copies every row into a cache of its own.

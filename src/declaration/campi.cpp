@@ -637,8 +637,10 @@ QString leggiCampo770(const QString &tipoRecord, const QString &nomeCampo, const
 
 QString leggiCampo770(const Campo &campo, const QString &riga)
 {
-    const QString valore = riga.mid(campo.posizioneCampo - 1, campo.lunghezzaCampo).trimmed();
-    return valore.isEmpty() ? QStringLiteral(" ") : valore;
+    // Trimmed before it is copied out of the line.
+    const QStringView valore =
+        QStringView(riga).mid(campo.posizioneCampo - 1, campo.lunghezzaCampo).trimmed();
+    return valore.isEmpty() ? QStringLiteral(" ") : valore.toString();
 }
 
 QList<Slot> leggiSlot(const QString &riga)

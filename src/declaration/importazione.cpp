@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -152,7 +153,7 @@ struct LettoreImportazione::RigaModulo
     QString lettore;
     int modulo = 0;
     QVariantList valori;
-    QSet<int> caselle; // the columns that a slot has filled
+    std::vector<bool> caselle; // by column: whether a slot has filled it
 };
 
 // What the field loop of record B does with one layout row that has a column.
@@ -317,25 +318,42 @@ struct CorpoVisto
     int vuoto = -1; // 1-based number of a blank or codeless slot with a slot after it; -1: none
 };
 
+// Whether every character is blank, as trimmed() sees it. Four spaces at a time, as a record's
+// filler is.
+bool bianco(QStringView testo)
+{
+    constexpr quint64 quattroSpazi = 0x0020002000200020ULL;
+    qsizetype i = 0;
+    for (; i + 4 <= testo.size(); i += 4) {
+        quint64 quattro;
+        std::memcpy(&quattro, testo.data() + i, sizeof quattro);
+        if (quattro != quattroSpazi)
+            break;
+    }
+    return std::all_of(testo.begin() + i, testo.end(), [](QChar c) { return c.isSpace(); });
+}
+
 CorpoVisto corpoDi(const QString &riga)
 {
     CorpoVisto corpo;
-    int filler = 0; // the first blank slot met, 1-based; 0 while none
+    constexpr qsizetype fineSlot = LunghezzaTestataD + SlotPerRecord * LunghezzaSlot;
     int numero = 0;
-    for (qsizetype i = LunghezzaTestataD; i + LunghezzaSlot <= LunghezzaRecord - 3;
-         i += LunghezzaSlot) {
+    for (qsizetype i = LunghezzaTestataD; i < fineSlot; i += LunghezzaSlot) {
         ++numero;
         const QStringView codice = QStringView(riga).mid(i, LunghezzaCodice);
         const QStringView valore = QStringView(riga).mid(i + LunghezzaCodice, LunghezzaValore);
-        const bool senzaCodice = codice.trimmed().isEmpty();
-        if (senzaCodice && valore.trimmed().isEmpty()) {
-            if (filler == 0)
-                filler = numero;
-            continue;
+        const bool senzaCodice = bianco(codice);
+        if (senzaCodice && bianco(valore)) {
+            // The first blank slot begins the filler: a slot after it that is not blank means
+            // that the body does not end there.
+            const qsizetype dopo = i + LunghezzaSlot;
+            if (!bianco(QStringView(riga).mid(dopo, fineSlot - dopo)))
+                corpo.vuoto = numero;
+            return corpo;
         }
-        // A slot after a blank one, or a value without its code: the body does not end there.
-        if (filler > 0 || senzaCodice) {
-            corpo.vuoto = filler > 0 ? filler : numero;
+        // A value without its code: the body does not end there.
+        if (senzaCodice) {
+            corpo.vuoto = numero;
             return corpo;
         }
         corpo.slot.append({codice, valore});
@@ -346,8 +364,20 @@ CorpoVisto corpoDi(const QString &riga)
 // A control character (NUL, CR, LF, TAB ...): no field of a record may hold one.
 bool haControllo(QStringView testo)
 {
-    for (const QChar c : testo)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+    // Every record is looked at whole: four characters at a time, each found below U+0020 or
+    // equal to U+007F with the bits of all four at once (exact for any of the four).
+    constexpr quint64 uno = 0x0001000100010001ULL;
+    constexpr quint64 alti = 0x8000800080008000ULL;
+    qsizetype i = 0;
+    for (; i + 4 <= testo.size(); i += 4) {
+        quint64 quattro;
+        std::memcpy(&quattro, testo.data() + i, sizeof quattro);
+        const quint64 canc = quattro ^ (0x7F * uno);
+        if ((((quattro - 0x20 * uno) & ~quattro) | ((canc - uno) & ~canc)) & alti)
+            return true;
+    }
+    for (; i < testo.size(); ++i)
+        if (testo[i].unicode() < 0x20 || testo[i].unicode() == 0x7F)
             return true;
     return false;
 }
@@ -364,8 +394,15 @@ QString motivoControllo(const QString &campo)
 // ("CAFFÈ–BAR", "É’") is read as such, since È followed by – is, in UTF-8, no character of it.
 QString decodifica(const QByteArray &bytes)
 {
-    // Most files are plain ASCII, which every one of these code pages reads alike.
-    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char b) { return uchar(b) < 0x80; }))
+    // Most files are plain ASCII, which every one of these code pages reads alike: eight bytes
+    // are looked at together.
+    qsizetype ascii = 0;
+    for (quint64 otto = 0; ascii + 8 <= bytes.size(); ascii += 8) {
+        std::memcpy(&otto, bytes.constData() + ascii, sizeof otto);
+        if (otto & 0x8080808080808080ULL)
+            break;
+    }
+    if (std::all_of(bytes.cbegin() + ascii, bytes.cend(), [](char b) { return uchar(b) < 0x80; }))
         return QString::fromLatin1(bytes);
     QString testo = platform::cp1252::decode(bytes);
     bool nellaCodifica = false;
@@ -557,9 +594,10 @@ void ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
         const Pagamento pagamento{core::values::yyyymm(testo.utf16()), ritenuta.toDouble(), l};
         if (!pagamenti.isEmpty()) {
             const Pagamento &prima = pagamenti.back();
-            inOrdine = inOrdine && (prima.chiave < pagamento.chiave ||
-                                    (prima.chiave == pagamento.chiave &&
-                                     !(pagamento.ritenuta < prima.ritenuta)));
+            inOrdine =
+                inOrdine &&
+                (prima.chiave < pagamento.chiave ||
+                 (prima.chiave == pagamento.chiave && !(pagamento.ritenuta < prima.ritenuta)));
         }
         inOrdine = inOrdine && !vuota;
         pagamenti.append(pagamento);
@@ -669,14 +707,11 @@ LettoreImportazione::LettoreImportazione(Avvisi avvisi, CelleVuote celleVuote)
 {
 }
 
-void LettoreImportazione::scrivi(const QString &tabella, QVariantList valori)
+void LettoreImportazione::scrivi(const QString &tabella, const QVariantList &valori)
 {
     const Colonne &colonne = this->colonne(tabella);
-    if (m_celleVuote == CelleVuote::ComeRipristino)
-        for (qsizetype i = 0; i < valori.size() && i < colonne.ripristino.size(); ++i)
-            if (valori.at(i).isNull() && colonne.ripristino.at(i).isValid())
-                valori[i] = colonne.ripristino.at(i);
-    letture().esegui(colonne.insert, valori);
+    letture().esegui(colonne.insert, valori,
+                     m_celleVuote == CelleVuote::ComeRipristino ? &colonne.ripristino : nullptr);
 }
 
 LettoreImportazione::~LettoreImportazione()
@@ -1036,7 +1071,7 @@ void LettoreImportazione::chiudiDitta()
         }
         for (RigaModulo &riga : m_moduli) {
             lettore = riga.lettore;
-            scrivi(riga.tabella, std::move(riga.valori));
+            scrivi(riga.tabella, riga.valori);
         }
         lettore = QStringLiteral("LeggiRecB");
         m_moduli.clear();
@@ -1478,8 +1513,8 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
         }
         m_ultimoModulo = UltimoModulo{prospetto, lettore, *letto};
         if (trovata == m_moduli.end()) {
-            RigaModulo nuova{
-                prospetto.tabella, lettore, modulo, QVariantList(tabella.nomi.size()), {}};
+            RigaModulo nuova{prospetto.tabella, lettore, modulo, QVariantList(tabella.nomi.size()),
+                             std::vector<bool>(size_t(tabella.nomi.size()))};
             const int chiave = tabella.posizione(QStringLiteral("Key770"));
             const int numeroModulo = tabella.posizione(QStringLiteral("Modulo"));
             if (chiave < 0 || numeroModulo < 0)
@@ -1539,7 +1574,7 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
                 rifiuta(motivo);
                 return;
             }
-            if (trovata->caselle.contains(colonna)) {
+            if (trovata->caselle.at(size_t(colonna))) {
                 // The writer repeats the module's header code at the head of each of its
                 // records; any other cell read twice would leave one of its values behind.
                 const bool testata = vista.mid(2) == QLatin1String("001002");
@@ -1548,7 +1583,7 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
                 rifiuta(QStringLiteral("casella %1 ripetuta").arg(vista));
                 return;
             }
-            trovata->caselle.insert(colonna);
+            trovata->caselle.at(size_t(colonna)) = true;
             trovata->valori[colonna] = dato;
         }
         ++m_stato.numRecordImport;

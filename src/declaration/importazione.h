@@ -186,7 +186,7 @@ private:
     void annullaDitta(const QString &lettore, const std::exception &error);
     void rifiutaDitta(const QString &motivo);
     // Inserts a row of `valori` into `tabella`, its empty cells filled as m_celleVuote says.
-    void scrivi(const QString &tabella, QVariantList valori);
+    void scrivi(const QString &tabella, const QVariantList &valori);
     void scarta(const QString &motivo);
     void avviso(const QString &testo, int stile, bool beep = false);
     QString riepilogo() const;

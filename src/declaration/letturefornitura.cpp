@@ -93,7 +93,8 @@ LettureFornitura::~LettureFornitura()
         sqlite3_finalize(preparata.stmt);
 }
 
-LettureFornitura::Righe LettureFornitura::exec(const QString &sql, const QVariantList &values)
+LettureFornitura::Righe LettureFornitura::exec(const QString &sql, const QVariantList &values,
+                                               const QVariantList *alPostoDiNull)
 {
     auto it = m_preparate.find(sql);
     if (it == m_preparate.end()) {
@@ -115,9 +116,9 @@ LettureFornitura::Righe LettureFornitura::exec(const QString &sql, const QVarian
     // Parameters left without a value are Null, not what the last execution bound.
     if (values.size() < sqlite3_bind_parameter_count(stmt))
         sqlite3_clear_bindings(stmt);
-    for (int i = 0; i < values.size(); ++i)
-        if (const int codice = core::db::lega(stmt, i + 1, values.at(i)); codice != SQLITE_OK)
-            fallisci(m_db, codice);
+    if (const int codice = core::db::legaTutti(stmt, values, it->second.testi, alPostoDiNull);
+        codice != SQLITE_OK)
+        fallisci(m_db, codice);
     Righe righe;
     righe.m_stmt = stmt;
     righe.m_db = m_db;
@@ -125,9 +126,10 @@ LettureFornitura::Righe LettureFornitura::exec(const QString &sql, const QVarian
     return righe;
 }
 
-int LettureFornitura::esegui(const QString &sql, const QVariantList &values)
+int LettureFornitura::esegui(const QString &sql, const QVariantList &values,
+                             const QVariantList *alPostoDiNull)
 {
-    Righe righe = exec(sql, values);
+    Righe righe = exec(sql, values, alPostoDiNull);
     while (righe.next()) {
     }
     return sqlite3_changes(m_db);

@@ -62,9 +62,12 @@ public:
 
     // Executes `sql` (from the program's own texts) with `values` bound; throws
     // core::errors::DbError. The previous result of the same statement ends here.
-    Righe exec(const QString &sql, const QVariantList &values = {});
+    // A Null value whose place in `alPostoDiNull` holds a valid value is bound as that value.
+    Righe exec(const QString &sql, const QVariantList &values = {},
+               const QVariantList *alPostoDiNull = nullptr);
     // Executes a statement that returns no rows (an UPDATE); returns the rows it changed.
-    int esegui(const QString &sql, const QVariantList &values = {});
+    int esegui(const QString &sql, const QVariantList &values = {},
+               const QVariantList *alPostoDiNull = nullptr);
     // The rowid of the last row inserted on the connection.
     qint64 ultimaRiga() const;
     // Whether a transaction is open on the connection.
@@ -75,6 +78,7 @@ private:
     {
         sqlite3_stmt *stmt = nullptr;
         QHash<QString, int> nomi;
+        std::string testi; // the bound texts' bytes, until the next execution
     };
     sqlite3 *m_db = nullptr;
     std::map<QString, Preparata> m_preparate;

@@ -1,5 +1,6 @@
 #include "core/database.h"
 #include "core/db.h"
+#include "core/lettura.h"
 #include "lib/programfolder.h"
 #include "support/altrapostazione.h"
 #include "support/testregistry.h"
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -140,6 +143,102 @@ private slots:
         QVERIFY(db.open());
         QCOMPARE(core::db::scalar(cn(), perChiave, {1}).toString(), QStringLiteral("DITTA 1"));
         QCOMPARE(nomi(core::db::exec(cn(), perChiave, {3})), QStringList{"DITTA 3"});
+    }
+
+    // Many values bound at once from one buffer are stored as each bound on its own: the same
+    // type and bytes, whatever their kind, however long the texts (the buffer grows mid-row),
+    // with a Null taking the value given for its place, and the buffer reused for the next row.
+    void valuesBoundTogetherAreStoredAsEachAlone()
+    {
+        const QString lungo =
+            QStringLiteral("ÀÈ€ ").repeated(60) + QStringLiteral("x").repeated(300);
+        QVariantList valori{QVariant(),
+                            QVariant(QMetaType::fromType<QString>()),
+                            QVariant(QMetaType::fromType<int>()),
+                            QStringLiteral(""),
+                            QString(),
+                            QStringLiteral("ROSSI"),
+                            QStringLiteral("CAFFÈ–BAR"),
+                            QString(QChar(0xD800)) + QStringLiteral("a"), // a lone surrogate
+                            QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
+                            lungo,
+                            lungo + lungo,
+                            -7,
+                            qlonglong(1) << 40,
+                            12.5,
+                            true,
+                            QDate(2017, 6, 30),
+                            QByteArray("bytes"),
+                            QVariant(),
+                            QVariant()};
+        for (int i = 0; i < 20; ++i)
+            valori << QStringLiteral("testo %1 ").arg(i).repeated(i);
+        QVariantList alPostoDiNull(valori.size());
+        alPostoDiNull[0] = 0;
+        alPostoDiNull[17] = QStringLiteral("al posto di Null");
+        const int n = int(valori.size());
+
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(":memory:", &db), SQLITE_OK);
+        QStringList colonne, segnaposti, letture;
+        for (int i = 0; i < n; ++i) {
+            colonne << QStringLiteral("c%1").arg(i);
+            segnaposti << QStringLiteral("?");
+            letture << QStringLiteral("typeof(c%1) || ':' || quote(c%1)").arg(i);
+        }
+        const QByteArray crea = ("CREATE TABLE t (riga, " + colonne.join(", ") + ")").toUtf8();
+        QCOMPARE(sqlite3_exec(db, crea.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        const QByteArray sql = ("INSERT INTO t VALUES (?, " + segnaposti.join(", ") + ")").toUtf8();
+        sqlite3_stmt *insieme = nullptr;
+        sqlite3_stmt *uno = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, sql.constData(), -1, &insieme, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_prepare_v2(db, sql.constData(), -1, &uno, nullptr), SQLITE_OK);
+        std::string testi;
+        for (int giro = 0; giro < 2; ++giro) {
+            // The row number goes first: the values from the second parameter on.
+            QVariantList conRiga = QVariantList{10 + giro} + valori;
+            QVariantList sostituti = QVariantList{QVariant()} + alPostoDiNull;
+            QCOMPARE(core::db::legaTutti(insieme, conRiga, testi, &sostituti), SQLITE_OK);
+            QCOMPARE(sqlite3_step(insieme), SQLITE_DONE);
+            sqlite3_reset(insieme);
+            for (int i = 0; i < conRiga.size(); ++i) {
+                const QVariant &atteso = conRiga.at(i).isNull() && sostituti.at(i).isValid()
+                                             ? sostituti.at(i)
+                                             : conRiga.at(i);
+                QCOMPARE(core::db::lega(uno, i + 1, i == 0 ? QVariant(20 + giro) : atteso),
+                         SQLITE_OK);
+            }
+            QCOMPARE(sqlite3_step(uno), SQLITE_DONE);
+            sqlite3_reset(uno);
+            valori.swapItemsAt(5, 9); // the next row's texts stand elsewhere
+        }
+        sqlite3_finalize(insieme);
+        sqlite3_finalize(uno);
+
+        const QByteArray leggi =
+            ("SELECT " + letture.join(", ") + " FROM t WHERE riga = ?").toUtf8();
+        auto riga = [&](int numero) {
+            sqlite3_stmt *s = nullptr;
+            sqlite3_prepare_v2(db, leggi.constData(), -1, &s, nullptr);
+            sqlite3_bind_int(s, 1, numero);
+            QStringList letti;
+            if (sqlite3_step(s) == SQLITE_ROW)
+                for (int i = 0; i < n; ++i)
+                    letti << QString::fromUtf8(
+                        reinterpret_cast<const char *>(sqlite3_column_text(s, i)),
+                        sqlite3_column_bytes(s, i));
+            sqlite3_finalize(s);
+            return letti;
+        };
+        for (int giro = 0; giro < 2; ++giro) {
+            const QStringList legati = riga(10 + giro);
+            QCOMPARE(legati.size(), n);
+            QCOMPARE(legati, riga(20 + giro));
+        }
+        QCOMPARE(riga(10).at(0), QStringLiteral("integer:0"));
+        QCOMPARE(riga(10).at(17), QStringLiteral("text:'al posto di Null'"));
+        QCOMPARE(riga(10).at(1), QStringLiteral("null:NULL"));
+        sqlite3_close(db);
     }
 
     void separateConnectionsKeepTheirOwn()

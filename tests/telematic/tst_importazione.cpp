@@ -1050,6 +1050,9 @@ private slots:
         QTest::newRow("a blank slot before others")
             << QList<QByteArray>{b, pagamento({{"", ""}, {"ST003001", "022017"}})}
             << "1 con uno spazio vuoto al posto della casella 3 del record (record num. 3)";
+        QTest::newRow("a slot at the record's end, after blank ones")
+            << QList<QByteArray>{b, conBytes(pagamento({}), 90 + 74 * 24, "ST003001")}
+            << "1 con uno spazio vuoto al posto della casella 3 del record (record num. 3)";
         QTest::newRow("a value without its code")
             << QList<QByteArray>{b, pagamento({{"", "7"}})}
             << "1 con uno spazio vuoto al posto della casella 3 del record (record num. 3)";
