@@ -434,7 +434,7 @@ void PageEditor::ricordaCaricata()
 bool PageEditor::cambiataDaAltri(const QVariantMap &row) const
 {
     QStringList colonne = row.keys();
-    for (const QString &stamp : {QStringLiteral("Creaz"), QStringLiteral("dataVariaz")})
+    for (const QString &stamp : core::columns::audit())
         if (m_caricata && m_caricata->contains(stamp.toUpper()))
             colonne << stamp;
     const std::optional<QVariantMap> attuale =
