@@ -463,7 +463,7 @@ EsitoSalvataggio PageEditor::memorizzaDati()
 {
     const qint32 key = chiave();
     const int modulo = moduloCorrente();
-    if (editoreModuli() && !declaration::checks::nonElaborato(key)) {
+    if (elaborato()) {
         platform::msgBox(testoElaborato, platform::vbExclamation);
         return EsitoSalvataggio::Bloccato;
     }
@@ -528,7 +528,7 @@ EsitoSalvataggio PageEditor::memorizzaDati()
         // another workstation may have changed either while the questions waited.
         const QSqlDatabase cn = core::cnArchivio();
         core::db::Transaction transaction(cn, core::db::Transaction::Immediata);
-        if (editoreModuli() && !declaration::checks::nonElaborato(key)) {
+        if (elaborato()) {
             scrittura = Scrittura::Elaborata;
         } else if (cambiataDaAltri(row)) {
             scrittura = Scrittura::Cambiata;
@@ -637,9 +637,14 @@ void PageEditor::focusIniziale()
         m_primaCasella->setFocus(Qt::OtherFocusReason);
 }
 
+bool PageEditor::elaborato() const
+{
+    return editoreModuli() && !declaration::checks::nonElaborato(chiave());
+}
+
 bool PageEditor::bloccaSeElaborato()
 {
-    if (!editoreModuli() || declaration::checks::nonElaborato(chiave()))
+    if (!elaborato())
         return false;
     platform::msgBox(testoElaborato, platform::vbExclamation);
     // A box that cannot take the focus takes no typing, paste or drop, and has no leave check

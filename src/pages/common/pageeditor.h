@@ -184,6 +184,9 @@ private:
     void limitaAlleColonne();
     // The column's box brought back to the user after a refusal.
     void mostraCasellaDellaColonna(const QString &column);
+    // A module editor on a declaration already in a processed supply: it may not change it.
+    // Read as the page opens, before a save's questions and again inside its transaction.
+    bool elaborato() const;
     // Whether the row now differs from the one loaded in a column that `row` writes or in its
     // audit stamp; asked inside the save's transaction.
     bool cambiataDaAltri(const QVariantMap &row) const;
