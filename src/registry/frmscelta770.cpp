@@ -689,23 +689,20 @@ void frmScelta770::riempiCombo(qint32 key)
 {
     // All five are read before any is shown, and the reads stop at the first that fails: a busy
     // archive is told once, not once per list after a wait each.
-    QComboBox *const liste[] = {c.cbModuli_STErario, c.cbModuli_STRegioni, c.cbModuli_SV,
-                                c.cbModuli_SX, c.cbModuli_SY};
-    const QString tabelle[] = {core::columns::STErario, core::columns::STRegioni,
-                               core::columns::SVComuni, core::columns::SX, core::columns::SY};
-    std::array<QList<int>, std::size(liste)> moduli;
+    constexpr int prospetti = core::columns::ProspettoSY + 1;
+    std::array<QList<int>, prospetti> moduli;
     try {
-        for (size_t i = 0; i < moduli.size(); ++i)
-            moduli[i] = leggiModuli(tabelle[i], key);
+        for (int p = 0; p < prospetti; ++p)
+            moduli[p] = leggiModuli(core::columns::declarationTable(p), key);
     } catch (const std::exception &error) {
         if (key != m_chiaveModuli)
-            for (QComboBox *combo : liste)
-                combo->clear();
+            for (int p = 0; p < prospetti; ++p)
+                listaModuli(p)->clear();
         mostraErroreModuli(error);
         return;
     }
-    for (size_t i = 0; i < moduli.size(); ++i)
-        mostraModuli(liste[i], moduli[i]);
+    for (int p = 0; p < prospetti; ++p)
+        mostraModuli(listaModuli(p), moduli[p]);
     m_chiaveModuli = key;
 }
 
