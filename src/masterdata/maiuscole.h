@@ -23,12 +23,6 @@ enum class Digitazione {
 // would not fit in the box, rather than cut. Accented letters and every other key pass as typed.
 void regolaCasella(QLineEdit *box, Digitazione regola = Digitazione::Libera);
 
-// The upper-case key filter of a text box (with `senzaSpazi`, a fiscal code's: no blank).
-inline void filtroMaiuscole(QLineEdit *box, bool senzaSpazi = false)
-{
-    regolaCasella(box, senzaSpazi ? Digitazione::MaiuscoleSenzaSpazi : Digitazione::Maiuscole);
-}
-
 // Hands `inserisci` the text that `event` puts into the box at once (the middle button, a drop
 // from elsewhere, the context menu's paste, an input method's commit), in place of the box's own
 // handling; true when the event was one of them. The paste keys stay with the box's keys.

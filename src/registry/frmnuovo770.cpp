@@ -68,7 +68,7 @@ void frmNuovo770::buildControls()
         auto *box = new QLineEdit(this);
         box->setObjectName(name);
         box->setMaxLength(255);
-        masterdata::filtroMaiuscole(box);
+        masterdata::regolaCasella(box, masterdata::Digitazione::Maiuscole);
         box->installEventFilter(new ColoreFocus(box));
         return box;
     };

@@ -25,7 +25,8 @@ frmPagSY::frmPagSY(QWidget *parent)
     for (const PageDescription &page : setup().pages)
         for (const PageBox &box : page.boxes)
             if (core::columns::fiscalCodeCell(box.column))
-                masterdata::filtroMaiuscole(qobject_cast<QLineEdit *>(controllo(box.name())), true);
+                masterdata::regolaCasella(qobject_cast<QLineEdit *>(controllo(box.name())),
+                                          masterdata::Digitazione::MaiuscoleSenzaSpazi);
 }
 
 bool frmPagSY::leggiPagina(PageModel &page)
