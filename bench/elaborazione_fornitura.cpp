@@ -24,16 +24,6 @@
 
 namespace {
 
-// Answers the access code, and OK to every message.
-class UtenteBench : public testing::SilentUi
-{
-public:
-    platform::InputBoxResult inputBox(const platform::InputBoxOptions &) override
-    {
-        return {testing::ProgramFolder::codiceAccesso, true};
-    }
-};
-
 using namespace declaration::supply;
 
 SceltaFornitura sceltaDi(const QList<RigaDitte> &elenco, const QString &cartella)
@@ -94,16 +84,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const testing::BenchArguments arguments = testing::benchArguments(app.arguments().mid(1));
-    UtenteBench utente;
+    testing::UtenteConCodice utente;
     platform::UserInterface *prima = platform::setUserInterface(&utente);
     try {
         testing::ProgramFolder folder;
-        testing::apriArchivioGenerato(folder, arguments);
-        testing::preparaElaborazione();
-        folder.close();
-        const QString generato = folder.file("generato.mdb");
-        QFile::copy(folder.databasePath(), generato);
-        testing::ripristinaArchivio(folder, generato);
+        const QString generato = testing::archivioDaElaborare(folder, arguments);
         const QString cartella = QDir(folder.path()).filePath("770S17");
         QDir().mkpath(cartella);
 

@@ -36,7 +36,7 @@ namespace {
 
 // Confirms the import, gives the access code, and answers OK to everything else, as the tool's
 // user who presses Enter.
-class UtenteBench : public testing::SilentUi
+class UtenteBench : public testing::UtenteConCodice
 {
 public:
     int msgBox(const QString &text, int style, const QString &title) override
@@ -44,10 +44,6 @@ public:
         testing::SilentUi::msgBox(text, style, title);
         return text.startsWith(QStringLiteral("Con questa elaborazione")) ? platform::vbYes
                                                                           : platform::vbOK;
-    }
-    platform::InputBoxResult inputBox(const platform::InputBoxOptions &) override
-    {
-        return {testing::ProgramFolder::codiceAccesso, true};
     }
 };
 
@@ -115,12 +111,7 @@ double importazioni(const testing::BenchArguments &arguments)
 void telematico(const testing::BenchArguments &arguments)
 {
     testing::ProgramFolder folder;
-    testing::apriArchivioGenerato(folder, arguments);
-    testing::preparaElaborazione();
-    folder.close();
-    const QString generato = folder.file("generato.mdb");
-    QFile::copy(folder.databasePath(), generato);
-    testing::ripristinaArchivio(folder, generato);
+    const QString generato = testing::archivioDaElaborare(folder, arguments);
 
     // The memory of the process's first open: later opens reuse what the ones before freed.
     // SQLite's page cache is the connection's, not the screen's: the list's query fills it first.

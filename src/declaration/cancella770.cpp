@@ -33,7 +33,7 @@ bool cancella770(qint32 key, const Domande &domande)
             // While the questions waited, another workstation may have filed the declaration
             // into a supply: deleting it then would leave the supply naming a firm that is gone.
             core::db::Transaction transaction(core::cnArchivio(), core::db::Transaction::Immediata);
-            if (checks::nonInviato(key) && checks::nonElaborato(key)) {
+            if (checks::nonElaboratoNeInviato(key)) {
                 eliminaTabelle770(key);
                 transaction.commit();
                 eliminata = true;

@@ -10,6 +10,9 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace declaration::checks {
 namespace {
 
@@ -26,12 +29,14 @@ bool haRighe(const QString &tabella, qint32 key)
 
 namespace {
 
-// Whether the date `colonna` of the declaration's supply (2 processing, 3 sending) is a date.
-bool dataFornitura(qint32 key, int colonna)
+// Whether one of the dates `colonne` of the declaration's supply (2 processing, 3 sending) is a
+// date; the supply is read once.
+bool dataFornitura(qint32 key, std::initializer_list<int> colonne)
 {
     QStringList stato(4);
     return declaration::leggiStatoTelematico(key, stato) &&
-           core::values::isDate(stato.value(colonna));
+           std::any_of(colonne.begin(), colonne.end(),
+                       [&](int colonna) { return core::values::isDate(stato.value(colonna)); });
 }
 
 } // namespace
@@ -40,12 +45,17 @@ const QString testoGiaElaborato = QStringLiteral("Impossibile cancellare un 770 
 
 bool nonElaborato(qint32 key)
 {
-    return !dataFornitura(key, 2);
+    return !dataFornitura(key, {2});
 }
 
 bool nonInviato(qint32 key)
 {
-    return !dataFornitura(key, 3);
+    return !dataFornitura(key, {3});
+}
+
+bool nonElaboratoNeInviato(qint32 key)
+{
+    return !dataFornitura(key, {2, 3});
 }
 
 bool giaInTelematico(qint32 key)

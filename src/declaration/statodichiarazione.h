@@ -19,7 +19,9 @@ bool nonElaborato(qint32 key);
 // False once the declaration's supply has been sent (a valid sending date): what the register
 // shows as blocked. A read that fails throws, as above.
 bool nonInviato(qint32 key);
-// "Impossibile cancellare un 770 già elaborato!": a deletion those two refuse.
+// Both of the above, from one read of the supply: what a deletion of the whole declaration asks.
+bool nonElaboratoNeInviato(qint32 key);
+// "Impossibile cancellare un 770 già elaborato!": a deletion those refuse.
 extern const QString testoGiaElaborato;
 // True when the declaration has a row in TelematicoDettaglio. Never throws.
 bool giaInTelematico(qint32 key);

@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/globals.h"
 #include "core/schema.h"
+#include "declaration/campi.h"
 #include "declaration/fornitura.h"
 #include "lib/fornitura_generata.h"
 #include "lib/stessofile.h"
@@ -19,7 +20,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <cstdio>
@@ -84,9 +84,8 @@ QString parse(const QStringList &arguments, Options &options)
                 return QStringLiteral("--data-impegno is a date as DDMMYYYY, not %1").arg(value);
         } else {
             // The producer of the software: a company's 11 digits or a person's fiscal code.
-            static const QRegularExpression codice(QStringLiteral("^([0-9]{11}|[A-Z0-9]{16})$"));
             options.software = value.toUpper();
-            if (!codice.match(*options.software).hasMatch())
+            if (!declaration::supply::codiceFiscaleValido(*options.software))
                 return QStringLiteral("--software is a fiscal code of 11 digits or of 16 letters "
                                       "and digits, not %1")
                     .arg(value);

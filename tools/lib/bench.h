@@ -39,6 +39,16 @@ public:
     void endProgram(int exitCode) override { std::exit(exitCode); } // a measurement has no loop
 };
 
+// Gives the access code when asked, and OK to every message: a user of the processing.
+class UtenteConCodice : public SilentUi
+{
+public:
+    platform::InputBoxResult inputBox(const platform::InputBoxOptions &) override
+    {
+        return {ProgramFolder::codiceAccesso, true};
+    }
+};
+
 inline double milliseconds(const std::function<void()> &work)
 {
     QElapsedTimer timer;

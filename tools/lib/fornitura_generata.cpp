@@ -4,6 +4,7 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "lib/bench.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
 
@@ -88,6 +89,17 @@ void preparaElaborazione()
                        "VALUES (1, 'C', 'CAF BENCH', 'RSSMRA80A01H501U', '123')");
     core::db::exec(cn, "UPDATE [770Testa] SET [impegnotrasm] = '1', [DichiarCorrett] = "
                        "CASE WHEN [NumInvio] > 0 THEN 1 ELSE 0 END, [DichiarIntegr] = 0");
+}
+
+QString archivioDaElaborare(ProgramFolder &folder, const BenchArguments &arguments)
+{
+    apriArchivioGenerato(folder, arguments);
+    preparaElaborazione();
+    folder.close();
+    const QString generato = folder.file("generato.mdb");
+    QFile::copy(folder.databasePath(), generato);
+    ripristinaArchivio(folder, generato);
+    return generato;
 }
 
 } // namespace testing

@@ -11,6 +11,7 @@
 namespace testing {
 
 class ProgramFolder;
+struct BenchArguments;
 
 // The sender of these supplies: an intermediary whose row prepareFornitura adds.
 declaration::supply::Mittente mittenteGenerato();
@@ -34,5 +35,10 @@ QByteArray fornituraGenerata(ProgramFolder &folder, const QString &out, int dich
 // declaration: an intermediary, each front page committed to e-filing, a later sending marked
 // as a correction.
 void preparaElaborazione();
+
+// Generates the folder's archive as `arguments` ask, made fit for the processing, keeps a copy of
+// it in the folder and opens that copy as the folder's archive; returns the copy's path, which
+// ripristinaArchivio puts back before each run that changes the archive.
+QString archivioDaElaborare(ProgramFolder &folder, const BenchArguments &arguments);
 
 } // namespace testing
