@@ -30,10 +30,11 @@ bool maiuscole(Digitazione regola)
 class RegolaCasella : public QObject
 {
 public:
-    RegolaCasella(QLineEdit *parent, Digitazione regola)
+    RegolaCasella(QLineEdit *parent, Digitazione regola, int limite)
         : QObject(parent)
         , m_box(parent)
         , m_regola(regola)
+        , m_limite(limite)
     {
     }
 
@@ -73,12 +74,13 @@ private:
     void inserisci(const QString &text)
     {
         const QString ammesso = testoAmmesso(text, m_regola);
-        if (entraNellaCasella(m_box, ammesso, m_box->maxLength()))
+        if (entraNellaCasella(m_box, ammesso, m_limite > 0 ? m_limite : m_box->maxLength()))
             m_box->insert(ammesso);
     }
 
     QLineEdit *m_box;
     Digitazione m_regola;
+    int m_limite;
 };
 
 } // namespace
@@ -190,9 +192,9 @@ QString nomeCasella(const QLineEdit *box)
     return box->objectName();
 }
 
-void regolaCasella(QLineEdit *box, Digitazione regola)
+void regolaCasella(QLineEdit *box, Digitazione regola, int limite)
 {
-    box->installEventFilter(new RegolaCasella(box, regola));
+    box->installEventFilter(new RegolaCasella(box, regola, limite));
 }
 
 } // namespace masterdata

@@ -16,6 +16,7 @@
 #include "support/paginaprova.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
+#include "support/utente.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -428,6 +429,42 @@ private slots:
             QCOMPARE(input->text(), left);
             QCOMPARE(input->palette().color(QPalette::Base), QColor(255, 255, 255));
             // The window's close: a change is offered for saving, and the user leaves.
+            if (!pages::confrontaTag(form, false))
+                ui().expectMessage(modifiche, platform::vbNo);
+        });
+    }
+
+    // A fiscal code pasted or dropped goes in as typing would put it; one longer than the box is
+    // refused with a word, and the box keeps what it held.
+    void pastedFiscalCodes_data()
+    {
+        QTest::addColumn<int>("gesto");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("held"); // empty: refused
+        QTest::newRow("Ctrl+V in lower case, blanks inside and around")
+            << int(testing::utente::Incollo::CtrlV) << " vrdgpp 70a01 f205y\n"
+            << "VRDGPP70A01F205Y";
+        QTest::newRow("a drop of 16 characters")
+            << int(testing::utente::Incollo::Trascina) << "RSSMRA80A01H501U"
+            << "RSSMRA80A01H501U";
+        QTest::newRow("Shift+Insert of 20 characters is refused, not cut")
+            << int(testing::utente::Incollo::ShiftInsert) << "VRDGPP70A01F205YXXXX"
+            << "";
+    }
+    void pastedFiscalCodes()
+    {
+        QFETCH(int, gesto);
+        QFETCH(QString, pasted);
+        QFETCH(QString, held);
+        if (held.isEmpty())
+            ui().expectMessage(
+                QStringLiteral("\"SY002001\": il testo incollato (20 caratteri) non "
+                               "entra nella casella, che ne contiene al massimo 16."));
+        apri(AlfaSecondoInvio, 2, [&](PageEditor *form) {
+            auto *input = form->findChild<pages::InputBox *>("txtInputSY2(1)");
+            mostra(form, input);
+            testing::utente::incolla(input, pasted, testing::utente::Incollo(gesto));
+            QCOMPARE(input->text(), held);
             if (!pages::confrontaTag(form, false))
                 ui().expectMessage(modifiche, platform::vbNo);
         });

@@ -26,7 +26,8 @@ frmPagSY::frmPagSY(QWidget *parent)
         for (const PageBox &box : page.boxes)
             if (core::columns::fiscalCodeCell(box.column))
                 masterdata::regolaCasella(qobject_cast<QLineEdit *>(controllo(box.name())),
-                                          masterdata::Digitazione::MaiuscoleSenzaSpazi);
+                                          masterdata::Digitazione::MaiuscoleSenzaSpazi,
+                                          box.maxLength);
 }
 
 bool frmPagSY::leggiPagina(PageModel &page)
