@@ -1481,7 +1481,7 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
     }
     ++m_validi;
     const std::optional<int> letto = numeroModulo(QStringView(riga).mid(17, 8));
-    if (!letto || *letto > std::numeric_limits<qint16>::max()) {
+    if (!letto) {
         rifiuta(QStringLiteral("numero modulo \"%1\" non valido (da 1 a 32767)")
                     .arg(riga.mid(17, 8).trimmed()));
         return;
