@@ -3,6 +3,7 @@
 // refused record A, or that is refused whole (nearly every input: it lacks its record Z), must
 // leave the archive as it was.
 
+#include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "declaration/campi.h"
@@ -24,11 +25,11 @@ QString file;
 QString contenuto()
 {
     QString tutto;
-    for (const char *table :
-         {"770STerario", "770STregioni", "770SVcomuni", "770SX", "770SY", "770Testa"}) {
+    for (const QString &table :
+         {core::columns::STErario, core::columns::STRegioni, core::columns::SVComuni,
+          core::columns::SX, core::columns::SY, core::columns::Testa}) {
         QSqlQuery q = core::db::exec(
-            core::cnArchivio(),
-            QStringLiteral("SELECT * FROM [%1] ORDER BY rowid").arg(QLatin1String(table)));
+            core::cnArchivio(), QStringLiteral("SELECT * FROM [%1] ORDER BY rowid").arg(table));
         while (q.next())
             for (int i = 0; i < q.record().count(); ++i)
                 tutto += q.value(i).toString() + QLatin1Char('|');

@@ -1,10 +1,11 @@
 #include "core/globals.h"
 
 #include "core/columns.h"
-#include "core/testilimitati.h"
+#include "platform/ui.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 namespace core {
 namespace {
@@ -23,6 +24,17 @@ State &state()
 {
     static State s;
     return s;
+}
+
+// Says `testo` once in this run of the program (a message box; on stderr for the tools), however
+// often the settings are read again.
+void avvisaUnaVolta(const QString &testo)
+{
+    static QSet<QString> detti;
+    if (detti.contains(testo))
+        return;
+    detti.insert(testo);
+    platform::msgBox(testo, platform::vbExclamation);
 }
 
 } // namespace

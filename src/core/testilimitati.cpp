@@ -1,9 +1,6 @@
 #include "core/testilimitati.h"
 
-#include "platform/ui.h"
-
 #include <QFile>
-#include <QSet>
 
 namespace core {
 
@@ -34,15 +31,6 @@ QByteArray primaRiga(const QByteArray &testo, bool *completa)
     if (completa)
         *completa = fine < testo.size();
     return testo.left(fine);
-}
-
-void avvisaUnaVolta(const QString &testo)
-{
-    static QSet<QString> detti;
-    if (detti.contains(testo))
-        return;
-    detti.insert(testo);
-    platform::msgBox(testo, platform::vbExclamation);
 }
 
 } // namespace core

@@ -27,8 +27,4 @@ std::optional<TestoLimitato> leggiFinoA(const QString &path, qint64 limite);
 // the line ended within `testo`.
 QByteArray primaRiga(const QByteArray &testo, bool *completa = nullptr);
 
-// Says `testo` once in this run of the program (a message box; on stderr for the tools), however
-// often the same reader meets the same text again. The same `testo` is said once.
-void avvisaUnaVolta(const QString &testo);
-
 } // namespace core

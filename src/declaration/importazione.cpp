@@ -768,12 +768,13 @@ LettoreImportazione::Colonne &LettoreImportazione::colonne(const QString &tabell
         static const QRegularExpression numerico(QStringLiteral("INT|DOUBLE|REAL|NUM|FLOAT"));
         while (q.next()) {
             const QString nome = q.value(0).toString();
+            const QString dichiarato = q.value(1).toString();
             c.indice.insert(nome.toUpper(), int(c.nomi.size()));
             c.nomi << nome;
-            c.numerica << numerico.match(q.value(1).toString().toUpper()).hasMatch();
-            c.affinitaNumerica << affinitaNumerica(q.value(1).toString());
-            c.ripristino << core::valoreRipristinato(q.value(1).toString()).value_or(QVariant());
-            const QString tipo = q.value(1).toString().trimmed().toUpper();
+            c.numerica << numerico.match(dichiarato.toUpper()).hasMatch();
+            c.affinitaNumerica << affinitaNumerica(dichiarato);
+            c.ripristino << core::valoreRipristinato(dichiarato).value_or(QVariant());
+            const QString tipo = dichiarato.trimmed().toUpper();
             static const QRegularExpression testo(QStringLiteral("^TEXT\\((\\d+)\\)$"));
             const QRegularExpressionMatch larga = testo.match(tipo);
             c.larghezza << (larga.hasMatch() ? larga.captured(1).toInt() : -1);
@@ -1481,7 +1482,7 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
     }
     ++m_validi;
     const std::optional<int> letto = numeroModulo(QStringView(riga).mid(17, 8));
-    if (!letto || *letto > std::numeric_limits<qint16>::max()) {
+    if (!letto) {
         rifiuta(QStringLiteral("numero modulo \"%1\" non valido (da 1 a 32767)")
                     .arg(riga.mid(17, 8).trimmed()));
         return;
