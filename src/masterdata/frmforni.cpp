@@ -4,6 +4,7 @@
 #include "masterdata/interfaccia.h"
 #include "masterdata/maiuscole.h"
 #include "core/values.h"
+#include "declaration/campi.h"
 #include "declaration/tracciati.h"
 #include "masterdata/anagrafiche.h"
 #include "masterdata/errorearchivio.h"
@@ -355,10 +356,8 @@ bool Frmforni::campiValidi(qint32 ideForn)
         box->setFocus();
         return false;
     };
-    static const QRegularExpression persona(QStringLiteral("^[A-Z0-9]{16}$"));
-    static const QRegularExpression numerico(QStringLiteral("^[0-9]{11}$"));
     const QString codice = c.codfiscincaricato->text().trimmed().toUpper();
-    if (!persona.match(codice).hasMatch() && !numerico.match(codice).hasMatch())
+    if (!declaration::supply::codiceFiscaleValido(codice))
         return rifiuta(c.codfiscincaricato,
                        QStringLiteral("Cod. fiscale Incaricato non valido: servono 16 lettere e "
                                       "cifre, o 11 cifre."));
