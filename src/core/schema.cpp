@@ -95,6 +95,16 @@ void sincronizza(const QByteArray &percorso)
 
 } // namespace
 
+std::optional<int> larghezzaTesto(const QString &declared)
+{
+    static const QRegularExpression testo(QStringLiteral("^\\s*TEXT\\s*\\(\\s*(\\d+)\\s*\\)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = testo.match(declared);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toInt();
+}
+
 const QStringList &mainTables()
 {
     static const QStringList names = tablesOf(Database::Main);

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // The shipped schemas of the two databases (resources/*.sql, built into the program). The
 // program creates no table in a user's archive: only the set-up tool and the tests create the
@@ -22,6 +23,9 @@ const QStringList &mainTriggersAndViews();
 // The columns that the schema gives the main database's `table` (named without regard to case),
 // each with its declared type ("TEXT(16)", "DOUBLE" ...), in order; empty for a table it lacks.
 QList<QPair<QString, QString>> mainColumns(const QString &table);
+
+// The width n of a column declared "TEXT(n)"; nothing for any other declared type.
+std::optional<int> larghezzaTesto(const QString &declared);
 
 // The schema's SQL statements, in order (CREATE TABLE, CREATE INDEX, seed INSERTs). The report
 // schema begins with the main schema's CREATE TABLE statements of the six declaration tables.

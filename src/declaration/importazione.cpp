@@ -5,6 +5,7 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/riparazione.h"
+#include "core/schema.h"
 #include "core/values.h"
 #include "declaration/calcolosx.h"
 #include "declaration/campi.h"
@@ -775,9 +776,7 @@ LettoreImportazione::Colonne &LettoreImportazione::colonne(const QString &tabell
             c.affinitaNumerica << affinitaNumerica(dichiarato);
             c.ripristino << core::valoreRipristinato(dichiarato).value_or(QVariant());
             const QString tipo = dichiarato.trimmed().toUpper();
-            static const QRegularExpression testo(QStringLiteral("^TEXT\\((\\d+)\\)$"));
-            const QRegularExpressionMatch larga = testo.match(tipo);
-            c.larghezza << (larga.hasMatch() ? larga.captured(1).toInt() : -1);
+            c.larghezza << core::schema::larghezzaTesto(tipo).value_or(-1);
             c.intervallo << (tipo == QLatin1String("SMALLINT")
                                  ? std::optional(std::pair<qint64, qint64>(
                                        std::numeric_limits<qint16>::min(),

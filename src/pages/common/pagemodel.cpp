@@ -3,6 +3,7 @@
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/schema.h"
 #include "core/values.h"
 #include "pages/common/testipagina.h"
 
@@ -306,16 +307,13 @@ bool PageModel::load(const QSqlDatabase &db, const QString &table, qint32 key, i
 
 QHash<QString, int> larghezzeTesto(const QSqlDatabase &db, const QString &table)
 {
-    static const QRegularExpression testo(QStringLiteral("^\\s*TEXT\\s*\\(\\s*(\\d+)\\s*\\)"),
-                                          QRegularExpression::CaseInsensitiveOption);
     QHash<QString, int> widths;
     QSqlQuery query =
         core::db::exec(db, QStringLiteral("PRAGMA table_info(") + bracket(table) + ')');
-    while (query.next()) {
-        const QRegularExpressionMatch m = testo.match(query.value(2).toString());
-        if (m.hasMatch())
-            widths.insert(query.value(1).toString(), m.captured(1).toInt());
-    }
+    while (query.next())
+        if (const std::optional<int> larghezza =
+                core::schema::larghezzaTesto(query.value(2).toString()))
+            widths.insert(query.value(1).toString(), *larghezza);
     return widths;
 }
 
