@@ -59,14 +59,15 @@ void richiediCartella(const QString &file)
 }
 
 // The archive held alone from the first check to its replacement: no other instance has it open
-// meanwhile (see core::SegnoUso). This instance's own mark is shared again afterwards.
+// meanwhile (see core::SegnoUso). This instance's own mark is shared again afterwards. `archivio`
+// is the file itself (core::percorsoReale), as the mark names it.
 class ArchivioEsclusivo
 {
 public:
     explicit ArchivioEsclusivo(const QString &archivio)
     {
         core::SegnoUso *proprio = core::segnoArchivio();
-        if (proprio && proprio->archivio() == core::percorsoReale(archivio)) {
+        if (proprio && proprio->archivio() == archivio) {
             m_segno = proprio;
         } else {
             m_proprio = std::make_unique<core::SegnoUso>(archivio);

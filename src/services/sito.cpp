@@ -349,25 +349,17 @@ bool leggiAccount(const QByteArray &content)
     return true;
 }
 
-QString indirizzoAccount()
-{
-    return platform::joinUrl(sito().web, {QStringLiteral("Download"), QStringLiteral("fra.txt")});
-}
-
 bool schema(const QString &address, const char *name)
 {
     return QUrl(address).scheme().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-bool scaricaAccount()
+bool scaricaAccount(const QString &address)
 {
-    // A copy left on disk by an earlier version would hold the account in the clear.
-    QFile::remove(core::fileProgramma(QStringLiteral("fra.txt")));
     if (sitoLento(QStringLiteral("download of the FTP account")))
         return false;
     QByteArray content;
-    const platform::Transfer t =
-        platform::httpGet(indirizzoAccount(), content, platform::kMaxTextBytes);
+    const platform::Transfer t = platform::httpGet(address, content, platform::kMaxTextBytes);
     segnaScadenza(t);
     if (!t.ok) {
         registraTrasferimento(QStringLiteral("download of the FTP account"), t);
@@ -387,19 +379,22 @@ bool scaricaAccount()
 
 void leggiDatiFTP()
 {
+    const QString web = sito().web;
     // An installation without a site (no address in the settings) works offline, silently.
-    if (sito().web.isEmpty())
+    if (web.isEmpty())
         return;
+    // A copy left on disk by an earlier version would hold the account in the clear.
+    QFile::remove(core::fileProgramma(QStringLiteral("fra.txt")));
     // The account opens the FTP site: it never travels in clear. The start has said why.
-    if (!schema(sito().web, "https")) {
-        QFile::remove(core::fileProgramma(QStringLiteral("fra.txt")));
+    if (!schema(web, "https")) {
         core::errors::registraFallimento(
             core::errors::lcSito(), QStringLiteral("download of the FTP account"),
             QStringLiteral("refused: the site's address is not https"));
         return;
     }
-    if (!scaricaAccount()) {
-        const QString address = indirizzoAccount();
+    const QString address =
+        platform::joinUrl(web, {QStringLiteral("Download"), QStringLiteral("fra.txt")});
+    if (!scaricaAccount(address)) {
         platform::msgBox(QStringLiteral("Impossibile scaricare ") + address +
                              QStringLiteral(" da ") + address,
                          platform::vbCritical);
