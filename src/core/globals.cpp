@@ -134,34 +134,42 @@ QString fileImpostazioni()
     return fileProgramma(QStringLiteral("impostazioni.ini"));
 }
 
-QString impostazione(const QString &chiave)
+QStringList impostazioni(const QStringList &chiavi)
 {
     // The file holds a handful of short values: one far larger is not the set-up's, and reading
     // it whole and using what is in it would hold up every start.
     constexpr qint64 kMaxFile = 64 * 1024;
     // A value is an address, a folder, a code or a hash: none needs more than a path does.
     constexpr qsizetype kMaxValore = 4096;
+    QStringList valori(chiavi.size());
     const QString file = fileImpostazioni();
     const QFileInfo info(file);
     if (!info.exists())
-        return QString();
+        return valori;
     if (!info.isFile() || info.size() > kMaxFile) {
         avvisaUnaVolta(QStringLiteral("Il file %1 supera %2 KB: le impostazioni non vengono "
                                       "lette.")
                            .arg(file)
                            .arg(kMaxFile / 1024));
-        return QString();
+        return valori;
     }
     const QSettings settings(file, QSettings::IniFormat);
-    const QString valore = settings.value(chiave).toString();
-    if (valore.size() > kMaxValore) {
-        avvisaUnaVolta(QStringLiteral("In %1 il valore di %2 supera %3 caratteri: non viene "
-                                      "usato.")
-                           .arg(file, chiave)
-                           .arg(kMaxValore));
-        return QString();
+    for (qsizetype i = 0; i < chiavi.size(); ++i) {
+        const QString valore = settings.value(chiavi[i]).toString();
+        if (valore.size() > kMaxValore)
+            avvisaUnaVolta(QStringLiteral("In %1 il valore di %2 supera %3 caratteri: non viene "
+                                          "usato.")
+                               .arg(file, chiavi[i])
+                               .arg(kMaxValore));
+        else
+            valori[i] = valore;
     }
-    return valore;
+    return valori;
+}
+
+QString impostazione(const QString &chiave)
+{
+    return impostazioni({chiave}).constFirst();
 }
 
 QString passwordDatabase()

@@ -41,6 +41,8 @@ QString fileImpostazioni();
 // A value of the settings file ("section/key"); empty when missing, and, with a word said once,
 // when the file or the value is too large to be one of ours.
 QString impostazione(const QString &chiave);
+// The values of `chiavi`, in their order, read from the file at once, with the same bounds.
+QStringList impostazioni(const QStringList &chiavi);
 // The main database password (used where the archive leaves the machine); never shown or logged.
 QString passwordDatabase();
 

@@ -116,10 +116,12 @@ bool indirizzoLocale(const QString &address)
 
 Sito sito()
 {
+    const QStringList valori = core::impostazioni(
+        {QStringLiteral("sito/web"), QStringLiteral("sito/ftp"), QStringLiteral("sito/cartella")});
     Sito s;
-    s.web = core::impostazione(QStringLiteral("sito/web")).trimmed();
-    s.ftp = core::impostazione(QStringLiteral("sito/ftp")).trimmed();
-    s.cartellaFtp = core::impostazione(QStringLiteral("sito/cartella")).trimmed();
+    s.web = valori[0].trimmed();
+    s.ftp = valori[1].trimmed();
+    s.cartellaFtp = valori[2].trimmed();
     return s;
 }
 
