@@ -1,5 +1,7 @@
 #include "core/database.h"
 
+#include "core/archivio.h"
+
 #include "core/db.h"
 #include "core/globals.h"
 #include "core/schema.h"
@@ -26,7 +28,6 @@
 namespace core {
 namespace {
 
-const QString kArchivio = QStringLiteral("cnArchivio");
 const QString kStampe = QStringLiteral("cnStampe");
 
 int &attesa()
@@ -40,43 +41,6 @@ QSqlDatabase connection(const QString &name)
     if (QSqlDatabase::contains(name))
         return QSqlDatabase::database(name, false);
     return QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-}
-
-// The archive is written from the first command on: one that cannot be written is said so now,
-// not at the first save. SQLite opens a file it may not write read-only without a word, and a
-// folder it may not write fails only when a change needs its journal.
-void verificaScrittura(const QSqlDatabase &archivio, const QString &percorso)
-{
-    sqlite3 *sqlite = core::db::sqliteHandle(archivio);
-    if (sqlite && sqlite3_db_readonly(sqlite, "main") == 1)
-        throw core::errors::AppError(core::errors::PermissionDenied,
-                                     QStringLiteral("Archivio in sola lettura: ") + percorso);
-    // The journal is made beside the file itself, not beside a link to it.
-    const QString cartella = QFileInfo(percorsoReale(percorso)).absolutePath();
-    QTemporaryFile prova(QDir(cartella).filePath(QStringLiteral(".prova-scrittura-XXXXXX")));
-    if (!prova.open())
-        throw core::errors::AppError(core::errors::PermissionDenied,
-                                     QStringLiteral("Archivio in sola lettura: la cartella ") +
-                                         cartella + QStringLiteral(" non permette di scrivere"));
-}
-
-std::unique_ptr<SegnoUso> &segnoIstanza()
-{
-    static std::unique_ptr<SegnoUso> segno;
-    return segno;
-}
-
-// Taken before the connection opens, so that it never opens a file that a backup is replacing.
-void segnaArchivio(const QString &percorso)
-{
-    const QString archivio = percorsoReale(percorso);
-    std::unique_ptr<SegnoUso> &segno = segnoIstanza();
-    if (!segno || segno->archivio() != archivio)
-        segno = std::make_unique<SegnoUso>(archivio);
-    // A backup that stopped half-way (a frozen workstation) must not hang this start for ever.
-    if (!segno->condiviso())
-        throw core::errors::AppError(core::errors::CouldNotSaveLocked,
-                                     core::errors::descrizione(core::errors::CouldNotSaveLocked));
 }
 
 } // namespace
@@ -132,7 +96,14 @@ bool SegnoUso::esclusivo()
 
 SegnoUso *segnoArchivio()
 {
-    return segnoIstanza().get();
+    return archivioProgramma().segno();
+}
+
+Archivio &archivioProgramma()
+{
+    // Never destroyed: connections live until the process ends, as Qt SQL's own registry does.
+    static Archivio *archivio = new Archivio;
+    return *archivio;
 }
 
 void leggiConfigurazione()
@@ -158,7 +129,7 @@ void leggiConfigurazione()
 
 QSqlDatabase cnArchivio()
 {
-    return connection(kArchivio);
+    return archivioProgramma().connessione();
 }
 
 QSqlDatabase cnStampe()
@@ -174,8 +145,8 @@ int attesaArchivio()
 void setAttesaArchivio(int millisecondi)
 {
     attesa() = millisecondi;
-    for (const QString &name : {kArchivio, kStampe})
-        if (QSqlDatabase::contains(name))
+    for (const QString &name : QSqlDatabase::connectionNames())
+        if (name == kStampe || name.startsWith(QLatin1String("cnArchivio")))
             if (sqlite3 *handle = core::db::sqliteHandle(QSqlDatabase::database(name, false)))
                 sqlite3_busy_timeout(handle, millisecondi);
 }
@@ -271,11 +242,7 @@ bool apriDatabase(const std::function<void()> &sceltaCartella)
             if (platform::programEnding())
                 return false;
         }
-        segnaArchivio(percorsoDatabase());
-        const QSqlDatabase archivio =
-            openExisting(kArchivio, percorsoDatabase(), core::schema::mainTables());
-        core::db::verificaArchivio(archivio);
-        verificaScrittura(archivio, percorsoDatabase());
+        archivioProgramma().apri(percorsoDatabase());
         return true;
     } catch (const std::exception &error) {
         // Ending without a word would leave the user guessing: say why first.
@@ -309,7 +276,7 @@ bool apriDatabaseStampe()
 
 void chiudiDatabase()
 {
-    closeConnection(kArchivio);
+    archivioProgramma().chiudi();
 }
 
 void chiudiDatabaseStampe()

@@ -10,7 +10,12 @@
 // folder). Both are SQLite files.
 namespace core {
 
-// The main database.
+class Archivio;
+
+// Transitional: the one archive of the process, until every caller is handed the archive that
+// the program's start made. What is left of it goes.
+Archivio &archivioProgramma();
+// The main database (archivioProgramma()'s connection).
 QSqlDatabase cnArchivio();
 // The report database copy.
 QSqlDatabase cnStampe();

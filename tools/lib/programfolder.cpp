@@ -1,5 +1,6 @@
 #include "lib/programfolder.h"
 
+#include "core/archivio.h"
 #include "core/codiceaccesso.h"
 #include "core/database.h"
 #include "core/globals.h"
@@ -110,6 +111,11 @@ void ProgramFolder::open()
     core::copiaRapporti(file(QStringLiteral("Rap770.mdb")),
                         file(QStringLiteral("Rap770stampe.mdb")));
     core::apriDatabaseStampe();
+}
+
+core::Archivio &ProgramFolder::archivio() const
+{
+    return core::archivioProgramma();
 }
 
 void ProgramFolder::close()

@@ -8,6 +8,10 @@
 // TelvaroDB.mdb, Rap770.mdb, the settings file (with the access code below), the folders Salvo/
 // and Aggiorna/, the report templates in REPORT/. open() opens both databases through the
 // program's own start-up routines; the destructor closes them.
+namespace core {
+class Archivio;
+}
+
 namespace testing {
 
 class ProgramFolder
@@ -26,8 +30,10 @@ public:
     // Writes one value of the settings file ("section/key").
     void setSetting(const QString &key, const QVariant &value);
 
-    // Sets the program folder and opens cnArchivio and cnStampe.
+    // Sets the program folder and opens the archive and cnStampe.
     void open();
+    // The archive that open() opened.
+    core::Archivio &archivio() const;
     void close();
 
 private:

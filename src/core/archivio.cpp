@@ -1,0 +1,139 @@
+#include "core/archivio.h"
+
+#include "core/database.h"
+#include "core/errors.h"
+#include "core/schema.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <sqlite3.h>
+
+namespace core {
+namespace {
+
+// The archive is written from the first command on: one that cannot be written is said so now,
+// not at the first save. SQLite opens a file it may not write read-only without a word, and a
+// folder it may not write fails only when a change needs its journal.
+void verificaScrittura(const QSqlDatabase &archivio, const QString &percorso)
+{
+    sqlite3 *sqlite = core::db::sqliteHandle(archivio);
+    if (sqlite && sqlite3_db_readonly(sqlite, "main") == 1)
+        throw core::errors::AppError(core::errors::PermissionDenied,
+                                     QStringLiteral("Archivio in sola lettura: ") + percorso);
+    // The journal is made beside the file itself, not beside a link to it.
+    const QString cartella = QFileInfo(percorsoReale(percorso)).absolutePath();
+    QTemporaryFile prova(QDir(cartella).filePath(QStringLiteral(".prova-scrittura-XXXXXX")));
+    if (!prova.open())
+        throw core::errors::AppError(core::errors::PermissionDenied,
+                                     QStringLiteral("Archivio in sola lettura: la cartella ") +
+                                         cartella + QStringLiteral(" non permette di scrivere"));
+}
+
+QString nuovoNome()
+{
+    static QAtomicInt contatore;
+    return QStringLiteral("cnArchivio-%1").arg(contatore.fetchAndAddRelaxed(1) + 1);
+}
+
+} // namespace
+
+Archivio::Archivio(QObject *parent)
+    : QObject(parent)
+    , m_nome(nuovoNome())
+{
+}
+
+Archivio::~Archivio()
+{
+    chiudi();
+    QSqlDatabase::removeDatabase(m_nome);
+}
+
+void Archivio::apri(const QString &percorso)
+{
+    chiudi();
+    // Taken before the connection opens, so that it never opens a file that a backup is
+    // replacing.
+    const QString reale = percorsoReale(percorso);
+    if (!m_segno || m_segno->archivio() != reale)
+        m_segno = std::make_unique<SegnoUso>(reale);
+    // A backup that stopped half-way (a frozen workstation) must not hang this start for ever.
+    if (!m_segno->condiviso())
+        throw core::errors::AppError(core::errors::CouldNotSaveLocked,
+                                     core::errors::descrizione(core::errors::CouldNotSaveLocked));
+    try {
+        const QSqlDatabase connessione =
+            openExisting(m_nome, percorso, core::schema::mainTables());
+        core::db::verificaArchivio(connessione);
+        verificaScrittura(connessione, percorso);
+    } catch (...) {
+        chiudi();
+        throw;
+    }
+    m_percorso = percorso;
+}
+
+void Archivio::chiudi()
+{
+    closeConnection(m_nome);
+}
+
+bool Archivio::aperto() const
+{
+    return QSqlDatabase::contains(m_nome) && QSqlDatabase::database(m_nome, false).isOpen();
+}
+
+QString Archivio::percorso() const
+{
+    return m_percorso;
+}
+
+QSqlDatabase Archivio::connessione() const
+{
+    if (QSqlDatabase::contains(m_nome))
+        return QSqlDatabase::database(m_nome, false);
+    return QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_nome);
+}
+
+sqlite3 *Archivio::handle() const
+{
+    return core::db::sqliteHandle(connessione());
+}
+
+SegnoUso *Archivio::segno() const
+{
+    return m_segno.get();
+}
+
+QSqlQuery Archivio::exec(const QString &sql, const QVariantList &values) const
+{
+    return core::db::exec(connessione(), sql, values);
+}
+
+QVariant Archivio::scalar(const QString &sql, const QVariantList &values) const
+{
+    return core::db::scalar(connessione(), sql, values);
+}
+
+void Archivio::annuncia(const QStringList &tabelle)
+{
+    emit cambiato(tabelle);
+}
+
+UnitaDiLavoro::UnitaDiLavoro(Archivio &archivio, const QStringList &tabelle)
+    : m_archivio(archivio)
+    , m_tabelle(tabelle)
+    , m_transazione(archivio.connessione(), db::Transaction::Immediata)
+{
+}
+
+void UnitaDiLavoro::commit()
+{
+    m_transazione.commit();
+    m_archivio.annuncia(m_tabelle);
+}
+
+} // namespace core

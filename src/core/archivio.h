@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/db.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+struct sqlite3;
+
+namespace core {
+
+class SegnoUso;
+
+// The main archive (TelvaroDB.mdb): made once by the program's start and passed down by
+// reference to whatever reads or writes it. It owns the SQLite connection, whose statements are
+// prepared once and kept, and the program's mark on the file; it says after each commit which
+// tables changed, so that what shows them can read them again.
+class Archivio : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Archivio(QObject *parent = nullptr);
+    ~Archivio() override;
+    Archivio(const Archivio &) = delete;
+    Archivio &operator=(const Archivio &) = delete;
+
+    // Opens the archive at `percorso` and checks it (shape, damage, objects it does not ship, the
+    // right to write); throws core::errors::AppError and leaves it closed on any failure. Shows
+    // nothing. An archive already open is closed first.
+    void apri(const QString &percorso);
+    void chiudi();
+    bool aperto() const;
+    QString percorso() const;
+
+    // The connection under it: for the storage layers' own code only.
+    QSqlDatabase connessione() const;
+    sqlite3 *handle() const;
+    // The mark of this instance on the file; nullptr before the first open.
+    SegnoUso *segno() const;
+
+    // Bound, checked SQL through the kept statements (core::db::exec and core::db::scalar).
+    QSqlQuery exec(const QString &sql, const QVariantList &values = {}) const;
+    QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
+
+    // Tells the listeners that `tabelle` changed; UnitaDiLavoro calls it after its commit, as
+    // must any other write that commits.
+    void annuncia(const QStringList &tabelle);
+
+signals:
+    // After a commit that changed `tabelle` (their names as the schema spells them).
+    void cambiato(const QStringList &tabelle);
+
+private:
+    QString m_nome;
+    QString m_percorso;
+    std::unique_ptr<SegnoUso> m_segno;
+};
+
+// A unit of work: a guard and the writes it allows, all in one transaction that takes the write
+// lock as it begins (BEGIN IMMEDIATE), so that what the guard read cannot change before the
+// writes commit. Rolls back unless committed; after the commit the archive's listeners are told
+// that `tabelle` changed.
+class UnitaDiLavoro
+{
+public:
+    UnitaDiLavoro(Archivio &archivio, const QStringList &tabelle);
+    UnitaDiLavoro(const UnitaDiLavoro &) = delete;
+    UnitaDiLavoro &operator=(const UnitaDiLavoro &) = delete;
+
+    Archivio &archivio() const { return m_archivio; }
+    void commit();
+
+private:
+    Archivio &m_archivio;
+    QStringList m_tabelle;
+    db::Transaction m_transazione;
+};
+
+} // namespace core
