@@ -44,7 +44,8 @@ struct Riscrittura
 // every timed run after them.
 QList<Riscrittura> riscrittureDellaRicostruzione(const QStringList &tables, const QString &generato)
 {
-    declaration::checks::compattaQuadri(declaration::Domande{platform::chiedi});
+    declaration::checks::compattaQuadri(core::archivioProgramma(),
+                                        declaration::Domande{platform::chiedi});
     core::db::exec(core::cnArchivio(), "ATTACH DATABASE ? AS [prima]", {generato});
     QList<Riscrittura> riscritture;
     for (const QString &table : tables) {
@@ -145,7 +146,7 @@ int main(int argc, char **argv)
                 testing::ripristinaArchivio(folder, generato);
                 return milliseconds([&] {
                     ok = declaration::checks::compattaQuadri(
-                             declaration::Domande{platform::chiedi}) &&
+                             core::archivioProgramma(), declaration::Domande{platform::chiedi}) &&
                          ok;
                 });
             },

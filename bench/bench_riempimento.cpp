@@ -128,7 +128,8 @@ int main(int argc, char **argv)
         [&] {
             return testing::milliseconds([&] {
                 forniture = declaration::supply::caricaditte(
-                                declaration::supply::ElaborateNonInviate, declaration::Domande{})
+                                core::archivioProgramma(), declaration::supply::ElaborateNonInviate,
+                                declaration::Domande{})
                                 .size();
             });
         },

@@ -144,8 +144,10 @@ int main(int argc, char **argv)
             [&] {
                 testing::ripristinaArchivio(folder, generated);
                 Risponditore ui;
-                const double ms = testing::milliseconds(
-                    [] { declaration::sx::calcolaSX(0, declaration::Domande{platform::chiedi}); });
+                const double ms = testing::milliseconds([] {
+                    declaration::sx::calcolaSX(core::archivioProgramma(), 0,
+                                               declaration::Domande{platform::chiedi});
+                });
                 questions = ui.domande;
                 scritte = righeScritte(testing::archivioC());
                 return ms;

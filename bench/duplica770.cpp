@@ -80,7 +80,7 @@ void pavimento(sqlite3 *db, qint32 sorgente, qint32 nuova)
 void elimina(qint32 key)
 {
     core::db::Transaction transaction(core::cnArchivio());
-    declaration::eliminaTabelle770(key);
+    declaration::eliminaTabelle770(core::archivioProgramma(), key);
     transaction.commit();
 }
 

@@ -57,6 +57,7 @@ int main(int argc, char **argv)
             core::cnArchivio(), "SELECT [Key770] FROM [770Testa] ORDER BY [Key770] LIMIT 50");
         while (query.next())
             if (declaration::checks::nonElaborato(
+                    core::archivioProgramma(),
                     query.value(0).toInt())) // a save of the others is refused
                 keys << query.value(0).toInt();
         query.finish();

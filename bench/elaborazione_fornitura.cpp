@@ -9,6 +9,7 @@
 //   written and synced.
 
 #include "core/columns.h"
+#include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
 #include "declaration/elaborazionefornitura.h"
@@ -97,7 +98,10 @@ int main(int argc, char **argv)
         QList<RigaDitte> elenco;
         testing::alterna(
             "list of firms to process", arguments.runs,
-            [&] { return testing::milliseconds([&] { elenco = caricaditte(DaElaborare, {}); }); },
+            [&] {
+                return testing::milliseconds(
+                    [&] { elenco = caricaditte(core::archivioProgramma(), DaElaborare, {}); });
+            },
             [&] {
                 sqlite3 *db = testing::archivioC();
                 return testing::milliseconds([&] { pavimentoLista(db); });

@@ -80,14 +80,16 @@ int main(int argc, char **argv)
              ++quadro) {
             bool purged = false;
             QStringList avvisi; // the notices the screen would show after the purge
-            const double ms = milliseconds(
-                [&] { purged = declaration::checks::eliminaModuliVuoti(quadro, &avvisi); });
+            const double ms = milliseconds([&] {
+                purged = declaration::checks::eliminaModuliVuoti(core::archivioProgramma(), quadro,
+                                                                 &avvisi);
+            });
             std::printf("eliminaModuliVuoti(%d): %8.1f ms (%s)\n", quadro, ms,
                         purged ? "purged" : "nothing purged");
         }
         bool renumbered = false;
-        const double renumber =
-            milliseconds([&] { renumbered = declaration::checks::rinumeraModuli(); });
+        const double renumber = milliseconds(
+            [&] { renumbered = declaration::checks::rinumeraModuli(core::archivioProgramma()); });
         std::printf("rinumeraModuli:        %8.1f ms (%s)\n", renumber, renumbered ? "ok" : "FAILED");
 
         // The start-up pass gets an untouched copy, so that both passes find every Null.

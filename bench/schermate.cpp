@@ -9,6 +9,7 @@
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (e.g. under xvfb-run).
 
 #include "core/columns.h"
+#include "core/database.h"
 #include "core/db.h"
 #include "declaration/elaborazionefornitura.h"
 #include "declaration/elencoditte.h"
@@ -152,8 +153,10 @@ void telematico(const testing::BenchArguments &arguments)
     testing::alterna("telematic open vs query", arguments.runs, apri,
                      [&] { return testing::milliseconds(query); });
     testing::alterna("telematic open vs its list", arguments.runs, apri, [&] {
-        return testing::milliseconds(
-            [&] { declaration::supply::caricaditte(declaration::supply::DaElaborare, {}); });
+        return testing::milliseconds([&] {
+            declaration::supply::caricaditte(core::archivioProgramma(),
+                                             declaration::supply::DaElaborare, {});
+        });
     });
 
     const QString cartella = QDir(folder.path()).filePath("770S17");
@@ -179,8 +182,8 @@ void telematico(const testing::BenchArguments &arguments)
             testing::ripristinaArchivio(folder, generato);
             QFile::remove(QDir(cartella).filePath("BENCH.text"));
             declaration::supply::SceltaFornitura scelta;
-            for (const auto &riga :
-                 declaration::supply::caricaditte(declaration::supply::DaElaborare, {}))
+            for (const auto &riga : declaration::supply::caricaditte(
+                     core::archivioProgramma(), declaration::supply::DaElaborare, {}))
                 scelta.ditte << declaration::supply::SceltaFornitura::Ditta{
                     riga.key770, riga.numInvio, riga.codFisc};
             scelta.tipoFornitore = 2;

@@ -141,19 +141,23 @@ void aggiornaStruttura()
     for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
          ++quadro)
         passo(QStringLiteral("empty modules"), [quadro] {
-            declaration::checks::eliminaModuliVuoti(quadro, declaration::Domande{platform::chiedi});
+            declaration::checks::eliminaModuliVuoti(core::archivioProgramma(), quadro,
+                                                    declaration::Domande{platform::chiedi});
         });
-    passo(QStringLiteral("module renumbering"), [] { declaration::checks::rinumeraModuli(); });
+    passo(QStringLiteral("module renumbering"),
+          [] { declaration::checks::rinumeraModuli(core::archivioProgramma()); });
     passo(QStringLiteral("payment dates"), [] {
-        declaration::checks::controllaDateVersamenti(declaration::Domande{platform::chiedi});
+        declaration::checks::controllaDateVersamenti(core::archivioProgramma(),
+                                                     declaration::Domande{platform::chiedi});
     });
     for (const char *colonna : {"Stato", "NaturaGiuridica", "Situazione"})
         azzeraPerPersone(QLatin1String(colonna));
     passo(QStringLiteral("periods of ST Erario"),
-          [] { declaration::checks::correggiPeriodiSTErario(); });
+          [] { declaration::checks::correggiPeriodiSTErario(core::archivioProgramma()); });
     passo(QStringLiteral("periods of ST Regioni"),
-          [] { declaration::checks::correggiPeriodiSTRegioni(); });
-    passo(QStringLiteral("periods of SV"), [] { declaration::checks::correggiPeriodiSV(); });
+          [] { declaration::checks::correggiPeriodiSTRegioni(core::archivioProgramma()); });
+    passo(QStringLiteral("periods of SV"),
+          [] { declaration::checks::correggiPeriodiSV(core::archivioProgramma()); });
     impostaTipoSostituto();
 }
 

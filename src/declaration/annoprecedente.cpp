@@ -1,5 +1,6 @@
 #include "declaration/annoprecedente.h"
 
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
@@ -31,14 +32,14 @@ QString percorsoArchivioPrecedente()
     return percorsoArchivioPrecedente(core::percorsoArchivi());
 }
 
-bool archivioInUso(const QString &percorso)
+bool archivioInUso(const core::Archivio &archivio, const QString &percorso)
 {
     const QString candidato = percorso.trimmed();
     if (candidato.isEmpty())
         return false;
     // The file the connection has open, not the name it was opened by.
     QString aperto;
-    if (sqlite3 *handle = core::db::sqliteHandle(core::cnArchivio()))
+    if (sqlite3 *handle = archivio.handle())
         if (const char *nome = sqlite3_db_filename(handle, "main"); nome && *nome)
             aperto = QString::fromUtf8(nome);
     if (aperto.isEmpty())
@@ -51,9 +52,10 @@ bool archivioInUso(const QString &percorso)
     return !errore && stesso;
 }
 
-bool rifiutaArchivioInUso(const QString &percorso, const Domande &domande)
+bool rifiutaArchivioInUso(const core::Archivio &archivio, const QString &percorso,
+                          const Domande &domande)
 {
-    if (!archivioInUso(percorso))
+    if (!archivioInUso(archivio, percorso))
         return false;
     domande.avvisa(QStringLiteral("Percorso archivio anno precedente (") + percorso +
                        QStringLiteral(") non valido: è l'archivio in uso! "

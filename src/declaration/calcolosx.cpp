@@ -1,12 +1,13 @@
 #include "declaration/calcolosx.h"
 
+#include "core/archivio.h"
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/lettura.h"
 #include "core/values.h"
 #include "declaration/lookups.h"
+#include "declaration/scritturaannidata.h"
 
 #include <QHash>
 #include <QSet>
@@ -76,13 +77,14 @@ QString elenco(const QStringList &colonne)
 
 // The totals of each payment line and column over the modules numbered 1 and up, added in
 // ascending module order, per declaration. `filtro` narrows the declarations.
-QHash<qint32, Letture> leggiTotali(const QString &filtro, const QVariantList &valori)
+QHash<qint32, Letture> leggiTotali(const core::Archivio &archivio, const QString &filtro,
+                                   const QVariantList &valori)
 {
     QHash<qint32, Letture> letture;
     for (int sezione = 0; sezione < 3; ++sezione) {
         const int prospetto = kSezioni[sezione];
         const QStringList celle = celleSezione(prospetto);
-        core::db::Lettura query(core::cnArchivio(),
+        core::db::Lettura query(archivio.connessione(),
                                 QStringLiteral("SELECT [Key770], ") + elenco(celle) +
                                     QStringLiteral(" FROM [") +
                                     core::columns::declarationTable(prospetto) +
@@ -144,10 +146,11 @@ struct RigaSX
 };
 
 // The first SX module (lowest number) of each declaration.
-QHash<qint32, RigaSX> leggiRigheSX(const QString &filtro, const QVariantList &valori)
+QHash<qint32, RigaSX> leggiRigheSX(const core::Archivio &archivio, const QString &filtro,
+                                   const QVariantList &valori)
 {
     QHash<qint32, RigaSX> righe;
-    core::db::Lettura query(core::cnArchivio(),
+    core::db::Lettura query(archivio.connessione(),
                             QStringLiteral("SELECT [Key770], [Modulo], ") + elenco(celleSX()) +
                                 QStringLiteral(" FROM [") + core::columns::SX +
                                 QStringLiteral("] WHERE 1 = 1") + filtro +
@@ -169,10 +172,10 @@ QHash<qint32, RigaSX> leggiRigheSX(const QString &filtro, const QVariantList &va
     return righe;
 }
 
-QList<qint32> chiavi(const QString &sql, const QVariantList &valori)
+QList<qint32> chiavi(const core::Archivio &archivio, const QString &sql, const QVariantList &valori)
 {
     QList<qint32> elenco;
-    core::db::Lettura query(core::cnArchivio(), sql, valori);
+    core::db::Lettura query(archivio.connessione(), sql, valori);
     while (query.next())
         elenco << core::values::cLng(query.number(0));
     return elenco;
@@ -184,8 +187,8 @@ QList<qint32> chiavi(const QString &sql, const QVariantList &valori)
 class AggiornaSX
 {
 public:
-    AggiornaSX()
-        : m_db(core::db::sqliteHandle(core::cnArchivio()))
+    explicit AggiornaSX(const core::Archivio &archivio)
+        : m_db(archivio.handle())
     {
         static const QByteArray sql = [] {
             QStringList assegnazioni;
@@ -241,8 +244,9 @@ private:
 class Soggetti
 {
 public:
-    explicit Soggetti(const QList<qint32> &keys)
-        : m_keys(keys)
+    Soggetti(const core::Archivio &archivio, const QList<qint32> &keys)
+        : m_archivio(archivio)
+        , m_keys(keys)
     {
     }
 
@@ -250,8 +254,7 @@ public:
     {
         if (!m_letti) {
             m_letti = true;
-            QSqlQuery query = core::db::exec(
-                core::cnArchivio(),
+            QSqlQuery query = m_archivio.exec(
                 QStringLiteral("SELECT [Key770], [Denominazione], [Cognome], [Nome] FROM [") +
                     core::columns::Testa +
                     QStringLiteral("] WHERE [Key770] IN (SELECT value FROM json_each(?)) "
@@ -268,6 +271,7 @@ public:
     }
 
 private:
+    const core::Archivio &m_archivio;
     QList<qint32> m_keys;
     QHash<qint32, QString> m_nomi;
     bool m_letti = false;
@@ -306,12 +310,10 @@ struct VersioneArchivio
     bool operator==(const VersioneArchivio &) const = default;
 };
 
-VersioneArchivio versioneArchivio()
+VersioneArchivio versioneArchivio(const core::Archivio &archivio)
 {
-    return {
-        core::db::scalar(core::cnArchivio(), QStringLiteral("PRAGMA data_version")).toLongLong(),
-        core::db::scalar(core::cnArchivio(), QStringLiteral("SELECT total_changes()"))
-            .toLongLong()};
+    return {archivio.scalar(QStringLiteral("PRAGMA data_version")).toLongLong(),
+            archivio.scalar(QStringLiteral("SELECT total_changes()")).toLongLong()};
 }
 
 } // namespace
@@ -351,37 +353,39 @@ namespace {
 // `filtro` (bound with `valori`) narrows every read to the declarations `ordine`,
 // `filtroTotali` the read of the payment lines. Every query has ended when it returns: nothing
 // of the archive stays locked.
-Lettura leggi(const QList<qint32> &ordine, const QString &filtro, const QVariantList &valori,
-              const QString &filtroTotali)
+Lettura leggi(const core::Archivio &archivio, const QList<qint32> &ordine, const QString &filtro,
+              const QVariantList &valori, const QString &filtroTotali)
 {
     Lettura lettura;
     if (ordine.isEmpty())
         return lettura;
     // Supply membership by key: a declaration in a supply is never recomputed.
     const QList<qint32> inFornitura =
-        chiavi(QStringLiteral("SELECT DISTINCT [Key770] FROM [") +
+        chiavi(archivio,
+               QStringLiteral("SELECT DISTINCT [Key770] FROM [") +
                    core::columns::TelematicoDettaglio + QStringLiteral("] WHERE 1 = 1") + filtro,
                valori);
     const QSet<qint32> bloccate(inFornitura.cbegin(), inFornitura.cend());
-    lettura.righe = leggiRigheSX(filtro, valori);
+    lettura.righe = leggiRigheSX(archivio, filtro, valori);
     for (qint32 key : ordine)
         if (!bloccate.contains(key) && lettura.righe.contains(key))
             lettura.daCalcolare << key;
     if (!lettura.daCalcolare.isEmpty())
-        lettura.totali = leggiTotali(filtroTotali, valori);
+        lettura.totali = leggiTotali(archivio, filtroTotali, valori);
     return lettura;
 }
 
 const QString kFiltroElenco = QStringLiteral(" AND [Key770] IN (SELECT value FROM json_each(?))");
 
-Lettura leggiElenco(const QList<qint32> &keys)
+Lettura leggiElenco(const core::Archivio &archivio, const QList<qint32> &keys)
 {
     // One snapshot for all the reads, whose version tells a later write whether they still hold.
-    core::db::ReadTransaction istantanea(core::cnArchivio());
-    const VersioneArchivio versione = versioneArchivio();
+    core::db::ReadTransaction istantanea(archivio.connessione());
+    const VersioneArchivio versione = versioneArchivio(archivio);
     const QVariantList valori{core::db::jsonArray(keys)};
     const QList<qint32> presenti =
-        chiavi(QStringLiteral("SELECT [Key770] FROM [") + core::columns::Testa +
+        chiavi(archivio,
+               QStringLiteral("SELECT [Key770] FROM [") + core::columns::Testa +
                    QStringLiteral("] WHERE 1 = 1") + kFiltroElenco,
                valori);
     const QSet<qint32> esistono(presenti.cbegin(), presenti.cend());
@@ -392,26 +396,27 @@ Lettura leggiElenco(const QList<qint32> &keys)
             visti.insert(key);
             ordine << key;
         }
-    Lettura lettura = leggi(ordine, kFiltroElenco, valori, kFiltroElenco);
+    Lettura lettura = leggi(archivio, ordine, kFiltroElenco, valori, kFiltroElenco);
     lettura.versione = versione;
     return lettura;
 }
 
-Lettura leggiChiave(qint32 key770)
+Lettura leggiChiave(const core::Archivio &archivio, qint32 key770)
 {
-    core::db::ReadTransaction istantanea(core::cnArchivio());
-    const VersioneArchivio versione = versioneArchivio();
+    core::db::ReadTransaction istantanea(archivio.connessione());
+    const VersioneArchivio versione = versioneArchivio(archivio);
     const bool tutte = key770 == 0;
     const QVariantList valori = tutte ? QVariantList() : QVariantList{key770};
     const QString filtro = tutte ? QString() : QStringLiteral(" AND [Key770] = ?");
     const QList<qint32> dichiarazioni =
-        chiavi(QStringLiteral("SELECT [Key770] FROM [") + core::columns::Testa +
+        chiavi(archivio,
+               QStringLiteral("SELECT [Key770] FROM [") + core::columns::Testa +
                    (tutte ? QStringLiteral("] WHERE [Key770] > 0")
                           : QStringLiteral("] WHERE [Key770] = ?")) +
                    QStringLiteral(" ORDER BY [Key770]"),
                valori);
     Lettura lettura = leggi(
-        dichiarazioni, filtro, valori,
+        archivio, dichiarazioni, filtro, valori,
         tutte
             ? QStringLiteral(" AND [Key770] IN (SELECT [Key770] FROM [%1])").arg(core::columns::SX)
             : filtro);
@@ -440,7 +445,8 @@ struct RispostaATutte
     }
 };
 
-void chiedi(const Lettura &lettura, const Domande &domande, RisposteSX &risposte)
+void chiedi(const core::Archivio &archivio, const Lettura &lettura, const Domande &domande,
+            RisposteSX &risposte)
 {
     // Which declarations may meet each question, known before the first is asked: the forcing
     // question exactly, the credit question whichever the forcing answer.
@@ -470,7 +476,7 @@ void chiedi(const Lettura &lettura, const Domande &domande, RisposteSX &risposte
         return false;
     };
     RispostaATutte forzaTutte, rimborsoTutte;
-    Soggetti soggetto(lettura.daCalcolare);
+    Soggetti soggetto(archivio, lettura.daCalcolare);
     for (qsizetype i = 0; i < n; ++i) {
         const qint32 key = lettura.daCalcolare.at(i);
         const RigaSX &riga = lettura.righe[key];
@@ -506,55 +512,57 @@ void chiedi(const Lettura &lettura, const Domande &domande, RisposteSX &risposte
 
 } // namespace
 
-void chiediSX(qint32 key770, const Domande &domande, RisposteSX &risposte)
+void chiediSX(const core::Archivio &archivio, qint32 key770, const Domande &domande,
+              RisposteSX &risposte)
 {
-    chiedi(leggiChiave(key770), domande, risposte);
+    chiedi(archivio, leggiChiave(archivio, key770), domande, risposte);
 }
 
-void chiediSX(const QList<qint32> &keys, const Domande &domande, RisposteSX &risposte)
+void chiediSX(const core::Archivio &archivio, const QList<qint32> &keys, const Domande &domande,
+              RisposteSX &risposte)
 {
     if (!keys.isEmpty())
-        chiedi(leggiElenco(keys), domande, risposte);
+        chiedi(archivio, leggiElenco(archivio, keys), domande, risposte);
 }
 
-void chiediSX(const QList<qint32> &keys, const Domande &domande, RisposteSX &risposte,
-              LetturaSX &letta)
+void chiediSX(const core::Archivio &archivio, const QList<qint32> &keys, const Domande &domande,
+              RisposteSX &risposte, LetturaSX &letta)
 {
     letta.reset();
     if (keys.isEmpty())
         return;
-    auto lettura = std::make_shared<const Lettura>(leggiElenco(keys));
+    auto lettura = std::make_shared<const Lettura>(leggiElenco(archivio, keys));
     letta = lettura;
-    chiedi(*lettura, domande, risposte);
+    chiedi(archivio, *lettura, domande, risposte);
 }
 
 namespace {
 
 // Writes the declarations of `risposte`, from `giaLetta` when the archive is as it was read for
 // the questions, else from a new reading.
-void scrivi(const RisposteSX &risposte, const Lettura *giaLetta)
+void scrivi(core::Archivio &archivio, const RisposteSX &risposte, const Lettura *giaLetta)
 {
     if (risposte.isEmpty())
         return;
-    // One savepoint around the writes: a commit per declaration would cost the disk a flush
-    // each. It is released also when the run fails, so that the declarations written before the
+    // One unit of work around the writes: a commit per declaration would cost the disk a flush
+    // each. It is committed also when the run fails, so that the declarations written before the
     // failure stay written, as they would one by one; it nests in a caller's transaction.
-    core::db::Savepoint scritture(core::cnArchivio(), QStringLiteral("calcolaSX"));
+    ScritturaAnnidata scritture(archivio, {core::columns::SX}, QStringLiteral("calcolaSX"));
     try {
         // Read again inside the writes unless nothing changed since the questions: what another
         // workstation saved since counts, and an answer stands only for the amount it was
         // given for.
         Lettura riletta;
-        if (!giaLetta || giaLetta->versione != versioneArchivio()) {
+        if (!giaLetta || giaLetta->versione != versioneArchivio(archivio)) {
             QList<qint32> keys;
             for (const RispostaSX &risposta : risposte)
                 keys << risposta.key770;
-            riletta = leggiElenco(keys);
+            riletta = leggiElenco(archivio, keys);
             giaLetta = &riletta;
         }
         const Lettura &lettura = *giaLetta;
         const QSet<qint32> daCalcolare(lettura.daCalcolare.cbegin(), lettura.daCalcolare.cend());
-        AggiornaSX aggiorna;
+        AggiornaSX aggiorna(archivio);
         for (const RispostaSX &risposta : risposte) {
             const qint32 key = risposta.key770;
             if (!daCalcolare.contains(key))
@@ -568,7 +576,7 @@ void scrivi(const RisposteSX &risposte, const Lettura *giaLetta)
         }
     } catch (...) {
         try {
-            scritture.release();
+            scritture.commit();
         } catch (const std::exception &error) {
             core::errors::registraFallimento(
                 core::errors::lcDati(), QStringLiteral("SX computation: release of its writes"),
@@ -577,26 +585,26 @@ void scrivi(const RisposteSX &risposte, const Lettura *giaLetta)
         }
         throw;
     }
-    scritture.release();
+    scritture.commit();
 }
 
 } // namespace
 
-void scriviSX(const RisposteSX &risposte)
+void scriviSX(core::Archivio &archivio, const RisposteSX &risposte)
 {
-    scrivi(risposte, nullptr);
+    scrivi(archivio, risposte, nullptr);
 }
 
-void scriviSX(const RisposteSX &risposte, const LetturaSX &letta)
+void scriviSX(core::Archivio &archivio, const RisposteSX &risposte, const LetturaSX &letta)
 {
-    scrivi(risposte, letta.get());
+    scrivi(archivio, risposte, letta.get());
 }
 
-bool calcolaDifferenze(qint32 key770, Differenze &differenze)
+bool calcolaDifferenze(const core::Archivio &archivio, qint32 key770, Differenze &differenze)
 {
     differenze.fill(0);
     const Letture letture =
-        leggiTotali(QStringLiteral(" AND [Key770] = ?"), {key770}).value(key770);
+        leggiTotali(archivio, QStringLiteral(" AND [Key770] = ?"), {key770}).value(key770);
     if (!letture.cellaNulla.isEmpty())
         cellaNulla(letture.cellaNulla);
     differenze = differenzeDa(letture.totali);
@@ -630,18 +638,19 @@ namespace {
 
 // Reads, asks, then writes what was answered (a transaction of its own, a savepoint in a
 // caller's): the declarations answered before a failure are written, then the failure is thrown.
-bool chiediEScrivi(const std::function<Lettura()> &leggi, const Domande &domande)
+bool chiediEScrivi(core::Archivio &archivio, const std::function<Lettura()> &leggi,
+                   const Domande &domande)
 {
     RisposteSX risposte;
     std::optional<Lettura> lettura;
     std::exception_ptr fallimento;
     try {
         lettura = leggi();
-        chiedi(*lettura, domande, risposte);
+        chiedi(archivio, *lettura, domande, risposte);
     } catch (...) {
         fallimento = std::current_exception();
     }
-    scrivi(risposte, lettura ? &*lettura : nullptr);
+    scrivi(archivio, risposte, lettura ? &*lettura : nullptr);
     if (fallimento)
         std::rethrow_exception(fallimento);
     return true;
@@ -649,14 +658,17 @@ bool chiediEScrivi(const std::function<Lettura()> &leggi, const Domande &domande
 
 } // namespace
 
-bool calcolaSX(qint32 key770, const Domande &domande)
+bool calcolaSX(core::Archivio &archivio, qint32 key770, const Domande &domande)
 {
-    return chiediEScrivi([&] { return leggiChiave(key770); }, domande);
+    return chiediEScrivi(
+        archivio, [&] { return leggiChiave(archivio, key770); }, domande);
 }
 
-bool calcolaSX(const QList<qint32> &keys, const Domande &domande)
+bool calcolaSX(core::Archivio &archivio, const QList<qint32> &keys, const Domande &domande)
 {
-    return chiediEScrivi([&] { return keys.isEmpty() ? Lettura() : leggiElenco(keys); }, domande);
+    return chiediEScrivi(
+        archivio, [&] { return keys.isEmpty() ? Lettura() : leggiElenco(archivio, keys); },
+        domande);
 }
 
 } // namespace declaration::sx

@@ -9,6 +9,10 @@
 #include <memory>
 #include <optional>
 
+namespace core {
+class Archivio;
+}
+
 // The computation of prospetto SX from the withheld and paid amounts of ST and SV.
 namespace declaration::sx {
 
@@ -19,7 +23,7 @@ using Differenze = std::array<double, 37>;
 // For each payment line of the declaration: (paid + column 006) - withheld - interest, each a
 // total over all its modules of the prospetto (ST Regioni subtracts column 006 instead). Reads
 // only; a failure (a Null amount included) is thrown, and `differenze` then holds zeros.
-bool calcolaDifferenze(qint32 key770, Differenze &differenze);
+bool calcolaDifferenze(const core::Archivio &archivio, qint32 key770, Differenze &differenze);
 // The sum of the positive differences, rounded to cents: what SX1 column 3 should hold.
 double totaleDifferenze(const Differenze &differenze);
 
@@ -51,29 +55,32 @@ using RisposteSX = QList<RispostaSX>;
 // give the same answer to all the remaining ones. A declaration in a telematic supply, or
 // without SX, is left out. Appends to `risposte` as it goes: when it throws (a Null amount),
 // `risposte` holds the declarations answered before the failure.
-void chiediSX(qint32 key770, const Domande &domande, RisposteSX &risposte);
-void chiediSX(const QList<qint32> &keys, const Domande &domande, RisposteSX &risposte);
+void chiediSX(const core::Archivio &archivio, qint32 key770, const Domande &domande,
+              RisposteSX &risposte);
+void chiediSX(const core::Archivio &archivio, const QList<qint32> &keys, const Domande &domande,
+              RisposteSX &risposte);
 // What chiediSX read, handed back to scriviSX, which uses it again when the archive has not
 // changed since (a handle, nothing to read for the caller).
 struct Lettura;
 using LetturaSX = std::shared_ptr<const Lettura>;
-void chiediSX(const QList<qint32> &keys, const Domande &domande, RisposteSX &risposte,
-              LetturaSX &letta);
+void chiediSX(const core::Archivio &archivio, const QList<qint32> &keys, const Domande &domande,
+              RisposteSX &risposte, LetturaSX &letta);
 
 // Writes the declarations of `risposte` (their first SX module): SX1 column 3 from the
 // differences when the user agreed, SX4 column 3, and the credit to compensation or refund as
 // the user chose. Asks nothing: each declaration is read again and computed from what the
 // archive holds now, and an answer stands only for the amount it was given for (a question that
-// would now ask something else takes its default, No). In a savepoint (it nests in a caller's
-// transaction) that keeps the declarations written before a failure; the failure is thrown.
-void scriviSX(const RisposteSX &risposte);
+// would now ask something else takes its default, No). In one unit of work, inside which it
+// reads (a savepoint when it runs in a caller's transaction), that keeps the declarations
+// written before a failure; the failure is thrown.
+void scriviSX(core::Archivio &archivio, const RisposteSX &risposte);
 // The same, without reading again when the archive is as `letta` found it.
-void scriviSX(const RisposteSX &risposte, const LetturaSX &letta);
+void scriviSX(core::Archivio &archivio, const RisposteSX &risposte, const LetturaSX &letta);
 
 // Asks (chiediSX), then writes (scriviSX): the questions before any write, the writes together.
 // After a failure the declarations answered before it are written and the failure is thrown.
 // True when the run reached its end.
-bool calcolaSX(qint32 key770, const Domande &domande);
-bool calcolaSX(const QList<qint32> &keys, const Domande &domande);
+bool calcolaSX(core::Archivio &archivio, qint32 key770, const Domande &domande);
+bool calcolaSX(core::Archivio &archivio, const QList<qint32> &keys, const Domande &domande);
 
 } // namespace declaration::sx

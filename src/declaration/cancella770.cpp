@@ -1,7 +1,7 @@
 #include "declaration/cancella770.h"
 
+#include "core/archivio.h"
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "declaration/lookups.h"
@@ -9,17 +9,16 @@
 
 namespace declaration {
 
-void eliminaTabelle770(qint32 key)
+void eliminaTabelle770(core::Archivio &archivio, qint32 key)
 {
     for (const QString &tabella : core::columns::declarationTables())
-        core::db::exec(core::cnArchivio(),
-                       QStringLiteral("DELETE FROM [%1] WHERE [Key770] = ?").arg(tabella), {key});
+        archivio.exec(QStringLiteral("DELETE FROM [%1] WHERE [Key770] = ?").arg(tabella), {key});
 }
 
-bool cancella770(qint32 key, const Domande &domande)
+bool cancella770(core::Archivio &archivio, qint32 key, const Domande &domande)
 {
     try {
-        const QString nome = denominazione770(key, false);
+        const QString nome = denominazione770(archivio, key, false);
         const int stile = platform::vbYesNo + platform::vbQuestion + platform::vbDefaultButton2;
         if (domande.chiedi(QStringLiteral("Vuoi CANCELLARE il 770 selezionato? (") + nome + ')',
                            stile) != platform::vbYes)
@@ -32,10 +31,10 @@ bool cancella770(qint32 key, const Domande &domande)
         {
             // While the questions waited, another workstation may have filed the declaration
             // into a supply: deleting it then would leave the supply naming a firm that is gone.
-            core::db::Transaction transaction(core::cnArchivio(), core::db::Transaction::Immediata);
-            if (checks::nonElaboratoNeInviato(key)) {
-                eliminaTabelle770(key);
-                transaction.commit();
+            core::UnitaDiLavoro unita(archivio, core::columns::declarationTables());
+            if (checks::nonElaboratoNeInviato(archivio, key)) {
+                eliminaTabelle770(archivio, key);
+                unita.commit();
                 eliminata = true;
             }
         }

@@ -1,12 +1,13 @@
 #include "declaration/controlloperiodi.h"
 
+#include "core/archivio.h"
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/values.h"
 #include "declaration/letturefornitura.h"
 #include "declaration/lookups.h"
+#include "declaration/scritturaannidata.h"
 #include "platform/ui.h"
 
 #include <QList>
@@ -76,40 +77,47 @@ bool periodoIntatto(std::optional<QByteArrayView> testo)
     return meseEAnno(cifre);
 }
 
-bool correggiPeriodi(int prospetto)
+bool correggiPeriodi(core::Archivio &archivio, int prospetto)
 {
     const QString tabella = core::columns::declarationTable(prospetto);
     const QStringList celle = celleDelPeriodo(prospetto);
-    try {
-        // The boxes that may need a repair, in row and line order; the others hold six digits
-        // of a month and a year, which stay as they are.
-        struct Periodo
-        {
-            qint64 rowid;
-            int cella;
-            QVariant stored;
-        };
+    // The boxes that may need a repair, in row and line order; the others hold six digits of a
+    // month and a year, which stay as they are.
+    struct Periodo
+    {
+        qint64 rowid;
+        int cella;
+        QVariant stored;
+    };
+    const auto leggiPeriodi = [&] {
         QList<Periodo> periodi;
-        {
-            QStringList elenco;
-            for (const QString &cella : celle)
-                elenco << '[' + cella + ']';
-            // Every module of the archive: read through SQLite's own interface, which costs a
-            // fraction of Qt SQL's for each row.
-            declaration::supply::LettureFornitura letture;
-            declaration::supply::LettureFornitura::Righe query = letture.exec(
-                QStringLiteral("SELECT rowid, ") + elenco.join(", ") + QStringLiteral(" FROM [") +
-                tabella + QStringLiteral("] ORDER BY [Key770], [Modulo], rowid"));
-            while (query.next()) {
-                const qint64 rowid = query.value(0).toLongLong();
-                for (int i = 0; i < celle.size(); ++i)
-                    if (!periodoIntatto(query.testoGrezzo(i + 1)))
-                        periodi.append({rowid, i, query.value(i + 1)});
-            }
+        QStringList elenco;
+        for (const QString &cella : celle)
+            elenco << '[' + cella + ']';
+        // Every module of the archive: read through SQLite's own interface, which costs a
+        // fraction of Qt SQL's for each row.
+        declaration::supply::LettureFornitura letture;
+        declaration::supply::LettureFornitura::Righe query = letture.exec(
+            QStringLiteral("SELECT rowid, ") + elenco.join(", ") + QStringLiteral(" FROM [") +
+            tabella + QStringLiteral("] ORDER BY [Key770], [Modulo], rowid"));
+        while (query.next()) {
+            const qint64 rowid = query.value(0).toLongLong();
+            for (int i = 0; i < celle.size(); ++i)
+                if (!periodoIntatto(query.testoGrezzo(i + 1)))
+                    periodi.append({rowid, i, query.value(i + 1)});
         }
+        return periodi;
+    };
+    try {
+        // Boxes that all hold a period as it should be need nothing written, and no write lock.
+        if (!inTransazione(archivio) && leggiPeriodi().isEmpty())
+            return true;
+        // Read again inside the unit of work that repairs them, so that a box that another
+        // workstation saves meanwhile is not overwritten with its repair.
+        ScritturaAnnidata scrittura(archivio, {tabella}, QStringLiteral("correggi_periodi"));
+        const QList<Periodo> periodi = leggiPeriodi();
 
         // The rows repaired before a failure keep their repair: what was written is kept.
-        core::db::Savepoint scrittura(core::cnArchivio(), QStringLiteral("correggi_periodi"));
         const auto ripara = [&] {
             for (const Periodo &periodo : std::as_const(periodi)) {
                 const QVariant &stored = periodo.stored;
@@ -117,11 +125,10 @@ bool correggiPeriodi(int prospetto)
                     return false; // a Null box cannot be read as a period
                 const QString repaired = periodoRiparato(stored.toString());
                 if (repaired != stored.toString())
-                    core::db::exec(core::cnArchivio(),
-                                   QStringLiteral("UPDATE [") + tabella + QStringLiteral("] SET [") +
-                                       celle.at(periodo.cella) +
-                                       QStringLiteral("] = ? WHERE rowid = ?"),
-                                   {repaired, periodo.rowid});
+                    archivio.exec(QStringLiteral("UPDATE [") + tabella + QStringLiteral("] SET [") +
+                                      celle.at(periodo.cella) +
+                                      QStringLiteral("] = ? WHERE rowid = ?"),
+                                  {repaired, periodo.rowid});
             }
             return true;
         };
@@ -132,7 +139,7 @@ bool correggiPeriodi(int prospetto)
             core::errors::registraFallimento(core::errors::lcDati(),
                                              QStringLiteral("correggiPeriodi"), error);
         }
-        scrittura.release();
+        scrittura.commit();
         return completo;
     } catch (const std::exception &error) {
         core::errors::registraFallimento(core::errors::lcDati(), QStringLiteral("correggiPeriodi"),
@@ -169,7 +176,7 @@ bool periodoValido(const QString &periodo)
     return period && period->year > 0;
 }
 
-bool controllaDateVersamenti(const Domande &domande)
+bool controllaDateVersamenti(const core::Archivio &archivio, const Domande &domande)
 {
     struct Quadro
     {
@@ -183,12 +190,11 @@ bool controllaDateVersamenti(const Domande &domande)
         for (const Quadro &quadro : quadri) {
             QList<qint32> chiavi;
             {
-                QSqlQuery query = core::db::exec(
-                    core::cnArchivio(), QStringLiteral("SELECT [Key770] FROM [") +
-                                            core::columns::declarationTable(quadro.prospetto) +
-                                            QStringLiteral("] WHERE ") +
-                                            condizioneImportoZero(quadro.prospetto) +
-                                            QStringLiteral(" ORDER BY [Key770], [Modulo]"));
+                QSqlQuery query = archivio.exec(QStringLiteral("SELECT [Key770] FROM [") +
+                                                core::columns::declarationTable(quadro.prospetto) +
+                                                QStringLiteral("] WHERE ") +
+                                                condizioneImportoZero(quadro.prospetto) +
+                                                QStringLiteral(" ORDER BY [Key770], [Modulo]"));
                 while (query.next())
                     chiavi << qint32(query.value(0).toLongLong());
             }
@@ -197,7 +203,7 @@ bool controllaDateVersamenti(const Domande &domande)
                 domande.avvisa(QStringLiteral("Attenzione! Nel quadro ") +
                                    QLatin1String(quadro.nome) +
                                    QStringLiteral(", per il 770 del sostituto d'imposta ") +
-                                   declaration::denominazioneDitta(chiave) +
+                                   declaration::denominazioneDitta(archivio, chiave) +
                                    QStringLiteral(" sono state trovate delle date di "
                                                   "versamento con importo pari a zero!\r\n"
                                                   "Correggere gli errori prima di elaborare e "
@@ -212,19 +218,19 @@ bool controllaDateVersamenti(const Domande &domande)
     }
 }
 
-bool correggiPeriodiSTErario()
+bool correggiPeriodiSTErario(core::Archivio &archivio)
 {
-    return correggiPeriodi(core::columns::ProspettoSTErario);
+    return correggiPeriodi(archivio, core::columns::ProspettoSTErario);
 }
 
-bool correggiPeriodiSTRegioni()
+bool correggiPeriodiSTRegioni(core::Archivio &archivio)
 {
-    return correggiPeriodi(core::columns::ProspettoSTRegioni);
+    return correggiPeriodi(archivio, core::columns::ProspettoSTRegioni);
 }
 
-bool correggiPeriodiSV()
+bool correggiPeriodiSV(core::Archivio &archivio)
 {
-    return correggiPeriodi(core::columns::ProspettoSV);
+    return correggiPeriodi(archivio, core::columns::ProspettoSV);
 }
 
 } // namespace declaration::checks

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+namespace core {
+class Archivio;
+}
+
 // Checks of the payment lines of ST Erario, ST Regioni and SV over every declaration (those
 // already in a supply included): payment dates with a zero amount, and the repair of the stored
 // reference periods.
@@ -11,15 +15,15 @@ namespace declaration::checks {
 
 // Shows one message (64) per module row holding a line with a payment date and an amount paid of
 // exactly 0, naming the firm; changes nothing. False after a failure (no message of its own).
-bool controllaDateVersamenti(const Domande &domande);
+bool controllaDateVersamenti(const core::Archivio &archivio, const Domande &domande);
 
 // Repair the period box of every line of every module row: "_" counts as "0", a valid period is
 // written as six digits, anything else (month 00, "000000", not a period) becomes an empty text;
 // an empty box stays as it is. False, without a message, when a cell is Null or the database
 // fails; the rows repaired until then keep their repair.
-bool correggiPeriodiSTErario();
-bool correggiPeriodiSTRegioni();
-bool correggiPeriodiSV();
+bool correggiPeriodiSTErario(core::Archivio &archivio);
+bool correggiPeriodiSTRegioni(core::Archivio &archivio);
+bool correggiPeriodiSV(core::Archivio &archivio);
 
 // A stored period trimmed, a number of one to five digits padded with "0" on the left ("12016"
 // gives "012016"); any other text comes back trimmed.

@@ -132,7 +132,10 @@ bool ElaborazioneFornitura::controllaDitte(const SceltaFornitura &scelta)
                                        .arg(core::columns::Testa);
         for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
             const auto rifiuta = [&ditta, &rifiuto](const QString &prima, const QString &dopo) {
-                rifiuto = prima + declaration::denominazione770(ditta.key770, false) + dopo;
+                rifiuto =
+                    prima +
+                    declaration::denominazione770(core::archivioProgramma(), ditta.key770, false) +
+                    dopo;
             };
             LettureFornitura::Righe riga = letture.exec(sql, {ditta.key770});
             const bool esiste = riga.next();
@@ -186,7 +189,7 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
     const QSqlDatabase cn = core::cnArchivio();
     try {
         // Two supplies must not share a file: cancelling one would delete the other's.
-        if (const auto altra = fornituraDelFile(nome)) {
+        if (const auto altra = fornituraDelFile(core::archivioProgramma(), nome)) {
             domande.avvisa(fileDiAltraFornitura(nome, *altra), Avviso);
             return EsitoElaborazione::Rifiutata;
         }
@@ -205,7 +208,7 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
     declaration::sx::LetturaSX lettaSX;
     std::optional<core::errors::AppError> fallitaSX;
     try {
-        declaration::sx::chiediSX(keys, domande, risposte, lettaSX);
+        declaration::sx::chiediSX(core::archivioProgramma(), keys, domande, risposte, lettaSX);
     } catch (const std::exception &errore) {
         fallitaSX = core::errors::AppError(core::errors::numberOf(errore),
                                            core::errors::descriptionOf(errore));
@@ -243,14 +246,14 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
     };
     try {
         catena.emplace(cn);
-        declaration::sx::scriviSX(risposte, lettaSX);
+        declaration::sx::scriviSX(core::archivioProgramma(), risposte, lettaSX);
         if (fallitaSX)
             throw *fallitaSX;
-        declaration::checks::correggiPeriodiSTErario();
-        declaration::checks::correggiPeriodiSTRegioni();
-        declaration::checks::correggiPeriodiSV();
+        declaration::checks::correggiPeriodiSTErario(core::archivioProgramma());
+        declaration::checks::correggiPeriodiSTRegioni(core::archivioProgramma());
+        declaration::checks::correggiPeriodiSV(core::archivioProgramma());
         for (int quadro = 0; quadro <= 4; ++quadro)
-            declaration::checks::eliminaModuliVuoti(quadro, &avvisi);
+            declaration::checks::eliminaModuliVuoti(core::archivioProgramma(), quadro, &avvisi);
     } catch (const std::exception &errore) {
         conservaRiparazioni();
         domande.avvisa(core::errors::testoErrore(errore), Errore);

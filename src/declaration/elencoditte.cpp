@@ -1,11 +1,10 @@
 #include "declaration/elencoditte.h"
 
+#include "core/archivio.h"
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/lettura.h"
 #include "core/values.h"
-#include "declaration/letturefornitura.h"
 #include "declaration/lookups.h"
 #include "platform/ui.h"
 
@@ -83,10 +82,11 @@ QString sqlDaElaborare()
 
 namespace {
 
-QList<RigaDitte> daElaborare(const Domande &domande, const std::function<void(int)> &conteggio)
+QList<RigaDitte> daElaborare(const core::Archivio &archivio, const Domande &domande,
+                             const std::function<void(int)> &conteggio)
 {
     QList<RigaDitte> righe;
-    const QSqlDatabase cn = core::cnArchivio();
+    const QSqlDatabase cn = archivio.connessione();
     const qsizetype dichiarazioni =
         core::db::scalar(cn, "SELECT COUNT(*) FROM [" + core::columns::Testa + "]").toLongLong();
     if (dichiarazioni == 0) {
@@ -99,17 +99,16 @@ QList<RigaDitte> daElaborare(const Domande &domande, const std::function<void(in
     const core::db::ReadTransaction lettura(cn);
     // The firm's own columns come with its row: no lookup per firm. Read through SQLite's own
     // interface, which costs a fraction of Qt SQL's for each row of a long list.
-    LettureFornitura letture;
     static const QString sql = sqlDaElaborare();
-    LettureFornitura::Righe q = letture.exec(sql);
+    core::db::Lettura q(cn, sql);
     while (q.next()) {
         RigaDitte riga;
         riga.numero = qint32(righe.size() + 1);
-        riga.codFisc = core::db::text(q.value(5)).trimmed();
+        riga.codFisc = q.text(5).trimmed();
         riga.numInvio = declaration::numeroInvioDi(q.value(6));
         riga.nome = declaration::nomeDichiarante(q.value(7), q.value(8), q.value(9), false);
         for (std::size_t i = 0; i < riga.prospetti.size(); ++i)
-            riga.prospetti[i] = q.intero(1 + int(i)) ? 'S' : 'N';
+            riga.prospetti[i] = q.number(1 + int(i)) != 0 ? 'S' : 'N';
         riga.key770 = q.value(0).toInt();
         righe << std::move(riga);
         if (conteggio)
@@ -148,10 +147,11 @@ struct Dichiaranti
 
 // Only the declarations that the list's rows name: by fiscal code (as chiaveCodFisc gives it
 // for a row's code) or by key.
-Dichiaranti leggiDichiaranti(const QSet<QString> &codici, const QSet<qint32> &chiavi)
+Dichiaranti leggiDichiaranti(const core::Archivio &archivio, const QSet<QString> &codici,
+                             const QSet<qint32> &chiavi)
 {
     Dichiaranti d;
-    core::db::Lettura q(core::cnArchivio(),
+    core::db::Lettura q(archivio.connessione(),
                         "SELECT [Key770], [NumInvio], [CodFiscDichiarante], [Denominazione], "
                         "[Cognome], [Nome] FROM [" +
                             core::columns::Testa + "] ORDER BY [Key770]");
@@ -172,7 +172,8 @@ Dichiaranti leggiDichiaranti(const QSet<QString> &codici, const QSet<qint32> &ch
     return d;
 }
 
-QList<RigaDitte> inFornitura(int flagInvio, const std::function<void(int)> &conteggio)
+QList<RigaDitte> inFornitura(const core::Archivio &archivio, int flagInvio,
+                             const std::function<void(int)> &conteggio)
 {
     // A detail row, and the columns of its supply, worked out once for all the supply's rows.
     struct Dettaglio
@@ -183,11 +184,11 @@ QList<RigaDitte> inFornitura(int flagInvio, const std::function<void(int)> &cont
     };
     QList<Dettaglio> trovate;
     QList<QStringList> forniture;
-    const core::db::ReadTransaction lettura(core::cnArchivio()); // one file lock for the whole fill
+    const core::db::ReadTransaction lettura(archivio.connessione()); // one file lock for the fill
     {
         // A detail row whose supply header is missing belongs to no filter.
         core::db::Lettura q(
-            core::cnArchivio(),
+            archivio.connessione(),
             "SELECT d.[keyTestata], d.[DA000000], d.[Key770], h.[dataelaborazione], h.[isv], "
             "h.[dataInvio], h.[Descrizione], h.[ideinvi], h.[Proinvi], h.[Idesosti], h.[Prososti] "
             "FROM [" +
@@ -223,7 +224,7 @@ QList<RigaDitte> inFornitura(int flagInvio, const std::function<void(int)> &cont
         chiavi.insert(d.key);
     }
     const Dichiaranti dichiaranti =
-        trovate.isEmpty() ? Dichiaranti() : leggiDichiaranti(codici, chiavi);
+        trovate.isEmpty() ? Dichiaranti() : leggiDichiaranti(archivio, codici, chiavi);
     QList<RigaDitte> righe;
     righe.reserve(trovate.size());
     for (const Dettaglio &d : std::as_const(trovate)) {
@@ -237,7 +238,7 @@ QList<RigaDitte> inFornitura(int flagInvio, const std::function<void(int)> &cont
             riga.nome = dichiaranti.perCodFisc.value(chiaveCodFisc(d.codFisc, false));
         // A declaration whose fiscal code changed after it entered the supply keeps its name.
         if (riga.nome.isEmpty())
-            riga.nome = declaration::denominazione770(d.key, false);
+            riga.nome = declaration::denominazione770(archivio, d.key, false);
         // The detail row's own declaration: the first one with the fiscal code may be another
         // sending, or another firm after a change of fiscal code.
         riga.key770 = d.key;
@@ -248,21 +249,23 @@ QList<RigaDitte> inFornitura(int flagInvio, const std::function<void(int)> &cont
     return righe;
 }
 
-void salvaContatto(qint32 key770, const QString &colonna, const QString &valore)
+void salvaContatto(core::Archivio &archivio, qint32 key770, const QString &colonna,
+                   const QString &valore)
 {
-    core::db::exec(core::cnArchivio(),
-                   "INSERT INTO [" + core::columns::Ditte + "] ([cditta], [" + colonna +
-                       "]) VALUES (?, ?) ON CONFLICT ([cditta]) DO UPDATE SET [" + colonna +
-                       "] = excluded.[" + colonna + "]",
-                   {key770, valore});
+    core::UnitaDiLavoro unita(archivio, {core::columns::Ditte});
+    archivio.exec("INSERT INTO [" + core::columns::Ditte + "] ([cditta], [" + colonna +
+                      "]) VALUES (?, ?) ON CONFLICT ([cditta]) DO UPDATE SET [" + colonna +
+                      "] = excluded.[" + colonna + "]",
+                  {key770, valore});
+    unita.commit();
 }
 
 // The mobile number and e-mail typed on this screen, shown in the contact view of each firm.
-void mostraContatti(QList<RigaDitte> &righe)
+void mostraContatti(const core::Archivio &archivio, QList<RigaDitte> &righe)
 {
     QHash<qlonglong, std::pair<QString, QString>> contatti;
-    QSqlQuery q = core::db::exec(core::cnArchivio(), "SELECT [cditta], [Cellula], [email] FROM [" +
-                                                         core::columns::Ditte + "]");
+    QSqlQuery q =
+        archivio.exec("SELECT [cditta], [Cellula], [email] FROM [" + core::columns::Ditte + "]");
     while (q.next())
         contatti.insert(q.value(0).toLongLong(),
                         {core::db::text(q.value(1)), core::db::text(q.value(2))});
@@ -275,12 +278,13 @@ void mostraContatti(QList<RigaDitte> &righe)
     }
 }
 
-std::optional<QString> risposta(qint32 key770, const QString &titolo, const QString &cosa,
-                                const Domande &domande)
+std::optional<QString> risposta(const core::Archivio &archivio, qint32 key770,
+                                const QString &titolo, const QString &cosa, const Domande &domande)
 {
     platform::InputBoxOptions opzioni;
     opzioni.title = titolo;
-    opzioni.prompt = QStringLiteral("Per la ditta ") + declaration::denominazioneDitta(key770) +
+    opzioni.prompt = QStringLiteral("Per la ditta ") +
+                     declaration::denominazioneDitta(archivio, key770) +
                      QStringLiteral(" inserire ") + cosa + QLatin1Char('.');
     const platform::InputBoxResult r = domande.chiediTesto(opzioni);
     const QString testo = r.accepted ? r.text : QString();
@@ -293,13 +297,13 @@ std::optional<QString> risposta(qint32 key770, const QString &titolo, const QStr
 
 } // namespace
 
-QList<RigaDitte> caricaditte(int filtro, const Domande &domande,
+QList<RigaDitte> caricaditte(const core::Archivio &archivio, int filtro, const Domande &domande,
                              const std::function<void(int)> &conteggio)
 {
     QList<RigaDitte> righe = filtro == DaElaborare
-                                 ? daElaborare(domande, conteggio)
-                                 : inFornitura(filtro == Inviate ? 1 : 0, conteggio);
-    mostraContatti(righe);
+                                 ? daElaborare(archivio, domande, conteggio)
+                                 : inFornitura(archivio, filtro == Inviate ? 1 : 0, conteggio);
+    mostraContatti(archivio, righe);
     return righe;
 }
 
@@ -329,15 +333,14 @@ QString descrizioneNonValida()
                           "questi caratteri: / \\ < > : \" | ? *");
 }
 
-std::optional<FornituraViva> fornituraDelFile(const QString &nomeFile, qint32 tranne)
+std::optional<FornituraViva> fornituraDelFile(const core::Archivio &archivio,
+                                              const QString &nomeFile, qint32 tranne)
 {
     // The descriptions are few (one per supply) and the name is derived in code: read them all.
-    QSqlQuery q = core::db::exec(core::cnArchivio(),
-                                 "SELECT [keyTestata], [Descrizione] FROM [" +
-                                     core::columns::TelematicoTestata +
-                                     "] WHERE [keyTestata] <> ? ORDER BY "
-                                     "[keyTestata]",
-                                 {tranne});
+    QSqlQuery q = archivio.exec("SELECT [keyTestata], [Descrizione] FROM [" +
+                                    core::columns::TelematicoTestata +
+                                    "] WHERE [keyTestata] <> ? ORDER BY [keyTestata]",
+                                {tranne});
     while (q.next()) {
         const QString descrizione = core::db::text(q.value(1));
         if (nomeFileFornitura(descrizione) == nomeFile)
@@ -355,8 +358,9 @@ QString fileDiAltraFornitura(const QString &nomeFile, const FornituraViva &altra
         .arg(altra.descrizione);
 }
 
-bool Invioforni(qint32 keyTestata, const QString &descrizione, const QDate &dataInvio,
-                const QString &ideinvi, const QString &proinvi, const Domande &domande)
+bool Invioforni(core::Archivio &archivio, qint32 keyTestata, const QString &descrizione,
+                const QDate &dataInvio, const QString &ideinvi, const QString &proinvi,
+                const Domande &domande)
 {
     if (domande
             .poni({QStringLiteral("Vuoi dichiarare la fornitura ") + descrizione +
@@ -364,17 +368,18 @@ bool Invioforni(qint32 keyTestata, const QString &descrizione, const QDate &data
                    platform::vbYesNo, false, false, QStringLiteral("Ketrel")})
             .risposta != platform::vbYes)
         return false;
-    core::db::exec(
-        core::cnArchivio(),
+    core::UnitaDiLavoro unita(archivio, {core::columns::TelematicoTestata});
+    archivio.exec(
         "UPDATE [" + core::columns::TelematicoTestata +
             "] SET [flagInvio] = 1, [dataInvio] = ?, [ideinvi] = ?, [Proinvi] = ? "
             "WHERE [keyTestata] = ?",
         {core::values::storedDateTime(dataInvio.startOfDay()), ideinvi, proinvi, keyTestata});
+    unita.commit();
     return true;
 }
 
-bool Canceforni(qint32 keyTestata, const QString &descrizione, const QString &cartella,
-                const Domande &domande)
+bool Canceforni(core::Archivio &archivio, qint32 keyTestata, const QString &descrizione,
+                const QString &cartella, const Domande &domande)
 {
     if (domande
             .poni({QStringLiteral("Vuoi cancellare la fornitura ") + descrizione +
@@ -382,9 +387,11 @@ bool Canceforni(qint32 keyTestata, const QString &descrizione, const QString &ca
                    platform::vbYesNo, false, false, QStringLiteral("Ketrel")})
             .risposta != platform::vbYes)
         return false;
-    const QSqlDatabase cn = core::cnArchivio();
+    const QSqlDatabase cn = archivio.connessione();
     {
-        core::db::Transaction transazione(cn);
+        core::UnitaDiLavoro transazione(archivio,
+                                        {core::columns::Testa, core::columns::TelematicoDettaglio,
+                                         core::columns::TelematicoTestata});
         // The declarations are freed by their own keys, not by a fiscal code that several
         // sendings of one firm share.
         core::db::exec(cn,
@@ -412,7 +419,7 @@ bool Canceforni(qint32 keyTestata, const QString &descrizione, const QString &ca
     }
     // Supplies recorded before descriptions were kept apart may still share a file: it stays
     // with the one that remains.
-    if (const auto altra = fornituraDelFile(nome, keyTestata)) {
+    if (const auto altra = fornituraDelFile(archivio, nome, keyTestata)) {
         domande.avvisa(QStringLiteral("Il file %1 non è stato cancellato: appartiene anche alla "
                                       "fornitura n. %2 \"%3\".")
                            .arg(nome)
@@ -429,15 +436,17 @@ bool Canceforni(qint32 keyTestata, const QString &descrizione, const QString &ca
     return true;
 }
 
-bool azzeraInvio(qint32 keyTestata, const QString &descrizione, const Domande &domande)
+bool azzeraInvio(core::Archivio &archivio, qint32 keyTestata, const QString &descrizione,
+                 const Domande &domande)
 {
     if (domande.chiedi(QStringLiteral("Vuoi cancellare le informazioni dell'invio telematico "
                                       "della testata ") +
                            descrizione + QStringLiteral("?"),
                        platform::vbYesNo + platform::vbDefaultButton2) != platform::vbYes)
         return false;
-    const QSqlDatabase cn = core::cnArchivio();
-    core::db::Transaction transazione(cn);
+    const QSqlDatabase cn = archivio.connessione();
+    core::UnitaDiLavoro transazione(
+        archivio, {core::columns::TelematicoTestata, core::columns::TelematicoDettaglio});
     core::db::exec(
         cn,
         "UPDATE [" + core::columns::TelematicoTestata +
@@ -454,9 +463,9 @@ bool azzeraInvio(qint32 keyTestata, const QString &descrizione, const Domande &d
     return true;
 }
 
-bool chiediCellulare(qint32 key770, const Domande &domande)
+bool chiediCellulare(core::Archivio &archivio, qint32 key770, const Domande &domande)
 {
-    const auto testo = risposta(key770, QStringLiteral("Aggiornamento numero cellulare"),
+    const auto testo = risposta(archivio, key770, QStringLiteral("Aggiornamento numero cellulare"),
                                 QStringLiteral("un numero di cellulare"), domande);
     if (!testo)
         return false;
@@ -475,17 +484,17 @@ bool chiediCellulare(qint32 key770, const Domande &domande)
         domande.avvisa(QStringLiteral("Inserire un valore numerico."), platform::vbCritical);
         return false;
     }
-    salvaContatto(key770, QStringLiteral("Cellula"), cifre);
+    salvaContatto(archivio, key770, QStringLiteral("Cellula"), cifre);
     return true;
 }
 
-bool chiediEmail(qint32 key770, const Domande &domande)
+bool chiediEmail(core::Archivio &archivio, qint32 key770, const Domande &domande)
 {
-    const auto testo = risposta(key770, QStringLiteral("Aggiornamento email"),
+    const auto testo = risposta(archivio, key770, QStringLiteral("Aggiornamento email"),
                                 QStringLiteral("un indirizzo email"), domande);
     if (!testo)
         return false;
-    salvaContatto(key770, QStringLiteral("email"), *testo);
+    salvaContatto(archivio, key770, QStringLiteral("email"), *testo);
     return true;
 }
 

@@ -11,9 +11,13 @@
 #include <functional>
 #include <optional>
 
+namespace core {
+class Archivio;
+}
+
 // The firms of the telematic screen and the bookkeeping of processed supplies, without widgets:
 // the list under each filter, marking a supply as sent, clearing its sending, cancelling it, and
-// the contacts kept per firm. Everything reads and writes the main archive (cnArchivio).
+// the contacts kept per firm. Everything reads and writes the main archive passed.
 namespace declaration::supply {
 
 // Which declarations the list shows (the items of cb770TelematiciFiltro).
@@ -77,7 +81,7 @@ namespace declaration::supply {
 // Column 20 is the declaration's own key, also for a detail row. Filter 0 on an empty archive
 // shows "Nessun 770 elaborato!". `conteggio` hears the number of rows after each row. The
 // contact columns show what the contact prompts stored.
-QList<RigaDitte> caricaditte(int filtro, const Domande &domande,
+QList<RigaDitte> caricaditte(const core::Archivio &archivio, int filtro, const Domande &domande,
                              const std::function<void(int)> &conteggio = {});
 
 // The query of filter 0: each declaration in no supply with its firm's columns and whether it
@@ -102,25 +106,28 @@ struct FornituraViva
 };
 // The first supply, by key, other than `tranne` whose description gives the file name `nomeFile`
 // (as nomeFileFornitura gives it); nothing when none. Database errors reach the caller.
-std::optional<FornituraViva> fornituraDelFile(const QString &nomeFile, qint32 tranne = 0);
+std::optional<FornituraViva> fornituraDelFile(const core::Archivio &archivio,
+                                              const QString &nomeFile, qint32 tranne = 0);
 // The refusal of a description whose file belongs to the supply `altra`.
 QString fileDiAltraFornitura(const QString &nomeFile, const FornituraViva &altra);
 
 // Marks the supply as sent with the protocol typed, after the user agrees. True when marked.
-bool Invioforni(qint32 keyTestata, const QString &descrizione, const QDate &dataInvio,
-                const QString &ideinvi, const QString &proinvi, const Domande &domande);
-// Cancels the supply after the user agrees: in one transaction its detail rows (clearing the
+bool Invioforni(core::Archivio &archivio, qint32 keyTestata, const QString &descrizione,
+                const QDate &dataInvio, const QString &ideinvi, const QString &proinvi,
+                const Domande &domande);
+// Cancels the supply after the user agrees: in one unit of work its detail rows (clearing the
 // intermediary data and the prospetto boxes of each declaration, by its key) and then its header;
 // then the file in `cartella` named after the description, unless another supply's description
 // names the same file. True when the rows were deleted.
-bool Canceforni(qint32 keyTestata, const QString &descrizione, const QString &cartella,
-                const Domande &domande);
+bool Canceforni(core::Archivio &archivio, qint32 keyTestata, const QString &descrizione,
+                const QString &cartella, const Domande &domande);
 // Puts a sent supply back among those processed but not sent, after the user agrees.
-bool azzeraInvio(qint32 keyTestata, const QString &descrizione, const Domande &domande);
+bool azzeraInvio(core::Archivio &archivio, qint32 keyTestata, const QString &descrizione,
+                 const Domande &domande);
 
 // The contact prompts of a firm: ask, check, store (a firm without a ditte row gets one).
 // True when something was stored.
-bool chiediCellulare(qint32 key770, const Domande &domande);
-bool chiediEmail(qint32 key770, const Domande &domande);
+bool chiediCellulare(core::Archivio &archivio, qint32 key770, const Domande &domande);
+bool chiediEmail(core::Archivio &archivio, qint32 key770, const Domande &domande);
 
 } // namespace declaration::supply

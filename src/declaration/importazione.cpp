@@ -1227,7 +1227,7 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
             numInvio = invii.at(size_t(rango)).numInvio;
             if (invii.at(size_t(rango)).chiavi.size() == 1) {
                 const qint32 sostituita = invii.at(size_t(rango)).chiavi.first();
-                declaration::eliminaTabelle770(sostituita);
+                declaration::eliminaTabelle770(core::archivioProgramma(), sostituita);
                 std::erase_if(delCodice,
                               [&](const Dichiarazione &d) { return d.key == sostituita; });
                 // The highest key may have gone: the next one is looked up again.
@@ -1354,7 +1354,7 @@ bool LettoreImportazione::inFornitura()
 qint32 LettoreImportazione::prossimaChiave()
 {
     if (!m_prossimaChiave)
-        m_prossimaChiave = declaration::prossimaChiave770();
+        m_prossimaChiave = declaration::prossimaChiave770(core::archivioProgramma());
     return *m_prossimaChiave;
 }
 
@@ -1687,11 +1687,11 @@ void riordinaDopoImportazione(const Domande &domande, const EsitoImportazione &i
             dopo.insert(segno.key(), {segno.value(), true});
     for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
          ++quadro)
-        declaration::checks::eliminaModuliVuoti(quadro);
+        declaration::checks::eliminaModuliVuoti(core::archivioProgramma(), quadro);
     // The SX questions of every declaration are all asked first, with nothing of the archive
     // locked, and what they decide is written together afterwards.
-    declaration::sx::calcolaSX(0, domande);
-    declaration::checks::compattaQuadri(domande);
+    declaration::sx::calcolaSX(core::archivioProgramma(), 0, domande);
+    declaration::checks::compattaQuadri(core::archivioProgramma(), domande);
     core::ripristinaParti(dopo);
 }
 

@@ -1,7 +1,7 @@
 #include "declaration/lookups.h"
 
+#include "core/archivio.h"
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/lettura.h"
 #include "core/errors.h"
@@ -33,13 +33,12 @@ Result silently(const char *lookup, Result fallback, Read read)
 }
 
 // One row of 770Testa by key, with the columns asked for; an empty record when there is none.
-QSqlRecord rigaTesta(qint32 key, const QString &colonne)
+QSqlRecord rigaTesta(const core::Archivio &archivio, qint32 key, const QString &colonne)
 {
-    QSqlQuery query = core::db::exec(
-        core::cnArchivio(),
-        QStringLiteral("SELECT ") + colonne +
-            QStringLiteral(" FROM [%1] WHERE [Key770] = ?").arg(core::columns::Testa),
-        {key});
+    QSqlQuery query =
+        archivio.exec(QStringLiteral("SELECT ") + colonne +
+                          QStringLiteral(" FROM [%1] WHERE [Key770] = ?").arg(core::columns::Testa),
+                      {key});
     return query.next() ? query.record() : QSqlRecord();
 }
 
@@ -97,10 +96,9 @@ int numeroInvioDi(const QVariant &numInvio)
                     [&] { return core::values::cInt(core::db::number(numInvio)); });
 }
 
-QString denominazioneDaCodFisc(const QString &codFisc)
+QString denominazioneDaCodFisc(const core::Archivio &archivio, const QString &codFisc)
 {
-    QSqlQuery query = core::db::exec(
-        core::cnArchivio(),
+    QSqlQuery query = archivio.exec(
         QStringLiteral("SELECT [Denominazione], [Cognome], [Nome] "
                        "FROM [%1] WHERE TRIM([CodFiscDichiarante]) = ? COLLATE NOCASE "
                        "ORDER BY [Key770]")
@@ -118,41 +116,39 @@ QString nomeDaCodFisc(const QString &denominazione, const QString &cognome, cons
     return !ragione.isEmpty() ? ragione : cognome.trimmed() + ' ' + nome.trimmed();
 }
 
-qint32 chiaveDaCodFisc(const QString &codFisc)
+qint32 chiaveDaCodFisc(const core::Archivio &archivio, const QString &codFisc)
 {
-    const QVariant key =
-        core::db::scalar(core::cnArchivio(),
-                         QStringLiteral("SELECT [Key770] FROM [%1] "
-                                        "WHERE [CodFiscDichiarante] = ? COLLATE NOCASE "
-                                        "ORDER BY [Key770]")
-                             .arg(core::columns::Testa),
-                         {codFisc});
+    const QVariant key = archivio.scalar(QStringLiteral("SELECT [Key770] FROM [%1] "
+                                                        "WHERE [CodFiscDichiarante] = ? COLLATE "
+                                                        "NOCASE ORDER BY [Key770]")
+                                             .arg(core::columns::Testa),
+                                         {codFisc});
     return key.isValid() ? core::values::cLng(core::db::number(key)) : 0;
 }
 
-bool esisteCodFisc(const QString &codFisc)
+bool esisteCodFisc(const core::Archivio &archivio, const QString &codFisc)
 {
     return silently(__func__, false, [&] {
-        return core::db::scalar(core::cnArchivio(),
-                                QStringLiteral("SELECT 1 FROM [%1] "
-                                               "WHERE [CodFiscDichiarante] = ? COLLATE NOCASE")
-                                    .arg(core::columns::Testa),
-                                {codFisc})
+        return archivio
+            .scalar(QStringLiteral("SELECT 1 FROM [%1] "
+                                   "WHERE [CodFiscDichiarante] = ? COLLATE NOCASE")
+                        .arg(core::columns::Testa),
+                    {codFisc})
             .isValid();
     });
 }
 
-bool ultimoInvio(const QString &codFisc, std::array<qint32, 2> &ultimo)
+bool ultimoInvio(const core::Archivio &archivio, const QString &codFisc,
+                 std::array<qint32, 2> &ultimo)
 {
     ultimo = {0, 0};
     return silently(__func__, false, [&] {
-        QSqlQuery query =
-            core::db::exec(core::cnArchivio(),
-                           QStringLiteral("SELECT [NumInvio], [Key770] FROM [%1] "
-                                          "WHERE [CodFiscDichiarante] = ? COLLATE NOCASE "
-                                          "ORDER BY [NumInvio] DESC, [Key770] DESC")
-                               .arg(core::columns::Testa),
-                           {codFisc});
+        QSqlQuery query = archivio.exec(QStringLiteral("SELECT [NumInvio], [Key770] FROM [%1] "
+                                                       "WHERE [CodFiscDichiarante] = ? COLLATE "
+                                                       "NOCASE ORDER BY [NumInvio] DESC, "
+                                                       "[Key770] DESC")
+                                            .arg(core::columns::Testa),
+                                        {codFisc});
         if (query.next()) {
             const qint32 numInvio = core::values::cLng(core::db::number(query.value(0)));
             const qint32 key = core::values::cLng(core::db::number(query.value(1)));
@@ -164,7 +160,7 @@ bool ultimoInvio(const QString &codFisc, std::array<qint32, 2> &ultimo)
 
 namespace {
 
-qint32 chiaveMassima()
+qint32 chiaveMassima(const core::Archivio &archivio)
 {
     // Every declaration table counts, since a failed copy may have left prospetto rows under a
     // key that 770Testa lacks, and so does a supply, which may still name the key of a
@@ -174,31 +170,32 @@ qint32 chiaveMassima()
         core::columns::declarationTables() + QStringList{core::columns::TelematicoDettaglio};
     for (const QString &tabella : tabelle)
         massimi << QStringLiteral("SELECT MAX([Key770]) AS k FROM [%1]").arg(tabella);
-    const QVariant massima =
-        core::db::scalar(core::cnArchivio(), QStringLiteral("SELECT MAX(k) FROM (") +
-                                                 massimi.join(QStringLiteral(" UNION ALL ")) + ')');
+    const QVariant massima = archivio.scalar(QStringLiteral("SELECT MAX(k) FROM (") +
+                                             massimi.join(QStringLiteral(" UNION ALL ")) + ')');
     return massima.isNull() ? 0 : core::values::cLng(core::db::number(massima));
 }
 
 } // namespace
 
-qint32 prossimaChiave770()
+qint32 prossimaChiave770(const core::Archivio &archivio)
 {
-    const qint32 massima = chiaveMassima();
+    const qint32 massima = chiaveMassima(archivio);
     if (massima == std::numeric_limits<qint32>::max())
         throw core::errors::AppError(core::errors::Overflow, QStringLiteral("Overflow"));
     return massima + 1;
 }
 
-QString denominazione770(qint32 key, bool soloCognome)
+QString denominazione770(const core::Archivio &archivio, qint32 key, bool soloCognome)
 {
-    const QSqlRecord riga = rigaTesta(key, QStringLiteral("[Denominazione], [Cognome], [Nome]"));
+    const QSqlRecord riga =
+        rigaTesta(archivio, key, QStringLiteral("[Denominazione], [Cognome], [Nome]"));
     return riga.isEmpty() ? QString() : nomeTrimmed(riga, soloCognome);
 }
 
-QString denominazioneDitta(qint32 key)
+QString denominazioneDitta(const core::Archivio &archivio, qint32 key)
 {
-    const QSqlRecord riga = rigaTesta(key, QStringLiteral("[Denominazione], [Cognome], [Nome]"));
+    const QSqlRecord riga =
+        rigaTesta(archivio, key, QStringLiteral("[Denominazione], [Cognome], [Nome]"));
     if (riga.isEmpty() || riga.value(QStringLiteral("Denominazione")).isNull())
         return QString();
     const QString denominazione = testo(riga, "Denominazione");
@@ -207,36 +204,38 @@ QString denominazioneDitta(qint32 key)
     return testo(riga, "Cognome") + ' ' + testo(riga, "Nome");
 }
 
-void richiediDichiarazione(qint32 key)
+void richiediDichiarazione(const core::Archivio &archivio, qint32 key)
 {
-    if (rigaTesta(key, QStringLiteral("[Key770]")).isEmpty())
+    if (rigaTesta(archivio, key, QStringLiteral("[Key770]")).isEmpty())
         throw core::errors::AppError(core::errors::NoCurrentRecord,
                                      QStringLiteral("Nessun record corrente"));
 }
 
-QString codFisc770(qint32 key)
+QString codFisc770(const core::Archivio &archivio, qint32 key)
 {
-    const QSqlRecord riga = rigaTesta(key, QStringLiteral("[CodFiscDichiarante]"));
+    const QSqlRecord riga = rigaTesta(archivio, key, QStringLiteral("[CodFiscDichiarante]"));
     return testo(riga, "CodFiscDichiarante").trimmed();
 }
 
-QString codFiscRappresentante(qint32 key)
+QString codFiscRappresentante(const core::Archivio &archivio, qint32 key)
 {
-    const QSqlRecord riga = rigaTesta(key, QStringLiteral("[rapLegaCodFisc]"));
+    const QSqlRecord riga = rigaTesta(archivio, key, QStringLiteral("[rapLegaCodFisc]"));
     return testo(riga, "rapLegaCodFisc").trimmed();
 }
 
-QString tipoDitta(qint32 key)
+QString tipoDitta(const core::Archivio &archivio, qint32 key)
 {
     return silently(__func__, QString(), [&] {
-        return testo(rigaTesta(key, QStringLiteral("[Tipodit]")), "Tipodit").trimmed().toUpper();
+        return testo(rigaTesta(archivio, key, QStringLiteral("[Tipodit]")), "Tipodit")
+            .trimmed()
+            .toUpper();
     });
 }
 
-int numeroInvio(qint32 key)
+int numeroInvio(const core::Archivio &archivio, qint32 key)
 {
     return silently(__func__, 0, [&] {
-        const QSqlRecord riga = rigaTesta(key, QStringLiteral("[NumInvio]"));
+        const QSqlRecord riga = rigaTesta(archivio, key, QStringLiteral("[NumInvio]"));
         return riga.isEmpty() ? 0 : numeroInvioDi(riga.value(0));
     });
 }
@@ -252,30 +251,28 @@ QString tabellaProspetto(const QString &tabella)
     return QString();
 }
 
-int maxModulo(qint32 key, const QString &tabella)
+int maxModulo(const core::Archivio &archivio, qint32 key, const QString &tabella)
 {
     const QString nome = tabellaProspetto(tabella);
     if (nome.isEmpty())
         return 0;
     return silently(__func__, 0, [&] {
         const QVariant modulo =
-            core::db::scalar(core::cnArchivio(),
-                             QStringLiteral("SELECT [Modulo] FROM [") + nome +
-                                 QStringLiteral("] WHERE [Key770] = ? "
-                                                "ORDER BY [Modulo] DESC LIMIT 1"),
-                             {key});
+            archivio.scalar(QStringLiteral("SELECT [Modulo] FROM [") + nome +
+                                QStringLiteral("] WHERE [Key770] = ? "
+                                               "ORDER BY [Modulo] DESC LIMIT 1"),
+                            {key});
         return modulo.isValid() ? core::values::cInt(core::db::number(modulo)) : 0;
     });
 }
 
-bool inTelematico(qint32 key)
+bool inTelematico(const core::Archivio &archivio, qint32 key)
 {
     return silently(__func__, false, [&] {
-        return core::db::scalar(core::cnArchivio(),
-                                QStringLiteral("SELECT [Key770] FROM [%1] "
-                                               "WHERE [Key770] = ?")
-                                    .arg(core::columns::TelematicoDettaglio),
-                                {key})
+        return archivio
+            .scalar(QStringLiteral("SELECT [Key770] FROM [%1] WHERE [Key770] = ?")
+                        .arg(core::columns::TelematicoDettaglio),
+                    {key})
             .isValid();
     });
 }
@@ -283,9 +280,9 @@ bool inTelematico(qint32 key)
 namespace {
 
 // The supply's header row, prepared once for as many supplies as asked.
-QSqlQuery testataPreparata()
+QSqlQuery testataPreparata(const core::Archivio &archivio)
 {
-    QSqlQuery query(core::cnArchivio());
+    QSqlQuery query(archivio.connessione());
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT [keyTestata], [Descrizione], [dataelaborazione], "
                                  "[dataInvio] FROM [%1] WHERE [keyTestata] = ?")
@@ -313,37 +310,36 @@ QStringList testataFornitura(QSqlQuery &query, qint32 fornitura)
 
 } // namespace
 
-bool statoTelematico(qint32 key, QStringList &stato)
+bool statoTelematico(const core::Archivio &archivio, qint32 key, QStringList &stato)
 {
-    return silently(__func__, false, [&] { return leggiStatoTelematico(key, stato); });
+    return silently(__func__, false, [&] { return leggiStatoTelematico(archivio, key, stato); });
 }
 
-bool leggiStatoTelematico(qint32 key, QStringList &stato)
+bool leggiStatoTelematico(const core::Archivio &archivio, qint32 key, QStringList &stato)
 {
     // By key alone: a declaration stays in its supply whatever is later changed on its front
     // page, its fiscal code included. The lowest supply number of a key counts.
-    const QVariant numero = core::db::scalar(core::cnArchivio(),
-                                             QStringLiteral("SELECT [keyTestata] FROM "
-                                                            "[%1] WHERE [Key770] = ? "
-                                                            "ORDER BY [keyTestata] LIMIT 1")
-                                                 .arg(core::columns::TelematicoDettaglio),
-                                             {key});
+    const QVariant numero = archivio.scalar(QStringLiteral("SELECT [keyTestata] FROM "
+                                                           "[%1] WHERE [Key770] = ? "
+                                                           "ORDER BY [keyTestata] LIMIT 1")
+                                                .arg(core::columns::TelematicoDettaglio),
+                                            {key});
     const qint32 fornitura = numero.isValid() ? core::values::cLng(core::db::number(numero)) : 0;
     if (fornitura == 0)
         return false;
-    QSqlQuery testata = testataPreparata();
+    QSqlQuery testata = testataPreparata(archivio);
     stato = testataFornitura(testata, fornitura);
     return true;
 }
 
-StatiTelematici::StatiTelematici()
-    : m_lettura(core::cnArchivio())
-    , m_testata(testataPreparata())
+StatiTelematici::StatiTelematici(const core::Archivio &archivio)
+    : m_lettura(archivio.connessione())
+    , m_testata(testataPreparata(archivio))
 {
     try {
         // The supply numbers of all keys at once, as statoTelematico finds each.
         // Read straight from SQLite: a row for every declaration ever processed.
-        core::db::Lettura dettagli(core::cnArchivio(),
+        core::db::Lettura dettagli(archivio.connessione(),
                                    QStringLiteral("SELECT [Key770], [keyTestata] FROM [%1] "
                                                   "ORDER BY [Key770], [keyTestata]")
                                        .arg(core::columns::TelematicoDettaglio));

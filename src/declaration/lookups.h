@@ -11,7 +11,11 @@
 #include <array>
 #include <unordered_map>
 
-// Small read-only questions about the declarations of the main database (cnArchivio).
+namespace core {
+class Archivio;
+}
+
+// Small read-only questions about the declarations of the main archive.
 //
 // Two kinds: the lookups that return a name, a fiscal code or a key pass every database error
 // to their caller; the others (marked "never throws") answer False, 0 or an empty text when
@@ -30,17 +34,18 @@ int numeroInvioDi(const QVariant &numInvio);
 
 // Name of the first declaration (by key) whose fiscal code, trimmed, equals `codFisc`, as
 // nomeDaCodFisc gives it; "" when none.
-QString denominazioneDaCodFisc(const QString &codFisc);
+QString denominazioneDaCodFisc(const core::Archivio &archivio, const QString &codFisc);
 // The name a lookup by fiscal code shows: the trimmed Denominazione, else the trimmed Cognome, a
 // blank and the trimmed Nome.
 QString nomeDaCodFisc(const QString &denominazione, const QString &cognome, const QString &nome);
 // Key of the first declaration (by key) whose fiscal code equals `codFisc` as stored; 0 when none.
-qint32 chiaveDaCodFisc(const QString &codFisc);
+qint32 chiaveDaCodFisc(const core::Archivio &archivio, const QString &codFisc);
 // True when a declaration carries `codFisc` as stored (blanks count). Never throws.
-bool esisteCodFisc(const QString &codFisc);
+bool esisteCodFisc(const core::Archivio &archivio, const QString &codFisc);
 // The latest sending of a fiscal code: {highest NumInvio, its Key770}, {0, 0} when no row.
 // True, also when no row; False when the read fails. Never throws.
-bool ultimoInvio(const QString &codFisc, std::array<qint32, 2> &ultimo);
+bool ultimoInvio(const core::Archivio &archivio, const QString &codFisc,
+                 std::array<qint32, 2> &ultimo);
 
 // --- Keys -------------------------------------------------------------------------------------
 
@@ -48,33 +53,33 @@ bool ultimoInvio(const QString &codFisc, std::array<qint32, 2> &ultimo);
 // keys in use are those of the six declaration tables and of TelematicoDettaglio, so that
 // neither rows left under a key without 770Testa nor a key that a supply still names are handed
 // to another declaration.
-qint32 prossimaChiave770();
+qint32 prossimaChiave770(const core::Archivio &archivio);
 
 // --- By key -----------------------------------------------------------------------------------
 
 // Trimmed Denominazione, else (soloCognome) the trimmed Cognome, else Cognome + " " + Nome
 // trimmed as one text; "" when the declaration does not exist.
-QString denominazione770(qint32 key, bool soloCognome);
+QString denominazione770(const core::Archivio &archivio, qint32 key, bool soloCognome);
 // Denominazione as stored when it is not blank, else Cognome + " " + Nome as stored; "" when
 // Denominazione is Null or the declaration does not exist.
-QString denominazioneDitta(qint32 key);
+QString denominazioneDitta(const core::Archivio &archivio, qint32 key);
 // Throws core::errors::AppError 3021 (no current record) when 770Testa has no row with the key;
 // database errors reach the caller.
-void richiediDichiarazione(qint32 key);
+void richiediDichiarazione(const core::Archivio &archivio, qint32 key);
 // Trimmed CodFiscDichiarante; "" when the declaration does not exist.
-QString codFisc770(qint32 key);
+QString codFisc770(const core::Archivio &archivio, qint32 key);
 // Trimmed rapLegaCodFisc (the legal representative); "" when the declaration does not exist.
-QString codFiscRappresentante(qint32 key);
+QString codFiscRappresentante(const core::Archivio &archivio, qint32 key);
 // Trimmed, upper-cased Tipodit ("P" person, "S" other subject); "". Never throws.
-QString tipoDitta(qint32 key);
+QString tipoDitta(const core::Archivio &archivio, qint32 key);
 // NumInvio (16-bit); 0 when the declaration does not exist. Never throws.
-int numeroInvio(qint32 key);
+int numeroInvio(const core::Archivio &archivio, qint32 key);
 
 // --- Modules ----------------------------------------------------------------------------------
 
 // Highest Modulo of the declaration in the prospetto table `tabella` (a name of TabelleDB,
 // any letter case); 0 for no module or a name that is not a prospetto table. Never throws.
-int maxModulo(qint32 key, const QString &tabella);
+int maxModulo(const core::Archivio &archivio, qint32 key, const QString &tabella);
 // The canonical name of a prospetto table of TabelleDB (index 0 to 4) matching `tabella` in
 // any letter case; "" when it is none of them. The only way a table name reaches SQL here.
 QString tabellaProspetto(const QString &tabella);
@@ -83,14 +88,14 @@ QString tabellaProspetto(const QString &tabella);
 
 // True when the declaration has a row in TelematicoDettaglio (its supply sent or not).
 // Never throws.
-bool inTelematico(qint32 key);
+bool inTelematico(const core::Archivio &archivio, qint32 key);
 // When the declaration stands in a supply (looked up by key): `stato` becomes four texts
 // {supply key, description, processing date, sending date ("" when not sent)} and the answer is
 // True; the texts stay empty when the supply's header row is missing. Otherwise False and
 // `stato` is left as passed. Never throws.
-bool statoTelematico(qint32 key, QStringList &stato);
+bool statoTelematico(const core::Archivio &archivio, qint32 key, QStringList &stato);
 // The same; a read that fails throws (what a guard needs: a read that fails refuses).
-bool leggiStatoTelematico(qint32 key, QStringList &stato);
+bool leggiStatoTelematico(const core::Archivio &archivio, qint32 key, QStringList &stato);
 
 // The status of many declarations one after the other, each as statoTelematico answers it,
 // under one read transaction, with the supplies' rows read once: what one fill of the register
@@ -98,7 +103,7 @@ bool leggiStatoTelematico(qint32 key, QStringList &stato);
 class StatiTelematici
 {
 public:
-    StatiTelematici();
+    explicit StatiTelematici(const core::Archivio &archivio);
     bool stato(qint32 key, QStringList &stato);
 
 private:

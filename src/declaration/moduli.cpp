@@ -1,10 +1,11 @@
 #include "declaration/moduli.h"
 
+#include "core/archivio.h"
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/globals.h"
+#include "declaration/scritturaannidata.h"
 #include "declaration/statodichiarazione.h"
 
 #include <QSqlError>
@@ -70,26 +71,33 @@ const Suffisso suffissi[] = {
 
 } // namespace
 
-bool eliminaModuliVuoti(int quadro, QStringList *avvisi)
+bool eliminaModuliVuoti(core::Archivio &archivio, int quadro, QStringList *avvisi)
 {
     if (quadro < core::columns::ProspettoSTErario || quadro > core::columns::ProspettoSX)
         return false;
     const QString tabella = '[' + core::columns::declarationTable(quadro) + ']';
-    const QSqlDatabase cn = core::cnArchivio();
-    try {
+    const QSqlDatabase cn = archivio.connessione();
+    const auto leggiVuoti = [&] {
         QList<std::pair<QVariant, QVariant>> vuoti;
-        {
-            QSqlQuery query =
-                core::db::exec(cn, QStringLiteral("SELECT [Key770], [Modulo] FROM ") + tabella +
-                                       QStringLiteral(" WHERE ") + condizioneVuoto(quadro) +
-                                       QStringLiteral(" ORDER BY [Key770], [Modulo]"));
-            while (query.next())
-                vuoti.append({query.value(0), query.value(1)});
-        }
+        QSqlQuery query =
+            core::db::exec(cn, QStringLiteral("SELECT [Key770], [Modulo] FROM ") + tabella +
+                                   QStringLiteral(" WHERE ") + condizioneVuoto(quadro) +
+                                   QStringLiteral(" ORDER BY [Key770], [Modulo]"));
+        while (query.next())
+            vuoti.append({query.value(0), query.value(1)});
+        return vuoti;
+    };
+    try {
+        // Without an empty module nothing is written and no write lock is taken.
+        if (!inTransazione(archivio) && leggiVuoti().isEmpty())
+            return false;
+        // Found again inside the deletion's own unit of work: a module filled meanwhile at
+        // another workstation is no longer empty. Inside the supply's chain, a savepoint of it.
+        ScritturaAnnidata transaction(archivio, {core::columns::declarationTable(quadro)},
+                                      QStringLiteral("elimina_moduli_vuoti"));
+        const QList<std::pair<QVariant, QVariant>> vuoti = leggiVuoti();
         if (vuoti.isEmpty())
             return false;
-        // A savepoint: the purge may run inside a caller's transaction (the supply's chain).
-        core::db::Savepoint transaction(cn, QStringLiteral("elimina_moduli_vuoti"));
         QSqlQuery elimina(cn);
         if (!elimina.prepare(QStringLiteral("DELETE FROM ") + tabella +
                              QStringLiteral(" WHERE [Key770] IS ? AND [Modulo] IS ?")))
@@ -101,7 +109,7 @@ bool eliminaModuliVuoti(int quadro, QStringList *avvisi)
                 throw core::db::DbError(elimina.lastError());
         }
         elimina.finish();
-        transaction.release();
+        transaction.commit();
         if (avvisi)
             *avvisi << QStringLiteral("Per il quadro ") + QString::fromUtf8(nomiQuadro[quadro]) +
                            QStringLiteral(" sono stati trovati del record nulli! Probabilmente "
@@ -118,16 +126,17 @@ bool eliminaModuliVuoti(int quadro, QStringList *avvisi)
     }
 }
 
-bool eliminaModuliVuoti(int quadro, const Domande &domande)
+bool eliminaModuliVuoti(core::Archivio &archivio, int quadro, const Domande &domande)
 {
     QStringList avvisi;
-    const bool eliminati = eliminaModuliVuoti(quadro, &avvisi);
+    const bool eliminati = eliminaModuliVuoti(archivio, quadro, &avvisi);
     for (const QString &avviso : std::as_const(avvisi))
         domande.avvisa(avviso, platform::vbExclamation);
     return eliminati;
 }
 
-bool cancellaModulo(qint32 key, int modulo, const QString &tabella, const Domande &domande)
+bool cancellaModulo(core::Archivio &archivio, qint32 key, int modulo, const QString &tabella,
+                    const Domande &domande)
 {
     try {
         const QStringList &nomi = core::TabelleDB();
@@ -138,7 +147,7 @@ bool cancellaModulo(qint32 key, int modulo, const QString &tabella, const Domand
         if (!suffisso)
             throw core::errors::AppError(core::errors::TableNotFound,
                                          QStringLiteral("Tabella sconosciuta: ") + tabella);
-        if (!nonElaborato(key)) {
+        if (!nonElaborato(archivio, key)) {
             domande.avvisa(testoGiaElaborato, platform::vbExclamation);
             return false;
         }
@@ -151,18 +160,16 @@ bool cancellaModulo(qint32 key, int modulo, const QString &tabella, const Domand
                            platform::vbYesNo + platform::vbQuestion + platform::vbDefaultButton2) !=
             platform::vbYes)
             return false;
-        const QSqlDatabase cn = core::cnArchivio();
+        const QString nomeTabella = core::columns::declarationTable(suffisso->prospetto);
         bool cancellato = false;
         {
             // Asked again: the supply may have been processed while the questions waited.
-            core::db::Transaction transaction(cn, core::db::Transaction::Immediata);
-            if (nonElaborato(key)) {
-                core::db::exec(cn,
-                               QStringLiteral("DELETE FROM [") +
-                                   core::columns::declarationTable(suffisso->prospetto) +
-                                   QStringLiteral("] WHERE [Key770] = ? AND [Modulo] = ?"),
-                               {key, modulo});
-                transaction.commit();
+            core::UnitaDiLavoro unita(archivio, {nomeTabella});
+            if (nonElaborato(archivio, key)) {
+                archivio.exec(QStringLiteral("DELETE FROM [") + nomeTabella +
+                                  QStringLiteral("] WHERE [Key770] = ? AND [Modulo] = ?"),
+                              {key, modulo});
+                unita.commit();
                 cancellato = true;
             }
         }
@@ -178,50 +185,67 @@ bool cancellaModulo(qint32 key, int modulo, const QString &tabella, const Domand
     }
 }
 
-bool rinumeraModuli()
+bool rinumeraModuli(core::Archivio &archivio)
 {
-    const QSqlDatabase cn = core::cnArchivio();
-    try {
-        core::db::Transaction transaction(cn);
+    const QSqlDatabase cn = archivio.connessione();
+    struct Rinumera
+    {
+        QString tabella;
+        qint64 rowid;
+        int modulo;
+    };
+    // The new numbers, table by table in module order.
+    const auto daRinumerare = [&] {
+        QList<Rinumera> rinumera;
         for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
              ++quadro) {
             const QString tabella = '[' + core::columns::declarationTable(quadro) + ']';
-            struct Riga
-            {
-                qint64 rowid;
-                QVariant key;
-                QVariant modulo;
-            };
-            QList<Riga> righe;
-            {
-                QSqlQuery query = core::db::exec(
-                    cn, QStringLiteral("SELECT rowid, [Key770], [Modulo] FROM ") + tabella +
-                            QStringLiteral(" ORDER BY [Key770], [Modulo], rowid"));
-                while (query.next())
-                    righe.append({query.value(0).toLongLong(), query.value(1), query.value(2)});
-            }
-            QSqlQuery aggiorna(cn);
-            if (!aggiorna.prepare(QStringLiteral("UPDATE ") + tabella +
-                                  QStringLiteral(" SET [Modulo] = ? WHERE rowid = ?")))
-                throw core::db::DbError(aggiorna.lastError());
+            QSqlQuery query = core::db::exec(
+                cn, QStringLiteral("SELECT rowid, [Key770], [Modulo] FROM ") + tabella +
+                        QStringLiteral(" ORDER BY [Key770], [Modulo], rowid"));
             int contatore = 0;
             QVariant precedente;
             bool primo = true;
-            for (const Riga &riga : righe) {
-                if (primo || riga.key != precedente)
+            while (query.next()) {
+                const QVariant key = query.value(1);
+                const QVariant modulo = query.value(2);
+                if (primo || key != precedente)
                     contatore = 0;
                 primo = false;
                 ++contatore;
-                precedente = riga.key;
+                precedente = key;
                 // Each new number is at most the old one and rows come in module order, so no
                 // number collides with a module not yet renumbered.
-                if (riga.modulo.isNull() || riga.modulo.toInt() != contatore) {
-                    aggiorna.addBindValue(contatore);
-                    aggiorna.addBindValue(riga.rowid);
-                    if (!aggiorna.exec())
-                        throw core::db::DbError(aggiorna.lastError());
-                }
+                if (modulo.isNull() || modulo.toInt() != contatore)
+                    rinumera.append({tabella, query.value(0).toLongLong(), contatore});
             }
+        }
+        return rinumera;
+    };
+    try {
+        // Modules numbered 1 to n already need nothing written, and no write lock is taken.
+        if (!inTransazione(archivio) && daRinumerare().isEmpty())
+            return true;
+        QStringList tabelle;
+        for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
+             ++quadro)
+            tabelle << core::columns::declarationTable(quadro);
+        // Read again under the write lock: what is read stays true until the renumbering commits.
+        ScritturaAnnidata transaction(archivio, tabelle, QStringLiteral("rinumera_moduli"));
+        const QList<Rinumera> rinumera = daRinumerare();
+        QString tabella;
+        QSqlQuery aggiorna(cn);
+        for (const Rinumera &r : rinumera) {
+            if (r.tabella != tabella) {
+                tabella = r.tabella;
+                if (!aggiorna.prepare(QStringLiteral("UPDATE ") + tabella +
+                                      QStringLiteral(" SET [Modulo] = ? WHERE rowid = ?")))
+                    throw core::db::DbError(aggiorna.lastError());
+            }
+            aggiorna.addBindValue(r.modulo);
+            aggiorna.addBindValue(r.rowid);
+            if (!aggiorna.exec())
+                throw core::db::DbError(aggiorna.lastError());
         }
         transaction.commit();
         return true;

@@ -1,5 +1,6 @@
 #include "declaration/precedente.h"
 
+#include "core/archivio.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -8,10 +9,12 @@
 #include "core/values.h"
 #include "declaration/annoprecedente.h"
 #include "declaration/lookups.h"
+#include "declaration/scritturaannidata.h"
 #include "declaration/tabellafornitori.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <array>
@@ -36,6 +39,18 @@ public:
     QSqlDatabase db() const { return QSqlDatabase::database(kConnessione, false); }
 };
 
+// After a failure the rows written before it stay: what was written is committed on the way
+// out, and the failure that stopped the loop is the one reported.
+void conservaScritto(ScritturaAnnidata &scrittura) noexcept
+{
+    try {
+        scrittura.commit();
+    } catch (const std::exception &error) {
+        core::errors::registraFallimento(core::errors::lcDati(),
+                                         QStringLiteral("keeping the rows of last year"), error);
+    }
+}
+
 double centesimiPari(double valore)
 {
     return double(core::values::roundHalfEven(valore * 100.0)) / 100.0;
@@ -49,7 +64,8 @@ bool esistePercorso(const QString &percorso)
     return !p.isEmpty() && QFileInfo::exists(p);
 }
 
-bool importaFornitoriPrecedenti(const QString &percorso, const Domande &domande)
+bool importaFornitoriPrecedenti(core::Archivio &archivio, const QString &percorso,
+                                const Domande &domande)
 {
     if (!esistePercorso(percorso)) {
         domande.avvisa(QStringLiteral("Percorso archivio anno precedente (") + percorso +
@@ -57,18 +73,21 @@ bool importaFornitoriPrecedenti(const QString &percorso, const Domande &domande)
                        platform::vbExclamation);
         return false;
     }
-    if (declaration::sx::rifiutaArchivioInUso(percorso, domande))
+    if (declaration::sx::rifiutaArchivioInUso(archivio, percorso, domande))
         return false;
     try {
-        ArchivioSolaLettura archivio(percorso.trimmed());
+        ArchivioSolaLettura precedente(percorso.trimmed());
         QSqlQuery precedenti = core::db::exec(
-            archivio.db(),
+            precedente.db(),
             QStringLiteral("SELECT [CodFisc], [NomeFor], [CognFor] FROM [%1] WHERE [IdeForn] > 0 "
                            "ORDER BY [IdeForn]")
                 .arg(core::columns::Forn));
-        QSqlDatabase cn = core::cnArchivio();
+        QSqlDatabase cn = archivio.connessione();
+        // Each intermediary is looked up, and a new one numbered, under the write lock.
+        ScritturaAnnidata scrittura(archivio, {core::columns::Forn},
+                                    QStringLiteral("fornitori_precedenti"));
         // Committed also when the loop stops early: the rows written before a failure stay.
-        core::db::ReadTransaction scrittura(cn);
+        auto conserva = qScopeGuard([&scrittura] { conservaScritto(scrittura); });
         while (precedenti.next()) {
             const QVariant codFisc = precedenti.value(0);
             const QString cf = core::db::text(codFisc).trimmed();
@@ -100,9 +119,11 @@ bool importaFornitoriPrecedenti(const QString &percorso, const Domande &domande)
                                               "[CodFiscIncaricato], [FirmaIncaricato]) "
                                               "VALUES (?, 'P', ?, ?)")
                                    .arg(core::columns::Forn),
-                               {declaration::tabellaFornitori::nuovoIdeForn(), cf, firma});
+                               {declaration::tabellaFornitori::nuovoIdeForn(archivio), cf, firma});
             }
         }
+        conserva.dismiss();
+        scrittura.commit();
     } catch (const std::exception &error) {
         core::errors::registraFallimento(core::errors::lcDati(),
                                          QStringLiteral("importaFornitoriPrecedenti"), error);
@@ -111,15 +132,15 @@ bool importaFornitoriPrecedenti(const QString &percorso, const Domande &domande)
     return true;
 }
 
-bool importaCreditoSX(const QString &percorso, const Domande &domande)
+bool importaCreditoSX(core::Archivio &archivio, const QString &percorso, const Domande &domande)
 {
     static const std::array<const char *, 7> importi{"SX004006", "SX005006", "SX006006", "SX007006",
                                                      "SX008006", "SX009006", "SX010006"};
     // Otherwise each declaration's own credit would come back into it, once more at every run.
-    if (declaration::sx::rifiutaArchivioInUso(percorso, domande))
+    if (declaration::sx::rifiutaArchivioInUso(archivio, percorso, domande))
         return false;
     try {
-        ArchivioSolaLettura archivio(percorso.trimmed());
+        ArchivioSolaLettura precedente(percorso.trimmed());
         QStringList colonne;
         for (const char *c : importi)
             colonne << QStringLiteral("[%1]").arg(QLatin1String(c));
@@ -127,16 +148,20 @@ bool importaCreditoSX(const QString &percorso, const Domande &domande)
                                              "[Modulo] LIMIT 1")
                                   .arg(colonne.join(QStringLiteral(", ")), core::columns::SX);
         QSqlQuery testate = core::db::exec(
-            archivio.db(), QStringLiteral("SELECT [Key770], [CodFiscDichiarante] FROM "
-                                          "[%1] WHERE [Key770] > 0 ORDER BY [Key770]")
-                               .arg(core::columns::Testa));
-        QSqlDatabase cn = core::cnArchivio();
-        core::db::ReadTransaction scrittura(cn);
+            precedente.db(), QStringLiteral("SELECT [Key770], [CodFiscDichiarante] FROM "
+                                            "[%1] WHERE [Key770] > 0 ORDER BY [Key770]")
+                                 .arg(core::columns::Testa));
+        QSqlDatabase cn = archivio.connessione();
+        // Whether the declaration has an SX module is read under the write lock that adds one.
+        ScritturaAnnidata scrittura(archivio, {core::columns::SX},
+                                    QStringLiteral("credito_precedente"));
+        auto conserva = qScopeGuard([&scrittura] { conservaScritto(scrittura); });
         while (testate.next()) {
-            const qint32 chiave = declaration::chiaveDaCodFisc(core::db::text(testate.value(1)));
+            const qint32 chiave =
+                declaration::chiaveDaCodFisc(archivio, core::db::text(testate.value(1)));
             if (chiave == 0)
                 continue;
-            QSqlQuery sx = core::db::exec(archivio.db(), sqlSX, {testate.value(0)});
+            QSqlQuery sx = core::db::exec(precedente.db(), sqlSX, {testate.value(0)});
             if (!sx.next())
                 continue;
             double somma = 0;
@@ -169,6 +194,8 @@ bool importaCreditoSX(const QString &percorso, const Domande &domande)
                                    .arg(core::columns::SX),
                                {chiave, credito});
         }
+        conserva.dismiss();
+        scrittura.commit();
     } catch (const std::exception &error) {
         core::errors::registraFallimento(core::errors::lcDati(), QStringLiteral("importaCreditoSX"),
                                          error);

@@ -4,9 +4,13 @@
 
 #include <QString>
 
+namespace core {
+class Archivio;
+}
+
 // What an import takes from the archive that the previous year's edition kept: the
 // intermediaries and each declarant's SX credit. The previous archive is opened read-only and
-// never written; the current tables are reached through cnArchivio.
+// never written; the current tables are those of the archive passed.
 namespace declaration::supply {
 
 // True when the path, trimmed, is not blank and names an existing file or folder.
@@ -18,13 +22,14 @@ bool esistePercorso(const QString &percorso);
 // intermediary stays "C". An invalid path, or the archive in use, shows its warning. True when
 // every row was carried over; False after the warning or a failure (the rows written before it
 // stay).
-bool importaFornitoriPrecedenti(const QString &percorso, const Domande &domande);
+bool importaFornitoriPrecedenti(core::Archivio &archivio, const QString &percorso,
+                                const Domande &domande);
 
 // Carries each previous-year declarant's SX credit (SX004006 rounded to cents, half to even)
 // into SX004002 of the first current declaration with the same fiscal code, adding module 1 of
 // SX when it has none; a declaration whose seven credit amounts come to 0 is left alone. The
 // archive in use is refused with its warning. True when every row was processed; False after
 // the warning or a failure, without a message of its own.
-bool importaCreditoSX(const QString &percorso, const Domande &domande);
+bool importaCreditoSX(core::Archivio &archivio, const QString &percorso, const Domande &domande);
 
 } // namespace declaration::supply

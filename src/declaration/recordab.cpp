@@ -59,13 +59,14 @@ QByteArray FormatVP(const Mittente &mittente)
                              {mittente.key770})
                 .toInt() == 0)
             throw erroreArchivioDitte(mittente.key770);
-        const QString tipo = declaration::tipoDitta(mittente.key770);
+        const QString tipo = declaration::tipoDitta(core::archivioProgramma(), mittente.key770);
         if (tipo == QLatin1String("S")) {
-            codFisc = declaration::codFiscRappresentante(mittente.key770);
+            codFisc =
+                declaration::codFiscRappresentante(core::archivioProgramma(), mittente.key770);
             casella = QStringLiteral("\"Codice fiscale\" del riquadro \"RAPPRESENTANTE "
                                      "FIRMATARIO DELLA DICHIARAZIONE\"");
         } else if (tipo == QLatin1String("P")) {
-            codFisc = declaration::codFisc770(mittente.key770);
+            codFisc = declaration::codFisc770(core::archivioProgramma(), mittente.key770);
             casella = QStringLiteral("\"Codice fiscale\" del riquadro \"DATI RELATIVI AL "
                                      "SOSTITUTO\"");
         }
@@ -79,13 +80,14 @@ QByteArray FormatVP(const Mittente &mittente)
             QStringLiteral("Tipo fornitore non previsto: \"%1\".").arg(mittente.tipoFornitore));
     }
     if (codFisc.trimmed().isEmpty() && !casella.isEmpty())
-        throw ErroreTelematico(
-            core::errors::Unspecified,
-            QStringLiteral("Per la ditta %1 manca il codice fiscale del "
-                           "fornitore (tipo fornitore 01): compilare nel "
-                           "frontespizio la casella %2. Il file telematico non "
-                           "può essere prodotto.")
-                .arg(declaration::denominazione770(mittente.key770, false), casella));
+        throw ErroreTelematico(core::errors::Unspecified,
+                               QStringLiteral("Per la ditta %1 manca il codice fiscale del "
+                                              "fornitore (tipo fornitore 01): compilare nel "
+                                              "frontespizio la casella %2. Il file telematico non "
+                                              "può essere prodotto.")
+                                   .arg(declaration::denominazione770(core::archivioProgramma(),
+                                                                      mittente.key770, false),
+                                        casella));
     if (codFisc.trimmed().isEmpty())
         throw ErroreTelematico(core::errors::Unspecified,
                                QStringLiteral("Manca il codice fiscale del fornitore "
@@ -173,7 +175,8 @@ void preparaTestata(qint32 key770, const QString &cfIncaricato, const QDate &dat
                 core::errors::NoCurrentRecord,
                 QStringLiteral("Errore nella lettura dell'archivio Fornitori !!\n"
                                "%1: %2 intermediari con codice fiscale \"%3\".")
-                    .arg(dichiarazione(key770, declaration::codFisc770(key770)))
+                    .arg(dichiarazione(key770,
+                                       declaration::codFisc770(core::archivioProgramma(), key770)))
                     .arg(trovati)
                     .arg(cfIncaricato.trimmed()));
         valori << declaration::dataGGMMAAAA(dataImpegno);
@@ -557,7 +560,8 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
             ricezione = core::values::roundHalfAwayFromZero(marcaDi(piano.ricezione), 0);
             if (invio == 0 && ricezione > 0)
                 stato.avvisi << QStringLiteral("Attenzione! Per ") +
-                                    declaration::denominazione770(key770, false) +
+                                    declaration::denominazione770(core::archivioProgramma(), key770,
+                                                                  false) +
                                     QStringLiteral(" la casella Ricezione avviso telematico ") +
                                     QStringLiteral(" può essere impostata solo se impostata la "
                                                    "relativa casella Invio avviso telematico!") +

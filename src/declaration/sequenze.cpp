@@ -1,13 +1,14 @@
 #include "declaration/sequenze.h"
 
+#include "core/archivio.h"
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/riparazione.h"
 #include "core/values.h"
 #include "declaration/controlloperiodi.h"
 #include "declaration/letturefornitura.h"
+#include "declaration/scritturaannidata.h"
 
 #include <QHash>
 #include <QSet>
@@ -72,8 +73,9 @@ struct Linea
 class Ricostruzione
 {
 public:
-    explicit Ricostruzione(int prospetto)
-        : m_tabella(core::columns::declarationTable(prospetto))
+    Ricostruzione(core::Archivio &archivio, int prospetto)
+        : m_archivio(archivio)
+        , m_tabella(core::columns::declarationTable(prospetto))
         , m_testata(core::columns::headerCells(prospetto))
         , m_colonne(core::columns::storedLineColumns(prospetto))
         , m_prima(core::columns::firstLine(prospetto))
@@ -96,9 +98,8 @@ public:
             elenco << '[' + cella + ']';
         // A padding cell may hold what the Null repair made of its Null: the same empty cell.
         QHash<QString, QString> tipi;
-        QSqlQuery info = core::db::exec(
-            core::cnArchivio(), QStringLiteral("SELECT name, type FROM pragma_table_info(?)"),
-            {m_tabella});
+        QSqlQuery info = archivio.exec(
+            QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {m_tabella});
         while (info.next())
             tipi.insert(info.value(0).toString(), info.value(1).toString());
         m_riparati = QList<QVariant>(1 + 3 + m_testata.size()); // key, module, audit, header
@@ -167,9 +168,36 @@ public:
         return inOrdine;
     }
 
-    void ricostruisci(qint32 key) { ricostruisci(key, leggi(key, key).value(key)); }
+    // A declaration already in order is only read, with no write lock taken. One that is not is
+    // read again inside the unit of work that replaces its rows, so that what another workstation
+    // saved meanwhile is neither lost nor overwritten; inside a caller's transaction, which holds
+    // the lock already, it is read once.
+    void ricostruisci(qint32 key)
+    {
+        if (!inTransazione(m_archivio)) {
+            const QList<QVariantList> lette = leggi(key, key).value(key);
+            if (stesseRighe(righeInOrdine(key, lette), lette))
+                return;
+        }
+        ScritturaAnnidata sostituzione(m_archivio, {m_tabella},
+                                       QStringLiteral("compatta_dichiarazione"));
+        const QList<QVariantList> lette = leggi(key, key).value(key);
+        const QList<QVariantList> righe = righeInOrdine(key, lette);
+        // A declaration already in order is left as it is: no row of it is written. Its empty
+        // lines may hold what the Null repair, which follows every pass, makes of the Nulls that
+        // a rebuild would write there.
+        if (stesseRighe(righe, lette))
+            return;
 
-    void ricostruisci(qint32 key, const QList<QVariantList> &lette)
+        m_istruzioni.esegui(m_sqlCancellazione, {key});
+        for (const QVariantList &riga : std::as_const(righe))
+            m_istruzioni.esegui(m_sqlScrittura, riga);
+        sostituzione.commit();
+    }
+
+private:
+    // The declaration's rows as the rebuild writes them, from its rows `lette`.
+    QList<QVariantList> righeInOrdine(qint32 key, const QList<QVariantList> &lette)
     {
         QString dataNotata; // set once, from the first row saved by hand with a period
         const QList<Linea> linee = lineeDi(lette, dataNotata);
@@ -191,21 +219,9 @@ public:
             }
             righe << riga;
         }
-        // A declaration already in order is left as it is: no row of it is written. Its empty
-        // lines may hold what the Null repair, which follows every pass, makes of the Nulls that
-        // a rebuild would write there.
-        if (stesseRighe(righe, lette))
-            return;
-
-        core::db::Savepoint sostituzione(core::cnArchivio(),
-                                         QStringLiteral("compatta_dichiarazione"));
-        m_istruzioni.esegui(m_sqlCancellazione, {key});
-        for (const QVariantList &riga : std::as_const(righe))
-            m_istruzioni.esegui(m_sqlScrittura, riga);
-        sostituzione.release();
+        return righe;
     }
 
-private:
     // What the Null repair makes of a Null in a column: nothing, one blank, or 0.
     enum class Vuota : char { Nulla, Spazio, Zero };
 
@@ -401,6 +417,7 @@ private:
         return linee;
     }
 
+    core::Archivio &m_archivio;
     QString m_tabella;
     QStringList m_testata;
     QList<int> m_colonne;
@@ -417,15 +434,15 @@ private:
 };
 
 // Runs one declaration's rebuild; its failure, for the user, into `errore`.
-bool ricostruisciNotando(const Sequenza &sequenza, Ricostruzione *ricostruzione, qint32 key,
-                         QString &errore)
+bool ricostruisciNotando(core::Archivio &archivio, const Sequenza &sequenza,
+                         Ricostruzione *ricostruzione, qint32 key, QString &errore)
 {
     return core::errors::eseguiMostrando(
         [&] {
             if (ricostruzione) {
                 ricostruzione->ricostruisci(key);
             } else {
-                Ricostruzione propria(sequenza.prospetto);
+                Ricostruzione propria(archivio, sequenza.prospetto);
                 propria.ricostruisci(key);
             }
         },
@@ -435,12 +452,12 @@ bool ricostruisciNotando(const Sequenza &sequenza, Ricostruzione *ricostruzione,
         });
 }
 
-bool compattaDichiarazione(const Sequenza &sequenza, qint32 key, bool ripristina,
-                           const Domande &domande)
+bool compattaDichiarazione(core::Archivio &archivio, const Sequenza &sequenza, qint32 key,
+                           bool ripristina, const Domande &domande)
 {
-    // The rebuild's savepoint has been undone by the time its failure is told.
+    // The rebuild's unit of work has been undone by the time its failure is told.
     QString errore;
-    if (!ricostruisciNotando(sequenza, nullptr, key, errore)) {
+    if (!ricostruisciNotando(archivio, sequenza, nullptr, key, errore)) {
         domande.avvisa(errore);
         return false;
     }
@@ -457,22 +474,23 @@ bool compattaDichiarazione(const Sequenza &sequenza, qint32 key, bool ripristina
 
 } // namespace
 
-bool compattaST770(qint32 key, bool compatta, const Domande &domande)
+bool compattaST770(core::Archivio &archivio, qint32 key, bool compatta, const Domande &domande)
 {
-    return compattaDichiarazione(sequenzaErario, key, compatta, domande);
+    return compattaDichiarazione(archivio, sequenzaErario, key, compatta, domande);
 }
 
-bool compattaSTRegioni770(qint32 key, bool compatta, const Domande &domande)
+bool compattaSTRegioni770(core::Archivio &archivio, qint32 key, bool compatta,
+                          const Domande &domande)
 {
-    return compattaDichiarazione(sequenzaRegioni, key, compatta, domande);
+    return compattaDichiarazione(archivio, sequenzaRegioni, key, compatta, domande);
 }
 
-bool compattaSV770(qint32 key, bool compatta, const Domande &domande)
+bool compattaSV770(core::Archivio &archivio, qint32 key, bool compatta, const Domande &domande)
 {
-    return compattaDichiarazione(sequenzaComuni, key, compatta, domande);
+    return compattaDichiarazione(archivio, sequenzaComuni, key, compatta, domande);
 }
 
-bool compattaQuadri(const Domande &domande)
+bool compattaQuadri(core::Archivio &archivio, const Domande &domande)
 {
     // What failed is told once the pass has ended, never while it holds the archive.
     QStringList errori;
@@ -481,20 +499,23 @@ bool compattaQuadri(const Domande &domande)
             domande.avvisa(errore);
     };
     // One commit for the whole pass; each declaration still changes all together or not at all.
-    std::optional<core::db::Savepoint> passata;
+    std::optional<ScritturaAnnidata> passata;
     try {
-        passata.emplace(core::cnArchivio(), QStringLiteral("compatta_quadri"));
+        passata.emplace(
+            archivio,
+            QStringList{core::columns::STErario, core::columns::STRegioni, core::columns::SVComuni},
+            QStringLiteral("compatta_quadri"));
         for (const Sequenza &sequenza : {sequenzaErario, sequenzaRegioni, sequenzaComuni}) {
             QList<QVariant> chiavi;
             {
-                QSqlQuery query = core::db::exec(
-                    core::cnArchivio(), QStringLiteral("SELECT DISTINCT [Key770] FROM [") +
-                                            core::columns::declarationTable(sequenza.prospetto) +
-                                            QStringLiteral("] ORDER BY [Key770]"));
+                QSqlQuery query =
+                    archivio.exec(QStringLiteral("SELECT DISTINCT [Key770] FROM [") +
+                                  core::columns::declarationTable(sequenza.prospetto) +
+                                  QStringLiteral("] ORDER BY [Key770]"));
                 while (query.next())
                     chiavi << query.value(0);
             }
-            Ricostruzione ricostruzione(sequenza.prospetto);
+            Ricostruzione ricostruzione(archivio, sequenza.prospetto);
             // The rows are looked at a block of declarations at a time, not one statement each;
             // only a declaration that they do not show in order is read again, whole, and
             // rebuilt. A block that cannot be read is read declaration by declaration, each
@@ -524,12 +545,12 @@ bool compattaQuadri(const Domande &domande)
                     if (inOrdine.contains(key))
                         continue;
                     QString errore;
-                    if (!ricostruisciNotando(sequenza, &ricostruzione, key, errore))
+                    if (!ricostruisciNotando(archivio, sequenza, &ricostruzione, key, errore))
                         errori << errore;
                 }
             }
         }
-        passata->release();
+        passata->commit();
         mostraErrori();
         return true;
     } catch (const std::exception &error) {
@@ -538,7 +559,7 @@ bool compattaQuadri(const Domande &domande)
         // The declarations rebuilt so far are whole: they stay.
         try {
             if (passata)
-                passata->release();
+                passata->commit();
         } catch (const std::exception &rilascio) {
             core::errors::registraFallimento(core::errors::lcDati(),
                                              QStringLiteral("compattaQuadri: release of its pass"),

@@ -1,7 +1,7 @@
 #include "declaration/statodichiarazione.h"
 
+#include "core/archivio.h"
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/values.h"
@@ -16,12 +16,12 @@
 namespace declaration::checks {
 namespace {
 
-bool haRighe(const QString &tabella, qint32 key)
+bool haRighe(const core::Archivio &archivio, const QString &tabella, qint32 key)
 {
-    return core::db::scalar(core::cnArchivio(),
-                            QStringLiteral("SELECT [Key770] FROM [") + tabella +
-                                QStringLiteral("] WHERE [Key770] = ?"),
-                            {key})
+    return archivio
+        .scalar(QStringLiteral("SELECT [Key770] FROM [") + tabella +
+                    QStringLiteral("] WHERE [Key770] = ?"),
+                {key})
         .isValid();
 }
 
@@ -31,10 +31,10 @@ namespace {
 
 // Whether one of the dates `colonne` of the declaration's supply (2 processing, 3 sending) is a
 // date; the supply is read once.
-bool dataFornitura(qint32 key, std::initializer_list<int> colonne)
+bool dataFornitura(const core::Archivio &archivio, qint32 key, std::initializer_list<int> colonne)
 {
     QStringList stato(4);
-    return declaration::leggiStatoTelematico(key, stato) &&
+    return declaration::leggiStatoTelematico(archivio, key, stato) &&
            std::any_of(colonne.begin(), colonne.end(),
                        [&](int colonna) { return core::values::isDate(stato.value(colonna)); });
 }
@@ -43,30 +43,30 @@ bool dataFornitura(qint32 key, std::initializer_list<int> colonne)
 
 const QString testoGiaElaborato = QStringLiteral("Impossibile cancellare un 770 già elaborato!");
 
-bool nonElaborato(qint32 key)
+bool nonElaborato(const core::Archivio &archivio, qint32 key)
 {
-    return !dataFornitura(key, {2});
+    return !dataFornitura(archivio, key, {2});
 }
 
-bool nonInviato(qint32 key)
+bool nonInviato(const core::Archivio &archivio, qint32 key)
 {
-    return !dataFornitura(key, {3});
+    return !dataFornitura(archivio, key, {3});
 }
 
-bool nonElaboratoNeInviato(qint32 key)
+bool nonElaboratoNeInviato(const core::Archivio &archivio, qint32 key)
 {
-    return !dataFornitura(key, {2, 3});
+    return !dataFornitura(archivio, key, {2, 3});
 }
 
-bool giaInTelematico(qint32 key)
+bool giaInTelematico(const core::Archivio &archivio, qint32 key)
 {
-    return declaration::inTelematico(key);
+    return declaration::inTelematico(archivio, key);
 }
 
-bool esisteSX(qint32 key)
+bool esisteSX(const core::Archivio &archivio, qint32 key)
 {
     try {
-        return haRighe(core::columns::SX, key);
+        return haRighe(archivio, core::columns::SX, key);
     } catch (const std::exception &error) {
         core::errors::registraFallimento(core::errors::lcDati(), QStringLiteral("SX rows lookup"),
                                          error);
@@ -74,13 +74,12 @@ bool esisteSX(qint32 key)
     }
 }
 
-int leggiImpegnoTrasm(qint32 key)
+int leggiImpegnoTrasm(const core::Archivio &archivio, qint32 key)
 {
     return impegnoTrasmDi(
-        core::db::scalar(core::cnArchivio(),
-                         QStringLiteral("SELECT [impegnotrasm] FROM [%1] WHERE [Key770] = ?")
-                             .arg(core::columns::Testa),
-                         {key}));
+        archivio.scalar(QStringLiteral("SELECT [impegnotrasm] FROM [%1] WHERE [Key770] = ?")
+                            .arg(core::columns::Testa),
+                        {key}));
 }
 
 int impegnoTrasmDi(const QVariant &impegno)
@@ -90,13 +89,13 @@ int impegnoTrasmDi(const QVariant &impegno)
     return core::values::cInt(core::values::Val(core::db::text(impegno)));
 }
 
-bool leggiCorrettivaIntegrativa(qint32 key, std::array<int, 2> &flags)
+bool leggiCorrettivaIntegrativa(const core::Archivio &archivio, qint32 key,
+                                std::array<int, 2> &flags)
 {
-    QSqlQuery query = core::db::exec(core::cnArchivio(),
-                                     QStringLiteral("SELECT [DichiarCorrett], [DichiarIntegr] "
-                                                    "FROM [%1] WHERE [Key770] = ?")
-                                         .arg(core::columns::Testa),
-                                     {key});
+    QSqlQuery query = archivio.exec(QStringLiteral("SELECT [DichiarCorrett], [DichiarIntegr] "
+                                                   "FROM [%1] WHERE [Key770] = ?")
+                                        .arg(core::columns::Testa),
+                                    {key});
     if (!query.next())
         return true;
     return correttivaIntegrativaDi(query.value(0), query.value(1), flags);
@@ -110,16 +109,15 @@ bool correttivaIntegrativaDi(const QVariant &correttiva, const QVariant &integra
     return flags[0] != 0 || flags[1] != 0;
 }
 
-int leggiNumeroInvio(qint32 key)
+int leggiNumeroInvio(const core::Archivio &archivio, qint32 key)
 {
-    const QVariant numero = core::db::scalar(
-        core::cnArchivio(),
+    const QVariant numero = archivio.scalar(
         QStringLiteral("SELECT [NumInvio] FROM [%1] WHERE [Key770] = ?").arg(core::columns::Testa),
         {key});
     return numero.isValid() ? core::values::cInt(core::db::number(numero)) : -1;
 }
 
-bool aggiornaCaselleProspetti(qint32 key)
+bool aggiornaCaselleProspetti(core::Archivio &archivio, qint32 key)
 {
     struct Casella
     {
@@ -132,19 +130,32 @@ bool aggiornaCaselleProspetti(qint32 key)
         {"CasellaProspettoSX", {core::columns::SX}},
         {"CasellaProspettoSY", {core::columns::SY}},
     };
+    // Each box is its own write, kept when a later one fails. The boxes are set again at every
+    // opening of the front page, mostly to what they hold: only a box that changed is told.
+    bool cambiata = false;
+    const auto annuncia = [&] {
+        if (cambiata)
+            archivio.annuncia({core::columns::Testa});
+    };
     try {
         for (const Casella &casella : caselle) {
             bool presente = false;
             for (const QString &tabella : casella.tabelle)
-                presente = presente || haRighe(tabella, key);
-            core::db::exec(core::cnArchivio(),
-                           QStringLiteral("UPDATE [%1] SET [").arg(core::columns::Testa) +
-                               QLatin1String(casella.colonna) +
-                               QStringLiteral("] = ? WHERE [Key770] = ?"),
-                           {presente ? QStringLiteral("1") : QStringLiteral("0"), key});
+                presente = presente || haRighe(archivio, tabella, key);
+            const QString valore = presente ? QStringLiteral("1") : QStringLiteral("0");
+            const QString colonna = QLatin1String(casella.colonna);
+            cambiata =
+                archivio.exec(QStringLiteral("UPDATE [%1] SET [%2] = ? WHERE [Key770] = ? AND "
+                                             "[%2] IS NOT ?")
+                                  .arg(core::columns::Testa, colonna),
+                              {valore, key, valore})
+                        .numRowsAffected() > 0 ||
+                cambiata;
         }
+        annuncia();
         return true;
     } catch (const std::exception &error) {
+        annuncia();
         core::errors::registraFallimento(
             core::errors::lcDati(), QStringLiteral("prospetto marks of the front page"), error);
         return false;

@@ -1,9 +1,10 @@
 #include "declaration/tabellafornitori.h"
 
+#include "core/archivio.h"
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/values.h"
+#include "declaration/scritturaannidata.h"
 
 #include <QHash>
 
@@ -61,44 +62,39 @@ Fornitore daRiga(const QSqlQuery &riga)
     return f;
 }
 
-bool esiste(qint32 ideForn)
+bool esiste(const core::Archivio &archivio, qint32 ideForn)
 {
-    return core::db::scalar(core::cnArchivio(),
-                            QStringLiteral("SELECT 1 FROM %1 WHERE [IdeForn] = ?").arg(tabella()),
-                            {ideForn})
+    return archivio
+        .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE [IdeForn] = ?").arg(tabella()), {ideForn})
         .isValid();
 }
 
 } // namespace
 
-qint32 nuovoIdeForn()
+qint32 nuovoIdeForn(const core::Archivio &archivio)
 {
-    const QVariant massimo =
-        core::db::scalar(core::cnArchivio(), QStringLiteral("SELECT [IdeForn] FROM %1 "
-                                                            "ORDER BY [IdeForn] DESC LIMIT 1")
-                                                 .arg(tabella()));
+    const QVariant massimo = archivio.scalar(
+        QStringLiteral("SELECT [IdeForn] FROM %1 ORDER BY [IdeForn] DESC LIMIT 1").arg(tabella()));
     if (!massimo.isValid() || massimo.isNull())
         return 1;
     return core::values::cLng(core::db::number(massimo) + 1);
 }
 
-QList<Fornitore> elenco()
+QList<Fornitore> elenco(const core::Archivio &archivio)
 {
     // Signatures are typed in any case: alphabetical order ignores it.
-    QSqlQuery righe = core::db::exec(core::cnArchivio(),
-                                     QStringLiteral("SELECT %1 FROM %2 ORDER BY [FirmaIncaricato] "
-                                                    "COLLATE NOCASE, [IdeForn]")
-                                         .arg(elencoColonne(), tabella()));
+    QSqlQuery righe = archivio.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY [FirmaIncaricato] "
+                                                   "COLLATE NOCASE, [IdeForn]")
+                                        .arg(elencoColonne(), tabella()));
     QList<Fornitore> lista;
     while (righe.next())
         lista << daRiga(righe);
     return lista;
 }
 
-std::optional<Fornitore> leggi(qint32 ideForn)
+std::optional<Fornitore> leggi(const core::Archivio &archivio, qint32 ideForn)
 {
-    QSqlQuery righe = core::db::exec(
-        core::cnArchivio(),
+    QSqlQuery righe = archivio.exec(
         QStringLiteral("SELECT %1 FROM %2 WHERE [IdeForn] = ?").arg(elencoColonne(), tabella()),
         {ideForn});
     if (!righe.next())
@@ -106,11 +102,11 @@ std::optional<Fornitore> leggi(qint32 ideForn)
     return daRiga(righe);
 }
 
-std::optional<Fornitore> altroConCodice(const QString &codice, qint32 ideForn)
+std::optional<Fornitore> altroConCodice(const core::Archivio &archivio, const QString &codice,
+                                        qint32 ideForn)
 {
     // The supply looks an intermediary up by its trimmed code; any letter case is the same code.
-    QSqlQuery righe = core::db::exec(
-        core::cnArchivio(),
+    QSqlQuery righe = archivio.exec(
         QStringLiteral("SELECT %1 FROM %2 WHERE upper(trim([CodFiscIncaricato])) = ? AND "
                        "[IdeForn] <> ? ORDER BY [IdeForn]")
             .arg(elencoColonne(), tabella()),
@@ -120,42 +116,45 @@ std::optional<Fornitore> altroConCodice(const QString &codice, qint32 ideForn)
     return daRiga(righe);
 }
 
-void inserisci(const Fornitore &fornitore)
+void inserisci(core::Archivio &archivio, const Fornitore &fornitore)
 {
     const QVariantList lista = valori(fornitore);
     QStringList segnaposto;
     for (qsizetype i = 0; i < lista.size(); ++i)
         segnaposto << QStringLiteral("?");
-    core::db::exec(core::cnArchivio(),
-                   QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(tabella(), elencoColonne(), segnaposto.join(QStringLiteral(", "))),
-                   lista);
+    ScritturaAnnidata scrittura(archivio, {core::columns::Forn}, QStringLiteral("inserisci_forn"));
+    archivio.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(tabella(), elencoColonne(), segnaposto.join(QStringLiteral(", "))),
+                  lista);
+    scrittura.commit();
 }
 
-bool modifica(const Fornitore &fornitore)
+bool modifica(core::Archivio &archivio, const Fornitore &fornitore)
 {
-    core::db::Transaction transazione(core::cnArchivio());
-    if (!esiste(fornitore.IdeForn))
+    ScritturaAnnidata transazione(archivio, {core::columns::Forn}, QStringLiteral("modifica_forn"));
+    if (!esiste(archivio, fornitore.IdeForn))
         return false;
     QStringList assegnazioni;
     for (const QString &colonna : core::columns::forn())
         assegnazioni << '[' + colonna + QStringLiteral("] = ?");
     QVariantList lista = valori(fornitore);
     lista << fornitore.IdeForn;
-    core::db::exec(core::cnArchivio(),
-                   QStringLiteral("UPDATE %1 SET %2 WHERE [IdeForn] = ?")
-                       .arg(tabella(), assegnazioni.join(QStringLiteral(", "))),
-                   lista);
+    archivio.exec(QStringLiteral("UPDATE %1 SET %2 WHERE [IdeForn] = ?")
+                      .arg(tabella(), assegnazioni.join(QStringLiteral(", "))),
+                  lista);
     transazione.commit();
     return true;
 }
 
-bool cancella(qint32 ideForn)
+bool cancella(core::Archivio &archivio, qint32 ideForn)
 {
-    const QSqlQuery fatto = core::db::exec(
-        core::cnArchivio(), QStringLiteral("DELETE FROM %1 WHERE [IdeForn] = ?").arg(tabella()),
-        {ideForn});
-    return fatto.numRowsAffected() > 0;
+    ScritturaAnnidata transazione(archivio, {core::columns::Forn}, QStringLiteral("cancella_forn"));
+    const bool cancellato =
+        archivio
+            .exec(QStringLiteral("DELETE FROM %1 WHERE [IdeForn] = ?").arg(tabella()), {ideForn})
+            .numRowsAffected() > 0;
+    transazione.commit();
+    return cancellato;
 }
 
 } // namespace declaration::tabellaFornitori

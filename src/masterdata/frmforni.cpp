@@ -1,5 +1,6 @@
 #include "masterdata/frmforni.h"
 
+#include "core/database.h"
 #include "core/errors.h"
 #include "masterdata/interfaccia.h"
 #include "masterdata/maiuscole.h"
@@ -199,7 +200,8 @@ void Frmforni::svuotaGrigliaFornitori()
 void Frmforni::elencoFornitori()
 {
     svuotaGrigliaFornitori();
-    const QList<declaration::Fornitore> fornitori = declaration::tabellaFornitori::elenco();
+    const QList<declaration::Fornitore> fornitori =
+        declaration::tabellaFornitori::elenco(core::archivioProgramma());
     // The list grows with the table: one row per intermediary, however many there are.
     c.gridFornitori->setRowCount(static_cast<int>(fornitori.size()));
     int riga = 0;
@@ -216,7 +218,7 @@ void Frmforni::elencoFornitori()
 void Frmforni::caricaFornitore()
 {
     const std::optional<declaration::Fornitore> f =
-        declaration::tabellaFornitori::leggi(chiaveCaricata());
+        declaration::tabellaFornitori::leggi(core::archivioProgramma(), chiaveCaricata());
     if (!f)
         return;
     c.Keyforni->setText(QString::number(f->IdeForn));
@@ -231,14 +233,14 @@ void Frmforni::caricaFornitore()
 
 void Frmforni::inserisciFornitore()
 {
-    const qint32 nuovo = declaration::tabellaFornitori::nuovoIdeForn();
+    const qint32 nuovo = declaration::tabellaFornitori::nuovoIdeForn(core::archivioProgramma());
     if (campiObbligatoriVuoti()) {
         platform::msgBox(QStringLiteral("Obbligatori : Cod.fiscale e firma"));
         return;
     }
     if (!campiValidi(nuovo))
         return;
-    declaration::tabellaFornitori::inserisci(fornitoreDaiCampi(nuovo));
+    declaration::tabellaFornitori::inserisci(core::archivioProgramma(), fornitoreDaiCampi(nuovo));
     platform::msgBox(QStringLiteral("Inserito fornitore "));
     pulisciCampiFornitore();
 }
@@ -251,7 +253,8 @@ void Frmforni::modificaFornitore()
     }
     if (!campiValidi(chiaveCaricata()))
         return;
-    if (!declaration::tabellaFornitori::modifica(fornitoreDaiCampi(chiaveCaricata()))) {
+    if (!declaration::tabellaFornitori::modifica(core::archivioProgramma(),
+                                                 fornitoreDaiCampi(chiaveCaricata()))) {
         platform::msgBox(QStringLiteral("Non esiste il fornitore da modificare"));
         return;
     }
@@ -305,7 +308,7 @@ void Frmforni::gridFornitori_DblClick(int row)
     core::errors::eseguiMostrando(
         [this] {
             const qint32 chiave = chiaveCaricata();
-            if (!declaration::tabellaFornitori::leggi(chiave)) {
+            if (!declaration::tabellaFornitori::leggi(core::archivioProgramma(), chiave)) {
                 platform::msgBox(QStringLiteral("Non esiste il fornitore da cancellare"));
                 return;
             }
@@ -313,7 +316,7 @@ void Frmforni::gridFornitori_DblClick(int row)
                                  platform::vbYesNo + platform::vbDefaultButton2,
                                  QStringLiteral("Ketrel")) != platform::vbYes)
                 return;
-            if (!declaration::tabellaFornitori::cancella(chiave)) {
+            if (!declaration::tabellaFornitori::cancella(core::archivioProgramma(), chiave)) {
                 platform::msgBox(QStringLiteral("Non esiste il fornitore da cancellare"));
                 return;
             }
@@ -376,7 +379,8 @@ bool Frmforni::campiValidi(qint32 ideForn)
                                       "le %2 cifre del campo della fornitura.")
                            .arg(numero)
                            .arg(campo->lunghezzaCampo));
-    if (const auto altro = declaration::tabellaFornitori::altroConCodice(codice, ideForn))
+    if (const auto altro = declaration::tabellaFornitori::altroConCodice(core::archivioProgramma(),
+                                                                         codice, ideForn))
         return rifiuta(c.codfiscincaricato,
                        QStringLiteral("Cod. fiscale Incaricato già presente: è del fornitore ") +
                            altro->FirmaIncaricato + '.');

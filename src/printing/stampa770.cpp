@@ -156,11 +156,12 @@ QString primiByte(const QString &testo, qsizetype byte)
 
 QString cartellaDichiarazione(qint32 key)
 {
-    QString nome = declaration::denominazione770(key, false);
+    QString nome = declaration::denominazione770(core::archivioProgramma(), key, false);
     nome.remove('*');
-    const QString codice = declaration::codFisc770(key) + '_';
-    const QString coda = '_' + QString::number(key) + QStringLiteral("_Versione_") +
-                         QString::number(declaration::checks::leggiNumeroInvio(key));
+    const QString codice = declaration::codFisc770(core::archivioProgramma(), key) + '_';
+    const QString coda =
+        '_' + QString::number(key) + QStringLiteral("_Versione_") +
+        QString::number(declaration::checks::leggiNumeroInvio(core::archivioProgramma(), key));
     // Every PDF inside is named after the folder: the name gives way so that the longest file
     // name, and its whole path, stay within the file system's limits. The key in the tail keeps
     // two declarations whose names begin alike apart.

@@ -30,10 +30,10 @@ bool aggiungiModulo(qint32 key, const QString &tabella, const QString &codFisc, 
         core::db::Transaction transaction(core::cnArchivio(), core::db::Transaction::Immediata);
         // Every module belongs to a declaration that exists, and one sent is never changed: its
         // supply may have been sent while the question waited.
-        declaration::richiediDichiarazione(key);
-        if (!declaration::checks::nonInviato(key))
+        declaration::richiediDichiarazione(core::archivioProgramma(), key);
+        if (!declaration::checks::nonInviato(core::archivioProgramma(), key))
             return false;
-        const int modulo = declaration::maxModulo(key, nome) + 1;
+        const int modulo = declaration::maxModulo(core::archivioProgramma(), key, nome) + 1;
         if (modulo > std::numeric_limits<qint16>::max())
             throw core::errors::AppError(core::errors::Overflow, QStringLiteral("Overflow"));
         QStringList colonne{"Key770", "Modulo"};
@@ -49,7 +49,8 @@ bool aggiungiModulo(qint32 key, const QString &tabella, const QString &codFisc, 
     platform::processEvents();
     core::ripristinaDatabase(); // a failure goes to the caller, as every other one here
     if (prospetto == core::columns::ProspettoSX)
-        declaration::sx::calcolaSX(key, declaration::Domande{platform::chiedi});
+        declaration::sx::calcolaSX(core::archivioProgramma(), key,
+                                   declaration::Domande{platform::chiedi});
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "registry/frmscelta770.h"
 
 #include "core/columns.h"
+#include "core/database.h"
 #include "core/inputboxesteso.h"
 #include "core/values.h"
 #include "declaration/cancella770.h"
@@ -140,11 +141,12 @@ void frmScelta770::SSC_Cancella770_Click()
         return;
     // Sent, or processed into a supply not yet sent: deleting it would leave the supply holding a
     // firm that no longer exists. Asked before the questions, and again as it is deleted.
-    if (!modificabile() || !declaration::checks::nonElaborato(key)) {
+    if (!modificabile() || !declaration::checks::nonElaborato(core::archivioProgramma(), key)) {
         platform::msgBox(declaration::checks::testoGiaElaborato, platform::vbInformation);
         return;
     }
-    if (declaration::cancella770(key, declaration::Domande{platform::chiedi}))
+    if (declaration::cancella770(core::archivioProgramma(), key,
+                                 declaration::Domande{platform::chiedi}))
         ricerca770(QString());
     else
         platform::msgBox(QStringLiteral("Cancellazione non effettuata!"), platform::vbInformation);
@@ -171,10 +173,10 @@ PermessoDuplica permessoDuplica(bool inviata, const QString &codFisc)
                 platform::vbInformation};
     // The copy is numbered after the latest sending of the firm, which must be in a supply.
     std::array<qint32, 2> ultimo{};
-    if (!declaration::ultimoInvio(codFisc, ultimo))
+    if (!declaration::ultimoInvio(core::archivioProgramma(), codFisc, ultimo))
         return {0, QStringLiteral("Non è possibile stabilire l'ultimo invio!"),
                 platform::vbCritical};
-    if (!declaration::inTelematico(ultimo[1]))
+    if (!declaration::inTelematico(core::archivioProgramma(), ultimo[1]))
         return {0, QStringLiteral("Impossibile duplicare un 770 NON elaborato!"),
                 platform::vbInformation};
     return {ultimo[0]};
@@ -193,12 +195,13 @@ void frmScelta770::duplica(qint32 key)
     // Asked again as the copy is written: meanwhile another workstation may have copied the
     // firm, or cancelled the supply.
     const auto permesso = [key, codFisc] {
-        return permessoDuplica(!declaration::checks::nonInviato(key), codFisc);
+        return permessoDuplica(!declaration::checks::nonInviato(core::archivioProgramma(), key),
+                               codFisc);
     };
     if (duplica770(key, permesso) == 0)
         return;
     platform::msgBox(QStringLiteral("Duplicazione completata!"), platform::vbInformation);
-    ricerca770(declaration::denominazione770(key, true));
+    ricerca770(declaration::denominazione770(core::archivioProgramma(), key, true));
 }
 
 } // namespace registry

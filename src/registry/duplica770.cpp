@@ -47,8 +47,8 @@ qint32 duplica770(qint32 key, const std::function<PermessoDuplica()> &permesso)
                 if (letto.ultimoNumInvio >= std::numeric_limits<qint16>::max())
                     throw core::errors::AppError(core::errors::Overflow,
                                                  QStringLiteral("Overflow"));
-                declaration::richiediDichiarazione(key);
-                nuovaChiave = declaration::prossimaChiave770();
+                declaration::richiediDichiarazione(core::archivioProgramma(), key);
+                nuovaChiave = declaration::prossimaChiave770(core::archivioProgramma());
                 // The front page last, as the copy has always run.
                 for (const QString &tabella : core::columns::declarationTables())
                     copiaTabella(tabella, key, nuovaChiave);

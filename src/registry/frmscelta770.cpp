@@ -409,7 +409,8 @@ void frmScelta770::SSC_Exit_Click()
 void frmScelta770::apriProspetto(int prospetto)
 {
     if (prospetto == core::columns::Frontespizio)
-        declaration::checks::aggiornaCaselleProspetti(chiaveSelezionata());
+        declaration::checks::aggiornaCaselleProspetti(core::archivioProgramma(),
+                                                      chiaveSelezionata());
     apriEditore(prospetto, pages::titoloPagina(prospetto), listaModuli(prospetto));
 }
 
@@ -502,7 +503,7 @@ void frmScelta770::ricerca770(const QString &ricerca)
         QElapsedTimer turno;
         turno.start();
         // One read transaction for the whole fill: the rows and every row's status.
-        declaration::StatiTelematici stati;
+        declaration::StatiTelematici stati(core::archivioProgramma());
         Dichiarazioni righe;
         try {
             dichiarazioniPerRicerca(ricerca, righe, scartate);
@@ -670,8 +671,8 @@ void frmScelta770::grid770_Click(int row)
     auto cellText = [this, row](int col) { return m_elenco->testo(row, col); };
     const qint32 key = core::values::cLng(core::values::Val(cellText(ColKey770)));
     c.k770->setText(QString::number(key));
-    c.lb770->setText(declaration::denominazione770(key, false));
-    c.lbCodFiscPI->setText(declaration::codFisc770(key));
+    c.lb770->setText(declaration::denominazione770(core::archivioProgramma(), key, false));
+    c.lbCodFiscPI->setText(declaration::codFisc770(core::archivioProgramma(), key));
     c.lbDescrTelema->setText(cellText(ColDescrizione));
     c.lbDataElab->setText(cellText(ColDataElab));
     c.lbDataInvio->setText(cellText(ColDataInvio));

@@ -31,7 +31,7 @@ bool controllaCampi(int tipo, const QString &codice, const QString &cognomeDenom
 qint32 nuovo770(int tipo, const QString &codFisc, const QString &cognomeDenominazione,
                 const QString &nome)
 {
-    if (declaration::esisteCodFisc(codFisc)) {
+    if (declaration::esisteCodFisc(core::archivioProgramma(), codFisc)) {
         platform::msgBox(QStringLiteral("Per il codice fiscale (") + codFisc +
                              QStringLiteral(") risulta già inserito un 770 in archivio.\n"
                                             "Impossibile continuare!"),
@@ -58,7 +58,7 @@ qint32 nuovo770(int tipo, const QString &codFisc, const QString &cognomeDenomina
 
         core::db::Transaction transaction(core::cnArchivio());
         // In the transaction, so that the key read is the key written.
-        key = declaration::prossimaChiave770();
+        key = declaration::prossimaChiave770(core::archivioProgramma());
         valori[0] = key;
         core::db::exec(core::cnArchivio(), core::db::insertSql(core::columns::Testa, colonne),
                        valori);

@@ -1,5 +1,6 @@
 #include "telematic/frmimporta770.h"
 
+#include "core/database.h"
 #include "core/errors.h"
 #include "masterdata/interfaccia.h"
 #include "declaration/annoprecedente.h"
@@ -332,7 +333,8 @@ void frmImporta770::cmdElabora_Click()
     const declaration::Domande utente{platform::chiedi};
     if (c.Chk770Fornitore->isChecked())
         passo([&] {
-            if (declaration::supply::importaFornitoriPrecedenti(precedente, utente))
+            if (declaration::supply::importaFornitoriPrecedenti(core::archivioProgramma(),
+                                                                precedente, utente))
                 platform::msgBox(QStringLiteral("Si ricorda che bisogna verificare e completare i "
                                                 "dati dei fornitori appena importati."),
                                  platform::vbExclamation);
@@ -343,7 +345,8 @@ void frmImporta770::cmdElabora_Click()
         });
     if (c.Chk770Credito->isChecked())
         passo([&] {
-            if (!declaration::supply::importaCreditoSX(precedente, utente))
+            if (!declaration::supply::importaCreditoSX(core::archivioProgramma(), precedente,
+                                                       utente))
                 platform::msgBox(QStringLiteral("Attenzione! Non è stato possibile caricare tutti "
                                                 "i crediti SX dell'anno precedente!"),
                                  platform::vbExclamation);

@@ -410,7 +410,8 @@ void Telema770::caricaditte(bool ordina)
     masterdata::RitmoAvanzamento ritmo;
     try {
         righe = declaration::supply::caricaditte(
-            filtro(), m_elaborazione.domande, [this, &conteggio, &ritmo](int n) {
+            core::archivioProgramma(), filtro(), m_elaborazione.domande,
+            [this, &conteggio, &ritmo](int n) {
                 if (!ritmo.adesso(0))
                     return;
                 c.nure->setText(conteggio + QString::number(n));
@@ -514,9 +515,11 @@ void Telema770::gridDitte_Click(int row, int column)
         return;
     try {
         if (column == declaration::supply::ColCellulare) {
-            if (declaration::supply::chiediCellulare(key, m_elaborazione.domande))
+            if (declaration::supply::chiediCellulare(core::archivioProgramma(), key,
+                                                     m_elaborazione.domande))
                 caricaditte();
-        } else if (declaration::supply::chiediEmail(key, m_elaborazione.domande)) {
+        } else if (declaration::supply::chiediEmail(core::archivioProgramma(), key,
+                                                    m_elaborazione.domande)) {
             caricaditte(false); // the load alone: the rows stand in the order read
         }
     } catch (const std::exception &errore) {
@@ -532,7 +535,8 @@ void Telema770::gridDitte_DblClick(int row, int column)
     try {
         if (!c.chkCancellaInviato->isHidden() && c.chkCancellaInviato->isChecked()) {
             if (keyTestata > 0 &&
-                declaration::supply::azzeraInvio(keyTestata, descrizione, m_elaborazione.domande))
+                declaration::supply::azzeraInvio(core::archivioProgramma(), keyTestata, descrizione,
+                                                 m_elaborazione.domande))
                 caricaditte();
             return;
         }
@@ -542,11 +546,12 @@ void Telema770::gridDitte_DblClick(int row, int column)
             return;
         const bool fatto =
             c.inmod2->isChecked()
-                ? declaration::supply::Canceforni(
-                      keyTestata, descrizione, c.txtcarte->text().trimmed(), m_elaborazione.domande)
-                : declaration::supply::Invioforni(keyTestata, descrizione, c.dtpInvio->date(),
-                                                  c.ideinvi->text(), c.Proinvi->text(),
-                                                  m_elaborazione.domande);
+                ? declaration::supply::Canceforni(core::archivioProgramma(), keyTestata,
+                                                  descrizione, c.txtcarte->text().trimmed(),
+                                                  m_elaborazione.domande)
+                : declaration::supply::Invioforni(
+                      core::archivioProgramma(), keyTestata, descrizione, c.dtpInvio->date(),
+                      c.ideinvi->text(), c.Proinvi->text(), m_elaborazione.domande);
         if (fatto)
             caricaditte();
     } catch (const std::exception &errore) {

@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
@@ -29,11 +30,10 @@ const QString Forza = QStringLiteral("è stata trovata una differenza");
 const QString Rimborso = QStringLiteral("è stato trovato un importo a credito");
 
 // One SX module's stored amounts, by cell.
-QVariantMap rigaSX(qint32 key, int modulo)
+QVariantMap rigaSX(const core::Archivio &archivio, qint32 key, int modulo)
 {
     QSqlQuery q =
-        core::db::exec(core::cnArchivio(),
-                       "SELECT * FROM [770SX] WHERE [Key770] = ? AND [Modulo] = ?", {key, modulo});
+        archivio.exec("SELECT * FROM [770SX] WHERE [Key770] = ? AND [Modulo] = ?", {key, modulo});
     QVariantMap celle;
     if (q.next())
         for (int i = 0; i < q.record().count(); ++i)
@@ -61,6 +61,9 @@ double cellaSulFile(const QString &path, qint32 key, const QString &cella)
 class TestCalcoloSX : public QObject
 {
     Q_OBJECT
+
+    // The archive that the test's folder opened.
+    core::Archivio &archivio() const { return m_folder->archivio(); }
 
 private slots:
     void init()
@@ -126,9 +129,9 @@ private slots:
             atteso[voce.section('=', 0, 0).toInt()] = voce.section('=', 1).toDouble();
         declaration::sx::Differenze differenze;
         differenze.fill(12345); // what the array held before does not matter
-        QVERIFY(declaration::sx::calcolaDifferenze(1, differenze));
+        QVERIFY(declaration::sx::calcolaDifferenze(archivio(), 1, differenze));
         QCOMPARE(differenze, atteso);
-        QVERIFY(declaration::sx::calcolaDifferenze(1, differenze));
+        QVERIFY(declaration::sx::calcolaDifferenze(archivio(), 1, differenze));
         QCOMPARE(differenze, atteso);
     }
 
@@ -139,7 +142,7 @@ private slots:
         declaration::sx::Differenze differenze;
         differenze.fill(1);
         QVERIFY_THROWS_EXCEPTION(core::errors::AppError,
-                                 declaration::sx::calcolaDifferenze(1, differenze));
+                                 declaration::sx::calcolaDifferenze(archivio(), 1, differenze));
         QCOMPARE(differenze, declaration::sx::Differenze{});
     }
 
@@ -214,11 +217,11 @@ private slots:
                          "(160,00)\r\nil quale è riportato in compensazione. Vuoi invece "
                          "chiederne il rimborso?",
                          platform::vbNo);
-        QVERIFY(declaration::sx::calcolaSX(1, utente));
+        QVERIFY(declaration::sx::calcolaSX(archivio(), 1, utente));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.at(0).style, 292);
         QCOMPARE(ui.messages.at(1).style, 292);
-        const QVariantMap sx = rigaSX(1, 1);
+        const QVariantMap sx = rigaSX(archivio(), 1, 1);
         QCOMPARE(sx["SX001003"].toDouble(), 180.0);
         QCOMPARE(sx["SX004003"].toDouble(), 190.0);
         QCOMPARE(sx["SX004006"].toDouble(), 160.0);
@@ -234,9 +237,9 @@ private slots:
         testing::ScriptedUi ui;
         ui.expectMessage(Forza, platform::vbNo);
         ui.expectMessage("(0,30)", platform::vbYes);
-        declaration::sx::calcolaSX(1, utente);
+        declaration::sx::calcolaSX(archivio(), 1, utente);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        const QVariantMap sx = rigaSX(1, 1);
+        const QVariantMap sx = rigaSX(archivio(), 1, 1);
         QCOMPARE(sx["SX001003"].toDouble(), 0.2);
         QCOMPARE(sx["SX004003"].toDouble(), 0.3);
         QCOMPARE(sx["SX004006"].toDouble(), 0.0);
@@ -265,10 +268,10 @@ private slots:
                                  {"SX004007", sx004007},
                                  {"SX032002", 12.0}});
         testing::ScriptedUi ui;
-        declaration::sx::calcolaSX(1, utente);
+        declaration::sx::calcolaSX(archivio(), 1, utente);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QVERIFY(ui.messages.isEmpty());
-        const QVariantMap sx = rigaSX(1, 1);
+        const QVariantMap sx = rigaSX(archivio(), 1, 1);
         QCOMPARE(sx["SX004003"].toDouble(), 30.0);
         QCOMPARE(sx["SX004006"].toDouble(), 0.0);
         QCOMPARE(sx["SX004007"].toDouble(), 0.0);
@@ -281,9 +284,9 @@ private slots:
         inserisciModuloRiparato("770SX", 1, 1, {{"SX001003", 40.0}});
         testing::ScriptedUi ui;
         ui.expectMessage("l'importo calcolato (0,00)?", platform::vbYes);
-        declaration::sx::calcolaSX(1, utente);
+        declaration::sx::calcolaSX(archivio(), 1, utente);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(rigaSX(1, 1)["SX001003"].toDouble(), 0.0);
+        QCOMPARE(rigaSX(archivio(), 1, 1)["SX001003"].toDouble(), 0.0);
     }
 
     void onlyTheLowestModuleIsComputed()
@@ -294,10 +297,10 @@ private slots:
         ui.expectMessage("Per \"ALFA SRL\" è stato trovato un importo a credito in SX4 colonna 6 "
                          "(8,00)",
                          platform::vbNo);
-        declaration::sx::calcolaSX(1, utente);
+        declaration::sx::calcolaSX(archivio(), 1, utente);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(rigaSX(1, 2)["SX004006"].toDouble(), 8.0);
-        QCOMPARE(rigaSX(1, 3)["SX004003"].toDouble(), 0.0);
+        QCOMPARE(rigaSX(archivio(), 1, 2)["SX004006"].toDouble(), 8.0);
+        QCOMPARE(rigaSX(archivio(), 1, 3)["SX004003"].toDouble(), 0.0);
     }
 
     void declarationInSupplyIsLeftAlone()
@@ -307,23 +310,23 @@ private slots:
         testing::inserisciFornitura(1, "FORNITURA", "2017-04-10 00:00:00", QVariant());
         testing::inserisciDettaglio(1, 1, "ALTRO CODICE"); // by key, whatever its fiscal code
         testing::ScriptedUi ui;
-        QVERIFY(declaration::sx::calcolaSX(1, utente));
-        QVERIFY(declaration::sx::calcolaSX(0, utente));
+        QVERIFY(declaration::sx::calcolaSX(archivio(), 1, utente));
+        QVERIFY(declaration::sx::calcolaSX(archivio(), 0, utente));
         QVERIFY(ui.messages.isEmpty());
-        QCOMPARE(rigaSX(1, 1)["SX004003"].toDouble(), 0.0);
+        QCOMPARE(rigaSX(archivio(), 1, 1)["SX004003"].toDouble(), 0.0);
     }
 
     void nothingToCompute()
     {
         testing::ScriptedUi ui;
-        QVERIFY(declaration::sx::calcolaSX(99, utente)); // no such declaration
-        QVERIFY(declaration::sx::calcolaSX(1, utente));  // no SX module
-        core::db::exec(core::cnArchivio(), "DELETE FROM [770Testa]");
+        QVERIFY(declaration::sx::calcolaSX(archivio(), 99, utente)); // no such declaration
+        QVERIFY(declaration::sx::calcolaSX(archivio(), 1, utente));  // no SX module
+        archivio().exec("DELETE FROM [770Testa]");
         inserisciModuloRiparato("770SX", 1, 1,
                                 {{"SX001001", 10.0}}); // an SX row without a declaration
-        QVERIFY(declaration::sx::calcolaSX(0, utente));
+        QVERIFY(declaration::sx::calcolaSX(archivio(), 0, utente));
         QVERIFY(ui.messages.isEmpty());
-        QCOMPARE(rigaSX(1, 1)["SX004003"].toDouble(), 0.0);
+        QCOMPARE(rigaSX(archivio(), 1, 1)["SX004003"].toDouble(), 0.0);
     }
 
     // Every question is asked before the first write, and while each is on screen another
@@ -336,7 +339,7 @@ private slots:
         QStringList bloccate;
         QVariantList letti;
         ui.duranteMessaggio = [&](const testing::ScriptedUi::Message &m) {
-            letti << rigaSX(1, 1)["SX004006"];
+            letti << rigaSX(archivio(), 1, 1)["SX004006"];
             if (!testing::altraPostazioneScrive(m_folder->databasePath()))
                 bloccate << m.text;
         };
@@ -346,15 +349,15 @@ private slots:
         ui.expectMessage("Per \"ROSSI MARIO\" è stato trovato un importo a credito in SX4 "
                          "colonna 6 (20,00)",
                          platform::vbYes);
-        QVERIFY(declaration::sx::calcolaSX(0, utente));
+        QVERIFY(declaration::sx::calcolaSX(archivio(), 0, utente));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(bloccate, QStringList());
         // Nothing was written while the user was being asked.
         QCOMPARE(letti, (QVariantList{0.0, 0.0, 0.0}));
-        QCOMPARE(rigaSX(1, 1)["SX001003"].toDouble(), 0.0);
-        QCOMPARE(rigaSX(1, 1)["SX004006"].toDouble(), 10.0);
-        QCOMPARE(rigaSX(2, 1)["SX004007"].toDouble(), 20.0);
-        QCOMPARE(rigaSX(2, 1)["SX004006"].toDouble(), 0.0);
+        QCOMPARE(rigaSX(archivio(), 1, 1)["SX001003"].toDouble(), 0.0);
+        QCOMPARE(rigaSX(archivio(), 1, 1)["SX004006"].toDouble(), 10.0);
+        QCOMPARE(rigaSX(archivio(), 2, 1)["SX004007"].toDouble(), 20.0);
+        QCOMPARE(rigaSX(archivio(), 2, 1)["SX004006"].toDouble(), 0.0);
         QCOMPARE(cellaSulFile(m_folder->databasePath(), 2, "SX004007"), 20.0);
     }
 
@@ -381,12 +384,12 @@ private slots:
             ui.expectOffer("Per \"ROSSI MARIO\"", platform::vbNo, false);
             ui.expectMessage("Per \"GAMMA SRL\"", platform::vbYes);
         }
-        QVERIFY(declaration::sx::calcolaSX(0, utente));
+        QVERIFY(declaration::sx::calcolaSX(archivio(), 0, utente));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(rigaSX(1, 1)["SX004007"].toDouble(), 10.0);
-        QCOMPARE(rigaSX(2, 1)["SX004007"].toDouble(), aTutte ? 20.0 : 0.0);
-        QCOMPARE(rigaSX(2, 1)["SX004006"].toDouble(), aTutte ? 0.0 : 20.0);
-        QCOMPARE(rigaSX(3, 1)["SX004007"].toDouble(), 30.0);
+        QCOMPARE(rigaSX(archivio(), 1, 1)["SX004007"].toDouble(), 10.0);
+        QCOMPARE(rigaSX(archivio(), 2, 1)["SX004007"].toDouble(), aTutte ? 20.0 : 0.0);
+        QCOMPARE(rigaSX(archivio(), 2, 1)["SX004006"].toDouble(), aTutte ? 0.0 : 20.0);
+        QCOMPARE(rigaSX(archivio(), 3, 1)["SX004007"].toDouble(), 30.0);
     }
 
     // What another workstation saves between the questions and the writes counts: an answer
@@ -402,15 +405,15 @@ private slots:
                        false);
         ui.expectMessage("Per \"ROSSI MARIO\"", platform::vbYes);
         RisposteSX risposte;
-        chiediSX(0, utente, risposte);
+        chiediSX(archivio(), 0, utente, risposte);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(risposte.size(), 2);
-        core::db::exec(core::cnArchivio(), "UPDATE [770SX] SET [SX001001] = 25 WHERE [Key770] = 2");
-        scriviSX(risposte);
-        QCOMPARE(rigaSX(1, 1)["SX001003"].toDouble(), 0.0);
-        QCOMPARE(rigaSX(1, 1)["SX004007"].toDouble(), 10.0);
-        QCOMPARE(rigaSX(2, 1)["SX004007"].toDouble(), 0.0);
-        QCOMPARE(rigaSX(2, 1)["SX004006"].toDouble(), 25.0);
+        archivio().exec("UPDATE [770SX] SET [SX001001] = 25 WHERE [Key770] = 2");
+        scriviSX(archivio(), risposte);
+        QCOMPARE(rigaSX(archivio(), 1, 1)["SX001003"].toDouble(), 0.0);
+        QCOMPARE(rigaSX(archivio(), 1, 1)["SX004007"].toDouble(), 10.0);
+        QCOMPARE(rigaSX(archivio(), 2, 1)["SX004007"].toDouble(), 0.0);
+        QCOMPARE(rigaSX(archivio(), 2, 1)["SX004006"].toDouble(), 25.0);
     }
 
     // The same within one run: its writes follow a change saved while a question was on the
@@ -437,15 +440,15 @@ private slots:
                 core::db::withFile(m_folder->databasePath(),
                                    [&](QSqlDatabase &cn) { core::db::exec(cn, modifica); });
             else if (chi == "questa")
-                core::db::exec(core::cnArchivio(), modifica);
+                archivio().exec(modifica);
         };
         ui.expectMessage("Per \"ROSSI MARIO\" è stato trovato un importo a credito in SX4 "
                          "colonna 6 (20,00)",
                          platform::vbYes);
-        QVERIFY(declaration::sx::calcolaSX(0, utente));
+        QVERIFY(declaration::sx::calcolaSX(archivio(), 0, utente));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(rigaSX(2, 1)["SX004007"].toDouble(), rimborso);
-        QCOMPARE(rigaSX(2, 1)["SX004006"].toDouble(), compensazione);
+        QCOMPARE(rigaSX(archivio(), 2, 1)["SX004007"].toDouble(), rimborso);
+        QCOMPARE(rigaSX(archivio(), 2, 1)["SX004006"].toDouble(), compensazione);
     }
 
     // The declarations of a supply: in the order given, each once, a blocked or unknown one
@@ -461,12 +464,12 @@ private slots:
         ui.expectOffer("Per \"ROSSI MARIO\" è stato trovato un importo a credito", platform::vbYes,
                        false);
         ui.expectMessage("Per \"ALFA SRL\" è stato trovato un importo a credito", platform::vbNo);
-        QVERIFY(declaration::sx::calcolaSX(QList<qint32>{2, 3, 99, 1, 2}, utente));
+        QVERIFY(declaration::sx::calcolaSX(archivio(), QList<qint32>{2, 3, 99, 1, 2}, utente));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(rigaSX(2, 1)["SX004007"].toDouble(), 20.0);
-        QCOMPARE(rigaSX(1, 1)["SX004006"].toDouble(), 10.0);
-        QCOMPARE(rigaSX(3, 1)["SX004003"].toDouble(), 0.0);
-        QVERIFY(declaration::sx::calcolaSX(QList<qint32>{}, utente));
+        QCOMPARE(rigaSX(archivio(), 2, 1)["SX004007"].toDouble(), 20.0);
+        QCOMPARE(rigaSX(archivio(), 1, 1)["SX004006"].toDouble(), 10.0);
+        QCOMPARE(rigaSX(archivio(), 3, 1)["SX004003"].toDouble(), 0.0);
+        QVERIFY(declaration::sx::calcolaSX(archivio(), QList<qint32>{}, utente));
     }
 
     void failureKeepsWhatWasWritten()
@@ -475,11 +478,12 @@ private slots:
         inserisciModuloRiparato("770SX", 2, 1, {{"SX001001", 20.0}, {"SX033001", QVariant()}});
         testing::ScriptedUi ui;
         ui.expectMessage("Per \"ALFA SRL\"", platform::vbNo);
-        QVERIFY_THROWS_EXCEPTION(core::errors::AppError, declaration::sx::calcolaSX(0, utente));
+        QVERIFY_THROWS_EXCEPTION(core::errors::AppError,
+                                 declaration::sx::calcolaSX(archivio(), 0, utente));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(rigaSX(1, 1)["SX004006"].toDouble(), 10.0);
+        QCOMPARE(rigaSX(archivio(), 1, 1)["SX004006"].toDouble(), 10.0);
         QCOMPARE(cellaSulFile(m_folder->databasePath(), 1, "SX004006"), 10.0);
-        QCOMPARE(rigaSX(2, 1)["SX004003"].toDouble(), 0.0);
+        QCOMPARE(rigaSX(archivio(), 2, 1)["SX004003"].toDouble(), 0.0);
     }
 
 private:

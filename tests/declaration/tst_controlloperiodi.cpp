@@ -1,9 +1,12 @@
+#include "core/archivio.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "declaration/controlloperiodi.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "primadellascrittura.h"
+#include "support/altrapostazione.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
@@ -39,23 +42,22 @@ QVariantMap periodi(int prospetto, const QMap<int, QVariant> &dati)
     return celle;
 }
 
-QVariant letto(int prospetto, qint32 key, const QString &colonna)
+QVariant letto(const core::Archivio &archivio, int prospetto, qint32 key, const QString &colonna)
 {
-    return core::db::scalar(core::cnArchivio(),
-                            "SELECT [" + colonna + "] FROM [" +
-                                core::columns::declarationTable(prospetto) + "] WHERE [Key770] = ?",
-                            {key});
+    return archivio.scalar("SELECT [" + colonna + "] FROM [" +
+                               core::columns::declarationTable(prospetto) + "] WHERE [Key770] = ?",
+                           {key});
 }
 
-bool correggi(int prospetto)
+bool correggi(core::Archivio &archivio, int prospetto)
 {
     switch (prospetto) {
     case core::columns::ProspettoSTErario:
-        return correggiPeriodiSTErario();
+        return correggiPeriodiSTErario(archivio);
     case core::columns::ProspettoSTRegioni:
-        return correggiPeriodiSTRegioni();
+        return correggiPeriodiSTRegioni(archivio);
     default:
-        return correggiPeriodiSV();
+        return correggiPeriodiSV(archivio);
     }
 }
 
@@ -71,6 +73,9 @@ class TestControlloPeriodi : public QObject
     Q_OBJECT
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
+
+    // The archive that the test's folder opened.
+    core::Archivio &archivio() const { return m_folder->archivio(); }
 
 private slots:
     void init()
@@ -121,7 +126,7 @@ private slots:
         if (!quadro.isEmpty())
             ui.expectMessage("Attenzione! Nel quadro " + quadro +
                              ", per il 770 del sostituto d'imposta ALFA SRL" + avvisoFine);
-        QVERIFY(controllaDateVersamenti(utente));
+        QVERIFY(controllaDateVersamenti(archivio(), utente));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         if (!quadro.isEmpty()) {
             QCOMPARE(ui.messages.first().text, "Attenzione! Nel quadro " + quadro +
@@ -147,16 +152,16 @@ private slots:
             avvisoFine;
         ui.expectMessage(atteso);
         ui.expectMessage(atteso);
-        QVERIFY(controllaDateVersamenti(utente));
+        QVERIFY(controllaDateVersamenti(archivio(), utente));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.size(), 2);
     }
 
     void checkFailureIsSilent()
     {
-        core::db::exec(core::cnArchivio(), "DROP TABLE [770SVcomuni]");
+        archivio().exec("DROP TABLE [770SVcomuni]");
         ScriptedUi ui;
-        QVERIFY(!controllaDateVersamenti(utente));
+        QVERIFY(!controllaDateVersamenti(archivio(), utente));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
@@ -200,16 +205,31 @@ private slots:
         for (int p : {core::columns::ProspettoSTErario, core::columns::ProspettoSTRegioni,
                       core::columns::ProspettoSV})
             scriviModulo(p, 1, 1, periodi(p, {{1, "032016"}, {7, stored}}));
-        QVERIFY(correggiPeriodiSTErario());
-        QVERIFY(correggiPeriodiSTRegioni());
-        QVERIFY(correggiPeriodiSV());
+        QVERIFY(correggiPeriodiSTErario(archivio()));
+        QVERIFY(correggiPeriodiSTRegioni(archivio()));
+        QVERIFY(correggiPeriodiSV(archivio()));
         for (int p : {core::columns::ProspettoSTErario, core::columns::ProspettoSTRegioni,
                       core::columns::ProspettoSV}) {
-            const QVariant periodo = letto(p, 1, cella(p, 7, 1));
+            const QVariant periodo = letto(archivio(), p, 1, cella(p, 7, 1));
             QVERIFY2(!periodo.isNull(), "a refused period is an empty text, not Null");
             QCOMPARE(periodo.toString(), repaired);
-            QCOMPARE(letto(p, 1, cella(p, 1, 1)).toString(), "032016");
+            QCOMPARE(letto(archivio(), p, 1, cella(p, 1, 1)).toString(), "032016");
         }
+    }
+
+    // Another workstation types the period of a box after the repair read it and before it
+    // writes: what was typed stays, not the repair of what was there before.
+    void aPeriodTypedMeanwhileIsKept()
+    {
+        const int p = core::columns::ProspettoSV;
+        scriviModulo(p, 1, 1, periodi(p, {{1, "12016"}}));
+        testing::AltraPostazione altra;
+        const testing::PrimaDellaScrittura digita(archivio(), [&] {
+            altra.esegui("UPDATE [770SVcomuni] SET [" + cella(p, 1, 1) + "] = '052016'");
+        });
+        QVERIFY(correggi(archivio(), p));
+        QVERIFY(digita.eseguito());
+        QCOMPARE(letto(archivio(), p, 1, cella(p, 1, 1)).toString(), "052016");
     }
 
     void periodRepairStopsAtNull_data()
@@ -227,11 +247,11 @@ private slots:
         conNull.insert(cella(prospetto, 5, 1), QVariant());
         scriviModulo(prospetto, 2, 1, conNull);
         ScriptedUi ui;
-        QVERIFY(!correggi(prospetto));
+        QVERIFY(!correggi(archivio(), prospetto));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         // What was repaired before the Null stays repaired.
-        const QVariantList riparati{letto(prospetto, 1, cella(prospetto, 2, 1)),
-                                    letto(prospetto, 2, cella(prospetto, 1, 1))};
+        const QVariantList riparati{letto(archivio(), prospetto, 1, cella(prospetto, 2, 1)),
+                                    letto(archivio(), prospetto, 2, cella(prospetto, 1, 1))};
         for (const QVariant &riparato : riparati) {
             QVERIFY(!riparato.isNull());
             QCOMPARE(riparato.toString(), "");

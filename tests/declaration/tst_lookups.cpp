@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -18,6 +19,9 @@ class TestLookups : public QObject
 {
     Q_OBJECT
 
+    // The archive that the test's folder opened.
+    core::Archivio &archivio() const { return m_folder->archivio(); }
+
 private slots:
     void init()
     {
@@ -30,9 +34,9 @@ private slots:
     void keysOfAnEmptyArchive()
     {
         for (const QString &tabella : core::columns::declarationTables())
-            core::db::exec(core::cnArchivio(), "DELETE FROM [" + tabella + "]");
+            archivio().exec("DELETE FROM [" + tabella + "]");
         exec("DELETE FROM [TelematicoDettaglio]");
-        QCOMPARE(declaration::prossimaChiave770(), 1);
+        QCOMPARE(declaration::prossimaChiave770(archivio()), 1);
     }
 
     void keysAreThirtyTwoBitAndCountSupplies_data()
@@ -58,7 +62,7 @@ private slots:
             testing::inserisciDettaglio(FornituraInviata, inDettaglio, "88888888888");
         if (inSY)
             testing::inserisciModuli("770SY", inSY, {1});
-        QCOMPARE(declaration::prossimaChiave770(), ultima + 1);
+        QCOMPARE(declaration::prossimaChiave770(archivio()), ultima + 1);
     }
 
     void byFiscalCode_data()
@@ -93,11 +97,11 @@ private slots:
         QFETCH(bool, esiste);
         QFETCH(qint32, ultimoNumInvio);
         QFETCH(qint32, ultimaChiave);
-        QCOMPARE(declaration::denominazioneDaCodFisc(codFisc), denominazione);
-        QCOMPARE(declaration::chiaveDaCodFisc(codFisc), chiave);
-        QCOMPARE(declaration::esisteCodFisc(codFisc), esiste);
+        QCOMPARE(declaration::denominazioneDaCodFisc(archivio(), codFisc), denominazione);
+        QCOMPARE(declaration::chiaveDaCodFisc(archivio(), codFisc), chiave);
+        QCOMPARE(declaration::esisteCodFisc(archivio(), codFisc), esiste);
         std::array<qint32, 2> ultimo{7, 7};
-        QVERIFY(declaration::ultimoInvio(codFisc, ultimo));
+        QVERIFY(declaration::ultimoInvio(archivio(), codFisc, ultimo));
         QCOMPARE(ultimo[0], ultimoNumInvio);
         QCOMPARE(ultimo[1], ultimaChiave);
     }
@@ -106,12 +110,12 @@ private slots:
     {
         const QString codice = QStringLiteral("O'BRIEN\"X");
         testing::inserisciDichiarazione(40, 0, codice, "S", "O'BRIEN \"IRLANDA\" LTD");
-        QCOMPARE(declaration::chiaveDaCodFisc(codice), 40);
-        QVERIFY(declaration::esisteCodFisc(codice));
-        QCOMPARE(declaration::denominazioneDaCodFisc(codice),
+        QCOMPARE(declaration::chiaveDaCodFisc(archivio(), codice), 40);
+        QVERIFY(declaration::esisteCodFisc(archivio(), codice));
+        QCOMPARE(declaration::denominazioneDaCodFisc(archivio(), codice),
                  QStringLiteral("O'BRIEN \"IRLANDA\" LTD"));
         std::array<qint32, 2> ultimo{};
-        QVERIFY(declaration::ultimoInvio(codice, ultimo));
+        QVERIFY(declaration::ultimoInvio(archivio(), codice, ultimo));
         QCOMPARE(ultimo[1], 40);
     }
 
@@ -168,13 +172,13 @@ private slots:
         QFETCH(QString, rappresentante);
         QFETCH(QString, tipo);
         QFETCH(int, invio);
-        QCOMPARE(declaration::denominazione770(key, false), nome);
-        QCOMPARE(declaration::denominazione770(key, true), cognome);
-        QCOMPARE(declaration::denominazioneDitta(key), ditta);
-        QCOMPARE(declaration::codFisc770(key), codFisc);
-        QCOMPARE(declaration::codFiscRappresentante(key), rappresentante);
-        QCOMPARE(declaration::tipoDitta(key), tipo);
-        QCOMPARE(declaration::numeroInvio(key), invio);
+        QCOMPARE(declaration::denominazione770(archivio(), key, false), nome);
+        QCOMPARE(declaration::denominazione770(archivio(), key, true), cognome);
+        QCOMPARE(declaration::denominazioneDitta(archivio(), key), ditta);
+        QCOMPARE(declaration::codFisc770(archivio(), key), codFisc);
+        QCOMPARE(declaration::codFiscRappresentante(archivio(), key), rappresentante);
+        QCOMPARE(declaration::tipoDitta(archivio(), key), tipo);
+        QCOMPARE(declaration::numeroInvio(archivio(), key), invio);
     }
 
     void modules_data()
@@ -198,7 +202,7 @@ private slots:
         QFETCH(qint32, key);
         QFETCH(QString, tabella);
         QFETCH(int, massimo);
-        QCOMPARE(declaration::maxModulo(key, tabella), massimo);
+        QCOMPARE(declaration::maxModulo(archivio(), key, tabella), massimo);
     }
 
     void supplies_data()
@@ -221,9 +225,9 @@ private slots:
         QFETCH(qint32, key);
         QFETCH(bool, inFornitura);
         QFETCH(QStringList, stato);
-        QCOMPARE(declaration::inTelematico(key), inFornitura);
+        QCOMPARE(declaration::inTelematico(archivio(), key), inFornitura);
         QStringList letto{"untouched"};
-        QCOMPARE(declaration::statoTelematico(key, letto), inFornitura);
+        QCOMPARE(declaration::statoTelematico(archivio(), key, letto), inFornitura);
         QCOMPARE(letto, stato);
     }
 
@@ -233,7 +237,7 @@ private slots:
                                     "2017-06-02 00:00:00");
         testing::inserisciDettaglio(40000, AlfaSecondoInvio, CodFiscAlfa);
         QStringList stato;
-        QVERIFY(declaration::statoTelematico(AlfaSecondoInvio, stato));
+        QVERIFY(declaration::statoTelematico(archivio(), AlfaSecondoInvio, stato));
         QCOMPARE(stato, (QStringList{"40000", "FORNITURA ESTIVA", "01/06/2017", "02/06/2017"}));
     }
 
@@ -242,12 +246,12 @@ private slots:
         testing::inserisciDettaglio(77, AlfaSecondoInvio, CodFiscAlfa); // header 77 missing
         testing::inserisciDettaglio(0, Bianchi, CodFiscBianchi);        // no supply number
         QStringList stato{"untouched"};
-        QVERIFY(declaration::statoTelematico(AlfaSecondoInvio, stato));
+        QVERIFY(declaration::statoTelematico(archivio(), AlfaSecondoInvio, stato));
         QCOMPARE(stato, QStringList(4));
         stato = QStringList{"untouched"};
-        QVERIFY(!declaration::statoTelematico(Bianchi, stato));
+        QVERIFY(!declaration::statoTelematico(archivio(), Bianchi, stato));
         QCOMPARE(stato, QStringList{"untouched"});
-        QVERIFY(declaration::inTelematico(Bianchi));
+        QVERIFY(declaration::inTelematico(archivio(), Bianchi));
     }
 
     // The lookups that return a name, a code or a key pass a failure on; the others answer
@@ -256,37 +260,39 @@ private slots:
     {
         exec("DROP TABLE [TelematicoDettaglio]");
         QStringList stato{"untouched"};
-        QVERIFY(!declaration::statoTelematico(AlfaPrimoInvio, stato));
+        QVERIFY(!declaration::statoTelematico(archivio(), AlfaPrimoInvio, stato));
         QCOMPARE(stato, QStringList{"untouched"});
-        QVERIFY(!declaration::inTelematico(AlfaPrimoInvio));
-        QVERIFY_THROWS_EXCEPTION(core::errors::DbError, declaration::prossimaChiave770());
+        QVERIFY(!declaration::inTelematico(archivio(), AlfaPrimoInvio));
+        QVERIFY_THROWS_EXCEPTION(core::errors::DbError, declaration::prossimaChiave770(archivio()));
 
         exec("DROP TABLE [770SX]");
-        QCOMPARE(declaration::maxModulo(AlfaPrimoInvio, "770SX"), 0);
+        QCOMPARE(declaration::maxModulo(archivio(), AlfaPrimoInvio, "770SX"), 0);
 
         exec("DROP TABLE [770Testa]");
-        QVERIFY(!declaration::esisteCodFisc(CodFiscAlfa));
-        QCOMPARE(declaration::tipoDitta(AlfaPrimoInvio), QString());
-        QCOMPARE(declaration::numeroInvio(AlfaSecondoInvio), 0);
+        QVERIFY(!declaration::esisteCodFisc(archivio(), CodFiscAlfa));
+        QCOMPARE(declaration::tipoDitta(archivio(), AlfaPrimoInvio), QString());
+        QCOMPARE(declaration::numeroInvio(archivio(), AlfaSecondoInvio), 0);
         std::array<qint32, 2> ultimo{7, 7};
-        QVERIFY(!declaration::ultimoInvio(CodFiscAlfa, ultimo));
+        QVERIFY(!declaration::ultimoInvio(archivio(), CodFiscAlfa, ultimo));
         QCOMPARE(ultimo, (std::array<qint32, 2>{0, 0}));
         QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
-                                 declaration::denominazioneDaCodFisc(CodFiscAlfa));
-        QVERIFY_THROWS_EXCEPTION(core::errors::DbError, declaration::chiaveDaCodFisc(CodFiscAlfa));
+                                 declaration::denominazioneDaCodFisc(archivio(), CodFiscAlfa));
         QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
-                                 declaration::denominazione770(AlfaPrimoInvio, false));
+                                 declaration::chiaveDaCodFisc(archivio(), CodFiscAlfa));
         QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
-                                 declaration::denominazioneDitta(AlfaPrimoInvio));
-        QVERIFY_THROWS_EXCEPTION(core::errors::DbError, declaration::codFisc770(AlfaPrimoInvio));
+                                 declaration::denominazione770(archivio(), AlfaPrimoInvio, false));
         QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
-                                 declaration::codFiscRappresentante(AlfaPrimoInvio));
+                                 declaration::denominazioneDitta(archivio(), AlfaPrimoInvio));
+        QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
+                                 declaration::codFisc770(archivio(), AlfaPrimoInvio));
+        QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
+                                 declaration::codFiscRappresentante(archivio(), AlfaPrimoInvio));
     }
 
     void sendingNumberOutOfRangeReadsAsZero()
     {
         testing::impostaTesta(AlfaSecondoInvio, "NumInvio", 40000);
-        QCOMPARE(declaration::numeroInvio(AlfaSecondoInvio), 0);
+        QCOMPARE(declaration::numeroInvio(archivio(), AlfaSecondoInvio), 0);
     }
 
     void dataGGMMAAAA_data()
@@ -311,10 +317,7 @@ private slots:
     }
 
 private:
-    static void exec(const char *sql)
-    {
-        core::db::exec(core::cnArchivio(), QString::fromUtf8(sql));
-    }
+    void exec(const char *sql) { archivio().exec(QString::fromUtf8(sql)); }
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
 };

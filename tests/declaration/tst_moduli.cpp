@@ -1,8 +1,10 @@
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "declaration/moduli.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "primadellascrittura.h"
 #include "support/altrapostazione.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
@@ -19,10 +21,9 @@ namespace {
 // The messages go to the scripted user.
 const declaration::Domande utente{platform::chiedi};
 
-QList<int> moduli(const QString &table, qint32 key)
+QList<int> moduli(const core::Archivio &archivio, const QString &table, qint32 key)
 {
-    QSqlQuery query = core::db::exec(
-        core::cnArchivio(),
+    QSqlQuery query = archivio.exec(
         "SELECT [Modulo] FROM [" + table + "] WHERE [Key770] = ? ORDER BY [Modulo]", {key});
     QList<int> found;
     while (query.next())
@@ -30,13 +31,13 @@ QList<int> moduli(const QString &table, qint32 key)
     return found;
 }
 
-void imposta(const QString &table, qint32 key, int modulo, const QString &assignments)
+void imposta(const core::Archivio &archivio, const QString &table, qint32 key, int modulo,
+             const QString &assignments)
 {
     if (!assignments.isEmpty())
-        core::db::exec(core::cnArchivio(),
-                       "UPDATE [" + table + "] SET " + assignments +
-                           " WHERE [Key770] = ? AND [Modulo] = ?",
-                       {key, modulo});
+        archivio.exec("UPDATE [" + table + "] SET " + assignments +
+                          " WHERE [Key770] = ? AND [Modulo] = ?",
+                      {key, modulo});
 }
 
 } // namespace
@@ -45,6 +46,9 @@ void imposta(const QString &table, qint32 key, int modulo, const QString &assign
 class TestModuli : public QObject
 {
     Q_OBJECT
+
+    // The archive that the test's folder opened.
+    core::Archivio &archivio() const { return m_folder->archivio(); }
 
 private slots:
     void init()
@@ -107,9 +111,9 @@ private slots:
         QFETCH(QString, content);
         QFETCH(bool, purged);
         testing::inserisciModuli(table, Bianchi, {3});
-        imposta(table, Bianchi, 3, content);
-        QVERIFY(eliminaModuliVuoti(quadro) || !purged);
-        QCOMPARE(moduli(table, Bianchi).isEmpty(), purged);
+        imposta(archivio(), table, Bianchi, 3, content);
+        QVERIFY(eliminaModuliVuoti(archivio(), quadro) || !purged);
+        QCOMPARE(moduli(archivio(), table, Bianchi).isEmpty(), purged);
     }
 
     void oneWarningForEveryEmptyModuleOfAllDeclarations()
@@ -117,29 +121,29 @@ private slots:
         // Rossi's declaration is already in a supply: its empty module goes all the same.
         testing::inserisciModuli("770STregioni", Bianchi, {1});
         QStringList avvisi;
-        QVERIFY(eliminaModuliVuoti(1, &avvisi));
+        QVERIFY(eliminaModuliVuoti(archivio(), 1, &avvisi));
         QCOMPARE(avvisi,
                  QStringList{"Per il quadro ST Regioni sono stati trovati del record nulli! "
                              "Probabilmente hai creato un nuovo modulo ma non hai immesso "
                              "nessun dato significativo. Questi saranno eliminati."});
         QVERIFY(m_ui->messages.isEmpty());
-        QVERIFY(moduli("770STregioni", Rossi).isEmpty());
-        QVERIFY(moduli("770STregioni", Bianchi).isEmpty());
-        QVERIFY(!eliminaModuliVuoti(1, &avvisi)); // nothing left: no warning
+        QVERIFY(moduli(archivio(), "770STregioni", Rossi).isEmpty());
+        QVERIFY(moduli(archivio(), "770STregioni", Bianchi).isEmpty());
+        QVERIFY(!eliminaModuliVuoti(archivio(), 1, &avvisi)); // nothing left: no warning
         QCOMPARE(avvisi.size(), 1);
     }
 
     void theSxWarningComesOnlyWhenAModuleGoes()
     {
-        imposta("770SX", AlfaPrimoInvio, 1, "[SX001001] = 100");
-        imposta("770SX", AlfaPrimoInvio, 2, "[SX004006] = 7");
-        imposta("770SX", AlfaSecondoInvio, 1, "[SX047005] = 1");
+        imposta(archivio(), "770SX", AlfaPrimoInvio, 1, "[SX001001] = 100");
+        imposta(archivio(), "770SX", AlfaPrimoInvio, 2, "[SX004006] = 7");
+        imposta(archivio(), "770SX", AlfaSecondoInvio, 1, "[SX047005] = 1");
         QStringList avvisi;
-        QVERIFY(eliminaModuliVuoti(3, &avvisi));
+        QVERIFY(eliminaModuliVuoti(archivio(), 3, &avvisi));
         QCOMPARE(avvisi.size(), 1);
         QVERIFY(avvisi.at(0).startsWith("Per il quadro SX sono stati trovati del record nulli!"));
-        QCOMPARE(moduli("770SX", AlfaPrimoInvio), QList<int>({1, 2}));
-        QVERIFY(!eliminaModuliVuoti(3, &avvisi));
+        QCOMPARE(moduli(archivio(), "770SX", AlfaPrimoInvio), QList<int>({1, 2}));
+        QVERIFY(!eliminaModuliVuoti(archivio(), 3, &avvisi));
         QCOMPARE(avvisi.size(), 1);
     }
 
@@ -147,19 +151,36 @@ private slots:
     {
         QStringList avvisi;
         for (int quadro : {4, -1, 5, 7})
-            QVERIFY(!eliminaModuliVuoti(quadro, &avvisi));
+            QVERIFY(!eliminaModuliVuoti(archivio(), quadro, &avvisi));
         QVERIFY(avvisi.isEmpty());
-        QCOMPARE(moduli("770SY", AlfaPrimoInvio), QList<int>({1}));
+        QCOMPARE(moduli(archivio(), "770SY", AlfaPrimoInvio), QList<int>({1}));
+    }
+
+    // Another workstation fills the empty module after the purge found it and before it
+    // deletes: the module is found again under the write lock, no longer empty, and stays.
+    void aModuleFilledMeanwhileStays()
+    {
+        testing::inserisciModuli("770STerario", Bianchi, {3});
+        testing::AltraPostazione altra;
+        const testing::PrimaDellaScrittura riempi(archivio(), [&] {
+            altra.esegui("UPDATE [770STerario] SET [ST004001] = '052016', [ST004007] = 80 "
+                         "WHERE [Key770] = ? AND [Modulo] = 3",
+                         {qint32(Bianchi)});
+        });
+        QVERIFY(eliminaModuliVuoti(archivio(), 0));
+        QVERIFY(riempi.eseguito());
+        QCOMPARE(moduli(archivio(), "770STerario", Bianchi), QList<int>({3}));
+        // The other empty modules are purged as ever.
+        QVERIFY(moduli(archivio(), "770STerario", AlfaPrimoInvio).isEmpty());
     }
 
     void aFailingPurgeDeletesNothing()
     {
-        core::db::exec(
-            core::cnArchivio(),
+        archivio().exec(
             "CREATE TRIGGER [nonCancellare] BEFORE DELETE ON [770STerario] WHEN OLD.[Modulo] = 3 "
             "BEGIN SELECT RAISE(ABORT, 'bloccato'); END");
-        QVERIFY(!eliminaModuliVuoti(0));
-        QCOMPARE(moduli("770STerario", AlfaPrimoInvio), QList<int>({1, 3}));
+        QVERIFY(!eliminaModuliVuoti(archivio(), 0));
+        QCOMPARE(moduli(archivio(), "770STerario", AlfaPrimoInvio), QList<int>({1, 3}));
     }
 
     void cancellaModuloAsksTwice_data()
@@ -186,30 +207,30 @@ private slots:
         const QString second = "Vuoi VERAMENTE proseguire con la cancellazione?";
         // No to either question deletes nothing, silently.
         m_ui->expectMessage(first, platform::vbNo);
-        QVERIFY(!cancellaModulo(AlfaSecondoInvio, 6, table, utente));
+        QVERIFY(!cancellaModulo(archivio(), AlfaSecondoInvio, 6, table, utente));
         m_ui->expectMessage(first, platform::vbYes);
         m_ui->expectMessage(second, platform::vbNo);
-        QVERIFY(!cancellaModulo(AlfaSecondoInvio, 6, table, utente));
-        QVERIFY(moduli(table, AlfaSecondoInvio).contains(6));
+        QVERIFY(!cancellaModulo(archivio(), AlfaSecondoInvio, 6, table, utente));
+        QVERIFY(moduli(archivio(), table, AlfaSecondoInvio).contains(6));
         m_ui->expectMessage(first, platform::vbYes);
         m_ui->expectMessage(second, platform::vbYes);
         m_ui->expectMessage("Operazione completata");
-        QVERIFY(cancellaModulo(AlfaSecondoInvio, 6, table, utente));
-        QVERIFY(!moduli(table, AlfaSecondoInvio).contains(6));
+        QVERIFY(cancellaModulo(archivio(), AlfaSecondoInvio, 6, table, utente));
+        QVERIFY(!moduli(archivio(), table, AlfaSecondoInvio).contains(6));
         QCOMPARE(m_ui->messages.at(0).style, 292);
         QCOMPARE(m_ui->messages.last().style, 64);
         // A module that is no longer there ends the same way.
         m_ui->expectMessage(first, platform::vbYes);
         m_ui->expectMessage(second, platform::vbYes);
         m_ui->expectMessage("Operazione completata");
-        cancellaModulo(AlfaSecondoInvio, 6, table, utente);
+        cancellaModulo(archivio(), AlfaSecondoInvio, 6, table, utente);
     }
 
     void cancellaModuloRefusesAProcessedDeclaration()
     {
         m_ui->expectMessage("Impossibile cancellare un 770 già elaborato!");
-        QVERIFY(!cancellaModulo(Rossi, 1, "770STREGIONI", utente));
-        QCOMPARE(moduli("770STregioni", Rossi), QList<int>({1}));
+        QVERIFY(!cancellaModulo(archivio(), Rossi, 1, "770STREGIONI", utente));
+        QCOMPARE(moduli(archivio(), "770STregioni", Rossi), QList<int>({1}));
         QCOMPARE(m_ui->messages.at(0).style, 48);
     }
 
@@ -227,51 +248,51 @@ private slots:
         m_ui->expectMessage("Vuoi veramente cancellare il modulo 1", platform::vbYes);
         m_ui->expectMessage("Vuoi VERAMENTE proseguire", platform::vbYes);
         m_ui->expectMessage("Impossibile cancellare un 770 già elaborato!");
-        QVERIFY(!cancellaModulo(AlfaSecondoInvio, 1, "770SX", utente));
+        QVERIFY(!cancellaModulo(archivio(), AlfaSecondoInvio, 1, "770SX", utente));
         m_ui->duranteMessaggio = {};
         QCOMPARE(m_ui->messages.last().style, 48);
-        QCOMPARE(moduli("770SX", AlfaSecondoInvio), QList<int>({1}));
+        QCOMPARE(moduli(archivio(), "770SX", AlfaSecondoInvio), QList<int>({1}));
 
-        core::db::exec(core::cnArchivio(), "DROP TABLE [TelematicoDettaglio]");
+        archivio().exec("DROP TABLE [TelematicoDettaglio]");
         m_ui->expectMessage("Errore nr. ");
-        QVERIFY(!cancellaModulo(AlfaSecondoInvio, 1, "770SX", utente));
-        QCOMPARE(moduli("770SX", AlfaSecondoInvio), QList<int>({1}));
+        QVERIFY(!cancellaModulo(archivio(), AlfaSecondoInvio, 1, "770SX", utente));
+        QCOMPARE(moduli(archivio(), "770SX", AlfaSecondoInvio), QList<int>({1}));
     }
 
     void rinumeraModuliNumbersFromOne()
     {
         // Each row keeps its own data: the old number is written into it first.
         for (const char *table : {"770STerario", "770SX", "770SY"}) {
-            core::db::exec(core::cnArchivio(), QStringLiteral("DELETE FROM [%1]").arg(table));
+            archivio().exec(QStringLiteral("DELETE FROM [%1]").arg(table));
             testing::inserisciModuli(table, Bianchi, {9, 2, 5});
             testing::inserisciModuli(table, Alba, {4});
         }
         for (int old : {2, 5, 9})
-            imposta("770SX", Bianchi, old, QStringLiteral("[SX001001] = %1").arg(old));
-        QVERIFY(rinumeraModuli());
+            imposta(archivio(), "770SX", Bianchi, old, QStringLiteral("[SX001001] = %1").arg(old));
+        QVERIFY(rinumeraModuli(archivio()));
         for (const char *table : {"770STerario", "770SX", "770SY"}) {
-            QCOMPARE(moduli(table, Bianchi), QList<int>({1, 2, 3}));
-            QCOMPARE(moduli(table, Alba), QList<int>({1}));
+            QCOMPARE(moduli(archivio(), table, Bianchi), QList<int>({1, 2, 3}));
+            QCOMPARE(moduli(archivio(), table, Alba), QList<int>({1}));
         }
         for (auto [modulo, old] : {std::pair{1, 2}, {2, 5}, {3, 9}})
-            QCOMPARE(core::db::scalar(
-                         core::cnArchivio(),
-                         "SELECT [SX001001] FROM [770SX] WHERE [Key770] = ? AND [Modulo] = ?",
-                         {Bianchi, modulo})
-                         .toInt(),
-                     old);
-        QCOMPARE(moduli("770SVcomuni", AlfaPrimoInvio), QList<int>({1})); // the fixture's module 2
+            QCOMPARE(
+                archivio()
+                    .scalar("SELECT [SX001001] FROM [770SX] WHERE [Key770] = ? AND [Modulo] = ?",
+                            {Bianchi, modulo})
+                    .toInt(),
+                old);
+        QCOMPARE(moduli(archivio(), "770SVcomuni", AlfaPrimoInvio),
+                 QList<int>({1})); // the fixture's module 2
     }
 
     void aFailingRenumberingChangesNothing()
     {
-        core::db::exec(core::cnArchivio(),
-                       "CREATE TRIGGER [nonRinumerare] BEFORE UPDATE OF [Modulo] ON [770SY] "
-                       "BEGIN SELECT RAISE(ABORT, 'bloccato'); END");
+        archivio().exec("CREATE TRIGGER [nonRinumerare] BEFORE UPDATE OF [Modulo] ON [770SY] "
+                        "BEGIN SELECT RAISE(ABORT, 'bloccato'); END");
         testing::inserisciModuli("770SY", Bianchi, {3});
-        QVERIFY(!rinumeraModuli());
-        QCOMPARE(moduli("770SX", AlfaPrimoInvio), QList<int>({1, 2, 5}));
-        QCOMPARE(moduli("770SY", Bianchi), QList<int>({3}));
+        QVERIFY(!rinumeraModuli(archivio()));
+        QCOMPARE(moduli(archivio(), "770SX", AlfaPrimoInvio), QList<int>({1, 2, 5}));
+        QCOMPARE(moduli(archivio(), "770SY", Bianchi), QList<int>({3}));
     }
 
 private:

@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -5,6 +6,7 @@
 #include "declaration/sequenze.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "primadellascrittura.h"
 #include "support/altrapostazione.h"
 #include "support/archiviotrattenuto.h"
 #include "support/scripted_ui.h"
@@ -25,11 +27,6 @@ namespace {
 
 // The messages go to the scripted user.
 const declaration::Domande utente{platform::chiedi};
-
-QSqlDatabase cn()
-{
-    return core::cnArchivio();
-}
 
 // Writes one module row: Key770, Modulo, Creaz "A" unless given, and the given cells.
 void scriviModulo(int prospetto, qint32 key, int modulo, QVariantMap celle)
@@ -71,14 +68,12 @@ QVariantMap unisci(std::initializer_list<QVariantMap> parti)
 
 // One text per module row of the declaration, in Modulo order: "1: 012016 032016". A line whose
 // period is Null or blank shows "-"; such lines at the end of a row are left out.
-QStringList moduli(int prospetto, qint32 key)
+QStringList moduli(const core::Archivio &archivio, int prospetto, qint32 key)
 {
     QStringList result;
-    QSqlQuery query =
-        core::db::exec(cn(),
-                       "SELECT * FROM [" + core::columns::declarationTable(prospetto) +
-                           "] WHERE [Key770] = ? ORDER BY [Modulo]",
-                       {key});
+    QSqlQuery query = archivio.exec("SELECT * FROM [" + core::columns::declarationTable(prospetto) +
+                                        "] WHERE [Key770] = ? ORDER BY [Modulo]",
+                                    {key});
     while (query.next()) {
         QStringList periodi;
         for (int line = core::columns::firstLine(prospetto);
@@ -94,24 +89,22 @@ QStringList moduli(int prospetto, qint32 key)
     return result;
 }
 
-QVariant valore(int prospetto, qint32 key, int modulo, const QString &colonna)
+QVariant valore(const core::Archivio &archivio, int prospetto, qint32 key, int modulo,
+                const QString &colonna)
 {
-    return core::db::scalar(cn(),
-                            "SELECT [" + colonna + "] FROM [" +
-                                core::columns::declarationTable(prospetto) +
-                                "] WHERE [Key770] = ? AND [Modulo] = ?",
-                            {key, modulo});
+    return archivio.scalar("SELECT [" + colonna + "] FROM [" +
+                               core::columns::declarationTable(prospetto) +
+                               "] WHERE [Key770] = ? AND [Modulo] = ?",
+                           {key, modulo});
 }
 
 // Every column of the declaration's rows, as stored, to show that a failed rebuild changed nothing.
-QList<QVariantList> righe(int prospetto, qint32 key)
+QList<QVariantList> righe(const core::Archivio &archivio, int prospetto, qint32 key)
 {
     QList<QVariantList> result;
-    QSqlQuery query =
-        core::db::exec(cn(),
-                       "SELECT * FROM [" + core::columns::declarationTable(prospetto) +
-                           "] WHERE [Key770] = ? ORDER BY [Modulo]",
-                       {key});
+    QSqlQuery query = archivio.exec("SELECT * FROM [" + core::columns::declarationTable(prospetto) +
+                                        "] WHERE [Key770] = ? ORDER BY [Modulo]",
+                                    {key});
     while (query.next()) {
         QVariantList row;
         for (int i = 0; i < query.record().count(); ++i)
@@ -129,15 +122,15 @@ bool uguale(const QVariant &letto, const QVariant &atteso)
     return letto == atteso;
 }
 
-bool compattaPer(int prospetto, qint32 key)
+bool compattaPer(core::Archivio &archivio, int prospetto, qint32 key)
 {
     switch (prospetto) {
     case core::columns::ProspettoSTErario:
-        return compattaST770(key, false, utente);
+        return compattaST770(archivio, key, false, utente);
     case core::columns::ProspettoSTRegioni:
-        return compattaSTRegioni770(key, false, utente);
+        return compattaSTRegioni770(archivio, key, false, utente);
     default:
-        return compattaSV770(key, false, utente);
+        return compattaSV770(archivio, key, false, utente);
     }
 }
 
@@ -157,6 +150,9 @@ class TestSequenze : public QObject
         QTest::newRow("SV") << int(core::columns::ProspettoSV);
     }
 
+    // The archive that the test's folder opened.
+    core::Archivio &archivio() const { return m_folder->archivio(); }
+
 private slots:
     void init()
     {
@@ -170,10 +166,10 @@ private slots:
         ScriptedUi ui;
         scriviModulo(core::columns::ProspettoSTErario, 2, 1,
                      linea(core::columns::ProspettoSTErario, 2, "052016", 10));
-        QVERIFY(compattaST770(1, false, utente));
-        QVERIFY(compattaST770(1, true, utente));
-        QVERIFY(moduli(core::columns::ProspettoSTErario, 1).isEmpty());
-        QCOMPARE(moduli(core::columns::ProspettoSTErario, 2), QStringList{"1: 052016"});
+        QVERIFY(compattaST770(archivio(), 1, false, utente));
+        QVERIFY(compattaST770(archivio(), 1, true, utente));
+        QVERIFY(moduli(archivio(), core::columns::ProspettoSTErario, 1).isEmpty());
+        QCOMPARE(moduli(archivio(), core::columns::ProspettoSTErario, 2), QStringList{"1: 052016"});
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
@@ -191,10 +187,10 @@ private slots:
         const int p = core::columns::ProspettoSV;
         scriviModulo(p, 1, 1, unisci({linea(p, 2, "052016", 10), linea(p, 3, "042016", 10)}));
         ScriptedUi ui;
-        QVERIFY(compattaSV770(1, compatta, utente));
+        QVERIFY(compattaSV770(archivio(), 1, compatta, utente));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(moduli(p, 1), QStringList{"1: 042016 052016"});
-        QVERIFY(uguale(valore(p, 1, 1, "SV004001"), lineaVuota));
+        QCOMPARE(moduli(archivio(), p, 1), QStringList{"1: 042016 052016"});
+        QVERIFY(uguale(valore(archivio(), p, 1, 1, "SV004001"), lineaVuota));
     }
 
     // A rebuild with nothing to move, whose Null repair finds the archive held by another
@@ -208,12 +204,40 @@ private slots:
         {
             const testing::ArchivioTrattenuto altra(m_folder->databasePath());
             QVERIFY(altra.trattiene());
-            QVERIFY(!compattaSV770(1, true, utente));
+            QVERIFY(!compattaSV770(archivio(), 1, true, utente));
         }
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.size(), 1);
-        QVERIFY(core::cnArchivio().isOpen());
-        QCOMPARE(moduli(p, 1), QStringList{"1: 042016 052016"});
+        QVERIFY(archivio().connessione().isOpen());
+        QCOMPARE(moduli(archivio(), p, 1), QStringList{"1: 042016 052016"});
+    }
+
+    // Another workstation saves a line of the declaration after the rebuild read its rows and
+    // before it writes them: the rebuild reads them again under the write lock, and the line
+    // takes its place among the others instead of being lost.
+    void aLineSavedMeanwhileIsKept_data() { tabelle(); }
+    void aLineSavedMeanwhileIsKept()
+    {
+        QFETCH(int, prospetto);
+        const int prima = core::columns::firstLine(prospetto);
+        scriviModulo(prospetto, 1, 1,
+                     unisci({linea(prospetto, prima, "052016", 10),
+                             linea(prospetto, prima + 1, "042016", 10)}));
+        const QVariantMap salvata = linea(prospetto, prima + 2, "012016", 5);
+        QStringList assegnazioni;
+        for (auto cella = salvata.cbegin(); cella != salvata.cend(); ++cella)
+            assegnazioni << "[" + cella.key() + "] = ?";
+        testing::AltraPostazione altra;
+        const testing::PrimaDellaScrittura salva(archivio(), [&] {
+            altra.esegui("UPDATE [" + core::columns::declarationTable(prospetto) + "] SET " +
+                             assegnazioni.join(", ") + " WHERE [Key770] = 1 AND [Modulo] = 1",
+                         salvata.values());
+        });
+        ScriptedUi ui;
+        QVERIFY(compattaPer(archivio(), prospetto, 1));
+        QVERIFY(salva.eseguito());
+        QCOMPARE(moduli(archivio(), prospetto, 1), QStringList{"1: 012016 042016 052016"});
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
     void linesSortedAcrossModules_data() { tabelle(); }
@@ -234,13 +258,13 @@ private slots:
                              linea(prospetto, prima + 1, "022016", 1)}));
 
         ScriptedUi ui;
-        QVERIFY(compattaPer(prospetto, 1));
-        QCOMPARE(moduli(prospetto, 1), QStringList{"1: 012016 22016 032016 122016"});
-        QCOMPARE(valore(prospetto, 1, 1,
+        QVERIFY(compattaPer(archivio(), prospetto, 1));
+        QCOMPARE(moduli(archivio(), prospetto, 1), QStringList{"1: 012016 22016 032016 122016"});
+        QCOMPARE(valore(archivio(), prospetto, 1, 1,
                         core::columns::cell(core::columns::letters(prospetto), prima + 3, 2))
                      .toDouble(),
                  300.0);
-        QCOMPARE(moduli(prospetto, 2), QStringList{"1: 112016 022016"});
+        QCOMPARE(moduli(archivio(), prospetto, 2), QStringList{"1: 112016 022016"});
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
@@ -269,15 +293,15 @@ private slots:
                 scriviModulo(core::columns::ProspettoSTErario, 1, modulo, celle);
             else
                 for (auto it = celle.cbegin(); it != celle.cend(); ++it)
-                    core::db::exec(cn(),
-                                   "UPDATE [770STerario] SET [" + it.key() +
-                                       "] = ? WHERE [Key770] = 1 AND [Modulo] = ?",
-                                   {it.value(), modulo});
+                    archivio().exec("UPDATE [770STerario] SET [" + it.key() +
+                                        "] = ? WHERE [Key770] = 1 AND [Modulo] = ?",
+                                    {it.value(), modulo});
         }
-        QVERIFY(compattaST770(1, false, utente));
-        QCOMPARE(moduli(core::columns::ProspettoSTErario, 1), attesi);
+        QVERIFY(compattaST770(archivio(), 1, false, utente));
+        QCOMPARE(moduli(archivio(), core::columns::ProspettoSTErario, 1), attesi);
         if (linee == 13) // the rest of the second module is left empty
-            QVERIFY(valore(core::columns::ProspettoSTErario, 1, 2, "ST003002").isNull());
+            QVERIFY(
+                valore(archivio(), core::columns::ProspettoSTErario, 1, 2, "ST003002").isNull());
     }
 
     void sameMonthAndAmount_data()
@@ -308,17 +332,17 @@ private slots:
             scriviModulo(p, 1, 1, unisci({{{"ST001001", "PRIMO"}}, prima}));
             scriviModulo(p, 1, 2, unisci({{{"ST001001", "SECONDO"}}, seconda}));
         }
-        QVERIFY(compattaST770(1, false, utente));
+        QVERIFY(compattaST770(archivio(), 1, false, utente));
         // Both, in the order they were typed, under the module row of the first.
-        QCOMPARE(moduli(p, 1), QStringList{"1: 012016 012016"});
-        QCOMPARE(valore(p, 1, 1, "ST001001").toString(), "PRIMO");
-        QCOMPARE(valore(p, 1, 1, "ST002002").toDouble(), 500.0);
-        QCOMPARE(valore(p, 1, 1, "ST003002").toDouble(), 500.0);
-        QCOMPARE(valore(p, 1, 1, "ST003014"), dataSeconda);
-        QCOMPARE(valore(p, 1, 1, "ST003010"), noteSeconda);
+        QCOMPARE(moduli(archivio(), p, 1), QStringList{"1: 012016 012016"});
+        QCOMPARE(valore(archivio(), p, 1, 1, "ST001001").toString(), "PRIMO");
+        QCOMPARE(valore(archivio(), p, 1, 1, "ST002002").toDouble(), 500.0);
+        QCOMPARE(valore(archivio(), p, 1, 1, "ST003002").toDouble(), 500.0);
+        QCOMPARE(valore(archivio(), p, 1, 1, "ST003014"), dataSeconda);
+        QCOMPARE(valore(archivio(), p, 1, 1, "ST003010"), noteSeconda);
         // A second run finds the same two lines and keeps them.
-        QVERIFY(compattaST770(1, false, utente));
-        QCOMPARE(moduli(p, 1), QStringList{"1: 012016 012016"});
+        QVERIFY(compattaST770(archivio(), 1, false, utente));
+        QCOMPARE(moduli(archivio(), p, 1), QStringList{"1: 012016 012016"});
     }
 
     void sameMonthSmallerAmountFirst()
@@ -327,10 +351,10 @@ private slots:
         scriviModulo(p, 1, 1,
                      unisci({linea(p, 2, "042016", 80), linea(p, 3, "042016", 20),
                              linea(p, 4, "032016", 90)}));
-        QVERIFY(compattaSV770(1, false, utente));
-        QCOMPARE(moduli(p, 1), QStringList{"1: 032016 042016 042016"});
-        QCOMPARE(valore(p, 1, 1, "SV003002").toDouble(), 20.0);
-        QCOMPARE(valore(p, 1, 1, "SV004002").toDouble(), 80.0);
+        QVERIFY(compattaSV770(archivio(), 1, false, utente));
+        QCOMPARE(moduli(archivio(), p, 1), QStringList{"1: 032016 042016 042016"});
+        QCOMPARE(valore(archivio(), p, 1, 1, "SV003002").toDouble(), 20.0);
+        QCOMPARE(valore(archivio(), p, 1, 1, "SV004002").toDouble(), 80.0);
     }
 
     void linesWithoutPeriod_data()
@@ -356,15 +380,15 @@ private slots:
         scriviModulo(p, 3, 1, linea(p, 2, periodo, 0));
 
         ScriptedUi ui;
-        QVERIFY(compattaST770(1, false, utente));
-        QVERIFY(compattaST770(2, false, utente));
-        QVERIFY(compattaST770(3, false, utente));
-        QCOMPARE(moduli(p, 1), QStringList{"1: 062016"});
-        QCOMPARE(moduli(p, 2).size(), 1);
-        QCOMPARE(valore(p, 2, 1, "ST002001").toString(), "062016");
-        QVERIFY(uguale(valore(p, 2, 1, "ST003001"), periodo));
-        QCOMPARE(valore(p, 2, 1, "ST003007").toDouble(), 250.0);
-        QVERIFY(moduli(p, 3).isEmpty());
+        QVERIFY(compattaST770(archivio(), 1, false, utente));
+        QVERIFY(compattaST770(archivio(), 2, false, utente));
+        QVERIFY(compattaST770(archivio(), 3, false, utente));
+        QCOMPARE(moduli(archivio(), p, 1), QStringList{"1: 062016"});
+        QCOMPARE(moduli(archivio(), p, 2).size(), 1);
+        QCOMPARE(valore(archivio(), p, 2, 1, "ST002001").toString(), "062016");
+        QVERIFY(uguale(valore(archivio(), p, 2, 1, "ST003001"), periodo));
+        QCOMPARE(valore(archivio(), p, 2, 1, "ST003007").toDouble(), 250.0);
+        QVERIFY(moduli(archivio(), p, 3).isEmpty());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
@@ -372,10 +396,10 @@ private slots:
     {
         const int p = core::columns::ProspettoSTRegioni;
         scriviModulo(p, 1, 1, linea(p, 15, "052016", 40, {{13, 9}}));
-        QVERIFY(compattaSTRegioni770(1, false, utente));
-        QCOMPARE(moduli(p, 1), QStringList{"1: 052016"});
-        QCOMPARE(valore(p, 1, 1, "ST014013").toInt(), 9);
-        QVERIFY(valore(p, 1, 1, "ST015001").isNull());
+        QVERIFY(compattaSTRegioni770(archivio(), 1, false, utente));
+        QCOMPARE(moduli(archivio(), p, 1), QStringList{"1: 052016"});
+        QCOMPARE(valore(archivio(), p, 1, 1, "ST014013").toInt(), 9);
+        QVERIFY(valore(archivio(), p, 1, 1, "ST015001").isNull());
     }
 
     void headerAndAuditFromFirstLine_data()
@@ -400,12 +424,12 @@ private slots:
                               {"ST001001", "CF2"},
                               {"ST001002", 2}},
                              linea(p, 2, "012016", 10)}));
-        QVERIFY(compattaST770(1, false, utente));
-        QCOMPARE(moduli(p, 1), QStringList{"1: 012016 072016"});
-        QCOMPARE(valore(p, 1, 1, "Creaz").toString(), "A");
-        QVERIFY(uguale(valore(p, 1, 1, "dataVariaz"), dataModulo2));
-        QCOMPARE(valore(p, 1, 1, "ST001001").toString(), "CF2");
-        QCOMPARE(valore(p, 1, 1, "ST001002").toInt(), 2);
+        QVERIFY(compattaST770(archivio(), 1, false, utente));
+        QCOMPARE(moduli(archivio(), p, 1), QStringList{"1: 012016 072016"});
+        QCOMPARE(valore(archivio(), p, 1, 1, "Creaz").toString(), "A");
+        QVERIFY(uguale(valore(archivio(), p, 1, 1, "dataVariaz"), dataModulo2));
+        QCOMPARE(valore(archivio(), p, 1, 1, "ST001001").toString(), "CF2");
+        QCOMPARE(valore(archivio(), p, 1, 1, "ST001002").toInt(), 2);
     }
 
     void everyColumnTravels_data() { tabelle(); }
@@ -418,7 +442,7 @@ private slots:
         // Every column of the table's line, as the schema has it: what no editor shows included.
         QVariantMap celle;
         QStringList colonne;
-        QSqlQuery info = core::db::exec(cn(), "PRAGMA table_info([" + tabella + "])");
+        QSqlQuery info = archivio().exec("PRAGMA table_info([" + tabella + "])");
         while (info.next()) {
             const QString name = info.value(1).toString();
             if (!name.startsWith(prefisso + QStringLiteral("%1").arg(prima + 3, 3, 10, QChar('0'))))
@@ -432,14 +456,14 @@ private slots:
         celle.insert(core::columns::cell(prefisso, prima + 3, 1), "042016");
         scriviModulo(prospetto, 1, 1, unisci({celle, linea(prospetto, prima + 5, "092016", 5)}));
 
-        QVERIFY(compattaPer(prospetto, 1));
-        QCOMPARE(moduli(prospetto, 1), QStringList{"1: 042016 092016"});
+        QVERIFY(compattaPer(archivio(), prospetto, 1));
+        QCOMPARE(moduli(archivio(), prospetto, 1), QStringList{"1: 042016 092016"});
         for (const QString &colonna : std::as_const(colonne)) {
             const QString from =
                 prefisso + QStringLiteral("%1").arg(prima + 3, 3, 10, QChar('0')) + colonna;
             const QString to =
                 prefisso + QStringLiteral("%1").arg(prima, 3, 10, QChar('0')) + colonna;
-            QCOMPARE(valore(prospetto, 1, 1, to), celle.value(from));
+            QCOMPARE(valore(archivio(), prospetto, 1, 1, to), celle.value(from));
         }
     }
 
@@ -466,17 +490,17 @@ private slots:
         scriviModulo(prospetto, 1, 1,
                      unisci({linea(prospetto, primaLinea, "092016", 1),
                              linea(prospetto, primaLinea + 1, "012016", 2)}));
-        core::db::exec(cn(), "UPDATE [" + core::columns::declarationTable(prospetto) + "] SET [" +
-                                 cella + "] = NULL");
-        const auto before = righe(prospetto, 1);
+        archivio().exec("UPDATE [" + core::columns::declarationTable(prospetto) + "] SET [" +
+                        cella + "] = NULL");
+        const auto before = righe(archivio(), prospetto, 1);
 
         ScriptedUi ui;
         ui.expectMessage(messaggio);
-        QVERIFY(!compattaPer(prospetto, 1));
+        QVERIFY(!compattaPer(archivio(), prospetto, 1));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QVERIFY(ui.messages.first().text.startsWith(messaggio));
         QCOMPARE(ui.messages.first().style, 0);
-        QCOMPARE(righe(prospetto, 1), before);
+        QCOMPARE(righe(archivio(), prospetto, 1), before);
     }
 
     void failedWriteRestoresRows()
@@ -494,16 +518,16 @@ private slots:
             p, 1, 3,
             unisci({linea(p, 2, "012016", 1), linea(p, 3, "022016", 1), linea(p, 4, "032016", 1),
                     linea(p, 5, "042016", 1), linea(p, 6, "052016", 1), linea(p, 7, "062016", 1)}));
-        const auto before = righe(p, 1);
+        const auto before = righe(archivio(), p, 1);
         // The second module of the new rows cannot be written: the first must not stay alone.
-        core::db::exec(
-            cn(), "CREATE TRIGGER [rifiuta] BEFORE INSERT ON [770STerario] WHEN NEW.[Modulo] = 2 "
-                  "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
+        archivio().exec(
+            "CREATE TRIGGER [rifiuta] BEFORE INSERT ON [770STerario] WHEN NEW.[Modulo] = 2 "
+            "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
         ScriptedUi ui;
         ui.expectMessage("Errore in compattaST770 ");
-        QVERIFY(!compattaST770(1, false, utente));
+        QVERIFY(!compattaST770(archivio(), 1, false, utente));
         QVERIFY(ui.messages.first().text.contains("disco pieno"));
-        QCOMPARE(righe(p, 1), before);
+        QCOMPARE(righe(archivio(), p, 1), before);
     }
 
     void compattaQuadriRebuildsEveryDeclaration()
@@ -520,8 +544,8 @@ private slots:
             }
         }
         // Declaration 2 cannot be rebuilt in SV: that one fails, once, and the rest go on.
-        core::db::exec(cn(), "UPDATE [770SVcomuni] SET [SV004007] = NULL WHERE [Key770] = 2");
-        const auto svFallito = righe(core::columns::ProspettoSV, 2);
+        archivio().exec("UPDATE [770SVcomuni] SET [SV004007] = NULL WHERE [Key770] = 2");
+        const auto svFallito = righe(archivio(), core::columns::ProspettoSV, 2);
         ScriptedUi ui;
         // The failure is told once the pass has ended: another workstation writes meanwhile.
         bool libero = false;
@@ -529,21 +553,22 @@ private slots:
             libero = testing::altraPostazioneScrive(m_folder->databasePath());
         };
         ui.expectMessage("Errore in compattaSV770 94");
-        QVERIFY(compattaQuadri(utente));
+        QVERIFY(compattaQuadri(archivio(), utente));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QVERIFY(libero);
         for (int prospetto : {core::columns::ProspettoSTErario, core::columns::ProspettoSTRegioni,
                               core::columns::ProspettoSV})
-            QCOMPARE(moduli(prospetto, 1), QStringList{"1: 012016 052016 102016 112016"});
-        QCOMPARE(moduli(core::columns::ProspettoSTErario, 2),
+            QCOMPARE(moduli(archivio(), prospetto, 1),
+                     QStringList{"1: 012016 052016 102016 112016"});
+        QCOMPARE(moduli(archivio(), core::columns::ProspettoSTErario, 2),
                  QStringList{"1: 012016 052016 102016 112016"});
-        QCOMPARE(righe(core::columns::ProspettoSV, 2), svFallito);
+        QCOMPARE(righe(archivio(), core::columns::ProspettoSV, 2), svFallito);
 
         // A second pass finds everything in order.
-        const auto dopo = righe(core::columns::ProspettoSTRegioni, 1);
-        core::db::exec(cn(), "UPDATE [770SVcomuni] SET [SV004007] = 0 WHERE [Key770] = 2");
-        QVERIFY(compattaQuadri(utente));
-        QCOMPARE(righe(core::columns::ProspettoSTRegioni, 1), dopo);
+        const auto dopo = righe(archivio(), core::columns::ProspettoSTRegioni, 1);
+        archivio().exec("UPDATE [770SVcomuni] SET [SV004007] = 0 WHERE [Key770] = 2");
+        QVERIFY(compattaQuadri(archivio(), utente));
+        QCOMPARE(righe(archivio(), core::columns::ProspettoSTRegioni, 1), dopo);
     }
 
     void declarationInOrderIsNotWritten_data()
@@ -593,7 +618,7 @@ private slots:
             QVariantMap pieno;
             for (int line = prima; line <= core::columns::lastLine(p); ++line)
                 pieno.insert(linea(p, line, "012016", line));
-            core::db::exec(cn(), "DELETE FROM [770STerario]");
+            archivio().exec("DELETE FROM [770STerario]");
             scriviModulo(p, 1, 1, pieno);
             scriviModulo(p, 1, 2, linea(p, prima, "022016", 1));
         }
@@ -601,36 +626,37 @@ private slots:
             // The empty lines as the Null repair leaves them, or with a text it would not write.
             core::ripristinaDatabase();
             if (caso == "empty texts")
-                core::db::exec(cn(),
-                               "UPDATE [770STerario] SET [" +
-                                   core::columns::cell(core::columns::letters(p), prima + 5, 1) +
-                                   "] = ''");
+                archivio().exec("UPDATE [770STerario] SET [" +
+                                core::columns::cell(core::columns::letters(p), prima + 5, 1) +
+                                "] = ''");
         }
-        const auto righePrima = righe(p, 1);
-        sqlite3 *db = core::db::sqliteHandle(cn());
+        const auto righePrima = righe(archivio(), p, 1);
+        sqlite3 *db = archivio().handle();
         const int cambiate = sqlite3_total_changes(db);
-        QVERIFY(compattaQuadri(utente));
+        QVERIFY(compattaQuadri(archivio(), utente));
         QCOMPARE(sqlite3_total_changes(db) != cambiate, scritta);
         if (!scritta)
-            QCOMPARE(righe(p, 1), righePrima);
+            QCOMPARE(righe(archivio(), p, 1), righePrima);
         else if (caso == "amount")
-            QCOMPARE(valore(p, 1, 1, core::columns::cell("ST", prima, 2)).toDouble(), 3.0);
+            QCOMPARE(valore(archivio(), p, 1, 1, core::columns::cell("ST", prima, 2)).toDouble(),
+                     3.0);
         else
-            QCOMPARE(moduli(p, 1), QStringList{"1: 012016 022016"});
+            QCOMPARE(moduli(archivio(), p, 1), QStringList{"1: 012016 022016"});
     }
 
     void compattaQuadriReportsItsOwnFailure()
     {
-        core::db::exec(cn(), "DROP TABLE [770STregioni]");
+        archivio().exec("DROP TABLE [770STregioni]");
         scriviModulo(core::columns::ProspettoSTErario, 1, 1,
                      unisci({linea(core::columns::ProspettoSTErario, 2, "022016", 1),
                              linea(core::columns::ProspettoSTErario, 3, "012016", 1)}));
         ScriptedUi ui;
         ui.expectMessage("In compattaQuadri() 3078 ");
-        QVERIFY(!compattaQuadri(utente));
+        QVERIFY(!compattaQuadri(archivio(), utente));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         // What was rebuilt before the failure stays rebuilt.
-        QCOMPARE(moduli(core::columns::ProspettoSTErario, 1), QStringList{"1: 012016 022016"});
+        QCOMPARE(moduli(archivio(), core::columns::ProspettoSTErario, 1),
+                 QStringList{"1: 012016 022016"});
     }
 };
 

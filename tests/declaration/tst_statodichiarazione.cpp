@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "declaration/statodichiarazione.h"
@@ -17,6 +18,9 @@ using namespace testing::fixture;
 class TestStatoDichiarazione : public QObject
 {
     Q_OBJECT
+
+    // The archive that the test's folder opened.
+    core::Archivio &archivio() const { return m_folder->archivio(); }
 
 private slots:
     void init()
@@ -49,28 +53,27 @@ private slots:
         QFETCH(bool, inTelematico);
         QFETCH(bool, sx);
         QFETCH(bool, nonInv);
-        QCOMPARE(nonElaborato(key), nonElab);
-        QCOMPARE(nonInviato(key), nonInv);
-        QCOMPARE(giaInTelematico(key), inTelematico);
-        QCOMPARE(esisteSX(key), sx);
+        QCOMPARE(nonElaborato(archivio(), key), nonElab);
+        QCOMPARE(nonInviato(archivio(), key), nonInv);
+        QCOMPARE(giaInTelematico(archivio(), key), inTelematico);
+        QCOMPARE(esisteSX(archivio(), key), sx);
     }
 
     void supplyWithoutProcessingDateDoesNotBlock()
     {
-        core::db::exec(
-            core::cnArchivio(),
+        archivio().exec(
             "UPDATE [TelematicoTestata] SET [dataelaborazione] = NULL WHERE [keyTestata] = ?",
             {FornituraElaborata});
-        QVERIFY(nonElaborato(Rossi));
-        QVERIFY(giaInTelematico(Rossi));
+        QVERIFY(nonElaborato(archivio(), Rossi));
+        QVERIFY(giaInTelematico(archivio(), Rossi));
     }
 
     void failuresGiveFalse()
     {
-        core::db::exec(core::cnArchivio(), "DROP TABLE [770SX]");
-        core::db::exec(core::cnArchivio(), "DROP TABLE [TelematicoDettaglio]");
-        QVERIFY(!esisteSX(AlfaPrimoInvio));
-        QVERIFY(!giaInTelematico(AlfaPrimoInvio));
+        archivio().exec("DROP TABLE [770SX]");
+        archivio().exec("DROP TABLE [TelematicoDettaglio]");
+        QVERIFY(!esisteSX(archivio(), AlfaPrimoInvio));
+        QVERIFY(!giaInTelematico(archivio(), AlfaPrimoInvio));
     }
 
     // A guard that cannot be read never answers "allowed": the caller refuses and shows why.
@@ -86,15 +89,15 @@ private slots:
         const int attesa = core::attesaArchivio();
         std::optional<testing::AltraPostazione> altra;
         if (guasto == "tabella") {
-            core::db::exec(core::cnArchivio(), "DROP TABLE [TelematicoDettaglio]");
+            archivio().exec("DROP TABLE [TelematicoDettaglio]");
         } else {
             core::setAttesaArchivio(50);
             altra.emplace();
             altra->esegui("BEGIN EXCLUSIVE");
         }
         for (const qint32 key : {qint32(AlfaSecondoInvio), qint32(Bianchi)}) {
-            QVERIFY_THROWS_EXCEPTION(core::errors::DbError, nonElaborato(key));
-            QVERIFY_THROWS_EXCEPTION(core::errors::DbError, nonInviato(key));
+            QVERIFY_THROWS_EXCEPTION(core::errors::DbError, nonElaborato(archivio(), key));
+            QVERIFY_THROWS_EXCEPTION(core::errors::DbError, nonInviato(archivio(), key));
         }
         altra.reset();
         core::setAttesaArchivio(attesa);
@@ -118,12 +121,12 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(int, impegno);
         testing::impostaTesta(AlfaPrimoInvio, "impegnotrasm", stored);
-        QCOMPARE(declaration::checks::leggiImpegnoTrasm(AlfaPrimoInvio), impegno);
+        QCOMPARE(declaration::checks::leggiImpegnoTrasm(archivio(), AlfaPrimoInvio), impegno);
     }
 
     void impegnoOfAMissingDeclarationIsNotGiven()
     {
-        QCOMPARE(declaration::checks::leggiImpegnoTrasm(999), 0);
+        QCOMPARE(declaration::checks::leggiImpegnoTrasm(archivio(), 999), 0);
     }
 
     void leggiCorrettivaIntegrativa_data()
@@ -148,36 +151,37 @@ private slots:
         testing::impostaTesta(AlfaSecondoInvio, "DichiarCorrett", correttiva);
         testing::impostaTesta(AlfaSecondoInvio, "DichiarIntegr", integrativa);
         std::array<int, 2> flags{7, 7};
-        QCOMPARE(declaration::checks::leggiCorrettivaIntegrativa(AlfaSecondoInvio, flags),
-                 risultato);
+        QCOMPARE(
+            declaration::checks::leggiCorrettivaIntegrativa(archivio(), AlfaSecondoInvio, flags),
+            risultato);
         QCOMPARE(flags, (std::array<int, 2>{flag0, flag1}));
     }
 
     void correttivaIntegrativaOfAMissingDeclaration()
     {
         std::array<int, 2> flags{7, 8};
-        QVERIFY(declaration::checks::leggiCorrettivaIntegrativa(999, flags));
+        QVERIFY(declaration::checks::leggiCorrettivaIntegrativa(archivio(), 999, flags));
         QCOMPARE(flags, (std::array<int, 2>{7, 8}));
     }
 
     void leggiNumeroInvio()
     {
-        QCOMPARE(declaration::checks::leggiNumeroInvio(AlfaPrimoInvio), 0);
-        QCOMPARE(declaration::checks::leggiNumeroInvio(AlfaSecondoInvio), 1);
-        QCOMPARE(declaration::checks::leggiNumeroInvio(999), -1);
+        QCOMPARE(declaration::checks::leggiNumeroInvio(archivio(), AlfaPrimoInvio), 0);
+        QCOMPARE(declaration::checks::leggiNumeroInvio(archivio(), AlfaSecondoInvio), 1);
+        QCOMPARE(declaration::checks::leggiNumeroInvio(archivio(), 999), -1);
     }
 
     void unhandledReadsReachTheCaller()
     {
-        core::db::exec(core::cnArchivio(), "DROP TABLE [770Testa]");
+        archivio().exec("DROP TABLE [770Testa]");
         std::array<int, 2> flags{};
-        QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
-                                 declaration::checks::leggiImpegnoTrasm(AlfaPrimoInvio));
+        QVERIFY_THROWS_EXCEPTION(core::errors::DbError, declaration::checks::leggiImpegnoTrasm(
+                                                            archivio(), AlfaPrimoInvio));
         QVERIFY_THROWS_EXCEPTION(
             core::errors::DbError,
-            declaration::checks::leggiCorrettivaIntegrativa(AlfaPrimoInvio, flags));
+            declaration::checks::leggiCorrettivaIntegrativa(archivio(), AlfaPrimoInvio, flags));
         QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
-                                 declaration::checks::leggiNumeroInvio(AlfaPrimoInvio));
+                                 declaration::checks::leggiNumeroInvio(archivio(), AlfaPrimoInvio));
     }
 
     void aggiornaCaselleProspetti_data()
@@ -194,25 +198,24 @@ private slots:
     {
         QFETCH(qint32, key);
         QFETCH(QStringList, caselle);
-        QVERIFY(declaration::checks::aggiornaCaselleProspetti(key));
+        QVERIFY(declaration::checks::aggiornaCaselleProspetti(archivio(), key));
         QCOMPARE(caselleDi(key), caselle);
     }
 
     void caselleStopAtTheFirstFailure()
     {
-        core::db::exec(core::cnArchivio(), "DROP TABLE [770SVcomuni]");
-        QVERIFY(!declaration::checks::aggiornaCaselleProspetti(AlfaPrimoInvio));
+        archivio().exec("DROP TABLE [770SVcomuni]");
+        QVERIFY(!declaration::checks::aggiornaCaselleProspetti(archivio(), AlfaPrimoInvio));
         QCOMPARE(caselleDi(AlfaPrimoInvio), (QStringList{"1", "X", "X", "X"}));
     }
 
 private:
-    static QStringList caselleDi(qint32 key)
+    QStringList caselleDi(qint32 key)
     {
-        QSqlQuery q = core::db::exec(core::cnArchivio(),
-                                     "SELECT [CasellaProspettoST], [CasellaProspettoSV], "
-                                     "[CasellaProspettoSX], [CasellaProspettoSY] FROM [770Testa] "
-                                     "WHERE [Key770] = ?",
-                                     {key});
+        QSqlQuery q = archivio().exec("SELECT [CasellaProspettoST], [CasellaProspettoSV], "
+                                      "[CasellaProspettoSX], [CasellaProspettoSY] FROM [770Testa] "
+                                      "WHERE [Key770] = ?",
+                                      {key});
         QStringList result;
         if (q.next()) {
             for (int i = 0; i < 4; ++i)

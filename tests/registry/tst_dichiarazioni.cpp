@@ -360,7 +360,8 @@ private slots:
         if (seconda)
             m_ui->expectMessage(
                 "Vuoi VERAMENTE CANCELLARE il 770 selezionato? (ALFA COSTRUZIONI SRL)", seconda);
-        QVERIFY(declaration::cancella770(AlfaSecondoInvio, declaration::Domande{platform::chiedi}));
+        QVERIFY(declaration::cancella770(core::archivioProgramma(), AlfaSecondoInvio,
+                                         declaration::Domande{platform::chiedi}));
         for (const auto &message : std::as_const(m_ui->messages))
             QCOMPARE(message.style, 292);
         QCOMPARE(contenuto(AlfaSecondoInvio).isEmpty(), cancellata);
@@ -384,7 +385,8 @@ private slots:
         m_ui->expectMessage("Vuoi CANCELLARE", platform::vbYes);
         m_ui->expectMessage("Vuoi VERAMENTE", platform::vbYes);
         m_ui->expectMessage("Impossibile cancellare un 770 già elaborato!");
-        QVERIFY(declaration::cancella770(key, declaration::Domande{platform::chiedi}));
+        QVERIFY(declaration::cancella770(core::archivioProgramma(), key,
+                                         declaration::Domande{platform::chiedi}));
         QCOMPARE(m_ui->messages.last().style, 64);
         QCOMPARE(contenuto(key), prima);
     }
@@ -396,16 +398,16 @@ private slots:
         m_ui->expectMessage("Vuoi CANCELLARE", platform::vbYes);
         m_ui->expectMessage("Vuoi VERAMENTE", platform::vbYes);
         m_ui->expectMessage("Errore nr. ");
-        QVERIFY(
-            !declaration::cancella770(AlfaSecondoInvio, declaration::Domande{platform::chiedi}));
+        QVERIFY(!declaration::cancella770(core::archivioProgramma(), AlfaSecondoInvio,
+                                          declaration::Domande{platform::chiedi}));
         QCOMPARE(m_ui->messages.last().style, 0);
         QCOMPARE(contenuto(AlfaSecondoInvio), prima);
     }
 
     void eliminaTabelle770IsSilent()
     {
-        declaration::eliminaTabelle770(99); // exists nowhere
-        declaration::eliminaTabelle770(Rossi);
+        declaration::eliminaTabelle770(core::archivioProgramma(), 99); // exists nowhere
+        declaration::eliminaTabelle770(core::archivioProgramma(), Rossi);
         QVERIFY(contenuto(Rossi).isEmpty());
         QCOMPARE(valore("SELECT COUNT(*) FROM [770Testa]").toInt(), 11);
     }

@@ -135,10 +135,11 @@ void fornitureOgniTreDichiarazioni(qint32 numero)
 
 void creaFornitoriDiProva()
 {
-    declaration::tabellaFornitori::inserisci({1, "C", "CAAF IMPRESE DEL NORD", "01234567897",
-                                              "0457", "VRDGPP55M12F205K", "01234567897",
-                                              "VERDI GIUSEPPE"});
     declaration::tabellaFornitori::inserisci(
+        core::archivioProgramma(), {1, "C", "CAAF IMPRESE DEL NORD", "01234567897", "0457",
+                                    "VRDGPP55M12F205K", "01234567897", "VERDI GIUSEPPE"});
+    declaration::tabellaFornitori::inserisci(
+        core::archivioProgramma(),
         {2, "P", "BIANCHI LUIGI", "BNCLGU70A01F205X", "0000", "", "", ""});
 }
 

@@ -31,7 +31,7 @@ struct Dichiarazione
                                         QStringLiteral("BETA SERVIZI E TRASPORTI SRL"));
         testing::compilaDichiarazione(chiave, 2);
     }
-    ~Dichiarazione() { declaration::eliminaTabelle770(chiave); }
+    ~Dichiarazione() { declaration::eliminaTabelle770(core::archivioProgramma(), chiave); }
 };
 
 // The first page of a PDF, drawn as the reader would see it.

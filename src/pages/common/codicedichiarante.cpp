@@ -23,7 +23,7 @@ void conservaCodiceDichiarante(const QString &table, const QString &cell, qint32
                                             .arg(cell, table),
                                         {key, modulo}))
             .trimmed();
-    if (!stored.isEmpty() && stored == declaration::codFisc770(key))
+    if (!stored.isEmpty() && stored == declaration::codFisc770(core::archivioProgramma(), key))
         row.remove(cell);
 }
 

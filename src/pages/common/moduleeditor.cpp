@@ -157,7 +157,8 @@ void ModuleEditor::memorizzaClick()
     bool compiuto = false;
     core::errors::eseguiMostrando([&] {
         if (m.chkCancella->isChecked()) {
-            declaration::checks::cancellaModulo(chiave(), moduloCorrente(), nomeTabelleDB(),
+            declaration::checks::cancellaModulo(core::archivioProgramma(), chiave(),
+                                                moduloCorrente(), nomeTabelleDB(),
                                                 declaration::Domande{platform::chiedi});
             compiuto = true;
         } else {
@@ -172,7 +173,7 @@ void ModuleEditor::memorizzaClick()
 
 void ModuleEditor::allUscita(bool)
 {
-    declaration::checks::eliminaModuliVuoti(setup().prospetto,
+    declaration::checks::eliminaModuliVuoti(core::archivioProgramma(), setup().prospetto,
                                             declaration::Domande{platform::chiedi});
 }
 

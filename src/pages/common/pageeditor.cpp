@@ -639,7 +639,8 @@ void PageEditor::focusIniziale()
 
 bool PageEditor::elaborato() const
 {
-    return editoreModuli() && !declaration::checks::nonElaborato(chiave());
+    return editoreModuli() &&
+           !declaration::checks::nonElaborato(core::archivioProgramma(), chiave());
 }
 
 bool PageEditor::bloccaSeElaborato()

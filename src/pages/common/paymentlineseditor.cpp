@@ -213,14 +213,16 @@ void PaymentLinesEditor::completaPagina(PageModel &page) const
         page.setText(name, text);
     for (const PageBox &box : page.boxes())
         if (!box.column.isEmpty() && box.column == m_descrizione.declarantCodeCell)
-            page.setText(box.name(),
-                         codiceMostrato(page.text(box.name()), declaration::codFisc770(chiave())));
+            page.setText(box.name(), codiceMostrato(page.text(box.name()),
+                                                    declaration::codFisc770(
+                                                        core::archivioProgramma(), chiave())));
 }
 
 void PaymentLinesEditor::completaRiga(QVariantMap &row) const
 {
     if (!m_descrizione.fiscalCodeCell.isEmpty())
-        row.insert(m_descrizione.fiscalCodeCell, declaration::codFisc770(chiave()));
+        row.insert(m_descrizione.fiscalCodeCell,
+                   declaration::codFisc770(core::archivioProgramma(), chiave()));
     if (!m_descrizione.declarantCodeCell.isEmpty())
         conservaCodiceDichiarante(tabella(), m_descrizione.declarantCodeCell, chiave(),
                                   moduloCorrente(), row);
@@ -228,20 +230,25 @@ void PaymentLinesEditor::completaRiga(QVariantMap &row) const
 
 void PaymentLinesEditor::dopoSalvataggio()
 {
-    if (m_descrizione.recomputeSX && declaration::checks::esisteSX(chiave()))
-        declaration::sx::calcolaSX(chiave(), declaration::Domande{platform::chiedi});
+    if (m_descrizione.recomputeSX &&
+        declaration::checks::esisteSX(core::archivioProgramma(), chiave()))
+        declaration::sx::calcolaSX(core::archivioProgramma(), chiave(),
+                                   declaration::Domande{platform::chiedi});
 }
 
 void PaymentLinesEditor::allUscita(bool pulsanteNormale)
 {
     ModuleEditor::allUscita(pulsanteNormale);
-    declaration::checks::controllaDateVersamenti(declaration::Domande{platform::chiedi});
+    declaration::checks::controllaDateVersamenti(core::archivioProgramma(),
+                                                 declaration::Domande{platform::chiedi});
     const qint32 key = chiave();
     // The lines of a declaration in a supply stay as they were filed.
     if (pulsanteNormale && m_descrizione.rebuild && !caricamentoFallito() &&
-        !confrontaTag(this, false) && declaration::checks::nonElaborato(key) &&
-        !declaration::checks::giaInTelematico(key))
-        m_descrizione.rebuild(key, true, declaration::Domande{platform::chiedi});
+        !confrontaTag(this, false) &&
+        declaration::checks::nonElaborato(core::archivioProgramma(), key) &&
+        !declaration::checks::giaInTelematico(core::archivioProgramma(), key))
+        m_descrizione.rebuild(core::archivioProgramma(), key, true,
+                              declaration::Domande{platform::chiedi});
 }
 
 QString PaymentLinesEditor::limiteAvanti() const

@@ -8,6 +8,10 @@
 
 #include <functional>
 
+namespace core {
+class Archivio;
+}
+
 // The editor of a prospetto of payment lines (ST Erario, ST Regioni, SV): twelve lines of a
 // period, amounts, marks, texts and a payment date, module by module, described by data. A
 // description says which table, which lines and where they lie, which columns a line shows and
@@ -75,7 +79,9 @@ struct PaymentLinesDescription
     TwipsRect pictureInFrame{30, 180, 0, 0};
     QString limiteAvanti = QStringLiteral("Raggiunto"); // "Raggiunta" on ST Erario
     // The rebuild of the declaration's lines in order of period, run at exit (compattaST770).
-    std::function<bool(qint32 key, bool compatta, const declaration::Domande &domande)> rebuild{};
+    std::function<bool(core::Archivio &archivio, qint32 key, bool compatta,
+                       const declaration::Domande &domande)>
+        rebuild{};
     EditorSetup setup() const;
 };
 

@@ -1,5 +1,6 @@
 #include "pages/sx/controllosx.h"
 
+#include "core/database.h"
 #include "core/values.h"
 #include "declaration/calcolosx.h"
 #include "pages/common/testipagina.h"
@@ -29,7 +30,7 @@ bool controllaDati(pages::PageModel &page, qint32 key770)
     double c = importo(page, 1, 3);
 
     declaration::sx::Differenze differenze;
-    if (declaration::sx::calcolaDifferenze(key770, differenze)) {
+    if (declaration::sx::calcolaDifferenze(core::archivioProgramma(), key770, differenze)) {
         const double totale = declaration::sx::totaleDifferenze(differenze);
         if (c != totale &&
             platform::msgBox(QStringLiteral("E' stata trovata una differenza tra l'importi "

@@ -1,6 +1,7 @@
 #include "pages/sy/cellesy.h"
 
 #include "core/columns.h"
+#include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/values.h"
@@ -346,7 +347,7 @@ bool leggiModulo(const QSqlDatabase &db, qint32 key, int modulo, PageModel &page
         db, core::columns::SY, core::columns::moduleCells(core::columns::ProspettoSY), key, modulo);
     if (!row)
         return false;
-    riempiPagina(page, *row, declaration::codFisc770(key));
+    riempiPagina(page, *row, declaration::codFisc770(core::archivioProgramma(), key));
     return true;
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/archivio.h"
+#include "core/db.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace declaration {
+
+// A write that may run on its own or inside a transaction that its caller holds open. On its
+// own it is a unit of work (core::UnitaDiLavoro): it takes the write lock as it begins, so that
+// what it reads first cannot change before it writes, and after its commit the listeners hear
+// that `tabelle` changed. Inside a caller's transaction it is a savepoint of it: the caller holds
+// the lock, and its commit is the one to announce. Rolls back unless committed.
+class ScritturaAnnidata
+{
+public:
+    // `nome`: an identifier of the code, for the savepoint.
+    ScritturaAnnidata(core::Archivio &archivio, const QStringList &tabelle, const QString &nome);
+    ScritturaAnnidata(const ScritturaAnnidata &) = delete;
+    ScritturaAnnidata &operator=(const ScritturaAnnidata &) = delete;
+
+    void commit();
+
+private:
+    std::optional<core::UnitaDiLavoro> m_unita;
+    std::optional<core::db::Savepoint> m_savepoint;
+};
+
+// Whether a transaction is open on the archive's connection (a caller's, for a write that nests).
+bool inTransazione(const core::Archivio &archivio);
+
+} // namespace declaration
