@@ -202,6 +202,21 @@ private slots:
         QCOMPARE(caselleDi(key), caselle);
     }
 
+    // The boxes are set at every opening of the front page, mostly to what they hold: the
+    // listeners hear only of a box that changed, once it is written.
+    void caselleToldOnlyWhenChanged()
+    {
+        QList<QStringList> udite;
+        QObject ascolto;
+        connect(&archivio(), &core::Archivio::cambiato, &ascolto,
+                [&](const QStringList &tabelle) { udite << tabelle; });
+        QVERIFY(declaration::checks::aggiornaCaselleProspetti(archivio(), Rossi));
+        QCOMPARE(udite, QList<QStringList>{{"770Testa"}});
+        QVERIFY(declaration::checks::aggiornaCaselleProspetti(archivio(), Rossi));
+        QCOMPARE(udite.size(), 1);
+        QCOMPARE(caselleDi(Rossi), (QStringList{"1", "0", "0", "0"}));
+    }
+
     void caselleStopAtTheFirstFailure()
     {
         archivio().exec("DROP TABLE [770SVcomuni]");
