@@ -301,21 +301,6 @@ void calcolaRiga(RigaSX &riga, double totale, bool forza, std::pair<double, doub
     c[SX032002] = ripartizione.sx032002;
 }
 
-// The archive as this connection sees it: the commits of other connections (SQLite's data
-// version) and this connection's own changes. Equal before and after means nothing changed.
-struct VersioneArchivio
-{
-    qint64 altrui = -1;
-    qint64 proprie = -1;
-    bool operator==(const VersioneArchivio &) const = default;
-};
-
-VersioneArchivio versioneArchivio(const core::Archivio &archivio)
-{
-    return {archivio.scalar(QStringLiteral("PRAGMA data_version")).toLongLong(),
-            archivio.scalar(QStringLiteral("SELECT total_changes()")).toLongLong()};
-}
-
 } // namespace
 
 // What a run reads before it asks or writes: the declarations to compute (in the order given,

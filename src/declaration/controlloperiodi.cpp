@@ -110,12 +110,15 @@ bool correggiPeriodi(core::Archivio &archivio, int prospetto)
     };
     try {
         // Boxes that all hold a period as it should be need nothing written, and no write lock.
-        if (!inTransazione(archivio) && leggiPeriodi().isEmpty())
+        const VersioneArchivio letta = versioneArchivio(archivio);
+        QList<Periodo> periodi = leggiPeriodi();
+        if (periodi.isEmpty())
             return true;
-        // Read again inside the unit of work that repairs them, so that a box that another
-        // workstation saves meanwhile is not overwritten with its repair.
+        // Read again inside the unit of work that repairs them when another workstation saved
+        // since, so that a box it saved meanwhile is not overwritten with its repair.
         ScritturaAnnidata scrittura(archivio, {tabella}, QStringLiteral("correggi_periodi"));
-        const QList<Periodo> periodi = leggiPeriodi();
+        if (versioneArchivio(archivio) != letta)
+            periodi = leggiPeriodi();
 
         // The rows repaired before a failure keep their repair: what was written is kept.
         const auto ripara = [&] {

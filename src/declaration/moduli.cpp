@@ -89,13 +89,17 @@ bool eliminaModuliVuoti(core::Archivio &archivio, int quadro, QStringList *avvis
     };
     try {
         // Without an empty module nothing is written and no write lock is taken.
-        if (!inTransazione(archivio) && leggiVuoti().isEmpty())
+        const VersioneArchivio letta = versioneArchivio(archivio);
+        QList<std::pair<QVariant, QVariant>> vuoti = leggiVuoti();
+        if (vuoti.isEmpty())
             return false;
-        // Found again inside the deletion's own unit of work: a module filled meanwhile at
-        // another workstation is no longer empty. Inside the supply's chain, a savepoint of it.
+        // The deletion's own unit of work (inside the supply's chain, a savepoint of it). When
+        // another workstation saved since, the modules are found again under its lock: one
+        // filled meanwhile is no longer empty.
         ScritturaAnnidata transaction(archivio, {core::columns::declarationTable(quadro)},
                                       QStringLiteral("elimina_moduli_vuoti"));
-        const QList<std::pair<QVariant, QVariant>> vuoti = leggiVuoti();
+        if (versioneArchivio(archivio) != letta)
+            vuoti = leggiVuoti();
         if (vuoti.isEmpty())
             return false;
         QSqlQuery elimina(cn);
@@ -224,15 +228,19 @@ bool rinumeraModuli(core::Archivio &archivio)
     };
     try {
         // Modules numbered 1 to n already need nothing written, and no write lock is taken.
-        if (!inTransazione(archivio) && daRinumerare().isEmpty())
+        const VersioneArchivio letta = versioneArchivio(archivio);
+        QList<Rinumera> rinumera = daRinumerare();
+        if (rinumera.isEmpty())
             return true;
         QStringList tabelle;
         for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
              ++quadro)
             tabelle << core::columns::declarationTable(quadro);
-        // Read again under the write lock: what is read stays true until the renumbering commits.
+        // Read again under the write lock when another workstation saved since: what is read
+        // stays true until the renumbering commits.
         ScritturaAnnidata transaction(archivio, tabelle, QStringLiteral("rinumera_moduli"));
-        const QList<Rinumera> rinumera = daRinumerare();
+        if (versioneArchivio(archivio) != letta)
+            rinumera = daRinumerare();
         QString tabella;
         QSqlQuery aggiorna(cn);
         for (const Rinumera &r : rinumera) {

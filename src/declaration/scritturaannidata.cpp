@@ -10,6 +10,12 @@ bool inTransazione(const core::Archivio &archivio)
     return handle && sqlite3_get_autocommit(handle) == 0;
 }
 
+VersioneArchivio versioneArchivio(const core::Archivio &archivio)
+{
+    return {archivio.scalar(QStringLiteral("PRAGMA data_version")).toLongLong(),
+            archivio.scalar(QStringLiteral("SELECT total_changes()")).toLongLong()};
+}
+
 ScritturaAnnidata::ScritturaAnnidata(core::Archivio &archivio, const QStringList &tabelle,
                                      const QString &nome)
 {

@@ -33,4 +33,15 @@ private:
 // Whether a transaction is open on the archive's connection (a caller's, for a write that nests).
 bool inTransazione(const core::Archivio &archivio);
 
+// The archive as this connection sees it: the commits of other connections (SQLite's data
+// version) and this connection's own changes. Equal before and after means nothing changed: what
+// was read in between still holds, and a write that read it first need not read it again.
+struct VersioneArchivio
+{
+    qint64 altrui = -1;
+    qint64 proprie = -1;
+    bool operator==(const VersioneArchivio &) const = default;
+};
+VersioneArchivio versioneArchivio(const core::Archivio &archivio);
+
 } // namespace declaration

@@ -168,26 +168,29 @@ public:
         return inOrdine;
     }
 
-    // A declaration already in order is only read, with no write lock taken. One that is not is
-    // read again inside the unit of work that replaces its rows, so that what another workstation
-    // saved meanwhile is neither lost nor overwritten; inside a caller's transaction, which holds
-    // the lock already, it is read once.
+    // A declaration already in order is left as it is: no row of it is written, and no write lock
+    // is taken. Its empty lines may hold what the Null repair, which follows every pass, makes of
+    // the Nulls that a rebuild would write there. One that is not is read again inside the unit
+    // of work that replaces its rows when another workstation saved since, so that what it saved
+    // is neither lost nor overwritten; inside a caller's transaction (the pass over every
+    // declaration), which holds the lock, what was read holds.
     void ricostruisci(qint32 key)
     {
-        if (!inTransazione(m_archivio)) {
-            const QList<QVariantList> lette = leggi(key, key).value(key);
-            if (stesseRighe(righeInOrdine(key, lette), lette))
-                return;
-        }
-        ScritturaAnnidata sostituzione(m_archivio, {m_tabella},
-                                       QStringLiteral("compatta_dichiarazione"));
-        const QList<QVariantList> lette = leggi(key, key).value(key);
-        const QList<QVariantList> righe = righeInOrdine(key, lette);
-        // A declaration already in order is left as it is: no row of it is written. Its empty
-        // lines may hold what the Null repair, which follows every pass, makes of the Nulls that
-        // a rebuild would write there.
+        std::optional<VersioneArchivio> letta;
+        if (!inTransazione(m_archivio))
+            letta = versioneArchivio(m_archivio);
+        QList<QVariantList> lette = leggi(key, key).value(key);
+        QList<QVariantList> righe = righeInOrdine(key, lette);
         if (stesseRighe(righe, lette))
             return;
+        ScritturaAnnidata sostituzione(m_archivio, {m_tabella},
+                                       QStringLiteral("compatta_dichiarazione"));
+        if (letta && versioneArchivio(m_archivio) != *letta) {
+            lette = leggi(key, key).value(key);
+            righe = righeInOrdine(key, lette);
+            if (stesseRighe(righe, lette))
+                return;
+        }
 
         m_istruzioni.esegui(m_sqlCancellazione, {key});
         for (const QVariantList &riga : std::as_const(righe))
