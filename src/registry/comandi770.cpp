@@ -109,7 +109,7 @@ void frmScelta770::cmdInserisci_Click(int prospetto, const QString &titolo)
     }
     const QString tabella = core::columns::declarationTable(prospetto);
     QComboBox *lista = listaModuli(prospetto);
-    if (!aggiungiModulo(key, tabella, c.lbCodFiscPI->text(), true)) {
+    if (!aggiungiModulo(m_archivio, key, tabella, c.lbCodFiscPI->text(), true)) {
         rifiuta();
         return;
     }
@@ -124,7 +124,7 @@ void frmScelta770::SSC_InserisciNuovo770_Click()
 {
     {
         platform::HiddenWhileWaiting nascosto(this);
-        auto *form = new frmNuovo770;
+        auto *form = new frmNuovo770(m_archivio);
         form->setAttribute(Qt::WA_DeleteOnClose);
         platform::showModal(form);
     }
@@ -195,7 +195,7 @@ void frmScelta770::duplica(qint32 key)
     const auto permesso = [key, codFisc] {
         return permessoDuplica(!declaration::checks::nonInviato(key), codFisc);
     };
-    if (duplica770(key, permesso) == 0)
+    if (duplica770(m_archivio, key, permesso) == 0)
         return;
     platform::msgBox(QStringLiteral("Duplicazione completata!"), platform::vbInformation);
     ricerca770(declaration::denominazione770(key, true));

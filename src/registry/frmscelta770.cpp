@@ -1,14 +1,14 @@
 #include "registry/frmscelta770.h"
 
+#include "core/archivio.h"
 #include "core/columns.h"
-#include "core/database.h"
-#include "core/db.h"
 #include "core/errors.h"
 #include "core/globals.h"
 #include "core/inputtrattenuto.h"
 #include "masterdata/interfaccia.h"
 #include "masterdata/ordinagriglia.h"
 #include "core/values.h"
+#include "declaration/archivioregistro.h"
 #include "declaration/lookups.h"
 #include "declaration/statodichiarazione.h"
 #include "pages/common/apripagina.h"
@@ -17,7 +17,6 @@
 #include "platform/ui.h"
 #include "printing/stampa770.h"
 #include "printing/versame.h"
-#include "registry/elenco770.h"
 #include "registry/modelloelenco770.h"
 #include "registry/registro.h"
 
@@ -37,7 +36,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -98,8 +96,9 @@ QLabel *etichetta(QWidget *parent, const QString &name)
 
 } // namespace
 
-frmScelta770::frmScelta770(QWidget *parent)
+frmScelta770::frmScelta770(core::Archivio &archivio, QWidget *parent)
     : QWidget(parent)
+    , m_archivio(archivio)
 {
     setObjectName(QStringLiteral("frmScelta770"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -503,9 +502,9 @@ void frmScelta770::ricerca770(const QString &ricerca)
         turno.start();
         // One read transaction for the whole fill: the rows and every row's status.
         declaration::StatiTelematici stati;
-        Dichiarazioni righe;
+        declaration::Dichiarazioni righe;
         try {
-            dichiarazioniPerRicerca(ricerca, righe, scartate);
+            declaration::dichiarazioniPerRicerca(m_archivio, ricerca, righe, scartate);
         } catch (const std::exception &) {
             errore = std::current_exception(); // the rows read before the failure are listed
         }
@@ -545,8 +544,8 @@ void frmScelta770::ricerca770(const QString &ricerca)
     }
 }
 
-void frmScelta770::riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelematici &stati,
-                                 QElapsedTimer &turno)
+void frmScelta770::riempiGriglia(declaration::Dichiarazioni &&elenco,
+                                 declaration::StatiTelematici &stati, QElapsedTimer &turno)
 {
     // In order of name from the start, as the list sorts its name column: the rows are numbered
     // as they are listed, and no cell has to move afterwards. Equal names keep the key order.
@@ -560,7 +559,7 @@ void frmScelta770::riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelem
         quint32 impronta; // of its bytes
         bool prefisso;    // alto and basso hold them
     };
-    const std::vector<Dichiarazione> &righe = elenco.righe;
+    const std::vector<declaration::Dichiarazione> &righe = elenco.righe;
     QByteArray piegati; // the names without letter case
     piegati.reserve(elenco.testi.size());
     std::vector<masterdata::ChiaveTesto> chiavi;
@@ -717,21 +716,9 @@ void frmScelta770::myComboFill(QComboBox *combo, const QString &tabella, qint32 
     }
 }
 
-QList<int> frmScelta770::leggiModuli(const QString &tabella, qint32 key)
+QList<int> frmScelta770::leggiModuli(const QString &tabella, qint32 key) const
 {
-    const QString nome = declaration::tabellaProspetto(tabella);
-    if (nome.isEmpty())
-        throw core::errors::AppError(core::errors::TableNotFound,
-                                     QStringLiteral("Tabella sconosciuta: ") + tabella);
-    // In module order, so that the list reads 1..n the way the modules are numbered.
-    QSqlQuery query = core::db::exec(core::cnArchivio(),
-                                     QStringLiteral("SELECT [Modulo] FROM [") + nome +
-                                         QStringLiteral("] WHERE [Key770] = ? ORDER BY [Modulo]"),
-                                     {key});
-    QList<int> moduli;
-    while (query.next())
-        moduli << core::values::cInt(core::db::number(query.value(0)));
-    return moduli;
+    return declaration::moduliDichiarazione(m_archivio, tabella, key);
 }
 
 void frmScelta770::mostraModuli(QComboBox *combo, const QList<int> &moduli)
@@ -762,10 +749,10 @@ frmScelta770 *scelta770()
     return instance();
 }
 
-frmScelta770 *mostraScelta770()
+frmScelta770 *mostraScelta770(core::Archivio &archivio)
 {
     if (!instance())
-        instance() = new frmScelta770;
+        instance() = new frmScelta770(archivio);
     instance()->show();
     instance()->raise();
     instance()->activateWindow();

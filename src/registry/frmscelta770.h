@@ -1,7 +1,7 @@
 #pragma once
 
 #include "declaration/lookups.h"
-#include "registry/elenco770.h"
+#include "declaration/archivioregistro.h"
 
 #include <QWidget>
 
@@ -19,6 +19,10 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
+namespace core {
+class Archivio;
+}
+
 namespace registry {
 
 class ModelloElenco770;
@@ -30,7 +34,7 @@ class frmScelta770 : public QWidget
 {
     Q_OBJECT
 public:
-    explicit frmScelta770(QWidget *parent = nullptr);
+    explicit frmScelta770(core::Archivio &archivio, QWidget *parent = nullptr);
     ~frmScelta770() override;
 
     // Rebuilds the list for a search text (empty: every declaration). Clears the selection.
@@ -133,15 +137,16 @@ private:
     void eseguiComando(const std::function<void()> &command);
 
     // The module numbers of a declaration in one prospetto table, in module order.
-    static QList<int> leggiModuli(const QString &tabella, qint32 key);
+    QList<int> leggiModuli(const QString &tabella, qint32 key) const;
     static void mostraModuli(QComboBox *combo, const QList<int> &moduli);
     static void mostraErroreModuli(const std::exception &error);
 
     // Fills the list with the rows of `elenco`, each with its status; the rows filled stay when
     // it throws. The interface gets its turn every 50 ms of `turno`.
-    void riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelematici &stati,
+    void riempiGriglia(declaration::Dichiarazioni &&elenco, declaration::StatiTelematici &stati,
                        QElapsedTimer &turno);
 
+    core::Archivio &m_archivio;
     Controls c;
     ModelloElenco770 *m_elenco = nullptr; // the rows of grid770
     bool m_riempimento = false;           // the list is being filled

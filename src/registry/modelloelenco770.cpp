@@ -34,7 +34,7 @@ QString ModelloElenco770::testo(int row, int col) const
     if (row < 0 || row >= elenco.mostrate)
         return QString();
     const Riga &riga = elenco.righe[size_t(row)];
-    const Dichiarazione &d = riga.dichiarazione;
+    const declaration::Dichiarazione &d = riga.dichiarazione;
     switch (col) {
     case ColNr:
         return QString::number(row + 1);
@@ -43,11 +43,11 @@ QString ModelloElenco770::testo(int row, int col) const
     case ColVers:
         return QString::number(d.numInvio);
     case ColCodFisc:
-        return registry::testo(elenco.testi, d.codFisc);
+        return declaration::testo(elenco.testi, d.codFisc);
     case ColDenomin:
-        return registry::testo(elenco.testi, d.nome);
+        return declaration::testo(elenco.testi, d.nome);
     case ColTipo:
-        return registry::testo(elenco.testi, d.tipodit);
+        return declaration::testo(elenco.testi, d.tipodit);
     case ColKeyTestata:
     case ColDescrizione:
     case ColDataElab:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/elenco770.h"
+#include "declaration/archivioregistro.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -38,7 +38,7 @@ public:
 
     struct Riga
     {
-        Dichiarazione dichiarazione;
+        declaration::Dichiarazione dichiarazione;
         // The four texts of its supply (number, description, processing and sending dates);
         // empty when it is in no supply.
         QStringList stato;
@@ -56,8 +56,8 @@ public:
 
     // No rows: the blank row alone, which the view sees at the next mostra.
     void svuota();
-    // Before the rows of a search are added: their texts (Dichiarazioni::testi), and room for
-    // `righe` rows in all.
+    // Before the rows of a search are added: their texts (declaration::Dichiarazioni::testi), and
+    // room for `righe` rows in all.
     void prepara(QByteArray testi, int righe);
     // Adds a row after the others, numbered after them; the view sees it at the next mostra.
     void aggiungi(Riga riga);
