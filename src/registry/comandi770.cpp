@@ -107,28 +107,25 @@ void frmScelta770::cmdInserisci_Click(int prospetto, const QString &titolo)
         rifiuta();
         return;
     }
-    const QString tabella = core::columns::declarationTable(prospetto);
-    QComboBox *lista = listaModuli(prospetto);
-    if (!aggiungiModulo(m_archivio, key, tabella, c.lbCodFiscPI->text(), true)) {
+    // The module stored shows in its list as it is committed (archivioCambiato).
+    if (!aggiungiModulo(m_archivio, key, core::columns::declarationTable(prospetto),
+                        c.lbCodFiscPI->text(), true)) {
         rifiuta();
         return;
     }
-    myComboFill(lista, tabella, key);
     // The editor opens on the first module of the list; the register waits hidden. Leaving it
     // reads the lists again.
     platform::HiddenWhileWaiting nascosto(this);
-    apriEditore(prospetto, titolo, lista);
+    apriEditore(prospetto, titolo, listaModuli(prospetto));
 }
 
 void frmScelta770::SSC_InserisciNuovo770_Click()
 {
-    {
-        platform::HiddenWhileWaiting nascosto(this);
-        auto *form = new frmNuovo770(m_archivio);
-        form->setAttribute(Qt::WA_DeleteOnClose);
-        platform::showModal(form);
-    }
-    ricerca770(QString());
+    // The declarations stored there are listed as the register comes back (archivioCambiato).
+    platform::HiddenWhileWaiting nascosto(this);
+    auto *form = new frmNuovo770(m_archivio);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    platform::showModal(form);
 }
 
 void frmScelta770::SSC_Cancella770_Click()
@@ -198,6 +195,7 @@ void frmScelta770::duplica(qint32 key)
     if (duplica770(m_archivio, key, permesso) == 0)
         return;
     platform::msgBox(QStringLiteral("Duplicazione completata!"), platform::vbInformation);
+    // The firm's declarations, the copy among them.
     ricerca770(declaration::denominazione770(key, true));
 }
 

@@ -36,7 +36,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -105,6 +108,7 @@ frmScelta770::frmScelta770(core::Archivio &archivio, QWidget *parent)
     buildControls();
     connectControls();
     load();
+    connect(&m_archivio, &core::Archivio::cambiato, this, &frmScelta770::archivioCambiato);
 }
 
 frmScelta770::~frmScelta770() = default;
@@ -343,7 +347,13 @@ template <typename Command> void frmScelta770::comando(Command command)
     // slips through a turn given to the interface elsewhere.
     if (m_riempimento)
         return;
-    core::errors::eseguiMostrando(command);
+    {
+        ++m_comandi;
+        const auto finito = qScopeGuard([this] { --m_comandi; });
+        core::errors::eseguiMostrando(command);
+    }
+    // What the command committed shows now, in the list it leaves.
+    aggiornaElenco();
 }
 
 void frmScelta770::eseguiComando(const std::function<void()> &command)
@@ -366,6 +376,9 @@ bool frmScelta770::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
         masterdata::titoloFinestra(QStringLiteral("Seleziona 770"), this);
+    // What was committed while the register was hidden shows once it is back.
+    if (e->type() == QEvent::Show && m_elencoCambiato)
+        QTimer::singleShot(0, this, &frmScelta770::aggiornaElenco);
     return QWidget::event(e);
 }
 
@@ -479,6 +492,8 @@ void frmScelta770::ricerca770(const QString &ricerca)
     if (m_riempimento)
         return;
     m_riempimento = true;
+    m_ricerca = ricerca;
+    m_elencoCambiato = false; // read from here on
     QTableView *grid = c.grid770;
     std::exception_ptr errore;
     QStringList scartate;        // rows that cannot be listed, named once after the list
@@ -747,6 +762,45 @@ void frmScelta770::mostraErroreModuli(const std::exception &error)
 frmScelta770 *scelta770()
 {
     return instance();
+}
+
+void frmScelta770::archivioCambiato(const QStringList &tabelle)
+{
+    const auto cambiata = [&tabelle](const QString &tabella) {
+        return tabelle.contains(tabella, Qt::CaseInsensitive);
+    };
+    // The module lists are few rows of one declaration: read again at once, as a page editor
+    // opened from here saves or deletes a module.
+    constexpr int prospetti = core::columns::ProspettoSY + 1;
+    const qint32 key = chiaveSelezionata();
+    for (int p = 0; p < prospetti && key != 0 && !m_riempimento; ++p) {
+        if (cambiata(core::columns::declarationTable(p))) {
+            riempiCombo(key);
+            break;
+        }
+    }
+    // The list may be long: read again once the command that committed is over.
+    if (cambiata(core::columns::Testa) || cambiata(core::columns::TelematicoTestata) ||
+        cambiata(core::columns::TelematicoDettaglio)) {
+        m_elencoCambiato = true;
+        QTimer::singleShot(0, this, &frmScelta770::aggiornaElenco);
+    }
+}
+
+void frmScelta770::aggiornaElenco()
+{
+    if (!m_elencoCambiato || m_riempimento || m_comandi > 0 || !isVisible())
+        return;
+    const qint32 scelta = chiaveSelezionata();
+    QScrollBar *barra = c.grid770->verticalScrollBar();
+    const int scorrimento = barra->value();
+    ricerca770(m_ricerca);
+    // The declaration selected stays so while it is listed: its row selected as a click selects
+    // it, its name, status and modules read again.
+    const int riga = scelta != 0 ? m_elenco->rigaDi(scelta) : -1;
+    if (riga >= 0)
+        c.grid770->setCurrentIndex(m_elenco->index(riga, ColDenomin));
+    barra->setValue(scorrimento);
 }
 
 frmScelta770 *mostraScelta770(core::Archivio &archivio)

@@ -29,7 +29,9 @@ class ModelloElenco770;
 
 // The register of declarations: the list with search and telematic status, the selection with
 // its five module lists, and the buttons that act on the selection. Shown modeless from the
-// main window; "Rientra" (or closing the window) says so and unloads it.
+// main window; "Rientra" (or closing the window) says so and unloads it. What is committed to
+// the archive shows at once: the module lists of the selection, and the list itself as soon as
+// the register is on screen and no command of its own is running.
 class frmScelta770 : public QWidget
 {
     Q_OBJECT
@@ -146,9 +148,19 @@ private:
     void riempiGriglia(declaration::Dichiarazioni &&elenco, declaration::StatiTelematici &stati,
                        QElapsedTimer &turno);
 
+    // After a commit: what it changed of what the register shows is read again.
+    void archivioCambiato(const QStringList &tabelle);
+    // The list read again for the search it shows, with the selected declaration selected and
+    // the list scrolled as before, when the archive changed under it and the register may
+    // refill now: on screen, not filling, no command of its own running.
+    void aggiornaElenco();
+
     core::Archivio &m_archivio;
     Controls c;
     ModelloElenco770 *m_elenco = nullptr; // the rows of grid770
+    QString m_ricerca;                    // the search of the list shown
+    bool m_elencoCambiato = false;        // a commit changed what the list shows since its fill
+    int m_comandi = 0;                    // commands of the register running
     bool m_riempimento = false;           // the list is being filled
     bool m_scartaRicerche = false;        // the input held back by a fill is being handled
     bool m_bloccato = false;              // the selected declaration's supply has a sending date

@@ -101,6 +101,15 @@ Qt::ItemFlags ModelloElenco770::flags(const QModelIndex &index) const
     return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
 }
 
+int ModelloElenco770::rigaDi(qint32 key) const
+{
+    const Elenco &elenco = visto();
+    for (int row = 0; row < elenco.mostrate; ++row)
+        if (elenco.righe[size_t(row)].dichiarazione.key == key)
+            return row;
+    return -1;
+}
+
 void ModelloElenco770::svuota()
 {
     if (!m_vecchio)

@@ -67,6 +67,8 @@ public:
     int righe() const { return int(m_nuovo.righe.size()); }
     // The text of a cell as the view shows it; empty for the blank row.
     QString testo(int row, int col) const;
+    // The row the view shows of the declaration `key`; -1 when it shows none.
+    int rigaDi(qint32 key) const;
 
 private:
     struct Elenco

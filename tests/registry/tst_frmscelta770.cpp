@@ -380,6 +380,59 @@ private slots:
         QCOMPARE(control<QComboBox>("cbModuli_SX")->count(), 0);
     }
 
+    // Another screen commits what the list shows (a name changed, a declaration added, a supply
+    // sent): the open register lists it for the search it shows, the declaration selected still
+    // selected, its name and status read again, and the list scrolled where it was.
+    void aCommitElsewhereRefreshesTheOpenRegister()
+    {
+        const int molte = aggiungiDichiarazioni(2000);
+        QTest::mouseClick(control<QPushButton>("cmdTutti"), Qt::LeftButton);
+        clickRow(rigaDi(Rossi));
+        QVERIFY(m_form->modificabile());
+        m_grid->verticalScrollBar()->setValue(700);
+        {
+            core::UnitaDiLavoro lavoro(archivio(), {"770Testa", "TelematicoTestata"});
+            archivio().exec("UPDATE [770Testa] SET [Cognome] = 'ROSSINI' WHERE [Key770] = ?",
+                            {Rossi});
+            testing::inserisciDichiarazione(5000, 0, "99999999999", "S", "NUOVA SRL");
+            archivio().exec("UPDATE [TelematicoTestata] SET [dataInvio] = '2017-05-20' "
+                            "WHERE [keyTestata] = ?",
+                            {FornituraElaborata});
+            lavoro.commit();
+        }
+        QTRY_COMPARE(righe(), 12 + molte + 1);
+        QCOMPARE(control<QLineEdit>("k770")->text(), QString::number(Rossi));
+        QCOMPARE(m_grid->currentIndex().row(), rigaDi(Rossi));
+        QVERIFY(m_grid->selectionModel()->isRowSelected(rigaDi(Rossi)));
+        QVERIFY(label("lb770").contains("ROSSINI"));
+        QCOMPARE(label("lbDataInvio"), QStringLiteral("20/05/2017"));
+        QVERIFY(!m_form->modificabile());
+        QCOMPARE(m_grid->verticalScrollBar()->value(), 700);
+    }
+
+    // A module committed elsewhere to the selected declaration shows in its list at once; a
+    // table the register does not show leaves the list as it is.
+    void aCommitOfAModuleShowsInItsListAtOnce()
+    {
+        clickRow(rigaDi(AlfaSecondoInvio));
+        QCOMPARE(moduli("cbModuli_SY"), QStringList{"Nessun Modulo memorizzato!|0|grey"});
+        QSignalSpy riletto(m_grid->model(), &QAbstractItemModel::dataChanged);
+        {
+            core::UnitaDiLavoro lavoro(archivio(), {"770SY"});
+            testing::inserisciModuloSY(AlfaSecondoInvio, 4);
+            lavoro.commit();
+        }
+        QCOMPARE(moduli("cbModuli_SY"), QStringList{"Modulo nr. 1 di 1|4|white"});
+        {
+            core::UnitaDiLavoro lavoro(archivio(), {"ditte"});
+            archivio().exec("DELETE FROM [ditte]");
+            lavoro.commit();
+        }
+        QTest::qWait(50);
+        QCOMPARE(riletto.count(), 0);
+        QCOMPARE(control<QLineEdit>("k770")->text(), QString::number(AlfaSecondoInvio));
+    }
+
     void myComboFillShowsItsFailure()
     {
         auto *combo = control<QComboBox>("cbModuli_SX");
