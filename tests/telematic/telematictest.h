@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
@@ -16,28 +17,25 @@
 // What the tests of the telematic records share: cells of a module, records of a file.
 namespace telematictest {
 
-inline void cella(const QString &tabella, qint32 key, int modulo, const QString &nome,
-                  const QVariant &valore)
+inline void cella(core::Archivio &archivio, const QString &tabella, qint32 key, int modulo,
+                  const QString &nome, const QVariant &valore)
 {
-    core::db::exec(core::cnArchivio(),
-                   "UPDATE [" + tabella + "] SET [" + nome +
-                       "] = ? WHERE [Key770] = ? AND [Modulo] = ?",
-                   {valore, key, modulo});
+    archivio.exec("UPDATE [" + tabella + "] SET [" + nome +
+                      "] = ? WHERE [Key770] = ? AND [Modulo] = ?",
+                  {valore, key, modulo});
 }
 
-inline void fornitore(qint32 ide, const QString &tipo, const QString &codFisc, const QString &firma,
-                      const QString &iscrizione)
+inline void fornitore(core::Archivio &archivio, qint32 ide, const QString &tipo,
+                      const QString &codFisc, const QString &firma, const QString &iscrizione)
 {
-    core::db::exec(core::cnArchivio(),
-                   "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
-                   "[FirmaIncaricato], [Numiscrizcaf]) VALUES (?, ?, ?, ?, ?)",
-                   {ide, tipo, codFisc, firma, iscrizione});
+    archivio.exec("INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
+                  "[FirmaIncaricato], [Numiscrizcaf]) VALUES (?, ?, ?, ?, ?)",
+                  {ide, tipo, codFisc, firma, iscrizione});
 }
 
-inline QVariant testa(qint32 key, const QString &colonna)
+inline QVariant testa(const core::Archivio &archivio, qint32 key, const QString &colonna)
 {
-    return core::db::scalar(core::cnArchivio(),
-                            "SELECT [" + colonna + "] FROM [770Testa] WHERE [Key770] = ?", {key});
+    return archivio.scalar("SELECT [" + colonna + "] FROM [770Testa] WHERE [Key770] = ?", {key});
 }
 
 // The 1900-byte records of a file's bytes, as text.
