@@ -228,10 +228,12 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
             domande.avvisa(avviso, Avviso);
     };
     std::optional<core::db::Transaction> catena;
-    const auto conservaRiparazioni = [&catena, &mostraAvvisi] {
+    const auto conservaRiparazioni = [this, &catena, &mostraAvvisi] {
         try {
-            if (catena)
+            if (catena) {
                 catena->commit();
+                m_archivio.annuncia(core::columns::declarationTables());
+            }
         } catch (const std::exception &error) {
             core::errors::registraFallimento(core::errors::lcDati(),
                                              QStringLiteral("supply: keeping the repairs"), error);
@@ -278,6 +280,9 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
     try {
         catena->commit();
         catena.reset();
+        m_archivio.annuncia(
+            core::columns::declarationTables() +
+            QStringList{core::columns::TelematicoTestata, core::columns::TelematicoDettaglio});
     } catch (const std::exception &errore) {
         catena.reset();
         file.reset(); // a file whose supply was not recorded belongs to no supply

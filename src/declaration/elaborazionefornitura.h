@@ -77,7 +77,8 @@ public:
     // cancelled is refused first. When the supply does not complete (a No to replacing the
     // file included), its rows and file are undone and the repairs are kept. The notices of the
     // purge follow the transaction. Ends with "Elaborazione Terminata!" only when the file was
-    // written whole and the supply recorded.
+    // written whole and the supply recorded. What it changed is said to the archive's listeners
+    // after each commit.
     EsitoElaborazione elabora(const SceltaFornitura &scelta);
 
     // The key of the supply the last run recorded; 0 when none.

@@ -1,8 +1,10 @@
 #include "declaration/fornitura.h"
 
 #include "core/archivio.h"
+#include "core/columns.h"
 #include "core/db.h"
 #include "core/globals.h"
+#include "declaration/letturefornitura.h"
 #include "platform/savefile.h"
 
 #include <QSaveFile>
@@ -159,6 +161,7 @@ StatoFornitura scriviFileTelematico(core::Archivio &archivio, FileFornitura &fil
     stato.corsa.reset();
     stato.letture.reset(); // no statement of the run stays open past it
     savepoint.release();
+    annunciaSeConfermato(archivio, {core::columns::Testa});
     return stato;
 }
 

@@ -80,7 +80,8 @@ QByteArray Rec770_Z(StatoFornitura &stato);
 // Brings the declaration's front page up to date before its record B: the four prospetto boxes
 // from the modules present, and the intermediary's data (looked up by trimmed fiscal code,
 // exactly one row) or, with an empty `cfIncaricato`, none. Throws when the declaration or the
-// intermediary cannot be read.
+// intermediary cannot be read. Said to the archive's listeners when no caller's transaction
+// holds it.
 void preparaTestataTelematico(core::Archivio &archivio, qint32 key770, const QString &cfIncaricato,
                               const QDate &dataImpegno);
 // Record B of the declaration (after preparaTestataTelematico); sets stato.codFiscDitta and may
@@ -153,7 +154,9 @@ private:
 // Writes the supply file of the declarations `keys`, in that order, into `file`: record A, each
 // declaration, record Z. The changes to the declarations' front pages are made in one savepoint
 // that is undone on an error and released at the end; the caller confirms the file once what
-// the savepoint belongs to is committed. Returns the final state.
+// the savepoint belongs to is committed. The front pages changed are said to the archive's
+// listeners when the savepoint was the whole transaction; else its owner says them once it
+// commits. Returns the final state.
 StatoFornitura scriviFileTelematico(core::Archivio &archivio, FileFornitura &file,
                                     const QList<qint32> &keys, const Mittente &mittente,
                                     const QString &idSoftware, SeguitoFornitura *seguito = nullptr);

@@ -1078,6 +1078,7 @@ void LettoreImportazione::chiudiDitta()
         m_moduli.clear();
         m_ditta->release();
         m_ditta.reset();
+        annunciaSeConfermato(m_archivio, core::columns::declarationTables());
         ++m_esito.ditteImportate;
     } catch (const std::exception &error) {
         annullaDitta(lettore, error);
@@ -1652,11 +1653,14 @@ EsitoImportazione importaFile(core::Archivio &archivio, const QString &percorso,
     lettore.finisci();
     EsitoImportazione esito = lettore.esito();
     // What the reader wrote of a refused file goes with the transaction.
-    if (!esito.rifiutato && !esito.fermatoAlRecordA)
+    const bool tenuta = !esito.rifiutato && !esito.fermatoAlRecordA;
+    if (tenuta)
         insieme->commit();
     else
         esito.ditteImportate = 0;
     insieme.reset(); // a refused file is dropped here, before its message
+    if (tenuta)
+        archivio.annuncia(core::columns::declarationTables());
     lettore.mostraRiepilogo();
     if (progresso)
         progresso(lettore.stato().numRecordImport);

@@ -90,7 +90,8 @@ struct EsitoImportazione
 // without a fiscal code, a control character in a field) and the records of firms that were not
 // imported are told once, by mostraRiepilogo() after finisci(), with their numbers (the line's
 // number in the file), and so is every warning given while reading: no message waits on the
-// user while the import holds the archive.
+// user while the import holds the archive. A firm committed on its own is said to the archive's
+// listeners; within a caller's transaction the caller says what changed after its commit.
 class LettoreImportazione
 {
 public:
@@ -254,9 +255,10 @@ std::optional<qint32> numeroRecordImportazione(qint64 dimensione);
 
 // Reads every line of the file at `percorso` (checked by the caller) into `archivio` through a
 // reader in one transaction, and keeps what it wrote unless the file was refused whole or stopped
-// at a wrong record A. `progresso` is called before each line with the records taken so far.
-// Throws core::errors::AppError when the file cannot be opened (53 when it is missing, 70 when it
-// may not be read) or read; nothing is then kept.
+// at a wrong record A; what it kept is said to the archive's listeners after the commit.
+// `progresso` is called before each line with the records taken so far. Throws
+// core::errors::AppError when the file cannot be opened (53 when it is missing, 70 when it may
+// not be read) or read; nothing is then kept.
 //
 // With CelleVuote::ComeRipristino the caller runs riordinaDopoImportazione() after a run that
 // was kept: its Null repair then finds nothing to rewrite in the rows just written.

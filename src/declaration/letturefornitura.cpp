@@ -172,6 +172,12 @@ LettureDellaCorsa *lettureDellaCorsa(qint32 key770, StatoFornitura &stato)
     return stato.corsa.get();
 }
 
+void annunciaSeConfermato(core::Archivio &archivio, const QStringList &tabelle)
+{
+    if (sqlite3 *db = archivio.handle(); db && sqlite3_get_autocommit(db) != 0)
+        archivio.annuncia(tabelle);
+}
+
 LettureFornitura &letture(const core::Archivio &archivio, StatoFornitura &stato)
 {
     if (!stato.letture)

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -87,6 +88,11 @@ private:
     sqlite3 *m_db = nullptr;
     std::map<QString, Preparata> m_preparate;
 };
+
+// Tells the listeners of `archivio` that `tabelle` changed, once what was written is committed:
+// at once when no transaction holds the archive any more, else nothing (the transaction's owner
+// says it after its commit).
+void annunciaSeConfermato(core::Archivio &archivio, const QStringList &tabelle);
 
 struct StatoFornitura;
 // The run's statements on `archivio`, made on first use.

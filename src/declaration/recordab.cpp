@@ -219,8 +219,11 @@ RigheDellaCorsa *testateDellaCorsa(core::Archivio &archivio, qint32 key770,
 void preparaTestataTelematico(core::Archivio &archivio, qint32 key770, const QString &cfIncaricato,
                               const QDate &dataImpegno)
 {
-    LettureFornitura letture(archivio);
-    preparaTestata(key770, cfIncaricato, dataImpegno, letture);
+    {
+        LettureFornitura letture(archivio);
+        preparaTestata(key770, cfIncaricato, dataImpegno, letture);
+    }
+    annunciaSeConfermato(archivio, {core::columns::Testa});
 }
 
 namespace {

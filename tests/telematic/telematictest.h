@@ -14,6 +14,10 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <sqlite3.h>
+
+#include <vector>
+
 // What the tests of the telematic records share: cells of a module, records of a file.
 namespace telematictest {
 
@@ -72,5 +76,52 @@ inline bool altraIstanzaScrive(qint64 *dichiarazioni = nullptr)
     QSqlDatabase::removeDatabase("altra_istanza");
     return scrive;
 }
+
+// What an archive tells its listeners while this lives: each announcement's tables, and whether
+// a transaction was still open on the archive then (what it announced was not yet committed).
+class Ascolto
+{
+public:
+    struct Annuncio
+    {
+        QStringList tabelle;
+        bool inTransazione = false;
+    };
+
+    explicit Ascolto(core::Archivio &archivio)
+    {
+        m_connessione = QObject::connect(
+            &archivio, &core::Archivio::cambiato, [this, &archivio](const QStringList &tabelle) {
+                annunci.push_back({tabelle, sqlite3_get_autocommit(archivio.handle()) == 0});
+            });
+    }
+    ~Ascolto() { QObject::disconnect(m_connessione); }
+    Ascolto(const Ascolto &) = delete;
+    Ascolto &operator=(const Ascolto &) = delete;
+
+    // Every table announced, once each, sorted.
+    QStringList tabelle() const
+    {
+        QStringList tutte;
+        for (const Annuncio &annuncio : annunci)
+            for (const QString &tabella : annuncio.tabelle)
+                if (!tutte.contains(tabella))
+                    tutte << tabella;
+        tutte.sort();
+        return tutte;
+    }
+    bool tuttiDopoIlCommit() const
+    {
+        for (const Annuncio &annuncio : annunci)
+            if (annuncio.inTransazione)
+                return false;
+        return true;
+    }
+
+    std::vector<Annuncio> annunci;
+
+private:
+    QMetaObject::Connection m_connessione;
+};
 
 } // namespace telematictest

@@ -1,3 +1,4 @@
+#include "core/columns.h"
 #include "declaration/elaborazionefornitura.h"
 #include "declaration/elencoditte.h"
 #include "declaration/lookups.h"
@@ -417,6 +418,48 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.size(), 3 * declaration::supply::LunghezzaRecord);
         QCOMPARE(righe("TelematicoTestata"), 3);
+    }
+
+    // What the chain commits is told to the archive's listeners after the commit: the repairs
+    // alone when the supply does not complete, with the supply's rows when it does; a refused
+    // run tells nothing.
+    void commitAnnunciati()
+    {
+        {
+            QFile vecchio(QDir(m_cartella).filePath("GIUGNO.text"));
+            QVERIFY(vecchio.open(QIODevice::WriteOnly));
+        }
+        declaration::supply::ElaborazioneFornitura elaborazione(*inProva);
+        elaborazione.domande = utente;
+        QStringList dichiarazione = core::columns::declarationTables();
+        dichiarazione.sort();
+        {
+            const telematictest::Ascolto ascolto(*inProva);
+            m_ui->expectMessage(QStringLiteral("Descrizione dell'invio deve essere presente!"));
+            QCOMPARE(elaborazione.elabora(scelta({Alba}, "")), EsitoElaborazione::Rifiutata);
+            QVERIFY(ascolto.annunci.empty());
+        }
+        {
+            const telematictest::Ascolto ascolto(*inProva);
+            m_ui->expectMessage(QStringLiteral("Il file telematico esiste già"), platform::vbNo);
+            attendiModuliVuoti(*m_ui);
+            m_ui->expectMessage(QStringLiteral("Elaborazione annullata"));
+            m_ui->expectMessage(declaration::supply::fornituraNonCompletata());
+            QCOMPARE(elaborazione.elabora(scelta({Alba}, "GIUGNO")), EsitoElaborazione::Incompleta);
+            QVERIFY(ascolto.tuttiDopoIlCommit());
+            QCOMPARE(ascolto.tabelle(), dichiarazione);
+        }
+        {
+            const telematictest::Ascolto ascolto(*inProva);
+            m_ui->expectMessage(QStringLiteral("Il file telematico esiste già"), platform::vbYes);
+            m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
+            QCOMPARE(elaborazione.elabora(scelta({Alba}, "GIUGNO")), EsitoElaborazione::Terminata);
+            QVERIFY(ascolto.tuttiDopoIlCommit());
+            QStringList conFornitura =
+                dichiarazione + QStringList{"TelematicoDettaglio", "TelematicoTestata"};
+            conFornitura.sort();
+            QCOMPARE(ascolto.tabelle(), conFornitura);
+        }
     }
 
     // A record that cannot be written leaves neither supply rows nor a file, and says which

@@ -1,3 +1,4 @@
+#include "core/columns.h"
 #include "core/globals.h"
 #include "lib/fornitura_generata.h"
 #include "lib/synthetic_archive.h"
@@ -14,6 +15,7 @@
 
 #include <clocale>
 #include <memory>
+#include <optional>
 
 using namespace declaration::supply;
 using namespace telematictest;
@@ -427,6 +429,40 @@ private slots:
         QCOMPARE(bytes.size(), 105 * LunghezzaRecord);
         QCOMPARE(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(),
                  QByteArray("0c90894a6d22328bfc4b0e23fef0fd9d91ffba9c496c0622af7789b927bf6b52"));
+    }
+
+    // The front pages that a supply or its update brings up to date are told to the archive's
+    // listeners after the commit when the run is a transaction of its own; inside a caller's
+    // transaction the caller tells them once it commits.
+    void frontPagesAnnounced_data()
+    {
+        QTest::addColumn<bool>("file");
+        QTest::addColumn<bool>("inTransazione");
+        QTest::newRow("supply on its own") << true << false;
+        QTest::newRow("supply in a transaction") << true << true;
+        QTest::newRow("front page on its own") << false << false;
+        QTest::newRow("front page in a transaction") << false << true;
+    }
+    void frontPagesAnnounced()
+    {
+        QFETCH(bool, file);
+        QFETCH(bool, inTransazione);
+        const telematictest::Ascolto ascolto(archivio());
+        std::optional<core::db::Transaction> transazione;
+        if (inTransazione)
+            transazione.emplace(archivio().connessione());
+        if (file)
+            scriviFileTelematico(archivio(), m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)},
+                                 Software);
+        else
+            preparaTestataTelematico(archivio(), 1, CfCaf, QDate(2017, 6, 30));
+        QVERIFY(ascolto.tuttiDopoIlCommit());
+        QCOMPARE(ascolto.annunci.size(), size_t(inTransazione ? 0 : 1));
+        if (!inTransazione)
+            QCOMPARE(ascolto.annunci.front().tabelle, QStringList{core::columns::Testa});
+        if (transazione)
+            transazione->commit();
+        QCOMPARE(testa(archivio(), 1, "codFiscInca").toString(), CfCaf);
     }
 
     // Each module table is read once for the whole run, following the run's order (not the

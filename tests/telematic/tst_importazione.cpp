@@ -1283,6 +1283,53 @@ private slots:
             QVERIFY2(importati.count(pezzo) == 1, qPrintable(pezzo));
     }
 
+    // A kept import tells the archive's listeners once, after its commit, that the declaration
+    // tables changed; a file that is not kept tells nothing.
+    void importazioneAnnunciata_data()
+    {
+        QTest::addColumn<QByteArray>("contenuto");
+        QTest::addColumn<bool>("tenuta");
+        const QByteArray ditta = recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}) +
+                                 recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}});
+        QTest::newRow("kept") << recordA() + ditta + recordZ() << true;
+        QTest::newRow("refused whole: no record Z") << recordA() + ditta << false;
+        QTest::newRow("stopped at a wrong record A")
+            << recordA("77016") + ditta + recordZ() << false;
+    }
+    void importazioneAnnunciata()
+    {
+        QFETCH(QByteArray, contenuto);
+        QFETCH(bool, tenuta);
+        const telematictest::Ascolto ascolto(*inProva);
+        importaBytes(m_folder->file("annunciata.txt"), contenuto);
+        QCOMPARE(chiavi(CfAlfa).size(), tenuta ? 1 : 0);
+        QCOMPARE(ascolto.annunci.size(), size_t(tenuta ? 1 : 0));
+        QVERIFY(ascolto.tuttiDopoIlCommit());
+        if (tenuta)
+            QCOMPARE(ascolto.annunci.front().tabelle, core::columns::declarationTables());
+    }
+
+    // A reader used on its own commits each firm by itself, and tells each once it is committed.
+    void dittaDaSolaAnnunciata()
+    {
+        const telematictest::Ascolto ascolto(*inProva);
+        LettoreImportazione lettore(*inProva, {});
+        QVERIFY(lettore.leggiRiga(recordA()));
+        QVERIFY(lettore.leggiRiga(recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}})));
+        QVERIFY(ascolto.annunci.empty());
+        QVERIFY(lettore.leggiRiga(recordB(CfRossi, {{"Cognome", "ROSSI"}})));
+        QCOMPARE(ascolto.annunci.size(), size_t(1));
+        QVERIFY(lettore.leggiRiga(recordZ(2, 0, 0)));
+        lettore.finisci();
+        QCOMPARE(ascolto.annunci.size(), size_t(2));
+        QVERIFY(ascolto.tuttiDopoIlCommit());
+        QCOMPARE(ascolto.tabelle(), [] {
+            QStringList tabelle = core::columns::declarationTables();
+            tabelle.sort();
+            return tabelle;
+        }());
+    }
+
     // A file that cannot be opened says why with its classic number.
     void fileNonLeggibile()
     {
