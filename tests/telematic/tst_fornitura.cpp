@@ -539,5 +539,5 @@ private:
     QString m_path;
 };
 
-TELVARO_TEST(TestFornitura)
+TELVARO_TEST_GUILESS(TestFornitura)
 #include "tst_fornitura.moc"

@@ -1381,5 +1381,5 @@ private:
     }
 };
 
-TELVARO_TEST(TestImportazione)
+TELVARO_TEST_GUILESS(TestImportazione)
 #include "tst_importazione.moc"

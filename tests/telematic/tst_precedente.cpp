@@ -217,5 +217,5 @@ private:
     QString m_precedente;
 };
 
-TELVARO_TEST(TestPrecedente)
+TELVARO_TEST_GUILESS(TestPrecedente)
 #include "tst_precedente.moc"

@@ -463,5 +463,5 @@ private:
     core::Archivio &archivio() const { return m_folder->archivio(); }
 };
 
-TELVARO_TEST(TestRecordD)
+TELVARO_TEST_GUILESS(TestRecordD)
 #include "tst_recordd.moc"
