@@ -1,7 +1,7 @@
 #include "declaration/elaborazionefornitura.h"
 
+#include "core/archivio.h"
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/inputboxesteso.h"
@@ -124,9 +124,9 @@ bool ElaborazioneFornitura::controllaDitte(const SceltaFornitura &scelta)
     // reads share one file lock, let go before the refusal waits on the user.
     QString rifiuto;
     {
-        const core::db::ReadTransaction lettura(core::cnArchivio());
+        const core::db::ReadTransaction lettura(m_archivio.connessione());
         // One statement prepared once for every firm, through SQLite's own interface.
-        LettureFornitura letture;
+        LettureFornitura letture(m_archivio);
         static const QString sql = QStringLiteral("SELECT [impegnotrasm], [DichiarCorrett], "
                                                   "[DichiarIntegr] FROM [%1] WHERE [Key770] = ?")
                                        .arg(core::columns::Testa);
@@ -183,7 +183,6 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
         domande.avvisa(QStringLiteral("Devi selezionare almeno una ditta!"), Avviso);
         return EsitoElaborazione::Rifiutata;
     }
-    const QSqlDatabase cn = core::cnArchivio();
     try {
         // Two supplies must not share a file: cancelling one would delete the other's.
         if (const auto altra = fornituraDelFile(nome)) {
@@ -229,10 +228,12 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
             domande.avvisa(avviso, Avviso);
     };
     std::optional<core::db::Transaction> catena;
-    const auto conservaRiparazioni = [&catena, &mostraAvvisi] {
+    const auto conservaRiparazioni = [this, &catena, &mostraAvvisi] {
         try {
-            if (catena)
+            if (catena) {
                 catena->commit();
+                m_archivio.annuncia(core::columns::declarationTables());
+            }
         } catch (const std::exception &error) {
             core::errors::registraFallimento(core::errors::lcDati(),
                                              QStringLiteral("supply: keeping the repairs"), error);
@@ -242,7 +243,7 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
         mostraAvvisi();
     };
     try {
-        catena.emplace(cn);
+        catena.emplace(m_archivio.connessione());
         declaration::sx::scriviSX(risposte, lettaSX);
         if (fallitaSX)
             throw *fallitaSX;
@@ -279,6 +280,9 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
     try {
         catena->commit();
         catena.reset();
+        m_archivio.annuncia(
+            core::columns::declarationTables() +
+            QStringList{core::columns::TelematicoTestata, core::columns::TelematicoDettaglio});
     } catch (const std::exception &errore) {
         catena.reset();
         file.reset(); // a file whose supply was not recorded belongs to no supply
@@ -314,7 +318,7 @@ StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &sce
             avanzamento(fatte, totale);
     };
     try {
-        const QSqlDatabase cn = core::cnArchivio();
+        const QSqlDatabase cn = m_archivio.connessione();
         // The supply's rows and its file stand or fall together: undone unless the file is whole.
         core::db::Savepoint fornitura(cn, QStringLiteral("registra_fornitura"));
         chiave = core::db::scalar(cn, "SELECT MAX([keyTestata]) FROM [" +
@@ -336,7 +340,7 @@ StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &sce
         QList<qint32> keys;
         {
             // One statement prepared once for every firm, through SQLite's own interface.
-            LettureFornitura dettaglio;
+            LettureFornitura dettaglio(m_archivio);
             const QString sql = "INSERT INTO [" + core::columns::TelematicoDettaglio +
                                 "] ([keyTestata], [DA000000], [Key770]) VALUES (?, ?, ?)";
             for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
@@ -348,8 +352,8 @@ StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &sce
         mittente.tipoFornitore = codiceTipoFornitore(scelta.tipoFornitore);
         mittente.cfIntermediario = scelta.cfIntermediario;
         mittente.dataImpegno = scelta.dataImpegno;
-        StatoFornitura stato =
-            scriviFileTelematico(file.emplace(path), keys, mittente, codFiscSoftware(), &seguito);
+        StatoFornitura stato = scriviFileTelematico(m_archivio, file.emplace(path), keys, mittente,
+                                                    codFiscSoftware(), &seguito);
         fornitura.release();
         return stato;
     } catch (const core::errors::AppError &errore) {

@@ -99,7 +99,7 @@ QList<RigaDitte> daElaborare(const Domande &domande, const std::function<void(in
     const core::db::ReadTransaction lettura(cn);
     // The firm's own columns come with its row: no lookup per firm. Read through SQLite's own
     // interface, which costs a fraction of Qt SQL's for each row of a long list.
-    LettureFornitura letture;
+    LettureFornitura letture(core::archivioProgramma());
     static const QString sql = sqlDaElaborare();
     LettureFornitura::Righe q = letture.exec(sql);
     while (q.next()) {

@@ -2,7 +2,7 @@
 #include "declaration/fornitura.h"
 
 #include "core/columns.h"
-#include "core/database.h"
+#include "core/archivio.h"
 #include "core/db.h"
 #include "core/values.h"
 #include "declaration/letturefornitura.h"
@@ -42,7 +42,7 @@ QString dataDaGGMMAAAA(const QString &testo)
 
 } // namespace
 
-QByteArray FormatVP(const Mittente &mittente)
+QByteArray FormatVP(core::Archivio &archivio, const Mittente &mittente)
 {
     const QString chi = QStringLiteral("Record A");
     QByteArray record = recordVuoto('A');
@@ -53,10 +53,10 @@ QByteArray FormatVP(const Mittente &mittente)
     QString casella;
     if (mittente.tipoFornitore == QLatin1String("01")) {
         // A key that names no declaration is said so, not taken for a missing code.
-        if (core::db::scalar(core::cnArchivio(),
-                             QStringLiteral("SELECT count(*) FROM [%1] WHERE [Key770] = ?")
-                                 .arg(core::columns::Testa),
-                             {mittente.key770})
+        if (archivio
+                .scalar(QStringLiteral("SELECT count(*) FROM [%1] WHERE [Key770] = ?")
+                            .arg(core::columns::Testa),
+                        {mittente.key770})
                 .toInt() == 0)
             throw erroreArchivioDitte(mittente.key770);
         const QString tipo = declaration::tipoDitta(mittente.key770);
@@ -195,7 +195,8 @@ void preparaTestata(qint32 key770, const QString &cfIncaricato, const QDate &dat
 
 // The run's front pages, brought up to date together when the run reaches its first record B,
 // and read in the run's order; nothing when a builder is called on its own.
-RigheDellaCorsa *testateDellaCorsa(qint32 key770, const Mittente &mittente, StatoFornitura &stato)
+RigheDellaCorsa *testateDellaCorsa(core::Archivio &archivio, qint32 key770,
+                                   const Mittente &mittente, StatoFornitura &stato)
 {
     LettureDellaCorsa *corsa = lettureDellaCorsa(key770, stato);
     if (!corsa)
@@ -203,22 +204,26 @@ RigheDellaCorsa *testateDellaCorsa(qint32 key770, const Mittente &mittente, Stat
     if (!corsa->testate) {
         preparaTestata(key770,
                        mittente.conIntermediario() ? mittente.cfIntermediario.left(16) : QString(),
-                       mittente.dataImpegno, letture(stato), corsa->chiavi);
+                       mittente.dataImpegno, letture(archivio, stato), corsa->chiavi);
         static const QString sql = QStringLiteral("SELECT k.[key], t.* FROM json_each(?) AS k "
                                                   "CROSS JOIN [%1] AS t ON t.[Key770] = k.[value]")
                                        .arg(core::columns::Testa);
         corsa->testate.emplace();
-        corsa->testate->righe = letture(stato).exec(sql, {corsa->chiavi});
+        corsa->testate->righe = letture(archivio, stato).exec(sql, {corsa->chiavi});
     }
     return &*corsa->testate;
 }
 
 } // namespace
 
-void preparaTestataTelematico(qint32 key770, const QString &cfIncaricato, const QDate &dataImpegno)
+void preparaTestataTelematico(core::Archivio &archivio, qint32 key770, const QString &cfIncaricato,
+                              const QDate &dataImpegno)
 {
-    LettureFornitura letture;
-    preparaTestata(key770, cfIncaricato, dataImpegno, letture);
+    {
+        LettureFornitura letture(archivio);
+        preparaTestata(key770, cfIncaricato, dataImpegno, letture);
+    }
+    annunciaSeConfermato(archivio, {core::columns::Testa});
 }
 
 namespace {
@@ -424,20 +429,21 @@ std::optional<double> marcaInCifre(QByteArrayView testo)
 
 } // namespace
 
-QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stato)
+QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mittente,
+                   StatoFornitura &stato)
 {
     LettureFornitura::Righe perChiave;
-    RigheDellaCorsa *testate = testateDellaCorsa(key770, mittente, stato);
+    RigheDellaCorsa *testate = testateDellaCorsa(archivio, key770, mittente, stato);
     if (testate) {
         if (!testate->riga(stato.posizione))
             throw erroreArchivioDitte(key770);
     } else {
         preparaTestata(key770,
                        mittente.conIntermediario() ? mittente.cfIntermediario.left(16) : QString(),
-                       mittente.dataImpegno, letture(stato));
+                       mittente.dataImpegno, letture(archivio, stato));
         static const QString sql =
             QStringLiteral("SELECT * FROM [%1] WHERE [Key770] = ?").arg(core::columns::Testa);
-        perChiave = letture(stato).exec(sql, {key770});
+        perChiave = letture(archivio, stato).exec(sql, {key770});
         if (!perChiave.next())
             throw erroreArchivioDitte(key770);
     }

@@ -410,7 +410,7 @@ private:
     int m_prima;
     int m_ultima;
     // The pass's statements, each prepared once.
-    supply::LettureFornitura m_istruzioni;
+    supply::LettureFornitura m_istruzioni{core::archivioProgramma()};
     QString m_sqlLettura;
     QString m_sqlCancellazione;
     QString m_sqlScrittura;
