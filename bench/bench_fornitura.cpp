@@ -98,7 +98,8 @@ int main(int argc, char **argv)
             "supply file", arguments.runs,
             [&] {
                 const double ms = testing::milliseconds([&] {
-                    declaration::supply::scriviFileTelematico(out, keys, mittente, "01234567890");
+                    declaration::supply::scriviFileTelematico(core::archivioProgramma(), out, keys,
+                                                              mittente, "01234567890");
                 });
                 QFile file(out);
                 file.open(QIODevice::ReadOnly);

@@ -84,9 +84,10 @@ int main(int argc, char **argv)
                 vuoto.open();
                 const double ms = testing::milliseconds([&] {
                     esito = declaration::supply::importaFile(
-                        file, {}, {}, declaration::supply::CelleVuote::ComeRipristino);
+                        vuoto.archivio(), file, {}, {},
+                        declaration::supply::CelleVuote::ComeRipristino);
                     declaration::supply::riordinaDopoImportazione(
-                        declaration::Domande{platform::chiedi}, esito);
+                        vuoto.archivio(), declaration::Domande{platform::chiedi}, esito);
                 });
                 if (tabelle.isEmpty())
                     tabelle = leggiTutto();

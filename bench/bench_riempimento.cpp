@@ -97,13 +97,14 @@ int main(int argc, char **argv)
         "register open (hidden fill)", arguments.runs,
         [&] {
             return testing::milliseconds([&] {
-                registry::frmScelta770 form; // the list fills while the form loads, not yet shown
+                // The list fills while the form loads, not yet shown.
+                registry::frmScelta770 form(folder.archivio());
                 listed = form.findChild<QTableView *>("grid770")->model()->rowCount();
             });
         },
         [&] { return testing::milliseconds([] { pavimento(testing::archivioC()); }); });
 
-    auto *form = new registry::frmScelta770;
+    auto *form = new registry::frmScelta770(folder.archivio());
     form->show();
     QApplication::processEvents();
     auto *tutti = form->findChild<QPushButton *>("cmdTutti");

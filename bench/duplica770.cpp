@@ -112,8 +112,8 @@ int main(int argc, char **argv)
             "duplica770", arguments.runs,
             [&] {
                 qint32 nuova = 0;
-                const double ms =
-                    testing::milliseconds([&] { nuova = registry::duplica770(sorgente, 0); });
+                const double ms = testing::milliseconds(
+                    [&] { nuova = registry::duplica770(folder.archivio(), sorgente, 0); });
                 if (nuova == 0)
                     throw std::runtime_error("the copy failed");
                 elimina(nuova);

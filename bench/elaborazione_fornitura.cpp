@@ -114,7 +114,7 @@ int main(int argc, char **argv)
             [&] {
                 testing::ripristinaArchivio(folder, generato);
                 QFile::remove(QDir(cartella).filePath("BENCH.text"));
-                ElaborazioneFornitura elaborazione;
+                ElaborazioneFornitura elaborazione(folder.archivio());
                 elaborazione.domande = {platform::chiedi, {}, platform::inputBox};
                 EsitoElaborazione esito = EsitoElaborazione::Rifiutata;
                 const double ms =

@@ -101,9 +101,10 @@ double importazioni(const testing::BenchArguments &arguments)
             vuoto.open();
             return testing::milliseconds([&] {
                 const auto esito = declaration::supply::importaFile(
-                    file, {}, {}, declaration::supply::CelleVuote::ComeRipristino);
+                    vuoto.archivio(), file, {}, {},
+                    declaration::supply::CelleVuote::ComeRipristino);
                 declaration::supply::riordinaDopoImportazione(
-                    declaration::Domande{platform::chiedi}, esito);
+                    vuoto.archivio(), declaration::Domande{platform::chiedi}, esito);
             });
         });
     return c.rapporto.mediana();
@@ -192,7 +193,7 @@ void telematico(const testing::BenchArguments &arguments)
             scelta.descrizione = "BENCH";
             scelta.dataImpegno = QDate::currentDate();
             scelta.cartella = cartella + QLatin1Char('/');
-            declaration::supply::ElaborazioneFornitura elaborazione;
+            declaration::supply::ElaborazioneFornitura elaborazione(folder.archivio());
             elaborazione.domande = {platform::chiedi, {}, platform::inputBox};
             auto esito = declaration::supply::EsitoElaborazione::Rifiutata;
             const double ms = testing::milliseconds([&] { esito = elaborazione.cmelabo(scelta); });

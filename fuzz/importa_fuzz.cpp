@@ -3,9 +3,8 @@
 // refused record A, or that is refused whole (nearly every input: it lacks its record Z), must
 // leave the archive as it was.
 
+#include "core/archivio.h"
 #include "core/columns.h"
-#include "core/database.h"
-#include "core/db.h"
 #include "declaration/campi.h"
 #include "declaration/importazione.h"
 #include "ambiente.h"
@@ -20,6 +19,7 @@
 namespace {
 
 QString file;
+core::Archivio *archivio = nullptr; // the folder's
 
 // Every row of the declaration tables, as text.
 QString contenuto()
@@ -28,8 +28,8 @@ QString contenuto()
     for (const QString &table :
          {core::columns::STErario, core::columns::STRegioni, core::columns::SVComuni,
           core::columns::SX, core::columns::SY, core::columns::Testa}) {
-        QSqlQuery q = core::db::exec(
-            core::cnArchivio(), QStringLiteral("SELECT * FROM [%1] ORDER BY rowid").arg(table));
+        QSqlQuery q =
+            archivio->exec(QStringLiteral("SELECT * FROM [%1] ORDER BY rowid").arg(table));
         while (q.next())
             for (int i = 0; i < q.record().count(); ++i)
                 tutto += q.value(i).toString() + QLatin1Char('|');
@@ -43,13 +43,10 @@ void svuota()
 {
     for (const char *table :
          {"770STerario", "770STregioni", "770SVcomuni", "770SX", "770SY", "770Testa"})
-        core::db::exec(core::cnArchivio(),
-                       QStringLiteral("DELETE FROM [%1]").arg(QLatin1String(table)));
-    core::db::exec(core::cnArchivio(),
-                   "INSERT INTO [770Testa] ([Key770], [CodFiscDichiarante], [Denominazione]) "
+        archivio->exec(QStringLiteral("DELETE FROM [%1]").arg(QLatin1String(table)));
+    archivio->exec("INSERT INTO [770Testa] ([Key770], [CodFiscDichiarante], [Denominazione]) "
                    "VALUES (1, '01234567890', 'ALFA')");
-    core::db::exec(core::cnArchivio(),
-                   "INSERT INTO [770SX] ([Key770], [Modulo], [SX004006]) VALUES (1, 1, 10)");
+    archivio->exec("INSERT INTO [770SX] ([Key770], [Modulo], [SX004006]) VALUES (1, 1, 10)");
 }
 
 } // namespace
@@ -58,10 +55,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     testing::ProgramFolder &folder = fuzz::ambiente(argc, argv);
     folder.open();
+    archivio = &folder.archivio();
     file = folder.file(QStringLiteral("input.txt"));
     // The archive is thrown away: no wait for the disk at every firm.
-    core::db::exec(core::cnArchivio(), QStringLiteral("PRAGMA synchronous = OFF"));
-    core::db::exec(core::cnArchivio(), QStringLiteral("PRAGMA journal_mode = MEMORY"));
+    archivio->exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    archivio->exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
     return 0;
 }
 
@@ -75,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         out.write(reinterpret_cast<const char *>(data), qint64(size));
     }
     const QString prima = contenuto();
-    const declaration::supply::EsitoImportazione esito = declaration::supply::importaFile(file, {});
+    const declaration::supply::EsitoImportazione esito =
+        declaration::supply::importaFile(*archivio, file, {});
     // A file refused at its first record (a well-formed record A of another supply code), or
     // refused whole, must leave the archive as it was.
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));

@@ -97,8 +97,9 @@ void MainWindow::buildControls()
 
     connect(c.cmdUnder, &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(c.mnuImpo770, &QAction::triggered, this, &MainWindow::mnuImpo770_Click);
-    connect(c.mnu770Dati, &QAction::triggered, this,
-            [this] { showModeless(&registry::mostraScelta770); });
+    connect(c.mnu770Dati, &QAction::triggered, this, [this] {
+        showModeless(+[] { return registry::mostraScelta770(core::archivioProgramma()); });
+    });
     connect(c.mnu770File, &QAction::triggered, this,
             [this] { showModeless(&telematic::mostraTelema770); });
     connect(c.mnuForn, &QAction::triggered, this,

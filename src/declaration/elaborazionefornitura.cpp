@@ -1,7 +1,7 @@
 #include "declaration/elaborazionefornitura.h"
 
+#include "core/archivio.h"
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/inputboxesteso.h"
@@ -124,18 +124,17 @@ bool ElaborazioneFornitura::controllaDitte(const SceltaFornitura &scelta)
     // reads share one file lock, let go before the refusal waits on the user.
     QString rifiuto;
     {
-        const core::db::ReadTransaction lettura(core::cnArchivio());
+        const core::db::ReadTransaction lettura(m_archivio.connessione());
         // One statement prepared once for every firm, through SQLite's own interface.
-        LettureFornitura letture;
+        LettureFornitura letture(m_archivio);
         static const QString sql = QStringLiteral("SELECT [impegnotrasm], [DichiarCorrett], "
                                                   "[DichiarIntegr] FROM [%1] WHERE [Key770] = ?")
                                        .arg(core::columns::Testa);
         for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
-            const auto rifiuta = [&ditta, &rifiuto](const QString &prima, const QString &dopo) {
+            const auto rifiuta = [this, &ditta, &rifiuto](const QString &prima,
+                                                          const QString &dopo) {
                 rifiuto =
-                    prima +
-                    declaration::denominazione770(core::archivioProgramma(), ditta.key770, false) +
-                    dopo;
+                    prima + declaration::denominazione770(m_archivio, ditta.key770, false) + dopo;
             };
             LettureFornitura::Righe riga = letture.exec(sql, {ditta.key770});
             const bool esiste = riga.next();
@@ -186,10 +185,9 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
         domande.avvisa(QStringLiteral("Devi selezionare almeno una ditta!"), Avviso);
         return EsitoElaborazione::Rifiutata;
     }
-    const QSqlDatabase cn = core::cnArchivio();
     try {
         // Two supplies must not share a file: cancelling one would delete the other's.
-        if (const auto altra = fornituraDelFile(core::archivioProgramma(), nome)) {
+        if (const auto altra = fornituraDelFile(m_archivio, nome)) {
             domande.avvisa(fileDiAltraFornitura(nome, *altra), Avviso);
             return EsitoElaborazione::Rifiutata;
         }
@@ -208,7 +206,7 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
     declaration::sx::LetturaSX lettaSX;
     std::optional<core::errors::AppError> fallitaSX;
     try {
-        declaration::sx::chiediSX(core::archivioProgramma(), keys, domande, risposte, lettaSX);
+        declaration::sx::chiediSX(m_archivio, keys, domande, risposte, lettaSX);
     } catch (const std::exception &errore) {
         fallitaSX = core::errors::AppError(core::errors::numberOf(errore),
                                            core::errors::descriptionOf(errore));
@@ -232,10 +230,12 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
             domande.avvisa(avviso, Avviso);
     };
     std::optional<core::db::Transaction> catena;
-    const auto conservaRiparazioni = [&catena, &mostraAvvisi] {
+    const auto conservaRiparazioni = [this, &catena, &mostraAvvisi] {
         try {
-            if (catena)
+            if (catena) {
                 catena->commit();
+                m_archivio.annuncia(core::columns::declarationTables());
+            }
         } catch (const std::exception &error) {
             core::errors::registraFallimento(core::errors::lcDati(),
                                              QStringLiteral("supply: keeping the repairs"), error);
@@ -245,15 +245,15 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
         mostraAvvisi();
     };
     try {
-        catena.emplace(cn);
-        declaration::sx::scriviSX(core::archivioProgramma(), risposte, lettaSX);
+        catena.emplace(m_archivio.connessione());
+        declaration::sx::scriviSX(m_archivio, risposte, lettaSX);
         if (fallitaSX)
             throw *fallitaSX;
-        declaration::checks::correggiPeriodiSTErario(core::archivioProgramma());
-        declaration::checks::correggiPeriodiSTRegioni(core::archivioProgramma());
-        declaration::checks::correggiPeriodiSV(core::archivioProgramma());
+        declaration::checks::correggiPeriodiSTErario(m_archivio);
+        declaration::checks::correggiPeriodiSTRegioni(m_archivio);
+        declaration::checks::correggiPeriodiSV(m_archivio);
         for (int quadro = 0; quadro <= 4; ++quadro)
-            declaration::checks::eliminaModuliVuoti(core::archivioProgramma(), quadro, &avvisi);
+            declaration::checks::eliminaModuliVuoti(m_archivio, quadro, &avvisi);
     } catch (const std::exception &errore) {
         conservaRiparazioni();
         domande.avvisa(core::errors::testoErrore(errore), Errore);
@@ -282,6 +282,9 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
     try {
         catena->commit();
         catena.reset();
+        m_archivio.annuncia(
+            core::columns::declarationTables() +
+            QStringList{core::columns::TelematicoTestata, core::columns::TelematicoDettaglio});
     } catch (const std::exception &errore) {
         catena.reset();
         file.reset(); // a file whose supply was not recorded belongs to no supply
@@ -317,7 +320,7 @@ StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &sce
             avanzamento(fatte, totale);
     };
     try {
-        const QSqlDatabase cn = core::cnArchivio();
+        const QSqlDatabase cn = m_archivio.connessione();
         // The supply's rows and its file stand or fall together: undone unless the file is whole.
         core::db::Savepoint fornitura(cn, QStringLiteral("registra_fornitura"));
         chiave = core::db::scalar(cn, "SELECT MAX([keyTestata]) FROM [" +
@@ -339,7 +342,7 @@ StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &sce
         QList<qint32> keys;
         {
             // One statement prepared once for every firm, through SQLite's own interface.
-            LettureFornitura dettaglio;
+            LettureFornitura dettaglio(m_archivio);
             const QString sql = "INSERT INTO [" + core::columns::TelematicoDettaglio +
                                 "] ([keyTestata], [DA000000], [Key770]) VALUES (?, ?, ?)";
             for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
@@ -351,8 +354,8 @@ StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &sce
         mittente.tipoFornitore = codiceTipoFornitore(scelta.tipoFornitore);
         mittente.cfIntermediario = scelta.cfIntermediario;
         mittente.dataImpegno = scelta.dataImpegno;
-        StatoFornitura stato =
-            scriviFileTelematico(file.emplace(path), keys, mittente, codFiscSoftware(), &seguito);
+        StatoFornitura stato = scriviFileTelematico(m_archivio, file.emplace(path), keys, mittente,
+                                                    codFiscSoftware(), &seguito);
         fornitura.release();
         return stato;
     } catch (const core::errors::AppError &errore) {

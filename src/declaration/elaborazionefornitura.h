@@ -10,6 +10,10 @@
 #include <functional>
 #include <optional>
 
+namespace core {
+class Archivio;
+}
+
 // Processing a supply, without widgets: the telematic screen hands over what the user chose and
 // ticked; the chain checks it, records the supply and writes its file. Its questions and messages
 // go through the screen's Domande.
@@ -47,6 +51,12 @@ enum class EsitoElaborazione {
 class ElaborazioneFornitura
 {
 public:
+    // Works on `archivio`, which must outlive it.
+    explicit ElaborazioneFornitura(core::Archivio &archivio)
+        : m_archivio(archivio)
+    {
+    }
+
     // How the chain asks and tells: every question before its transaction opens, every notice
     // after it has ended.
     Domande domande;
@@ -67,7 +77,8 @@ public:
     // cancelled is refused first. When the supply does not complete (a No to replacing the
     // file included), its rows and file are undone and the repairs are kept. The notices of the
     // purge follow the transaction. Ends with "Elaborazione Terminata!" only when the file was
-    // written whole and the supply recorded.
+    // written whole and the supply recorded. What it changed is said to the archive's listeners
+    // after each commit.
     EsitoElaborazione elabora(const SceltaFornitura &scelta);
 
     // The key of the supply the last run recorded; 0 when none.
@@ -81,6 +92,7 @@ private:
     StatoFornitura scriviFornitura(const SceltaFornitura &scelta, const QString &path,
                                    std::optional<FileFornitura> &file, qint32 &chiave);
 
+    core::Archivio &m_archivio;
     qint32 m_keyTestata = 0;
 };
 

@@ -1,8 +1,10 @@
 #include "declaration/fornitura.h"
 
-#include "core/database.h"
+#include "core/archivio.h"
+#include "core/columns.h"
 #include "core/db.h"
 #include "core/globals.h"
+#include "declaration/letturefornitura.h"
 #include "platform/savefile.h"
 
 #include <QSaveFile>
@@ -79,41 +81,42 @@ QString codFiscSoftware()
         core::fileImpostazioni());
 }
 
-QByteArray recordDichiarazione(qint32 key770, const Mittente &mittente, StatoFornitura &stato,
-                               PassoFornitura *passo)
+QByteArray recordDichiarazione(core::Archivio &archivio, qint32 key770, const Mittente &mittente,
+                               StatoFornitura &stato, PassoFornitura *passo)
 {
     PassoFornitura ignorato;
     PassoFornitura &in = passo ? *passo : ignorato;
     in = PassoFornitura::RecordB;
-    QByteArray bytes = recordB(key770, mittente, stato);
+    QByteArray bytes = recordB(archivio, key770, mittente, stato);
     ++stato.numRecordB;
     stato.progrModulo = 0;
     in = PassoFornitura::DCompensazione;
-    bytes += recordDCompensazione(key770, stato);
+    bytes += recordDCompensazione(archivio, key770, stato);
     in = PassoFornitura::DErario;
-    bytes += recordDErario(key770, stato);
+    bytes += recordDErario(archivio, key770, stato);
     in = PassoFornitura::DRegioni;
-    bytes += recordDRegioni(key770, stato);
+    bytes += recordDRegioni(archivio, key770, stato);
     in = PassoFornitura::DComuni;
-    bytes += recordDComuni(key770, stato);
+    bytes += recordDComuni(archivio, key770, stato);
     in = PassoFornitura::IPignoramento;
-    bytes += recordIPignoramento(key770, stato);
+    bytes += recordIPignoramento(archivio, key770, stato);
     return bytes;
 }
 
-StatoFornitura scriviFileTelematico(const QString &path, const QList<qint32> &keys,
-                                    const Mittente &mittente, const QString &idSoftware,
-                                    SeguitoFornitura *seguito)
+StatoFornitura scriviFileTelematico(core::Archivio &archivio, const QString &path,
+                                    const QList<qint32> &keys, const Mittente &mittente,
+                                    const QString &idSoftware, SeguitoFornitura *seguito)
 {
     FileFornitura file(path);
-    StatoFornitura stato = scriviFileTelematico(file, keys, mittente, idSoftware, seguito);
+    StatoFornitura stato =
+        scriviFileTelematico(archivio, file, keys, mittente, idSoftware, seguito);
     file.conferma();
     return stato;
 }
 
-StatoFornitura scriviFileTelematico(FileFornitura &file, const QList<qint32> &keys,
-                                    const Mittente &mittente, const QString &idSoftware,
-                                    SeguitoFornitura *seguito)
+StatoFornitura scriviFileTelematico(core::Archivio &archivio, FileFornitura &file,
+                                    const QList<qint32> &keys, const Mittente &mittente,
+                                    const QString &idSoftware, SeguitoFornitura *seguito)
 {
     SeguitoFornitura ignorato;
     SeguitoFornitura &segui = seguito ? *seguito : ignorato;
@@ -132,18 +135,19 @@ StatoFornitura scriviFileTelematico(FileFornitura &file, const QList<qint32> &ke
     const QString software = codiceSoftware(idSoftware, QStringLiteral("IdSoftware"));
     // The front pages that the run brings up to date change together with the file; the savepoint
     // is made before the state, so that it is undone after the run's statements have ended.
-    core::db::Savepoint savepoint(core::cnArchivio(), QStringLiteral("fornitura"));
+    core::db::Savepoint savepoint(archivio.connessione(), QStringLiteral("fornitura"));
     StatoFornitura stato;
     stato.idSoftware = software;
     segui.passo = PassoFornitura::RecordA;
-    const QByteArray a = FormatVP(chi);
+    const QByteArray a = FormatVP(archivio, chi);
     segui.passo = PassoFornitura::File;
     file.scrivi(a);
     qsizetype scritte = 0;
     stato.chiavi = keys;
     for (qint32 key : keys) {
         ++stato.posizione;
-        const QByteArray dichiarazione = recordDichiarazione(key, chi, stato, &segui.passo);
+        const QByteArray dichiarazione =
+            recordDichiarazione(archivio, key, chi, stato, &segui.passo);
         segui.passo = PassoFornitura::File;
         file.scrivi(dichiarazione);
         if (segui.dichiarazioneScritta)
@@ -157,6 +161,7 @@ StatoFornitura scriviFileTelematico(FileFornitura &file, const QList<qint32> &ke
     stato.corsa.reset();
     stato.letture.reset(); // no statement of the run stays open past it
     savepoint.release();
+    annunciaSeConfermato(archivio, {core::columns::Testa});
     return stato;
 }
 

@@ -13,8 +13,12 @@
 
 class QSaveFile;
 
+namespace core {
+class Archivio;
+}
+
 // The records of the telematic supply file and the run that writes them. Every builder reads the
-// main archive (cnArchivio), returns the bytes of the records it built (1900 each, Windows-1252,
+// main archive it is given, returns the bytes of the records it built (1900 each, Windows-1252,
 // ending with "A", CR, LF) and throws ErroreTelematico, naming the declaration and the field,
 // when a record cannot be written exactly; the run stops at the first error.
 namespace declaration::supply {
@@ -34,7 +38,7 @@ struct StatoFornitura
     QString codFiscDitta;   // the current declarant's fiscal code, set by recordB
     QString idSoftware;     // the software producer's fiscal code, 16 characters
     QStringList avvisi;     // warnings for the user; they never stop the file
-    // The run's prepared statements on cnArchivio, made on first use: a state must not outlive
+    // The run's prepared statements on the archive, made on first use: a state must not outlive
     // the connection it was used on.
     std::shared_ptr<LettureFornitura> letture;
     // The run's declarations in file order and the position of the one being written, which let
@@ -69,28 +73,31 @@ QString codFiscSoftware();
 // --- Builders ---------------------------------------------------------------------------------
 
 // Record A. Throws when the sender's fiscal code would be blank.
-QByteArray FormatVP(const Mittente &mittente);
+QByteArray FormatVP(core::Archivio &archivio, const Mittente &mittente);
 // Record Z with the counters of the run (E and J are set to 0).
 QByteArray Rec770_Z(StatoFornitura &stato);
 
 // Brings the declaration's front page up to date before its record B: the four prospetto boxes
 // from the modules present, and the intermediary's data (looked up by trimmed fiscal code,
 // exactly one row) or, with an empty `cfIncaricato`, none. Throws when the declaration or the
-// intermediary cannot be read.
-void preparaTestataTelematico(qint32 key770, const QString &cfIncaricato, const QDate &dataImpegno);
+// intermediary cannot be read. Said to the archive's listeners when no caller's transaction
+// holds it.
+void preparaTestataTelematico(core::Archivio &archivio, qint32 key770, const QString &cfIncaricato,
+                              const QDate &dataImpegno);
 // Record B of the declaration (after preparaTestataTelematico); sets stato.codFiscDitta and may
 // add a warning to stato.avvisi.
-QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stato);
+QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mittente,
+                   StatoFornitura &stato);
 
 // The D records of SX, ST Erario, ST Regioni and SV and the I records of SY of the declaration,
 // in module order: one record per module, continued into further records with the same
 // ProgrModulo when its slots do not fit. Each advances stato.progrModulo and numRecordD or
 // numRecordI; a declaration without modules of the prospetto gives no bytes.
-QByteArray recordDCompensazione(qint32 key770, StatoFornitura &stato);
-QByteArray recordDErario(qint32 key770, StatoFornitura &stato);
-QByteArray recordDRegioni(qint32 key770, StatoFornitura &stato);
-QByteArray recordDComuni(qint32 key770, StatoFornitura &stato);
-QByteArray recordIPignoramento(qint32 key770, StatoFornitura &stato);
+QByteArray recordDCompensazione(core::Archivio &archivio, qint32 key770, StatoFornitura &stato);
+QByteArray recordDErario(core::Archivio &archivio, qint32 key770, StatoFornitura &stato);
+QByteArray recordDRegioni(core::Archivio &archivio, qint32 key770, StatoFornitura &stato);
+QByteArray recordDComuni(core::Archivio &archivio, qint32 key770, StatoFornitura &stato);
+QByteArray recordIPignoramento(core::Archivio &archivio, qint32 key770, StatoFornitura &stato);
 
 // --- The run ----------------------------------------------------------------------------------
 
@@ -109,8 +116,8 @@ enum class PassoFornitura {
 
 // Record B and the D and I records of one declaration, in file order; progrModulo starts at 0.
 // `passo`, when given, follows the builder in progress.
-QByteArray recordDichiarazione(qint32 key770, const Mittente &mittente, StatoFornitura &stato,
-                               PassoFornitura *passo = nullptr);
+QByteArray recordDichiarazione(core::Archivio &archivio, qint32 key770, const Mittente &mittente,
+                               StatoFornitura &stato, PassoFornitura *passo = nullptr);
 
 // What a caller follows of a run: the builder in progress and, after each declaration, how many
 // declarations are in the file so far.
@@ -147,14 +154,16 @@ private:
 // Writes the supply file of the declarations `keys`, in that order, into `file`: record A, each
 // declaration, record Z. The changes to the declarations' front pages are made in one savepoint
 // that is undone on an error and released at the end; the caller confirms the file once what
-// the savepoint belongs to is committed. Returns the final state.
-StatoFornitura scriviFileTelematico(FileFornitura &file, const QList<qint32> &keys,
-                                    const Mittente &mittente, const QString &idSoftware,
-                                    SeguitoFornitura *seguito = nullptr);
+// the savepoint belongs to is committed. The front pages changed are said to the archive's
+// listeners when the savepoint was the whole transaction; else its owner says them once it
+// commits. Returns the final state.
+StatoFornitura scriviFileTelematico(core::Archivio &archivio, FileFornitura &file,
+                                    const QList<qint32> &keys, const Mittente &mittente,
+                                    const QString &idSoftware, SeguitoFornitura *seguito = nullptr);
 // The same into `path`, confirmed at once: after an error there is no file at `path` (an
 // existing one is left as it was).
-StatoFornitura scriviFileTelematico(const QString &path, const QList<qint32> &keys,
-                                    const Mittente &mittente, const QString &idSoftware,
-                                    SeguitoFornitura *seguito = nullptr);
+StatoFornitura scriviFileTelematico(core::Archivio &archivio, const QString &path,
+                                    const QList<qint32> &keys, const Mittente &mittente,
+                                    const QString &idSoftware, SeguitoFornitura *seguito = nullptr);
 
 } // namespace declaration::supply

@@ -1,7 +1,7 @@
 #include "declaration/importazione.h"
 
+#include "core/archivio.h"
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/riparazione.h"
@@ -702,8 +702,10 @@ private:
 
 } // namespace
 
-LettoreImportazione::LettoreImportazione(Avvisi avvisi, CelleVuote celleVuote)
-    : m_avvisi(std::move(avvisi))
+LettoreImportazione::LettoreImportazione(core::Archivio &archivio, Avvisi avvisi,
+                                         CelleVuote celleVuote)
+    : m_archivio(archivio)
+    , m_avvisi(std::move(avvisi))
     , m_celleVuote(celleVuote)
 {
 }
@@ -730,7 +732,7 @@ void LettoreImportazione::avviso(const QString &testo, int stile, bool beep)
 LettureFornitura &LettoreImportazione::letture()
 {
     if (!m_letture)
-        m_letture = std::make_unique<LettureFornitura>();
+        m_letture = std::make_unique<LettureFornitura>(m_archivio);
     return *m_letture;
 }
 
@@ -763,9 +765,8 @@ LettoreImportazione::Colonne &LettoreImportazione::colonne(const QString &tabell
     auto trovata = m_colonne.find(tabella);
     if (trovata == m_colonne.end()) {
         Colonne c;
-        QSqlQuery q = core::db::exec(core::cnArchivio(),
-                                     QStringLiteral("SELECT name, type FROM pragma_table_info(?)"),
-                                     {tabella});
+        QSqlQuery q = m_archivio.exec(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"),
+                                      {tabella});
         static const QRegularExpression numerico(QStringLiteral("INT|DOUBLE|REAL|NUM|FLOAT"));
         while (q.next()) {
             const QString nome = q.value(0).toString();
@@ -1077,6 +1078,7 @@ void LettoreImportazione::chiudiDitta()
         m_moduli.clear();
         m_ditta->release();
         m_ditta.reset();
+        annunciaSeConfermato(m_archivio, core::columns::declarationTables());
         ++m_esito.ditteImportate;
     } catch (const std::exception &error) {
         annullaDitta(lettore, error);
@@ -1192,7 +1194,6 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
         nome = leggiCampo770(B, QStringLiteral("Cognome"), riga).trimmed() + QLatin1Char(' ') +
                leggiCampo770(B, QStringLiteral("Nome"), riga).trimmed();
 
-    QSqlDatabase cn = core::cnArchivio();
     try {
         // Between two firms with no transaction open, another workstation may have written.
         if (!letture().inTransazione()) {
@@ -1211,7 +1212,8 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
                    platform::vbExclamation);
             return;
         }
-        m_ditta = std::make_unique<core::db::Savepoint>(cn, QStringLiteral("ditta_importata"));
+        m_ditta = std::make_unique<core::db::Savepoint>(m_archivio.connessione(),
+                                                        QStringLiteral("ditta_importata"));
         std::vector<Dichiarazione> &delCodice = dichiarazioniDelCodice();
         m_dichiarazioniPrima = delCodice;
 
@@ -1227,7 +1229,7 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
             numInvio = invii.at(size_t(rango)).numInvio;
             if (invii.at(size_t(rango)).chiavi.size() == 1) {
                 const qint32 sostituita = invii.at(size_t(rango)).chiavi.first();
-                declaration::eliminaTabelle770(core::archivioProgramma(), sostituita);
+                declaration::eliminaTabelle770(m_archivio, sostituita);
                 std::erase_if(delCodice,
                               [&](const Dichiarazione &d) { return d.key == sostituita; });
                 // The highest key may have gone: the next one is looked up again.
@@ -1354,7 +1356,7 @@ bool LettoreImportazione::inFornitura()
 qint32 LettoreImportazione::prossimaChiave()
 {
     if (!m_prossimaChiave)
-        m_prossimaChiave = declaration::prossimaChiave770(core::archivioProgramma());
+        m_prossimaChiave = declaration::prossimaChiave770(m_archivio);
     return *m_prossimaChiave;
 }
 
@@ -1601,8 +1603,9 @@ std::optional<qint32> numeroRecordImportazione(qint64 dimensione)
     return qint32(dimensione / LunghezzaRecord);
 }
 
-EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
-                              const std::function<void(qint32)> &progresso, CelleVuote celleVuote)
+EsitoImportazione importaFile(core::Archivio &archivio, const QString &percorso,
+                              const Avvisi &avvisi, const std::function<void(qint32)> &progresso,
+                              CelleVuote celleVuote)
 {
     // Opened by hand so that the reason is known: a file that exists but may not be read is
     // "permission denied", not "file not found".
@@ -1620,7 +1623,7 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
     }
     // The firms go to the file together (one wait for the disk, not one per firm), and only a
     // file read whole and found whole is kept.
-    std::optional<core::db::Transaction> insieme(std::in_place, core::cnArchivio());
+    std::optional<core::db::Transaction> insieme(std::in_place, archivio.connessione());
     // The tables whose new rows only the import writes before its tidy (the SX credit of the
     // previous year adds SX rows of its own, holding Nulls). A row above the mark is the import's;
     // one it wrote on a rowid freed by a replaced declaration is simply looked at again.
@@ -1633,7 +1636,7 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
             if (const auto segno = ultime.constFind(tabella); segno != ultime.cend())
                 righePrima.insert(tabella, *segno);
     }
-    LettoreImportazione lettore(avvisi, celleVuote);
+    LettoreImportazione lettore(archivio, avvisi, celleVuote);
     lettore.numeraModuli();
     // A record and its CR LF at most: a longer line is wrong whatever follows, and is read on to
     // its end without being kept.
@@ -1650,11 +1653,14 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
     lettore.finisci();
     EsitoImportazione esito = lettore.esito();
     // What the reader wrote of a refused file goes with the transaction.
-    if (!esito.rifiutato && !esito.fermatoAlRecordA)
+    const bool tenuta = !esito.rifiutato && !esito.fermatoAlRecordA;
+    if (tenuta)
         insieme->commit();
     else
         esito.ditteImportate = 0;
     insieme.reset(); // a refused file is dropped here, before its message
+    if (tenuta)
+        archivio.annuncia(core::columns::declarationTables());
     lettore.mostraRiepilogo();
     if (progresso)
         progresso(lettore.stato().numRecordImport);
@@ -1663,7 +1669,8 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
     return esito;
 }
 
-void riordinaDopoImportazione(const Domande &domande, const EsitoImportazione &importazione)
+void riordinaDopoImportazione(core::Archivio &archivio, const Domande &domande,
+                              const EsitoImportazione &importazione)
 {
     // The rows that the import wrote after its marks hold no Null: only those before are looked
     // at.
@@ -1687,11 +1694,11 @@ void riordinaDopoImportazione(const Domande &domande, const EsitoImportazione &i
             dopo.insert(segno.key(), {segno.value(), true});
     for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
          ++quadro)
-        declaration::checks::eliminaModuliVuoti(core::archivioProgramma(), quadro);
+        declaration::checks::eliminaModuliVuoti(archivio, quadro);
     // The SX questions of every declaration are all asked first, with nothing of the archive
     // locked, and what they decide is written together afterwards.
-    declaration::sx::calcolaSX(core::archivioProgramma(), 0, domande);
-    declaration::checks::compattaQuadri(core::archivioProgramma(), domande);
+    declaration::sx::calcolaSX(archivio, 0, domande);
+    declaration::checks::compattaQuadri(archivio, domande);
     core::ripristinaParti(dopo);
 }
 

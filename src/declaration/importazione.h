@@ -17,7 +17,11 @@
 #include <optional>
 #include <vector>
 
-// The import of a telematic supply file into the main archive (cnArchivio), without a screen:
+namespace core {
+class Archivio;
+}
+
+// The import of a telematic supply file into the main archive, without a screen:
 // the readers of records A, B, D and I and the loop over the lines of a file. The file is outside
 // input: every value reaches SQL as a bound parameter, and a cell code names a column only when
 // it has its prospetto's form and the target table has that column.
@@ -86,11 +90,14 @@ struct EsitoImportazione
 // without a fiscal code, a control character in a field) and the records of firms that were not
 // imported are told once, by mostraRiepilogo() after finisci(), with their numbers (the line's
 // number in the file), and so is every warning given while reading: no message waits on the
-// user while the import holds the archive.
+// user while the import holds the archive. A firm committed on its own is said to the archive's
+// listeners; within a caller's transaction the caller says what changed after its commit.
 class LettoreImportazione
 {
 public:
-    explicit LettoreImportazione(Avvisi avvisi, CelleVuote celleVuote = CelleVuote::Null);
+    // Reads into `archivio`, which must outlive it.
+    LettoreImportazione(core::Archivio &archivio, Avvisi avvisi,
+                        CelleVuote celleVuote = CelleVuote::Null);
     ~LettoreImportazione();
     LettoreImportazione(const LettoreImportazione &) = delete;
     LettoreImportazione &operator=(const LettoreImportazione &) = delete;
@@ -198,6 +205,7 @@ private:
     const Cella &cella(Colonne &tabella, const Prospetto &prospetto, QStringView codice);
     LettureFornitura &letture();
 
+    core::Archivio &m_archivio;
     Avvisi m_avvisi;
     CelleVuote m_celleVuote;
     bool m_numeraModuli = false;
@@ -245,15 +253,17 @@ private:
 // not a multiple of 1900 or the count does not fit in 32 bits.
 std::optional<qint32> numeroRecordImportazione(qint64 dimensione);
 
-// Reads every line of the file at `percorso` (checked by the caller) through a reader in one
-// transaction, and keeps what it wrote unless the file was refused whole or stopped at a wrong
-// record A. `progresso` is called before each line with the records taken so far. Throws
+// Reads every line of the file at `percorso` (checked by the caller) into `archivio` through a
+// reader in one transaction, and keeps what it wrote unless the file was refused whole or stopped
+// at a wrong record A; what it kept is said to the archive's listeners after the commit.
+// `progresso` is called before each line with the records taken so far. Throws
 // core::errors::AppError when the file cannot be opened (53 when it is missing, 70 when it may
 // not be read) or read; nothing is then kept.
 //
 // With CelleVuote::ComeRipristino the caller runs riordinaDopoImportazione() after a run that
 // was kept: its Null repair then finds nothing to rewrite in the rows just written.
-EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
+EsitoImportazione importaFile(core::Archivio &archivio, const QString &percorso,
+                              const Avvisi &avvisi,
                               const std::function<void(qint32 fatti)> &progresso = {},
                               CelleVuote celleVuote = CelleVuote::Null);
 
@@ -265,6 +275,7 @@ EsitoImportazione importaFile(const QString &percorso, const Avvisi &avvisi,
 // (EsitoImportazione::righePrima); the second looks at the tables that the purge, the SX
 // computation and the rebuild write, and elsewhere only at rows added since the first, which left
 // no Null behind it.
-void riordinaDopoImportazione(const Domande &domande, const EsitoImportazione &importazione = {});
+void riordinaDopoImportazione(core::Archivio &archivio, const Domande &domande,
+                              const EsitoImportazione &importazione = {});
 
 } // namespace declaration::supply

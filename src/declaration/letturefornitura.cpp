@@ -1,6 +1,6 @@
 #include "declaration/letturefornitura.h"
 
-#include "core/database.h"
+#include "core/archivio.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/lettura.h"
@@ -79,9 +79,9 @@ double LettureFornitura::Righe::reale(int i) const
     return sqlite3_column_double(m_stmt, i);
 }
 
-LettureFornitura::LettureFornitura()
+LettureFornitura::LettureFornitura(const core::Archivio &archivio)
+    : m_db(archivio.handle())
 {
-    m_db = core::db::sqliteHandle(core::cnArchivio());
     if (!m_db)
         throw core::errors::DbError(core::errors::Unspecified,
                                     QStringLiteral("L'archivio non è aperto."));
@@ -172,10 +172,16 @@ LettureDellaCorsa *lettureDellaCorsa(qint32 key770, StatoFornitura &stato)
     return stato.corsa.get();
 }
 
-LettureFornitura &letture(StatoFornitura &stato)
+void annunciaSeConfermato(core::Archivio &archivio, const QStringList &tabelle)
+{
+    if (sqlite3 *db = archivio.handle(); db && sqlite3_get_autocommit(db) != 0)
+        archivio.annuncia(tabelle);
+}
+
+LettureFornitura &letture(const core::Archivio &archivio, StatoFornitura &stato)
 {
     if (!stato.letture)
-        stato.letture = std::make_shared<LettureFornitura>();
+        stato.letture = std::make_shared<LettureFornitura>(archivio);
     return *stato.letture;
 }
 

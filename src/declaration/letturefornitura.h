@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -14,7 +15,11 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// The statements of one supply run on cnArchivio, prepared once and executed once per
+namespace core {
+class Archivio;
+}
+
+// The statements of one supply run on the archive's connection, prepared once and executed once per
 // declaration, and the read of the list of firms to process. They go through SQLite's own
 // interface: Qt SQL describes every column of a result again at each execution and copies every
 // row, which for the wide prospetto tables of thousands of declarations, or a list of thousands of
@@ -55,7 +60,7 @@ public:
         const QHash<QString, int> *m_nomi = nullptr;
     };
 
-    LettureFornitura();
+    explicit LettureFornitura(const core::Archivio &archivio);
     ~LettureFornitura();
     LettureFornitura(const LettureFornitura &) = delete;
     LettureFornitura &operator=(const LettureFornitura &) = delete;
@@ -84,9 +89,14 @@ private:
     std::map<QString, Preparata> m_preparate;
 };
 
+// Tells the listeners of `archivio` that `tabelle` changed, once what was written is committed:
+// at once when no transaction holds the archive any more, else nothing (the transaction's owner
+// says it after its commit).
+void annunciaSeConfermato(core::Archivio &archivio, const QStringList &tabelle);
+
 struct StatoFornitura;
-// The run's statements, made on first use.
-LettureFornitura &letture(StatoFornitura &stato);
+// The run's statements on `archivio`, made on first use.
+LettureFornitura &letture(const core::Archivio &archivio, StatoFornitura &stato);
 
 // A read that follows the declarations of a supply run with one execution for the whole run: a
 // read per declaration would pay again at each one what SQLite spends to start a statement and

@@ -2,7 +2,7 @@
 #include "declaration/fornitura.h"
 
 #include "core/columns.h"
-#include "core/database.h"
+#include "core/archivio.h"
 #include "core/db.h"
 #include "core/values.h"
 #include "declaration/letturefornitura.h"
@@ -42,7 +42,7 @@ QString dataDaGGMMAAAA(const QString &testo)
 
 } // namespace
 
-QByteArray FormatVP(const Mittente &mittente)
+QByteArray FormatVP(core::Archivio &archivio, const Mittente &mittente)
 {
     const QString chi = QStringLiteral("Record A");
     QByteArray record = recordVuoto('A');
@@ -53,20 +53,19 @@ QByteArray FormatVP(const Mittente &mittente)
     QString casella;
     if (mittente.tipoFornitore == QLatin1String("01")) {
         // A key that names no declaration is said so, not taken for a missing code.
-        if (core::db::scalar(core::cnArchivio(),
-                             QStringLiteral("SELECT count(*) FROM [%1] WHERE [Key770] = ?")
-                                 .arg(core::columns::Testa),
-                             {mittente.key770})
+        if (archivio
+                .scalar(QStringLiteral("SELECT count(*) FROM [%1] WHERE [Key770] = ?")
+                            .arg(core::columns::Testa),
+                        {mittente.key770})
                 .toInt() == 0)
             throw erroreArchivioDitte(mittente.key770);
-        const QString tipo = declaration::tipoDitta(core::archivioProgramma(), mittente.key770);
+        const QString tipo = declaration::tipoDitta(archivio, mittente.key770);
         if (tipo == QLatin1String("S")) {
-            codFisc =
-                declaration::codFiscRappresentante(core::archivioProgramma(), mittente.key770);
+            codFisc = declaration::codFiscRappresentante(archivio, mittente.key770);
             casella = QStringLiteral("\"Codice fiscale\" del riquadro \"RAPPRESENTANTE "
                                      "FIRMATARIO DELLA DICHIARAZIONE\"");
         } else if (tipo == QLatin1String("P")) {
-            codFisc = declaration::codFisc770(core::archivioProgramma(), mittente.key770);
+            codFisc = declaration::codFisc770(archivio, mittente.key770);
             casella = QStringLiteral("\"Codice fiscale\" del riquadro \"DATI RELATIVI AL "
                                      "SOSTITUTO\"");
         }
@@ -80,14 +79,13 @@ QByteArray FormatVP(const Mittente &mittente)
             QStringLiteral("Tipo fornitore non previsto: \"%1\".").arg(mittente.tipoFornitore));
     }
     if (codFisc.trimmed().isEmpty() && !casella.isEmpty())
-        throw ErroreTelematico(core::errors::Unspecified,
-                               QStringLiteral("Per la ditta %1 manca il codice fiscale del "
-                                              "fornitore (tipo fornitore 01): compilare nel "
-                                              "frontespizio la casella %2. Il file telematico non "
-                                              "può essere prodotto.")
-                                   .arg(declaration::denominazione770(core::archivioProgramma(),
-                                                                      mittente.key770, false),
-                                        casella));
+        throw ErroreTelematico(
+            core::errors::Unspecified,
+            QStringLiteral("Per la ditta %1 manca il codice fiscale del "
+                           "fornitore (tipo fornitore 01): compilare nel "
+                           "frontespizio la casella %2. Il file telematico non "
+                           "può essere prodotto.")
+                .arg(declaration::denominazione770(archivio, mittente.key770, false), casella));
     if (codFisc.trimmed().isEmpty())
         throw ErroreTelematico(core::errors::Unspecified,
                                QStringLiteral("Manca il codice fiscale del fornitore "
@@ -152,8 +150,8 @@ QString sqlAggiornaTestata(bool conIntermediario, bool corsa = false)
 
 // Brings the front page of `key770` up to date or, with `corsa` (the run's keys as a JSON
 // array), those of the whole run in one statement; `key770` names the declaration in an error.
-void preparaTestata(qint32 key770, const QString &cfIncaricato, const QDate &dataImpegno,
-                    LettureFornitura &letture, const QString &corsa = {})
+void preparaTestata(const core::Archivio &archivio, qint32 key770, const QString &cfIncaricato,
+                    const QDate &dataImpegno, LettureFornitura &letture, const QString &corsa = {})
 {
     QVariantList valori{corsa.isEmpty() ? QVariant(key770) : QVariant(corsa)};
     const bool conIntermediario = !cfIncaricato.trimmed().isEmpty();
@@ -175,8 +173,7 @@ void preparaTestata(qint32 key770, const QString &cfIncaricato, const QDate &dat
                 core::errors::NoCurrentRecord,
                 QStringLiteral("Errore nella lettura dell'archivio Fornitori !!\n"
                                "%1: %2 intermediari con codice fiscale \"%3\".")
-                    .arg(dichiarazione(key770,
-                                       declaration::codFisc770(core::archivioProgramma(), key770)))
+                    .arg(dichiarazione(key770, declaration::codFisc770(archivio, key770)))
                     .arg(trovati)
                     .arg(cfIncaricato.trimmed()));
         valori << declaration::dataGGMMAAAA(dataImpegno);
@@ -198,30 +195,35 @@ void preparaTestata(qint32 key770, const QString &cfIncaricato, const QDate &dat
 
 // The run's front pages, brought up to date together when the run reaches its first record B,
 // and read in the run's order; nothing when a builder is called on its own.
-RigheDellaCorsa *testateDellaCorsa(qint32 key770, const Mittente &mittente, StatoFornitura &stato)
+RigheDellaCorsa *testateDellaCorsa(core::Archivio &archivio, qint32 key770,
+                                   const Mittente &mittente, StatoFornitura &stato)
 {
     LettureDellaCorsa *corsa = lettureDellaCorsa(key770, stato);
     if (!corsa)
         return nullptr;
     if (!corsa->testate) {
-        preparaTestata(key770,
+        preparaTestata(archivio, key770,
                        mittente.conIntermediario() ? mittente.cfIntermediario.left(16) : QString(),
-                       mittente.dataImpegno, letture(stato), corsa->chiavi);
+                       mittente.dataImpegno, letture(archivio, stato), corsa->chiavi);
         static const QString sql = QStringLiteral("SELECT k.[key], t.* FROM json_each(?) AS k "
                                                   "CROSS JOIN [%1] AS t ON t.[Key770] = k.[value]")
                                        .arg(core::columns::Testa);
         corsa->testate.emplace();
-        corsa->testate->righe = letture(stato).exec(sql, {corsa->chiavi});
+        corsa->testate->righe = letture(archivio, stato).exec(sql, {corsa->chiavi});
     }
     return &*corsa->testate;
 }
 
 } // namespace
 
-void preparaTestataTelematico(qint32 key770, const QString &cfIncaricato, const QDate &dataImpegno)
+void preparaTestataTelematico(core::Archivio &archivio, qint32 key770, const QString &cfIncaricato,
+                              const QDate &dataImpegno)
 {
-    LettureFornitura letture;
-    preparaTestata(key770, cfIncaricato, dataImpegno, letture);
+    {
+        LettureFornitura letture(archivio);
+        preparaTestata(archivio, key770, cfIncaricato, dataImpegno, letture);
+    }
+    annunciaSeConfermato(archivio, {core::columns::Testa});
 }
 
 namespace {
@@ -427,20 +429,21 @@ std::optional<double> marcaInCifre(QByteArrayView testo)
 
 } // namespace
 
-QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stato)
+QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mittente,
+                   StatoFornitura &stato)
 {
     LettureFornitura::Righe perChiave;
-    RigheDellaCorsa *testate = testateDellaCorsa(key770, mittente, stato);
+    RigheDellaCorsa *testate = testateDellaCorsa(archivio, key770, mittente, stato);
     if (testate) {
         if (!testate->riga(stato.posizione))
             throw erroreArchivioDitte(key770);
     } else {
-        preparaTestata(key770,
+        preparaTestata(archivio, key770,
                        mittente.conIntermediario() ? mittente.cfIntermediario.left(16) : QString(),
-                       mittente.dataImpegno, letture(stato));
+                       mittente.dataImpegno, letture(archivio, stato));
         static const QString sql =
             QStringLiteral("SELECT * FROM [%1] WHERE [Key770] = ?").arg(core::columns::Testa);
-        perChiave = letture(stato).exec(sql, {key770});
+        perChiave = letture(archivio, stato).exec(sql, {key770});
         if (!perChiave.next())
             throw erroreArchivioDitte(key770);
     }
@@ -560,8 +563,7 @@ QByteArray recordB(qint32 key770, const Mittente &mittente, StatoFornitura &stat
             ricezione = core::values::roundHalfAwayFromZero(marcaDi(piano.ricezione), 0);
             if (invio == 0 && ricezione > 0)
                 stato.avvisi << QStringLiteral("Attenzione! Per ") +
-                                    declaration::denominazione770(core::archivioProgramma(), key770,
-                                                                  false) +
+                                    declaration::denominazione770(archivio, key770, false) +
                                     QStringLiteral(" la casella Ricezione avviso telematico ") +
                                     QStringLiteral(" può essere impostata solo se impostata la "
                                                    "relativa casella Invio avviso telematico!") +

@@ -2,6 +2,7 @@
 // and a run of slots (cell code and 16-character value) from position 90.
 #include "declaration/fornitura.h"
 
+#include "core/archivio.h"
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/values.h"
@@ -402,7 +403,8 @@ bool indiceModuli(LettureFornitura &letture, const QString &tabella)
 
 // The run-wide read of the prospetto when `key770` is the declaration that the run is at;
 // nothing when a builder is called on its own or the table lacks its index.
-RigheDellaCorsa *moduliDellaCorsa(const Prospetto &p, qint32 key770, StatoFornitura &stato)
+RigheDellaCorsa *moduliDellaCorsa(core::Archivio &archivio, const Prospetto &p, qint32 key770,
+                                  StatoFornitura &stato)
 {
     LettureDellaCorsa *corsa = lettureDellaCorsa(key770, stato);
     if (!corsa)
@@ -410,9 +412,9 @@ RigheDellaCorsa *moduliDellaCorsa(const Prospetto &p, qint32 key770, StatoFornit
     auto trovata = corsa->moduli.find(p.tabella);
     if (trovata == corsa->moduli.end()) {
         std::optional<RigheDellaCorsa> moduli;
-        if (indiceModuli(letture(stato), p.tabella)) {
+        if (indiceModuli(letture(archivio, stato), p.tabella)) {
             moduli.emplace();
-            moduli->righe = letture(stato).exec(p.sqlCorsa, {corsa->chiavi});
+            moduli->righe = letture(archivio, stato).exec(p.sqlCorsa, {corsa->chiavi});
         }
         trovata = corsa->moduli.emplace(p.tabella, std::move(moduli)).first;
     }
@@ -486,7 +488,8 @@ bool inCifre(const LettureFornitura::Righe &righe, int colonna, const Cella &c,
 
 // The records of one prospetto of one declaration: per module row a record, continued where its
 // slots do not fit.
-QByteArray recordModuli(const Prospetto &p, qint32 key770, StatoFornitura &stato)
+QByteArray recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key770,
+                        StatoFornitura &stato)
 {
     Scrittore scrittore(p.tipo, stato, key770, p.nome);
     std::optional<int> precedente;
@@ -610,13 +613,13 @@ QByteArray recordModuli(const Prospetto &p, qint32 key770, StatoFornitura &stato
         }
         scrittore.chiudiRecord();
     };
-    if (RigheDellaCorsa *corsa = moduliDellaCorsa(p, key770, stato)) {
+    if (RigheDellaCorsa *corsa = moduliDellaCorsa(archivio, p, key770, stato)) {
         while (corsa->riga(stato.posizione)) {
             scriviModulo(corsa->righe, 1);
             corsa->prendi();
         }
     } else {
-        LettureFornitura::Righe righe = letture(stato).exec(p.sql, {key770});
+        LettureFornitura::Righe righe = letture(archivio, stato).exec(p.sql, {key770});
         while (righe.next())
             scriviModulo(righe, 0);
     }
@@ -625,40 +628,40 @@ QByteArray recordModuli(const Prospetto &p, qint32 key770, StatoFornitura &stato
 
 } // namespace
 
-QByteArray recordDCompensazione(qint32 key770, StatoFornitura &stato)
+QByteArray recordDCompensazione(core::Archivio &archivio, qint32 key770, StatoFornitura &stato)
 {
     static const Prospetto sx = prospettoSX();
-    return recordModuli(sx, key770, stato);
+    return recordModuli(archivio, sx, key770, stato);
 }
 
-QByteArray recordDErario(qint32 key770, StatoFornitura &stato)
+QByteArray recordDErario(core::Archivio &archivio, qint32 key770, StatoFornitura &stato)
 {
     static const Prospetto erario =
         pagamenti(core::columns::STErario, QStringLiteral("prospetto ST Erario"), "ST", 2, 13, true,
                   {1, 2, 6, 7, 8, 9, 10, 11, 14});
-    return recordModuli(erario, key770, stato);
+    return recordModuli(archivio, erario, key770, stato);
 }
 
-QByteArray recordDRegioni(qint32 key770, StatoFornitura &stato)
+QByteArray recordDRegioni(core::Archivio &archivio, qint32 key770, StatoFornitura &stato)
 {
     static const Prospetto regioni =
         pagamenti(core::columns::STRegioni, QStringLiteral("prospetto ST Regioni"), "ST", 14, 25,
                   false, {1, 2, 3, 6, 7, 8, 9, 10, 11, 13, 14});
-    return recordModuli(regioni, key770, stato);
+    return recordModuli(archivio, regioni, key770, stato);
 }
 
-QByteArray recordDComuni(qint32 key770, StatoFornitura &stato)
+QByteArray recordDComuni(core::Archivio &archivio, qint32 key770, StatoFornitura &stato)
 {
     static const Prospetto comuni =
         pagamenti(core::columns::SVComuni, QStringLiteral("prospetto SV"), "SV", 2, 13, true,
                   {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14});
-    return recordModuli(comuni, key770, stato);
+    return recordModuli(archivio, comuni, key770, stato);
 }
 
-QByteArray recordIPignoramento(qint32 key770, StatoFornitura &stato)
+QByteArray recordIPignoramento(core::Archivio &archivio, qint32 key770, StatoFornitura &stato)
 {
     static const Prospetto sy = prospettoSY();
-    return recordModuli(sy, key770, stato);
+    return recordModuli(archivio, sy, key770, stato);
 }
 
 } // namespace declaration::supply

@@ -430,7 +430,7 @@ private:
     int m_prima;
     int m_ultima;
     // The pass's statements, each prepared once.
-    supply::LettureFornitura m_istruzioni;
+    supply::LettureFornitura m_istruzioni{m_archivio};
     QString m_sqlLettura;
     QString m_sqlCancellazione;
     QString m_sqlScrittura;

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace core {
+class Archivio;
+}
+
 namespace registry {
 
 // Adds a module to one prospetto of a declaration: after the question (when `chiedi`; No
@@ -13,6 +17,7 @@ namespace registry {
 // exist, a module number beyond 32767. False, with nothing added, when the declaration's supply
 // is found sent as the row is inserted (the caller had asked before the question): the caller
 // says so. True otherwise, also when the user declined.
-bool aggiungiModulo(qint32 key, const QString &tabella, const QString &codFisc, bool chiedi);
+bool aggiungiModulo(core::Archivio &archivio, qint32 key, const QString &tabella,
+                    const QString &codFisc, bool chiedi);
 
 } // namespace registry

@@ -108,28 +108,25 @@ void frmScelta770::cmdInserisci_Click(int prospetto, const QString &titolo)
         rifiuta();
         return;
     }
-    const QString tabella = core::columns::declarationTable(prospetto);
-    QComboBox *lista = listaModuli(prospetto);
-    if (!aggiungiModulo(key, tabella, c.lbCodFiscPI->text(), true)) {
+    // The module stored shows in its list as it is committed (archivioCambiato).
+    if (!aggiungiModulo(m_archivio, key, core::columns::declarationTable(prospetto),
+                        c.lbCodFiscPI->text(), true)) {
         rifiuta();
         return;
     }
-    myComboFill(lista, tabella, key);
     // The editor opens on the first module of the list; the register waits hidden. Leaving it
     // reads the lists again.
     platform::HiddenWhileWaiting nascosto(this);
-    apriEditore(prospetto, titolo, lista);
+    apriEditore(prospetto, titolo, listaModuli(prospetto));
 }
 
 void frmScelta770::SSC_InserisciNuovo770_Click()
 {
-    {
-        platform::HiddenWhileWaiting nascosto(this);
-        auto *form = new frmNuovo770;
-        form->setAttribute(Qt::WA_DeleteOnClose);
-        platform::showModal(form);
-    }
-    ricerca770(QString());
+    // The declarations stored there are listed as the register comes back (archivioCambiato).
+    platform::HiddenWhileWaiting nascosto(this);
+    auto *form = new frmNuovo770(m_archivio);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    platform::showModal(form);
 }
 
 void frmScelta770::SSC_Cancella770_Click()
@@ -141,12 +138,11 @@ void frmScelta770::SSC_Cancella770_Click()
         return;
     // Sent, or processed into a supply not yet sent: deleting it would leave the supply holding a
     // firm that no longer exists. Asked before the questions, and again as it is deleted.
-    if (!modificabile() || !declaration::checks::nonElaborato(core::archivioProgramma(), key)) {
+    if (!modificabile() || !declaration::checks::nonElaborato(m_archivio, key)) {
         platform::msgBox(declaration::checks::testoGiaElaborato, platform::vbInformation);
         return;
     }
-    if (declaration::cancella770(core::archivioProgramma(), key,
-                                 declaration::Domande{platform::chiedi}))
+    if (declaration::cancella770(m_archivio, key, declaration::Domande{platform::chiedi}))
         ricerca770(QString());
     else
         platform::msgBox(QStringLiteral("Cancellazione non effettuata!"), platform::vbInformation);
@@ -166,17 +162,18 @@ namespace {
 
 // Whether the declaration `key` may be copied now (`inviata`: its supply has been sent): the
 // highest sending number of the firm of `codFisc`, or the register's refusal.
-PermessoDuplica permessoDuplica(bool inviata, const QString &codFisc)
+PermessoDuplica permessoDuplica(const core::Archivio &archivio, bool inviata,
+                                const QString &codFisc)
 {
     if (!inviata)
         return {0, QStringLiteral("Impossibile duplicare un 770 NON INVIATO!"),
                 platform::vbInformation};
     // The copy is numbered after the latest sending of the firm, which must be in a supply.
     std::array<qint32, 2> ultimo{};
-    if (!declaration::ultimoInvio(core::archivioProgramma(), codFisc, ultimo))
+    if (!declaration::ultimoInvio(archivio, codFisc, ultimo))
         return {0, QStringLiteral("Non è possibile stabilire l'ultimo invio!"),
                 platform::vbCritical};
-    if (!declaration::inTelematico(core::archivioProgramma(), ultimo[1]))
+    if (!declaration::inTelematico(archivio, ultimo[1]))
         return {0, QStringLiteral("Impossibile duplicare un 770 NON elaborato!"),
                 platform::vbInformation};
     return {ultimo[0]};
@@ -187,21 +184,22 @@ PermessoDuplica permessoDuplica(bool inviata, const QString &codFisc)
 void frmScelta770::duplica(qint32 key)
 {
     const QString codFisc = c.lbCodFiscPI->text();
-    const PermessoDuplica prima = permessoDuplica(!modificabile(), codFisc);
+    const PermessoDuplica prima = permessoDuplica(m_archivio, !modificabile(), codFisc);
     if (!prima.rifiuto.isEmpty()) {
         platform::msgBox(prima.rifiuto, prima.stile);
         return;
     }
     // Asked again as the copy is written: meanwhile another workstation may have copied the
     // firm, or cancelled the supply.
-    const auto permesso = [key, codFisc] {
-        return permessoDuplica(!declaration::checks::nonInviato(core::archivioProgramma(), key),
+    const auto permesso = [this, key, codFisc] {
+        return permessoDuplica(m_archivio, !declaration::checks::nonInviato(m_archivio, key),
                                codFisc);
     };
-    if (duplica770(key, permesso) == 0)
+    if (duplica770(m_archivio, key, permesso) == 0)
         return;
     platform::msgBox(QStringLiteral("Duplicazione completata!"), platform::vbInformation);
-    ricerca770(declaration::denominazione770(core::archivioProgramma(), key, true));
+    // The firm's declarations, the copy among them.
+    ricerca770(declaration::denominazione770(m_archivio, key, true));
 }
 
 } // namespace registry

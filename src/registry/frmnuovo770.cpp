@@ -48,8 +48,9 @@ protected:
 
 } // namespace
 
-frmNuovo770::frmNuovo770(QWidget *parent)
+frmNuovo770::frmNuovo770(core::Archivio &archivio, QWidget *parent)
     : QWidget(parent)
+    , m_archivio(archivio)
 {
     setObjectName(QStringLiteral("frmNuovo770"));
     buildControls();
@@ -193,7 +194,7 @@ void frmNuovo770::SSC_Inserisci_Click()
         platform::vbYes)
         return;
 
-    const qint32 key = nuovo770(tipo, codice, cognomeDenominazione, nome);
+    const qint32 key = nuovo770(m_archivio, tipo, codice, cognomeDenominazione, nome);
     if (key == 0)
         return;
     platform::msgBox(QStringLiteral("Completa l'inserimento!"), platform::vbInformation);

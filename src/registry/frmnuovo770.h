@@ -7,6 +7,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace core {
+class Archivio;
+}
+
 namespace registry {
 
 // The new-declaration dialog: type, fiscal code (or VAT number), surname (or name) and first
@@ -17,7 +21,7 @@ class frmNuovo770 : public QWidget
 {
     Q_OBJECT
 public:
-    explicit frmNuovo770(QWidget *parent = nullptr);
+    explicit frmNuovo770(core::Archivio &archivio, QWidget *parent = nullptr);
 
 protected:
     bool event(QEvent *event) override;
@@ -42,6 +46,7 @@ private:
     void cbTipo_Click();
     void SSC_Inserisci_Click();
 
+    core::Archivio &m_archivio;
     Controls c;
 };
 

@@ -1,14 +1,14 @@
 #include "registry/frmscelta770.h"
 
+#include "core/archivio.h"
 #include "core/columns.h"
-#include "core/database.h"
-#include "core/db.h"
 #include "core/errors.h"
 #include "core/globals.h"
 #include "core/inputtrattenuto.h"
 #include "masterdata/interfaccia.h"
 #include "masterdata/ordinagriglia.h"
 #include "core/values.h"
+#include "declaration/archivioregistro.h"
 #include "declaration/lookups.h"
 #include "declaration/statodichiarazione.h"
 #include "pages/common/apripagina.h"
@@ -17,7 +17,6 @@
 #include "platform/ui.h"
 #include "printing/stampa770.h"
 #include "printing/versame.h"
-#include "registry/elenco770.h"
 #include "registry/modelloelenco770.h"
 #include "registry/registro.h"
 
@@ -37,8 +36,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSqlQuery>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -98,14 +99,16 @@ QLabel *etichetta(QWidget *parent, const QString &name)
 
 } // namespace
 
-frmScelta770::frmScelta770(QWidget *parent)
+frmScelta770::frmScelta770(core::Archivio &archivio, QWidget *parent)
     : QWidget(parent)
+    , m_archivio(archivio)
 {
     setObjectName(QStringLiteral("frmScelta770"));
     setAttribute(Qt::WA_DeleteOnClose);
     buildControls();
     connectControls();
     load();
+    connect(&m_archivio, &core::Archivio::cambiato, this, &frmScelta770::archivioCambiato);
 }
 
 frmScelta770::~frmScelta770() = default;
@@ -344,7 +347,13 @@ template <typename Command> void frmScelta770::comando(Command command)
     // slips through a turn given to the interface elsewhere.
     if (m_riempimento)
         return;
-    core::errors::eseguiMostrando(command);
+    {
+        ++m_comandi;
+        const auto finito = qScopeGuard([this] { --m_comandi; });
+        core::errors::eseguiMostrando(command);
+    }
+    // What the command committed shows now, in the list it leaves.
+    aggiornaElenco();
 }
 
 void frmScelta770::eseguiComando(const std::function<void()> &command)
@@ -367,6 +376,9 @@ bool frmScelta770::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
         masterdata::titoloFinestra(QStringLiteral("Seleziona 770"), this);
+    // What was committed while the register was hidden shows once it is back.
+    if (e->type() == QEvent::Show && m_elencoCambiato)
+        QTimer::singleShot(0, this, &frmScelta770::aggiornaElenco);
     return QWidget::event(e);
 }
 
@@ -409,8 +421,7 @@ void frmScelta770::SSC_Exit_Click()
 void frmScelta770::apriProspetto(int prospetto)
 {
     if (prospetto == core::columns::Frontespizio)
-        declaration::checks::aggiornaCaselleProspetti(core::archivioProgramma(),
-                                                      chiaveSelezionata());
+        declaration::checks::aggiornaCaselleProspetti(m_archivio, chiaveSelezionata());
     apriEditore(prospetto, pages::titoloPagina(prospetto), listaModuli(prospetto));
 }
 
@@ -481,6 +492,8 @@ void frmScelta770::ricerca770(const QString &ricerca)
     if (m_riempimento)
         return;
     m_riempimento = true;
+    m_ricerca = ricerca;
+    m_elencoCambiato = false; // read from here on
     QTableView *grid = c.grid770;
     std::exception_ptr errore;
     QStringList scartate;        // rows that cannot be listed, named once after the list
@@ -503,10 +516,10 @@ void frmScelta770::ricerca770(const QString &ricerca)
         QElapsedTimer turno;
         turno.start();
         // One read transaction for the whole fill: the rows and every row's status.
-        declaration::StatiTelematici stati(core::archivioProgramma());
-        Dichiarazioni righe;
+        declaration::StatiTelematici stati(m_archivio);
+        declaration::Dichiarazioni righe;
         try {
-            dichiarazioniPerRicerca(ricerca, righe, scartate);
+            declaration::dichiarazioniPerRicerca(m_archivio, ricerca, righe, scartate);
         } catch (const std::exception &) {
             errore = std::current_exception(); // the rows read before the failure are listed
         }
@@ -546,8 +559,8 @@ void frmScelta770::ricerca770(const QString &ricerca)
     }
 }
 
-void frmScelta770::riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelematici &stati,
-                                 QElapsedTimer &turno)
+void frmScelta770::riempiGriglia(declaration::Dichiarazioni &&elenco,
+                                 declaration::StatiTelematici &stati, QElapsedTimer &turno)
 {
     // In order of name from the start, as the list sorts its name column: the rows are numbered
     // as they are listed, and no cell has to move afterwards. Equal names keep the key order.
@@ -561,7 +574,7 @@ void frmScelta770::riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelem
         quint32 impronta; // of its bytes
         bool prefisso;    // alto and basso hold them
     };
-    const std::vector<Dichiarazione> &righe = elenco.righe;
+    const std::vector<declaration::Dichiarazione> &righe = elenco.righe;
     QByteArray piegati; // the names without letter case
     piegati.reserve(elenco.testi.size());
     std::vector<masterdata::ChiaveTesto> chiavi;
@@ -671,8 +684,8 @@ void frmScelta770::grid770_Click(int row)
     auto cellText = [this, row](int col) { return m_elenco->testo(row, col); };
     const qint32 key = core::values::cLng(core::values::Val(cellText(ColKey770)));
     c.k770->setText(QString::number(key));
-    c.lb770->setText(declaration::denominazione770(core::archivioProgramma(), key, false));
-    c.lbCodFiscPI->setText(declaration::codFisc770(core::archivioProgramma(), key));
+    c.lb770->setText(declaration::denominazione770(m_archivio, key, false));
+    c.lbCodFiscPI->setText(declaration::codFisc770(m_archivio, key));
     c.lbDescrTelema->setText(cellText(ColDescrizione));
     c.lbDataElab->setText(cellText(ColDataElab));
     c.lbDataInvio->setText(cellText(ColDataInvio));
@@ -718,21 +731,9 @@ void frmScelta770::myComboFill(QComboBox *combo, const QString &tabella, qint32 
     }
 }
 
-QList<int> frmScelta770::leggiModuli(const QString &tabella, qint32 key)
+QList<int> frmScelta770::leggiModuli(const QString &tabella, qint32 key) const
 {
-    const QString nome = declaration::tabellaProspetto(tabella);
-    if (nome.isEmpty())
-        throw core::errors::AppError(core::errors::TableNotFound,
-                                     QStringLiteral("Tabella sconosciuta: ") + tabella);
-    // In module order, so that the list reads 1..n the way the modules are numbered.
-    QSqlQuery query = core::db::exec(core::cnArchivio(),
-                                     QStringLiteral("SELECT [Modulo] FROM [") + nome +
-                                         QStringLiteral("] WHERE [Key770] = ? ORDER BY [Modulo]"),
-                                     {key});
-    QList<int> moduli;
-    while (query.next())
-        moduli << core::values::cInt(core::db::number(query.value(0)));
-    return moduli;
+    return declaration::moduliDichiarazione(m_archivio, tabella, key);
 }
 
 void frmScelta770::mostraModuli(QComboBox *combo, const QList<int> &moduli)
@@ -763,10 +764,49 @@ frmScelta770 *scelta770()
     return instance();
 }
 
-frmScelta770 *mostraScelta770()
+void frmScelta770::archivioCambiato(const QStringList &tabelle)
+{
+    const auto cambiata = [&tabelle](const QString &tabella) {
+        return tabelle.contains(tabella, Qt::CaseInsensitive);
+    };
+    // The module lists are few rows of one declaration: read again at once, as a page editor
+    // opened from here saves or deletes a module.
+    constexpr int prospetti = core::columns::ProspettoSY + 1;
+    const qint32 key = chiaveSelezionata();
+    for (int p = 0; p < prospetti && key != 0 && !m_riempimento; ++p) {
+        if (cambiata(core::columns::declarationTable(p))) {
+            riempiCombo(key);
+            break;
+        }
+    }
+    // The list may be long: read again once the command that committed is over.
+    if (cambiata(core::columns::Testa) || cambiata(core::columns::TelematicoTestata) ||
+        cambiata(core::columns::TelematicoDettaglio)) {
+        m_elencoCambiato = true;
+        QTimer::singleShot(0, this, &frmScelta770::aggiornaElenco);
+    }
+}
+
+void frmScelta770::aggiornaElenco()
+{
+    if (!m_elencoCambiato || m_riempimento || m_comandi > 0 || !isVisible())
+        return;
+    const qint32 scelta = chiaveSelezionata();
+    QScrollBar *barra = c.grid770->verticalScrollBar();
+    const int scorrimento = barra->value();
+    ricerca770(m_ricerca);
+    // The declaration selected stays so while it is listed: its row selected as a click selects
+    // it, its name, status and modules read again.
+    const int riga = scelta != 0 ? m_elenco->rigaDi(scelta) : -1;
+    if (riga >= 0)
+        c.grid770->setCurrentIndex(m_elenco->index(riga, ColDenomin));
+    barra->setValue(scorrimento);
+}
+
+frmScelta770 *mostraScelta770(core::Archivio &archivio)
 {
     if (!instance())
-        instance() = new frmScelta770;
+        instance() = new frmScelta770(archivio);
     instance()->show();
     instance()->raise();
     instance()->activateWindow();

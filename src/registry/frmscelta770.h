@@ -1,7 +1,7 @@
 #pragma once
 
 #include "declaration/lookups.h"
-#include "registry/elenco770.h"
+#include "declaration/archivioregistro.h"
 
 #include <QWidget>
 
@@ -19,18 +19,24 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
+namespace core {
+class Archivio;
+}
+
 namespace registry {
 
 class ModelloElenco770;
 
 // The register of declarations: the list with search and telematic status, the selection with
 // its five module lists, and the buttons that act on the selection. Shown modeless from the
-// main window; "Rientra" (or closing the window) says so and unloads it.
+// main window; "Rientra" (or closing the window) says so and unloads it. What is committed to
+// the archive shows at once: the module lists of the selection, and the list itself as soon as
+// the register is on screen and no command of its own is running.
 class frmScelta770 : public QWidget
 {
     Q_OBJECT
 public:
-    explicit frmScelta770(QWidget *parent = nullptr);
+    explicit frmScelta770(core::Archivio &archivio, QWidget *parent = nullptr);
     ~frmScelta770() override;
 
     // Rebuilds the list for a search text (empty: every declaration). Clears the selection.
@@ -133,17 +139,28 @@ private:
     void eseguiComando(const std::function<void()> &command);
 
     // The module numbers of a declaration in one prospetto table, in module order.
-    static QList<int> leggiModuli(const QString &tabella, qint32 key);
+    QList<int> leggiModuli(const QString &tabella, qint32 key) const;
     static void mostraModuli(QComboBox *combo, const QList<int> &moduli);
     static void mostraErroreModuli(const std::exception &error);
 
     // Fills the list with the rows of `elenco`, each with its status; the rows filled stay when
     // it throws. The interface gets its turn every 50 ms of `turno`.
-    void riempiGriglia(Dichiarazioni &&elenco, declaration::StatiTelematici &stati,
+    void riempiGriglia(declaration::Dichiarazioni &&elenco, declaration::StatiTelematici &stati,
                        QElapsedTimer &turno);
 
+    // After a commit: what it changed of what the register shows is read again.
+    void archivioCambiato(const QStringList &tabelle);
+    // The list read again for the search it shows, with the selected declaration selected and
+    // the list scrolled as before, when the archive changed under it and the register may
+    // refill now: on screen, not filling, no command of its own running.
+    void aggiornaElenco();
+
+    core::Archivio &m_archivio;
     Controls c;
     ModelloElenco770 *m_elenco = nullptr; // the rows of grid770
+    QString m_ricerca;                    // the search of the list shown
+    bool m_elencoCambiato = false;        // a commit changed what the list shows since its fill
+    int m_comandi = 0;                    // commands of the register running
     bool m_riempimento = false;           // the list is being filled
     bool m_scartaRicerche = false;        // the input held back by a fill is being handled
     bool m_bloccato = false;              // the selected declaration's supply has a sending date

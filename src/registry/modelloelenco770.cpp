@@ -34,7 +34,7 @@ QString ModelloElenco770::testo(int row, int col) const
     if (row < 0 || row >= elenco.mostrate)
         return QString();
     const Riga &riga = elenco.righe[size_t(row)];
-    const Dichiarazione &d = riga.dichiarazione;
+    const declaration::Dichiarazione &d = riga.dichiarazione;
     switch (col) {
     case ColNr:
         return QString::number(row + 1);
@@ -43,11 +43,11 @@ QString ModelloElenco770::testo(int row, int col) const
     case ColVers:
         return QString::number(d.numInvio);
     case ColCodFisc:
-        return registry::testo(elenco.testi, d.codFisc);
+        return declaration::testo(elenco.testi, d.codFisc);
     case ColDenomin:
-        return registry::testo(elenco.testi, d.nome);
+        return declaration::testo(elenco.testi, d.nome);
     case ColTipo:
-        return registry::testo(elenco.testi, d.tipodit);
+        return declaration::testo(elenco.testi, d.tipodit);
     case ColKeyTestata:
     case ColDescrizione:
     case ColDataElab:
@@ -99,6 +99,15 @@ QVariant ModelloElenco770::headerData(int section, Qt::Orientation orientation, 
 Qt::ItemFlags ModelloElenco770::flags(const QModelIndex &index) const
 {
     return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
+int ModelloElenco770::rigaDi(qint32 key) const
+{
+    const Elenco &elenco = visto();
+    for (int row = 0; row < elenco.mostrate; ++row)
+        if (elenco.righe[size_t(row)].dichiarazione.key == key)
+            return row;
+    return -1;
 }
 
 void ModelloElenco770::svuota()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/elenco770.h"
+#include "declaration/archivioregistro.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -38,7 +38,7 @@ public:
 
     struct Riga
     {
-        Dichiarazione dichiarazione;
+        declaration::Dichiarazione dichiarazione;
         // The four texts of its supply (number, description, processing and sending dates);
         // empty when it is in no supply.
         QStringList stato;
@@ -56,8 +56,8 @@ public:
 
     // No rows: the blank row alone, which the view sees at the next mostra.
     void svuota();
-    // Before the rows of a search are added: their texts (Dichiarazioni::testi), and room for
-    // `righe` rows in all.
+    // Before the rows of a search are added: their texts (declaration::Dichiarazioni::testi), and
+    // room for `righe` rows in all.
     void prepara(QByteArray testi, int righe);
     // Adds a row after the others, numbered after them; the view sees it at the next mostra.
     void aggiungi(Riga riga);
@@ -67,6 +67,8 @@ public:
     int righe() const { return int(m_nuovo.righe.size()); }
     // The text of a cell as the view shows it; empty for the blank row.
     QString testo(int row, int col) const;
+    // The row the view shows of the declaration `key`; -1 when it shows none.
+    int rigaDi(qint32 key) const;
 
 private:
     struct Elenco

@@ -1,11 +1,9 @@
 #include "registry/nuovo770.h"
 
-#include "core/columns.h"
-#include "core/database.h"
-#include "core/db.h"
+#include "core/errors.h"
 #include "core/riparazione.h"
 #include "core/values.h"
-#include "declaration/lookups.h"
+#include "declaration/archivioregistro.h"
 #include "platform/ui.h"
 
 #include <QDateTime>
@@ -28,24 +26,17 @@ bool controllaCampi(int tipo, const QString &codice, const QString &cognomeDenom
     }
 }
 
-qint32 nuovo770(int tipo, const QString &codFisc, const QString &cognomeDenominazione,
-                const QString &nome)
+qint32 nuovo770(core::Archivio &archivio, int tipo, const QString &codFisc,
+                const QString &cognomeDenominazione, const QString &nome)
 {
-    if (declaration::esisteCodFisc(core::archivioProgramma(), codFisc)) {
-        platform::msgBox(QStringLiteral("Per il codice fiscale (") + codFisc +
-                             QStringLiteral(") risulta già inserito un 770 in archivio.\n"
-                                            "Impossibile continuare!"),
-                         platform::vbInformation);
-        return 0;
-    }
     qint32 key = 0;
     try {
-        QStringList colonne{"Key770",          "NumInvio",     "CodFiscDichiarante",
-                            "ProgrModulo",     "SpazioUtente", "SpazioUtenteIdentDichia",
-                            "CodFiscSoftware", "Conferma",     "DichiarCorrett",
-                            "DichiarIntegr",   "EventiEccez"};
+        QStringList colonne{"NumInvio",     "CodFiscDichiarante",      "ProgrModulo",
+                            "SpazioUtente", "SpazioUtenteIdentDichia", "CodFiscSoftware",
+                            "Conferma",     "DichiarCorrett",          "DichiarIntegr",
+                            "EventiEccez"};
         const QString blank = QStringLiteral(" ");
-        QVariantList valori{0, 0, codFisc, 1, blank, blank, blank, 1, 0, 0, 0};
+        QVariantList valori{0, codFisc, 1, blank, blank, blank, 1, 0, 0, 0};
         if (tipo == PersonaFisica || tipo == Ditta) {
             colonne += {"Tipodit", "Denominazione", "Cognome", "Nome"};
             if (tipo == PersonaFisica)
@@ -55,16 +46,16 @@ qint32 nuovo770(int tipo, const QString &codFisc, const QString &cognomeDenomina
         }
         colonne += {"Creaz", "dataVariaz"};
         valori << "M" << core::values::storedDateTime(QDateTime::currentDateTime());
-
-        core::db::Transaction transaction(core::cnArchivio());
-        // In the transaction, so that the key read is the key written.
-        key = declaration::prossimaChiave770(core::archivioProgramma());
-        valori[0] = key;
-        core::db::exec(core::cnArchivio(), core::db::insertSql(core::columns::Testa, colonne),
-                       valori);
-        transaction.commit();
+        key = declaration::inserisciDichiarazione(archivio, codFisc, colonne, valori);
     } catch (const std::exception &error) {
         core::errors::mostraErrore(error);
+        return 0;
+    }
+    if (key == 0) {
+        platform::msgBox(QStringLiteral("Per il codice fiscale (") + codFisc +
+                             QStringLiteral(") risulta già inserito un 770 in archivio.\n"
+                                            "Impossibile continuare!"),
+                         platform::vbInformation);
         return 0;
     }
     try {

@@ -5,6 +5,10 @@
 
 // The birth of a declaration: the checks of the new-declaration dialog and the first row of
 // 770Testa.
+namespace core {
+class Archivio;
+}
+
 namespace registry {
 
 enum TipoDichiarante { PersonaFisica = 0, Ditta = 1 };
@@ -19,7 +23,7 @@ bool controllaCampi(int tipo, const QString &codice, const QString &cognomeDenom
 // the new key; 0 when nothing was written: the fiscal code exists already (any sending), or the
 // write failed ("Errore nr. ..."); the message has been shown. The texts are stored as passed.
 // For a type other than person and company, Tipodit and the names are left unwritten.
-qint32 nuovo770(int tipo, const QString &codFisc, const QString &cognomeDenominazione,
-                const QString &nome);
+qint32 nuovo770(core::Archivio &archivio, int tipo, const QString &codFisc,
+                const QString &cognomeDenominazione, const QString &nome);
 
 } // namespace registry

@@ -1,11 +1,16 @@
 #pragma once
 
 // What the main window needs of the register.
+namespace core {
+class Archivio;
+}
+
 namespace registry {
 
 class frmScelta770;
 
-// Shows the register frmScelta770 modeless and returns it; nullptr when it could not be shown.
-frmScelta770 *mostraScelta770();
+// Shows the register frmScelta770 of `archivio` modeless and returns it; nullptr when it could
+// not be shown.
+frmScelta770 *mostraScelta770(core::Archivio &archivio);
 
 } // namespace registry

@@ -295,7 +295,7 @@ void frmImporta770::cmdElabora_Click()
     qint32 ultimo = 0; // the figures the pace may have left undrawn are shown when the run ends
     try {
         esito = declaration::supply::importaFile(
-            percorso,
+            core::archivioProgramma(), percorso,
             [](const declaration::supply::AvvisoImportazione &a) {
                 if (a.beep)
                     platform::beep();
@@ -351,7 +351,9 @@ void frmImporta770::cmdElabora_Click()
                                                 "i crediti SX dell'anno precedente!"),
                                  platform::vbExclamation);
         });
-    passo([&] { declaration::supply::riordinaDopoImportazione(utente, esito); });
+    passo([&] {
+        declaration::supply::riordinaDopoImportazione(core::archivioProgramma(), utente, esito);
+    });
     inCorso(false);
     platform::msgBox(QStringLiteral("Importazione dati terminata !!"));
 }

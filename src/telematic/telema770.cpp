@@ -76,6 +76,7 @@ void larghezza(QTableView *griglia, int colonna, int twips)
 
 Telema770::Telema770(QWidget *parent)
     : QWidget(parent)
+    , m_elaborazione(core::archivioProgramma())
 {
     setObjectName(QStringLiteral("Telema770"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -641,7 +641,7 @@ private slots:
 
     void theRegisterButtonsPrintTheSelectedDeclaration()
     {
-        QVERIFY(registry::mostraScelta770());
+        QVERIFY(registry::mostraScelta770(core::archivioProgramma()));
         registry::frmScelta770 *form = registry::scelta770();
         QVERIFY(testing::utente::attiva(form));
         // Nothing selected as the register opens: no print, no message, no folder.

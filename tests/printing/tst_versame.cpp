@@ -179,7 +179,7 @@ private slots:
 
     void theRegisterChoosesTheOrder()
     {
-        QVERIFY(registry::mostraScelta770());
+        QVERIFY(registry::mostraScelta770(core::archivioProgramma()));
         registry::frmScelta770 *form = registry::scelta770();
         QVERIFY(testing::utente::attiva(form));
         auto *cbStampa = form->findChild<QComboBox *>("cbStampa");

@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "core/columns.h"
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
@@ -34,6 +35,13 @@ using platform::vbYes;
 
 namespace {
 
+// The archive that the test's program folder opened.
+core::Archivio *aperto = nullptr;
+core::Archivio &archivio()
+{
+    return *aperto;
+}
+
 template <typename Widget> Widget *control(const QWidget *form, const QString &name)
 {
     auto *widget = form->findChild<Widget *>(name);
@@ -44,7 +52,7 @@ template <typename Widget> Widget *control(const QWidget *form, const QString &n
 
 QVariant valore(const QString &sql, const QVariantList &params = {})
 {
-    return core::db::scalar(core::cnArchivio(), sql, params);
+    return archivio().scalar(sql, params);
 }
 
 } // namespace
@@ -58,11 +66,12 @@ private slots:
     void init()
     {
         m_archivio = std::make_unique<testing::ArchivioDiProva>();
+        aperto = &m_archivio->folder().archivio();
         m_ui = &m_archivio->ui();
         // While any box of the register waits for the user, another workstation saves at once.
         m_bloccati.clear();
         testing::sondaAltraPostazione(*m_ui, m_bloccati);
-        QVERIFY(registry::mostraScelta770());
+        QVERIFY(registry::mostraScelta770(archivio()));
         m_form = registry::scelta770();
         QVERIFY(testing::utente::attiva(m_form));
     }
@@ -144,8 +153,8 @@ private slots:
 
         // A failure is shown, then the refusal; nothing is deleted.
         seleziona(Sconto100);
-        core::db::exec(core::cnArchivio(), "CREATE TRIGGER guasto BEFORE DELETE ON [770Testa] "
-                                           "BEGIN SELECT RAISE(ABORT, 'guasto simulato'); END");
+        archivio().exec("CREATE TRIGGER guasto BEFORE DELETE ON [770Testa] "
+                        "BEGIN SELECT RAISE(ABORT, 'guasto simulato'); END");
         m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
         m_ui->expectMessage("Vuoi CANCELLARE", vbYes);
         m_ui->expectMessage("Vuoi VERAMENTE CANCELLARE", vbYes);
@@ -195,7 +204,7 @@ private slots:
         QFETCH(QString, prima);
         QFETCH(QString, altra);
         if (!prima.isEmpty())
-            core::db::exec(core::cnArchivio(), prima);
+            archivio().exec(prima);
         const QString contenuto = righeDi(key);
         seleziona(key);
         testing::AltraPostazione postazione;
@@ -327,9 +336,8 @@ private slots:
         // empty list opens nothing.
         if (regioni)
             // A line in the module, so that leaving the editor purges nothing.
-            core::db::exec(core::cnArchivio(),
-                           "UPDATE [770STregioni] SET [ST014001] = '012016' WHERE [Key770] = ?",
-                           {Rossi});
+            archivio().exec("UPDATE [770STregioni] SET [ST014001] = '012016' WHERE [Key770] = ?",
+                            {Rossi});
         if (regioni || risposta == vbYes) {
             // Rossi is in a processed supply: the editor says so as it opens.
             m_ui->expectMessage("Impossibile modificare un 770 già elaborato!");
@@ -362,9 +370,8 @@ private slots:
     // opens no editor on the unrepaired row.
     void insWithAFailedNullRepairStops()
     {
-        core::db::exec(core::cnArchivio(),
-                       "CREATE TRIGGER [rifiuta] BEFORE UPDATE ON [770SVcomuni] "
-                       "BEGIN SELECT RAISE(ABORT, 'archivio rifiutato'); END");
+        archivio().exec("CREATE TRIGGER [rifiuta] BEFORE UPDATE ON [770SVcomuni] "
+                        "BEGIN SELECT RAISE(ABORT, 'archivio rifiutato'); END");
         seleziona(Rossi);
         m_ui->expectMessage("Vuoi veramente inserire un nuovo modulo per il 770 selezionato?",
                             vbYes);
@@ -373,7 +380,7 @@ private slots:
         QCOMPARE(m_ui->messages.size(), 2);
         QVERIFY(m_ui->messages.last().text.endsWith("archivio rifiutato"));
         QVERIFY(m_form->isVisible());
-        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY(archivio().aperto());
     }
 
     void insOnSxAddsAModuleAndOpensTheSxEditor()
@@ -571,8 +578,8 @@ private:
     {
         QStringList righe;
         for (const QString &tabella : core::columns::declarationTables()) {
-            QSqlQuery q = core::db::exec(
-                core::cnArchivio(), "SELECT * FROM [" + tabella + "] WHERE [Key770] = ?", {key});
+            QSqlQuery q =
+                archivio().exec("SELECT * FROM [" + tabella + "] WHERE [Key770] = ?", {key});
             while (q.next()) {
                 QStringList campi;
                 for (int i = 0; i < q.record().count(); ++i)

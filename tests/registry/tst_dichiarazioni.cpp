@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/values.h"
@@ -21,13 +22,20 @@ using namespace testing::fixture;
 
 namespace {
 
+// The archive that the test's program folder opened.
+core::Archivio *aperto = nullptr;
+core::Archivio &archivio()
+{
+    return *aperto;
+}
+
 const QStringList tabelle{"770STerario", "770STregioni", "770SVcomuni",
                           "770SX",       "770SY",        "770Testa"};
 
 int righe(const QString &tabella, qint32 key)
 {
-    return int(core::db::number(core::db::scalar(
-        core::cnArchivio(), "SELECT COUNT(*) FROM [" + tabella + "] WHERE [Key770] = ?", {key})));
+    return int(core::db::number(
+        archivio().scalar("SELECT COUNT(*) FROM [" + tabella + "] WHERE [Key770] = ?", {key})));
 }
 
 // Every row of a declaration in every table, each cell as "column=value", the key left out.
@@ -35,9 +43,8 @@ QStringList contenuto(qint32 key, const QString &saltaColonna = QString())
 {
     QStringList result;
     for (const QString &tabella : tabelle) {
-        QSqlQuery query = core::db::exec(
-            core::cnArchivio(), "SELECT * FROM [" + tabella + "] WHERE [Key770] = ? ORDER BY 1, 2",
-            {key});
+        QSqlQuery query = archivio().exec(
+            "SELECT * FROM [" + tabella + "] WHERE [Key770] = ? ORDER BY 1, 2", {key});
         while (query.next()) {
             const QSqlRecord record = query.record();
             QStringList cells{tabella};
@@ -54,15 +61,14 @@ QStringList contenuto(qint32 key, const QString &saltaColonna = QString())
 
 QVariant valore(const QString &sql, const QVariantList &params = {})
 {
-    return core::db::scalar(core::cnArchivio(), sql, params);
+    return archivio().scalar(sql, params);
 }
 
 // A failure in the middle of a write: the database refuses one table.
 void guasto(const QString &evento, const QString &tabella)
 {
-    core::db::exec(core::cnArchivio(), "CREATE TRIGGER guasto BEFORE " + evento + " ON [" +
-                                           tabella +
-                                           "] BEGIN SELECT RAISE(ABORT, 'guasto simulato'); END");
+    archivio().exec("CREATE TRIGGER guasto BEFORE " + evento + " ON [" + tabella +
+                    "] BEGIN SELECT RAISE(ABORT, 'guasto simulato'); END");
 }
 
 } // namespace
@@ -75,6 +81,7 @@ private slots:
     void init()
     {
         m_archivio = std::make_unique<testing::ArchivioDiProva>();
+        aperto = &m_archivio->folder().archivio();
         m_ui = &m_archivio->ui();
     }
 
@@ -135,17 +142,17 @@ private slots:
         // A supply still names key 40 of a declaration deleted since: the new key is above it.
         testing::inserisciDettaglio(FornituraInviata, 40, "99999999999");
         m_ui->expectMessage("Memorizzazione nuovo 770 effettuata!");
-        const qint32 key = registry::nuovo770(tipo, "VRDLCU80A01H501Z", "VERDI", "LUCA");
+        const qint32 key =
+            registry::nuovo770(archivio(), tipo, "VRDLCU80A01H501Z", "VERDI", "LUCA");
         QCOMPARE(key, 41);
         QCOMPARE(m_ui->messages.last().style, 64);
         QSqlQuery query =
-            core::db::exec(core::cnArchivio(),
-                           "SELECT [NumInvio], [CodFiscDichiarante], [ProgrModulo], "
-                           "[SpazioUtente], [SpazioUtenteIdentDichia], [CodFiscSoftware], "
-                           "[Conferma], [DichiarCorrett], [DichiarIntegr], [EventiEccez], "
-                           "[Tipodit], [Denominazione], [Cognome], [Nome], [Creaz], "
-                           "[dataVariaz] FROM [770Testa] WHERE [Key770] = ?",
-                           {key});
+            archivio().exec("SELECT [NumInvio], [CodFiscDichiarante], [ProgrModulo], "
+                            "[SpazioUtente], [SpazioUtenteIdentDichia], [CodFiscSoftware], "
+                            "[Conferma], [DichiarCorrett], [DichiarIntegr], [EventiEccez], "
+                            "[Tipodit], [Denominazione], [Cognome], [Nome], [Creaz], "
+                            "[dataVariaz] FROM [770Testa] WHERE [Key770] = ?",
+                            {key});
         QVERIFY(query.next());
         QStringList letti;
         for (int i = 0; i < 15; ++i)
@@ -160,7 +167,8 @@ private slots:
     {
         m_ui->expectMessage("Per il codice fiscale (" + CodFiscAlfa +
                             ") risulta già inserito un 770 in archivio.\nImpossibile continuare!");
-        QCOMPARE(registry::nuovo770(registry::Ditta, CodFiscAlfa, "ALFA BIS SRL", ""), 0);
+        QCOMPARE(registry::nuovo770(archivio(), registry::Ditta, CodFiscAlfa, "ALFA BIS SRL", ""),
+                 0);
         QCOMPARE(m_ui->messages.last().style, 64);
         QCOMPARE(valore("SELECT COUNT(*) FROM [770Testa]").toInt(), 12);
     }
@@ -169,7 +177,8 @@ private slots:
     {
         guasto("INSERT", "770Testa");
         m_ui->expectMessage("Errore nr. ");
-        QCOMPARE(registry::nuovo770(registry::Ditta, "12345678901", "NUOVA SRL", ""), 0);
+        QCOMPARE(registry::nuovo770(archivio(), registry::Ditta, "12345678901", "NUOVA SRL", ""),
+                 0);
         QVERIFY(m_ui->messages.last().text.contains("guasto simulato"));
         QCOMPARE(valore("SELECT COUNT(*) FROM [770Testa]").toInt(), 12);
     }
@@ -198,22 +207,20 @@ private slots:
         QFETCH(QString, primaCasella);
         QFETCH(int, modulo);
         // Out of its supply: a sent declaration takes no module.
-        core::db::exec(core::cnArchivio(), "DELETE FROM [TelematicoDettaglio] WHERE [Key770] = ?",
-                       {key});
+        archivio().exec("DELETE FROM [TelematicoDettaglio] WHERE [Key770] = ?", {key});
         const int prima = righe(tabella, key);
         m_ui->expectMessage("Vuoi veramente inserire un nuovo modulo per il 770 selezionato?",
                             platform::vbNo);
-        QVERIFY(registry::aggiungiModulo(key, tabella, "CODICE", true));
+        QVERIFY(registry::aggiungiModulo(archivio(), key, tabella, "CODICE", true));
         QCOMPARE(m_ui->messages.last().style, 260);
         QCOMPARE(righe(tabella, key), prima);
 
         m_ui->expectMessage("Vuoi veramente", platform::vbYes);
-        QVERIFY(registry::aggiungiModulo(key, tabella, "CODICE", true));
+        QVERIFY(registry::aggiungiModulo(archivio(), key, tabella, "CODICE", true));
         QCOMPARE(righe(tabella, key), prima + 1);
-        QSqlQuery query = core::db::exec(core::cnArchivio(),
-                                         "SELECT [" + primaCasella + "], [Creaz] FROM [" + tabella +
-                                             "] WHERE [Key770] = ? AND [Modulo] = ?",
-                                         {key, modulo});
+        QSqlQuery query = archivio().exec("SELECT [" + primaCasella + "], [Creaz] FROM [" +
+                                              tabella + "] WHERE [Key770] = ? AND [Modulo] = ?",
+                                          {key, modulo});
         QVERIFY(query.next());
         if (tabella == "770SX") // an amount, which the Null repair sets to 0
             QCOMPARE(core::db::number(query.value(0)), 0.0);
@@ -225,7 +232,7 @@ private slots:
     void aggiungiModuloToASentDeclarationAddsNothing()
     {
         const int prima = righe("770SX", AlfaPrimoInvio);
-        QVERIFY(!registry::aggiungiModulo(AlfaPrimoInvio, "770SX", "CODICE", false));
+        QVERIFY(!registry::aggiungiModulo(archivio(), AlfaPrimoInvio, "770SX", "CODICE", false));
         QCOMPARE(righe("770SX", AlfaPrimoInvio), prima);
         QVERIFY(m_ui->messages.isEmpty()); // the register says it
     }
@@ -245,7 +252,7 @@ private slots:
         QFETCH(QString, tabella);
         QFETCH(int, numero);
         try {
-            registry::aggiungiModulo(key, tabella, "CODICE", false);
+            registry::aggiungiModulo(archivio(), key, tabella, "CODICE", false);
             QFAIL("no error");
         } catch (const core::errors::AppError &error) {
             QCOMPARE(error.number(), numero);
@@ -256,7 +263,7 @@ private slots:
     void duplica770CopiesEveryRow()
     {
         const QStringList sorgente = contenuto(AlfaPrimoInvio);
-        const qint32 nuova = registry::duplica770(AlfaPrimoInvio, 1);
+        const qint32 nuova = registry::duplica770(archivio(), AlfaPrimoInvio, 1);
         QCOMPARE(nuova, qint32(Caffe) + 1);
         // The same rows and columns, modules 1, 2 and 5 of SX included; the sending after the
         // latest; the source untouched.
@@ -279,7 +286,7 @@ private slots:
         testing::sondaAltraPostazione(*m_ui, bloccati);
         bool sottoChiave = false;
         m_ui->expectMessage("Impossibile duplicare un 770 NON elaborato!");
-        QCOMPARE(registry::duplica770(AlfaPrimoInvio,
+        QCOMPARE(registry::duplica770(archivio(), AlfaPrimoInvio,
                                       [&] {
                                           sottoChiave =
                                               !testing::altraPostazioneScriveNellArchivioAperto();
@@ -297,14 +304,14 @@ private slots:
     {
         guasto("INSERT", "770SX"); // after both ST tables and SV
         m_ui->expectMessage("Errore nr. ");
-        QCOMPARE(registry::duplica770(AlfaPrimoInvio, 1), 0);
+        QCOMPARE(registry::duplica770(archivio(), AlfaPrimoInvio, 1), 0);
         QVERIFY(m_ui->messages.last().text.contains("guasto simulato"));
         for (const QString &tabella : tabelle)
             QCOMPARE(righe(tabella, Caffe + 1), 0);
 
         // The next attempt, with the fault gone, makes the whole copy.
-        core::db::exec(core::cnArchivio(), "DROP TRIGGER guasto");
-        QCOMPARE(registry::duplica770(AlfaPrimoInvio, 1), qint32(Caffe) + 1);
+        archivio().exec("DROP TRIGGER guasto");
+        QCOMPARE(registry::duplica770(archivio(), AlfaPrimoInvio, 1), qint32(Caffe) + 1);
         QCOMPARE(contenuto(Caffe + 1, "NumInvio"), contenuto(AlfaPrimoInvio, "NumInvio"));
     }
 
@@ -323,12 +330,13 @@ private slots:
         testing::inserisciModuli(tabella, orfana, {1});
 
         m_ui->expectMessage("Memorizzazione nuovo 770 effettuata!");
-        QCOMPARE(registry::nuovo770(registry::Ditta, "12345678901", "NUOVA SRL", ""), orfana + 1);
+        QCOMPARE(registry::nuovo770(archivio(), registry::Ditta, "12345678901", "NUOVA SRL", ""),
+                 orfana + 1);
         QCOMPARE(righe(tabella, orfana + 1), 0);
         QCOMPARE(righe(tabella, orfana), 1);
 
         const QStringList righeOrfane = contenuto(orfana);
-        QCOMPARE(registry::duplica770(AlfaPrimoInvio, 1), orfana + 2);
+        QCOMPARE(registry::duplica770(archivio(), AlfaPrimoInvio, 1), orfana + 2);
         QCOMPARE(contenuto(orfana + 2, "NumInvio"), contenuto(AlfaPrimoInvio, "NumInvio"));
         QCOMPARE(contenuto(orfana), righeOrfane);
     }
@@ -336,7 +344,7 @@ private slots:
     void duplica770OfAMissingDeclaration()
     {
         m_ui->expectMessage("Errore nr. 3021");
-        QCOMPARE(registry::duplica770(99, 0), 0);
+        QCOMPARE(registry::duplica770(archivio(), 99, 0), 0);
         QCOMPARE(valore("SELECT COUNT(*) FROM [770Testa]").toInt(), 12);
     }
 

@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
@@ -33,7 +34,7 @@ private slots:
         // While any box of the dialog waits for the user, another workstation saves at once.
         m_bloccati.clear();
         testing::sondaAltraPostazione(*m_ui, m_bloccati);
-        m_form = std::make_unique<registry::frmNuovo770>();
+        m_form = std::make_unique<registry::frmNuovo770>(archivio());
         m_form->show();
         QVERIFY(testing::utente::attiva(m_form.get()));
     }
@@ -146,9 +147,9 @@ private slots:
         m_ui->expectMessage("Completa l'inserimento!");
         m_ui->expectModal([](QWidget *) {});
         QTest::mouseClick(m_form->findChild<QPushButton *>("SSC_Inserisci"), Qt::LeftButton);
-        QCOMPARE(core::db::scalar(core::cnArchivio(),
-                                  "SELECT [CodFiscDichiarante] || '|' || [Denominazione] || '|' || "
-                                  "[Cognome] || '|' || [Nome] FROM [770Testa] WHERE [Key770] = 13")
+        QCOMPARE(archivio()
+                     .scalar("SELECT [CodFiscDichiarante] || '|' || [Denominazione] || '|' || "
+                             "[Cognome] || '|' || [Nome] FROM [770Testa] WHERE [Key770] = 13")
                      .toString(),
                  tipo == 0 ? codice + "| |VERDI|LUCA" : codice + "|VERDI| | ");
     }
@@ -228,8 +229,7 @@ private slots:
             m_ui->expectMessage(messaggio, platform::vbYes);
         QTest::mouseClick(m_form->findChild<QPushButton *>("SSC_Inserisci"), Qt::LeftButton);
         QCOMPARE(m_ui->messages.size(), messaggi.size());
-        QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [770Testa]").toInt(),
-                 12);
+        QCOMPARE(archivio().scalar("SELECT COUNT(*) FROM [770Testa]").toInt(), 12);
         // The dialog keeps what was typed.
         QCOMPARE(box("txtCFiscale")->text(), codice);
     }
@@ -243,16 +243,15 @@ private slots:
                             platform::vbNo);
         QTest::mouseClick(m_form->findChild<QPushButton *>("SSC_Inserisci"), Qt::LeftButton);
         QCOMPARE(m_ui->messages.last().style, 260);
-        QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [770Testa]").toInt(),
-                 12);
+        QCOMPARE(archivio().scalar("SELECT COUNT(*) FROM [770Testa]").toInt(), 12);
     }
 
     // The declaration is stored, but the Null repair after it fails: its error is said once, no
     // success is announced and no front page opens on the unrepaired row.
     void aFailedNullRepairIsSaidOnce()
     {
-        core::db::exec(core::cnArchivio(), "CREATE TRIGGER [rifiuta] BEFORE UPDATE ON [770Testa] "
-                                           "BEGIN SELECT RAISE(ABORT, 'archivio rifiutato'); END");
+        archivio().exec("CREATE TRIGGER [rifiuta] BEFORE UPDATE ON [770Testa] "
+                        "BEGIN SELECT RAISE(ABORT, 'archivio rifiutato'); END");
         scegliTipo(1);
         scrivi("12345678901", "NUOVA SRL", QString());
         m_ui->expectMessage("Vuoi veramente inserire un nuovo 770", platform::vbYes);
@@ -261,7 +260,7 @@ private slots:
         QCOMPARE(m_ui->messages.size(), 2);
         QVERIFY(m_ui->messages.last().text.endsWith("\r\narchivio rifiutato"));
         QVERIFY(m_form->isVisible());
-        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY(archivio().aperto());
     }
 
     // Every way out of the dialog after typing a person: only a confirmed insert writes;
@@ -305,14 +304,13 @@ private slots:
         else
             QTest::mouseClick(m_form->findChild<QPushButton *>(bottone), Qt::LeftButton);
         QCOMPARE(m_form->isVisible(), aperta);
-        QCOMPARE(core::db::scalar(core::cnArchivio(),
-                                  "SELECT [Cognome] || '|' || [Nome] FROM [770Testa] "
-                                  "WHERE [CodFiscDichiarante] = ?",
-                                  {codice})
+        QCOMPARE(archivio()
+                     .scalar("SELECT [Cognome] || '|' || [Nome] FROM [770Testa] "
+                             "WHERE [CodFiscDichiarante] = ?",
+                             {codice})
                      .toString(),
                  scritta ? QStringLiteral("VERDI|LUCA") : QString());
-        QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [770Testa]").toInt(),
-                 scritta ? 13 : 12);
+        QCOMPARE(archivio().scalar("SELECT COUNT(*) FROM [770Testa]").toInt(), scritta ? 13 : 12);
         if (aperta)
             QCOMPARE(box("txtCFiscale")->text(), scritta ? QString() : codice);
         // Back from the front page, the next code is typed where the first was.
@@ -342,6 +340,8 @@ private:
         if (box("txtNome")->isVisible())
             testing::utente::scrivi(box("txtNome"), primoNome);
     }
+
+    core::Archivio &archivio() const { return m_archivio->folder().archivio(); }
 
     std::unique_ptr<testing::ArchivioDiProva> m_archivio;
     testing::ScriptedUi *m_ui = nullptr;

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/riparazione.h"
@@ -37,6 +38,13 @@ using registry::frmScelta770;
 
 namespace {
 
+// The archive that the test's program folder opened.
+core::Archivio *aperto = nullptr;
+core::Archivio &archivio()
+{
+    return *aperto;
+}
+
 const QColor giallo(255, 255, 128);
 const QColor rosso(255, 128, 128);
 
@@ -52,8 +60,9 @@ private slots:
         m_ui = std::make_unique<testing::ScriptedUi>();
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
+        aperto = &m_folder->archivio();
         testing::creaArchivioDiProva();
-        QVERIFY(registry::mostraScelta770());
+        QVERIFY(registry::mostraScelta770(archivio()));
         m_form = registry::scelta770();
         QVERIFY(m_form);
         m_grid = control<QTableView>("grid770");
@@ -213,7 +222,7 @@ private slots:
         QCOMPARE(colonna(0), QStringList{""});
         QCOMPARE(label("lbCont"), QStringLiteral("Nessuna dichiarazione 770 da visualizzare"));
 
-        core::db::exec(core::cnArchivio(), "DELETE FROM [770Testa]");
+        archivio().exec("DELETE FROM [770Testa]");
         QTest::mouseClick(control<QPushButton>("cmdTutti"), Qt::LeftButton);
         QCOMPARE(righe(), 1);
         QCOMPARE(riga(0), QStringList(11));
@@ -323,9 +332,8 @@ private slots:
         QCOMPARE(label("lbBloccato"), testo(riga, 10));
         QCOMPARE(m_form->modificabile(), testo(riga, 10).isEmpty());
         // The module lists are the row's: as many items as its SY modules, or the grey one.
-        const int sy = core::db::scalar(core::cnArchivio(),
-                                        "SELECT COUNT(*) FROM [770SY] WHERE [Key770] = ?", {key})
-                           .toInt();
+        const int sy =
+            archivio().scalar("SELECT COUNT(*) FROM [770SY] WHERE [Key770] = ?", {key}).toInt();
         QCOMPARE(control<QComboBox>("cbModuli_SY")->count(), qMax(sy, 1));
         if (tasti == QLatin1String("gam"))
             QCOMPARE(key, qint32(Gamma));
@@ -347,9 +355,8 @@ private slots:
     void aVeryLongNameNeverWidensTheWindow()
     {
         const QString nome = QString("COSTRUZIONI E RISTRUTTURAZIONI GENERALI ").repeated(6).trimmed();
-        core::db::exec(core::cnArchivio(),
-                       "UPDATE [770Testa] SET [Denominazione] = ? WHERE [Key770] = ?",
-                       {nome, qint32(AlfaPrimoInvio)});
+        archivio().exec("UPDATE [770Testa] SET [Denominazione] = ? WHERE [Key770] = ?",
+                        {nome, qint32(AlfaPrimoInvio)});
         m_form->show();
         QApplication::processEvents();
         const int larghezza = m_form->width();
@@ -373,6 +380,59 @@ private slots:
         QCOMPARE(control<QComboBox>("cbModuli_SX")->count(), 0);
     }
 
+    // Another screen commits what the list shows (a name changed, a declaration added, a supply
+    // sent): the open register lists it for the search it shows, the declaration selected still
+    // selected, its name and status read again, and the list scrolled where it was.
+    void aCommitElsewhereRefreshesTheOpenRegister()
+    {
+        const int molte = aggiungiDichiarazioni(2000);
+        QTest::mouseClick(control<QPushButton>("cmdTutti"), Qt::LeftButton);
+        clickRow(rigaDi(Rossi));
+        QVERIFY(m_form->modificabile());
+        m_grid->verticalScrollBar()->setValue(700);
+        {
+            core::UnitaDiLavoro lavoro(archivio(), {"770Testa", "TelematicoTestata"});
+            archivio().exec("UPDATE [770Testa] SET [Cognome] = 'ROSSINI' WHERE [Key770] = ?",
+                            {Rossi});
+            testing::inserisciDichiarazione(5000, 0, "99999999999", "S", "NUOVA SRL");
+            archivio().exec("UPDATE [TelematicoTestata] SET [dataInvio] = '2017-05-20' "
+                            "WHERE [keyTestata] = ?",
+                            {FornituraElaborata});
+            lavoro.commit();
+        }
+        QTRY_COMPARE(righe(), 12 + molte + 1);
+        QCOMPARE(control<QLineEdit>("k770")->text(), QString::number(Rossi));
+        QCOMPARE(m_grid->currentIndex().row(), rigaDi(Rossi));
+        QVERIFY(m_grid->selectionModel()->isRowSelected(rigaDi(Rossi)));
+        QVERIFY(label("lb770").contains("ROSSINI"));
+        QCOMPARE(label("lbDataInvio"), QStringLiteral("20/05/2017"));
+        QVERIFY(!m_form->modificabile());
+        QCOMPARE(m_grid->verticalScrollBar()->value(), 700);
+    }
+
+    // A module committed elsewhere to the selected declaration shows in its list at once; a
+    // table the register does not show leaves the list as it is.
+    void aCommitOfAModuleShowsInItsListAtOnce()
+    {
+        clickRow(rigaDi(AlfaSecondoInvio));
+        QCOMPARE(moduli("cbModuli_SY"), QStringList{"Nessun Modulo memorizzato!|0|grey"});
+        QSignalSpy riletto(m_grid->model(), &QAbstractItemModel::dataChanged);
+        {
+            core::UnitaDiLavoro lavoro(archivio(), {"770SY"});
+            testing::inserisciModuloSY(AlfaSecondoInvio, 4);
+            lavoro.commit();
+        }
+        QCOMPARE(moduli("cbModuli_SY"), QStringList{"Modulo nr. 1 di 1|4|white"});
+        {
+            core::UnitaDiLavoro lavoro(archivio(), {"ditte"});
+            archivio().exec("DELETE FROM [ditte]");
+            lavoro.commit();
+        }
+        QTest::qWait(50);
+        QCOMPARE(riletto.count(), 0);
+        QCOMPARE(control<QLineEdit>("k770")->text(), QString::number(AlfaSecondoInvio));
+    }
+
     void myComboFillShowsItsFailure()
     {
         auto *combo = control<QComboBox>("cbModuli_SX");
@@ -386,7 +446,7 @@ private slots:
         m_form->riempiCombo(AlfaPrimoInvio);
         const QStringList sy = moduli("cbModuli_SY");
         QCOMPARE(sy, QStringList{"Modulo nr. 1 di 1|1|white"});
-        core::db::exec(core::cnArchivio(), "DROP TABLE [770SVcomuni]");
+        archivio().exec("DROP TABLE [770SVcomuni]");
         m_ui->expectMessage("in myComboFill()");
         m_form->riempiCombo(AlfaPrimoInvio);
         QVERIFY(m_ui->messages.last().text.startsWith(QStringLiteral("Error 3078 (")));
@@ -584,7 +644,7 @@ private slots:
         QTest::mouseClick(control<QPushButton>("cmdTutti"), Qt::LeftButton);
         QCOMPARE(righe(), 12);
         clickRow(rigaDi(AlfaPrimoInvio));
-        core::db::exec(core::cnArchivio(), "ALTER TABLE [770Testa] RENAME TO [Via]");
+        archivio().exec("ALTER TABLE [770Testa] RENAME TO [Via]");
         m_ui->expectMessage("770Testa");
         QTest::mouseClick(control<QPushButton>("cmdTutti"), Qt::LeftButton);
         QVERIFY(m_ui->allConsumed());
@@ -607,11 +667,9 @@ private slots:
     // every other declaration is listed, those after it in name order too.
     void aBadRowIsNamedAndLeftOut()
     {
-        core::db::exec(core::cnArchivio(),
-                       "UPDATE [770Testa] SET [NumInvio] = 9e999 WHERE [Key770] = ?", {Bianchi});
+        archivio().exec("UPDATE [770Testa] SET [NumInvio] = 9e999 WHERE [Key770] = ?", {Bianchi});
         testing::inserisciDichiarazione(0, 0, "09999999999", "S", "FUORI SCALA SRL");
-        core::db::exec(core::cnArchivio(),
-                       "UPDATE [770Testa] SET [Key770] = 3000000000 WHERE [Key770] = 0");
+        archivio().exec("UPDATE [770Testa] SET [Key770] = 3000000000 WHERE [Key770] = 0");
         m_ui->expectMessage("Dichiarazioni non elencate, perché un loro dato non è leggibile:\n"
                             "BIANCHI ANNA (BNCNNA75B41F205X), Key770 4, campo NumInvio: "
                             "Errore nr. 6 Overflow\n"
@@ -748,8 +806,7 @@ private:
     // Companies "DITTA n" with keys from 100: a list long enough to fill in several turns.
     static int aggiungiDichiarazioni(int numero)
     {
-        core::db::exec(
-            core::cnArchivio(),
+        archivio().exec(
             "INSERT INTO [770Testa] ([Key770], [NumInvio], [CodFiscDichiarante], [Tipodit], "
             "[Denominazione], [Cognome], [Nome], [Creaz]) "
             "WITH RECURSIVE k(x) AS (SELECT 100 UNION ALL SELECT x + 1 FROM k WHERE x < ?) "

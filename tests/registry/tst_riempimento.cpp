@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "lib/fixture_archive.h"
@@ -21,6 +22,17 @@
 
 #include <memory>
 
+namespace {
+
+// The archive that the test's program folder opened.
+core::Archivio *aperto = nullptr;
+core::Archivio &archivio()
+{
+    return *aperto;
+}
+
+} // namespace
+
 // The register on an office's season: a few thousand declarations fill the list at once.
 class TestRiempimento : public QObject
 {
@@ -34,11 +46,11 @@ private slots:
         QVERIFY(QFile::remove(m_folder->databasePath()));
         synthetic::generaArchivio(m_folder->databasePath(), dichiarazioni, 2017);
         m_folder->open();
+        aperto = &m_folder->archivio();
         testing::fornitureOgniTreDichiarazioni(dichiarazioni);
         // One firm that a search finds alone.
-        core::db::exec(core::cnArchivio(),
-                       "UPDATE [770Testa] SET [Denominazione] = 'ZETA UNICA SRL' "
-                       "WHERE [Key770] = (SELECT MAX([Key770]) FROM [770Testa])");
+        archivio().exec("UPDATE [770Testa] SET [Denominazione] = 'ZETA UNICA SRL' "
+                        "WHERE [Key770] = (SELECT MAX([Key770]) FROM [770Testa])");
     }
 
     void cleanupTestCase()
@@ -52,7 +64,7 @@ private slots:
     // How fast it fills is measured by bench/bench_riempimento, not here.
     void fillsAGeneratedArchive()
     {
-        QVERIFY(registry::mostraScelta770()); // the form fills its list while it loads
+        QVERIFY(registry::mostraScelta770(archivio())); // the form fills its list while it loads
         registry::frmScelta770 *form = registry::scelta770();
         const QAbstractItemModel *model = form->findChild<QTableView *>("grid770")->model();
         const int righe = model->rowCount();
@@ -72,7 +84,7 @@ private slots:
 
     void aRefillDrawsTheListOnce()
     {
-        registry::frmScelta770 *form = registry::mostraScelta770();
+        registry::frmScelta770 *form = registry::mostraScelta770(archivio());
         QVERIFY(QTest::qWaitForWindowExposed(form));
         auto *grid = form->findChild<QTableView *>("grid770");
         QScrollBar *barra = grid->verticalScrollBar();
@@ -105,7 +117,7 @@ private slots:
     // scrolled or listed before it, nothing of it is left in sight.
     void aRefillShowsTheListAsItOpened()
     {
-        registry::frmScelta770 *form = registry::mostraScelta770();
+        registry::frmScelta770 *form = registry::mostraScelta770(archivio());
         QVERIFY(QTest::qWaitForWindowExposed(form));
         auto *grid = form->findChild<QTableView *>("grid770");
         // As drawn into the window, not drawn again for the test.

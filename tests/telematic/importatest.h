@@ -89,12 +89,12 @@ inline QList<QByteArray> conConteggi(QList<QByteArray> records)
 }
 
 // Runs the lines (each with its line break) through one reader; the messages' texts.
-inline QStringList importa(const QList<QByteArray> &records,
+inline QStringList importa(core::Archivio &archivio, const QList<QByteArray> &records,
                            declaration::supply::EsitoImportazione *esito = nullptr)
 {
     QStringList messaggi;
     declaration::supply::LettoreImportazione lettore(
-        [&](const declaration::supply::AvvisoImportazione &a) { messaggi << a.testo; });
+        archivio, [&](const declaration::supply::AvvisoImportazione &a) { messaggi << a.testo; });
     for (const QByteArray &r : conConteggi(records))
         if (!lettore.leggiRiga(r))
             break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
@@ -13,31 +14,32 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <sqlite3.h>
+
+#include <vector>
+
 // What the tests of the telematic records share: cells of a module, records of a file.
 namespace telematictest {
 
-inline void cella(const QString &tabella, qint32 key, int modulo, const QString &nome,
-                  const QVariant &valore)
+inline void cella(core::Archivio &archivio, const QString &tabella, qint32 key, int modulo,
+                  const QString &nome, const QVariant &valore)
 {
-    core::db::exec(core::cnArchivio(),
-                   "UPDATE [" + tabella + "] SET [" + nome +
-                       "] = ? WHERE [Key770] = ? AND [Modulo] = ?",
-                   {valore, key, modulo});
+    archivio.exec("UPDATE [" + tabella + "] SET [" + nome +
+                      "] = ? WHERE [Key770] = ? AND [Modulo] = ?",
+                  {valore, key, modulo});
 }
 
-inline void fornitore(qint32 ide, const QString &tipo, const QString &codFisc, const QString &firma,
-                      const QString &iscrizione)
+inline void fornitore(core::Archivio &archivio, qint32 ide, const QString &tipo,
+                      const QString &codFisc, const QString &firma, const QString &iscrizione)
 {
-    core::db::exec(core::cnArchivio(),
-                   "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
-                   "[FirmaIncaricato], [Numiscrizcaf]) VALUES (?, ?, ?, ?, ?)",
-                   {ide, tipo, codFisc, firma, iscrizione});
+    archivio.exec("INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
+                  "[FirmaIncaricato], [Numiscrizcaf]) VALUES (?, ?, ?, ?, ?)",
+                  {ide, tipo, codFisc, firma, iscrizione});
 }
 
-inline QVariant testa(qint32 key, const QString &colonna)
+inline QVariant testa(const core::Archivio &archivio, qint32 key, const QString &colonna)
 {
-    return core::db::scalar(core::cnArchivio(),
-                            "SELECT [" + colonna + "] FROM [770Testa] WHERE [Key770] = ?", {key});
+    return archivio.scalar("SELECT [" + colonna + "] FROM [770Testa] WHERE [Key770] = ?", {key});
 }
 
 // The 1900-byte records of a file's bytes, as text.
@@ -74,5 +76,52 @@ inline bool altraIstanzaScrive(qint64 *dichiarazioni = nullptr)
     QSqlDatabase::removeDatabase("altra_istanza");
     return scrive;
 }
+
+// What an archive tells its listeners while this lives: each announcement's tables, and whether
+// a transaction was still open on the archive then (what it announced was not yet committed).
+class Ascolto
+{
+public:
+    struct Annuncio
+    {
+        QStringList tabelle;
+        bool inTransazione = false;
+    };
+
+    explicit Ascolto(core::Archivio &archivio)
+    {
+        m_connessione = QObject::connect(
+            &archivio, &core::Archivio::cambiato, [this, &archivio](const QStringList &tabelle) {
+                annunci.push_back({tabelle, sqlite3_get_autocommit(archivio.handle()) == 0});
+            });
+    }
+    ~Ascolto() { QObject::disconnect(m_connessione); }
+    Ascolto(const Ascolto &) = delete;
+    Ascolto &operator=(const Ascolto &) = delete;
+
+    // Every table announced, once each, sorted.
+    QStringList tabelle() const
+    {
+        QStringList tutte;
+        for (const Annuncio &annuncio : annunci)
+            for (const QString &tabella : annuncio.tabelle)
+                if (!tutte.contains(tabella))
+                    tutte << tabella;
+        tutte.sort();
+        return tutte;
+    }
+    bool tuttiDopoIlCommit() const
+    {
+        for (const Annuncio &annuncio : annunci)
+            if (annuncio.inTransazione)
+                return false;
+        return true;
+    }
+
+    std::vector<Annuncio> annunci;
+
+private:
+    QMetaObject::Connection m_connessione;
+};
 
 } // namespace telematictest

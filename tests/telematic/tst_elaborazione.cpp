@@ -1,3 +1,4 @@
+#include "core/columns.h"
 #include "declaration/elaborazionefornitura.h"
 #include "core/database.h"
 #include "declaration/elencoditte.h"
@@ -26,9 +27,12 @@ const declaration::Domande utente{platform::chiedi, {}, platform::inputBox};
 const QString CfCaf = QStringLiteral("CAFCAF60A01F205Z");
 const QString Rifiuto = QStringLiteral("Password non corretta! Impossibile procedere.");
 
+// The archive of the program folder that the test opened, which the helpers below read.
+core::Archivio *inProva = nullptr;
+
 QVariant valore(const QString &sql, const QVariantList &parametri = {})
 {
-    return core::db::scalar(core::cnArchivio(), sql, parametri);
+    return inProva->scalar(sql, parametri);
 }
 
 int righe(const QString &tabella)
@@ -40,9 +44,8 @@ int righe(const QString &tabella)
 QStringList dettaglio()
 {
     QStringList out;
-    QSqlQuery q =
-        core::db::exec(core::cnArchivio(), "SELECT [keyTestata], [Key770], [DA000000] FROM "
-                                           "[TelematicoDettaglio] ORDER BY rowid");
+    QSqlQuery q = inProva->exec("SELECT [keyTestata], [Key770], [DA000000] FROM "
+                                "[TelematicoDettaglio] ORDER BY rowid");
     while (q.next())
         out << QStringLiteral("%1|%2|%3")
                    .arg(q.value(0).toInt())
@@ -117,8 +120,9 @@ private slots:
     {
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
+        inProva = &m_folder->archivio();
         testing::creaArchivioDiProva();
-        telematictest::fornitore(1, "C", CfCaf, "CAF NORD", "123");
+        telematictest::fornitore(*inProva, 1, "C", CfCaf, "CAF NORD", "123");
         for (qint32 key : {AlfaSecondoInvio, Alba, Sconto1000, RossiTrasporti})
             testing::impostaTesta(key, "impegnotrasm", "1");
         m_cartella = m_folder->file("770S17");
@@ -129,12 +133,13 @@ private slots:
     {
         QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
         m_ui.reset();
+        inProva = nullptr;
         m_folder.reset();
     }
 
     void treDitteInUnaFornitura()
     {
-        declaration::supply::ElaborazioneFornitura elaborazione;
+        declaration::supply::ElaborazioneFornitura elaborazione(*inProva);
         elaborazione.domande = utente;
         QList<qsizetype> avanzamento;
         elaborazione.avanzamento = [&](qsizetype fatte, qsizetype) { avanzamento << fatte; };
@@ -165,7 +170,7 @@ private slots:
         QCOMPARE(records.at(1).mid(1, 11), QStringLiteral("05555555555"));
         QCOMPARE(avanzamento, (QList<qsizetype>{1, 2, 3}));
         // The next supply takes the next key, whatever was deleted below the highest.
-        core::db::exec(core::cnArchivio(),
+        core::db::exec(inProva->connessione(),
                        "DELETE FROM [TelematicoTestata] WHERE [keyTestata] = 1");
         m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
         QCOMPARE(elaborazione.elabora(scelta({Sconto1000}, "ALTRA")), EsitoElaborazione::Terminata);
@@ -222,7 +227,7 @@ private slots:
         declaration::supply::SceltaFornitura s = scelta(keys, descrizione);
         s.tipoFornitore = tipoFornitore;
         bool avviata = false;
-        declaration::supply::ElaborazioneFornitura elaborazione;
+        declaration::supply::ElaborazioneFornitura elaborazione(*inProva);
         elaborazione.domande = utente;
         elaborazione.avviata = [&] { avviata = true; };
         m_ui->expectInput(codice);
@@ -259,7 +264,7 @@ private slots:
         QStringList prompt;
         QStringList detti;
         bool avviata = false;
-        declaration::supply::ElaborazioneFornitura elaborazione;
+        declaration::supply::ElaborazioneFornitura elaborazione(*inProva);
         elaborazione.domande.inserisci = [&](const platform::InputBoxOptions &opzioni) {
             prompt << opzioni.prompt;
             return platform::InputBoxResult{codice, ok};
@@ -285,7 +290,7 @@ private slots:
         m_ui.reset(sonda);
         m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
         m_ui->expectMessage("impegno a trasmettere non valido");
-        declaration::supply::ElaborazioneFornitura elaborazione;
+        declaration::supply::ElaborazioneFornitura elaborazione(*inProva);
         elaborazione.domande = utente;
         QCOMPARE(elaborazione.cmelabo(scelta({Alba, Sconto100}, "X")),
                  EsitoElaborazione::Rifiutata);
@@ -299,7 +304,7 @@ private slots:
         const int forniture = righe("TelematicoTestata");
         m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
         m_ui->expectMessage(QStringLiteral("Codice Errore: 3186\r\n"));
-        declaration::supply::ElaborazioneFornitura elaborazione;
+        declaration::supply::ElaborazioneFornitura elaborazione(*inProva);
         elaborazione.domande = utente;
         {
             const testing::ArchivioTrattenuto altra(m_folder->databasePath());
@@ -308,7 +313,7 @@ private slots:
                      EsitoElaborazione::Incompleta);
         }
         QCOMPARE(m_ui->messages.size(), 1);
-        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY(inProva->aperto());
         QCOMPARE(righe("TelematicoTestata"), forniture);
         QCOMPARE(elaborazione.keyTestata(), 0);
         QVERIFY(QDir(m_cartella).isEmpty());
@@ -330,7 +335,7 @@ private slots:
             if (!testing::altraPostazioneScrive(core::percorsoDatabase()))
                 bloccati << m.text;
         };
-        declaration::supply::ElaborazioneFornitura elaborazione;
+        declaration::supply::ElaborazioneFornitura elaborazione(*inProva);
         elaborazione.domande = utente;
         // One answer for both firms: the second is not asked.
         m_ui->expectOffer(QStringLiteral("Vuoi invece chiederne il rimborso?"), platform::vbYes,
@@ -371,7 +376,7 @@ private slots:
                                    {RossiTrasporti});
                 });
         };
-        declaration::supply::ElaborazioneFornitura elaborazione;
+        declaration::supply::ElaborazioneFornitura elaborazione(*inProva);
         elaborazione.domande = utente;
         m_ui->expectMessage(QStringLiteral("Vuoi invece chiederne il rimborso?"), platform::vbYes);
         attendiModuliVuoti(*m_ui);
@@ -394,7 +399,7 @@ private slots:
             QVERIFY(vecchio.open(QIODevice::WriteOnly));
             vecchio.write("VECCHIO");
         }
-        declaration::supply::ElaborazioneFornitura elaborazione;
+        declaration::supply::ElaborazioneFornitura elaborazione(*inProva);
         elaborazione.domande = utente;
         m_ui->expectMessage(QStringLiteral("Il file telematico esiste già"), platform::vbNo);
         attendiModuliVuoti(*m_ui);
@@ -415,6 +420,48 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.size(), 3 * declaration::supply::LunghezzaRecord);
         QCOMPARE(righe("TelematicoTestata"), 3);
+    }
+
+    // What the chain commits is told to the archive's listeners after the commit: the repairs
+    // alone when the supply does not complete, with the supply's rows when it does; a refused
+    // run tells nothing.
+    void commitAnnunciati()
+    {
+        {
+            QFile vecchio(QDir(m_cartella).filePath("GIUGNO.text"));
+            QVERIFY(vecchio.open(QIODevice::WriteOnly));
+        }
+        declaration::supply::ElaborazioneFornitura elaborazione(*inProva);
+        elaborazione.domande = utente;
+        QStringList dichiarazione = core::columns::declarationTables();
+        dichiarazione.sort();
+        {
+            const telematictest::Ascolto ascolto(*inProva);
+            m_ui->expectMessage(QStringLiteral("Descrizione dell'invio deve essere presente!"));
+            QCOMPARE(elaborazione.elabora(scelta({Alba}, "")), EsitoElaborazione::Rifiutata);
+            QVERIFY(ascolto.annunci.empty());
+        }
+        {
+            const telematictest::Ascolto ascolto(*inProva);
+            m_ui->expectMessage(QStringLiteral("Il file telematico esiste già"), platform::vbNo);
+            attendiModuliVuoti(*m_ui);
+            m_ui->expectMessage(QStringLiteral("Elaborazione annullata"));
+            m_ui->expectMessage(declaration::supply::fornituraNonCompletata());
+            QCOMPARE(elaborazione.elabora(scelta({Alba}, "GIUGNO")), EsitoElaborazione::Incompleta);
+            QVERIFY(ascolto.tuttiDopoIlCommit());
+            QCOMPARE(ascolto.tabelle(), dichiarazione);
+        }
+        {
+            const telematictest::Ascolto ascolto(*inProva);
+            m_ui->expectMessage(QStringLiteral("Il file telematico esiste già"), platform::vbYes);
+            m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
+            QCOMPARE(elaborazione.elabora(scelta({Alba}, "GIUGNO")), EsitoElaborazione::Terminata);
+            QVERIFY(ascolto.tuttiDopoIlCommit());
+            QStringList conFornitura =
+                dichiarazione + QStringList{"TelematicoDettaglio", "TelematicoTestata"};
+            conFornitura.sort();
+            QCOMPARE(ascolto.tabelle(), conFornitura);
+        }
     }
 
     // A record that cannot be written leaves neither supply rows nor a file, and says which
@@ -440,10 +487,10 @@ private slots:
         QFETCH(QString, colonna);
         QFETCH(QString, nome);
         QFETCH(QString, parte);
-        core::db::exec(core::cnArchivio(),
+        core::db::exec(inProva->connessione(),
                        "UPDATE [770Testa] SET [" + colonna + "] = ? WHERE [Key770] = ?",
                        {nome, Sconto1000});
-        declaration::supply::ElaborazioneFornitura elaborazione;
+        declaration::supply::ElaborazioneFornitura elaborazione(*inProva);
         elaborazione.domande = utente;
         attendiModuliVuoti(*m_ui);
         m_ui->expectMessage(QStringLiteral("Dichiarazione %1 (04444444444), campo %2")
@@ -458,7 +505,8 @@ private slots:
         QCOMPARE(righe("TelematicoTestata"), 2);
         QCOMPARE(righe("TelematicoDettaglio"), 3);
         QVERIFY(QDir(m_cartella).isEmpty());
-        QCOMPARE(telematictest::testa(Alba, "codFiscInca").toString().trimmed(), QString());
+        QCOMPARE(telematictest::testa(*inProva, Alba, "codFiscInca").toString().trimmed(),
+                 QString());
         QVERIFY2(m_ui->messages.at(4).text.contains(parte), qPrintable(m_ui->messages.at(4).text));
     }
 
@@ -479,7 +527,7 @@ private slots:
     {
         QFETCH(QString, descrizione);
         QFETCH(QString, altra);
-        declaration::supply::ElaborazioneFornitura elaborazione;
+        declaration::supply::ElaborazioneFornitura elaborazione(*inProva);
         elaborazione.domande = utente;
         m_ui->expectMessage(QStringLiteral("Il file %1.text appartiene già alla fornitura %2")
                                 .arg(descrizione.trimmed(), altra));
@@ -492,7 +540,7 @@ private slots:
 
     void fornitureConLoStessoFile()
     {
-        declaration::supply::ElaborazioneFornitura elaborazione;
+        declaration::supply::ElaborazioneFornitura elaborazione(*inProva);
         elaborazione.domande = utente;
         attendiModuliVuoti(*m_ui);
         m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
@@ -525,8 +573,9 @@ private slots:
 
         // Two supplies recorded before the names were kept apart: cancelling one keeps the file
         // the other one still names.
-        core::db::exec(core::cnArchivio(), "INSERT INTO [TelematicoTestata] ([keyTestata], "
-                                           "[Descrizione], [flagInvio]) VALUES (9, ' GIUGNO', 0)");
+        core::db::exec(inProva->connessione(),
+                       "INSERT INTO [TelematicoTestata] ([keyTestata], "
+                       "[Descrizione], [flagInvio]) VALUES (9, ' GIUGNO', 0)");
         m_ui->expectMessage(QStringLiteral("Vuoi cancellare la fornitura GIUGNO ?"),
                             platform::vbYes);
         m_ui->expectMessage(QStringLiteral("Il file GIUGNO.text non è stato cancellato: appartiene "
@@ -637,8 +686,8 @@ private slots:
 
     void elencoVuoto()
     {
-        core::db::exec(core::cnArchivio(), "DELETE FROM [770Testa]");
-        core::db::exec(core::cnArchivio(), "DELETE FROM [TelematicoDettaglio]");
+        core::db::exec(inProva->connessione(), "DELETE FROM [770Testa]");
+        core::db::exec(inProva->connessione(), "DELETE FROM [TelematicoDettaglio]");
         m_ui->expectMessage(QStringLiteral("Nessun 770 elaborato!"));
         QVERIFY(declaration::supply::caricaditte(core::archivioProgramma(),
                                                  declaration::supply::DaElaborare, utente)
@@ -713,15 +762,16 @@ private slots:
         QCOMPARE(righe("TelematicoTestata"), 1);
         QVERIFY(!QFile::exists(path));
         for (qint32 key : {AlfaSecondoInvio, Rossi}) {
-            QCOMPARE(telematictest::testa(key, "codFiscInca").toString(), QString());
-            QCOMPARE(telematictest::testa(key, "numIscralbo").toInt(), 0);
-            QCOMPARE(telematictest::testa(key, "CasellaProspettoSX").toString(), QString());
-            QCOMPARE(telematictest::testa(key, "impegnotrasm").toString(),
+            QCOMPARE(telematictest::testa(*inProva, key, "codFiscInca").toString(), QString());
+            QCOMPARE(telematictest::testa(*inProva, key, "numIscralbo").toInt(), 0);
+            QCOMPARE(telematictest::testa(*inProva, key, "CasellaProspettoSX").toString(),
+                     QString());
+            QCOMPARE(telematictest::testa(*inProva, key, "impegnotrasm").toString(),
                      key == Rossi ? QStringLiteral("0") : QStringLiteral("1"));
         }
-        QCOMPARE(telematictest::testa(AlfaPrimoInvio, "codFiscInca").toString(), CfCaf);
-        QCOMPARE(chiavi(declaration::supply::caricaditte(core::archivioProgramma(),
-                                                         declaration::supply::DaElaborare, utente))
+        QCOMPARE(telematictest::testa(*inProva, AlfaPrimoInvio, "codFiscInca").toString(), CfCaf);
+        QCOMPARE(chiavi(declaration::supply::caricaditte(*inProva, declaration::supply::DaElaborare,
+                                                         utente))
                      .mid(0, 3),
                  (QList<qint32>{AlfaSecondoInvio, Rossi, Bianchi}));
     }

@@ -1,3 +1,4 @@
+#include "core/columns.h"
 #include "core/globals.h"
 #include "lib/fornitura_generata.h"
 #include "lib/synthetic_archive.h"
@@ -14,6 +15,7 @@
 
 #include <clocale>
 #include <memory>
+#include <optional>
 
 using namespace declaration::supply;
 using namespace telematictest;
@@ -66,31 +68,31 @@ private slots:
         testing::impostaTesta(1, "ProgrModulo", 1);
         testing::inserisciDichiarazione(2, 0, CfRossi, "P", " ", "ROSSI", "MARIO");
         testing::impostaTesta(2, "DataNasc", "01011980");
-        core::db::exec(core::cnArchivio(),
+        core::db::exec(archivio().connessione(),
                        "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
                        "[FirmaIncaricato], [Numiscrizcaf]) VALUES (1, 'C', ?, 'CAF NORD', '123')",
                        {CfCaf});
         // Declaration 1: two SX modules and one ST Erario module; declaration 2: one SY module.
         testing::inserisciModuli("770SX", 1, {1, 3});
-        cella("770SX", 1, 1, "SX004006", 1500.5);
-        cella("770SX", 1, 3, "SX033001", -12.25);
-        cella("770SX", 1, 3, "SX031001", "NOTA");
+        cella(archivio(), "770SX", 1, 1, "SX004006", 1500.5);
+        cella(archivio(), "770SX", 1, 3, "SX033001", -12.25);
+        cella(archivio(), "770SX", 1, 3, "SX031001", "NOTA");
         testing::inserisciModuli("770STerario", 1, {2});
-        cella("770STerario", 1, 2, "ST001002", 1);
-        cella("770STerario", 1, 2, "ST002001", "012016");
-        cella("770STerario", 1, 2, "ST002002", 1234.5);
-        cella("770STerario", 1, 2, "ST002011", "1001");
-        cella("770STerario", 1, 2, "ST002014", "16022016");
+        cella(archivio(), "770STerario", 1, 2, "ST001002", 1);
+        cella(archivio(), "770STerario", 1, 2, "ST002001", "012016");
+        cella(archivio(), "770STerario", 1, 2, "ST002002", 1234.5);
+        cella(archivio(), "770STerario", 1, 2, "ST002011", "1001");
+        cella(archivio(), "770STerario", 1, 2, "ST002014", "16022016");
         testing::inserisciModuli("770SY", 2, {1});
-        cella("770SY", 2, 1, "SY016001", "VRDLGU70A01H501Y");
-        cella("770SY", 2, 1, "SY016010", 250.0);
+        cella(archivio(), "770SY", 2, 1, "SY016001", "VRDLGU70A01H501Y");
+        cella(archivio(), "770SY", 2, 1, "SY016010", 250.0);
     }
     void cleanup() { m_folder.reset(); }
 
     void supplyOfTwoDeclarations()
     {
-        const StatoFornitura stato =
-            scriviFileTelematico(m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
+        const StatoFornitura stato = scriviFileTelematico(
+            archivio(), m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
         QCOMPARE(stato.numRecordB, 2);
         QCOMPARE(stato.numRecordD, 3);
         QCOMPARE(stato.numRecordI, 1);
@@ -121,7 +123,8 @@ private slots:
         QCOMPARE(declaration::supply::leggiCampo770("B", "codFiscInca", file.at(5)), CfCaf);
         QCOMPARE(declaration::supply::leggiCampo770("B", "CasellaProspettoSY", file.at(5)),
                  QStringLiteral("1"));
-        QCOMPARE(testa(1, "CasellaProspettoST").toString(), QStringLiteral("1")); // kept
+        QCOMPARE(testa(archivio(), 1, "CasellaProspettoST").toString(),
+                 QStringLiteral("1")); // kept
     }
 
     // What the writer puts into any field of records A, B and D, the reader gives back.
@@ -155,7 +158,7 @@ private slots:
     // Every slot of the file gives back the cell it came from.
     void slotsReadBack()
     {
-        declaration::supply::scriviFileTelematico(m_path, {1, 2},
+        declaration::supply::scriviFileTelematico(archivio(), m_path, {1, 2},
                                                   {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
         const QStringList file = records(leggi(m_path));
         QHash<QString, QString> letti;
@@ -180,7 +183,7 @@ private slots:
     void localeDoesNotChangeTheBytes()
     {
         const Mittente mittente{"10", 0, CfCaf, QDate(2017, 6, 30)};
-        declaration::supply::scriviFileTelematico(m_path, {1, 2}, mittente, Software);
+        declaration::supply::scriviFileTelematico(archivio(), m_path, {1, 2}, mittente, Software);
         const QByteArray inC = leggi(m_path);
 
         const QLocale before;
@@ -188,7 +191,7 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
         const bool systemLocale = std::setlocale(LC_ALL, "it_IT.UTF-8") != nullptr ||
                                   std::setlocale(LC_ALL, "it_IT") != nullptr;
-        declaration::supply::scriviFileTelematico(m_path, {1, 2}, mittente, Software);
+        declaration::supply::scriviFileTelematico(archivio(), m_path, {1, 2}, mittente, Software);
         const QByteArray inItalian = leggi(m_path);
         std::setlocale(LC_ALL, cBefore.constData());
         QLocale::setDefault(before);
@@ -204,11 +207,11 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("previous supply");
         old.close();
-        cella("770SY", 2, 1, "SY016002", "LOMBARDI ALESSANDRO"); // 19 characters
+        cella(archivio(), "770SY", 2, 1, "SY016002", "LOMBARDI ALESSANDRO"); // 19 characters
         testing::impostaTesta(1, "CasellaProspettoSV", "X");
         try {
             declaration::supply::scriviFileTelematico(
-                m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
+                archivio(), m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
             QFAIL("the supply was written");
         } catch (const ErroreTelematico &e) {
             QVERIFY2(e.description().contains("Dichiarazione 2 (" + CfRossi + ")"),
@@ -218,8 +221,8 @@ private slots:
         QCOMPARE(leggi(m_path), QByteArray("previous supply"));
         QCOMPARE(QDir(m_folder->path()).entryList({"770S17.text*"}, QDir::Files).size(), 1);
         // The front pages are as they were before the run.
-        QCOMPARE(testa(1, "CasellaProspettoSV").toString(), QStringLiteral("X"));
-        QCOMPARE(testa(1, "codFiscInca").toString(), QString());
+        QCOMPARE(testa(archivio(), 1, "CasellaProspettoSV").toString(), QStringLiteral("X"));
+        QCOMPARE(testa(archivio(), 1, "codFiscInca").toString(), QString());
     }
 
     // A full disk: the file is told not written in the words and number that a full disk has
@@ -258,7 +261,7 @@ private slots:
                 testing::scriviFornituraCompleta(path);
             else
                 declaration::supply::scriviFileTelematico(
-                    path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
+                    archivio(), path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
             QFAIL("the supply was written");
         } catch (const core::errors::AppError &e) {
             QCOMPARE(core::errors::testoErrore(e),
@@ -274,12 +277,14 @@ private slots:
     {
         {
             FileFornitura file(m_path);
-            scriviFileTelematico(file, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
+            scriviFileTelematico(archivio(), file, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)},
+                                 Software);
             QVERIFY(!QFile::exists(m_path));
         }
         QCOMPARE(QDir(m_folder->path()).entryList({"*.text*"}, QDir::Files | QDir::Hidden),
                  QStringList{});
-        scriviFileTelematico(m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
+        scriviFileTelematico(archivio(), m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)},
+                             Software);
         QCOMPARE(QFile::permissions(m_path) &
                      (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                       QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
@@ -305,7 +310,7 @@ private slots:
         QFETCH(QString, software);
         QVERIFY_THROWS_EXCEPTION(ErroreTelematico,
                                  declaration::supply::scriviFileTelematico(
-                                     m_path, keys, {tipo, 0, CfCaf, {}}, software));
+                                     archivio(), m_path, keys, {tipo, 0, CfCaf, {}}, software));
         QVERIFY(!QFile::exists(m_path));
     }
 
@@ -355,10 +360,10 @@ private slots:
         if (!colonna.isEmpty())
             testing::impostaTesta(key, colonna, codice);
         if (cfIntermediario != CfCaf)
-            fornitore(2, "C", cfIntermediario, "CAF SUD", "124");
+            fornitore(archivio(), 2, "C", cfIntermediario, "CAF SUD", "124");
         try {
-            scriviFileTelematico(m_path, {1, 2}, {"10", 0, cfIntermediario, QDate(2017, 6, 30)},
-                                 software);
+            scriviFileTelematico(archivio(), m_path, {1, 2},
+                                 {"10", 0, cfIntermediario, QDate(2017, 6, 30)}, software);
             QFAIL("the supply was written");
         } catch (const ErroreTelematico &e) {
             QVERIFY2(e.description().startsWith(atteso), qPrintable(e.description()));
@@ -374,7 +379,8 @@ private slots:
         testing::impostaTesta(2, "ProvNasc", "mi");
         testing::impostaTesta(1, "rapLegaComEstero", "roma");
         testing::impostaTesta(1, "rapLegaProvNasc", "rm");
-        scriviFileTelematico(m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
+        scriviFileTelematico(archivio(), m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)},
+                             Software);
         const QStringList file = records(leggi(m_path));
         QCOMPARE(leggiCampo770("B", "CodFiscDichiarante", file.at(5)), CfRossi);
         QCOMPARE(leggiCampo770("B", "ComuneNasc", file.at(5)), QStringLiteral("MILANO"));
@@ -382,14 +388,16 @@ private slots:
         QCOMPARE(leggiCampo770("B", "rapLegaComEstero", file.at(1)), QStringLiteral("ROMA"));
         QCOMPARE(leggiCampo770("B", "rapLegaProvNasc", file.at(1)), QStringLiteral("RM"));
         QCOMPARE(file.at(6).mid(1, 16), CfRossi); // the I record's header too
-        QCOMPARE(testa(2, "ComuneNasc").toString(), QStringLiteral("milano"));
-        QCOMPARE(testa(2, "ProvNasc").toString(), QStringLiteral("mi"));
-        QCOMPARE(testa(2, "CodFiscDichiarante").toString(), QStringLiteral("rssmra80a01h501u"));
+        QCOMPARE(testa(archivio(), 2, "ComuneNasc").toString(), QStringLiteral("milano"));
+        QCOMPARE(testa(archivio(), 2, "ProvNasc").toString(), QStringLiteral("mi"));
+        QCOMPARE(testa(archivio(), 2, "CodFiscDichiarante").toString(),
+                 QStringLiteral("rssmra80a01h501u"));
     }
 
     void selfSendingFirm()
     {
-        declaration::supply::scriviFileTelematico(m_path, {2}, {"01", 0, {}, {}}, Software);
+        declaration::supply::scriviFileTelematico(archivio(), m_path, {2}, {"01", 0, {}, {}},
+                                                  Software);
         const QStringList file = records(leggi(m_path));
         QCOMPARE(declaration::supply::leggiCampo770("A", "TipoFornitore", file.first()),
                  QStringLiteral("01"));
@@ -408,7 +416,7 @@ private slots:
         synthetic::generaArchivio(folder.databasePath(), 40, 3);
         testing::preparaFornitura(folder.databasePath());
         folder.open();
-        const auto imposta = [](const QString &sql) { core::db::exec(core::cnArchivio(), sql); };
+        const auto imposta = [&folder](const QString &sql) { folder.archivio().exec(sql); };
         imposta("UPDATE [770Testa] SET [Denominazione] = 'CAFFÈ ÀLFA SRL' WHERE [Key770] = "
                 "(SELECT MIN([Key770]) FROM [770Testa] WHERE [Tipodit] = 'S')");
         imposta("UPDATE [770Testa] SET [Cognome] = 'NICOLÒ' WHERE [Key770] = "
@@ -421,6 +429,40 @@ private slots:
         QCOMPARE(bytes.size(), 105 * LunghezzaRecord);
         QCOMPARE(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(),
                  QByteArray("0c90894a6d22328bfc4b0e23fef0fd9d91ffba9c496c0622af7789b927bf6b52"));
+    }
+
+    // The front pages that a supply or its update brings up to date are told to the archive's
+    // listeners after the commit when the run is a transaction of its own; inside a caller's
+    // transaction the caller tells them once it commits.
+    void frontPagesAnnounced_data()
+    {
+        QTest::addColumn<bool>("file");
+        QTest::addColumn<bool>("inTransazione");
+        QTest::newRow("supply on its own") << true << false;
+        QTest::newRow("supply in a transaction") << true << true;
+        QTest::newRow("front page on its own") << false << false;
+        QTest::newRow("front page in a transaction") << false << true;
+    }
+    void frontPagesAnnounced()
+    {
+        QFETCH(bool, file);
+        QFETCH(bool, inTransazione);
+        const telematictest::Ascolto ascolto(archivio());
+        std::optional<core::db::Transaction> transazione;
+        if (inTransazione)
+            transazione.emplace(archivio().connessione());
+        if (file)
+            scriviFileTelematico(archivio(), m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)},
+                                 Software);
+        else
+            preparaTestataTelematico(archivio(), 1, CfCaf, QDate(2017, 6, 30));
+        QVERIFY(ascolto.tuttiDopoIlCommit());
+        QCOMPARE(ascolto.annunci.size(), size_t(inTransazione ? 0 : 1));
+        if (!inTransazione)
+            QCOMPARE(ascolto.annunci.front().tabelle, QStringList{core::columns::Testa});
+        if (transazione)
+            transazione->commit();
+        QCOMPARE(testa(archivio(), 1, "codFiscInca").toString(), CfCaf);
     }
 
     // Each module table is read once for the whole run, following the run's order (not the
@@ -439,19 +481,20 @@ private slots:
         QFETCH(QList<qint32>, keys);
         QFETCH(bool, senzaIndice);
         testing::inserisciModuli("770STerario", 2, {1, 4});
-        cella("770STerario", 2, 4, "ST002001", "022016");
-        cella("770STerario", 2, 4, "ST002002", 10.0);
+        cella(archivio(), "770STerario", 2, 4, "ST002001", "022016");
+        cella(archivio(), "770STerario", 2, 4, "ST002002", 10.0);
         if (senzaIndice)
             for (const char *indice : {"ix770SXModulo", "ix770STerarioModulo", "ix770SYModulo"})
-                core::db::exec(core::cnArchivio(), QStringLiteral("DROP INDEX [%1]").arg(indice));
+                core::db::exec(archivio().connessione(),
+                               QStringLiteral("DROP INDEX [%1]").arg(indice));
         const Mittente mittente{"10", 0, CfCaf, QDate(2017, 6, 30)};
-        scriviFileTelematico(m_path, keys, mittente, Software);
+        scriviFileTelematico(archivio(), m_path, keys, mittente, Software);
         const QByteArray bytes = leggi(m_path);
         StatoFornitura daSola;
         daSola.idSoftware = Software.leftJustified(16);
         QByteArray attesi;
         for (qint32 key : keys)
-            attesi += recordDichiarazione(key, mittente, daSola);
+            attesi += recordDichiarazione(archivio(), key, mittente, daSola);
         QCOMPARE(records(bytes.mid(LunghezzaRecord, attesi.size())), records(attesi));
         QCOMPARE(bytes.size(), attesi.size() + 2 * LunghezzaRecord);
     }
@@ -460,18 +503,18 @@ private slots:
     // run brought up to date before it are left as they were.
     void missingDeclarationInTheRun()
     {
-        const QVariant prima = testa(1, "CasellaProspettoST");
+        const QVariant prima = testa(archivio(), 1, "CasellaProspettoST");
         try {
-            scriviFileTelematico(m_path, {1, 99, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)},
-                                 Software);
+            scriviFileTelematico(archivio(), m_path, {1, 99, 2},
+                                 {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
             QFAIL("the supply was written");
         } catch (const ErroreTelematico &e) {
             QCOMPARE(e.description(), QStringLiteral("Errore nella lettura dell'archivio DITTE !!\n"
                                                      "Dichiarazione 99 non trovata."));
         }
         QVERIFY(!QFile::exists(m_path));
-        QCOMPARE(testa(1, "CasellaProspettoST"), prima);
-        QCOMPARE(testa(1, "codFiscInca").toString().trimmed(), QString());
+        QCOMPARE(testa(archivio(), 1, "CasellaProspettoST"), prima);
+        QCOMPARE(testa(archivio(), 1, "codFiscInca").toString().trimmed(), QString());
     }
 
     void softwareCodeSetting()
@@ -491,8 +534,10 @@ private slots:
 
 private:
     std::unique_ptr<testing::ProgramFolder> m_folder;
+
+    core::Archivio &archivio() const { return m_folder->archivio(); }
     QString m_path;
 };
 
-TELVARO_TEST(TestFornitura)
+TELVARO_TEST_GUILESS(TestFornitura)
 #include "tst_fornitura.moc"

@@ -1,5 +1,5 @@
+#include "core/archivio.h"
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "importatest.h"
 #include "lib/fixture_archive.h"
@@ -28,9 +28,12 @@ using Campi = QList<QPair<QString, QString>>;
 const QString CfAlfa = QStringLiteral("01234567890");
 const QString CfRossi = QStringLiteral("RSSMRA80A01H501U");
 
+// The archive of the program folder that the test opened last, which the helpers below read.
+core::Archivio *inProva = nullptr;
+
 QVariant valore(const QString &sql, const QVariantList &valori = {})
 {
-    return core::db::scalar(core::cnArchivio(), sql, valori);
+    return inProva->scalar(sql, valori);
 }
 
 int righe(const QString &tabella, qint32 key)
@@ -41,10 +44,9 @@ int righe(const QString &tabella, qint32 key)
 QList<qint32> chiavi(const QString &cf)
 {
     QList<qint32> out;
-    QSqlQuery q = core::db::exec(core::cnArchivio(),
-                                 "SELECT [Key770] FROM [770Testa] WHERE [CodFiscDichiarante] = ? "
-                                 "ORDER BY [Key770]",
-                                 {cf});
+    QSqlQuery q = inProva->exec("SELECT [Key770] FROM [770Testa] WHERE [CodFiscDichiarante] = ? "
+                                "ORDER BY [Key770]",
+                                {cf});
     while (q.next())
         out << q.value(0).toInt();
     return out;
@@ -53,10 +55,9 @@ QList<qint32> chiavi(const QString &cf)
 QList<int> invii(const QString &cf)
 {
     QList<int> out;
-    QSqlQuery q = core::db::exec(core::cnArchivio(),
-                                 "SELECT [NumInvio] FROM [770Testa] WHERE [CodFiscDichiarante] = ? "
-                                 "ORDER BY [NumInvio]",
-                                 {cf});
+    QSqlQuery q = inProva->exec("SELECT [NumInvio] FROM [770Testa] WHERE [CodFiscDichiarante] = ? "
+                                "ORDER BY [NumInvio]",
+                                {cf});
     while (q.next())
         out << q.value(0).toInt();
     return out;
@@ -68,12 +69,10 @@ QStringList archivio()
 {
     QStringList out;
     for (const QString &tabella : core::columns::declarationTables()) {
-        QSqlQuery q = core::db::exec(
-            core::cnArchivio(), "SELECT k.[CodFiscDichiarante] || '/' || k.[NumInvio] AS chi, t.* "
-                                "FROM [" +
-                                    tabella +
-                                    "] t LEFT JOIN [770Testa] k "
-                                    "ON k.[Key770] = t.[Key770]");
+        QSqlQuery q =
+            inProva->exec("SELECT k.[CodFiscDichiarante] || '/' || k.[NumInvio] AS chi, "
+                          "t.* FROM [" +
+                          tabella + "] t LEFT JOIN [770Testa] k ON k.[Key770] = t.[Key770]");
         const QSqlRecord record = q.record();
         while (q.next()) {
             QStringList campi{tabella};
@@ -102,7 +101,7 @@ QStringList importaBytes(const QString &path, const QByteArray &contenuto,
     file.close();
     QStringList messaggi;
     const EsitoImportazione e = importaFile(
-        path, [&](const AvvisoImportazione &a) { messaggi << a.testo; }, {}, celleVuote);
+        *inProva, path, [&](const AvvisoImportazione &a) { messaggi << a.testo; }, {}, celleVuote);
     if (esito)
         *esito = e;
     return messaggi;
@@ -134,9 +133,11 @@ private slots:
         m_ui = std::make_unique<testing::ScriptedUi>();
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
+        inProva = &m_folder->archivio();
     }
     void cleanup()
     {
+        inProva = nullptr;
         m_folder.reset();
         m_ui.reset();
     }
@@ -165,7 +166,8 @@ private slots:
         QFETCH(Campi, campi);
         QFETCH(QString, colonna);
         QFETCH(QString, atteso);
-        const QStringList messaggi = importa({recordA(), recordB(CfAlfa, campi), recordZ()});
+        const QStringList messaggi =
+            importa(*inProva, {recordA(), recordB(CfAlfa, campi), recordZ()});
         QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
         QCOMPARE(chiavi(CfAlfa), QList<qint32>{1});
         QCOMPARE(valore("SELECT [" + colonna + "] FROM [770Testa] WHERE [Key770] = 1").toString(),
@@ -176,8 +178,8 @@ private slots:
     // The import leaves the connection's temporary storage as it found it.
     void memoriaTemporaneaRimessa()
     {
-        core::db::exec(core::cnArchivio(), "PRAGMA temp_store = FILE");
-        importa({recordA(), recordB(CfAlfa), recordZ()});
+        core::db::exec(inProva->connessione(), "PRAGMA temp_store = FILE");
+        importa(*inProva, {recordA(), recordB(CfAlfa), recordZ()});
         QCOMPARE(chiavi(CfAlfa), QList<qint32>{1});
         QCOMPARE(valore("PRAGMA temp_store").toInt(), 1);
     }
@@ -188,7 +190,8 @@ private slots:
         testing::inserisciDichiarazione(1, 0, CfRossi, "P", " ", "ROSSI", "MARIO");
         testing::inserisciDichiarazione(2, 0, CfAlfa, "S", "ALFA SRL");
         testing::inserisciModulo("770SX", 2, 1, {{"SX004006", 10.0}});
-        importa({recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA NUOVA SRL"}}), recordZ()});
+        importa(*inProva,
+                {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA NUOVA SRL"}}), recordZ()});
         // The replaced declaration held the highest key: the new one takes it again.
         QCOMPARE(chiavi(CfAlfa), QList<qint32>{2});
         QCOMPARE(valore("SELECT [Denominazione] FROM [770Testa] WHERE [Key770] = 2").toString(),
@@ -198,7 +201,8 @@ private slots:
 
         // Two declarations of one firm and sending: neither is deleted.
         testing::inserisciDichiarazione(3, 0, CfAlfa, "S", "ALFA SRL");
-        importa({recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA TERZA"}}), recordZ()});
+        importa(*inProva,
+                {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA TERZA"}}), recordZ()});
         QCOMPARE(chiavi(CfAlfa), (QList<qint32>{2, 3, 4}));
     }
 
@@ -207,7 +211,8 @@ private slots:
     {
         testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA ZERO");
         testing::inserisciDichiarazione(2, 1, CfAlfa, "S", "ALFA UNO");
-        importa({recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA NUOVA"}}), recordZ()});
+        importa(*inProva,
+                {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA NUOVA"}}), recordZ()});
         QCOMPARE(chiavi(CfAlfa), (QList<qint32>{2, 3}));
         QCOMPARE(valore("SELECT [Denominazione] FROM [770Testa] WHERE [NumInvio] = 0").toString(),
                  "ALFA NUOVA");
@@ -219,7 +224,8 @@ private slots:
     void correttivaNonSostituisceOrdinaria()
     {
         testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA ORDINARIA");
-        importa({recordA(),
+        importa(*inProva,
+                {recordA(),
                  recordB(CfAlfa, {{"Denominazione", "ALFA CORRETTIVA"}, {"DichiarCorrett", "1"}}),
                  recordZ()});
         QCOMPARE(chiavi(CfAlfa), (QList<qint32>{1, 2}));
@@ -233,8 +239,8 @@ private slots:
     void dueInviiNelloStessoFile()
     {
         testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA VECCHIA");
-        importa({recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA PRIMO"}}),
-                 recordB(CfAlfa, {{"Denominazione", "ALFA SECONDO"}}), recordZ()});
+        importa(*inProva, {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA PRIMO"}}),
+                           recordB(CfAlfa, {{"Denominazione", "ALFA SECONDO"}}), recordZ()});
         QCOMPARE(chiavi(CfAlfa), (QList<qint32>{1, 2}));
         QCOMPARE(valore("SELECT [Denominazione] FROM [770Testa] WHERE [Key770] = 1").toString(),
                  "ALFA PRIMO");
@@ -250,7 +256,8 @@ private slots:
         testing::inserisciDettaglio(1, 1, CfRossi);
         declaration::supply::EsitoImportazione esito;
         const QStringList messaggi =
-            importa({recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}),
+            importa(*inProva,
+                    {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}),
                      recordB(CfRossi, {{"Cognome", "ROSSI"}, {"Nome", "MARIO"}}),
                      recordD(CfRossi, "00000001", {{"SX004006", "100,5"}}), recordZ()},
                     &esito);
@@ -279,7 +286,7 @@ private slots:
             records << recordB(cf, {{"Denominazione", "DITTA " + QString::number(i)}});
         }
         records << recordB(CfAlfa) << recordZ();
-        const QStringList messaggi = importa(records);
+        const QStringList messaggi = importa(*inProva, records);
         QCOMPARE(messaggi.size(), 1);
         const QStringList righe = messaggi.at(0).split("\r\n");
         QCOMPARE(righe.count("cancellare. Elaborazione fallita!"), 10);
@@ -318,9 +325,9 @@ private slots:
         Campi slot;
         if (!codice.isEmpty())
             slot << QPair<QString, QString>{codice, dato};
-        const QStringList messaggi = importa(
-            {recordA(), recordB(CfAlfa), importatest::recordD(CfAlfa, progr, slot, tipo),
-             recordZ()});
+        const QStringList messaggi =
+            importa(*inProva, {recordA(), recordB(CfAlfa),
+                               importatest::recordD(CfAlfa, progr, slot, tipo), recordZ()});
         QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
         QCOMPARE(valore("SELECT count(*) FROM [" + tabella + "]").toInt(), 1);
         QCOMPARE(valore("SELECT [Modulo] FROM [" + tabella + "] WHERE [Key770] = 1").toInt(), modulo);
@@ -346,6 +353,7 @@ private slots:
     void moduliSuPiuRecord()
     {
         const QStringList messaggi = importa(
+            *inProva,
             {recordA(), recordB(CfAlfa), recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}}),
              recordD(CfAlfa, "00000002",
                      {{"ST001002", "01"}, {"ST002001", "012016"}, {"ST002002", "5"}}),
@@ -370,6 +378,7 @@ private slots:
     {
         declaration::supply::EsitoImportazione esito;
         const QStringList messaggi = importa(
+            *inProva,
             {recordA(), importatest::recordD(CfAlfa, "00000001", {{"SV002001", "012016"}}),
              importatest::recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}}), recordB(CfRossi),
              importatest::recordD(CfAlfa, "00000001", {{"ST002001", "012016"}}), recordZ()},
@@ -395,16 +404,16 @@ private slots:
     {
         testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA VECCHIA");
         testing::inserisciModulo("770SX", 1, 1, {{"SX004006", 10.0}});
-        core::db::exec(core::cnArchivio(),
+        core::db::exec(inProva->connessione(),
                        "CREATE TRIGGER guasto BEFORE INSERT ON [770SX] WHEN NEW.[SX004006] = 999 "
                        "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
         declaration::supply::EsitoImportazione esito;
         const QStringList messaggi = importa(
+            *inProva,
             {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA NUOVA"}}),
              importatest::recordD(CfAlfa, "00000001", {{"SX004006", "999,00"}}),
-             importatest::recordD(CfAlfa, "00000002", {{"SV002001", "012016"}}),
-             recordB(CfRossi), importatest::recordD(CfRossi, "00000001", {{"SX004006", "5,5"}}),
-             recordZ()},
+             importatest::recordD(CfAlfa, "00000002", {{"SV002001", "012016"}}), recordB(CfRossi),
+             importatest::recordD(CfRossi, "00000001", {{"SX004006", "5,5"}}), recordZ()},
             &esito);
         QCOMPARE(messaggi.size(), 1);
         QVERIFY2(messaggi.at(0).contains("\r\nLeggiRecDCm - Errore = "),
@@ -425,7 +434,7 @@ private slots:
     // against: the next sending of the same firm takes the number and key the undone one had.
     void dittaAnnullataNelloStessoFile()
     {
-        core::db::exec(core::cnArchivio(),
+        core::db::exec(inProva->connessione(),
                        "CREATE TRIGGER guasto BEFORE INSERT ON [770SX] WHEN NEW.[SX004006] = 999 "
                        "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
         EsitoImportazione esito;
@@ -451,7 +460,8 @@ private slots:
     void scrittureTraUnaDittaELAltra()
     {
         QStringList messaggi;
-        LettoreImportazione lettore([&](const AvvisoImportazione &a) { messaggi << a.testo; });
+        LettoreImportazione lettore(*inProva,
+                                    [&](const AvvisoImportazione &a) { messaggi << a.testo; });
         const QString cfBeta = QStringLiteral("BTEBTE80A01H501U");
         QVERIFY(lettore.leggiRiga(recordA()));
         QVERIFY(lettore.leggiRiga(recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}})));
@@ -492,7 +502,8 @@ private slots:
             EsitoImportazione esito;
             const QStringList messaggi = importaInNuovo(contenuto, esito, celle);
             QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
-            declaration::supply::riordinaDopoImportazione(declaration::Domande{platform::chiedi});
+            declaration::supply::riordinaDopoImportazione(*inProva,
+                                                          declaration::Domande{platform::chiedi});
             QCOMPARE(esito.ditteImportate, 3);
             archivi << archivio().join('\n');
         }
@@ -518,6 +529,7 @@ private slots:
         for (const bool conEsito : {false, true}) {
             m_folder = std::make_unique<testing::ProgramFolder>();
             m_folder->open();
+            inProva = &m_folder->archivio();
             // A declaration whose empty cells are still Null, as a run stopped at a record A
             // leaves them.
             QVERIFY(importaBytes(m_folder->file("prima.txt"), prima).isEmpty());
@@ -531,10 +543,11 @@ private slots:
             const QVariant alfa = valore("SELECT [Key770] FROM [770Testa] WHERE "
                                          "[CodFiscDichiarante] = ?",
                                          {CfAlfa});
-            core::db::exec(core::cnArchivio(),
+            core::db::exec(inProva->connessione(),
                            "INSERT INTO [770SX] ([Key770], [Modulo], [SX004002]) VALUES (?, 1, 0)",
                            {alfa});
-            declaration::supply::riordinaDopoImportazione(declaration::Domande{platform::chiedi},
+            declaration::supply::riordinaDopoImportazione(*inProva,
+                                                          declaration::Domande{platform::chiedi},
                                                           conEsito ? esito : EsitoImportazione{});
             archivi << archivio().join('\n');
             for (const char *sql :
@@ -577,8 +590,8 @@ private slots:
         const QString righe = "SELECT (SELECT group_concat(rowid) FROM [770STregioni]) || '/' || "
                               "(SELECT group_concat(rowid) FROM [770SVcomuni])";
         const QString prima = valore(righe).toString();
-        declaration::supply::riordinaDopoImportazione(declaration::Domande{platform::chiedi},
-                                                      esito);
+        declaration::supply::riordinaDopoImportazione(
+            *inProva, declaration::Domande{platform::chiedi}, esito);
         QCOMPARE(valore(moduli).toString(), QString("1/1/1/1X,2Y"));
         QCOMPARE(valore(righe).toString(), prima);
     }
@@ -634,7 +647,7 @@ private slots:
             if (celle == CelleVuote::ComeRipristino)
                 QCOMPARE(valore(linee).toString(), importate);
             declaration::supply::riordinaDopoImportazione(
-                declaration::Domande{platform::chiedi}, esito);
+                *inProva, declaration::Domande{platform::chiedi}, esito);
             if (celle == CelleVuote::ComeRipristino && lasciate)
                 QCOMPARE(valore(righe).toString(), prima);
             archivi << archivio().join('\n');
@@ -657,9 +670,10 @@ private slots:
         QStringList dopoUna;
         for (int volta = 1; volta <= 4; ++volta) {
             QStringList messaggi;
-            const EsitoImportazione esito =
-                importaFile(path, [&](const AvvisoImportazione &a) { messaggi << a.testo; });
-            declaration::supply::riordinaDopoImportazione(declaration::Domande{platform::chiedi});
+            const EsitoImportazione esito = importaFile(
+                *inProva, path, [&](const AvvisoImportazione &a) { messaggi << a.testo; });
+            declaration::supply::riordinaDopoImportazione(*inProva,
+                                                          declaration::Domande{platform::chiedi});
             QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
             QCOMPARE(esito.ditteImportate, 3);
             QCOMPARE(invii(CfAlfa), (QList<int>{0, 1}));
@@ -762,7 +776,7 @@ private slots:
         QStringList mostrati;
         QStringList bloccati;
         qint64 dichiarazioni = -1;
-        importaFile(path, [&](const AvvisoImportazione &a) {
+        importaFile(*inProva, path, [&](const AvvisoImportazione &a) {
             mostrati << a.testo;
             if (!telematictest::altraIstanzaScrive(&dichiarazioni))
                 bloccati << a.testo;
@@ -848,10 +862,11 @@ private slots:
         QFETCH(QList<QByteArray>, ditta);
         QFETCH(QString, atteso);
         declaration::supply::EsitoImportazione esito;
-        const QStringList messaggi = importa(
-            QList<QByteArray>{recordA()} + ditta +
-                QList<QByteArray>{recordB(CfRossi, {{"Cognome", "ROSSI"}}), recordZ()},
-            &esito);
+        const QStringList messaggi =
+            importa(*inProva,
+                    QList<QByteArray>{recordA()} + ditta +
+                        QList<QByteArray>{recordB(CfRossi, {{"Cognome", "ROSSI"}}), recordZ()},
+                    &esito);
         QCOMPARE(messaggi.size(), 1);
         QVERIFY2(messaggi.at(0).endsWith(":\r\n" + atteso), qPrintable(messaggi.at(0)));
         QCOMPARE(valore("SELECT count(*) FROM [770Testa]").toInt(), 1);
@@ -875,7 +890,8 @@ private slots:
         const QList<int> dichiarazioni{1, 3, 3, 3, 3, 3, 3};
         for (qsizetype n = 0; n < importazioni.size(); ++n) {
             const QStringList messaggi =
-                importa(QList<QByteArray>{recordA()} + importazioni.at(n) + QList<QByteArray>{recordZ()});
+                importa(*inProva, QList<QByteArray>{recordA()} + importazioni.at(n) +
+                                      QList<QByteArray>{recordZ()});
             QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
             QCOMPARE(valore("SELECT count(*) FROM [770Testa]").toInt(), dichiarazioni.at(n));
         }
@@ -889,8 +905,8 @@ private slots:
                      invio);
         // Two firms sharing a code in one file stay two declarations, each time.
         for (int volta = 0; volta < 2; ++volta)
-            importa({recordA(), recordB(CfRossi, {{"Cognome", "ROSSI"}}),
-                     recordB(CfRossi, {{"Cognome", "ROSSO"}}), recordZ()});
+            importa(*inProva, {recordA(), recordB(CfRossi, {{"Cognome", "ROSSI"}}),
+                               recordB(CfRossi, {{"Cognome", "ROSSO"}}), recordZ()});
         QCOMPARE(invii(CfRossi), (QList<int>{0, 1}));
     }
 
@@ -905,10 +921,10 @@ private slots:
         const QByteArray inca = "rssmra80a01h501u"; // codFiscInca at 1715
         declaration::supply::EsitoImportazione esito;
         QStringList messaggi = importa(
+            *inProva,
             {recordA(), conBytes(b, 1715, inca),
              recordD(cf, "00000001", {{"SV002001", "012016"}, {"SV002002", "10,5"}}),
-             recordD(cf.toLower(), "00000002", {{"SY002001", "bnclcu70a01f205x"}}, 'I'),
-             recordZ()},
+             recordD(cf.toLower(), "00000002", {{"SY002001", "bnclcu70a01f205x"}}, 'I'), recordZ()},
             &esito);
         QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
         QCOMPARE(chiavi(cf), QList<qint32>{1});
@@ -922,7 +938,7 @@ private slots:
         // A firm in a supply is refused whatever the letter case of either code.
         testing::inserisciFornitura(1, "F1", "2017-05-02 00:00:00", QVariant());
         testing::inserisciDettaglio(1, 1, cf.toLower());
-        messaggi = importa({recordA(), b, recordZ()});
+        messaggi = importa(*inProva, {recordA(), b, recordZ()});
         QVERIFY2(messaggi.value(0).endsWith("\r\nDitta MANCINI ALESSANDRO ha telematico già "
                                             "preparato: lo devi\r\ncancellare. Elaborazione "
                                             "fallita!"),
@@ -933,14 +949,16 @@ private slots:
     // A byte outside the code page in record B refuses the firm, naming the field.
     void recordBNonScrivibile()
     {
-        QStringList messaggi = importa(
-            {recordA(), recordB(CfRossi, {{"Cognome", "ROSSI"}, {"DataNasc", "15/03/1960"}}),
-             recordZ()});
+        QStringList messaggi =
+            importa(*inProva, {recordA(),
+                               recordB(CfRossi, {{"Cognome", "ROSSI"}, {"DataNasc", "15/03/1960"}}),
+                               recordZ()});
         QVERIFY(messaggi.isEmpty());
         const QByteArray b = recordB(CfRossi, {{"Cognome", "ROSSI"}});
         for (const QByteArray &estraneo : {QByteArray("\x81"), QByteArray("\xC3\x80")}) {
             declaration::supply::EsitoImportazione esito;
-            messaggi = importa({recordA(), conBytes(b, 100, estraneo), recordZ()}, &esito);
+            messaggi =
+                importa(*inProva, {recordA(), conBytes(b, 100, estraneo), recordZ()}, &esito);
             QCOMPARE(messaggi.size(), 1);
             QVERIFY2(messaggi.at(0).contains("con un carattere estraneo alla codifica del file "
                                              "(Windows-1252) nel campo Cognome"),
@@ -1218,25 +1236,26 @@ private slots:
         synthetic::generaArchivio(origine->databasePath(), 40, 11);
         testing::preparaFornitura(origine->databasePath());
         origine->open();
-        QSqlQuery ditte = core::db::exec(core::cnArchivio(),
+        inProva = &origine->archivio();
+        QSqlQuery ditte = core::db::exec(inProva->connessione(),
                                          "SELECT [Key770] FROM [770Testa] WHERE [Tipodit] = 'S' "
                                          "ORDER BY [Key770]");
         for (const QString &nome : nomi) {
             QVERIFY(ditte.next());
             testing::impostaTesta(ditte.value(0).toInt(), "Denominazione", nome);
         }
-        QSqlQuery linee = core::db::exec(core::cnArchivio(),
+        QSqlQuery linee = core::db::exec(inProva->connessione(),
                                          "SELECT rowid, [Key770] FROM [770STerario] WHERE "
                                          "trim(coalesce([ST002001], '')) <> '' ORDER BY rowid");
         for (const QString &nota : note) {
             QVERIFY(linee.next());
-            core::db::exec(core::cnArchivio(),
+            core::db::exec(inProva->connessione(),
                            "UPDATE [770STerario] SET [ST002010] = ? WHERE rowid = ?",
                            {nota, linee.value(0)});
         }
         const auto letti = [] {
             QStringList out;
-            QSqlQuery q = core::db::exec(core::cnArchivio(),
+            QSqlQuery q = core::db::exec(inProva->connessione(),
                                          "SELECT [Denominazione] FROM [770Testa] UNION ALL "
                                          "SELECT [ST002010] FROM [770STerario]");
             while (q.next())
@@ -1253,14 +1272,62 @@ private slots:
 
         testing::ProgramFolder vuoto;
         vuoto.open();
+        inProva = &vuoto.archivio();
         QStringList messaggi;
         const EsitoImportazione esito =
-            importaFile(file, [&](const AvvisoImportazione &a) { messaggi << a.testo; });
+            importaFile(*inProva, file, [&](const AvvisoImportazione &a) { messaggi << a.testo; });
         QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('\n')));
         QCOMPARE(esito.ditteRifiutate, 0);
         const QStringList importati = letti();
         for (const QString &pezzo : nomi + note)
             QVERIFY2(importati.count(pezzo) == 1, qPrintable(pezzo));
+    }
+
+    // A kept import tells the archive's listeners once, after its commit, that the declaration
+    // tables changed; a file that is not kept tells nothing.
+    void importazioneAnnunciata_data()
+    {
+        QTest::addColumn<QByteArray>("contenuto");
+        QTest::addColumn<bool>("tenuta");
+        const QByteArray ditta = recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}) +
+                                 recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}});
+        QTest::newRow("kept") << recordA() + ditta + recordZ() << true;
+        QTest::newRow("refused whole: no record Z") << recordA() + ditta << false;
+        QTest::newRow("stopped at a wrong record A")
+            << recordA("77016") + ditta + recordZ() << false;
+    }
+    void importazioneAnnunciata()
+    {
+        QFETCH(QByteArray, contenuto);
+        QFETCH(bool, tenuta);
+        const telematictest::Ascolto ascolto(*inProva);
+        importaBytes(m_folder->file("annunciata.txt"), contenuto);
+        QCOMPARE(chiavi(CfAlfa).size(), tenuta ? 1 : 0);
+        QCOMPARE(ascolto.annunci.size(), size_t(tenuta ? 1 : 0));
+        QVERIFY(ascolto.tuttiDopoIlCommit());
+        if (tenuta)
+            QCOMPARE(ascolto.annunci.front().tabelle, core::columns::declarationTables());
+    }
+
+    // A reader used on its own commits each firm by itself, and tells each once it is committed.
+    void dittaDaSolaAnnunciata()
+    {
+        const telematictest::Ascolto ascolto(*inProva);
+        LettoreImportazione lettore(*inProva, {});
+        QVERIFY(lettore.leggiRiga(recordA()));
+        QVERIFY(lettore.leggiRiga(recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}})));
+        QVERIFY(ascolto.annunci.empty());
+        QVERIFY(lettore.leggiRiga(recordB(CfRossi, {{"Cognome", "ROSSI"}})));
+        QCOMPARE(ascolto.annunci.size(), size_t(1));
+        QVERIFY(lettore.leggiRiga(recordZ(2, 0, 0)));
+        lettore.finisci();
+        QCOMPARE(ascolto.annunci.size(), size_t(2));
+        QVERIFY(ascolto.tuttiDopoIlCommit());
+        QCOMPARE(ascolto.tabelle(), [] {
+            QStringList tabelle = core::columns::declarationTables();
+            tabelle.sort();
+            return tabelle;
+        }());
     }
 
     // A file that cannot be opened says why with its classic number.
@@ -1277,7 +1344,7 @@ private slots:
                 return -1;
             int n = 0;
             try {
-                importaFile(percorso, {});
+                importaFile(*inProva, percorso, {});
             } catch (const core::errors::AppError &e) {
                 n = e.number();
             }
@@ -1309,9 +1376,10 @@ private:
     {
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
+        inProva = &m_folder->archivio();
         return importaBytes(m_folder->file("import.txt"), contenuto, &esito, celle);
     }
 };
 
-TELVARO_TEST(TestImportazione)
+TELVARO_TEST_GUILESS(TestImportazione)
 #include "tst_importazione.moc"

@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/schema.h"
@@ -23,9 +24,12 @@ namespace {
 // The messages go to the scripted user.
 const declaration::Domande utente{platform::chiedi};
 
+// The archive of the program folder that the test opened, which the helpers below read.
+core::Archivio *inProva = nullptr;
+
 QVariant valore(const QString &sql, const QVariantList &valori = {})
 {
-    return core::db::scalar(core::cnArchivio(), sql, valori);
+    return inProva->scalar(sql, valori);
 }
 
 QByteArray impronta(const QString &path)
@@ -48,6 +52,7 @@ private slots:
         m_ui = std::make_unique<testing::ScriptedUi>();
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
+        inProva = &m_folder->archivio();
         m_precedente = m_folder->file("precedente.mdb");
         // Last year's archive: its declarations and SX, and its own table of intermediaries.
         core::db::withFile(m_precedente, [](QSqlDatabase &db) {
@@ -63,6 +68,7 @@ private slots:
     }
     void cleanup()
     {
+        inProva = nullptr;
         m_folder.reset();
         QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
         m_ui.reset();
@@ -72,7 +78,7 @@ private slots:
     void fornitori()
     {
         testing::inserisciDichiarazione(1, 0, "01234567890", "S", "ALFA");
-        core::db::exec(core::cnArchivio(),
+        core::db::exec(inProva->connessione(),
                        "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
                        "[FirmaIncaricato], [Numiscrizcaf]) VALUES (1, 'C', 'CAFCAF60A01F205Z', "
                        "'CAF NORD', '123'), (7, 'X', 'VRDLGU70A01H501Z', 'VECCHIA', '9')");
@@ -88,7 +94,7 @@ private slots:
         QCOMPARE(impronta(m_precedente), prima);
         auto riga = [](int ide) {
             QSqlQuery q =
-                core::db::exec(core::cnArchivio(),
+                core::db::exec(inProva->connessione(),
                                "SELECT [TipForn], [CodFiscIncaricato], [FirmaIncaricato], "
                                "[Numiscrizcaf] FROM [770forn] WHERE [IdeForn] = ?",
                                {ide});
@@ -218,5 +224,5 @@ private:
     QString m_precedente;
 };
 
-TELVARO_TEST(TestPrecedente)
+TELVARO_TEST_GUILESS(TestPrecedente)
 #include "tst_precedente.moc"

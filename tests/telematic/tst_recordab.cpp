@@ -36,8 +36,8 @@ private slots:
         testing::impostaTesta(1, "rapLegaCodFisc", CfRappresentante);
         testing::inserisciDichiarazione(2, 0, CfPersona, "p", " ", "ROSSI", "MARIO");
         testing::inserisciDichiarazione(3, 0, "02222222222", "S", "SENZA RAPPRESENTANTE SRL");
-        fornitore(1, "C", CfCaf, "CAF NORD", "00123");
-        fornitore(2, "P", "PRFPRF60A01F205Q", "DOTT. BIANCHI", "999");
+        fornitore(m_folder->archivio(), 1, "C", CfCaf, "CAF NORD", "00123");
+        fornitore(m_folder->archivio(), 2, "P", "PRFPRF60A01F205Q", "DOTT. BIANCHI", "999");
         m_stato.idSoftware = QStringLiteral("09876543210").leftJustified(16);
     }
     void cleanup()
@@ -66,8 +66,8 @@ private slots:
         QFETCH(int, key);
         QFETCH(QString, intermediario);
         QFETCH(QString, fornitore);
-        const QByteArray record =
-            declaration::supply::FormatVP({tipo, key, intermediario, QDate()});
+        const QByteArray record = declaration::supply::FormatVP(
+            m_folder->archivio(), {tipo, key, intermediario, QDate()});
         QCOMPARE(record.size(), declaration::supply::LunghezzaRecord);
         QCOMPARE(record.left(38), "A" + QByteArray(14, ' ') + "77017" + tipo.toLatin1() +
                                       fornitore.leftJustified(16).toLatin1());
@@ -114,7 +114,8 @@ private slots:
         QFETCH(QString, messaggio);
         testing::inserisciDichiarazione(4, 0, " ", "P", " ", "VERDI", "LUCA");
         try {
-            declaration::supply::FormatVP({tipo, key, intermediario, QDate()});
+            declaration::supply::FormatVP(m_folder->archivio(),
+                                          {tipo, key, intermediario, QDate()});
             QFAIL("record A was built");
         } catch (const ErroreTelematico &e) {
             QCOMPARE(e.description(), messaggio);
@@ -127,11 +128,12 @@ private slots:
         testing::impostaTesta(1, "CodFiscDichiarante", "abcdef70a01h501x");
         testing::impostaTesta(1, "rapLegaCodFisc", CfRappresentante.toLower());
         testing::impostaTesta(1, "codFiscProfessionista", "prfprf60a01f205q");
-        const QByteArray b = declaration::supply::recordB(1, {"01", 1, {}, {}}, m_stato);
+        const QByteArray b =
+            declaration::supply::recordB(m_folder->archivio(), 1, {"01", 1, {}, {}}, m_stato);
         QCOMPARE(campo("B", "CodFiscDichiarante", b), "ABCDEF70A01H501X");
         QCOMPARE(campo("B", "rapLegaCodFisc", b), CfRappresentante);
         QCOMPARE(campo("B", "codFiscProfessionista", b), "PRFPRF60A01F205Q");
-        const QByteArray a = declaration::supply::FormatVP({"01", 1, {}, {}});
+        const QByteArray a = declaration::supply::FormatVP(m_folder->archivio(), {"01", 1, {}, {}});
         QCOMPARE(campo("A", "CodFiscFornitore", a), CfRappresentante);
     }
 
@@ -143,7 +145,8 @@ private slots:
         testing::impostaTesta(1, "rapLegaDataCarica", "30022017");
         for (qint32 key : {2, 1}) {
             try {
-                declaration::supply::recordB(key, {"01", key, {}, {}}, m_stato);
+                declaration::supply::recordB(m_folder->archivio(), key, {"01", key, {}, {}},
+                                             m_stato);
                 QFAIL("record B was built");
             } catch (const ErroreTelematico &e) {
                 QCOMPARE(e.description(), key == 2 ? "Dichiarazione 2 (" + CfPersona +
@@ -176,40 +179,52 @@ private slots:
     {
         testing::inserisciModuli("770STregioni", 1, {1});
         testing::inserisciModuli("770SY", 1, {2});
-        declaration::supply::preparaTestataTelematico(1, QString(), QDate());
-        QCOMPARE(testa(1, "CasellaProspettoST").toString(), QStringLiteral("1"));
-        QCOMPARE(testa(1, "CasellaProspettoSV").toString(), QStringLiteral("0"));
-        QCOMPARE(testa(1, "CasellaProspettoSX").toString(), QStringLiteral("0"));
-        QCOMPARE(testa(1, "CasellaProspettoSY").toString(), QStringLiteral("1"));
-        declaration::supply::preparaTestataTelematico(2, QString(), QDate());
+        declaration::supply::preparaTestataTelematico(m_folder->archivio(), 1, QString(), QDate());
+        QCOMPARE(testa(m_folder->archivio(), 1, "CasellaProspettoST").toString(),
+                 QStringLiteral("1"));
+        QCOMPARE(testa(m_folder->archivio(), 1, "CasellaProspettoSV").toString(),
+                 QStringLiteral("0"));
+        QCOMPARE(testa(m_folder->archivio(), 1, "CasellaProspettoSX").toString(),
+                 QStringLiteral("0"));
+        QCOMPARE(testa(m_folder->archivio(), 1, "CasellaProspettoSY").toString(),
+                 QStringLiteral("1"));
+        declaration::supply::preparaTestataTelematico(m_folder->archivio(), 2, QString(), QDate());
         for (const char *casella : {"CasellaProspettoST", "CasellaProspettoSV",
                                     "CasellaProspettoSX", "CasellaProspettoSY"})
-            QCOMPARE(testa(2, casella).toString(), QStringLiteral("0"));
+            QCOMPARE(testa(m_folder->archivio(), 2, casella).toString(), QStringLiteral("0"));
     }
 
     void intermediaryData()
     {
         testing::impostaTesta(1, "numIscralbo", 77);
         testing::impostaTesta(1, "impegnotrasm", "1");
-        declaration::supply::preparaTestataTelematico(1, "  " + CfCaf + " ", QDate(2017, 6, 30));
-        QCOMPARE(testa(1, "codFiscInca").toString(), CfCaf);
-        QCOMPARE(testa(1, "numIscralbo").toInt(), 123); // a CAF: its registration number
-        QCOMPARE(testa(1, "firmaInca").toString(), QStringLiteral("1"));
-        QCOMPARE(testa(1, "firmaIncaEstesa").toString(), QStringLiteral("CAF NORD"));
-        QCOMPARE(testa(1, "dataimpegno").toString(), QStringLiteral("30062017"));
-        QCOMPARE(testa(1, "impegnotrasm").toString(), QStringLiteral("1"));
+        declaration::supply::preparaTestataTelematico(m_folder->archivio(), 1, "  " + CfCaf + " ",
+                                                      QDate(2017, 6, 30));
+        QCOMPARE(testa(m_folder->archivio(), 1, "codFiscInca").toString(), CfCaf);
+        QCOMPARE(testa(m_folder->archivio(), 1, "numIscralbo").toInt(),
+                 123); // a CAF: its registration number
+        QCOMPARE(testa(m_folder->archivio(), 1, "firmaInca").toString(), QStringLiteral("1"));
+        QCOMPARE(testa(m_folder->archivio(), 1, "firmaIncaEstesa").toString(),
+                 QStringLiteral("CAF NORD"));
+        QCOMPARE(testa(m_folder->archivio(), 1, "dataimpegno").toString(),
+                 QStringLiteral("30062017"));
+        QCOMPARE(testa(m_folder->archivio(), 1, "impegnotrasm").toString(), QStringLiteral("1"));
 
-        declaration::supply::preparaTestataTelematico(1, "PRFPRF60A01F205Q", QDate(2017, 7, 1));
-        QCOMPARE(testa(1, "numIscralbo").toInt(), 123); // not a CAF: left as it was
-        QCOMPARE(testa(1, "firmaIncaEstesa").toString(), QStringLiteral("DOTT. BIANCHI"));
+        declaration::supply::preparaTestataTelematico(m_folder->archivio(), 1, "PRFPRF60A01F205Q",
+                                                      QDate(2017, 7, 1));
+        QCOMPARE(testa(m_folder->archivio(), 1, "numIscralbo").toInt(),
+                 123); // not a CAF: left as it was
+        QCOMPARE(testa(m_folder->archivio(), 1, "firmaIncaEstesa").toString(),
+                 QStringLiteral("DOTT. BIANCHI"));
 
-        declaration::supply::preparaTestataTelematico(1, QString(),
+        declaration::supply::preparaTestataTelematico(m_folder->archivio(), 1, QString(),
                                                       QDate(2017, 7, 1)); // the firm sends itself
-        QCOMPARE(testa(1, "codFiscInca").toString(), QString());
-        QCOMPARE(testa(1, "numIscralbo").toInt(), 0);
-        QCOMPARE(testa(1, "impegnotrasm").toString(), QStringLiteral("0"));
-        QCOMPARE(testa(1, "dataimpegno").toString(), QStringLiteral("00000000"));
-        QCOMPARE(testa(1, "firmaInca").toString(), QString());
+        QCOMPARE(testa(m_folder->archivio(), 1, "codFiscInca").toString(), QString());
+        QCOMPARE(testa(m_folder->archivio(), 1, "numIscralbo").toInt(), 0);
+        QCOMPARE(testa(m_folder->archivio(), 1, "impegnotrasm").toString(), QStringLiteral("0"));
+        QCOMPARE(testa(m_folder->archivio(), 1, "dataimpegno").toString(),
+                 QStringLiteral("00000000"));
+        QCOMPARE(testa(m_folder->archivio(), 1, "firmaInca").toString(), QString());
     }
 
     // A failed lookup stops record B: it never carries a previous supply's intermediary.
@@ -223,11 +238,12 @@ private slots:
     void intermediaryLookupFailures()
     {
         QFETCH(QString, codFisc);
-        fornitore(3, "C", CfCaf + "  ", "CAF DOPPIO", "1");
-        declaration::supply::preparaTestataTelematico(1, "PRFPRF60A01F205Q",
+        fornitore(m_folder->archivio(), 3, "C", CfCaf + "  ", "CAF DOPPIO", "1");
+        declaration::supply::preparaTestataTelematico(m_folder->archivio(), 1, "PRFPRF60A01F205Q",
                                                       QDate(2017, 6, 30)); // a previous supply
         try {
-            declaration::supply::recordB(1, {"10", 0, codFisc, QDate(2017, 6, 30)}, m_stato);
+            declaration::supply::recordB(m_folder->archivio(), 1,
+                                         {"10", 0, codFisc, QDate(2017, 6, 30)}, m_stato);
             QFAIL("record B was built");
         } catch (const ErroreTelematico &e) {
             QVERIFY(e.description().startsWith(
@@ -238,8 +254,9 @@ private slots:
 
     void missingDeclaration()
     {
-        QVERIFY_THROWS_EXCEPTION(ErroreTelematico,
-                                 declaration::supply::recordB(42, {"01", 42, {}, {}}, m_stato));
+        QVERIFY_THROWS_EXCEPTION(
+            ErroreTelematico,
+            declaration::supply::recordB(m_folder->archivio(), 42, {"01", 42, {}, {}}, m_stato));
     }
 
     void person()
@@ -251,7 +268,8 @@ private slots:
         testing::impostaTesta(2, "Denominazione", "NON SCRITTA");
         testing::impostaTesta(2, "rapLegaCogn", "NON SCRITTO");
         testing::impostaTesta(2, "Stato", 3);
-        const QByteArray record = declaration::supply::recordB(2, {"01", 2, {}, {}}, m_stato);
+        const QByteArray record =
+            declaration::supply::recordB(m_folder->archivio(), 2, {"01", 2, {}, {}}, m_stato);
         QCOMPARE(record.size(), declaration::supply::LunghezzaRecord);
         QVERIFY(record.endsWith("A\r\n"));
         const QList<std::pair<const char *, QString>> attesi{
@@ -318,7 +336,8 @@ private slots:
         };
         for (const auto &[nome, valore] : colonne)
             testing::impostaTesta(1, nome, valore);
-        const QByteArray record = declaration::supply::recordB(1, {"01", 1, {}, {}}, m_stato);
+        const QByteArray record =
+            declaration::supply::recordB(m_folder->archivio(), 1, {"01", 1, {}, {}}, m_stato);
         const QList<std::pair<const char *, QString>> attesi{
             {"Denominazione", "ALFA SRL"},
             {"Cognome", " "},
@@ -368,8 +387,8 @@ private slots:
         QFETCH(QString, impegno);
         QFETCH(QString, atteso);
         testing::impostaTesta(1, "impegnotrasm", impegno);
-        const QByteArray record =
-            declaration::supply::recordB(1, {"10", 0, CfCaf, QDate(2017, 6, 30)}, m_stato);
+        const QByteArray record = declaration::supply::recordB(
+            m_folder->archivio(), 1, {"10", 0, CfCaf, QDate(2017, 6, 30)}, m_stato);
         QCOMPARE(campo("B", "impegnotrasm", record), atteso);
         QCOMPARE(campo("B", "dataimpegno", record), QStringLiteral("30062017"));
         QCOMPARE(campo("B", "codFiscInca", record), CfCaf);
@@ -396,7 +415,8 @@ private slots:
         for (const auto &[nome, valore] : colonne)
             testing::impostaTesta(1, nome, valore);
         testing::inserisciModuli("770SX", 1, {1});
-        const QByteArray record = declaration::supply::recordB(1, {"01", 1, {}, {}}, m_stato);
+        const QByteArray record =
+            declaration::supply::recordB(m_folder->archivio(), 1, {"01", 1, {}, {}}, m_stato);
         const QList<std::pair<const char *, QString>> attesi{
             {"firmaDichiarante", "1"},
             {"gruppo3Firma", "1"},
@@ -423,7 +443,8 @@ private slots:
     {
         testing::impostaTesta(1, "avvisoTelematicoInvio", "0");
         testing::impostaTesta(1, "avvisoTelematicoRicezione", "1");
-        const QByteArray record = declaration::supply::recordB(1, {"01", 1, {}, {}}, m_stato);
+        const QByteArray record =
+            declaration::supply::recordB(m_folder->archivio(), 1, {"01", 1, {}, {}}, m_stato);
         QCOMPARE(campo("B", "avvisoTelematicoInvio", record), QStringLiteral("0"));
         QCOMPARE(campo("B", "avvisoTelematicoRicezione", record), QStringLiteral("1"));
         QCOMPARE(m_stato.avvisi.size(), 1);
@@ -453,7 +474,7 @@ private slots:
         QFETCH(QString, campo);
         testing::impostaTesta(1, colonna, valore);
         try {
-            declaration::supply::recordB(1, {"01", 1, {}, {}}, m_stato);
+            declaration::supply::recordB(m_folder->archivio(), 1, {"01", 1, {}, {}}, m_stato);
             QFAIL("record B was built");
         } catch (const ErroreTelematico &e) {
             QVERIFY2(e.description().contains("Dichiarazione 1 (" + CfAzienda + ")"),

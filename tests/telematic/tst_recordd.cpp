@@ -31,7 +31,7 @@ QString record(char tipo, int progrModulo, const QString &corpo)
            "A\r\n";
 }
 
-using Builder = QByteArray (*)(qint32, StatoFornitura &);
+using Builder = QByteArray (*)(core::Archivio &, qint32, StatoFornitura &);
 
 struct Famiglia
 {
@@ -64,9 +64,9 @@ Famiglia famiglia(const QString &nome)
 }
 
 // Fills module 1 of the family with exactly `quanti` line quanti, line after line.
-void riempi(const Famiglia &f, qint32 key, int quanti)
+void riempi(core::Archivio &archivio, const Famiglia &f, qint32 key, int quanti)
 {
-    core::db::Transaction transaction(core::cnArchivio());
+    core::db::Transaction transaction(archivio.connessione());
     for (int rigo = f.primoRigo; quanti > 0; ++rigo) {
         for (int colonna : f.colonne) {
             if (quanti-- == 0)
@@ -94,7 +94,8 @@ void riempi(const Famiglia &f, qint32 key, int quanti)
             default:
                 break;
             }
-            cella(f.tabella, key, 1, core::columns::cell(f.lettere, rigo, colonna), valore);
+            cella(archivio, f.tabella, key, 1, core::columns::cell(f.lettere, rigo, colonna),
+                  valore);
         }
     }
     transaction.commit();
@@ -130,7 +131,7 @@ private slots:
              {declaration::supply::recordDCompensazione, declaration::supply::recordDErario,
               declaration::supply::recordDRegioni, declaration::supply::recordDComuni,
               declaration::supply::recordIPignoramento})
-            QVERIFY(builder(1, m_stato).isEmpty());
+            QVERIFY(builder(archivio(), 1, m_stato).isEmpty());
         QCOMPARE(m_stato.progrModulo, 2);
         QCOMPARE(m_stato.numRecordD, 5);
         QCOMPARE(m_stato.numRecordI, 0);
@@ -148,9 +149,9 @@ private slots:
             {"ST005001", "082016"},   {"ST005002", 5.0},
         };
         for (const auto &[nome, valore] : celle)
-            cella("770STerario", 1, 4, nome, valore);
+            cella(archivio(), "770STerario", 1, 4, nome, valore);
         m_stato.progrModulo = 3; // the SX records of the declaration came first
-        const QByteArray bytes = declaration::supply::recordDErario(1, m_stato);
+        const QByteArray bytes = declaration::supply::recordDErario(archivio(), 1, m_stato);
         const QString corpo = slot("ST001002", "01") + slot("ST002001", "052016") +
                               slot("ST002002", "1234,5") + slot("ST002008", "10") +
                               slot("ST002009", "1") + slot("ST002010", "AB", false) +
@@ -171,7 +172,7 @@ private slots:
             {"ST016013", " "},      {"ST016012", "X"},
         };
         for (const auto &[nome, valore] : regioni)
-            cella("770STregioni", 1, 1, nome, valore);
+            cella(archivio(), "770STregioni", 1, 1, nome, valore);
         const QList<std::pair<const char *, QVariant>> sv{
             {"SV001002", 0},
             {"SV002001", "122016"},
@@ -179,13 +180,13 @@ private slots:
             {"SV002005", 5.0},
         };
         for (const auto &[nome, valore] : sv)
-            cella("770SVcomuni", 1, 1, nome, valore);
-        QCOMPARE(records(declaration::supply::recordDRegioni(1, m_stato)),
+            cella(archivio(), "770SVcomuni", 1, 1, nome, valore);
+        QCOMPARE(records(declaration::supply::recordDRegioni(archivio(), 1, m_stato)),
                  QStringList{record('D', 1,
                                     slot("ST014001", "012016") + slot("ST014003", "2") +
                                         slot("ST014013", "00") + slot("ST015001", "022016") +
                                         slot("ST016001", "032016"))});
-        QCOMPARE(records(declaration::supply::recordDComuni(1, m_stato)),
+        QCOMPARE(records(declaration::supply::recordDComuni(archivio(), 1, m_stato)),
                  QStringList{record('D', 2,
                                     slot("SV002001", "122016") + slot("SV002004", "4,5") +
                                         slot("SV002005", "5"))});
@@ -221,9 +222,9 @@ private slots:
         const Famiglia f = famiglia(membro);
         testing::inserisciModuli(f.tabella, 1, {1});
         if (testataModulo)
-            cella(f.tabella, 1, 1, core::columns::cell(f.lettere, 1, 2), testataModulo);
-        riempi(f, 1, quanti);
-        const QStringList scritti = records(f.builder(1, m_stato));
+            cella(archivio(), f.tabella, 1, 1, core::columns::cell(f.lettere, 1, 2), testataModulo);
+        riempi(archivio(), f, 1, quanti);
+        const QStringList scritti = records(f.builder(archivio(), 1, m_stato));
         QCOMPARE(scritti.size(), perRecord.size());
         QCOMPARE(m_stato.numRecordD, perRecord.size());
         QCOMPARE(m_stato.progrModulo, 1);
@@ -246,11 +247,13 @@ private slots:
     void blankPeriodEndsTheLines()
     {
         testing::inserisciModuli("770STerario", 1, {1, 2});
-        cella("770STerario", 1, 1, "ST002001", "012016");
-        cella("770STerario", 1, 1, "ST003001", "   ");
-        cella("770STerario", 1, 1, "ST004001", "032016");
-        cella("770STerario", 1, 2, "ST001002", 7); // a module whose first period is blank
-        const QStringList scritti = records(declaration::supply::recordDErario(1, m_stato));
+        cella(archivio(), "770STerario", 1, 1, "ST002001", "012016");
+        cella(archivio(), "770STerario", 1, 1, "ST003001", "   ");
+        cella(archivio(), "770STerario", 1, 1, "ST004001", "032016");
+        cella(archivio(), "770STerario", 1, 2, "ST001002",
+              7); // a module whose first period is blank
+        const QStringList scritti =
+            records(declaration::supply::recordDErario(archivio(), 1, m_stato));
         QCOMPARE(scritti, (QStringList{record('D', 1, slot("ST002001", "012016")),
                                        record('D', 2, slot("ST001002", "07"))}));
     }
@@ -298,10 +301,10 @@ private slots:
         QFETCH(QVariant, valore);
         QFETCH(QString, parte);
         testing::inserisciModuli("770STerario", 1, {3});
-        cella("770STerario", 1, 3, "ST002001", "012016");
-        cella("770STerario", 1, 3, nome, valore);
+        cella(archivio(), "770STerario", 1, 3, "ST002001", "012016");
+        cella(archivio(), "770STerario", 1, 3, nome, valore);
         try {
-            declaration::supply::recordDErario(1, m_stato);
+            declaration::supply::recordDErario(archivio(), 1, m_stato);
             QFAIL("the module was filed");
         } catch (const ErroreTelematico &e) {
             QVERIFY2(e.description().startsWith("Dichiarazione 1 (" + Cf +
@@ -320,8 +323,9 @@ private slots:
             {"SX047004", 1.0},   {"SX001006", 8.0},
         };
         for (const auto &[nome, valore] : celle)
-            cella("770SX", 1, 1, nome, valore);
-        const QStringList scritti = records(declaration::supply::recordDCompensazione(1, m_stato));
+            cella(archivio(), "770SX", 1, 1, nome, valore);
+        const QStringList scritti =
+            records(declaration::supply::recordDCompensazione(archivio(), 1, m_stato));
         QCOMPARE(scritti, (QStringList{
                               record('D', 1,
                                      slot("SX004006", "1500,5") + slot("SX031002", "AB", false) +
@@ -332,9 +336,9 @@ private slots:
         QCOMPARE(m_stato.progrModulo, 2);
 
         // A negative amount of 15 digits does not fit its 16 characters.
-        cella("770SX", 1, 3, "SX033001", -1234567890123.45);
+        cella(archivio(), "770SX", 1, 3, "SX033001", -1234567890123.45);
         QVERIFY_THROWS_EXCEPTION(ErroreTelematico,
-                                 declaration::supply::recordDCompensazione(1, m_stato));
+                                 declaration::supply::recordDCompensazione(archivio(), 1, m_stato));
     }
 
     void sy()
@@ -346,9 +350,9 @@ private slots:
             {"SY016008", 3},   {"SY016010", 100.5},
         };
         for (const auto &[nome, valore] : celle)
-            cella("770SY", 1, 1, nome, valore);
+            cella(archivio(), "770SY", 1, 1, nome, valore);
         m_stato.progrModulo = 4;
-        QCOMPARE(records(declaration::supply::recordIPignoramento(1, m_stato)),
+        QCOMPARE(records(declaration::supply::recordIPignoramento(archivio(), 1, m_stato)),
                  QStringList{record('I', 5,
                                     slot("SY001001", Cf, false) + slot("SY001002", "3") +
                                         slot("SY002003", "12") + slot("SY016003", "M", false) +
@@ -364,10 +368,10 @@ private slots:
     void syCodesAndRefusals()
     {
         testing::inserisciModuli("770SY", 1, {1});
-        cella("770SY", 1, 1, "SY001001", "bnclcu70a01f205x");
-        cella("770SY", 1, 1, "SY007002", "rssmra80a01h501u");
-        cella("770SY", 1, 1, "SY007003", 12.5);
-        QCOMPARE(records(declaration::supply::recordIPignoramento(1, m_stato)),
+        cella(archivio(), "770SY", 1, 1, "SY001001", "bnclcu70a01f205x");
+        cella(archivio(), "770SY", 1, 1, "SY007002", "rssmra80a01h501u");
+        cella(archivio(), "770SY", 1, 1, "SY007003", 12.5);
+        QCOMPARE(records(declaration::supply::recordIPignoramento(archivio(), 1, m_stato)),
                  QStringList{record('I', 1,
                                     slot("SY001001", "BNCLCU70A01F205X", false) +
                                         slot("SY007002", "RSSMRA80A01H501U", false) +
@@ -381,9 +385,9 @@ private slots:
         };
         for (const auto &[nome, valore, parte] : rifiuti) {
             testing::inserisciModuli("770SY", 2, {1});
-            cella("770SY", 2, 1, nome, valore);
+            cella(archivio(), "770SY", 2, 1, nome, valore);
             try {
-                declaration::supply::recordIPignoramento(2, m_stato);
+                declaration::supply::recordIPignoramento(archivio(), 2, m_stato);
                 QFAIL(nome);
             } catch (const ErroreTelematico &e) {
                 QVERIFY2(e.description().startsWith(
@@ -392,7 +396,7 @@ private slots:
                          qPrintable(e.description()));
                 QVERIFY2(e.description().contains(parte), qPrintable(e.description()));
             }
-            core::db::exec(core::cnArchivio(), "DELETE FROM [770SY] WHERE [Key770] = 2");
+            core::db::exec(archivio().connessione(), "DELETE FROM [770SY] WHERE [Key770] = 2");
         }
     }
 
@@ -400,10 +404,10 @@ private slots:
     // twice.
     void duplicateModules()
     {
-        core::db::exec(core::cnArchivio(), "DROP INDEX [ix770STerarioModulo]");
+        core::db::exec(archivio().connessione(), "DROP INDEX [ix770STerarioModulo]");
         testing::inserisciModuli("770STerario", 1, {1, 1});
         try {
-            declaration::supply::recordDErario(1, m_stato);
+            declaration::supply::recordDErario(archivio(), 1, m_stato);
             QFAIL("the module was filed twice");
         } catch (const ErroreTelematico &e) {
             QCOMPARE(e.description(), "Dichiarazione 1 (" + Cf +
@@ -415,8 +419,8 @@ private slots:
     void syHeaderCodeZeroIsNotFiled()
     {
         testing::inserisciModuli("770SY", 1, {1});
-        cella("770SY", 1, 1, "SY001002", "0");
-        QCOMPARE(records(declaration::supply::recordIPignoramento(1, m_stato)),
+        cella(archivio(), "770SY", 1, 1, "SY001002", "0");
+        QCOMPARE(records(declaration::supply::recordIPignoramento(archivio(), 1, m_stato)),
                  QStringList{record('I', 1, QString())});
     }
 
@@ -436,11 +440,12 @@ private slots:
         QFETCH(QList<int>, perRecord);
         testing::inserisciModuli("770SY", 1, {1});
         // "7" is filed from every cell, text or number (the slots follow the cells' order).
-        core::db::Transaction transaction(core::cnArchivio());
+        core::db::Transaction transaction(archivio().connessione());
         for (int i = 0; i < quanti; ++i)
-            cella("770SY", 1, 1, core::columns::syCells().at(i), "7");
+            cella(archivio(), "770SY", 1, 1, core::columns::syCells().at(i), "7");
         transaction.commit();
-        const QStringList scritti = records(declaration::supply::recordIPignoramento(1, m_stato));
+        const QStringList scritti =
+            records(declaration::supply::recordIPignoramento(archivio(), 1, m_stato));
         QCOMPARE(scritti.size(), perRecord.size());
         QCOMPARE(m_stato.numRecordI, perRecord.size());
         for (int r = 0; r < scritti.size(); ++r) {
@@ -454,7 +459,9 @@ private slots:
 private:
     std::unique_ptr<testing::ProgramFolder> m_folder;
     StatoFornitura m_stato;
+
+    core::Archivio &archivio() const { return m_folder->archivio(); }
 };
 
-TELVARO_TEST(TestRecordD)
+TELVARO_TEST_GUILESS(TestRecordD)
 #include "tst_recordd.moc"

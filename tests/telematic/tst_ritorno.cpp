@@ -58,8 +58,8 @@ private slots:
         testing::preparaFornitura(vuoto.databasePath());
         vuoto.open();
         QStringList messaggi;
-        const EsitoImportazione esito =
-            importaFile(file, [&](const AvvisoImportazione &a) { messaggi << a.testo; });
+        const EsitoImportazione esito = importaFile(
+            vuoto.archivio(), file, [&](const AvvisoImportazione &a) { messaggi << a.testo; });
         QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('\n')));
         QCOMPARE(esito.ditteImportate, 300);
         const QByteArray secondo = testing::scriviFornituraCompleta(vuoto.file("di nuovo.text"));

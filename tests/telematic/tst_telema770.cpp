@@ -107,8 +107,9 @@ private slots:
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
         testing::creaArchivioDiProva();
-        telematictest::fornitore(1, "C", CfCaf, "CAF NORD", "123");
-        telematictest::fornitore(2, "P", "RSSMRA80A01H501U", "MARIO ROSSI", "");
+        telematictest::fornitore(m_folder->archivio(), 1, "C", CfCaf, "CAF NORD", "123");
+        telematictest::fornitore(m_folder->archivio(), 2, "P", "RSSMRA80A01H501U", "MARIO ROSSI",
+                                 "");
         m_ui = std::make_unique<testing::ScriptedUi>();
         // While any box of the screen waits for the user, another workstation saves at once.
         m_bloccati.clear();
@@ -233,8 +234,8 @@ private slots:
         mittente.cfIntermediario = CfCaf;
         mittente.dataImpegno = control<QDateEdit>("dtpInserimento")->date();
         const QString path = m_folder->file("costruttori.text");
-        declaration::supply::scriviFileTelematico(path, {Alba, Sconto1000}, mittente,
-                                                  declaration::supply::codFiscSoftware());
+        declaration::supply::scriviFileTelematico(m_folder->archivio(), path, {Alba, Sconto1000},
+                                                  mittente, declaration::supply::codFiscSoftware());
         QCOMPARE(schermo, leggi(path));
     }
 

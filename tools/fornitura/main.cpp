@@ -6,6 +6,7 @@
 // error it prints the message and exits non-zero: every file stays as it was, and an existing OUT
 // is replaced only by a whole supply.
 
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
@@ -135,10 +136,12 @@ int main(int argc, char **argv)
     // program folder of an installation.
     core::setPercorsoProgramma(QDir::currentPath());
     const bool esisteva = QFileInfo::exists(options.out);
+    // The program's archive, which the lookups of the builders still reach by themselves.
+    core::Archivio &archivio = core::archivioProgramma();
     try {
-        // The archive is opened under the program's own connection name, which the builders use.
-        core::db::verificaArchivio(core::openExisting(
-            core::cnArchivio().connectionName(), options.archive, core::schema::mainTables()));
+        // Opened as it is, with no mark of an instance left beside it.
+        core::db::verificaArchivio(core::openExisting(archivio.connessione().connectionName(),
+                                                      options.archive, core::schema::mainTables()));
         QElapsedTimer timer;
         timer.start();
         const QList<qint32> keys = options.keys.isEmpty() ? testing::tutteLeChiavi() : options.keys;
@@ -147,7 +150,7 @@ int main(int argc, char **argv)
         // The file is written beside OUT and takes its place only when whole: after an error,
         // OUT is as it was, or still missing.
         const declaration::supply::StatoFornitura stato = declaration::supply::scriviFileTelematico(
-            options.out, keys, options.mittente, software);
+            archivio, options.out, keys, options.mittente, software);
         for (const QString &avviso : stato.avvisi)
             std::fprintf(stderr, "%s\n", qPrintable(avviso));
         std::printf("fornitura: %lld %s, %d B, %d D, %d I records in %s, %lld ms\n",
@@ -158,10 +161,10 @@ int main(int argc, char **argv)
         if (esisteva)
             std::printf("fornitura: the earlier %s was replaced\n", qPrintable(options.out));
     } catch (const std::exception &error) {
-        core::chiudiDatabase();
+        archivio.chiudi();
         std::fprintf(stderr, "fornitura: %s\n", qPrintable(core::errors::testoErrore(error)));
         return 1;
     }
-    core::chiudiDatabase();
+    archivio.chiudi();
     return 0;
 }

@@ -5,6 +5,7 @@
 // question is answered with its default. It prints what it imported, refused and skipped and
 // the time it took, and exits non-zero when the file is refused or stopped.
 
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/globals.h"
@@ -172,26 +173,29 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     declaration::supply::EsitoImportazione esito;
+    // The program's archive, which the tidy after the import still reaches by itself; opened
+    // through the folder's config.dat.
+    core::Archivio &archivio = core::archivioProgramma();
     try {
         core::apriDatabase();
         esito = declaration::supply::importaFile(
-            path,
+            archivio, path,
             [](const declaration::supply::AvvisoImportazione &a) {
                 platform::msgBox(a.testo, a.stile);
             },
             {}, declaration::supply::CelleVuote::ComeRipristino);
         if (!esito.fermatoAlRecordA && !esito.rifiutato)
-            declaration::supply::riordinaDopoImportazione(declaration::Domande{platform::chiedi},
-                                                          esito);
+            declaration::supply::riordinaDopoImportazione(
+                archivio, declaration::Domande{platform::chiedi}, esito);
     } catch (const ConsoleUi::FineProgramma &fine) {
-        core::chiudiDatabase();
+        archivio.chiudi();
         return fine.codice;
     } catch (const std::exception &error) {
-        core::chiudiDatabase();
+        archivio.chiudi();
         std::fprintf(stderr, "importa: %s\n", qPrintable(core::errors::testoErrore(error)));
         return 1;
     }
-    core::chiudiDatabase();
+    archivio.chiudi();
     std::printf("importa: %d records in %s; %d firms imported, %d refused; %d records and %d "
                 "cells skipped%s; %lld ms\n",
                 *records, qPrintable(path), esito.ditteImportate, esito.ditteRifiutate,

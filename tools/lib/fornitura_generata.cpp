@@ -63,8 +63,8 @@ QList<qint32> tutteLeChiavi()
 
 QByteArray scriviFornituraCompleta(const QString &out)
 {
-    declaration::supply::scriviFileTelematico(out, tutteLeChiavi(), mittenteGenerato(),
-                                              QStringLiteral("01234567890"));
+    declaration::supply::scriviFileTelematico(core::archivioProgramma(), out, tutteLeChiavi(),
+                                              mittenteGenerato(), QStringLiteral("01234567890"));
     QFile file(out);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

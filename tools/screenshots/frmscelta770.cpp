@@ -1,5 +1,6 @@
 #include "screenshots/screens.h"
 
+#include "core/database.h"
 #include "lib/fixture_archive.h"
 #include "registry/frmscelta770.h"
 #include "registry/registro.h"
@@ -9,7 +10,7 @@
 // The register with a declaration chosen, so that its module lists show their modules.
 TELVARO_SCREEN(frmScelta770)
 {
-    registry::mostraScelta770();
+    registry::mostraScelta770(core::archivioProgramma());
     registry::frmScelta770 *form = registry::scelta770();
     auto *grid = form->findChild<QTableView *>(QStringLiteral("grid770"));
     for (int row = 0; row < grid->model()->rowCount(); ++row) {

@@ -1,5 +1,6 @@
 #include "screenshots/screens.h"
 
+#include "core/database.h"
 #include "core/inputboxesteso.h"
 #include "platform/qt_ui.h"
 #include "registry/frmnuovo770.h"
@@ -12,7 +13,7 @@
 
 TELVARO_SCREEN(frmNuovo770)
 {
-    registry::frmNuovo770 form;
+    registry::frmNuovo770 form(core::archivioProgramma());
     form.show();
     form.findChild<QLineEdit *>("txtCFiscale")->setText("RSSMRA80A01H501U");
     form.findChild<QLineEdit *>("txtCognomeDenominazione")->setText("ROSSI");

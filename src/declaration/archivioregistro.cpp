@@ -1,20 +1,22 @@
-#include "registry/elenco770.h"
+#include "declaration/archivioregistro.h"
 
+#include "core/archivio.h"
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/lettura.h"
 #include "core/values.h"
+#include "declaration/lookups.h"
+#include "declaration/statodichiarazione.h"
 
 #include <QSqlQuery>
-#include <QStringList>
 
 #include <sqlite3.h>
 
+#include <limits>
 #include <unordered_set>
 
-namespace registry {
+namespace declaration {
 namespace {
 
 // SQLite's own UPPER folds only ASCII letters; names carry accented capitals too ("NICOLÒ"),
@@ -46,9 +48,9 @@ void ucaseTolta(void *sqlite)
     conUcase().erase(static_cast<sqlite3 *>(sqlite));
 }
 
-void registraUcase(const QSqlDatabase &connection)
+void registraUcase(const core::Archivio &archivio)
 {
-    sqlite3 *sqlite = core::db::sqliteHandle(connection);
+    sqlite3 *sqlite = archivio.handle();
     if (!sqlite)
         throw core::errors::DbError(core::errors::Unspecified,
                                     QStringLiteral("Database non aperto"));
@@ -98,11 +100,11 @@ bool bianco(QByteArrayView testo)
 // The rows of the statement, and the number of rows it returned. A row whose key or sending
 // number does not read as a whole number of its range is left out and named in `scartate`: one
 // bad cell must not hide the rest of the archive.
-qsizetype leggi(const QString &where, const QVariantList &valori, Dichiarazioni &elenco,
-                QStringList &scartate)
+qsizetype leggi(const core::Archivio &archivio, const QString &where, const QVariantList &valori,
+                Dichiarazioni &elenco, QStringList &scartate)
 {
     // Read straight from SQLite: the whole archive may be listed.
-    core::db::Lettura query(core::cnArchivio(),
+    core::db::Lettura query(archivio.connessione(),
                             QStringLiteral("SELECT [Key770], [NumInvio], [CodFiscDichiarante], "
                                            "[Denominazione], [Cognome], [Nome], [Tipodit] "
                                            "FROM [%1] WHERE ")
@@ -147,22 +149,121 @@ qsizetype leggi(const QString &where, const QVariantList &valori, Dichiarazioni 
 
 } // namespace
 
-void dichiarazioniPerRicerca(const QString &ricerca, Dichiarazioni &elenco, QStringList &scartate)
+void dichiarazioniPerRicerca(const core::Archivio &archivio, const QString &ricerca,
+                             Dichiarazioni &elenco, QStringList &scartate)
 {
     elenco.righe.clear();
     elenco.testi.clear();
     scartate.clear();
-    registraUcase(core::cnArchivio());
+    registraUcase(archivio);
     const QString modello = contiene(ricerca);
-    const qsizetype lette = ricerca.isEmpty()
-                                ? leggi(QStringLiteral("[Key770] > 0"), {}, elenco, scartate)
-                                : leggi(QStringLiteral("UCASE([Denominazione]) LIKE ? ESCAPE '\\'"),
-                                        {modello}, elenco, scartate);
+    const qsizetype lette =
+        ricerca.isEmpty()
+            ? leggi(archivio, QStringLiteral("[Key770] > 0"), {}, elenco, scartate)
+            : leggi(archivio, QStringLiteral("UCASE([Denominazione]) LIKE ? ESCAPE '\\'"),
+                    {modello}, elenco, scartate);
     // Company names first; persons' surnames and first names only when no company matches.
     if (lette == 0)
-        leggi(QStringLiteral("UCASE([Cognome]) LIKE ? ESCAPE '\\' "
+        leggi(archivio,
+              QStringLiteral("UCASE([Cognome]) LIKE ? ESCAPE '\\' "
                              "OR UCASE([Nome]) LIKE ? ESCAPE '\\'"),
               {modello, modello}, elenco, scartate);
 }
 
-} // namespace registry
+QList<int> moduliDichiarazione(const core::Archivio &archivio, const QString &tabella, qint32 key)
+{
+    const QString nome = tabellaProspetto(tabella);
+    if (nome.isEmpty())
+        throw core::errors::AppError(core::errors::TableNotFound,
+                                     QStringLiteral("Tabella sconosciuta: ") + tabella);
+    // In module order, so that the list reads 1..n the way the modules are numbered.
+    QSqlQuery query = archivio.exec(QStringLiteral("SELECT [Modulo] FROM [") + nome +
+                                        QStringLiteral("] WHERE [Key770] = ? ORDER BY [Modulo]"),
+                                    {key});
+    QList<int> moduli;
+    while (query.next())
+        moduli << core::values::cInt(core::db::number(query.value(0)));
+    return moduli;
+}
+
+qint32 inserisciDichiarazione(core::Archivio &archivio, const QString &codFisc,
+                              const QStringList &colonne, const QVariantList &valori)
+{
+    core::UnitaDiLavoro lavoro(archivio, {core::columns::Testa});
+    if (esisteCodFisc(archivio, codFisc))
+        return 0;
+    // In the transaction, so that the key read is the key written.
+    const qint32 key = prossimaChiave770(archivio);
+    archivio.exec(core::db::insertSql(core::columns::Testa, QStringList{"Key770"} + colonne),
+                  QVariantList{key} + valori);
+    lavoro.commit();
+    return key;
+}
+
+namespace {
+
+// The rows are copied whole through a scratch table, so that every column of the table travels,
+// whatever the columns of this archive are, and no column name comes from anywhere but here.
+const QString kCopia = QStringLiteral("temp.[copia770]");
+
+void copiaTabella(const core::Archivio &archivio, const QString &tabella, qint32 key,
+                  qint32 nuovaChiave)
+{
+    archivio.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(kCopia));
+    archivio.exec(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM [%2] WHERE [Key770] = ?")
+                      .arg(kCopia, tabella),
+                  {key});
+    archivio.exec(QStringLiteral("UPDATE %1 SET [Key770] = ?").arg(kCopia), {nuovaChiave});
+    archivio.exec(QStringLiteral("INSERT INTO [%1] SELECT * FROM %2").arg(tabella, kCopia));
+    archivio.exec(QStringLiteral("DROP TABLE %1").arg(kCopia));
+}
+
+} // namespace
+
+qint32 copiaDichiarazione(core::Archivio &archivio, qint32 key,
+                          const std::function<std::optional<qint32>()> &ultimoNumInvio)
+{
+    core::UnitaDiLavoro lavoro(archivio, core::columns::declarationTables());
+    const std::optional<qint32> ultimo = ultimoNumInvio();
+    if (!ultimo)
+        return 0;
+    if (*ultimo >= std::numeric_limits<qint16>::max())
+        throw core::errors::AppError(core::errors::Overflow, QStringLiteral("Overflow"));
+    richiediDichiarazione(archivio, key);
+    const qint32 nuovaChiave = prossimaChiave770(archivio);
+    // The front page last, as the copy has always run.
+    for (const QString &tabella : core::columns::declarationTables())
+        copiaTabella(archivio, tabella, key, nuovaChiave);
+    archivio.exec(QStringLiteral("UPDATE [%1] SET [NumInvio] = ? WHERE [Key770] = ?")
+                      .arg(core::columns::Testa),
+                  {*ultimo + 1, nuovaChiave});
+    lavoro.commit();
+    return nuovaChiave;
+}
+
+bool inserisciModulo(core::Archivio &archivio, qint32 key, const QString &tabella,
+                     const QString &codFisc)
+{
+    const int prospetto = int(core::columns::declarationTables().indexOf(tabella));
+    core::UnitaDiLavoro lavoro(archivio, {tabella});
+    // Every module belongs to a declaration that exists, and one sent is never changed: its
+    // supply may have been sent while the user was asked.
+    richiediDichiarazione(archivio, key);
+    if (!checks::nonInviato(archivio, key))
+        return false;
+    const int modulo = maxModulo(archivio, key, tabella) + 1;
+    if (modulo > std::numeric_limits<qint16>::max())
+        throw core::errors::AppError(core::errors::Overflow, QStringLiteral("Overflow"));
+    QStringList colonne{"Key770", "Modulo"};
+    QVariantList valori{key, modulo};
+    // SX has no fiscal code: its first box is an amount.
+    if (prospetto != core::columns::ProspettoSX) {
+        colonne << core::columns::cell(core::columns::letters(prospetto), 1, 1);
+        valori << codFisc;
+    }
+    archivio.exec(core::db::insertSql(tabella, colonne), valori);
+    lavoro.commit();
+    return true;
+}
+
+} // namespace declaration

@@ -1,0 +1,217 @@
+#include "support/testregistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Esito
+{
+    int codice = -1;
+    QString uscita;
+};
+
+// scripts/check-layers on a tree of its own: the repository's CMakeLists.txt (changed as asked)
+// and one file of src/.
+class Albero
+{
+public:
+    Albero()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir(m_dir.path()).mkpath("scripts"));
+        QVERIFY(QFile::copy(TELVARO_SOURCE_DIR "/scripts/check-layers",
+                            m_dir.filePath("scripts/check-layers")));
+        QFile cmake(TELVARO_SOURCE_DIR "/CMakeLists.txt");
+        QVERIFY(cmake.open(QIODevice::ReadOnly));
+        m_cmake = QString::fromUtf8(cmake.readAll());
+    }
+
+    void file(const QString &percorso, const QString &testo)
+    {
+        QVERIFY(QDir(m_dir.path()).mkpath(QFileInfo(percorso).path()));
+        QFile file(m_dir.filePath(percorso));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(testo.toUtf8());
+    }
+
+    // Replaces one line of CMakeLists.txt; the line must stand there.
+    void cambiaCMake(const QString &riga, const QString &nuova)
+    {
+        QVERIFY2(m_cmake.contains('\n' + riga + '\n'), qPrintable(riga));
+        m_cmake.replace('\n' + riga + '\n', '\n' + nuova + '\n');
+    }
+
+    Esito controlla(bool sql)
+    {
+        file("CMakeLists.txt", m_cmake);
+        QProcess processo;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.remove("TELVARO_CHECK_SQL");
+        if (sql)
+            ambiente.insert("TELVARO_CHECK_SQL", "1");
+        processo.setProcessEnvironment(ambiente);
+        processo.start("python3", {m_dir.filePath("scripts/check-layers")});
+        Esito esito;
+        if (processo.waitForFinished(60000) && processo.exitStatus() == QProcess::NormalExit)
+            esito.codice = processo.exitCode();
+        esito.uscita =
+            QString::fromUtf8(processo.readAllStandardOutput() + processo.readAllStandardError());
+        return esito;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_cmake;
+};
+
+// The lines of the SQL list that the check printed.
+QStringList elencoSql(const QString &uscita)
+{
+    QStringList righe = uscita.split('\n', Qt::SkipEmptyParts);
+    while (!righe.isEmpty() && !righe.front().startsWith("SQL text outside"))
+        righe.removeFirst();
+    if (!righe.isEmpty())
+        righe.removeFirst();
+    return righe;
+}
+
+} // namespace
+
+// The layer check: includes and links between the screens, and where SQL text may stand.
+class tst_checklayers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aScreenOpensOnlyTheScreensItMay_data()
+    {
+        QTest::addColumn<QString>("percorso");
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<QString>("riga");
+        QTest::addColumn<QString>("nuova");
+        QTest::addColumn<QString>("attesa");
+        QTest::newRow("the repository as it stands") << "src/registry/a.cpp"
+                                                     << "#include \"pages/common/twips.h\"\n"
+                                                     << QString() << QString() << QString();
+        QTest::newRow("an include sideways")
+            << "src/telematic/a.cpp"
+            << "#include \"core/db.h\"\n#include \"registry/registro.h\"\n"
+            << QString() << QString() << "src/telematic/a.cpp:2: telematic includes registry";
+        QTest::newRow("an include up")
+            << "src/masterdata/a.h"
+            << "#include \"app/mainwindow.h\"\n"
+            << QString() << QString() << "src/masterdata/a.h:1: masterdata includes app";
+        QTest::newRow("a link sideways")
+            << "src/telematic/a.cpp"
+            << "\n"
+            << "telvaro_screen(telematic telvaro_masterdata)"
+            << "telvaro_screen(telematic telvaro_masterdata telvaro_pages)"
+            << "telvaro_telematic links telvaro_pages";
+        QTest::newRow("a link missing")
+            << "src/telematic/a.cpp"
+            << "\n"
+            << "telvaro_screen(registry telvaro_masterdata telvaro_pages telvaro_printing)"
+            << "telvaro_screen(registry telvaro_masterdata telvaro_pages)"
+            << "telvaro_registry does not link telvaro_printing";
+        QTest::newRow("a screen without its library")
+            << "src/telematic/a.cpp"
+            << "\n"
+            << "telvaro_screen(telematic telvaro_masterdata)" << QString()
+            << "src/telematic/ has no telvaro_screen(telematic)";
+    }
+    void aScreenOpensOnlyTheScreensItMay()
+    {
+        QFETCH(QString, percorso);
+        QFETCH(QString, testo);
+        QFETCH(QString, riga);
+        QFETCH(QString, nuova);
+        QFETCH(QString, attesa);
+        Albero albero;
+        albero.file(percorso, testo);
+        if (!riga.isEmpty())
+            albero.cambiaCMake(riga, nuova);
+        const Esito esito = albero.controlla(false);
+        QCOMPARE(esito.codice, attesa.isEmpty() ? 0 : 1);
+        QVERIFY2(
+            esito.uscita.contains(attesa.isEmpty() ? "Every include of src/ points down" : attesa),
+            qPrintable(esito.uscita));
+    }
+
+    void sqlTextStandsInTheStorageLayersOnly_data()
+    {
+        QTest::addColumn<QString>("percorso");
+        QTest::addColumn<QString>("righe");
+        QTest::addColumn<QStringList>(
+            "attese"); // "LINE: what the list says", the file's lines 3 on
+        const auto row = [](const char *name, const char *percorso, const char *righe,
+                            const QStringList &attese) {
+            QTest::newRow(name) << percorso << righe << attese;
+        };
+        const char *schermo = "src/registry/a.cpp";
+        row("a Qt query", schermo, "    QSqlQuery query(db);", {"3: QSqlQuery"});
+        row("a connection", schermo, "    const QSqlDatabase db = connection();",
+            {"3: QSqlDatabase"});
+        row("a C call", schermo, "    sqlite3_step (statement);", {"3: sqlite3_step"});
+        row("our statement", schermo, "    core::db::scalar(db, text);", {"3: db::scalar"});
+        row("our reader", schermo, "    db::Lettura rows(db, text);", {"3: db::Lettura"});
+        row("our transaction", schermo, "    core::db::ReadTransaction t(db);",
+            {"3: db::ReadTransaction"});
+        row("our savepoint", schermo, "    core::db::Savepoint p(db);", {"3: db::Savepoint"});
+        row("our namespace", schermo, "    using namespace core::db;", {"3: namespace core::db"});
+        row("a literal", schermo, "    auto s = QStringLiteral(\"  DELETE FROM [x]\");",
+            {"3: \"DELETE"});
+        row("a literal after a line break", schermo, "    auto s = \"\\n  PRAGMA x\";",
+            {"3: \"PRAGMA"});
+        row("a raw literal", schermo, "    auto s = u8R\"x(INSERT INTO [a])x\";", {"3: \"INSERT"});
+        row("two on a line", schermo, "    core::db::exec(db, \"UPDATE [a] SET b = 1\");",
+            {"3: db::exec, \"UPDATE"});
+        row("over two lines", schermo, "    core::db::exec(db,\n        \"UPDATE [a] SET b = 1\");",
+            {"3: db::exec", "4: \"UPDATE"});
+        row("in a header", "src/services/a.h", "QSqlDatabase connection();", {"3: QSqlDatabase"});
+        row("in the program", "src/app/a.cpp", "    run(\"BEGIN IMMEDIATE\");", {"3: \"BEGIN"});
+        row("a quote as a character", schermo, "    char c = '\"'; auto s = \"CREATE\";",
+            {"3: \"CREATE"});
+        row("digit separators", schermo, "    int a = 1'000; auto s = \"SELECT 1\";",
+            {"3: \"SELECT"});
+        row("a word in a message", schermo, "    log(\"update check failed\");", {});
+        row("a word that begins so", schermo, "    show(\"SELECTED\", \"Selezionare\");", {});
+        row("a statement in the middle", schermo, "    show(\"Press SELECT\");", {});
+        row("a comment", schermo, "    // SELECT * FROM x with a QSqlQuery", {});
+        row("a comment of lines", schermo, "    /* \"DELETE\n QSqlQuery */ int a = 0;", {});
+        row("a type of the C interface", schermo, "    sqlite3_stmt *statement = nullptr;", {});
+        row("in the storage layers", "src/declaration/a.cpp",
+            "    QSqlQuery q = db::exec(d, \"SELECT 1\");", {});
+        row("on the printouts' scratch archive", "src/printing/a.cpp",
+            "    core::db::exec(core::cnStampe(), \"DELETE FROM [x]\");", {});
+        row("on the main archive in the printouts", "src/printing/a.cpp",
+            "    QSqlQuery q = core::db::exec(m_archivio.connessione(),\n        \"SELECT 1\");",
+            {"3: QSqlQuery, db::exec", "4: \"SELECT"});
+    }
+    void sqlTextStandsInTheStorageLayersOnly()
+    {
+        QFETCH(QString, percorso);
+        QFETCH(QString, righe);
+        QFETCH(QStringList, attese);
+        Albero albero;
+        albero.file(percorso, "void f()\n{\n" + righe + "\n}\n");
+        QStringList attesa;
+        for (const QString &riga : attese)
+            attesa << percorso + ':' + riga;
+        const Esito libero = albero.controlla(false);
+        QCOMPARE(libero.codice, 0);
+        QCOMPARE(elencoSql(libero.uscita), attesa);
+        if (attesa.isEmpty())
+            QVERIFY2(libero.uscita.contains("SQL text stands only in"), qPrintable(libero.uscita));
+        const Esito stretto = albero.controlla(true);
+        QCOMPARE(stretto.codice, attesa.isEmpty() ? 0 : 1);
+        QCOMPARE(elencoSql(stretto.uscita), attesa);
+    }
+};
+
+TELVARO_TEST_GUILESS(tst_checklayers)
+#include "tst_checklayers.moc"
