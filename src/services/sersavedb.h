@@ -30,7 +30,7 @@ FileSalvataggio fileSalvataggio();
 // The backup's work on files alone; `marca` is told each step (1..4) as it begins, and step 1
 // is where the caller closes its connection (an archive in WAL mode cannot be taken alone
 // while it is open). From the first check to the archive's replacement
-// no other instance may have the archive open: one that has fails the backup with 3196, one
+// no other instance may have the archive open: one that has fails the backup with 3186, one
 // that starts meanwhile waits for its end, at most core::attesaArchivio() (core::SegnoUso).
 // Throws core::errors::AppError; the source of the failure is the text of the step that failed.
 struct ErroreSalvataggio : core::errors::AppError

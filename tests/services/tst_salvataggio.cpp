@@ -1,9 +1,9 @@
+#include "core/copiaarchivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
-#include "services/copiadb.h"
 #include "services/sersavedb.h"
 #include "support/discopieno.h"
 #include "support/ripetizioni.h"
@@ -52,8 +52,8 @@ void scrivi(const QString &path, const QByteArray &data, const QDateTime &time =
 bool archivioIntegro(const QString &path, qint64 declarations)
 {
     try {
-        return services::controllaIntegrita(path) == QLatin1String("ok")
-               && services::contaRighe(path, {"770Testa"}).value("770Testa") == declarations;
+        return core::controllaIntegrita(path) == QLatin1String("ok") &&
+               core::contaRighe(path, {"770Testa"}).value("770Testa") == declarations;
     } catch (const std::exception &) {
         return false;
     }
@@ -452,6 +452,46 @@ private slots:
         other = QSqlDatabase();
         QSqlDatabase::removeDatabase("altroUtente");
         QVERIFY(!QFile::exists(services::fileSalvataggio().slotA));
+    }
+
+    // The backup's failures carry the number that the same failure has everywhere else in the
+    // program: an archive held by another program, a missing folder or file.
+    void itsFailuresCarryTheProgramsNumbers_data()
+    {
+        QTest::addColumn<QString>("guasto");
+        QTest::addColumn<int>("numero");
+        QTest::newRow("archive held by another program") << "occupato" << 3186;
+        QTest::newRow("copy into a missing folder") << "cartella" << 53;
+        QTest::newRow("copy of a missing file") << "file" << 53;
+    }
+    void itsFailuresCarryTheProgramsNumbers()
+    {
+        QFETCH(QString, guasto);
+        QFETCH(int, numero);
+        const QString archivio = m_folder->databasePath();
+        QTemporaryDir dir;
+        sqlite3 *altro = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(archivio).constData(), &altro,
+                                 SQLITE_OPEN_READWRITE, nullptr),
+                 SQLITE_OK);
+        if (guasto == "occupato")
+            QCOMPARE(sqlite3_exec(altro, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        core::setAttesaArchivio(100);
+        int trovato = 0;
+        try {
+            if (guasto == "occupato")
+                core::ArchivioBloccato bloccato(archivio);
+            else if (guasto == "cartella")
+                core::copiaDatabase(archivio, dir.filePath("manca/copia.mdb"));
+            else
+                core::preparaCopia(dir.filePath("manca.mdb"), dir.filePath("copia.mdb"));
+        } catch (const core::errors::AppError &error) {
+            trovato = error.number();
+        }
+        core::setAttesaArchivio(5000);
+        sqlite3_exec(altro, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(altro);
+        QCOMPARE(trovato, numero);
     }
 
     // Another program (here a plain SQLite connection, as the sqlite3 shell) with a write open:
