@@ -1,5 +1,6 @@
 #include "services/sersavedb.h"
 
+#include "core/archivio.h"
 #include "core/copiaarchivio.h"
 #include "core/database.h"
 #include "core/globals.h"
@@ -59,14 +60,13 @@ void richiediCartella(const QString &file)
 }
 
 // The archive held alone from the first check to its replacement: no other instance has it open
-// meanwhile (see core::SegnoUso). This instance's own mark is shared again afterwards. `archivio`
-// is the file itself (core::percorsoReale), as the mark names it.
+// meanwhile (see core::SegnoUso). This instance's own mark (`proprio`) is shared again
+// afterwards. `archivio` is the file itself (core::percorsoReale), as the mark names it.
 class ArchivioEsclusivo
 {
 public:
-    explicit ArchivioEsclusivo(const QString &archivio)
+    ArchivioEsclusivo(const QString &archivio, core::SegnoUso *proprio)
     {
-        core::SegnoUso *proprio = core::segnoArchivio();
         if (proprio && proprio->archivio() == archivio) {
             m_segno = proprio;
         } else {
@@ -106,7 +106,8 @@ FileSalvataggio fileSalvataggio()
     return f;
 }
 
-void salvaFile(const FileSalvataggio &f, const std::function<void(int)> &marca)
+void salvaFile(const FileSalvataggio &f, const std::function<void(int)> &marca,
+               core::SegnoUso *proprio)
 {
     // An archive reached through a link: the file itself is backed up and replaced, and the link
     // stays, so that every workstation goes on with the same file.
@@ -118,7 +119,7 @@ void salvaFile(const FileSalvataggio &f, const std::function<void(int)> &marca)
     std::optional<core::ArchivioBloccato> bloccato;
     marca(1);
     inPasso(1, [&] {
-        esclusivo.emplace(database);
+        esclusivo.emplace(database, proprio);
         bloccato.emplace(database);
         const QString esito = bloccato->controllaIntegrita();
         if (esito != QLatin1String("ok"))
@@ -197,8 +198,9 @@ void ruotaCopie(const FileSalvataggio &f)
     core::mettiAlPosto(f.slotA, tempoB <= tempoC ? f.slotB : f.slotC);
 }
 
-SerSaveDB::SerSaveDB(QWidget *parent)
+SerSaveDB::SerSaveDB(core::Archivio &archivio, QWidget *parent)
     : QWidget(parent, Qt::Window)
+    , m_archivio(archivio)
 {
     setObjectName(QStringLiteral("SerSaveDB"));
     setWindowTitle(QStringLiteral("Salvataggio database"));
@@ -233,13 +235,17 @@ bool SerSaveDB::salvaDatabase()
     platform::OverrideCursor cursor;
     const FileSalvataggio f = fileSalvataggio();
     try {
-        salvaFile(f, [this](int n) {
-            marca(n);
-            // Before the archive is taken alone: in WAL mode even an idle connection keeps it.
-            if (n == 1)
-                core::chiudiDatabase();
-        });
-        if (!core::apriDatabase())
+        salvaFile(
+            f,
+            [this](int n) {
+                marca(n);
+                // Before the archive is taken alone: in WAL mode even an idle connection keeps
+                // it.
+                if (n == 1)
+                    core::chiudiDatabase(m_archivio);
+            },
+            m_archivio.segno());
+        if (!core::apriDatabase(m_archivio))
             return false;
         cursor.restore();
         marca(5);
@@ -261,7 +267,7 @@ bool SerSaveDB::salvaDatabase()
                                    "Impossibile salvare!\r\n") +
                     error.description(),
                 platform::vbCritical);
-            core::chiudiDatabase();
+            core::chiudiDatabase(m_archivio);
             platform::endProgram(1);
             return false;
         }
@@ -270,7 +276,7 @@ bool SerSaveDB::salvaDatabase()
                              QStringLiteral("  (n. ") + QString::number(numero) +
                              QStringLiteral(")"),
                          platform::vbCritical, QStringLiteral("Savedb"));
-        core::fineProgramma();
+        core::fineProgramma(m_archivio);
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #include "sitoprova.h"
 
+#include "core/archivio.h"
 #include "core/copiaarchivio.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -141,7 +142,8 @@ private slots:
     void everyInstallationUploadsItsOwnCopy()
     {
         const qint64 nostre =
-            core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [770Testa]").toLongLong();
+            core::db::scalar(m_folder->archivio().connessione(), "SELECT COUNT(*) FROM [770Testa]")
+                .toLongLong();
         QVERIFY(nostre > 0);
         ScriptedUi ui;
         ui.expectMessage("File inviato correttamente");
@@ -272,9 +274,9 @@ private slots:
                          platform::vbYes);
         ui.expectMessage("File inviato correttamente");
         ui.expectMessage("Operazione di invio database completata");
-        services::avvisoInvioDB(0, "12/12/2026");
+        services::avvisoInvioDB(m_folder->archivio(), 0, "12/12/2026");
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(core::db::scalar(core::cnArchivio(),
+        QCOMPARE(core::db::scalar(m_folder->archivio().connessione(),
                                   "SELECT [DataInvioDB] FROM [MyParametri] WHERE [mykey] = 1")
                      .toString(),
                  QStringLiteral("12/12/2026"));

@@ -1,6 +1,8 @@
+#include "core/archivio.h"
 #include "core/copiaarchivio.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "declaration/archivioservizi.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QTest>
 #include <QThread>
@@ -214,7 +217,9 @@ class tst_salvataggio : public QObject
 
     qint64 dichiarazioni()
     {
-        return core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [770Testa]").toLongLong();
+        return core::db::scalar(m_folder->archivio().connessione(),
+                                "SELECT COUNT(*) FROM [770Testa]")
+            .toLongLong();
     }
 
 private slots:
@@ -275,12 +280,16 @@ private slots:
         scrivi(f.compatto, "resto di un salvataggio interrotto");
         scrivi(f.slotA, "copia precedente");
         ScriptedUi ui;
-        services::SerSaveDB window;
+        QSignalSpy cambiato(&m_folder->archivio(), &core::Archivio::cambiato);
+        services::SerSaveDB window(m_folder->archivio());
         window.show();
         window.salvaDatabase();
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY(m_folder->archivio().aperto());
         QCOMPARE(dichiarazioni(), count);
+        // The same archive object is open again: what listened to it still hears its commits.
+        declaration::servizi::registraInvioDB(m_folder->archivio(), "14/12/2026");
+        QCOMPARE(cambiato.count(), 1);
         for (const QString &file : {f.database, f.compatto, f.slotA})
             QVERIFY2(archivioIntegro(file, count), qPrintable(file));
         QCOMPARE(contenuto(f.slotB), QByteArray("copia precedente"));
@@ -310,7 +319,7 @@ private slots:
         QVERIFY(QFile::link(reale, f.database));
         m_folder->open();
         ScriptedUi ui;
-        services::SerSaveDB window;
+        services::SerSaveDB window(m_folder->archivio());
         QVERIFY(window.salvaDatabase());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QVERIFY(QFileInfo(f.database).isSymLink());
@@ -319,8 +328,9 @@ private slots:
         QVERIFY(QFile::exists(reale + "-uso"));
         QVERIFY(!QFileInfo::exists(f.database + "-uso"));
         QVERIFY(!QFileInfo::exists(f.database + ".nuovo"));
-        core::db::exec(core::cnArchivio(), "DELETE FROM [770Testa] WHERE [Key770] = 1");
-        core::chiudiDatabase();
+        core::db::exec(m_folder->archivio().connessione(),
+                       "DELETE FROM [770Testa] WHERE [Key770] = 1");
+        core::chiudiDatabase(m_folder->archivio());
         QVERIFY(archivioIntegro(reale, count - 1));
         QVERIFY(archivioIntegro(f.slotA, count));
     }
@@ -330,20 +340,23 @@ private slots:
     void aWalArchiveIsSaved()
     {
         const services::FileSalvataggio f = services::fileSalvataggio();
-        QCOMPARE(core::db::scalar(core::cnArchivio(), "PRAGMA journal_mode = WAL").toString(),
+        QCOMPARE(core::db::scalar(m_folder->archivio().connessione(), "PRAGMA journal_mode = WAL")
+                     .toString(),
                  QStringLiteral("wal"));
-        core::db::exec(core::cnArchivio(), "DELETE FROM [770Testa] WHERE [Key770] = 1");
+        core::db::exec(m_folder->archivio().connessione(),
+                       "DELETE FROM [770Testa] WHERE [Key770] = 1");
         const qint64 count = dichiarazioni();
         QVERIFY(QFileInfo(f.database + "-wal").size() > 0);
         ScriptedUi ui;
-        services::SerSaveDB window;
+        services::SerSaveDB window(m_folder->archivio());
         QVERIFY(window.salvaDatabase());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QVERIFY(!platform::programEnding());
         QCOMPARE(dichiarazioni(), count);
-        QCOMPARE(core::db::scalar(core::cnArchivio(), "PRAGMA journal_mode").toString(),
-                 QStringLiteral("wal"));
-        core::chiudiDatabase();
+        QCOMPARE(
+            core::db::scalar(m_folder->archivio().connessione(), "PRAGMA journal_mode").toString(),
+            QStringLiteral("wal"));
+        core::chiudiDatabase(m_folder->archivio());
         QVERIFY(!QFileInfo::exists(f.database + "-wal"));
         for (const QString &file : {f.database, f.compatto, f.slotA})
             QVERIFY2(archivioIntegro(file, count), qPrintable(file));
@@ -377,7 +390,7 @@ private slots:
         const QByteArray archivio = contenuto(f.database);
         ScriptedUi ui;
         ui.expectMessage("Errore: ");
-        services::SerSaveDB window;
+        services::SerSaveDB window(m_folder->archivio());
         QVERIFY(!window.salvaDatabase());
         QVERIFY(platform::programEnding());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
@@ -423,7 +436,7 @@ private slots:
         const QByteArray archivio = contenuto(f.database);
         ScriptedUi ui;
         ui.expectMessage("Errore: ");
-        services::SerSaveDB window;
+        services::SerSaveDB window(m_folder->archivio());
         QVERIFY(!window.salvaDatabase());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         const QString testo = ui.messages.last().text;
@@ -441,7 +454,7 @@ private slots:
         core::db::exec(other, "BEGIN EXCLUSIVE");
         ScriptedUi ui;
         ui.expectMessage("Il Database in uso: " + m_folder->dataFolder() + "  risulta essere aperto.\r\n");
-        services::SerSaveDB window;
+        services::SerSaveDB window(m_folder->archivio());
         QVERIFY(!window.salvaDatabase());
         QVERIFY(platform::programEnding());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
@@ -511,7 +524,7 @@ private slots:
             ScriptedUi ui;
             ui.expectMessage("Il Database in uso: " + m_folder->dataFolder() +
                              "  risulta essere aperto.\r\n");
-            services::SerSaveDB window;
+            services::SerSaveDB window(m_folder->archivio());
             QVERIFY(!window.salvaDatabase());
             QVERIFY(platform::programEnding());
             QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
@@ -530,20 +543,23 @@ private slots:
     {
         const services::FileSalvataggio f = services::fileSalvataggio();
         QStringList refused;
-        services::salvaFile(f, [&](int passo) {
-            if (passo == 2)
-                core::chiudiDatabase();
-            sqlite3 *db = nullptr;
-            QCOMPARE(sqlite3_open_v2(QFile::encodeName(f.database).constData(), &db,
-                                     SQLITE_OPEN_READWRITE, nullptr),
-                     SQLITE_OK);
-            const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-            if (rc == SQLITE_BUSY)
-                refused << QString::number(passo);
-            else
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-        });
+        services::salvaFile(
+            f,
+            [&](int passo) {
+                if (passo == 2)
+                    core::chiudiDatabase(m_folder->archivio());
+                sqlite3 *db = nullptr;
+                QCOMPARE(sqlite3_open_v2(QFile::encodeName(f.database).constData(), &db,
+                                         SQLITE_OPEN_READWRITE, nullptr),
+                         SQLITE_OK);
+                const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+                if (rc == SQLITE_BUSY)
+                    refused << QString::number(passo);
+                else
+                    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite3_close(db);
+            },
+            m_folder->archivio().segno());
         QCOMPARE(refused, QStringList({"2", "3", "4"}));
         m_folder->open();
     }
@@ -560,7 +576,8 @@ private slots:
     {
         QFETCH(bool, primaDelSalvataggio);
         const qint64 count = dichiarazioni();
-        core::db::exec(core::cnArchivio(), "CREATE TABLE [scritture] ([valore] INTEGER)");
+        core::db::exec(m_folder->archivio().connessione(),
+                       "CREATE TABLE [scritture] ([valore] INTEGER)");
         const services::FileSalvataggio f = services::fileSalvataggio();
         AltraIstanza altra(f.database);
         if (primaDelSalvataggio) {
@@ -569,21 +586,24 @@ private slots:
             ScriptedUi ui;
             ui.expectMessage("Il Database in uso: " + m_folder->dataFolder()
                              + "  risulta essere aperto.\r\n");
-            services::SerSaveDB window;
+            services::SerSaveDB window(m_folder->archivio());
             QVERIFY(!window.salvaDatabase());
             QVERIFY(platform::programEnding());
             QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
             QVERIFY(!QFile::exists(f.slotA));
         } else {
             bool avviata = false;
-            services::salvaFile(f, [&](int passo) {
-                if (passo == 2 && !avviata) {
-                    altra.start();
-                    avviata = true;
-                }
-                if (passo >= 2)
-                    QThread::msleep(20); // time for the other instance to try
-            });
+            services::salvaFile(
+                f,
+                [&](int passo) {
+                    if (passo == 2 && !avviata) {
+                        altra.start();
+                        avviata = true;
+                    }
+                    if (passo >= 2)
+                        QThread::msleep(20); // time for the other instance to try
+                },
+                m_folder->archivio().segno());
             QVERIFY(avviata);
             QVERIFY(archivioIntegro(f.slotA, count));
         }
@@ -623,14 +643,14 @@ private slots:
         if (!apre)
             ui.expectMessage("Errore nr. 3186 L'archivio è in uso da un'altra postazione: "
                              "riprovare tra poco.");
-        QCOMPARE(core::apriDatabase(), apre);
+        QCOMPARE(core::apriDatabase(m_folder->archivio()), apre);
         core::setAttesaArchivio(5000);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.ended, !apre);
-        QCOMPARE(core::cnArchivio().isOpen(), apre);
+        QCOMPARE(m_folder->archivio().aperto(), apre);
         if (apre)
             QCOMPARE(backup.wait(), 0);
-        core::chiudiDatabase();
+        core::chiudiDatabase(m_folder->archivio());
     }
 
     void killedBackupNeverLeavesADamagedFile()
