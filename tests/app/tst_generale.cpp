@@ -350,7 +350,7 @@ private slots:
             folder.open();
             testing::creaArchivioDiProva();
             for (const QString &statement : sql)
-                core::db::exec(folder.archivio().connessione(), statement);
+                folder.archivio().exec(statement);
             folder.close();
         }
         auto before = snapshot(folder.dataFolder());
@@ -463,7 +463,7 @@ private slots:
     {
         testing::ProgramFolder folder;
         folder.open();
-        core::db::exec(folder.archivio().connessione(), "DROP TABLE [770Testa]");
+        folder.archivio().exec("DROP TABLE [770Testa]");
         folder.close();
         const auto before = snapshot(folder.dataFolder());
 
@@ -489,29 +489,28 @@ private slots:
             "INSERT INTO [770SX] ([Key770], [Modulo], [SX001001]) VALUES (1, 1, 10)",
             "INSERT INTO [770SY] ([Key770], [Modulo], [SY001001]) VALUES (1, 1, '01234567890')"};
         for (const QString &module : modules)
-            core::db::exec(folder.archivio().connessione(), module);
+            folder.archivio().exec(module);
         // An archive of before the audit and extended-signature columns.
         for (const QString &table : core::columns::declarationTables())
             for (const QString &column : core::columns::audit())
-                core::db::exec(folder.archivio().connessione(),
-                               "ALTER TABLE [" + table + "] DROP COLUMN [" + column + "]");
+                folder.archivio().exec("ALTER TABLE [" + table + "] DROP COLUMN [" + column + "]");
         for (const char *column : {"firmaIncaEstesa", "firmaConformEstesa"})
-            core::db::exec(folder.archivio().connessione(),
-                           "ALTER TABLE [770Testa] DROP COLUMN [" + QLatin1String(column) + "]");
+            folder.archivio().exec("ALTER TABLE [770Testa] DROP COLUMN [" + QLatin1String(column) +
+                                   "]");
         folder.close();
 
         ScriptedUi ui;
         QVERIFY(runMain(folder));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         for (const QString &table : core::columns::declarationTables())
-            QCOMPARE(core::db::scalar(folder.archivio().connessione(),
-                                      "SELECT COUNT(*) FROM [" + table +
-                                          "] WHERE [Creaz] = 'A' AND [dataVariaz] IS NULL")
+            QCOMPARE(folder.archivio()
+                         .scalar("SELECT COUNT(*) FROM [" + table +
+                                 "] WHERE [Creaz] = 'A' AND [dataVariaz] IS NULL")
                          .toInt(),
                      1);
-        QCOMPARE(core::db::scalar(folder.archivio().connessione(),
-                                  "SELECT COUNT(*) FROM [770Testa] WHERE [firmaIncaEstesa] = ' ' "
-                                  "AND [firmaConformEstesa] = ' '")
+        QCOMPARE(folder.archivio()
+                     .scalar("SELECT COUNT(*) FROM [770Testa] WHERE [firmaIncaEstesa] = ' ' "
+                             "AND [firmaConformEstesa] = ' '")
                      .toInt(),
                  1);
         const QList<QVariantList> afterFirst = contenutoArchivio(folder.archivio());
@@ -562,7 +561,7 @@ private slots:
         testing::ProgramFolder folder;
         folder.open();
         if (!setup.isEmpty())
-            core::db::exec(folder.archivio().connessione(), setup);
+            folder.archivio().exec(setup);
         QVERIFY(app::leggiAccesso(folder.archivio()));
         QCOMPARE(core::versioneDB(), version);
         QCOMPARE(core::dataProgramma(), QDate(2017, 5, 22));
@@ -578,8 +577,7 @@ private slots:
     {
         testing::ProgramFolder folder;
         folder.open();
-        core::db::exec(folder.archivio().connessione(),
-                       "ALTER TABLE [Accesso] RENAME COLUMN [versione] TO [altro]");
+        folder.archivio().exec("ALTER TABLE [Accesso] RENAME COLUMN [versione] TO [altro]");
         folder.close();
         ScriptedUi ui;
         ui.expectMessage("Impossibile leggere correttamente i dati nella tabella Accesso. "
@@ -606,8 +604,7 @@ private slots:
     {
         testing::ProgramFolder folder;
         folder.open();
-        core::db::exec(folder.archivio().connessione(),
-                       "ALTER TABLE [MyParametri] RENAME COLUMN [DataInvioDB] TO [altro]");
+        folder.archivio().exec("ALTER TABLE [MyParametri] RENAME COLUMN [DataInvioDB] TO [altro]");
         folder.close();
         ScriptedUi ui;
         ui.expectMessage("Errore nr. 3265");

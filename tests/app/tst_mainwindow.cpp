@@ -43,8 +43,8 @@ class tst_mainwindow : public QObject
 
     void setLastUpload(const QVariant &value)
     {
-        core::db::exec(m_folder->archivio().connessione(),
-                       "UPDATE [MyParametri] SET [DataInvioDB] = ? WHERE [mykey] = 1", {value});
+        m_folder->archivio().exec("UPDATE [MyParametri] SET [DataInvioDB] = ? WHERE [mykey] = 1",
+                                  {value});
         services::leggiParametri(m_folder->archivio());
     }
 
@@ -155,8 +155,8 @@ private slots:
         app::MainWindow *window = app::mostraMenuGenerale(m_folder->archivio());
         QVERIFY(esci(window));
         m_folder->open();
-        QVERIFY(core::db::scalar(m_folder->archivio().connessione(),
-                                 "SELECT [DataInvioDB] FROM [MyParametri] WHERE [mykey] = 1")
+        QVERIFY(m_folder->archivio()
+                    .scalar("SELECT [DataInvioDB] FROM [MyParametri] WHERE [mykey] = 1")
                     .isNull());
     }
 

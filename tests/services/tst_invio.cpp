@@ -142,8 +142,7 @@ private slots:
     void everyInstallationUploadsItsOwnCopy()
     {
         const qint64 nostre =
-            core::db::scalar(m_folder->archivio().connessione(), "SELECT COUNT(*) FROM [770Testa]")
-                .toLongLong();
+            m_folder->archivio().scalar("SELECT COUNT(*) FROM [770Testa]").toLongLong();
         QVERIFY(nostre > 0);
         ScriptedUi ui;
         ui.expectMessage("File inviato correttamente");
@@ -276,8 +275,8 @@ private slots:
         ui.expectMessage("Operazione di invio database completata");
         services::avvisoInvioDB(m_folder->archivio(), 0, "12/12/2026");
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(core::db::scalar(m_folder->archivio().connessione(),
-                                  "SELECT [DataInvioDB] FROM [MyParametri] WHERE [mykey] = 1")
+        QCOMPARE(m_folder->archivio()
+                     .scalar("SELECT [DataInvioDB] FROM [MyParametri] WHERE [mykey] = 1")
                      .toString(),
                  QStringLiteral("12/12/2026"));
         QVERIFY(QFile::exists(remoto()));

@@ -37,8 +37,7 @@ class tst_messaggio : public QObject
     void memorizzato(const QVariant &id, const QVariant &nrVedi, const QVariant &nrVisto,
                      const QVariant &testo)
     {
-        core::db::exec(
-            m_folder->archivio().connessione(),
+        m_folder->archivio().exec(
             "UPDATE [MsgCircolari] SET [idMsg] = ?, [nrVedi] = ?, [nrVisto] = ?, [Testo] = ? "
             "WHERE [myKey] = 1",
             {id, nrVedi, nrVisto, testo});
@@ -202,7 +201,7 @@ private slots:
 
     void missingRowShowsAndStoresNothing()
     {
-        core::db::exec(m_folder->archivio().connessione(), "DELETE FROM [MsgCircolari]");
+        m_folder->archivio().exec("DELETE FROM [MsgCircolari]");
         fileLocale("9\n1\nnuovo\n");
         ScriptedUi ui;
         services::scaricaMessaggio(m_folder->archivio());

@@ -217,9 +217,7 @@ class tst_salvataggio : public QObject
 
     qint64 dichiarazioni()
     {
-        return core::db::scalar(m_folder->archivio().connessione(),
-                                "SELECT COUNT(*) FROM [770Testa]")
-            .toLongLong();
+        return m_folder->archivio().scalar("SELECT COUNT(*) FROM [770Testa]").toLongLong();
     }
 
 private slots:
@@ -328,8 +326,7 @@ private slots:
         QVERIFY(QFile::exists(reale + "-uso"));
         QVERIFY(!QFileInfo::exists(f.database + "-uso"));
         QVERIFY(!QFileInfo::exists(f.database + ".nuovo"));
-        core::db::exec(m_folder->archivio().connessione(),
-                       "DELETE FROM [770Testa] WHERE [Key770] = 1");
+        m_folder->archivio().exec("DELETE FROM [770Testa] WHERE [Key770] = 1");
         core::chiudiDatabase(m_folder->archivio());
         QVERIFY(archivioIntegro(reale, count - 1));
         QVERIFY(archivioIntegro(f.slotA, count));
@@ -340,11 +337,9 @@ private slots:
     void aWalArchiveIsSaved()
     {
         const services::FileSalvataggio f = services::fileSalvataggio();
-        QCOMPARE(core::db::scalar(m_folder->archivio().connessione(), "PRAGMA journal_mode = WAL")
-                     .toString(),
+        QCOMPARE(m_folder->archivio().scalar("PRAGMA journal_mode = WAL").toString(),
                  QStringLiteral("wal"));
-        core::db::exec(m_folder->archivio().connessione(),
-                       "DELETE FROM [770Testa] WHERE [Key770] = 1");
+        m_folder->archivio().exec("DELETE FROM [770Testa] WHERE [Key770] = 1");
         const qint64 count = dichiarazioni();
         QVERIFY(QFileInfo(f.database + "-wal").size() > 0);
         ScriptedUi ui;
@@ -353,9 +348,8 @@ private slots:
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QVERIFY(!platform::programEnding());
         QCOMPARE(dichiarazioni(), count);
-        QCOMPARE(
-            core::db::scalar(m_folder->archivio().connessione(), "PRAGMA journal_mode").toString(),
-            QStringLiteral("wal"));
+        QCOMPARE(m_folder->archivio().scalar("PRAGMA journal_mode").toString(),
+                 QStringLiteral("wal"));
         core::chiudiDatabase(m_folder->archivio());
         QVERIFY(!QFileInfo::exists(f.database + "-wal"));
         for (const QString &file : {f.database, f.compatto, f.slotA})
@@ -576,8 +570,7 @@ private slots:
     {
         QFETCH(bool, primaDelSalvataggio);
         const qint64 count = dichiarazioni();
-        core::db::exec(m_folder->archivio().connessione(),
-                       "CREATE TABLE [scritture] ([valore] INTEGER)");
+        m_folder->archivio().exec("CREATE TABLE [scritture] ([valore] INTEGER)");
         const services::FileSalvataggio f = services::fileSalvataggio();
         AltraIstanza altra(f.database);
         if (primaDelSalvataggio) {

@@ -47,8 +47,7 @@ class tst_servizi : public QObject
 
     void fornitore()
     {
-        core::db::exec(
-            m_folder->archivio().connessione(),
+        m_folder->archivio().exec(
             "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato]) VALUES (1, "
             "'P', 'RSSMRA80A01H501U')");
     }
@@ -156,9 +155,8 @@ private slots:
     {
         fornitore();
         // A table that cannot be emptied: every statement before it is undone.
-        core::db::exec(m_folder->archivio().connessione(),
-                       "CREATE TRIGGER [blocca] BEFORE DELETE ON [TelematicoTestata] "
-                       "BEGIN SELECT RAISE(ABORT, 'tabella bloccata'); END");
+        m_folder->archivio().exec("CREATE TRIGGER [blocca] BEFORE DELETE ON [TelematicoTestata] "
+                                  "BEGIN SELECT RAISE(ABORT, 'tabella bloccata'); END");
         const qint64 dichiarazioni = righe(m_folder->archivio(), "770Testa");
         QVERIFY(righe(m_folder->archivio(), "TelematicoTestata") > 0);
         ScriptedUi ui;
@@ -176,14 +174,13 @@ private slots:
 
     void nullRepairFromTheScreen()
     {
-        core::db::exec(m_folder->archivio().connessione(),
-                       "UPDATE [770Testa] SET [Cognome] = NULL");
+        m_folder->archivio().exec("UPDATE [770Testa] SET [Cognome] = NULL");
         ScriptedUi ui;
         ui.expectMessage("ATTENZIONE!! Utilizzare questa utility solo quando ");
         ui.expectMessage("Confermi il ripristino del DataBase?", platform::vbNo);
         click("cmdNull");
-        QCOMPARE(core::db::scalar(m_folder->archivio().connessione(),
-                                  "SELECT COUNT(*) FROM [770Testa] WHERE [Cognome] IS NULL")
+        QCOMPARE(m_folder->archivio()
+                     .scalar("SELECT COUNT(*) FROM [770Testa] WHERE [Cognome] IS NULL")
                      .toLongLong(),
                  righe(m_folder->archivio(), "770Testa"));
         ui.expectMessage("ATTENZIONE!! Utilizzare questa utility solo quando ");
@@ -191,8 +188,8 @@ private slots:
         ui.expectMessage("Ripristino DataBase terminato!!");
         click("cmdNull");
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(core::db::scalar(m_folder->archivio().connessione(),
-                                  "SELECT COUNT(*) FROM [770Testa] WHERE [Cognome] IS NULL")
+        QCOMPARE(m_folder->archivio()
+                     .scalar("SELECT COUNT(*) FROM [770Testa] WHERE [Cognome] IS NULL")
                      .toLongLong(),
                  0);
     }
@@ -201,8 +198,7 @@ private slots:
     // ended repair.
     void aNullRepairThatCannotWriteIsSaidOnce()
     {
-        core::db::exec(m_folder->archivio().connessione(),
-                       "UPDATE [770Testa] SET [Cognome] = NULL");
+        m_folder->archivio().exec("UPDATE [770Testa] SET [Cognome] = NULL");
         ScriptedUi ui;
         ui.expectMessage("ATTENZIONE!! Utilizzare questa utility solo quando ");
         ui.expectMessage("Confermi il ripristino del DataBase?", platform::vbYes);
