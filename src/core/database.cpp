@@ -226,6 +226,11 @@ void closeConnection(const QString &connectionName)
 
 bool apriDatabase(const std::function<void()> &sceltaCartella)
 {
+    return apriDatabase(archivioProgramma(), sceltaCartella);
+}
+
+bool apriDatabase(Archivio &archivio, const std::function<void()> &sceltaCartella)
+{
     try {
         leggiConfigurazione();
         // An empty line would name the current folder: refuse it instead of guessing.
@@ -242,11 +247,11 @@ bool apriDatabase(const std::function<void()> &sceltaCartella)
             if (platform::programEnding())
                 return false;
         }
-        archivioProgramma().apri(percorsoDatabase());
+        archivio.apri(percorsoDatabase());
         return true;
     } catch (const std::exception &error) {
         // Ending without a word would leave the user guessing: say why first.
-        chiudiDatabase();
+        chiudiDatabase(archivio);
         core::errors::mostraErrore(error, platform::vbCritical);
         platform::endProgram(1);
         return false;
@@ -276,7 +281,12 @@ bool apriDatabaseStampe()
 
 void chiudiDatabase()
 {
-    archivioProgramma().chiudi();
+    chiudiDatabase(archivioProgramma());
+}
+
+void chiudiDatabase(Archivio &archivio)
+{
+    archivio.chiudi();
 }
 
 void chiudiDatabaseStampe()
@@ -310,8 +320,13 @@ void copiaRapporti(const QString &source, const QString &target)
 
 void fineProgramma()
 {
-    if (cnArchivio().isOpen())
-        chiudiDatabase();
+    fineProgramma(archivioProgramma());
+}
+
+void fineProgramma(Archivio &archivio)
+{
+    if (archivio.aperto())
+        chiudiDatabase(archivio);
     platform::endProgram(0);
 }
 

@@ -69,11 +69,14 @@ SegnoUso *segnoArchivio();
 // program and returns False. Every reopen reads config.dat again. Where the archive named there
 // is missing, `sceltaCartella` (when given) lets the user choose another folder before the
 // opening is tried (the chooser may end the program too).
+bool apriDatabase(Archivio &archivio, const std::function<void()> &sceltaCartella = {});
 bool apriDatabase(const std::function<void()> &sceltaCartella = {});
 // Opens Rap770stampe.mdb of the program folder; False (with its message) when it cannot.
 bool apriDatabaseStampe();
+void chiudiDatabase(Archivio &archivio);
 void chiudiDatabase();
 // Orderly end of the program after start-up: the archive is closed first. The callers return.
+void fineProgramma(Archivio &archivio);
 void fineProgramma();
 void chiudiDatabaseStampe();
 // Replaces `target` by a copy of `source`; see the messages in the implementation. It may end
