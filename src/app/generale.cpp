@@ -158,7 +158,7 @@ void Main()
     }
     platform::processEvents();
 
-    if (!core::apriDatabase(mostraPercgene))
+    if (!core::apriDatabase(core::archivioProgramma(), mostraPercgene))
         return;
     core::copiaRapporti(core::fileProgramma(QStringLiteral("Rap770.mdb")),
                         core::fileProgramma(QStringLiteral("Rap770stampe.mdb")));
@@ -172,7 +172,7 @@ void Main()
                                         "Accesso. Impossibile proseguire!"),
                          platform::vbCritical);
         core::chiudiDatabaseStampe();
-        core::chiudiDatabase();
+        core::chiudiDatabase(core::archivioProgramma());
         platform::endProgram(1);
         return;
     }

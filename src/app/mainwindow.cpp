@@ -203,7 +203,7 @@ void MainWindow::mnuEsci_Click()
         // A failure on the way out must not keep the user in: say it, then end as asked.
         core::errors::mostraErrore(error);
     }
-    core::fineProgramma();
+    core::fineProgramma(core::archivioProgramma());
 }
 
 MainWindow *mostraMenuGenerale()

@@ -251,7 +251,7 @@ private:
                                         "Se vuoi rendere operativo il nuovo percorso dati devi "
                                         "ripartire"),
                          platform::vbExclamation);
-        core::chiudiDatabase();
+        core::chiudiDatabase(core::archivioProgramma());
         core::chiudiDatabaseStampe();
         platform::endProgram(0);
     }

@@ -276,7 +276,7 @@ bool AggiornaDaWeb()
             platform::msgBox(QStringLiteral("Impossibile trovare il file ") + unpacker +
                                  QStringLiteral("!!!\r\nAggiornamento non possibile!"),
                              platform::vbCritical);
-        core::fineProgramma();
+        core::fineProgramma(core::archivioProgramma());
         return false;
     } catch (const std::exception &error) {
         // Said to the user as a failed update, by the caller.

@@ -143,7 +143,7 @@ void Servizi::cmdAgg770_Click()
                          QStringLiteral("\r\nImpossibile avviare ") + programma);
         return;
     }
-    core::fineProgramma();
+    core::fineProgramma(core::archivioProgramma());
 }
 
 void Servizi::cmdAssistenza_Click()
@@ -177,7 +177,7 @@ void Servizi::cmdNull_Click()
                                 platform::vbYesNo + platform::vbQuestion) == platform::vbYes;
     };
     try {
-        if (!core::ripristinaDatabase(conferma))
+        if (!core::ripristinaDatabase(core::archivioProgramma(), conferma))
             return;
     } catch (const std::exception &error) {
         platform::msgBox(core::testoRiparazioneFallita(error));

@@ -66,7 +66,7 @@ class ArchivioEsclusivo
 public:
     explicit ArchivioEsclusivo(const QString &archivio)
     {
-        core::SegnoUso *proprio = core::segnoArchivio();
+        core::SegnoUso *proprio = core::segnoArchivio(core::archivioProgramma());
         if (proprio && proprio->archivio() == archivio) {
             m_segno = proprio;
         } else {
@@ -236,9 +236,9 @@ bool SerSaveDB::salvaDatabase()
             marca(n);
             // Before the archive is taken alone: in WAL mode even an idle connection keeps it.
             if (n == 1)
-                core::chiudiDatabase();
+                core::chiudiDatabase(core::archivioProgramma());
         });
-        if (!core::apriDatabase())
+        if (!core::apriDatabase(core::archivioProgramma()))
             return false;
         cursor.restore();
         marca(5);
@@ -259,7 +259,7 @@ bool SerSaveDB::salvaDatabase()
                                    "Impossibile salvare!\r\n") +
                     error.description(),
                 platform::vbCritical);
-            core::chiudiDatabase();
+            core::chiudiDatabase(core::archivioProgramma());
             platform::endProgram(1);
             return false;
         }
@@ -268,7 +268,7 @@ bool SerSaveDB::salvaDatabase()
                              QStringLiteral("  (n. ") + QString::number(numero) +
                              QStringLiteral(")"),
                          platform::vbCritical, QStringLiteral("Savedb"));
-        core::fineProgramma();
+        core::fineProgramma(core::archivioProgramma());
         return false;
     }
 }

@@ -128,7 +128,7 @@ private slots:
     {
         app::scaricaMenuGenerale();
         core::chiudiDatabaseStampe();
-        core::chiudiDatabase();
+        core::chiudiDatabase(core::archivioProgramma());
         app::rilasciaIstanza();
     }
 
@@ -446,7 +446,7 @@ private slots:
         {
             ComeAltroUtente utente;
             core::setPercorsoProgramma(folder.path());
-            QVERIFY(!core::apriDatabase());
+            QVERIFY(!core::apriDatabase(core::archivioProgramma()));
             QVERIFY(platform::programEnding());
         }
         QFile::setPermissions(cartellaFile, QFileDevice::Permissions(0x7700));
@@ -521,7 +521,7 @@ private slots:
         QVERIFY(afterFirst.contains(QVariantList{"770Testa", "firmaConformEstesa", "TEXT(50)"}));
         app::scaricaMenuGenerale();
         core::chiudiDatabaseStampe();
-        core::chiudiDatabase();
+        core::chiudiDatabase(core::archivioProgramma());
 
         QVERIFY(runMain(folder.path()));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
@@ -571,7 +571,7 @@ private slots:
 
     void unreadableAccesso()
     {
-        core::chiudiDatabase();
+        core::chiudiDatabase(core::archivioProgramma());
         QVERIFY(!app::leggiAccesso());
     }
 

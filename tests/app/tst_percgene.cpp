@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(m_bloccati, QStringList());
         m_ui.reset();
         core::chiudiDatabaseStampe();
-        core::chiudiDatabase();
+        core::chiudiDatabase(core::archivioProgramma());
     }
 
     void standardFolderIsUnderHome()
@@ -175,7 +175,7 @@ private slots:
         QVERIFY(!core::cnArchivio().isOpen());
         QVERIFY(!core::cnStampe().isOpen());
 
-        core::apriDatabase(); // the next start
+        core::apriDatabase(core::archivioProgramma()); // the next start
         QCOMPARE(core::percorsoDatabase(), altra.filePath("TelvaroDB.mdb"));
         QVERIFY(core::cnArchivio().isOpen());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));

@@ -320,7 +320,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(f.database + "-uso"));
         QVERIFY(!QFileInfo::exists(f.database + ".nuovo"));
         core::db::exec(core::cnArchivio(), "DELETE FROM [770Testa] WHERE [Key770] = 1");
-        core::chiudiDatabase();
+        core::chiudiDatabase(core::archivioProgramma());
         QVERIFY(archivioIntegro(reale, count - 1));
         QVERIFY(archivioIntegro(f.slotA, count));
     }
@@ -343,7 +343,7 @@ private slots:
         QCOMPARE(dichiarazioni(), count);
         QCOMPARE(core::db::scalar(core::cnArchivio(), "PRAGMA journal_mode").toString(),
                  QStringLiteral("wal"));
-        core::chiudiDatabase();
+        core::chiudiDatabase(core::archivioProgramma());
         QVERIFY(!QFileInfo::exists(f.database + "-wal"));
         for (const QString &file : {f.database, f.compatto, f.slotA})
             QVERIFY2(archivioIntegro(file, count), qPrintable(file));
@@ -492,7 +492,7 @@ private slots:
         QStringList refused;
         services::salvaFile(f, [&](int passo) {
             if (passo == 2)
-                core::chiudiDatabase();
+                core::chiudiDatabase(core::archivioProgramma());
             sqlite3 *db = nullptr;
             QCOMPARE(sqlite3_open_v2(QFile::encodeName(f.database).constData(), &db,
                                      SQLITE_OPEN_READWRITE, nullptr),
@@ -583,14 +583,14 @@ private slots:
         if (!apre)
             ui.expectMessage("Errore nr. 3186 L'archivio è in uso da un'altra postazione: "
                              "riprovare tra poco.");
-        QCOMPARE(core::apriDatabase(), apre);
+        QCOMPARE(core::apriDatabase(core::archivioProgramma()), apre);
         core::setAttesaArchivio(5000);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.ended, !apre);
         QCOMPARE(core::cnArchivio().isOpen(), apre);
         if (apre)
             QCOMPARE(backup.wait(), 0);
-        core::chiudiDatabase();
+        core::chiudiDatabase(core::archivioProgramma());
     }
 
     void killedBackupNeverLeavesADamagedFile()

@@ -158,10 +158,10 @@ int main(int argc, char **argv)
         if (esisteva)
             std::printf("fornitura: the earlier %s was replaced\n", qPrintable(options.out));
     } catch (const std::exception &error) {
-        core::chiudiDatabase();
+        core::chiudiDatabase(core::archivioProgramma());
         std::fprintf(stderr, "fornitura: %s\n", qPrintable(core::errors::testoErrore(error)));
         return 1;
     }
-    core::chiudiDatabase();
+    core::chiudiDatabase(core::archivioProgramma());
     return 0;
 }

@@ -173,7 +173,7 @@ int main(int argc, char **argv)
     timer.start();
     declaration::supply::EsitoImportazione esito;
     try {
-        core::apriDatabase();
+        core::apriDatabase(core::archivioProgramma());
         esito = declaration::supply::importaFile(
             path,
             [](const declaration::supply::AvvisoImportazione &a) {
@@ -184,14 +184,14 @@ int main(int argc, char **argv)
             declaration::supply::riordinaDopoImportazione(declaration::Domande{platform::chiedi},
                                                           esito);
     } catch (const ConsoleUi::FineProgramma &fine) {
-        core::chiudiDatabase();
+        core::chiudiDatabase(core::archivioProgramma());
         return fine.codice;
     } catch (const std::exception &error) {
-        core::chiudiDatabase();
+        core::chiudiDatabase(core::archivioProgramma());
         std::fprintf(stderr, "importa: %s\n", qPrintable(core::errors::testoErrore(error)));
         return 1;
     }
-    core::chiudiDatabase();
+    core::chiudiDatabase(core::archivioProgramma());
     std::printf("importa: %d records in %s; %d firms imported, %d refused; %d records and %d "
                 "cells skipped%s; %lld ms\n",
                 *records, qPrintable(path), esito.ditteImportate, esito.ditteRifiutate,
