@@ -227,6 +227,37 @@ private slots:
         QCOMPARE(nomi(Lettore::Exec, cn(), perChiave, {3}), QStringList{"DITTA 3"});
     }
 
+    // An SQL Null reads the same through either reader, whatever the column's type: a null
+    // value, which every reader of values takes as nothing ("" and 0).
+    void aNullReadsTheSameThroughEitherReader_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("text") << "SELECT [Denominazione] FROM [770Testa] WHERE [Key770] = 1";
+        QTest::newRow("integer") << "SELECT [Stato] FROM [770Testa] WHERE [Key770] = 1";
+        QTest::newRow("real") << "SELECT [ST002002] FROM [770STerario] WHERE [Key770] = 1";
+    }
+    void aNullReadsTheSameThroughEitherReader()
+    {
+        QFETCH(QString, sql);
+        core::db::exec(cn(), "UPDATE [770Testa] SET [Denominazione] = NULL, [Stato] = NULL");
+        core::db::exec(cn(), "INSERT INTO [770STerario] ([Key770], [Modulo]) VALUES (1, 1)");
+        QSqlQuery query = core::db::exec(cn(), sql);
+        QVERIFY(query.next());
+        const QVariant daExec = query.value(0);
+        core::db::Lettura lettura(cn(), sql);
+        QVERIFY(lettura.next());
+        const QVariant daLettura = lettura.value(0);
+        QVERIFY(daExec.isNull());
+        QVERIFY(daLettura.isNull());
+        QCOMPARE(daLettura.metaType(), daExec.metaType());
+        QVERIFY(query.isNull(0));
+        QVERIFY(lettura.isNull(0));
+        QCOMPARE(lettura.text(0), core::db::text(daExec));
+        QCOMPARE(lettura.number(0), core::db::number(daExec));
+        QCOMPARE(core::db::text(daExec), QString());
+        QCOMPARE(core::db::number(daLettura), 0.0);
+    }
+
     // Many values bound at once from one buffer are stored as each bound on its own: the same
     // type and bytes, whatever their kind, however long the texts (the buffer grows mid-row),
     // with a Null taking the value given for its place, and the buffer reused for the next row.
