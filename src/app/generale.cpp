@@ -190,7 +190,8 @@ void Main()
     services::leggiDatiFTP();
     stato(QStringLiteral("Aggiorno l'archivio..."));
     // Each of these steps may fail without keeping the next from running.
-    passoFacoltativo(QStringLiteral("schema upgrade"), aggiornaStruttura);
+    passoFacoltativo(QStringLiteral("schema upgrade"),
+                     [] { aggiornaStruttura(core::archivioProgramma()); });
     passoFacoltativo(QStringLiteral("site parameters"), services::leggiParametri);
     if (!services::sito().web.isEmpty() && !services::sitoFuoriLinea())
         stato(QStringLiteral("Cerco sul sito un aggiornamento del programma..."));
