@@ -185,7 +185,8 @@ void Main(core::Archivio &archivio)
     services::leggiDatiFTP();
     stato(QStringLiteral("Aggiorno l'archivio..."));
     // Each of these steps may fail without keeping the next from running.
-    passoFacoltativo(QStringLiteral("schema upgrade"), aggiornaStruttura);
+    passoFacoltativo(QStringLiteral("schema upgrade"),
+                     [&archivio] { aggiornaStruttura(archivio); });
     passoFacoltativo(QStringLiteral("site parameters"),
                      [&archivio] { services::leggiParametri(archivio); });
     if (!services::sito().web.isEmpty() && !services::sitoFuoriLinea())

@@ -94,9 +94,9 @@ bool SegnoUso::esclusivo()
     return false;
 }
 
-SegnoUso *segnoArchivio()
+SegnoUso *segnoArchivio(const Archivio &archivio)
 {
-    return archivioProgramma().segno();
+    return archivio.segno();
 }
 
 Archivio &archivioProgramma()
@@ -224,11 +224,6 @@ void closeConnection(const QString &connectionName)
     }
 }
 
-bool apriDatabase(const std::function<void()> &sceltaCartella)
-{
-    return apriDatabase(archivioProgramma(), sceltaCartella);
-}
-
 bool apriDatabase(Archivio &archivio, const std::function<void()> &sceltaCartella)
 {
     try {
@@ -279,11 +274,6 @@ bool apriDatabaseStampe()
     }
 }
 
-void chiudiDatabase()
-{
-    chiudiDatabase(archivioProgramma());
-}
-
 void chiudiDatabase(Archivio &archivio)
 {
     archivio.chiudi();
@@ -316,11 +306,6 @@ void copiaRapporti(const QString &source, const QString &target)
         platform::msgBox(QStringLiteral("Manca file Rapporti: il programma non può proseguire"));
         platform::endProgram(1);
     }
-}
-
-void fineProgramma()
-{
-    fineProgramma(archivioProgramma());
 }
 
 void fineProgramma(Archivio &archivio)

@@ -446,7 +446,7 @@ bool compattaDichiarazione(const Sequenza &sequenza, qint32 key, bool ripristina
     }
     if (ripristina) {
         try {
-            core::ripristinaDatabase();
+            core::ripristinaDatabase(core::archivioProgramma());
         } catch (const std::exception &error) {
             domande.avvisa(core::testoRiparazioneFallita(error));
             return false;

@@ -177,7 +177,7 @@ void Servizi::cmdNull_Click()
                                 platform::vbYesNo + platform::vbQuestion) == platform::vbYes;
     };
     try {
-        if (!core::ripristinaDatabase(conferma))
+        if (!core::ripristinaDatabase(m_archivio, conferma))
             return;
     } catch (const std::exception &error) {
         platform::msgBox(core::testoRiparazioneFallita(error));

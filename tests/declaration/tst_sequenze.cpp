@@ -599,7 +599,7 @@ private slots:
         }
         if (caso == "repaired" || caso == "empty texts") {
             // The empty lines as the Null repair leaves them, or with a text it would not write.
-            core::ripristinaDatabase();
+            core::ripristinaDatabase(core::archivioProgramma());
             if (caso == "empty texts")
                 core::db::exec(cn(),
                                "UPDATE [770STerario] SET [" +

@@ -208,7 +208,7 @@ private slots:
     {
         cerca(QStringLiteral("caffÈ"));
         QCOMPARE(colonna(4), QStringList{QStringLiteral("CAFFè NERO SRL")});
-        core::ripristinaDatabase();
+        core::ripristinaDatabase(archivio());
         cerca(QStringLiteral("caffÈ"));
         QCOMPARE(colonna(4), QStringList{QStringLiteral("CAFFè NERO SRL")});
         cerca("struz");
