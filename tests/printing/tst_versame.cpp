@@ -90,7 +90,7 @@ private slots:
             "770SVcomuni", key, 1, 13,
             {{"1", "022016"}, {"4", 5.0}, {"11", "3848"}, {"13", 4}, {"14", "31022016"}});
 
-        QVERIFY(printing::rigeneraVersame(key));
+        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), key));
         const QList<QSqlRecord> righe = versame();
         QCOMPARE(righe.size(), 4);
         struct Atteso
@@ -153,7 +153,7 @@ private slots:
         QFETCH(QString, atteso);
         testing::inserisciModuli("770SVcomuni", key, {1});
         testing::scriviRiga("770SVcomuni", key, 1, 2, {{"11", "3848"}});
-        QVERIFY(printing::rigeneraVersame(key));
+        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), key));
         const QList<QSqlRecord> righe = versame();
         QCOMPARE(righe.size(), 1);
         QCOMPARE(righe.first().value("descrditta").toString(), atteso);
@@ -163,7 +163,7 @@ private slots:
     {
         testing::inserisciModuli("770SVcomuni", Gamma, {1});
         testing::scriviRiga("770SVcomuni", Gamma, 1, 2, {{"11", "3848"}});
-        QVERIFY(printing::rigeneraVersame(Gamma));
+        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), Gamma));
         QCOMPARE(versame().size(), 1);
 
         m_env->ui.expectMessage("Manca la chiave 99. Elab. stampa fallita!");
@@ -171,7 +171,7 @@ private slots:
         m_env->ui.expectModal([&](QWidget *viewer) {
             report = static_cast<printing::Viewer *>(viewer)->nomeReport();
         });
-        printing::StaVersame(99, printing::PerMese);
+        printing::StaVersame(m_env->folder.archivio(), 99, printing::PerMese);
         QCOMPARE(m_env->ui.messages.first().style, 64);
         QCOMPARE(report, QStringLiteral("ElencoxMese"));
         QVERIFY(versame().isEmpty());
@@ -201,7 +201,7 @@ private slots:
             QCOMPARE(report, QString::fromLatin1(nome));
         }
         // Another order rebuilds the list and shows nothing.
-        printing::StaVersame(Rossi, 3);
+        printing::StaVersame(m_env->folder.archivio(), Rossi, 3);
         delete form;
         app::scaricaMenuGenerale();
     }
