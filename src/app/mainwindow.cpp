@@ -101,8 +101,9 @@ void MainWindow::buildControls()
             [this] { showModeless(&registry::mostraScelta770); });
     connect(c.mnu770File, &QAction::triggered, this,
             [this] { showModeless(&telematic::mostraTelema770); });
-    connect(c.mnuForn, &QAction::triggered, this,
-            [this] { showModeless(&masterdata::mostraFrmforni); });
+    connect(c.mnuForn, &QAction::triggered, this, [this] {
+        showModeless(+[] { return masterdata::mostraFrmforni(core::archivioProgramma()); });
+    });
     connect(c.mnusalvaDB, &QAction::triggered, this,
             [this] { showModeless(&services::mostraServizi); });
     connect(c.mnuConfRete, &QAction::triggered, this, [] { mostraPercgene(); });

@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "lib/programfolder.h"
@@ -129,7 +130,7 @@ private slots:
     {
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
-        masterdata::caricaComuniDaJson(core::cnArchivio(),
+        masterdata::caricaComuniDaJson(m_folder->archivio().connessione(),
                                        QStringLiteral(TELVARO_FIXTURES "/comuni.json"));
         m_ui.reset(); // one that a failed cleanup left goes first
         m_ui = std::make_unique<ScriptedUi>();
@@ -147,7 +148,7 @@ private slots:
 
     void opensInTheDesignedState()
     {
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QCOMPARE(form.windowTitle(), QStringLiteral("Inserimento Modifica comuni"));
         QVERIFY(form.inmod(2)->isChecked());
         QVERIFY(form.findChild<QRadioButton *>("dinom(2)")->isChecked());
@@ -202,7 +203,7 @@ private slots:
         ScriptedUi &ui = *m_ui;
         if (!messaggio.isEmpty())
             ui.expectMessage(messaggio);
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         cerca(form, opzione, testo);
         QCOMPARE(colonna(form, 2), nomi);
@@ -225,7 +226,7 @@ private slots:
             "INSERT INTO comuni (codcomu, descomu, codprov, codavpo, codcomx, codista, "
             "codregi) VALUES ('0011', 'Romagnano Sesia', 'NO', '28078', 'H502', '003130', "
             "'01')");
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         cerca(form, 1, "ROMA");
         QCOMPARE(colonna(form, 2), QStringList({"ROMA", "Romagnano Sesia", "ROMANO DI LOMBARDIA"}));
@@ -249,7 +250,7 @@ private slots:
         QFETCH(QString, testo);
         QFETCH(QString, messaggio);
         ScriptedUi &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         cerca(form, opzione, opzione == 2 ? "AQ" : "H501");
         clicca(form, 0);
@@ -265,7 +266,7 @@ private slots:
 
     void choosingAnOptionEmptiesTheForm()
     {
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         cerca(form, 2, "AQ");
         clicca(form, 1);
@@ -280,7 +281,7 @@ private slots:
     void pickerHandsBackThePick()
     {
         ScriptedUi &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         comeIlChiamante(form, "ROMA");
         ui.expectModal([](QWidget *shown) {
             clicca(*shown, 0, 2, true);
@@ -296,7 +297,7 @@ private slots:
     void leavingWithoutAPickHandsNothingBack()
     {
         ScriptedUi &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         comeIlChiamante(form, "ROMA");
         ui.expectModal([](QWidget *shown) { clicca(*shown, 0, 2, true); });
         platform::showModal(&form);
@@ -320,7 +321,7 @@ private slots:
     void pickerByKeyboard()
     {
         ScriptedUi &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         form.inmod(1)->setChecked(true);
         ui.expectModal([](QWidget *shown) {
             QVERIFY(testing::utente::attiva(shown));
@@ -368,7 +369,7 @@ private slots:
         QFETCH(QString, testo);
         QFETCH(QStringList, nomi);
         ScriptedUi &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         cerca(form, opzione, testo);
         QCOMPARE(colonna(form, 2), nomi);
@@ -378,7 +379,7 @@ private slots:
     void clickLoadsTheRowOnlyInModify()
     {
         ScriptedUi &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         cerca(form, 3, "A345");
         spunta(form, "dinom(1)");
@@ -398,7 +399,7 @@ private slots:
 
     void insertModeHidesTheSearch()
     {
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         digita(form.listanom(), "ro");
         spunta(form, "dinom(1)");
@@ -412,7 +413,7 @@ private slots:
 
     void wholeColumnsAndControlsThatStayPut()
     {
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         QCOMPARE(testing::testiTagliati(grid(form)), QStringList());
         cerca(form, 2, "BG");
@@ -434,7 +435,7 @@ private slots:
     void insertThenModifyTheSameRow()
     {
         ScriptedUi &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         spunta(form, "dinom(1)");
         scrivi(form, "Comune", "  SANT'ANNA D'AQUILA ");
@@ -467,7 +468,7 @@ private slots:
         using testing::utente::incolla;
         using testing::utente::Incollo;
         ScriptedUi &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         spunta(form, "dinom(1)");
         auto box = [&form](const char *name) { return form.findChild<QLineEdit *>(name); };
@@ -492,7 +493,7 @@ private slots:
     {
         core::db::exec(core::cnArchivio(), "DELETE FROM comuni");
         ScriptedUi &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         spunta(form, "dinom(1)");
         scrivi(form, "Comune", "ROMA");
@@ -509,7 +510,7 @@ private slots:
         core::db::exec(core::cnArchivio(),
                        "UPDATE comuni SET codcomu = '9999' WHERE codcomu = '0010'");
         ScriptedUi &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         spunta(form, "dinom(1)");
         scrivi(form, "Comune", "NUOVO");
@@ -532,7 +533,7 @@ private slots:
         QFETCH(bool, caricato);
         QFETCH(QString, messaggio);
         ScriptedUi &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         if (caricato) {
             cerca(form, 3, "H501");
@@ -567,7 +568,7 @@ private slots:
         cambiata[1] = "L'AQUILA CENTRO";
         cambiata[3] = "67199";
         auto &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         cerca(form, 3, "a345");
         clicca(form, 0);
@@ -594,7 +595,7 @@ private slots:
     // the front page, not the municipality as it was before the change.
     void aPickAfterAChangeHandsBackTheChange()
     {
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         cerca(form, 2, "aq");
         clicca(form, 1);
@@ -612,7 +613,7 @@ private slots:
     void databaseErrorIsShownNotFatal()
     {
         ScriptedUi &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         core::db::exec(core::cnArchivio(), "DROP TABLE comuni");
         ui.expectMessage("Errore nr. 3078 ");

@@ -1,3 +1,5 @@
+#include "core/archivio.h"
+#include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "lib/programfolder.h"
@@ -65,9 +67,10 @@ void spunta(const char *name)
 }
 
 // Shows the form in front of the others, where the clerk's keys reach it.
-bool apri()
+bool apri(core::Archivio &archivio)
 {
-    return masterdata::mostraFrmforni() && testing::utente::attiva(masterdata::frmforniAperto());
+    return masterdata::mostraFrmforni(archivio) &&
+           testing::utente::attiva(masterdata::frmforniAperto());
 }
 
 // Every row of 770forn in key order: "IdeForn|TipForn|Firma|CF|Numiscr|cfresp|cfcaf|firmaresp".
@@ -131,7 +134,7 @@ private slots:
     void insertIntoAnEmptyTable()
     {
         ScriptedUi &ui = *m_ui;
-        QVERIFY(apri());
+        QVERIFY(apri(m_folder->archivio()));
         QCOMPARE(lista()->rowCount(), 0);
         QVERIFY(control<QRadioButton>("inmod(1)")->isChecked());
         QCOMPARE(control<QComboBox>("Tipforn")->currentText(), QStringLiteral("Caaf"));
@@ -166,7 +169,7 @@ private slots:
     {
         QFETCH(QString, incollato);
         QFETCH(QString, memorizzato);
-        QVERIFY(apri());
+        QVERIFY(apri(m_folder->archivio()));
         QApplication::clipboard()->setText(incollato);
         QTest::mouseClick(box("codfiscincaricato"), Qt::LeftButton);
         QTest::keyClick(box("codfiscincaricato"), Qt::Key_V, Qt::ControlModifier);
@@ -184,7 +187,7 @@ private slots:
         using testing::utente::incolla;
         using testing::utente::Incollo;
         ScriptedUi &ui = *m_ui;
-        QVERIFY(apri());
+        QVERIFY(apri(m_folder->archivio()));
         incolla(box("codfiscincaricato"), "vrdnna70a41f205x ", Incollo::CtrlV);
         incolla(box("Firmaincaricato"), " Verdi Anna\n", Incollo::Trascina);
         incolla(box("Numiscrizcaf"), " 12345 ", Incollo::ShiftInsert);
@@ -216,7 +219,7 @@ private slots:
         QFETCH(QString, numero);
         QFETCH(bool, accettato);
         ScriptedUi &ui = *m_ui;
-        QVERIFY(apri());
+        QVERIFY(apri(m_folder->archivio()));
         scrivi("codfiscincaricato", "VRDNNA70A41F205X");
         scrivi("Firmaincaricato", "VERDI ANNA");
         scrivi("Numiscrizcaf", numero);
@@ -250,7 +253,7 @@ private slots:
         QFETCH(QString, firma);
         aggiungi(5, "P", "BIANCHI", "BNCLGU70A01F205X");
         ScriptedUi &ui = *m_ui;
-        QVERIFY(apri());
+        QVERIFY(apri(m_folder->archivio()));
         for (bool modifica : {false, true}) {
             if (modifica) {
                 ui.expectMessage("Passo a modifica");
@@ -271,7 +274,7 @@ private slots:
         aggiungi(3, "X", "ZETA", "ZTEZTE70A01F205X");
         aggiungi(7, "C", "ALFA", "LFAFLA70A01F205X");
         ScriptedUi &ui = *m_ui;
-        QVERIFY(apri());
+        QVERIFY(apri(m_folder->archivio()));
         QCOMPARE(lista()->item(0, 3)->text(), QStringLiteral("ALFA")); // by signature
         QCOMPARE(lista()->item(1, 4)->text(), QStringLiteral("3"));
 
@@ -336,7 +339,7 @@ private slots:
         aggiungi(2, "C", "BIANCHI", "01234567890");
         const QStringList prima = righe();
         ScriptedUi &ui = *m_ui;
-        QVERIFY(apri());
+        QVERIFY(apri(m_folder->archivio()));
         for (bool modifica : {false, true}) {
             if (modifica) {
                 ui.expectMessage("Passo a modifica");
@@ -365,7 +368,7 @@ private slots:
         aggiungi(1, "P", "ROSSI MARIO", "RSSMRA80A01H501U");
         aggiungi(2, "P", "de Luca Anna", "DLCNNA70A41F205X");
         aggiungi(3, "C", "BIANCHI", "BNCLGU70A01F205X");
-        QVERIFY(apri());
+        QVERIFY(apri(m_folder->archivio()));
         QCOMPARE(lista()->rowCount(), 3);
         QCOMPARE(lista()->item(0, 3)->text(), QStringLiteral("BIANCHI"));
         QCOMPARE(lista()->item(1, 3)->text(), QStringLiteral("de Luca Anna"));
@@ -376,7 +379,7 @@ private slots:
     {
         aggiungi(1, "P", "ROSSI MARIO DI PROVA CON UN NOME LUNGO", "RSSMRA80A01H501U");
         aggiungi(2, "C", "CAAF", "MMMWWW80A01H501W");
-        QVERIFY(apri());
+        QVERIFY(apri(m_folder->archivio()));
         QCOMPARE(testing::testiTagliati(lista()), QStringList());
         QVERIFY(masterdata::frmforniAperto()->width() <= 1024);
     }
@@ -385,7 +388,7 @@ private slots:
     {
         aggiungi(1, "P", "ROSSI", "RSSMRA80A01H501U");
         ScriptedUi &ui = *m_ui;
-        QVERIFY(apri());
+        QVERIFY(apri(m_folder->archivio()));
         spunta("inmod(2)");
         clicca(0);
         ui.expectMessage("Sei sicuro di voler cancellare ?", platform::vbNo);
@@ -407,10 +410,35 @@ private slots:
     {
         for (int i = 1; i <= 60; ++i)
             aggiungi(i, "P", QStringLiteral("FIRMA %1").arg(i, 2, 10, QLatin1Char('0')), "X");
-        QVERIFY(apri());
+        QVERIFY(apri(m_folder->archivio()));
         QCOMPARE(lista()->rowCount(), 60);
         QCOMPARE(lista()->item(59, 0)->text(), QStringLiteral("60"));
         QCOMPARE(lista()->item(59, 3)->text(), QStringLiteral("FIRMA 60"));
+    }
+
+    // An intermediary committed elsewhere in the program (the import of last year's) shows in
+    // the open list once it has committed; a commit on another table reads nothing again.
+    void listShowsACommitMadeElsewhere()
+    {
+        aggiungi(1, "P", "ROSSI", "RSSMRA80A01H501U");
+        QVERIFY(apri(m_folder->archivio()));
+        core::Archivio &archivio = m_folder->archivio();
+        lista()->item(0, 3)->setText(QStringLiteral("segno"));
+        {
+            core::UnitaDiLavoro unita(archivio, {core::columns::Comuni});
+            unita.commit();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(lista()->item(0, 3)->text(), QStringLiteral("segno"));
+        {
+            core::UnitaDiLavoro unita(archivio, {core::columns::Forn});
+            aggiungi(2, "C", "BIANCHI", "BNCLRA70A41F205X");
+            unita.commit();
+        }
+        QCOMPARE(lista()->rowCount(), 1); // after the commit, not inside it
+        QTRY_COMPARE(lista()->rowCount(), 2);
+        QCOMPARE(lista()->item(0, 3)->text(), QStringLiteral("BIANCHI"));
+        QCOMPARE(lista()->item(1, 3)->text(), QStringLiteral("ROSSI"));
     }
 
     // A failing insert shows one message and stops; the list is still rebuilt.
@@ -420,7 +448,7 @@ private slots:
         core::db::exec(core::cnArchivio(), "CREATE TRIGGER no_insert BEFORE INSERT ON [770forn] "
                                            "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END");
         ScriptedUi &ui = *m_ui;
-        QVERIFY(apri());
+        QVERIFY(apri(m_folder->archivio()));
         scrivi("codfiscincaricato", "BNCLGU70A01F205X");
         scrivi("Firmaincaricato", "BIANCHI");
         ui.expectMessage("Errore nr. ");
@@ -435,7 +463,7 @@ private slots:
     void lockedByAnotherUser()
     {
         ScriptedUi &ui = *m_ui;
-        QVERIFY(apri());
+        QVERIFY(apri(m_folder->archivio()));
         scrivi("codfiscincaricato", "BNCLGU70A01F205X");
         scrivi("Firmaincaricato", "BIANCHI");
         {
@@ -487,7 +515,7 @@ private slots:
         QFETCH(QString, via);
         QFETCH(QStringList, dopo);
         aggiungi(1, "P", "ROSSI", "RSSMRA80A01H501U");
-        QVERIFY(apri());
+        QVERIFY(apri(m_folder->archivio()));
         if (modifica) {
             m_ui->expectMessage("Passo a modifica");
             clicca(0);
@@ -518,7 +546,7 @@ private slots:
     void rientraSaysSoAndUnloads()
     {
         ScriptedUi &ui = *m_ui;
-        QPointer<masterdata::Frmforni> form = masterdata::mostraFrmforni();
+        QPointer<masterdata::Frmforni> form = masterdata::mostraFrmforni(m_folder->archivio());
         QSignalSpy chiuso(form.get(), &masterdata::Frmforni::chiuso);
         premi("SSC_Rientra");
         QCOMPARE(chiuso.count(), 1);
