@@ -99,8 +99,9 @@ void MainWindow::buildControls()
     connect(c.mnuImpo770, &QAction::triggered, this, &MainWindow::mnuImpo770_Click);
     connect(c.mnu770Dati, &QAction::triggered, this,
             [this] { showModeless(&registry::mostraScelta770); });
-    connect(c.mnu770File, &QAction::triggered, this,
-            [this] { showModeless(&telematic::mostraTelema770); });
+    connect(c.mnu770File, &QAction::triggered, this, [this] {
+        showModeless(+[] { return telematic::mostraTelema770(core::archivioProgramma()); });
+    });
     connect(c.mnuForn, &QAction::triggered, this, [this] {
         showModeless(+[] { return masterdata::mostraFrmforni(core::archivioProgramma()); });
     });
@@ -160,7 +161,7 @@ template <typename Screen> void MainWindow::showModeless(Screen *(*mostra)())
 void MainWindow::mnuImpo770_Click()
 {
     hide();
-    core::errors::eseguiMostrando(telematic::mostraImportazione);
+    core::errors::eseguiMostrando([] { telematic::mostraImportazione(core::archivioProgramma()); });
     show();
 }
 

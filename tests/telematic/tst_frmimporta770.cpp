@@ -67,7 +67,7 @@ private slots:
         // While any box of the screen waits for the user, another workstation saves at once.
         m_bloccati.clear();
         testing::sondaAltraPostazione(*m_ui, m_bloccati);
-        m_form = std::make_unique<frmImporta770>();
+        m_form = std::make_unique<frmImporta770>(m_folder->archivio());
         m_form->show();
         QVERIFY(testing::utente::attiva(m_form.get()));
         m_path = m_folder->file("770s2017.txt");
@@ -393,7 +393,7 @@ private slots:
             esci(form);
             QVERIFY(!form->isVisible());
         });
-        mostraImportazione();
+        mostraImportazione(m_folder->archivio());
     }
 
 private:

@@ -1,3 +1,5 @@
+#include "core/archivio.h"
+#include "core/columns.h"
 #include "core/globals.h"
 #include "declaration/elencoditte.h"
 #include "support/altrapostazione.h"
@@ -113,7 +115,7 @@ private slots:
         // While any box of the screen waits for the user, another workstation saves at once.
         m_bloccati.clear();
         testing::sondaAltraPostazione(*m_ui, m_bloccati);
-        QVERIFY(mostraTelema770());
+        QVERIFY(mostraTelema770(m_folder->archivio()));
         QVERIFY(testing::utente::attiva(telema770Aperto()));
     }
     void cleanup()
@@ -247,7 +249,7 @@ private slots:
                                             "S", QStringLiteral("DITTA %1").arg(key));
         testing::impostaTesta(Alba, "impegnotrasm", "1");
         delete telema770Aperto();
-        QVERIFY(mostraTelema770());
+        QVERIFY(mostraTelema770(m_folder->archivio()));
         QVERIFY(QTest::qWaitForWindowExposed(telema770Aperto()));
         QCOMPARE(righe(), 309);
         QCOMPARE(lista()->rowAt(0), 0);
@@ -444,6 +446,46 @@ private slots:
         QSignalSpy chiuso(telema770Aperto(), &Telema770::chiuso);
         QVERIFY(telema770Aperto()->close());
         QCOMPARE(chiuso.count(), 1);
+    }
+
+    // A commit made elsewhere in the program (another screen, an import) shows in the open screen
+    // once it has committed, with the clerk's ticks and current firm kept; a commit on a table
+    // that the screen does not show reads nothing again.
+    void unCommitAltroveAggiornaLoSchermo()
+    {
+        core::Archivio &archivio = m_folder->archivio();
+        auto scrivi = [&archivio](const QString &tabella, const QString &sql,
+                                  const QVariantList &valori = {}) {
+            core::UnitaDiLavoro unita(archivio, {tabella});
+            archivio.exec(sql, valori);
+            unita.commit();
+        };
+        clicca(rigaDi(Alba), declaration::supply::ColSelezione);
+        const QString nome = cella(rigaDi(Alba), declaration::supply::ColNome);
+        auto *fornitori = control<QComboBox>("cbFornitori");
+        fornitori->setCurrentIndex(1);
+        QSignalSpy riletta(lista()->model(), &QAbstractItemModel::rowsInserted);
+
+        scrivi(core::columns::Comuni, "DELETE FROM [comuni]");
+        QCoreApplication::processEvents();
+        QCOMPARE(riletta.count(), 0);
+
+        scrivi(core::columns::Testa,
+               "UPDATE [770Testa] SET [Denominazione] = 'AAA PRIMA' WHERE [Key770] = ?", {Alba});
+        QCOMPARE(cella(rigaDi(Alba), declaration::supply::ColNome), nome);
+        QTRY_COMPARE(cella(rigaDi(Alba), declaration::supply::ColNome),
+                     QStringLiteral("AAA PRIMA"));
+        QCOMPARE(riletta.count(), 1);
+        QCOMPARE(rigaDi(Alba), 0); // in order of name, as every reading
+        QCOMPARE(cella(0, declaration::supply::ColSelezione), QStringLiteral("X"));
+        QCOMPARE(lista()->currentIndex().row(), 0);
+
+        scrivi(core::columns::Forn,
+               "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
+               "[FirmaIncaricato]) VALUES (0, 'P', 'BNCLRA70A41F205X', 'LAURA BIANCHI')");
+        QTRY_COMPARE(fornitori->count(), 3);
+        QCOMPARE(fornitori->itemText(0).left(16), QStringLiteral("BNCLRA70A41F205X"));
+        QVERIFY(fornitori->currentText().startsWith(QStringLiteral("RSSMRA80A01H501U")));
     }
 
     void rientro()
