@@ -100,13 +100,12 @@ void cerca(masterdata::Comuni &form, int opzione, const QString &testo)
     premi(form, "ric");
 }
 
-QString riga(const QString &codcomu)
+QString riga(const core::Archivio &archivio, const QString &codcomu)
 {
     QSqlQuery q =
-        core::db::exec(core::cnArchivio(),
-                       "SELECT codcomu, descomu, codprov, codavpo, codcomx, codista, codregi "
-                       "FROM comuni WHERE codcomu = ?",
-                       {codcomu});
+        archivio.exec("SELECT codcomu, descomu, codprov, codavpo, codcomx, codista, codregi "
+                      "FROM comuni WHERE codcomu = ?",
+                      {codcomu});
     if (!q.next())
         return QString();
     QStringList campi;
@@ -221,8 +220,7 @@ private slots:
     // A name typed in mixed case is found by its capitals and listed in order of name.
     void mixedCaseNameInOrderOfName()
     {
-        core::db::exec(
-            core::cnArchivio(),
+        m_folder->archivio().exec(
             "INSERT INTO comuni (codcomu, descomu, codprov, codavpo, codcomx, codista, "
             "codregi) VALUES ('0011', 'Romagnano Sesia', 'NO', '28078', 'H502', '003130', "
             "'01')");
@@ -447,14 +445,16 @@ private slots:
         premi(form, "modifi");
         // The stored code, so that the modify below finds the row.
         QCOMPARE(campo(form, "codi"), QStringLiteral("0011"));
-        QCOMPARE(riga("0011"), QStringLiteral("0011|SANT'ANNA D'AQUILA|AQ|67010|Z001|066999|13"));
+        QCOMPARE(riga(m_folder->archivio(), "0011"),
+                 QStringLiteral("0011|SANT'ANNA D'AQUILA|AQ|67010|Z001|066999|13"));
 
         spunta(form, "dinom(2)");
         scrivi(form, "prv", "zz");
         ui.expectMessage("Eseguita modifica comuni");
         premi(form, "modifi");
         // Moved to a province without municipalities: region "00".
-        QCOMPARE(riga("0011"), QStringLiteral("0011|SANT'ANNA D'AQUILA|ZZ|67010|Z001|066999|00"));
+        QCOMPARE(riga(m_folder->archivio(), "0011"),
+                 QStringLiteral("0011|SANT'ANNA D'AQUILA|ZZ|67010|Z001|066999|00"));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         for (const auto &m : std::as_const(ui.messages))
             QCOMPARE(m.style, 0);
@@ -484,14 +484,14 @@ private slots:
         QCOMPARE(campo(form, "Codcomux"), QStringLiteral("M430"));
         ui.expectMessage("Inserito nuovo comune");
         premi(form, "modifi");
-        QCOMPARE(riga(campo(form, "codi")),
+        QCOMPARE(riga(m_folder->archivio(), campo(form, "codi")),
                  QStringLiteral("0011|nuova novella|TN|38021|M430|000000|04"));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
     void insertIntoAnEmptyTableStoresTheFirstCode()
     {
-        core::db::exec(core::cnArchivio(), "DELETE FROM comuni");
+        m_folder->archivio().exec("DELETE FROM comuni");
         ScriptedUi &ui = *m_ui;
         masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
@@ -501,14 +501,14 @@ private slots:
         ui.expectMessage("Inserito nuovo comune");
         premi(form, "modifi");
         QCOMPARE(campo(form, "codi"), QStringLiteral("0001"));
-        QCOMPARE(riga("0001"), QStringLiteral("0001|ROMA|RM|00000|0000|000000|00"));
+        QCOMPARE(riga(m_folder->archivio(), "0001"),
+                 QStringLiteral("0001|ROMA|RM|00000|0000|000000|00"));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
     void insertBeyond9999IsRefused()
     {
-        core::db::exec(core::cnArchivio(),
-                       "UPDATE comuni SET codcomu = '9999' WHERE codcomu = '0010'");
+        m_folder->archivio().exec("UPDATE comuni SET codcomu = '9999' WHERE codcomu = '0010'");
         ScriptedUi &ui = *m_ui;
         masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
@@ -516,7 +516,7 @@ private slots:
         scrivi(form, "Comune", "NUOVO");
         ui.expectMessage("Errore nr. 6 ");
         premi(form, "modifi");
-        QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM comuni").toInt(), 10);
+        QCOMPARE(m_folder->archivio().scalar("SELECT COUNT(*) FROM comuni").toInt(), 10);
         QCOMPARE(campo(form, "codi"), QString());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
@@ -538,13 +538,13 @@ private slots:
         if (caricato) {
             cerca(form, 3, "H501");
             clicca(form, 0);
-            core::db::exec(core::cnArchivio(), "DELETE FROM comuni WHERE codcomu = '0009'");
+            m_folder->archivio().exec("DELETE FROM comuni WHERE codcomu = '0009'");
         }
         ui.expectMessage(messaggio);
         premi(form, "modifi");
         QCOMPARE(ui.messages.last().title,
                  caricato ? QStringLiteral("Ricerca per codice") : QString());
-        QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM comuni").toInt(),
+        QCOMPARE(m_folder->archivio().scalar("SELECT COUNT(*) FROM comuni").toInt(),
                  caricato ? 9 : 10);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
@@ -563,7 +563,7 @@ private slots:
     void leavingAfterTyping()
     {
         QFETCH(QString, via);
-        const QString prima = riga("0007");
+        const QString prima = riga(m_folder->archivio(), "0007");
         QStringList cambiata = prima.split('|');
         cambiata[1] = "L'AQUILA CENTRO";
         cambiata[3] = "67199";
@@ -588,7 +588,8 @@ private slots:
             QCOMPARE(form.datiComune().value(1), QStringLiteral("L'AQUILA"));
         }
         QCOMPARE(form.isVisible(), via == "Memorizza");
-        QCOMPARE(riga("0007"), via == "Memorizza" ? cambiata.join('|') : prima);
+        QCOMPARE(riga(m_folder->archivio(), "0007"),
+                 via == "Memorizza" ? cambiata.join('|') : prima);
     }
 
     // A change stored in the picker is what its list then shows and what a pick hands back to
@@ -615,7 +616,7 @@ private slots:
         ScriptedUi &ui = *m_ui;
         masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
-        core::db::exec(core::cnArchivio(), "DROP TABLE comuni");
+        m_folder->archivio().exec("DROP TABLE comuni");
         ui.expectMessage("Errore nr. 3078 ");
         cerca(form, 2, "RM");
         ui.expectMessage("Errore nr. 3078 ");

@@ -5,6 +5,7 @@
 #include "lib/dichiarazione_compilata.h"
 
 #include "app/mainwindow.h"
+#include "core/archivio.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -289,8 +290,9 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QVariant, valore);
         QFETCH(QString, messaggio);
-        core::db::exec(core::cnArchivio(), "DROP INDEX [ix770STerarioModulo]");
-        core::db::exec(core::cnArchivio(), sql, valore.isValid() ? QVariantList{valore} : QVariantList{});
+        m_env->folder.archivio().exec("DROP INDEX [ix770STerarioModulo]");
+        m_env->folder.archivio().exec(sql,
+                                      valore.isValid() ? QVariantList{valore} : QVariantList{});
         m_env->ui.expectMessage(messaggio);
         printing::stampaProspetto(m_env->folder.archivio(), chiave,
                                   core::columns::ProspettoSTErario);
@@ -308,10 +310,10 @@ private slots:
     // the copy: an archive that spells a column otherwise still prints every value of it.
     void columnsSpelledInAnotherCaseStillPrint()
     {
-        core::db::exec(core::cnArchivio(),
-                       "ALTER TABLE [770STerario] RENAME COLUMN [ST002002] TO [st002002]");
-        core::db::exec(core::cnArchivio(),
-                       "ALTER TABLE [770Testa] RENAME COLUMN [Denominazione] TO [DENOMINAZIONE]");
+        m_env->folder.archivio().exec(
+            "ALTER TABLE [770STerario] RENAME COLUMN [ST002002] TO [st002002]");
+        m_env->folder.archivio().exec(
+            "ALTER TABLE [770Testa] RENAME COLUMN [Denominazione] TO [DENOMINAZIONE]");
         printing::stampaProspetto(m_env->folder.archivio(), chiave,
                                   core::columns::ProspettoSTErario);
         const QList<testing::Pagina> pagine =
@@ -362,8 +364,8 @@ private slots:
             QString filtro = " WHERE [Key770] = ?";
             if (sezione.table != "770TESTA")
                 filtro += " AND [Modulo] = 1";
-            QSqlQuery riga = core::db::exec(
-                core::cnArchivio(), "SELECT * FROM [" + sezione.table + "]" + filtro, {chiave});
+            QSqlQuery riga = m_env->folder.archivio().exec(
+                "SELECT * FROM [" + sezione.table + "]" + filtro, {chiave});
             QVERIFY(riga.next());
             QStringList testi;
             for (const printing::report::Block &blocco : sezione.blocks) {

@@ -69,8 +69,9 @@ private slots:
         testing::inserisciModuli("770STregioni", key, {1});
         testing::inserisciModuli("770SVcomuni", key, {1});
         // Module 1: no tax code on line 2, a blank one on line 4, one on line 3.
-        testing::scriviRiga("770STerario", key, 1, 2, {{"1", "052016"}, {"2", 100.0}});
-        testing::scriviRiga("770STerario", key, 1, 3,
+        testing::scriviRiga(m_env->folder.archivio(), "770STerario", key, 1, 2,
+                            {{"1", "052016"}, {"2", 100.0}});
+        testing::scriviRiga(m_env->folder.archivio(), "770STerario", key, 1, 3,
                             {{"1", "062016"},
                              {"2", 1234.5},
                              {"6", 10.0},
@@ -80,14 +81,15 @@ private slots:
                              {"10", "   NOTA LUNGA VENTI C"},
                              {"11", "1001"},
                              {"14", "16072016"}});
-        testing::scriviRiga("770STerario", key, 1, 4, {{"1", "072016"}, {"11", "   "}});
+        testing::scriviRiga(m_env->folder.archivio(), "770STerario", key, 1, 4,
+                            {{"1", "072016"}, {"11", "   "}});
         // Module 2, line 2: an empty period, an empty date.
-        testing::scriviRiga("770STerario", key, 2, 2,
+        testing::scriviRiga(m_env->folder.archivio(), "770STerario", key, 2, 2,
                             {{"1", "000000"}, {"11", "1012"}, {"14", "00000000"}});
-        testing::scriviRiga("770STregioni", key, 1, 14,
+        testing::scriviRiga(m_env->folder.archivio(), "770STregioni", key, 1, 14,
                             {{"1", "122016"}, {"3", 9.0}, {"11", "3802"}, {"13", 8}, {"14", ""}});
         testing::scriviRiga(
-            "770SVcomuni", key, 1, 13,
+            m_env->folder.archivio(), "770SVcomuni", key, 1, 13,
             {{"1", "022016"}, {"4", 5.0}, {"11", "3848"}, {"13", 4}, {"14", "31022016"}});
 
         QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), key));
@@ -152,7 +154,7 @@ private slots:
         QFETCH(qint32, key);
         QFETCH(QString, atteso);
         testing::inserisciModuli("770SVcomuni", key, {1});
-        testing::scriviRiga("770SVcomuni", key, 1, 2, {{"11", "3848"}});
+        testing::scriviRiga(m_env->folder.archivio(), "770SVcomuni", key, 1, 2, {{"11", "3848"}});
         QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), key));
         const QList<QSqlRecord> righe = versame();
         QCOMPARE(righe.size(), 1);
@@ -162,7 +164,7 @@ private slots:
     void aMissingKeyEmptiesTheListAndStillShowsIt()
     {
         testing::inserisciModuli("770SVcomuni", Gamma, {1});
-        testing::scriviRiga("770SVcomuni", Gamma, 1, 2, {{"11", "3848"}});
+        testing::scriviRiga(m_env->folder.archivio(), "770SVcomuni", Gamma, 1, 2, {{"11", "3848"}});
         QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), Gamma));
         QCOMPARE(versame().size(), 1);
 

@@ -386,8 +386,8 @@ private slots:
         QVERIFY(!lista()->isColumnHidden(declaration::supply::ColEmail));
         m_ui->expectInput(QStringLiteral("333 1234567"));
         clicca(rigaDi(Alba), declaration::supply::ColCellulare);
-        QCOMPARE(core::db::scalar(core::cnArchivio(),
-                                  "SELECT [Cellula] FROM [ditte] WHERE [cditta] = ?", {Alba})
+        QCOMPARE(m_folder->archivio()
+                     .scalar("SELECT [Cellula] FROM [ditte] WHERE [cditta] = ?", {Alba})
                      .toString(),
                  QStringLiteral("3331234567"));
         // The list is read again and shows what was stored.
@@ -401,7 +401,7 @@ private slots:
     // stores no contact for a firm that is not there.
     void aRowWithoutAFirmAsksForNoContact()
     {
-        core::db::exec(core::cnArchivio(), "DELETE FROM [770Testa]");
+        m_folder->archivio().exec("DELETE FROM [770Testa]");
         m_ui->expectMessage("Nessun 770 elaborato!");
         filtra(declaration::supply::DaElaborare);
         QVERIFY(righe() >= 1);
@@ -412,8 +412,7 @@ private slots:
         clicca(0, declaration::supply::ColEmail);
         testing::utente::spunta(vista);
         QCOMPARE(
-            core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [ditte] WHERE [cditta] = 0")
-                .toInt(),
+            m_folder->archivio().scalar("SELECT COUNT(*) FROM [ditte] WHERE [cditta] = 0").toInt(),
             0);
     }
 
