@@ -487,6 +487,34 @@ private slots:
         QVERIFY(fornitori->currentText().startsWith(QStringLiteral("RSSMRA80A01H501U")));
     }
 
+    // A commit made while one of the screen's questions is open is read once the question's work
+    // is done, not under the open question, whose firm would move in the list.
+    void unCommitDuranteUnaDomandaSiLeggeDopo()
+    {
+        testing::utente::spunta(control<QCheckBox>("chkCellulareTelematico"));
+        const int riga = rigaDi(Alba);
+        QStringList durante;
+        const auto sonda = m_ui->duranteInput;
+        m_ui->duranteInput = [&](const platform::InputBoxOptions &opzioni) {
+            sonda(opzioni);
+            core::Archivio &archivio = m_folder->archivio();
+            core::UnitaDiLavoro unita(archivio, {core::columns::Testa});
+            archivio.exec("UPDATE [770Testa] SET [Denominazione] = 'AAA PRIMA' WHERE [Key770] = ?",
+                          {Alba});
+            unita.commit();
+            QCoreApplication::processEvents(); // the box's own turns of the interface
+            durante << cella(riga, declaration::supply::ColNome);
+        };
+        m_ui->expectInput(QStringLiteral("333 1234567"));
+        clicca(riga, declaration::supply::ColCellulare);
+        m_ui->duranteInput = sonda;
+        QCOMPARE(durante, QStringList{QStringLiteral("L'ALBA \"DEI FIORI\" SNC")});
+        QTRY_COMPARE(cella(rigaDi(Alba), declaration::supply::ColNome),
+                     QStringLiteral("AAA PRIMA"));
+        QCOMPARE(cella(rigaDi(Alba), declaration::supply::ColCellulare),
+                 QStringLiteral("3331234567"));
+    }
+
     void rientro()
     {
         QSignalSpy chiuso(telema770Aperto(), &Telema770::chiuso);
