@@ -104,9 +104,9 @@ void MainWindow::buildControls()
     connect(c.mnu770Dati, &QAction::triggered, this,
             [this] { showModeless([this] { return registry::mostraScelta770(m_archivio); }); });
     connect(c.mnu770File, &QAction::triggered, this,
-            [this] { showModeless([] { return telematic::mostraTelema770(); }); });
+            [this] { showModeless([this] { return telematic::mostraTelema770(m_archivio); }); });
     connect(c.mnuForn, &QAction::triggered, this,
-            [this] { showModeless([] { return masterdata::mostraFrmforni(); }); });
+            [this] { showModeless([this] { return masterdata::mostraFrmforni(m_archivio); }); });
     connect(c.mnusalvaDB, &QAction::triggered, this,
             [this] { showModeless([this] { return services::mostraServizi(m_archivio); }); });
     connect(c.mnuConfRete, &QAction::triggered, this, [this] { mostraPercgene(m_archivio); });
@@ -165,7 +165,7 @@ template <typename Mostra> void MainWindow::showModeless(Mostra mostra)
 void MainWindow::mnuImpo770_Click()
 {
     hide();
-    core::errors::eseguiMostrando(telematic::mostraImportazione);
+    core::errors::eseguiMostrando([this] { telematic::mostraImportazione(m_archivio); });
     show();
 }
 

@@ -1,5 +1,7 @@
 #include "masterdata/frmforni.h"
 
+#include "core/archivio.h"
+#include "core/columns.h"
 #include "core/errors.h"
 #include "masterdata/interfaccia.h"
 #include "masterdata/maiuscole.h"
@@ -26,6 +28,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace masterdata {
@@ -39,14 +42,26 @@ QPointer<Frmforni> &istanza()
 
 } // namespace
 
-Frmforni::Frmforni(QWidget *parent)
+Frmforni::Frmforni(core::Archivio &archivio, QWidget *parent)
     : QWidget(parent)
+    , m_archivio(archivio)
 {
     setObjectName(QStringLiteral("Frmforni"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Inserimento modifica canc. fornitori"));
     buildControls();
     Form_Load();
+    // After the commit, at the next turn of the interface: several commits read once, and none
+    // when the form has read the list itself since.
+    connect(&m_archivio, &core::Archivio::cambiato, this, [this](const QStringList &tabelle) {
+        if (m_elencoCambiato || !riguarda(tabelle, {core::columns::Forn}))
+            return;
+        m_elencoCambiato = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_elencoCambiato)
+                core::errors::eseguiMostrando([this] { elencoFornitori(); }, mostraErroreArchivio);
+        });
+    });
 }
 
 void Frmforni::buildControls()
@@ -198,6 +213,7 @@ void Frmforni::svuotaGrigliaFornitori()
 
 void Frmforni::elencoFornitori()
 {
+    m_elencoCambiato = false;
     svuotaGrigliaFornitori();
     const QList<declaration::Fornitore> fornitori = declaration::tabellaFornitori::elenco();
     // The list grows with the table: one row per intermediary, however many there are.
@@ -413,10 +429,10 @@ Frmforni *frmforniAperto()
     return istanza();
 }
 
-Frmforni *mostraFrmforni()
+Frmforni *mostraFrmforni(core::Archivio &archivio)
 {
     if (!istanza())
-        istanza() = new Frmforni;
+        istanza() = new Frmforni(archivio);
     istanza()->show();
     istanza()->raise();
     istanza()->activateWindow();

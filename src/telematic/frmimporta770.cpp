@@ -49,15 +49,16 @@ bool conferma(const QString &testo)
 
 } // namespace
 
-void mostraImportazione()
+void mostraImportazione(core::Archivio &archivio)
 {
-    auto *form = new frmImporta770;
+    auto *form = new frmImporta770(archivio);
     form->setAttribute(Qt::WA_DeleteOnClose);
     platform::showModal(form);
 }
 
-frmImporta770::frmImporta770(QWidget *parent)
+frmImporta770::frmImporta770(core::Archivio &archivio, QWidget *parent)
     : QWidget(parent)
+    , m_archivio(archivio)
 {
     setObjectName(QStringLiteral("frmImporta770"));
     buildControls();
