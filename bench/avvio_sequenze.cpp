@@ -128,7 +128,7 @@ int main(int argc, char **argv)
             "start-up upgrade", arguments.runs,
             [&] {
                 testing::ripristinaArchivio(folder, generato);
-                return milliseconds([] { app::aggiornaStruttura(); });
+                return milliseconds([] { app::aggiornaStruttura(core::archivioProgramma()); });
             },
             [&] {
                 testing::ripristinaArchivio(folder, generato);

@@ -114,7 +114,7 @@ int main(int argc, char **argv)
                     static_cast<long long>(bytes.size() / 1900));
         if (qEnvironmentVariableIsSet("BENCH_KEEP"))
             QFile::copy(out, qEnvironmentVariable("BENCH_KEEP"));
-        core::chiudiDatabase();
+        core::chiudiDatabase(core::archivioProgramma());
     } catch (const std::exception &error) {
         std::fprintf(stderr, "fornitura bench: %s\n", error.what());
         return 1;

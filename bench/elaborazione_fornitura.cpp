@@ -142,7 +142,7 @@ int main(int argc, char **argv)
                     static_cast<long long>(bytes.size() / 1900), utente.messages);
         if (qEnvironmentVariableIsSet("BENCH_KEEP"))
             QFile::copy(QDir(cartella).filePath("BENCH.text"), qEnvironmentVariable("BENCH_KEEP"));
-        core::chiudiDatabase();
+        core::chiudiDatabase(core::archivioProgramma());
     } catch (const std::exception &error) {
         platform::setUserInterface(prima);
         std::fprintf(stderr, "elaborazione_fornitura: %s\n", error.what());

@@ -99,7 +99,8 @@ int main(int argc, char **argv)
         const double repairFloor = milliseconds([&] { values = readEverything(tables); });
         std::printf("floor, raw read of the %lld values of every table: %.1f ms\n", values,
                     repairFloor);
-        const double repair = milliseconds([] { core::ripristinaDatabase(); });
+        const double repair =
+            milliseconds([] { core::ripristinaDatabase(core::archivioProgramma()); });
         std::printf("ripristinaDatabase:    %8.1f ms\n", repair);
         const double startUp = milliseconds([&] { core::sostituisciNull(copy); });
         std::printf("sostituisciNull:       %8.1f ms\n", startUp);

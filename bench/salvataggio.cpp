@@ -7,8 +7,8 @@
 
 #include "core/schema.h"
 #include "lib/bench.h"
+#include "core/copiaarchivio.h"
 #include "lib/synthetic_archive.h"
-#include "services/copiadb.h"
 #include "services/sersavedb.h"
 
 #include <QCoreApplication>
@@ -53,7 +53,7 @@ void pavimento(const QString &archivio, const QDir &cartella)
     }
     for (const char *nome : {"pavimento-copia.mdb", "pavimento-archivio.mdb"}) {
         const QString destinazione = cartella.filePath(QString::fromLatin1(nome));
-        services::mettiAlPosto(services::preparaCopia(compatto, destinazione), destinazione);
+        core::mettiAlPosto(core::preparaCopia(compatto, destinazione), destinazione);
     }
 }
 

@@ -90,7 +90,7 @@ double importazioni(const testing::BenchArguments &arguments)
         [&] {
             testing::ProgramFolder vuoto;
             vuoto.open();
-            telematic::frmImporta770 form;
+            telematic::frmImporta770 form(vuoto.archivio());
             form.show();
             esposta(&form);
             form.findChild<QLineEdit *>(QStringLiteral("txtPath770"))->setText(file);
@@ -129,7 +129,7 @@ void telematico(const testing::BenchArguments &arguments)
     };
     query();
     const double prima = memoriaMB();
-    telematic::Telema770 *primo = telematic::mostraTelema770();
+    telematic::Telema770 *primo = telematic::mostraTelema770(folder.archivio());
     esposta(primo);
     const double aperta = memoriaMB();
     chiudiTelema770();
@@ -143,9 +143,9 @@ void telematico(const testing::BenchArguments &arguments)
                 prima, aperta - prima, chiusa - prima, resa - prima);
 
     // The open is timed; the close after it is not.
-    auto apri = [] {
+    auto apri = [&folder] {
         const double ms = testing::milliseconds([&] {
-            telematic::Telema770 *form = telematic::mostraTelema770();
+            telematic::Telema770 *form = telematic::mostraTelema770(folder.archivio());
             esposta(form);
         });
         chiudiTelema770();
@@ -167,7 +167,7 @@ void telematico(const testing::BenchArguments &arguments)
         [&] {
             testing::ripristinaArchivio(folder, generato);
             QFile::remove(QDir(cartella).filePath("BENCH.text"));
-            telematic::Telema770 *form = telematic::mostraTelema770();
+            telematic::Telema770 *form = telematic::mostraTelema770(folder.archivio());
             esposta(form);
             form->findChild<QPushButton *>(QStringLiteral("seldesel"))->click();
             form->findChild<QLineEdit *>(QStringLiteral("txtDescrTelematico"))

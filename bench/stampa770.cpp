@@ -164,7 +164,7 @@ int main(int argc, char **argv)
         folder.open();
         const qint32 key = qMax(1, arguments.count / 2);
         testing::compilaDichiarazione(key, moduli);
-        const QString cartella = printing::cartellaDichiarazione(key);
+        const QString cartella = printing::cartellaDichiarazione(folder.archivio(), key);
         const QString pdf = QDir(folder.file(QStringLiteral("770_PDF/") + cartella))
                                 .filePath(cartella + QStringLiteral("_770Master.pdf"));
 
@@ -174,7 +174,8 @@ int main(int argc, char **argv)
         testing::alterna(
             "Stampa 770 (copies + PDF)", arguments.runs,
             [&] {
-                const double ms = testing::milliseconds([&] { printing::stampa770(key); });
+                const double ms =
+                    testing::milliseconds([&] { printing::stampa770(folder.archivio(), key); });
                 if (disegno.pagine.empty())
                     disegno = disegnoDi(pdf);
                 return ms;

@@ -5,10 +5,10 @@
 #include "app/percgene.h"
 #include "app/upgrade.h"
 #include "core/database.h"
-#include "core/db.h"
 #include "core/errors.h"
 #include "core/globals.h"
 #include "core/values.h"
+#include "declaration/archivioservizi.h"
 #include "declaration/tracciati.h"
 #include "masterdata/anagrafiche.h"
 #include "platform/ui.h"
@@ -79,18 +79,13 @@ void rilasciaIstanza()
     }
 }
 
-bool leggiAccesso()
+bool leggiAccesso(const core::Archivio &archivio)
 {
     try {
-        QSqlQuery rows = core::db::exec(
-            core::cnArchivio(), QStringLiteral("SELECT [versione] FROM [Accesso] ORDER BY rowid"));
-        core::setVersioneDB(QStringLiteral("0"));
-        if (rows.next()) {
-            const QVariant versione = rows.value(0);
-            const double numero = versione.isNull() ? 3 : core::db::number(versione);
-            core::setVersioneDB(
-                core::values::format(numero, QStringLiteral("#0.#0")).replace(',', '.'));
-        }
+        const std::optional<double> versione = declaration::servizi::versioneArchivio(archivio);
+        core::setVersioneDB(
+            versione ? core::values::format(*versione, QStringLiteral("#0.#0")).replace(',', '.')
+                     : QStringLiteral("0"));
         return true;
     } catch (const std::exception &error) {
         core::errors::registraFallimento(core::errors::lcAvvio(), QStringLiteral("reading Accesso"),
@@ -136,7 +131,7 @@ void passoFacoltativo(const QString &nome, const std::function<void()> &passo)
     });
 }
 
-void Main()
+void Main(core::Archivio &archivio)
 {
     if (!acquisisciIstanza() &&
         platform::msgBox(QStringLiteral("770/2017 è già in esecuzione!\r\n"
@@ -158,7 +153,7 @@ void Main()
     }
     platform::processEvents();
 
-    if (!core::apriDatabase(mostraPercgene))
+    if (!core::apriDatabase(archivio, [&archivio] { mostraPercgene(archivio); }))
         return;
     core::copiaRapporti(core::fileProgramma(QStringLiteral("Rap770.mdb")),
                         core::fileProgramma(QStringLiteral("Rap770stampe.mdb")));
@@ -167,12 +162,12 @@ void Main()
     core::apriDatabaseStampe();
     declaration::supply::inizializzaTabelle770();
 
-    if (!leggiAccesso()) {
+    if (!leggiAccesso(archivio)) {
         platform::msgBox(QStringLiteral("Impossibile leggere correttamente i dati nella tabella "
                                         "Accesso. Impossibile proseguire!"),
                          platform::vbCritical);
         core::chiudiDatabaseStampe();
-        core::chiudiDatabase();
+        core::chiudiDatabase(archivio);
         platform::endProgram(1);
         return;
     }
@@ -190,11 +185,14 @@ void Main()
     services::leggiDatiFTP();
     stato(QStringLiteral("Aggiorno l'archivio..."));
     // Each of these steps may fail without keeping the next from running.
-    passoFacoltativo(QStringLiteral("schema upgrade"), aggiornaStruttura);
-    passoFacoltativo(QStringLiteral("site parameters"), services::leggiParametri);
+    passoFacoltativo(QStringLiteral("schema upgrade"),
+                     [&archivio] { aggiornaStruttura(archivio); });
+    passoFacoltativo(QStringLiteral("site parameters"),
+                     [&archivio] { services::leggiParametri(archivio); });
     if (!services::sito().web.isEmpty() && !services::sitoFuoriLinea())
         stato(QStringLiteral("Cerco sul sito un aggiornamento del programma..."));
-    passoFacoltativo(QStringLiteral("update check"), services::scaricaAggiorna);
+    passoFacoltativo(QStringLiteral("update check"),
+                     [&archivio] { services::scaricaAggiorna(archivio); });
     if (platform::programEnding()) { // the update was handed to the unpacker
         if (splash)
             splash->close();
@@ -208,7 +206,7 @@ void Main()
     // The main window fetches the circular message as it loads: the splash stays until then.
     if (!services::sito().web.isEmpty() && !services::sitoFuoriLinea())
         stato(QStringLiteral("Scarico dal sito i messaggi..."));
-    mostraMenuGenerale();
+    mostraMenuGenerale(archivio);
     if (splash)
         splash->close();
 }

@@ -4,12 +4,17 @@
 
 #include <functional>
 
+namespace core {
+class Archivio;
+}
+
 // The start-up sequence.
 namespace app {
 
-// Runs the start-up steps and shows the main window; the program then lives in the event loop.
-// Where a step ends the program, platform::endProgram is called and Main returns at once.
-void Main();
+// Runs the start-up steps on `archivio` (opened here, and handed to the main window) and shows
+// the main window; the program then lives in the event loop. Where a step ends the program,
+// platform::endProgram is called and Main returns at once.
+void Main(core::Archivio &archivio);
 
 // Installs Qt's Italian translation of its own texts (context menus, dialog buttons); False
 // when it is not installed on the machine, and Qt's texts stay English.
@@ -20,7 +25,7 @@ bool caricaTraduzioni();
 void passoFacoltativo(const QString &nome, const std::function<void()> &passo);
 
 // Reads the database version from Accesso; False on any error.
-bool leggiAccesso();
+bool leggiAccesso(const core::Archivio &archivio);
 // True when the screen is at most `width` pixels (x 15 twips) wide; True when it cannot measure.
 bool schermoPiccoloTest(int &width, int &height);
 bool schermoPiccoloTest(int width, int height, long long screenTwips);

@@ -1,4 +1,5 @@
 #include "app/generale.h"
+#include "core/archivio.h"
 #include "core/errors.h"
 #include "platform/placement.h"
 #include "platform/qt_ui.h"
@@ -15,7 +16,9 @@ int main(int argc, char **argv)
         core::errors::registraFallimento(core::errors::lcAvvio(), QStringLiteral("Qt translations"),
                                          QStringLiteral("not installed"));
     platform::fitWindowsWhenShown();
-    app::Main();
+    // The one main archive: every screen is handed it, and it outlives them all.
+    core::Archivio archivio;
+    app::Main(archivio);
     // A step of the start-up that ended the program found no event loop to leave yet.
     if (platform::programEnding())
         return platform::programExitCode();

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/percgene.h"
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/globals.h"
@@ -25,6 +26,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <type_traits>
+
 namespace app {
 namespace {
 
@@ -36,15 +39,16 @@ QPointer<MainWindow> &instance()
 
 // The way back from a screen. The main window was unloaded when the screen was shown, so it is
 // loaded again here; a failure is shown, and the screen still closes.
-void tornaAlMenu()
+void tornaAlMenu(core::Archivio &archivio)
 {
-    core::errors::eseguiMostrando([] { mostraMenuGenerale(); });
+    core::errors::eseguiMostrando([&archivio] { mostraMenuGenerale(archivio); });
 }
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent)
+MainWindow::MainWindow(core::Archivio &archivio, QWidget *parent)
     : QMainWindow(parent)
+    , m_archivio(archivio)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -97,16 +101,15 @@ void MainWindow::buildControls()
 
     connect(c.cmdUnder, &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(c.mnuImpo770, &QAction::triggered, this, &MainWindow::mnuImpo770_Click);
-    connect(c.mnu770Dati, &QAction::triggered, this, [this] {
-        showModeless(+[] { return registry::mostraScelta770(core::archivioProgramma()); });
-    });
+    connect(c.mnu770Dati, &QAction::triggered, this,
+            [this] { showModeless([this] { return registry::mostraScelta770(m_archivio); }); });
     connect(c.mnu770File, &QAction::triggered, this,
-            [this] { showModeless(&telematic::mostraTelema770); });
+            [this] { showModeless([this] { return telematic::mostraTelema770(m_archivio); }); });
     connect(c.mnuForn, &QAction::triggered, this,
-            [this] { showModeless(&masterdata::mostraFrmforni); });
+            [this] { showModeless([this] { return masterdata::mostraFrmforni(m_archivio); }); });
     connect(c.mnusalvaDB, &QAction::triggered, this,
-            [this] { showModeless(&services::mostraServizi); });
-    connect(c.mnuConfRete, &QAction::triggered, this, [] { mostraPercgene(); });
+            [this] { showModeless([this] { return services::mostraServizi(m_archivio); }); });
+    connect(c.mnuConfRete, &QAction::triggered, this, [this] { mostraPercgene(m_archivio); });
     connect(c.mnuEsci, &QAction::triggered, this, &MainWindow::mnuEsci_Click);
 }
 
@@ -116,13 +119,13 @@ void MainWindow::load()
                           core::values::shortDate(core::dataProgramma()));
     c.lbPathEXE->setText(QCoreApplication::applicationDirPath());
     c.lbPathArch->setText(core::percorsoArchivi());
-    if (services::AggiornaDaWeb())
+    if (services::AggiornaDaWeb(m_archivio))
         platform::msgBox(QStringLiteral("Errore nella procedura di aggiornamento da WEB"),
                          platform::vbExclamation);
     if (platform::programEnding()) // the update was handed to the unpacker
         return;
-    services::scaricaMessaggio();
-    services::mostraMessaggio();
+    services::scaricaMessaggio(m_archivio);
+    services::mostraMessaggio(m_archivio);
 }
 
 bool MainWindow::event(QEvent *e)
@@ -143,14 +146,16 @@ void MainWindow::closeEvent(QCloseEvent *e)
     mnuEsci_Click();
 }
 
-template <typename Screen> void MainWindow::showModeless(Screen *(*mostra)())
+template <typename Mostra> void MainWindow::showModeless(Mostra mostra)
 {
     core::errors::eseguiMostrando([&] {
-        if (Screen *screen = mostra()) {
+        if (auto *screen = mostra()) {
+            using Screen = std::remove_pointer_t<decltype(screen)>;
             // The screen, not this window, carries the connection: this window is gone by the
             // time the user leaves the screen. A screen shown again keeps one connection.
             disconnect(screen, &Screen::chiuso, screen, nullptr);
-            connect(screen, &Screen::chiuso, screen, &tornaAlMenu);
+            connect(screen, &Screen::chiuso, screen,
+                    [&archivio = m_archivio] { tornaAlMenu(archivio); });
             m_leaving = true;
             close();
         }
@@ -160,7 +165,7 @@ template <typename Screen> void MainWindow::showModeless(Screen *(*mostra)())
 void MainWindow::mnuImpo770_Click()
 {
     hide();
-    core::errors::eseguiMostrando(telematic::mostraImportazione);
+    core::errors::eseguiMostrando([this] { telematic::mostraImportazione(m_archivio); });
     show();
 }
 
@@ -181,7 +186,7 @@ void MainWindow::mnuEsci_Click()
     try {
         if (platform::msgBox(domanda, platform::vbYesNo + platform::vbQuestion) ==
                 platform::vbYes &&
-            services::mostraSerSaveDB())
+            services::mostraSerSaveDB(m_archivio))
             platform::msgBox(QStringLiteral("Hai salvato i tuoi dati in ") +
                                  core::fileProgramma(QStringLiteral("Salvo/TelvaroDB.mdb")),
                              platform::vbExclamation);
@@ -192,24 +197,25 @@ void MainWindow::mnuEsci_Click()
         const QString ultimo = services::dataInvioDB();
         const auto dataUltimo = core::values::dateFromText(ultimo);
         if (ultimo == QLatin1String(" ") || !dataUltimo) {
-            services::avvisoInvioDB(0, testoOggi);
+            services::avvisoInvioDB(m_archivio, 0, testoOggi);
         } else {
             const qint64 giorni = dataUltimo->daysTo(oggi);
             if (giorni >= 1)
-                services::avvisoInvioDB(static_cast<int>(qMin<qint64>(giorni, 32767)), testoOggi);
+                services::avvisoInvioDB(m_archivio, static_cast<int>(qMin<qint64>(giorni, 32767)),
+                                        testoOggi);
             core::chiudiDatabaseStampe();
         }
     } catch (const std::exception &error) {
         // A failure on the way out must not keep the user in: say it, then end as asked.
         core::errors::mostraErrore(error);
     }
-    core::fineProgramma();
+    core::fineProgramma(m_archivio);
 }
 
-MainWindow *mostraMenuGenerale()
+MainWindow *mostraMenuGenerale(core::Archivio &archivio)
 {
     if (!instance())
-        instance() = new MainWindow;
+        instance() = new MainWindow(archivio);
     instance()->show();
     instance()->raise();
     return instance();

@@ -6,6 +6,10 @@ class QAction;
 class QLabel;
 class QPushButton;
 
+namespace core {
+class Archivio;
+}
+
 namespace app {
 
 // The main window ("Menu generale"): the hub of the chain of screens.
@@ -13,7 +17,7 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    explicit MainWindow(core::Archivio &archivio, QWidget *parent = nullptr);
 
     // The exit road of "&Esci".
     void mnuEsci_Click();
@@ -40,16 +44,18 @@ private:
     void buildControls();
     void load();
     void mnuImpo770_Click();
-    // Shows a modeless screen; when it was shown, the main window unloads, and it is shown
-    // again when the screen says that the user left it.
-    template <typename Screen> void showModeless(Screen *(*mostra)());
+    // Shows a modeless screen (`mostra` shows it and returns it, or nullptr); when it was shown,
+    // the main window unloads, and it is shown again when the screen says that the user left it.
+    template <typename Mostra> void showModeless(Mostra mostra);
 
+    core::Archivio &m_archivio;
     Controls c;
     bool m_leaving = false;
 };
 
-// The one main window: shown (and loaded when needed), unloaded, and reached by tests.
-MainWindow *mostraMenuGenerale();
+// The one main window: shown (and loaded when needed, on `archivio`), unloaded, and reached by
+// tests.
+MainWindow *mostraMenuGenerale(core::Archivio &archivio);
 void scaricaMenuGenerale();
 MainWindow *menuGenerale();
 

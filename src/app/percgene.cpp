@@ -35,7 +35,8 @@ bool stessaCartella(const QString &a, const QString &b)
 class Percgene : public QWidget
 {
 public:
-    Percgene()
+    explicit Percgene(core::Archivio &archivio)
+        : m_archivio(archivio)
     {
         setObjectName(QStringLiteral("Percgene"));
         buildControls();
@@ -251,11 +252,12 @@ private:
                                         "Se vuoi rendere operativo il nuovo percorso dati devi "
                                         "ripartire"),
                          platform::vbExclamation);
-        core::chiudiDatabase();
+        core::chiudiDatabase(m_archivio);
         core::chiudiDatabaseStampe();
         platform::endProgram(0);
     }
 
+    core::Archivio &m_archivio;
     Controls c;
     QFileSystemModel *m_cartelle = nullptr;
     QString m_cartella;         // the folder chosen in the tree
@@ -270,9 +272,9 @@ QString cartellaStandard()
     return QDir(QDir::homePath()).filePath(QStringLiteral("TelvaroA17/TelvaroDAT"));
 }
 
-void mostraPercgene()
+void mostraPercgene(core::Archivio &archivio)
 {
-    Percgene form;
+    Percgene form(archivio);
     platform::showModal(&form);
 }
 

@@ -2,11 +2,16 @@
 
 #include <QString>
 
+namespace core {
+class Archivio;
+}
+
 // The data-folder chooser Percgene.
 namespace app {
 
-// Shows the chooser modally; it may end the program when the user stores another folder.
-void mostraPercgene();
+// Shows the chooser modally; it may end the program when the user stores another folder, and
+// then closes `archivio` first.
+void mostraPercgene(core::Archivio &archivio);
 
 // The standard data folder offered by the chooser: ~/TelvaroA17/TelvaroDAT (no trailing slash).
 QString cartellaStandard();

@@ -94,9 +94,9 @@ bool SegnoUso::esclusivo()
     return false;
 }
 
-SegnoUso *segnoArchivio()
+SegnoUso *segnoArchivio(const Archivio &archivio)
 {
-    return archivioProgramma().segno();
+    return archivio.segno();
 }
 
 Archivio &archivioProgramma()
@@ -224,7 +224,7 @@ void closeConnection(const QString &connectionName)
     }
 }
 
-bool apriDatabase(const std::function<void()> &sceltaCartella)
+bool apriDatabase(Archivio &archivio, const std::function<void()> &sceltaCartella)
 {
     try {
         leggiConfigurazione();
@@ -242,11 +242,11 @@ bool apriDatabase(const std::function<void()> &sceltaCartella)
             if (platform::programEnding())
                 return false;
         }
-        archivioProgramma().apri(percorsoDatabase());
+        archivio.apri(percorsoDatabase());
         return true;
     } catch (const std::exception &error) {
         // Ending without a word would leave the user guessing: say why first.
-        chiudiDatabase();
+        chiudiDatabase(archivio);
         core::errors::mostraErrore(error, platform::vbCritical);
         platform::endProgram(1);
         return false;
@@ -274,9 +274,9 @@ bool apriDatabaseStampe()
     }
 }
 
-void chiudiDatabase()
+void chiudiDatabase(Archivio &archivio)
 {
-    archivioProgramma().chiudi();
+    archivio.chiudi();
 }
 
 void chiudiDatabaseStampe()
@@ -308,10 +308,10 @@ void copiaRapporti(const QString &source, const QString &target)
     }
 }
 
-void fineProgramma()
+void fineProgramma(Archivio &archivio)
 {
-    if (cnArchivio().isOpen())
-        chiudiDatabase();
+    if (archivio.aperto())
+        chiudiDatabase(archivio);
     platform::endProgram(0);
 }
 

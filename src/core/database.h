@@ -62,19 +62,19 @@ private:
     bool m_condiviso = false;
 };
 
-// This instance's mark on the archive it opened last; nullptr before the first open.
-SegnoUso *segnoArchivio();
+// This instance's mark on the file of `archivio`; nullptr before its first open.
+SegnoUso *segnoArchivio(const Archivio &archivio);
 
-// Reads config.dat and opens the main database; on any failure it shows the error, ends the
-// program and returns False. Every reopen reads config.dat again. Where the archive named there
-// is missing, `sceltaCartella` (when given) lets the user choose another folder before the
-// opening is tried (the chooser may end the program too).
-bool apriDatabase(const std::function<void()> &sceltaCartella = {});
+// Reads config.dat and opens the main database that it names as `archivio`; on any failure it
+// shows the error, ends the program and returns False. Every reopen reads config.dat again. Where
+// the archive named there is missing, `sceltaCartella` (when given) lets the user choose another
+// folder before the opening is tried (the chooser may end the program too).
+bool apriDatabase(Archivio &archivio, const std::function<void()> &sceltaCartella = {});
 // Opens Rap770stampe.mdb of the program folder; False (with its message) when it cannot.
 bool apriDatabaseStampe();
-void chiudiDatabase();
-// Orderly end of the program after start-up: the archive is closed first. The callers return.
-void fineProgramma();
+void chiudiDatabase(Archivio &archivio);
+// Orderly end of the program after start-up: `archivio` is closed first. The callers return.
+void fineProgramma(Archivio &archivio);
 void chiudiDatabaseStampe();
 // Replaces `target` by a copy of `source`; see the messages in the implementation. It may end
 // the program (platform::programEnding()).

@@ -19,14 +19,16 @@
 
 namespace core::db {
 
-namespace {
-
 // One prepared statement of a connection, kept for the next call with the same SQL text.
-struct Statement
+struct detail::Statement
 {
     QSqlQuery query;
     bool leased = false;
 };
+
+namespace {
+
+using detail::Statement;
 using StatementPtr = std::shared_ptr<Statement>;
 
 // Per connection name: the statements by SQL text. A few per text, for a query run again while
@@ -169,6 +171,21 @@ QSqlQuery exec(const QSqlDatabase &connection, const QString &sql, const QVarian
     if (!result->run(values))
         throw DbError(query.lastError());
     return query;
+}
+
+LeasedStatement::LeasedStatement(const QSqlDatabase &connection, const QString &sql)
+    : m_statement(statementFor(connection, sql))
+{
+    const QVariant handle = m_statement->query.result()->handle();
+    m_handle = *static_cast<sqlite3_stmt *const *>(handle.constData());
+}
+
+LeasedStatement::~LeasedStatement()
+{
+    // A connection closed meanwhile has finalized it.
+    if (!isFinalized(m_statement->query))
+        sqlite3_reset(m_handle);
+    m_statement->leased = false;
 }
 
 void forgetStatements(const QString &connectionName)

@@ -8,8 +8,10 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // Bound, checked SQL. Every value travels as a parameter; table and column names come only
 // from the program's own lists.
@@ -24,6 +26,29 @@ QSqlQuery exec(const QSqlDatabase &connection, const QString &sql, const QVarian
 
 // Drops the statements kept for the connection; before it is closed or reopened.
 void forgetStatements(const QString &connectionName);
+
+namespace detail {
+struct Statement;
+}
+
+// One of the statements that exec() keeps, lent for a read straight from SQLite (Lettura): the
+// kept statement for `sql` on `connection`, prepared now when there is none free. When the lease
+// goes the statement is reset (no read lock is left behind) and free for the next call. Throws
+// DbError when `sql` cannot be prepared.
+class LeasedStatement
+{
+public:
+    LeasedStatement(const QSqlDatabase &connection, const QString &sql);
+    ~LeasedStatement();
+    LeasedStatement(const LeasedStatement &) = delete;
+    LeasedStatement &operator=(const LeasedStatement &) = delete;
+
+    sqlite3_stmt *handle() const { return m_handle; }
+
+private:
+    std::shared_ptr<detail::Statement> m_statement;
+    sqlite3_stmt *m_handle = nullptr;
+};
 
 // "INSERT INTO [table] ([a], [b]) VALUES (?, ?)" for names of the program's own lists.
 QString insertSql(const QString &table, const QStringList &columns);

@@ -155,11 +155,12 @@ AppError fileError(const QFileDevice &file, const QString &what)
     return AppError(number, what + QStringLiteral(": ") + descrizione(number));
 }
 
-int numberOf(const QSqlError &error)
+int numberOfSqlite(int code)
 {
-    const int code = error.nativeErrorCode().toInt();
-    const QString text = error.databaseText();
-    switch (code & 0xff) { // the primary result code of SQLite
+    switch (code & 0xff) { // the primary result code
+    case 3:
+    case 23:
+        return PermissionDenied; // SQLITE_PERM, SQLITE_AUTH
     case 5:
         return CouldNotSaveLocked; // SQLITE_BUSY
     case 6:
@@ -181,8 +182,16 @@ int numberOf(const QSqlError &error)
     case 26:
         return UnrecognizedFormat; // SQLITE_NOTADB
     default:
-        break;
+        return Unspecified;
     }
+}
+
+int numberOf(const QSqlError &error)
+{
+    const int code = error.nativeErrorCode().toInt();
+    const QString text = error.databaseText();
+    if (const int number = numberOfSqlite(code); number != Unspecified)
+        return number;
     // A refused BEGIN or COMMIT carries SQLite's words without its code.
     if (text.contains(QLatin1String("database is locked")))
         return CouldNotSaveLocked;

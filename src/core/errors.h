@@ -69,6 +69,8 @@ public:
 // The one place where SQLite and file errors become the classic numbers, with an Italian
 // description for the user.
 int numberOf(const QSqlError &error);
+// The number of an SQLite result code (primary or extended); Unspecified for one it has none for.
+int numberOfSqlite(int code);
 int numberOf(QFileDevice::FileError error);
 int numberOfErrno(int errnoValue);
 // The Italian description of a classic number ("Permesso negato" for 70).

@@ -122,29 +122,27 @@ int legaTutti(sqlite3_stmt *statement, const QVariantList &valori, std::string &
     }
 }
 
-Lettura::Lettura(const QSqlDatabase &connection, const QString &sql, const QVariantList &values)
+namespace {
+
+const QSqlDatabase &aperta(const QSqlDatabase &connection)
 {
-    sqlite3 *sqlite = sqliteHandle(connection);
-    if (!sqlite)
+    if (!sqliteHandle(connection))
         throw DbError(core::errors::Unspecified, QStringLiteral("Database non aperto"));
-    const int preparata = sqlite3_prepare16_v2(sqlite, sql.utf16(), int(sql.size() * sizeof(QChar)),
-                                               &m_statement, nullptr);
-    if (preparata != SQLITE_OK) {
-        const QSqlError errore(QStringLiteral("Unable to execute statement"),
-                               QString::fromUtf8(sqlite3_errmsg(sqlite)), QSqlError::StatementError,
-                               QString::number(preparata));
-        sqlite3_finalize(m_statement);
-        m_statement = nullptr;
-        throw DbError(errore);
-    }
+    return connection;
+}
+
+} // namespace
+
+Lettura::Lettura(const QSqlDatabase &connection, const QString &sql, const QVariantList &values)
+    : m_prestito(aperta(connection), sql)
+    , m_statement(m_prestito.handle())
+{
+    // A kept statement still holds the values of its last call: a parameter left unbound here
+    // must read Null, as on a statement prepared afresh.
+    sqlite3_clear_bindings(m_statement);
     for (int i = 0; i < values.size(); ++i)
         if (const int esito = lega(m_statement, i + 1, values.at(i)); esito != SQLITE_OK)
             fallita(esito);
-}
-
-Lettura::~Lettura()
-{
-    sqlite3_finalize(m_statement);
 }
 
 bool Lettura::next()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -25,13 +27,13 @@ int legaTutti(sqlite3_stmt *statement, const QVariantList &valori, std::string &
 // The rows of one SELECT read straight from SQLite: a list of thousands of rows pays per row
 // little more than SQLite itself, where a QSqlQuery copies every row into a cache of its own.
 // The values are those a QSqlQuery on the same connection gives (an integer as qlonglong, a
-// real as double, a text as QString, Null as a null value). Bound like exec(); the statement is
-// prepared once for the whole read and released when the reader goes. Throws DbError on failure.
+// real as double, a text as QString, Null as a null QString). Bound like exec(), through the same
+// kept statements: the reader leases one for the whole read and frees it when it goes. Throws
+// DbError on failure.
 class Lettura
 {
 public:
     Lettura(const QSqlDatabase &connection, const QString &sql, const QVariantList &values = {});
-    ~Lettura();
     Lettura(const Lettura &) = delete;
     Lettura &operator=(const Lettura &) = delete;
 
@@ -50,6 +52,7 @@ public:
 private:
     [[noreturn]] void fallita(int codice) const;
 
+    LeasedStatement m_prestito;
     sqlite3_stmt *m_statement = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "core/riparazione.h"
 
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
@@ -158,12 +159,12 @@ template <typename Work> void suFile(const QString &path, Work work)
 }
 
 // The repair of ripristinaDatabase, with the parts of `parti` (by upper-case table name), on the
-// main connection: closing it would abort whatever another part of the program has under way on
-// it, and nothing here may wait on the user while the archive is held.
-void ripristina(const QHash<QString, RigheDaRiparare> &parti)
+// archive's own connection: closing it would abort whatever another part of the program has under
+// way on it, and nothing here may wait on the user while the archive is held.
+void ripristina(Archivio &archivio, const QHash<QString, RigheDaRiparare> &parti)
 {
     platform::OverrideCursor attesa;
-    const QSqlDatabase db = cnArchivio();
+    const QSqlDatabase db = archivio.connessione();
     std::optional<errors::AppError> primo;
     for (const QString &table : tabelle(db)) {
         const auto parte = parti.constFind(table.toUpper());
@@ -188,22 +189,22 @@ std::optional<QVariant> valoreRipristinato(const QString &declaredType)
     return sostituto(declaredType, Passo::Ripristina);
 }
 
-bool ripristinaDatabase(const std::function<bool()> &conferma)
+bool ripristinaDatabase(Archivio &archivio, const std::function<bool()> &conferma)
 {
     platform::beep();
     if (conferma && !conferma())
         return false;
-    ripristina({});
+    ripristina(archivio, {});
     return true;
 }
 
-void ripristinaParti(const QHash<QString, RigheDaRiparare> &parti)
+void ripristinaParti(Archivio &archivio, const QHash<QString, RigheDaRiparare> &parti)
 {
     platform::beep();
     QHash<QString, RigheDaRiparare> maiuscole;
     for (auto parte = parti.cbegin(); parte != parti.cend(); ++parte)
         maiuscole.insert(parte.key().toUpper(), parte.value());
-    ripristina(maiuscole);
+    ripristina(archivio, maiuscole);
 }
 
 QString testoRiparazioneFallita(const std::exception &error)
@@ -212,12 +213,12 @@ QString testoRiparazioneFallita(const std::exception &error)
            errors::numeroEDescrizione(error, QStringLiteral("\r\n"));
 }
 
-QHash<QString, qint64> ultimeRighe()
+QHash<QString, qint64> ultimeRighe(const Archivio &archivio)
 {
     // Beyond this a new row may take any free rowid, also a lower one: no mark then.
     constexpr qint64 segnoMassimo = qint64(1) << 62;
     QHash<QString, qint64> ultime;
-    const QSqlDatabase db = cnArchivio();
+    const QSqlDatabase db = archivio.connessione();
     for (const QString &table : tabelle(db)) {
         try {
             QSqlQuery query =

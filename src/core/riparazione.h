@@ -11,14 +11,16 @@
 // The repair passes that keep Null values out of the main database's tables.
 namespace core {
 
-// Replaces Null values of every user table (numbers 0, texts one blank; dates, Booleans and memos
-// stay Null) through the open main connection, which stays open; nothing is shown. Each table
-// changes whole or not at all. A table that fails is passed over and the pass goes on, unless
+class Archivio;
+
+// Replaces Null values of every user table of `archivio` (numbers 0, texts one blank; dates,
+// Booleans and memos stay Null) through its connection, which stays open; nothing is shown. Each
+// table changes whole or not at all. A table that fails is passed over and the pass goes on, unless
 // another workstation holds the archive (every other table would wait as long): the pass then
 // ends. The first failure is thrown (core::errors::AppError) once the pass has ended, for the
 // caller to tell, once (testoRiparazioneFallita). `conferma` (the services screen) is asked
 // first: False from it changes nothing and returns False.
-bool ripristinaDatabase(const std::function<bool()> &conferma = {});
+bool ripristinaDatabase(Archivio &archivio, const std::function<bool()> &conferma = {});
 
 // A part of a table's rows by rowid: those after `rowid` (`dopo`), or those up to it.
 struct RigheDaRiparare
@@ -30,16 +32,16 @@ struct RigheDaRiparare
 // ripristinaDatabase(), with each table named in `parti` (in any case) repaired only in that
 // part of its rows: for a caller that knows the rest of the table holds no Null. Throws as
 // ripristinaDatabase() does.
-void ripristinaParti(const QHash<QString, RigheDaRiparare> &parti);
+void ripristinaParti(Archivio &archivio, const QHash<QString, RigheDaRiparare> &parti);
 
 // What a command shows, once, when the repair failed: "Codice Errore: ", the number, CR LF and
 // the description.
 QString testoRiparazioneFallita(const std::exception &error);
 
-// The highest rowid of every table of the main archive (0 for an empty one), for ripristinaParti:
+// The highest rowid of every table of `archivio` (0 for an empty one), for ripristinaParti:
 // a row added later has a higher one while no row is deleted (SQLite may give a new row the rowid
 // of the highest one deleted). A table without rowids, or near their end, has none.
-QHash<QString, qint64> ultimeRighe();
+QHash<QString, qint64> ultimeRighe(const Archivio &archivio);
 
 // What ripristinaDatabase writes for a Null of a column of the declared type; none when the
 // Null stays.

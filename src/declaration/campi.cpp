@@ -190,7 +190,7 @@ double importoCella(const QVariant &value, const QString &chi, const QString &ce
                                               "decimali).")
                                    .arg(chi, cella, letto));
     };
-    if (value.isNull() || !value.isValid())
+    if (value.isNull())
         return 0;
     double numero = 0;
     if (numerico(value)) {
@@ -315,7 +315,7 @@ std::optional<double> numeroDaTesto(QStringView text)
 
 QString testoValore(const QVariant &value)
 {
-    if (value.isNull() || !value.isValid())
+    if (value.isNull())
         return QString();
     if (numerico(value))
         return testoNumero(value.toDouble());

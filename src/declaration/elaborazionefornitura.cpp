@@ -109,7 +109,7 @@ EsitoElaborazione ElaborazioneFornitura::cmelabo(const SceltaFornitura &scelta)
         return EsitoElaborazione::Rifiutata;
     }
     try {
-        core::ripristinaDatabase();
+        core::ripristinaDatabase(m_archivio);
     } catch (const std::exception &errore) {
         // Nothing of the supply is written; what the repair did stands, as after any pass.
         domande.avvisa(core::testoRiparazioneFallita(errore), Errore);

@@ -1629,7 +1629,7 @@ EsitoImportazione importaFile(core::Archivio &archivio, const QString &percorso,
     // one it wrote on a rowid freed by a replaced declaration is simply looked at again.
     QHash<QString, qint64> righePrima;
     if (celleVuote == CelleVuote::ComeRipristino) {
-        const QHash<QString, qint64> ultime = core::ultimeRighe();
+        const QHash<QString, qint64> ultime = core::ultimeRighe(archivio);
         for (const QString &tabella :
              {core::columns::Testa, core::columns::STErario, core::columns::STRegioni,
               core::columns::SVComuni, core::columns::SY})
@@ -1680,7 +1680,7 @@ void riordinaDopoImportazione(core::Archivio &archivio, const Domande &domande,
         prima.insert(segno.key(), {segno.value(), false});
     // The tidy reads amounts that only the repair makes numbers of: a repair that fails stops it
     // (thrown to the caller, which tells it).
-    core::ripristinaParti(prima);
+    core::ripristinaParti(archivio, prima);
     // Until the second repair only the purge and the rebuild below write, into the module tables
     // of ST, SV and SX, and calcolaSX into SX rows: the second repair looks at those tables whole
     // (a rebuilt row may take the rowid of a deleted one), and at the rows of the others added
@@ -1688,7 +1688,7 @@ void riordinaDopoImportazione(core::Archivio &archivio, const Domande &domande,
     QHash<QString, core::RigheDaRiparare> dopo;
     const QStringList riscritte{core::columns::STErario, core::columns::STRegioni,
                                 core::columns::SVComuni, core::columns::SX};
-    const QHash<QString, qint64> ultime = core::ultimeRighe();
+    const QHash<QString, qint64> ultime = core::ultimeRighe(archivio);
     for (auto segno = ultime.cbegin(); segno != ultime.cend(); ++segno)
         if (!riscritte.contains(segno.key(), Qt::CaseInsensitive))
             dopo.insert(segno.key(), {segno.value(), true});
@@ -1699,7 +1699,7 @@ void riordinaDopoImportazione(core::Archivio &archivio, const Domande &domande,
     // locked, and what they decide is written together afterwards.
     declaration::sx::calcolaSX(archivio, 0, domande);
     declaration::checks::compattaQuadri(archivio, domande);
-    core::ripristinaParti(dopo);
+    core::ripristinaParti(archivio, dopo);
 }
 
 } // namespace declaration::supply

@@ -466,7 +466,7 @@ bool compattaDichiarazione(core::Archivio &archivio, const Sequenza &sequenza, q
     }
     if (ripristina) {
         try {
-            core::ripristinaDatabase();
+            core::ripristinaDatabase(archivio);
         } catch (const std::exception &error) {
             domande.avvisa(core::testoRiparazioneFallita(error));
             return false;

@@ -1,6 +1,10 @@
 #pragma once
 
 // What the application needs of the master data.
+namespace core {
+class Archivio;
+}
+
 namespace masterdata {
 
 class Frmforni;
@@ -9,6 +13,6 @@ class Frmforni;
 void caricaMesiProvince();
 // Shows the intermediaries form Frmforni modeless and returns it; nullptr when it could not be
 // shown.
-Frmforni *mostraFrmforni();
+Frmforni *mostraFrmforni(core::Archivio &archivio);
 
 } // namespace masterdata

@@ -1,8 +1,6 @@
 #include "masterdata/codicefiscale.h"
 
-#include "core/columns.h"
-#include "core/database.h"
-#include "core/db.h"
+#include "declaration/archivioanagrafiche.h"
 #include "masterdata/mesi.h"
 #include "platform/ui.h"
 
@@ -69,28 +67,20 @@ DataSesso decodificaDataSesso(const QString &caratteri7_11)
     return risultato;
 }
 
-std::optional<QString> luogoDaCodice(const QString &caratteri12_15)
+std::optional<QString> luogoDaCodice(const core::Archivio &archivio, const QString &caratteri12_15)
 {
     // The letter of the place code stays; its three digits may stand as letters.
-    const QString caratteri = cifreOmocodia(caratteri12_15, {1, 2, 3});
-    QSqlQuery righe = core::db::exec(core::cnArchivio(),
-                                     QStringLiteral("SELECT [descomu], [codprov] FROM [%1] "
-                                                    "WHERE upper([codcomx]) = upper(?) "
-                                                    "ORDER BY [codcomu], rowid LIMIT 1")
-                                         .arg(core::columns::Comuni),
-                                     {caratteri});
-    if (!righe.next())
-        return std::nullopt;
-    return core::db::text(righe.value(0)) + QStringLiteral(" (") + core::db::text(righe.value(1)) +
-           ')';
+    return declaration::tabellaComuni::luogoPerCodiceCF(archivio,
+                                                        cifreOmocodia(caratteri12_15, {1, 2, 3}));
 }
 
-QString decodificaCF(const QString &caratteri7_11, const QString &caratteri12_15)
+QString decodificaCF(const core::Archivio &archivio, const QString &caratteri7_11,
+                     const QString &caratteri12_15)
 {
     const DataSesso dataSesso = decodificaDataSesso(caratteri7_11);
     if (!dataSesso.valida)
         platform::msgBox(QStringLiteral("Caratteri 7-11 non hanno valori validi"));
-    const std::optional<QString> luogo = luogoDaCodice(caratteri12_15);
+    const std::optional<QString> luogo = luogoDaCodice(archivio, caratteri12_15);
     if (!luogo)
         platform::msgBox(QStringLiteral("Caratteri 12-15 non hanno valore valido"));
     const QString aCapo = QStringLiteral("\r\n");

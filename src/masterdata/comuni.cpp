@@ -28,7 +28,7 @@ const QColor kRosso(255, 0, 0);
 const QColor kRossoChiaro(255, 128, 128);
 
 // What the grid shows of a municipality in its columns 1 to 6, as a search lists it.
-QStringList celleComune(const masterdata::Comune &comune)
+QStringList celleComune(const declaration::Comune &comune)
 {
     return {comune.codcomu,           comune.descomu.trimmed(), comune.codprov,
             comune.codavpo.trimmed(), comune.codcomx.trimmed(), comune.codista};
@@ -36,8 +36,9 @@ QStringList celleComune(const masterdata::Comune &comune)
 
 } // namespace
 
-Comuni::Comuni(QWidget *parent)
+Comuni::Comuni(core::Archivio &archivio, QWidget *parent)
     : QWidget(parent)
+    , m_archivio(archivio)
 {
     setObjectName(QStringLiteral("Comuni"));
     setWindowTitle(QStringLiteral("Inserimento Modifica comuni"));
@@ -284,7 +285,9 @@ void Comuni::cercaPerIniziali()
     svuotaGrigliaComuni();
     if (c.listanom->text().isEmpty())
         c.listanom->setText(QStringLiteral("A"));
-    if (!mostraRisultato([this] { return tabellaComuni::perIniziali(c.listanom->text()); }))
+    if (!mostraRisultato([this] {
+            return declaration::tabellaComuni::perIniziali(m_archivio, c.listanom->text());
+        }))
         platform::msgBox(QStringLiteral("Non esistono comuni con questa iniziale"));
 }
 
@@ -296,7 +299,9 @@ void Comuni::cercaPerProvincia()
     }
     pulisciCampiComune();
     svuotaGrigliaComuni();
-    if (!mostraRisultato([this] { return tabellaComuni::perProvincia(c.listanom->text()); }))
+    if (!mostraRisultato([this] {
+            return declaration::tabellaComuni::perProvincia(m_archivio, c.listanom->text());
+        }))
         platform::msgBox(QStringLiteral("Non esistono comuni con i criteri dati"));
 }
 
@@ -308,21 +313,23 @@ void Comuni::cercaPerCodiceCF()
     }
     pulisciCampiComune();
     svuotaGrigliaComuni();
-    if (!mostraRisultato([this] { return tabellaComuni::perCodiceCF(c.listanom->text()); }))
+    if (!mostraRisultato([this] {
+            return declaration::tabellaComuni::perCodiceCF(m_archivio, c.listanom->text());
+        }))
         platform::msgBox(QStringLiteral("Non esistono comuni con i criteri dati"));
 }
 
-bool Comuni::mostraRisultato(const std::function<QList<masterdata::Comune>()> &cerca)
+bool Comuni::mostraRisultato(const std::function<QList<declaration::Comune>()> &cerca)
 {
     const platform::OverrideCursor occupato; // while the search reads the table
-    const QList<masterdata::Comune> trovati = cerca();
+    const QList<declaration::Comune> trovati = cerca();
     if (trovati.isEmpty())
         return false; // the grid keeps its one empty row
     // The grid takes exactly the rows found, however many the table holds.
     c.Grid1->setUpdatesEnabled(false);
     c.Grid1->setRowCount(static_cast<int>(trovati.size()));
     int riga = 0;
-    for (const masterdata::Comune &comune : trovati) {
+    for (const declaration::Comune &comune : trovati) {
         const QStringList celle = QStringList{QString::number(riga + 1)} + celleComune(comune);
         for (int colonna = 0; colonna < 7; ++colonna)
             c.Grid1->setItem(riga, colonna, new QTableWidgetItem(celle.at(colonna)));
@@ -370,7 +377,8 @@ void Comuni::inserisciComune()
 {
     core::errors::eseguiMostrando(
         [this] {
-            const QString codice = tabellaComuni::inserisci(comuneDaiCampi());
+            const QString codice =
+                declaration::tabellaComuni::inserisci(m_archivio, comuneDaiCampi());
             // The stored code, so that a modify right afterwards finds the row.
             c.codi->setText(codice);
             platform::msgBox(QStringLiteral("Inserito nuovo comune"));
@@ -386,8 +394,8 @@ void Comuni::modificaComune()
     }
     core::errors::eseguiMostrando(
         [this] {
-            const masterdata::Comune comune = comuneDaiCampi();
-            if (!tabellaComuni::modifica(comune)) {
+            const declaration::Comune comune = comuneDaiCampi();
+            if (!declaration::tabellaComuni::modifica(m_archivio, comune)) {
                 platform::msgBox(QStringLiteral("Non esiste il comune da modificare"),
                                  platform::vbOKOnly, QStringLiteral("Ricerca per codice"));
                 return;
@@ -398,7 +406,7 @@ void Comuni::modificaComune()
         mostraErroreArchivio);
 }
 
-void Comuni::mostraModifica(const masterdata::Comune &comune)
+void Comuni::mostraModifica(const declaration::Comune &comune)
 {
     // The row the change was loaded from shows the change: a pick of it then hands back what is
     // stored, not the municipality as it was.
@@ -415,7 +423,8 @@ void Comuni::decodificaCF()
 {
     core::errors::eseguiMostrando(
         [this] {
-            const QString testo = masterdata::decodificaCF(c.anno->text(), c.luogo->text());
+            const QString testo =
+                masterdata::decodificaCF(m_archivio, c.anno->text(), c.luogo->text());
             c.lblSfondo->clear();
             c.lblSfondo->setText(
                 QString(testo).replace(QLatin1String("\r\n"), QLatin1String("\n")));
@@ -455,7 +464,7 @@ bool Comuni::inInserimento() const
     return c.dinom[1]->isChecked();
 }
 
-masterdata::Comune Comuni::comuneDaiCampi() const
+declaration::Comune Comuni::comuneDaiCampi() const
 {
     return {c.codi->text().trimmed(), c.Comune->text().trimmed(), c.prv->text(), c.cap->text(),
             c.Codcomux->text(),       c.codista->text()};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masterdata/tabellacomuni.h"
+#include "declaration/archivioanagrafiche.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -14,13 +14,17 @@ class QPushButton;
 class QRadioButton;
 class QTableWidget;
 
+namespace core {
+class Archivio;
+}
+
 namespace masterdata {
 
 // The municipalities: search by initials, province or fiscal-code place code, insert and modify,
 // the decoding of part of a fiscal code, and the picker of the front-page editor.
 //
 // The picker road (the caller owns the form, which a pick or "Rientro" only closes):
-//     Comuni comuni;
+//     Comuni comuni(archivio);
 //     comuni.inmod(1)->setChecked(true);   // "Iniziali": empties the search box, fields, grid
 //     comuni.listanom()->setText(testo);
 //     comuni.ric_Click();
@@ -30,7 +34,7 @@ class Comuni : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Comuni(QWidget *parent = nullptr);
+    explicit Comuni(core::Archivio &archivio, QWidget *parent = nullptr);
 
     // The search options: 1 "Iniziali", 2 "Provincia", 3 "Codice".
     QRadioButton *inmod(int index) const;
@@ -89,13 +93,14 @@ private:
     void Grid1_DblClick(int row);
     bool inInserimento() const;
     // Shows a stored change in the grid row it was loaded from.
-    void mostraModifica(const masterdata::Comune &comune);
+    void mostraModifica(const declaration::Comune &comune);
     // Lists the municipalities that `cerca` finds; False when there are none.
-    bool mostraRisultato(const std::function<QList<masterdata::Comune>()> &cerca);
-    masterdata::Comune comuneDaiCampi() const;
+    bool mostraRisultato(const std::function<QList<declaration::Comune>()> &cerca);
+    declaration::Comune comuneDaiCampi() const;
     QString cella(int row, int column) const;
 
     Controls c;
+    core::Archivio &m_archivio;
     QStringList m_datiComune;
 };
 

@@ -1,9 +1,8 @@
 #include "masterdata/comunidati.h"
 
-#include "core/columns.h"
-#include "core/db.h"
 #include "core/errors.h"
 #include "core/testilimitati.h"
+#include "declaration/archivioanagrafiche.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -11,23 +10,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <algorithm>
 
 namespace masterdata {
 namespace {
 
-struct Voce
-{
-    QString descomu;
-    QString codprov;
-    QString codavpo;
-    QString codcomx;
-    QString codista;
-    QString codregi;
-};
+using Voce = declaration::tabellaComuni::Voce;
 
 [[noreturn]] void formatoErrato(const QString &path, const QString &dettaglio)
 {
@@ -142,22 +131,6 @@ QList<Voce> leggiFile(const QString &path, const QByteArray &sha256)
 
 } // namespace
 
-QString nomeUfficiale(const QString &nome)
-{
-    static const QString vocali = QStringLiteral("AEIOU");
-    QString risultato;
-    for (qsizetype i = 0; i < nome.size(); ++i) {
-        const QString scomposto = QString(nome.at(i)).normalized(QString::NormalizationForm_D);
-        const QChar base = scomposto.at(0).toUpper();
-        risultato += base;
-        const bool accentato = scomposto.size() > 1;
-        const bool fineParola = i + 1 == nome.size() || !nome.at(i + 1).isLetter();
-        if (accentato && fineParola && vocali.contains(base))
-            risultato += u'\'';
-    }
-    return risultato;
-}
-
 QString capUnico(const QStringList &cap)
 {
     if (cap.isEmpty())
@@ -185,33 +158,8 @@ int caricaComuniDaJson(const QSqlDatabase &database, const QString &jsonPath,
         return a.descomu != b.descomu ? a.descomu < b.descomu : a.codista < b.codista;
     });
 
-    const QString tabella = '[' + core::columns::Comuni + ']';
-    core::db::Transaction transazione(database);
-    core::db::exec(database, QStringLiteral("DELETE FROM %1").arg(tabella));
-    QSqlQuery inserisci(database);
-    if (!inserisci.prepare(QStringLiteral("INSERT INTO %1 ([codcomu], [descomu], [codprov], "
-                                          "[codavpo], [codcomx], [codista], [codregi]) "
-                                          "VALUES (?, ?, ?, ?, ?, ?, ?)")
-                               .arg(tabella)))
-        throw core::errors::DbError(inserisci.lastError());
-    int numero = 0;
-    for (const Voce &v : voci) {
-        ++numero;
-        const QVariantList valori{QStringLiteral("%1").arg(numero, 4, 10, QLatin1Char('0')),
-                                  v.descomu,
-                                  v.codprov,
-                                  v.codavpo,
-                                  v.codcomx,
-                                  v.codista,
-                                  v.codregi};
-        for (int i = 0; i < valori.size(); ++i)
-            inserisci.bindValue(i, valori.at(i));
-        if (!inserisci.exec())
-            throw core::errors::DbError(inserisci.lastError());
-    }
-    inserisci.finish();
-    transazione.commit();
-    return numero;
+    declaration::tabellaComuni::sostituisci(database, voci);
+    return int(voci.size());
 }
 
 } // namespace masterdata

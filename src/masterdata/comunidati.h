@@ -1,5 +1,7 @@
 #pragma once
 
+#include "declaration/archivioanagrafiche.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -18,10 +20,9 @@ namespace masterdata {
 int caricaComuniDaJson(const QSqlDatabase &database, const QString &jsonPath,
                        const QByteArray &sha256 = {});
 
-// The name as the official upper-case lists write it: capitals, an accented vowel at the end of a
-// word as the plain vowel and an apostrophe ("Forlì" -> "FORLI'"), other accents dropped
-// ("Châtillon" -> "CHATILLON").
-QString nomeUfficiale(const QString &nome);
+// The name as the official upper-case lists write it ("Forlì" -> "FORLI'"); the search by
+// initials looks for it too.
+using declaration::nomeUfficiale;
 
 // The one postal code of a municipality: for a city divided into postal zones (several codes
 // that run on without a gap under one three-digit prefix) its generic code, the prefix and "00"

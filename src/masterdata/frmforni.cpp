@@ -1,6 +1,7 @@
 #include "masterdata/frmforni.h"
 
-#include "core/database.h"
+#include "core/archivio.h"
+#include "core/columns.h"
 #include "core/errors.h"
 #include "masterdata/interfaccia.h"
 #include "masterdata/maiuscole.h"
@@ -27,6 +28,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace masterdata {
@@ -40,14 +42,26 @@ QPointer<Frmforni> &istanza()
 
 } // namespace
 
-Frmforni::Frmforni(QWidget *parent)
+Frmforni::Frmforni(core::Archivio &archivio, QWidget *parent)
     : QWidget(parent)
+    , m_archivio(archivio)
 {
     setObjectName(QStringLiteral("Frmforni"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Inserimento modifica canc. fornitori"));
     buildControls();
     Form_Load();
+    // After the commit, at the next turn of the interface: several commits read once, and none
+    // when the form has read the list itself since.
+    connect(&m_archivio, &core::Archivio::cambiato, this, [this](const QStringList &tabelle) {
+        if (m_elencoCambiato || !riguarda(tabelle, {core::columns::Forn}))
+            return;
+        m_elencoCambiato = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_elencoCambiato)
+                core::errors::eseguiMostrando([this] { elencoFornitori(); }, mostraErroreArchivio);
+        });
+    });
 }
 
 void Frmforni::buildControls()
@@ -199,9 +213,10 @@ void Frmforni::svuotaGrigliaFornitori()
 
 void Frmforni::elencoFornitori()
 {
+    m_elencoCambiato = false;
     svuotaGrigliaFornitori();
     const QList<declaration::Fornitore> fornitori =
-        declaration::tabellaFornitori::elenco(core::archivioProgramma());
+        declaration::tabellaFornitori::elenco(m_archivio);
     // The list grows with the table: one row per intermediary, however many there are.
     c.gridFornitori->setRowCount(static_cast<int>(fornitori.size()));
     int riga = 0;
@@ -218,7 +233,7 @@ void Frmforni::elencoFornitori()
 void Frmforni::caricaFornitore()
 {
     const std::optional<declaration::Fornitore> f =
-        declaration::tabellaFornitori::leggi(core::archivioProgramma(), chiaveCaricata());
+        declaration::tabellaFornitori::leggi(m_archivio, chiaveCaricata());
     if (!f)
         return;
     c.Keyforni->setText(QString::number(f->IdeForn));
@@ -233,14 +248,14 @@ void Frmforni::caricaFornitore()
 
 void Frmforni::inserisciFornitore()
 {
-    const qint32 nuovo = declaration::tabellaFornitori::nuovoIdeForn(core::archivioProgramma());
+    const qint32 nuovo = declaration::tabellaFornitori::nuovoIdeForn(m_archivio);
     if (campiObbligatoriVuoti()) {
         platform::msgBox(QStringLiteral("Obbligatori : Cod.fiscale e firma"));
         return;
     }
     if (!campiValidi(nuovo))
         return;
-    declaration::tabellaFornitori::inserisci(core::archivioProgramma(), fornitoreDaiCampi(nuovo));
+    declaration::tabellaFornitori::inserisci(m_archivio, fornitoreDaiCampi(nuovo));
     platform::msgBox(QStringLiteral("Inserito fornitore "));
     pulisciCampiFornitore();
 }
@@ -253,8 +268,7 @@ void Frmforni::modificaFornitore()
     }
     if (!campiValidi(chiaveCaricata()))
         return;
-    if (!declaration::tabellaFornitori::modifica(core::archivioProgramma(),
-                                                 fornitoreDaiCampi(chiaveCaricata()))) {
+    if (!declaration::tabellaFornitori::modifica(m_archivio, fornitoreDaiCampi(chiaveCaricata()))) {
         platform::msgBox(QStringLiteral("Non esiste il fornitore da modificare"));
         return;
     }
@@ -308,7 +322,7 @@ void Frmforni::gridFornitori_DblClick(int row)
     core::errors::eseguiMostrando(
         [this] {
             const qint32 chiave = chiaveCaricata();
-            if (!declaration::tabellaFornitori::leggi(core::archivioProgramma(), chiave)) {
+            if (!declaration::tabellaFornitori::leggi(m_archivio, chiave)) {
                 platform::msgBox(QStringLiteral("Non esiste il fornitore da cancellare"));
                 return;
             }
@@ -316,7 +330,7 @@ void Frmforni::gridFornitori_DblClick(int row)
                                  platform::vbYesNo + platform::vbDefaultButton2,
                                  QStringLiteral("Ketrel")) != platform::vbYes)
                 return;
-            if (!declaration::tabellaFornitori::cancella(core::archivioProgramma(), chiave)) {
+            if (!declaration::tabellaFornitori::cancella(m_archivio, chiave)) {
                 platform::msgBox(QStringLiteral("Non esiste il fornitore da cancellare"));
                 return;
             }
@@ -379,8 +393,8 @@ bool Frmforni::campiValidi(qint32 ideForn)
                                       "le %2 cifre del campo della fornitura.")
                            .arg(numero)
                            .arg(campo->lunghezzaCampo));
-    if (const auto altro = declaration::tabellaFornitori::altroConCodice(core::archivioProgramma(),
-                                                                         codice, ideForn))
+    if (const auto altro =
+            declaration::tabellaFornitori::altroConCodice(m_archivio, codice, ideForn))
         return rifiuta(c.codfiscincaricato,
                        QStringLiteral("Cod. fiscale Incaricato già presente: è del fornitore ") +
                            altro->FirmaIncaricato + '.');
@@ -417,10 +431,10 @@ Frmforni *frmforniAperto()
     return istanza();
 }
 
-Frmforni *mostraFrmforni()
+Frmforni *mostraFrmforni(core::Archivio &archivio)
 {
     if (!istanza())
-        istanza() = new Frmforni;
+        istanza() = new Frmforni(archivio);
     istanza()->show();
     istanza()->raise();
     istanza()->activateWindow();

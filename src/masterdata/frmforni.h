@@ -11,15 +11,20 @@ class QPushButton;
 class QRadioButton;
 class QTableWidget;
 
+namespace core {
+class Archivio;
+}
+
 namespace masterdata {
 
 // "Inserimento modifica canc. fornitori": the list of the intermediaries with insert, change and
-// delete. Shown modeless in place of the main window; says when the user leaves it.
+// delete. Shown modeless in place of the main window; says when the user leaves it. The list
+// reads itself again after any commit on the archive that changes the intermediaries.
 class Frmforni : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Frmforni(QWidget *parent = nullptr);
+    explicit Frmforni(core::Archivio &archivio, QWidget *parent = nullptr);
 
     void gri1();
     void pulisciCampiFornitore();
@@ -75,6 +80,8 @@ private:
     QString cella(int row, int column) const;
 
     Controls c;
+    core::Archivio &m_archivio;
+    bool m_elencoCambiato = false;
 };
 
 // The one intermediaries form while it is open (tests reach it here).

@@ -211,4 +211,11 @@ void quandoScelta(QRadioButton *option, const std::function<void()> &handler)
     });
 }
 
+bool riguarda(const QStringList &cambiate, const QStringList &mostrate)
+{
+    return std::any_of(cambiate.begin(), cambiate.end(), [&mostrate](const QString &tabella) {
+        return mostrate.contains(tabella, Qt::CaseInsensitive);
+    });
+}
+
 } // namespace masterdata

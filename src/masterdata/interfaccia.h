@@ -78,4 +78,8 @@ void quandoScelta(QRadioButton *option, const std::function<void()> &handler);
 // A tool tip that shows `testo` as it is, whatever tags it holds (a name from the archive).
 QString suggerimentoSemplice(const QString &testo);
 
+// True when a commit that changed the tables `cambiate` concerns a screen that shows the tables
+// `mostrate` (names as the schema spells them, letter case aside).
+bool riguarda(const QStringList &cambiate, const QStringList &mostrate);
+
 } // namespace masterdata

@@ -5,6 +5,7 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/globals.h"
+#include "declaration/archiviostampa.h"
 #include "declaration/campi.h"
 #include "declaration/lookups.h"
 #include "declaration/statodichiarazione.h"
@@ -96,11 +97,11 @@ void salva(const QString &percorso, const QByteArray &pdf)
 
 // Copies the tables in order; at the first failure says which and answers False. A value that
 // cannot be printed is named, so that the user can mend it.
-bool copia(qint32 key, const QStringList &tabelle)
+bool copia(const core::Archivio &archivio, qint32 key, const QStringList &tabelle)
 {
     for (const QString &tabella : tabelle) {
         QString rifiuto;
-        if (!copiaPerStampa(key, tabella, &rifiuto)) {
+        if (!copiaPerStampa(archivio, key, tabella, &rifiuto)) {
             platform::msgBox(rifiuto.isEmpty()
                                  ? QStringLiteral("Errore nella generazione della stampa ") +
                                        tabella + QStringLiteral("! Chiamare assistenza tecnica!")
@@ -154,14 +155,13 @@ QString primiByte(const QString &testo, qsizetype byte)
 
 } // namespace
 
-QString cartellaDichiarazione(qint32 key)
+QString cartellaDichiarazione(const core::Archivio &archivio, qint32 key)
 {
-    QString nome = declaration::denominazione770(core::archivioProgramma(), key, false);
+    QString nome = declaration::denominazione770(archivio, key, false);
     nome.remove('*');
-    const QString codice = declaration::codFisc770(core::archivioProgramma(), key) + '_';
-    const QString coda =
-        '_' + QString::number(key) + QStringLiteral("_Versione_") +
-        QString::number(declaration::checks::leggiNumeroInvio(core::archivioProgramma(), key));
+    const QString codice = declaration::codFisc770(archivio, key) + '_';
+    const QString coda = '_' + QString::number(key) + QStringLiteral("_Versione_") +
+                         QString::number(declaration::checks::leggiNumeroInvio(archivio, key));
     // Every PDF inside is named after the folder: the name gives way so that the longest file
     // name, and its whole path, stay within the file system's limits. The key in the tail keeps
     // two declarations whose names begin alike apart.
@@ -172,7 +172,8 @@ QString cartellaDichiarazione(qint32 key)
     return nomeFileSicuro(codice + primiByte(nome, std::max<qsizetype>(spazio, 0)) + coda);
 }
 
-bool copiaPerStampa(qint32 key, const QString &tabella, QString *rifiuto)
+bool copiaPerStampa(const core::Archivio &archivio, qint32 key, const QString &tabella,
+                    QString *rifiuto)
 {
     const qsizetype indice = core::TabelleDB().indexOf(tabella.toUpper());
     if (indice < 0)
@@ -184,13 +185,7 @@ bool copiaPerStampa(qint32 key, const QString &tabella, QString *rifiuto)
         // The rows go in whole or not at all, so that a failed copy leaves the table empty
         // rather than holding part of a declaration.
         core::db::Transaction transazione(stampe);
-        const QString ordine =
-            indice == core::columns::Frontespizio ? QString() : QStringLiteral(", [Modulo]");
-        QSqlQuery origine =
-            core::db::exec(core::cnArchivio(),
-                           QStringLiteral("SELECT * FROM [") + nome +
-                               QStringLiteral("] WHERE [Key770] = ? ORDER BY [Key770]") + ordine,
-                           {key});
+        QSqlQuery origine = declaration::stampa::righeDichiarazione(archivio, int(indice), key);
         const QSqlRecord campi = origine.record();
         const QSqlRecord destinazione = stampe.record(nome);
         const bool prospetto = indice != core::columns::Frontespizio;
@@ -274,18 +269,18 @@ bool copiaPerStampa(qint32 key, const QString &tabella, QString *rifiuto)
     }
 }
 
-QString percorsoPDF(qint32 key, const QString &nome)
+QString percorsoPDF(const core::Archivio &archivio, qint32 key, const QString &nome)
 {
     const VoceReport *v = voce(nome);
     if (!v)
         return {};
-    const QString cartella = cartellaDichiarazione(key);
+    const QString cartella = cartellaDichiarazione(archivio, key);
     return QDir(core::fileProgramma(QStringLiteral("770_PDF")))
         .filePath(cartella + '/' + cartella + '_' + QString::fromLatin1(v->radice) +
                   QStringLiteral(".pdf"));
 }
 
-bool esportaPDF(qint32 key, const QString &nomeReport)
+bool esportaPDF(const core::Archivio &archivio, qint32 key, const QString &nomeReport)
 {
     QString passo;
     try {
@@ -295,7 +290,7 @@ bool esportaPDF(qint32 key, const QString &nomeReport)
         creaCartella(core::percorsoProgramma(), QStringLiteral("770_PDF"));
 
         passo = QStringLiteral("predispongo dati preliminari 770 x stampa");
-        const QString cartella = cartellaDichiarazione(key);
+        const QString cartella = cartellaDichiarazione(archivio, key);
         if (cartella.isEmpty())
             throw core::errors::AppError(core::errors::PathNotFound,
                                          QStringLiteral("Nome di cartella non valido"));
@@ -312,7 +307,7 @@ bool esportaPDF(qint32 key, const QString &nomeReport)
         }
         const printing::report::Template modello = printing::report::readTemplate(
             QDir(cartellaReport).filePath(QString::fromLatin1(v->modello)));
-        const QString pdf = percorsoPDF(key, nome);
+        const QString pdf = percorsoPDF(archivio, key, nome);
 
         passo = QStringLiteral("leggo e formo il report");
         QByteArray contenuto;
@@ -332,7 +327,7 @@ bool esportaPDF(qint32 key, const QString &nomeReport)
                              platform::vbYesNo + platform::vbQuestion) == platform::vbYes) {
             // The preview shows the whole declaration: every table it reads is this one's,
             // never what an earlier print of another firm left there.
-            if (copia(key, core::TabelleDB()))
+            if (copia(archivio, key, core::TabelleDB()))
                 mostraViewer(QStringLiteral("770Completo"));
         }
         return false;
@@ -346,37 +341,38 @@ bool apriCartella(const QString &cartella)
 
 namespace {
 
-void esporta(qint32 key, const QString &nome)
+void esporta(const core::Archivio &archivio, qint32 key, const QString &nome)
 {
-    const bool scritto = esportaPDF(key, nome);
+    const bool scritto = esportaPDF(archivio, key, nome);
     // Where no file manager takes the folder, the user still learns where the PDF went.
     if (!apriCartella(core::fileProgramma(QStringLiteral("770_PDF")) + '/') && scritto)
-        platform::msgBox(QStringLiteral("Il PDF è stato salvato in:\n") + percorsoPDF(key, nome),
+        platform::msgBox(QStringLiteral("Il PDF è stato salvato in:\n") +
+                             percorsoPDF(archivio, key, nome),
                          platform::vbInformation);
 }
 
 } // namespace
 
-void stampaProspetto(qint32 key, int indice)
+void stampaProspetto(const core::Archivio &archivio, qint32 key, int indice)
 {
     if (key == 0 || indice < 0 || indice > core::columns::ProspettoSY)
         return;
     const QString tabella = core::TabelleDB().at(indice);
     // The page heading comes from the front page's copy: it is refreshed too, so that a
     // prospetto never carries another firm's name.
-    if (!copia(key, {tabella, core::TabelleDB().at(core::columns::Frontespizio)}))
+    if (!copia(archivio, key, {tabella, core::TabelleDB().at(core::columns::Frontespizio)}))
         return;
-    esporta(key, tabella);
+    esporta(archivio, key, tabella);
 }
 
-void stampa770(qint32 key)
+void stampa770(const core::Archivio &archivio, qint32 key)
 {
     if (key == 0)
         return;
     // A failed copy stops the print: no PDF from tables that may hold another declaration.
-    if (!copia(key, core::TabelleDB()))
+    if (!copia(archivio, key, core::TabelleDB()))
         return;
-    esporta(key, QStringLiteral("770Master"));
+    esporta(archivio, key, QStringLiteral("770Master"));
 }
 
 } // namespace printing

@@ -5,6 +5,7 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/values.h"
+#include "declaration/archiviostampa.h"
 #include "platform/ui.h"
 #include "printing/viewer.h"
 
@@ -49,7 +50,7 @@ struct Sezione
 
 } // namespace
 
-bool rigeneraVersame(qint32 key)
+bool rigeneraVersame(const core::Archivio &archivio, qint32 key)
 {
     const QSqlDatabase stampe = core::cnStampe();
     try {
@@ -62,16 +63,10 @@ bool rigeneraVersame(qint32 key)
     QString descrizione;
     bool trovata = false;
     try {
-        QSqlQuery testa = core::db::exec(core::cnArchivio(),
-                                         "SELECT [Denominazione], [Cognome], [Nome] FROM [" +
-                                             core::columns::Testa + "] WHERE [Key770] = ?",
-                                         {key});
-        if (testa.next()) {
+        if (const std::optional<QString> ditta =
+                declaration::stampa::descrizioneDitta(archivio, key)) {
             trovata = true;
-            descrizione = core::db::text(testa.value(0));
-            // A company name of blanks (or none at all) gives the person's name.
-            if (descrizione.trimmed().isEmpty())
-                descrizione = core::db::text(testa.value(1)) + ' ' + core::db::text(testa.value(2));
+            descrizione = *ditta;
         }
     } catch (const std::exception &error) {
         erroreVersame(error);
@@ -98,16 +93,11 @@ bool rigeneraVersame(qint32 key)
         if (!scrivi.prepare(inserisci))
             throw core::errors::DbError(scrivi.lastError());
         for (const Sezione &sezione : sezioni) {
-            const QString tabella = core::columns::declarationTable(sezione.prospetto);
             const QString lettere = core::columns::letters(sezione.prospetto);
             const bool regioni = sezione.prospetto == core::columns::ProspettoSTRegioni;
             QSqlQuery moduli;
             try {
-                moduli =
-                    core::db::exec(core::cnArchivio(),
-                                   QStringLiteral("SELECT * FROM [") + tabella +
-                                       QStringLiteral("] WHERE [Key770] = ? ORDER BY [Modulo]"),
-                                   {key});
+                moduli = declaration::stampa::righeDichiarazione(archivio, sezione.prospetto, key);
             } catch (const std::exception &error) {
                 erroreVersame(error);
                 continue;
@@ -156,11 +146,11 @@ bool rigeneraVersame(qint32 key)
     return true;
 }
 
-void StaVersame(qint32 key, int ordine)
+void StaVersame(const core::Archivio &archivio, qint32 key, int ordine)
 {
     if (key == 0)
         return;
-    if (!rigeneraVersame(key))
+    if (!rigeneraVersame(archivio, key))
         return;
     if (ordine == PerMese)
         mostraViewer(QStringLiteral("ElencoxMese"));

@@ -2,6 +2,10 @@
 
 #include <QtGlobal>
 
+namespace core {
+class Archivio;
+}
+
 // The payments list of one declaration: every payment line of ST Erario, ST Regioni and SV that
 // carries a tax code, rebuilt into the report table Versame and shown in the report viewer.
 namespace printing {
@@ -11,9 +15,9 @@ enum OrdineVersamenti { PerMese = 1, PerCodice = 2 };
 
 // Rebuilds Versame for the declaration. False when the table could not be emptied (the list
 // then cannot be trusted); other failures are shown and the rebuild goes on.
-bool rigeneraVersame(qint32 key);
+bool rigeneraVersame(const core::Archivio &archivio, qint32 key);
 // Rebuilds the list and shows it in the viewer (by month or by tax code); returns when the
 // viewer is closed. Key 0 shows nothing, another order shows nothing after the rebuild.
-void StaVersame(qint32 key, int ordine);
+void StaVersame(const core::Archivio &archivio, qint32 key, int ordine);
 
 } // namespace printing

@@ -26,7 +26,7 @@ bool aggiungiModulo(core::Archivio &archivio, qint32 key, const QString &tabella
     if (!declaration::inserisciModulo(archivio, key, nome, codFisc))
         return false;
     platform::processEvents();
-    core::ripristinaDatabase(); // a failure goes to the caller, as every other one here
+    core::ripristinaDatabase(archivio); // a failure goes to the caller, as every other one here
     if (nome == core::columns::SX)
         declaration::sx::calcolaSX(archivio, key, declaration::Domande{platform::chiedi});
     return true;

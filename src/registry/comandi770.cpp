@@ -4,7 +4,6 @@
 #include "registry/frmscelta770.h"
 
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/inputboxesteso.h"
 #include "core/values.h"
 #include "declaration/cancella770.h"

@@ -310,17 +310,17 @@ void frmScelta770::connectControls()
     auto chiave = [this] { return core::values::cLng(core::values::Val(c.k770->text())); };
     for (int indice = 0; indice < 5; ++indice) {
         connect(c.cmdStampa[indice], &QPushButton::clicked, this, [this, chiave, indice] {
-            comando([&] { printing::stampaProspetto(chiave(), indice); });
+            comando([&] { printing::stampaProspetto(m_archivio, chiave(), indice); });
         });
     }
     connect(c.SSC_Stampa770, &QPushButton::clicked, this,
-            [this, chiave] { comando([&] { printing::stampa770(chiave()); }); });
+            [this, chiave] { comando([&] { printing::stampa770(m_archivio, chiave()); }); });
     connect(c.SSC_Stampa, &QPushButton::clicked, this, [this, chiave] {
         comando([&] {
             if (c.cbStampa->currentIndex() == 0)
-                printing::StaVersame(chiave(), printing::PerCodice);
+                printing::StaVersame(m_archivio, chiave(), printing::PerCodice);
             else if (c.cbStampa->currentIndex() == 1)
-                printing::StaVersame(chiave(), printing::PerMese);
+                printing::StaVersame(m_archivio, chiave(), printing::PerMese);
         });
     });
 

@@ -59,7 +59,7 @@ qint32 nuovo770(core::Archivio &archivio, int tipo, const QString &codFisc,
         return 0;
     }
     try {
-        core::ripristinaDatabase();
+        core::ripristinaDatabase(archivio);
     } catch (const std::exception &error) {
         // The declaration is stored; its empty boxes are filled by the next repair that runs.
         platform::msgBox(core::testoRiparazioneFallita(error));

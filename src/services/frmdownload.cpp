@@ -161,7 +161,7 @@ frmDownload::frmDownload(QWidget *parent)
     grid->addWidget(url, 2, 0);
 }
 
-void scaricaAggiorna()
+void scaricaAggiorna(core::Archivio &archivio)
 {
     try {
         const QString sitoTxt = core::fileProgramma(QStringLiteral("Sito.txt"));
@@ -181,7 +181,7 @@ void scaricaAggiorna()
             if (DownloadFile(url, locale))
                 stato = 1;
         }
-        if (AggiornaDaWeb())
+        if (AggiornaDaWeb(archivio))
             platform::msgBox(QStringLiteral("Errore nella procedura di aggiornamento da WEB"),
                              platform::vbExclamation);
         if (platform::programEnding()) // the update was handed to the unpacker
@@ -195,7 +195,7 @@ void scaricaAggiorna()
     }
 }
 
-bool AggiornaDaWeb()
+bool AggiornaDaWeb(core::Archivio &archivioDB)
 {
     try {
         const QString locale = core::fileProgramma(QString::fromLatin1(kFileData));
@@ -276,7 +276,7 @@ bool AggiornaDaWeb()
             platform::msgBox(QStringLiteral("Impossibile trovare il file ") + unpacker +
                                  QStringLiteral("!!!\r\nAggiornamento non possibile!"),
                              platform::vbCritical);
-        core::fineProgramma();
+        core::fineProgramma(archivioDB);
         return false;
     } catch (const std::exception &error) {
         // Said to the user as a failed update, by the caller.

@@ -1,12 +1,12 @@
 #include "services/inviodb.h"
 
+#include "core/copiaarchivio.h"
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/globals.h"
 #include "masterdata/interfaccia.h"
 #include "platform/archivio_zip.h"
 #include "platform/ui.h"
-#include "services/copiadb.h"
 #include "services/servizi.h"
 #include "services/sito.h"
 
@@ -131,7 +131,7 @@ EsitoInvio InvioDB::inviadatabase()
             return EsitoInvio::FileMancante;
         }
         QFile::remove(copiaInvio());
-        copiaDatabase(sorgente, copiaInvio());
+        core::copiaDatabase(sorgente, copiaInvio());
 
         scriviLog(QStringLiteral(" - Inizio compressione database in uso"));
         // What leaves the machine is always encrypted.

@@ -1,12 +1,10 @@
 #include "services/messaggio.h"
 
-#include "core/columns.h"
-#include "core/database.h"
-#include "core/db.h"
 #include "core/errors.h"
 #include "core/globals.h"
 #include "core/testilimitati.h"
 #include "core/values.h"
+#include "declaration/archivioservizi.h"
 #include "platform/transfer.h"
 #include "platform/ui.h"
 #include "services/servizi.h"
@@ -39,19 +37,15 @@ std::optional<int> numero(const QString &line)
 
 } // namespace
 
-Messaggio leggiMessaggio()
+Messaggio leggiMessaggio(const core::Archivio &archivio)
 {
     Messaggio m;
     try {
-        QSqlQuery row = core::db::exec(core::cnArchivio(),
-                                       "SELECT [idMsg], [nrVedi], [nrVisto], [Testo] FROM [" +
-                                           core::columns::MsgCircolari + "] WHERE [myKey] = ?",
-                                       {1});
-        if (row.next()) {
-            m.id = int(core::db::number(row.value(0)));
-            m.nrVedi = int(core::db::number(row.value(1)));
-            m.nrVisto = int(core::db::number(row.value(2)));
-            m.testo = core::db::text(row.value(3));
+        if (const auto riga = declaration::servizi::messaggioCircolare(archivio)) {
+            m.id = riga->id;
+            m.nrVedi = riga->nrVedi;
+            m.nrVisto = riga->nrVisto;
+            m.testo = riga->testo;
             m.presente = true;
         }
     } catch (const std::exception &error) {
@@ -62,20 +56,13 @@ Messaggio leggiMessaggio()
     return m;
 }
 
-bool salvaMessaggio(int id, int nrVedi, const QString &testo, bool soloVisto)
+bool salvaMessaggio(core::Archivio &archivio, int id, int nrVedi, const QString &testo,
+                    bool soloVisto)
 {
     try {
-        QSqlQuery query =
-            soloVisto ? core::db::exec(core::cnArchivio(),
-                                       "UPDATE [" + core::columns::MsgCircolari +
-                                           "] SET [nrVisto] = COALESCE([nrVisto], 0) + 1 "
-                                           "WHERE [myKey] = 1")
-                      : core::db::exec(core::cnArchivio(),
-                                       "UPDATE [" + core::columns::MsgCircolari +
-                                           "] SET [idMsg] = ?, [nrVedi] = ?, [nrVisto] = 0, "
-                                           "[Testo] = ? WHERE [myKey] = 1",
-                                       {id, nrVedi, testo});
-        return query.numRowsAffected() > 0;
+        return soloVisto
+                   ? declaration::servizi::contaMessaggioVisto(archivio)
+                   : declaration::servizi::salvaMessaggioCircolare(archivio, id, nrVedi, testo);
     } catch (const std::exception &error) {
         core::errors::registraFallimento(core::errors::lcSito(),
                                          QStringLiteral("saving the circular message"), error);
@@ -122,23 +109,23 @@ std::optional<MessaggioSito> leggiFileMessaggio(const QString &path)
     return leggiMessaggioDa(testo->byte, testo->oltreLimite);
 }
 
-void scaricaMessaggio()
+void scaricaMessaggio(core::Archivio &archivio)
 {
-    const Messaggio stored = leggiMessaggio();
+    const Messaggio stored = leggiMessaggio(archivio);
     if (!sito().web.isEmpty())
         DownloadFile(platform::joinUrl(sito().web, {QStringLiteral("UPLOAD/770_MC/MESSAGGIO.txt")}),
                      fileLocale());
     // A damaged file on the site is passed over: the main window loads all the same.
     const std::optional<MessaggioSito> nuovo = leggiFileMessaggio(fileLocale());
     if (nuovo && nuovo->id > stored.id)
-        salvaMessaggio(nuovo->id, nuovo->nrVedi, nuovo->testo, false);
+        salvaMessaggio(archivio, nuovo->id, nuovo->nrVedi, nuovo->testo, false);
 }
 
-void mostraMessaggio()
+void mostraMessaggio(core::Archivio &archivio)
 {
-    const Messaggio m = leggiMessaggio();
+    const Messaggio m = leggiMessaggio(archivio);
     if (m.presente && m.nrVedi > m.nrVisto) {
-        salvaMessaggio(m.id, m.nrVedi, m.testo, true);
+        salvaMessaggio(archivio, m.id, m.nrVedi, m.testo, true);
         platform::msgBox(testoMostrabile(m.testo), platform::vbInformation);
     }
 }

@@ -4,6 +4,10 @@
 
 #include <optional>
 
+namespace core {
+class Archivio;
+}
+
 // The circular message of the site: stored in MsgCircolari when its number is new, shown at
 // each load of the main window until it has been shown the number of times it asks for.
 namespace services {
@@ -18,9 +22,10 @@ struct Messaggio
 };
 
 // The stored row (presente False when there is none or it cannot be read).
-Messaggio leggiMessaggio();
+Messaggio leggiMessaggio(const core::Archivio &archivio);
 // Writes the row: the whole new message, or (soloVisto) one more showing; True when written.
-bool salvaMessaggio(int id, int nrVedi, const QString &testo, bool soloVisto);
+bool salvaMessaggio(core::Archivio &archivio, int id, int nrVedi, const QString &testo,
+                    bool soloVisto);
 
 // A message file: number, times to show, text. None when a line is missing or a number is not
 // a whole number from 0 to 32767.

@@ -1,7 +1,6 @@
 #include "services/servizi.h"
 
-#include "core/database.h"
-#include "core/db.h"
+#include "declaration/archivioservizi.h"
 #include "platform/ui.h"
 
 namespace services {
@@ -42,22 +41,14 @@ bool messaggioInvioDB()
     return state().messaggioInvioDB;
 }
 
-void leggiParametri()
+void leggiParametri(const core::Archivio &archivio)
 {
-    QSqlQuery row = core::db::exec(core::cnArchivio(),
-                                   QStringLiteral("SELECT [DataInvioDB], [MessaggioInvioDB] FROM "
-                                                  "[MyParametri] WHERE [mykey] = ?"),
-                                   {1});
-    if (row.next()) {
-        state().dataInvioDB = core::db::text(row.value(0));
-        state().messaggioInvioDB = core::db::number(row.value(1)) != 0;
-    } else {
-        state().dataInvioDB.clear();
-        state().messaggioInvioDB = false;
-    }
+    const auto parametri = declaration::servizi::parametriInvio(archivio);
+    state().dataInvioDB = parametri ? parametri->dataInvioDB : QString();
+    state().messaggioInvioDB = parametri && parametri->messaggioInvioDB;
 }
 
-void avvisoInvioDB(int giorni, const QString &oggi)
+void avvisoInvioDB(core::Archivio &archivio, int giorni, const QString &oggi)
 {
     QString testo = QStringLiteral("Salvare il database periodicamente (almeno ogni 1 giorni) nell'area"
                                    " riservata sul nostro sito è una garanzia contro infortuni e "
@@ -72,11 +63,7 @@ void avvisoInvioDB(int giorni, const QString &oggi)
     // The date of the last upload is stored only for an upload that really happened.
     if (!inviadatabase())
         return;
-    core::db::exec(
-        core::cnArchivio(),
-        QStringLiteral("UPDATE [MyParametri] SET [DataInvioDB] = ?, [MessaggioInvioDB] = 1 "
-                       "WHERE [mykey] = 1"),
-        {oggi});
+    declaration::servizi::registraInvioDB(archivio, oggi);
     state().dataInvioDB = oggi;
     state().messaggioInvioDB = true;
 }

@@ -1,11 +1,10 @@
 #include "services/schermataservizi.h"
 
-#include "core/columns.h"
 #include "core/database.h"
-#include "core/db.h"
 #include "core/globals.h"
 #include "masterdata/interfaccia.h"
 #include "core/riparazione.h"
+#include "declaration/archivioservizi.h"
 #include "platform/ui.h"
 #include "services/sersavedb.h"
 #include "services/servizi.h"
@@ -57,8 +56,9 @@ QString programmaAssistenza()
     return core::fileProgramma(QStringLiteral("Teleassistenza"));
 }
 
-Servizi::Servizi(QWidget *parent)
+Servizi::Servizi(core::Archivio &archivio, QWidget *parent)
     : QMainWindow(parent)
+    , m_archivio(archivio)
 {
     setObjectName(QStringLiteral("Servizi"));
     setWindowTitle(QStringLiteral("770 - Servizi"));
@@ -143,7 +143,7 @@ void Servizi::cmdAgg770_Click()
                          QStringLiteral("\r\nImpossibile avviare ") + programma);
         return;
     }
-    core::fineProgramma();
+    core::fineProgramma(m_archivio);
 }
 
 void Servizi::cmdAssistenza_Click()
@@ -177,7 +177,7 @@ void Servizi::cmdNull_Click()
                                 platform::vbYesNo + platform::vbQuestion) == platform::vbYes;
     };
     try {
-        if (!core::ripristinaDatabase(conferma))
+        if (!core::ripristinaDatabase(m_archivio, conferma))
             return;
     } catch (const std::exception &error) {
         platform::msgBox(core::testoRiparazioneFallita(error));
@@ -205,7 +205,7 @@ void Servizi::cmdSvuota_Click()
                                                                "inseriti nel dbase!"),
                                                 platform::vbYesNo + platform::vbQuestion +
                                                     platform::vbDefaultButton2) == platform::vbYes;
-        svuotaArchivio(fornitori);
+        declaration::servizi::svuotaArchivio(m_archivio, fornitori);
     } catch (const std::exception &error) {
         cursore.restore();
         core::errors::mostraErrore(error, platform::vbCritical);
@@ -215,19 +215,6 @@ void Servizi::cmdSvuota_Click()
     platform::beep();
     platform::beep();
     platform::msgBox(QStringLiteral("Svuotamento archivio eseguito!"), platform::vbExclamation);
-}
-
-void svuotaArchivio(bool ancheFornitori)
-{
-    QSqlDatabase connection = core::cnArchivio();
-    core::db::Transaction transaction(connection);
-    QStringList tables = core::columns::declarationTables();
-    tables << core::columns::TelematicoDettaglio << core::columns::TelematicoTestata;
-    if (ancheFornitori)
-        tables.prepend(core::columns::Forn);
-    for (const QString &table : tables)
-        core::db::exec(connection, "DELETE FROM [" + table + "]");
-    transaction.commit();
 }
 
 void Servizi::cmdSalvadb_Click()
@@ -244,7 +231,7 @@ void Servizi::cmdSalvadb_Click()
     }
     hide();
     {
-        SerSaveDB finestra;
+        SerSaveDB finestra(m_archivio);
         finestra.show();
         if (!finestra.salvaDatabase()) // a backup that fails said so and ended the program
             return;
@@ -260,17 +247,17 @@ void Servizi::mnuEsci_Click()
     close();
 }
 
-Servizi *mostraServizi()
+Servizi *mostraServizi(core::Archivio &archivio)
 {
-    auto *screen = new Servizi;
+    auto *screen = new Servizi(archivio);
     screen->setAttribute(Qt::WA_DeleteOnClose);
     screen->show();
     return screen;
 }
 
-bool mostraSerSaveDB()
+bool mostraSerSaveDB(core::Archivio &archivio)
 {
-    SerSaveDB finestra;
+    SerSaveDB finestra(archivio);
     finestra.show();
     return finestra.salvaDatabase();
 }

@@ -6,6 +6,10 @@ class QAction;
 class QGroupBox;
 class QPushButton;
 
+namespace core {
+class Archivio;
+}
+
 // The services screen "770 - Servizi": updater, remote assistance, upload, Null repair,
 // emptying the archive and the local backup.
 namespace services {
@@ -14,7 +18,7 @@ class Servizi : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit Servizi(QWidget *parent = nullptr);
+    explicit Servizi(core::Archivio &archivio, QWidget *parent = nullptr);
 
     void cmdAgg770_Click();
     void cmdAssistenza_Click();
@@ -45,12 +49,9 @@ private:
     };
     void buildControls();
 
+    core::Archivio &m_archivio;
     Controls c;
 };
-
-// Empties the declarations and the supplies (and the intermediaries when asked) in one
-// transaction; throws core::errors::AppError and then leaves every table as it was.
-void svuotaArchivio(bool ancheFornitori);
 
 // The programs that the screen starts from the program folder.
 QString programmaAggiornamento();

@@ -1,11 +1,12 @@
 #include "services/sersavedb.h"
 
+#include "core/archivio.h"
+#include "core/copiaarchivio.h"
 #include "core/database.h"
 #include "core/globals.h"
 #include "masterdata/interfaccia.h"
 #include "core/schema.h"
 #include "platform/ui.h"
-#include "services/copiadb.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,14 +60,13 @@ void richiediCartella(const QString &file)
 }
 
 // The archive held alone from the first check to its replacement: no other instance has it open
-// meanwhile (see core::SegnoUso). This instance's own mark is shared again afterwards. `archivio`
-// is the file itself (core::percorsoReale), as the mark names it.
+// meanwhile (see core::SegnoUso). This instance's own mark (`proprio`) is shared again
+// afterwards. `archivio` is the file itself (core::percorsoReale), as the mark names it.
 class ArchivioEsclusivo
 {
 public:
-    explicit ArchivioEsclusivo(const QString &archivio)
+    ArchivioEsclusivo(const QString &archivio, core::SegnoUso *proprio)
     {
-        core::SegnoUso *proprio = core::segnoArchivio();
         if (proprio && proprio->archivio() == archivio) {
             m_segno = proprio;
         } else {
@@ -74,9 +74,9 @@ public:
             m_segno = m_proprio.get();
         }
         if (!m_segno->esclusivo())
-            throw core::errors::AppError(
-                DatabaseInUso, QStringLiteral("L'archivio è aperto da un'altra istanza del "
-                                              "programma."));
+            throw core::errors::AppError(core::errors::CouldNotSaveLocked,
+                                         QStringLiteral("L'archivio è aperto da un'altra istanza "
+                                                        "del programma."));
         m_tenuto = true;
     }
     ~ArchivioEsclusivo()
@@ -106,7 +106,8 @@ FileSalvataggio fileSalvataggio()
     return f;
 }
 
-void salvaFile(const FileSalvataggio &f, const std::function<void(int)> &marca)
+void salvaFile(const FileSalvataggio &f, const std::function<void(int)> &marca,
+               core::SegnoUso *proprio)
 {
     // An archive reached through a link: the file itself is backed up and replaced, and the link
     // stays, so that every workstation goes on with the same file.
@@ -115,10 +116,10 @@ void salvaFile(const FileSalvataggio &f, const std::function<void(int)> &marca)
     std::optional<ArchivioEsclusivo> esclusivo;
     // Any other program too: SQLite's own lock, so that nothing commits into the file that the
     // rename is about to replace.
-    std::optional<ArchivioBloccato> bloccato;
+    std::optional<core::ArchivioBloccato> bloccato;
     marca(1);
     inPasso(1, [&] {
-        esclusivo.emplace(database);
+        esclusivo.emplace(database, proprio);
         bloccato.emplace(database);
         const QString esito = bloccato->controllaIntegrita();
         if (esito != QLatin1String("ok"))
@@ -140,16 +141,17 @@ void salvaFile(const FileSalvataggio &f, const std::function<void(int)> &marca)
         // carries the working copy's name.
         const QString nuovo = f.compatto + QStringLiteral(".nuovo");
         bloccato->compatta(nuovo);
-        mettiAlPosto(nuovo, f.compatto);
+        core::mettiAlPosto(nuovo, f.compatto);
     });
 
     marca(3);
     inPasso(3, [&] {
-        const QString esito = controllaIntegrita(f.compatto);
+        const QString esito = core::controllaIntegrita(f.compatto);
         if (esito != QLatin1String("ok"))
             throw core::errors::AppError(core::errors::UnrecognizedFormat,
                                          QStringLiteral("Copia compattata danneggiata: ") + esito);
-        const QMap<QString, qint64> copiate = contaRighe(f.compatto, core::schema::mainTables());
+        const QMap<QString, qint64> copiate =
+            core::contaRighe(f.compatto, core::schema::mainTables());
         for (auto it = righe.cbegin(); it != righe.cend(); ++it)
             if (copiate.value(it.key(), -1) != it.value())
                 throw core::errors::AppError(core::errors::DiskError,
@@ -163,13 +165,13 @@ void salvaFile(const FileSalvataggio &f, const std::function<void(int)> &marca)
     marca(4);
     inPasso(4, [&] {
         // Both copies are written whole before anything is replaced.
-        const QString nuovaCopia = preparaCopia(f.compatto, f.slotA);
-        const QString nuovoArchivio = preparaCopia(f.compatto, database);
-        mettiAlPosto(nuovoArchivio, database);
+        const QString nuovaCopia = core::preparaCopia(f.compatto, f.slotA);
+        const QString nuovoArchivio = core::preparaCopia(f.compatto, database);
+        core::mettiAlPosto(nuovoArchivio, database);
         bloccato.reset();
         esclusivo.reset();
         ruotaCopie(f);
-        mettiAlPosto(nuovaCopia, f.slotA);
+        core::mettiAlPosto(nuovaCopia, f.slotA);
     });
 }
 
@@ -179,12 +181,12 @@ void ruotaCopie(const FileSalvataggio &f)
     if (!esiste(f.slotA))
         return;
     if (!esiste(f.slotB)) {
-        mettiAlPosto(f.slotA, f.slotB);
+        core::mettiAlPosto(f.slotA, f.slotB);
         return;
     }
     if (!esiste(f.slotC)) {
-        mettiAlPosto(f.slotB, f.slotC);
-        mettiAlPosto(f.slotA, f.slotB);
+        core::mettiAlPosto(f.slotB, f.slotC);
+        core::mettiAlPosto(f.slotA, f.slotB);
         return;
     }
     // A read-only mark must not stop the rotation.
@@ -193,11 +195,12 @@ void ruotaCopie(const FileSalvataggio &f)
     const QDateTime tempoB = QFileInfo(f.slotB).lastModified();
     const QDateTime tempoC = QFileInfo(f.slotC).lastModified();
     // The older of B and C gives way; the rename replaces it in one step.
-    mettiAlPosto(f.slotA, tempoB <= tempoC ? f.slotB : f.slotC);
+    core::mettiAlPosto(f.slotA, tempoB <= tempoC ? f.slotB : f.slotC);
 }
 
-SerSaveDB::SerSaveDB(QWidget *parent)
+SerSaveDB::SerSaveDB(core::Archivio &archivio, QWidget *parent)
     : QWidget(parent, Qt::Window)
+    , m_archivio(archivio)
 {
     setObjectName(QStringLiteral("SerSaveDB"));
     setWindowTitle(QStringLiteral("Salvataggio database"));
@@ -232,13 +235,17 @@ bool SerSaveDB::salvaDatabase()
     platform::OverrideCursor cursor;
     const FileSalvataggio f = fileSalvataggio();
     try {
-        salvaFile(f, [this](int n) {
-            marca(n);
-            // Before the archive is taken alone: in WAL mode even an idle connection keeps it.
-            if (n == 1)
-                core::chiudiDatabase();
-        });
-        if (!core::apriDatabase())
+        salvaFile(
+            f,
+            [this](int n) {
+                marca(n);
+                // Before the archive is taken alone: in WAL mode even an idle connection keeps
+                // it.
+                if (n == 1)
+                    core::chiudiDatabase(m_archivio);
+            },
+            m_archivio.segno());
+        if (!core::apriDatabase(m_archivio))
             return false;
         cursor.restore();
         marca(5);
@@ -246,8 +253,9 @@ bool SerSaveDB::salvaDatabase()
     } catch (const ErroreSalvataggio &error) {
         cursor.restore();
         const int numero = error.number();
-        if (numero == core::errors::PermissionDenied || numero == DatabaseInUso ||
-            numero == DatabaseEsclusivo) {
+        // The archive refused to this workstation, or held by another.
+        if (numero == core::errors::PermissionDenied || numero == core::errors::ReadOnlyDatabase ||
+            numero == core::errors::CouldNotSaveLocked || numero == core::errors::TableLocked) {
             platform::msgBox(
                 QStringLiteral("Il Database in uso: ") + core::percorsoArchivi() +
                     QStringLiteral("  risulta essere aperto.\r\n"
@@ -259,7 +267,7 @@ bool SerSaveDB::salvaDatabase()
                                    "Impossibile salvare!\r\n") +
                     error.description(),
                 platform::vbCritical);
-            core::chiudiDatabase();
+            core::chiudiDatabase(m_archivio);
             platform::endProgram(1);
             return false;
         }
@@ -268,7 +276,7 @@ bool SerSaveDB::salvaDatabase()
                              QStringLiteral("  (n. ") + QString::number(numero) +
                              QStringLiteral(")"),
                          platform::vbCritical, QStringLiteral("Savedb"));
-        core::fineProgramma();
+        core::fineProgramma(m_archivio);
         return false;
     }
 }

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace core {
+class Archivio;
+}
+
 // What the application needs of the services: the parameters row, the site transfers, the backup
 // and the upload reminder of the exit road.
 namespace services {
@@ -13,19 +17,21 @@ QString dataInvioDB();
 bool messaggioInvioDB();
 
 // Reads row mykey = 1 of MyParametri; no error handling of its own.
-void leggiParametri();
+void leggiParametri(const core::Archivio &archivio);
 
 // Site transfers at start-up and on the main window's load.
 void leggiDatiFTP();
-void scaricaAggiorna();
-bool AggiornaDaWeb(); // True when it ended through its error path
-void scaricaMessaggio();
-void mostraMessaggio();
+void scaricaAggiorna(core::Archivio &archivio);
+// True when it ended through its error path; ends the program (closing `archivioDB`) when the
+// update was handed to the unpacker.
+bool AggiornaDaWeb(core::Archivio &archivioDB);
+void scaricaMessaggio(core::Archivio &archivio);
+void mostraMessaggio(core::Archivio &archivio);
 
 // The backup of the exit road; True when a backup was made.
-bool mostraSerSaveDB();
+bool mostraSerSaveDB(core::Archivio &archivio);
 // The upload reminder of the exit road.
-void avvisoInvioDB(int giorni, const QString &oggi);
+void avvisoInvioDB(core::Archivio &archivio, int giorni, const QString &oggi);
 // The upload itself; True when the database reached the site.
 bool inviadatabase();
 
@@ -33,6 +39,6 @@ class Servizi;
 
 // Shows the services screen of the main window's menu and returns it; nullptr when it could not
 // be shown.
-Servizi *mostraServizi();
+Servizi *mostraServizi(core::Archivio &archivio);
 
 } // namespace services

@@ -49,15 +49,16 @@ bool conferma(const QString &testo)
 
 } // namespace
 
-void mostraImportazione()
+void mostraImportazione(core::Archivio &archivio)
 {
-    auto *form = new frmImporta770;
+    auto *form = new frmImporta770(archivio);
     form->setAttribute(Qt::WA_DeleteOnClose);
     platform::showModal(form);
 }
 
-frmImporta770::frmImporta770(QWidget *parent)
+frmImporta770::frmImporta770(core::Archivio &archivio, QWidget *parent)
     : QWidget(parent)
+    , m_archivio(archivio)
 {
     setObjectName(QStringLiteral("frmImporta770"));
     buildControls();
@@ -295,7 +296,7 @@ void frmImporta770::cmdElabora_Click()
     qint32 ultimo = 0; // the figures the pace may have left undrawn are shown when the run ends
     try {
         esito = declaration::supply::importaFile(
-            core::archivioProgramma(), percorso,
+            m_archivio, percorso,
             [](const declaration::supply::AvvisoImportazione &a) {
                 if (a.beep)
                     platform::beep();
@@ -333,8 +334,7 @@ void frmImporta770::cmdElabora_Click()
     const declaration::Domande utente{platform::chiedi};
     if (c.Chk770Fornitore->isChecked())
         passo([&] {
-            if (declaration::supply::importaFornitoriPrecedenti(core::archivioProgramma(),
-                                                                precedente, utente))
+            if (declaration::supply::importaFornitoriPrecedenti(m_archivio, precedente, utente))
                 platform::msgBox(QStringLiteral("Si ricorda che bisogna verificare e completare i "
                                                 "dati dei fornitori appena importati."),
                                  platform::vbExclamation);
@@ -345,15 +345,12 @@ void frmImporta770::cmdElabora_Click()
         });
     if (c.Chk770Credito->isChecked())
         passo([&] {
-            if (!declaration::supply::importaCreditoSX(core::archivioProgramma(), precedente,
-                                                       utente))
+            if (!declaration::supply::importaCreditoSX(m_archivio, precedente, utente))
                 platform::msgBox(QStringLiteral("Attenzione! Non è stato possibile caricare tutti "
                                                 "i crediti SX dell'anno precedente!"),
                                  platform::vbExclamation);
         });
-    passo([&] {
-        declaration::supply::riordinaDopoImportazione(core::archivioProgramma(), utente, esito);
-    });
+    passo([&] { declaration::supply::riordinaDopoImportazione(m_archivio, utente, esito); });
     inCorso(false);
     platform::msgBox(QStringLiteral("Importazione dati terminata !!"));
 }

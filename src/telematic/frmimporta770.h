@@ -12,6 +12,10 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
+namespace core {
+class Archivio;
+}
+
 namespace telematic {
 
 // The import screen: the file to import, the previous-year options and their archive, and
@@ -21,7 +25,7 @@ class frmImporta770 : public QWidget
 {
     Q_OBJECT
 public:
-    explicit frmImporta770(QWidget *parent = nullptr);
+    explicit frmImporta770(core::Archivio &archivio, QWidget *parent = nullptr);
 
     // The driver of "Elabora".
     void cmdElabora_Click();
@@ -61,6 +65,7 @@ private:
     void errore(const std::exception &error);
 
     Controls c;
+    core::Archivio &m_archivio;
     bool m_inCorso = false;
     masterdata::RitmoAvanzamento m_ritmo;
 };

@@ -1,13 +1,13 @@
 #include "telematic/telema770.h"
 
+#include "core/archivio.h"
 #include "core/columns.h"
-#include "core/database.h"
-#include "core/db.h"
 #include "core/errors.h"
 #include "core/globals.h"
 #include "masterdata/interfaccia.h"
 #include "masterdata/maiuscole.h"
 #include "core/values.h"
+#include "declaration/archiviotelematico.h"
 #include "declaration/elencoditte.h"
 #include "platform/ui.h"
 #include "telematic/modelloditte.h"
@@ -29,7 +29,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -74,15 +73,17 @@ void larghezza(QTableView *griglia, int colonna, int twips)
 
 } // namespace
 
-Telema770::Telema770(QWidget *parent)
+Telema770::Telema770(core::Archivio &archivio, QWidget *parent)
     : QWidget(parent)
-    , m_elaborazione(core::archivioProgramma())
+    , m_archivio(archivio)
+    , m_elaborazione(archivio)
 {
     setObjectName(QStringLiteral("Telema770"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("770Telematico"));
     buildControls();
     Form_Load();
+    connect(&m_archivio, &core::Archivio::cambiato, this, &Telema770::archivioCambiato);
     // The list of a large archive is freed with the screen: the memory goes back to the system
     // at the next turn of the interface, when every widget of the screen is gone.
     connect(this, &QObject::destroyed,
@@ -349,14 +350,7 @@ void Telema770::caricaCombo770()
     c.cbCompilatore->addItems({QStringLiteral("1 - Sostituto"), QStringLiteral("2 - Fornitore")});
     c.cbCompilatore->setCurrentIndex(1);
     c.cbFornitori->clear();
-    QSqlQuery q =
-        core::db::exec(core::cnArchivio(), "SELECT [CodFiscIncaricato], [FirmaIncaricato] FROM [" +
-                                               core::columns::Forn + "] ORDER BY [IdeForn]");
-    while (q.next())
-        c.cbFornitori->addItem(
-            core::db::text(q.value(0)).leftJustified(18, QLatin1Char(' '), true) +
-            core::db::text(q.value(1)).trimmed());
-    if (c.cbFornitori->count() == 0) {
+    if (caricaFornitori() == 0) {
         platform::msgBox(QStringLiteral("Fornitore 770 telematico  inesistente!!"),
                          platform::vbExclamation);
         return;
@@ -364,6 +358,21 @@ void Telema770::caricaCombo770()
     c.cbFornitori->setCurrentIndex(0);
     c.cbTipoFor->setCurrentIndex(2);
     cbTipoFor_Click();
+}
+
+int Telema770::caricaFornitori()
+{
+    m_fornitoriCambiati = false;
+    const QString scelto = c.cbFornitori->currentText().left(16);
+    c.cbFornitori->clear();
+    for (const declaration::supply::Intermediario &i :
+         declaration::supply::intermediariFornitura(m_archivio))
+        c.cbFornitori->addItem(i.codiceFiscale.leftJustified(18, QLatin1Char(' '), true) +
+                               i.firma.trimmed());
+    if (!scelto.isEmpty())
+        c.cbFornitori->setCurrentIndex(
+            std::max(0, c.cbFornitori->findText(scelto, Qt::MatchStartsWith)));
+    return c.cbFornitori->count();
 }
 
 void Telema770::cbTipoFor_Click()
@@ -400,6 +409,13 @@ void Telema770::azzera()
 void Telema770::caricaditte(bool ordina)
 {
     azzera();
+    leggiDitte(ordina);
+}
+
+void Telema770::leggiDitte(bool ordina)
+{
+    const Occupato occupato(*this);
+    m_ditteCambiate = false;
     svuotaGrigliaDitte();
     c.gridDitte->setUpdatesEnabled(false);
     const QString conteggio = QStringLiteral("Ditte trovate n.ro  ");
@@ -411,8 +427,7 @@ void Telema770::caricaditte(bool ordina)
     masterdata::RitmoAvanzamento ritmo;
     try {
         righe = declaration::supply::caricaditte(
-            core::archivioProgramma(), filtro(), m_elaborazione.domande,
-            [this, &conteggio, &ritmo](int n) {
+            m_archivio, filtro(), m_elaborazione.domande, [this, &conteggio, &ritmo](int n) {
                 if (!ritmo.adesso(0))
                     return;
                 c.nure->setText(conteggio + QString::number(n));
@@ -514,13 +529,12 @@ void Telema770::gridDitte_Click(int row, int column)
         core::values::cLng(core::values::Val(cella(row, declaration::supply::ColKey770)));
     if (key <= 0) // the empty row of an empty list: no firm to keep a contact for
         return;
+    const Occupato occupato(*this);
     try {
         if (column == declaration::supply::ColCellulare) {
-            if (declaration::supply::chiediCellulare(core::archivioProgramma(), key,
-                                                     m_elaborazione.domande))
+            if (declaration::supply::chiediCellulare(m_archivio, key, m_elaborazione.domande))
                 caricaditte();
-        } else if (declaration::supply::chiediEmail(core::archivioProgramma(), key,
-                                                    m_elaborazione.domande)) {
+        } else if (declaration::supply::chiediEmail(m_archivio, key, m_elaborazione.domande)) {
             caricaditte(false); // the load alone: the rows stand in the order read
         }
     } catch (const std::exception &errore) {
@@ -533,11 +547,11 @@ void Telema770::gridDitte_DblClick(int row, int column)
     const qint32 keyTestata =
         core::values::cLng(core::values::Val(cella(row, declaration::supply::ColTestata)));
     const QString descrizione = cella(row, declaration::supply::ColDescrizione);
+    const Occupato occupato(*this);
     try {
         if (!c.chkCancellaInviato->isHidden() && c.chkCancellaInviato->isChecked()) {
-            if (keyTestata > 0 &&
-                declaration::supply::azzeraInvio(core::archivioProgramma(), keyTestata, descrizione,
-                                                 m_elaborazione.domande))
+            if (keyTestata > 0 && declaration::supply::azzeraInvio(
+                                      m_archivio, keyTestata, descrizione, m_elaborazione.domande))
                 caricaditte();
             return;
         }
@@ -547,12 +561,12 @@ void Telema770::gridDitte_DblClick(int row, int column)
             return;
         const bool fatto =
             c.inmod2->isChecked()
-                ? declaration::supply::Canceforni(core::archivioProgramma(), keyTestata,
-                                                  descrizione, c.txtcarte->text().trimmed(),
+                ? declaration::supply::Canceforni(m_archivio, keyTestata, descrizione,
+                                                  c.txtcarte->text().trimmed(),
                                                   m_elaborazione.domande)
-                : declaration::supply::Invioforni(
-                      core::archivioProgramma(), keyTestata, descrizione, c.dtpInvio->date(),
-                      c.ideinvi->text(), c.Proinvi->text(), m_elaborazione.domande);
+                : declaration::supply::Invioforni(m_archivio, keyTestata, descrizione,
+                                                  c.dtpInvio->date(), c.ideinvi->text(),
+                                                  c.Proinvi->text(), m_elaborazione.domande);
         if (fatto)
             caricaditte();
     } catch (const std::exception &errore) {
@@ -612,6 +626,7 @@ void Telema770::attendi(bool attesa)
 
 void Telema770::cmelabo_Click()
 {
+    const Occupato occupato(*this);
     const declaration::supply::SceltaFornitura s = scelta();
     if (!s.ditte.isEmpty())
         c.txtCodditta->setText(QString::number(s.ditte.last().key770));
@@ -632,21 +647,74 @@ void Telema770::cmelabo_Click()
     } else if (esito == declaration::supply::EsitoElaborazione::Incompleta) {
         // The repairs may have changed the list: it is reloaded with the same firms ticked and
         // the same one current, so that the user mends it and clicks again.
-        caricaditte();
+        QList<qint32> segnate;
+        for (const declaration::supply::SceltaFornitura::Ditta &ditta : s.ditte)
+            segnate << ditta.key770;
+        azzera();
         c.seldesel->setText(SelezionaTuttoFiltro);
-        for (int r = 0; r < righe(); ++r) {
-            const auto key = qint32(core::values::Val(cella(r, declaration::supply::ColKey770)));
-            for (const declaration::supply::SceltaFornitura::Ditta &ditta : s.ditte) {
-                if (ditta.key770 != key || cella(r, declaration::supply::ColCodFisc).isEmpty())
-                    continue;
-                m_ditte->segna(r, true);
-                if (key == s.ditte.last().key770)
-                    c.gridDitte->setCurrentIndex(m_ditte->index(r, declaration::supply::ColKey770));
-            }
-        }
+        ricaricaSegnate(segnate, segnate.last());
     }
     attendi(false);
     c.cmelabo->setEnabled(filtro() != declaration::supply::ElaborateNonInviate);
+}
+
+void Telema770::ricaricaSegnate(const QList<qint32> &segnate, qint32 corrente)
+{
+    leggiDitte(true);
+    for (int r = 0; r < righe(); ++r) {
+        const auto key = qint32(core::values::Val(cella(r, declaration::supply::ColKey770)));
+        if (cella(r, declaration::supply::ColCodFisc).isEmpty())
+            continue;
+        if (segnate.contains(key))
+            m_ditte->segna(r, true);
+        if (key == corrente)
+            c.gridDitte->setCurrentIndex(m_ditte->index(r, declaration::supply::ColKey770));
+    }
+}
+
+void Telema770::archivioCambiato(const QStringList &tabelle)
+{
+    const bool prima = m_ditteCambiate || m_fornitoriCambiati;
+    m_ditteCambiate |= masterdata::riguarda(tabelle, declaration::supply::tabelleElencoDitte());
+    m_fornitoriCambiati |= masterdata::riguarda(tabelle, {core::columns::Forn});
+    // After the commit, at the next turn of the interface: several commits read once.
+    if (!prima && m_occupato == 0 && (m_ditteCambiate || m_fornitoriCambiati))
+        QTimer::singleShot(0, this, &Telema770::rileggiCambiati);
+}
+
+void Telema770::rileggiCambiati()
+{
+    if (m_occupato > 0)
+        return; // read when the handler ends
+    try {
+        if (m_fornitoriCambiati)
+            caricaFornitori();
+        if (m_ditteCambiate) {
+            // The clerk's ticks and current firm stay where the firms are still listed.
+            QList<qint32> segnate;
+            for (int r = 0; r < righe(); ++r)
+                if (selezionata(r))
+                    segnate << qint32(core::values::Val(cella(r, declaration::supply::ColKey770)));
+            const QModelIndex attuale = c.gridDitte->currentIndex();
+            const auto corrente = qint32(core::values::Val(
+                cella(attuale.isValid() ? attuale.row() : -1, declaration::supply::ColKey770)));
+            ricaricaSegnate(segnate, corrente);
+        }
+    } catch (const std::exception &errore) {
+        core::errors::mostraErrore(errore);
+    }
+}
+
+Telema770::Occupato::Occupato(Telema770 &schermo)
+    : m_schermo(schermo)
+{
+    ++m_schermo.m_occupato;
+}
+
+Telema770::Occupato::~Occupato()
+{
+    if (--m_schermo.m_occupato == 0 && (m_schermo.m_ditteCambiate || m_schermo.m_fornitoriCambiati))
+        QTimer::singleShot(0, &m_schermo, &Telema770::rileggiCambiati);
 }
 
 int Telema770::filtro() const
@@ -711,10 +779,10 @@ Telema770 *telema770Aperto()
     return istanza();
 }
 
-Telema770 *mostraTelema770()
+Telema770 *mostraTelema770(core::Archivio &archivio)
 {
     if (!istanza())
-        istanza() = new Telema770;
+        istanza() = new Telema770(archivio);
     istanza()->show();
     istanza()->raise();
     istanza()->activateWindow();

@@ -15,6 +15,10 @@ class QPushButton;
 class QRadioButton;
 class QTableView;
 
+namespace core {
+class Archivio;
+}
+
 namespace telematic {
 
 class ModelloDitte;
@@ -22,12 +26,13 @@ class ModelloDitte;
 // "770Telematico": the firms to file, processed and sent supplies, the processing of a supply,
 // and the contacts of the firms. Shown modeless in place of the main window; says when the user
 // leaves it. The list's design row r is the table's row r - 1 (row 0 of the
-// design is the header).
+// design is the header). The list and the intermediaries read themselves again after any commit
+// on the archive that changes what they show.
 class Telema770 : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Telema770(QWidget *parent = nullptr);
+    explicit Telema770(core::Archivio &archivio, QWidget *parent = nullptr);
 
     void intestaGrigliaDitte();
     void svuotaGrigliaDitte();
@@ -96,6 +101,28 @@ private:
     void chkCellulareTelematico_Click();
     void cmelabo_Click();
     void attendi(bool attesa);
+    // The list of the current filter read again, the protocol boxes left as they are.
+    void leggiDitte(bool ordina);
+    // The intermediaries of the choice, the one chosen kept by its code; their number.
+    int caricaFornitori();
+    // The list read again with the same firms ticked and the same one current.
+    void ricaricaSegnate(const QList<qint32> &segnate, qint32 corrente);
+    void archivioCambiato(const QStringList &tabelle);
+    void rileggiCambiati();
+
+    // While a handler of the screen runs (a question, a processing, a load) a change of the
+    // archive is read once it ends, not in the middle of it.
+    class Occupato
+    {
+    public:
+        explicit Occupato(Telema770 &schermo);
+        ~Occupato();
+        Occupato(const Occupato &) = delete;
+        Occupato &operator=(const Occupato &) = delete;
+
+    private:
+        Telema770 &m_schermo;
+    };
 
     int filtro() const;
     declaration::supply::SceltaFornitura scelta() const;
@@ -104,7 +131,11 @@ private:
     int righe() const;
 
     Controls c;
+    core::Archivio &m_archivio;
     ModelloDitte *m_ditte = nullptr;
+    int m_occupato = 0;
+    bool m_ditteCambiate = false;
+    bool m_fornitoriCambiati = false;
     declaration::supply::ElaborazioneFornitura m_elaborazione;
 };
 

@@ -1,5 +1,6 @@
 #include "app/generale.h"
 #include "app/mainwindow.h"
+#include "core/archivio.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -56,16 +57,14 @@ void writeFile(const QString &path, const QByteArray &content)
 }
 
 // Every table of the open main database: its columns with their types, then its rows.
-QList<QVariantList> contenutoArchivio()
+QList<QVariantList> contenutoArchivio(const core::Archivio &archivio)
 {
     QList<QVariantList> content;
     for (const QString &table : core::schema::mainTables()) {
-        QSqlQuery columns =
-            core::db::exec(core::cnArchivio(), "PRAGMA table_info([" + table + "])");
+        QSqlQuery columns = archivio.exec("PRAGMA table_info([" + table + "])");
         while (columns.next())
             content << QVariantList{table, columns.value(1), columns.value(2)};
-        QSqlQuery rows =
-            core::db::exec(core::cnArchivio(), "SELECT * FROM [" + table + "] ORDER BY rowid");
+        QSqlQuery rows = archivio.exec("SELECT * FROM [" + table + "] ORDER BY rowid");
         while (rows.next()) {
             QVariantList row{table};
             for (int i = 0; i < rows.record().count(); ++i)
@@ -76,12 +75,12 @@ QList<QVariantList> contenutoArchivio()
     return content;
 }
 
-// Runs the start-up from `folder`; true when it reached the main window.
-bool runMain(const QString &folder)
+// Runs the start-up from `folder`, on its archive; true when it reached the main window.
+bool runMain(const testing::ProgramFolder &folder)
 {
     const QString previous = QDir::currentPath();
-    QDir::setCurrent(folder);
-    app::Main();
+    QDir::setCurrent(folder.path());
+    app::Main(folder.archivio());
     const bool shown = !platform::programEnding() && app::menuGenerale() != nullptr;
     QDir::setCurrent(previous);
     return shown;
@@ -128,7 +127,7 @@ private slots:
     {
         app::scaricaMenuGenerale();
         core::chiudiDatabaseStampe();
-        core::chiudiDatabase();
+        core::chiudiDatabase(core::archivioProgramma());
         app::rilasciaIstanza();
     }
 
@@ -164,7 +163,7 @@ private slots:
         services::nuovoAvvio();
         UiConSplash ui;
         ui.expectMessage(said);
-        QVERIFY(runMain(folder.path()));
+        QVERIFY(runMain(folder));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QVERIFY(ui.splash);
         services::nuovoAvvio();
@@ -174,7 +173,7 @@ private slots:
     {
         testing::ProgramFolder folder;
         ScriptedUi ui;
-        QVERIFY(runMain(folder.path()));
+        QVERIFY(runMain(folder));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
 
         app::MainWindow *window = app::menuGenerale();
@@ -184,7 +183,7 @@ private slots:
                  QStringLiteral("3.00 del 22/05/2017"));
         QCOMPARE(window->findChild<QLabel *>("lbPathArch")->text(), folder.dataFolder());
         QCOMPARE(core::percorsoProgramma(), folder.path());
-        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY(folder.archivio().aperto());
         QVERIFY(core::cnStampe().isOpen());
         QVERIFY(QFile::exists(folder.file("Rap770stampe.mdb")));
 
@@ -216,11 +215,11 @@ private slots:
         ui.expectMessage("770/2017 è già in esecuzione!\r\nVuoi comunque avviare un'altra istanza "
                          "del programma?",
                          answer);
-        const bool shown = runMain(folder.path());
+        const bool shown = runMain(folder);
         ::close(other);
         QCOMPARE(ui.messages.first().style, 308);
         QCOMPARE(shown, answer == platform::vbYes);
-        QCOMPARE(core::cnArchivio().isOpen(), answer == platform::vbYes);
+        QCOMPARE(folder.archivio().aperto(), answer == platform::vbYes);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
@@ -260,7 +259,7 @@ private slots:
 
         ScriptedUi ui;
         ui.expectMessage(message);
-        QVERIFY(!runMain(folder.path()));
+        QVERIFY(!runMain(folder));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.first().style, style);
         if (config.isNull())
@@ -268,7 +267,7 @@ private slots:
                                                    "\r\nSi prega contattare l'assistenza tecnica.");
         QCOMPARE(snapshot(folder.dataFolder()), before);
         QCOMPARE(snapshot(folder.path()), programBefore);
-        QVERIFY(!core::cnArchivio().isOpen());
+        QVERIFY(!folder.archivio().aperto());
     }
 
     void configNamesMissingFolder()
@@ -282,7 +281,7 @@ private slots:
         ui.expectMessage("Percorso " + missing + "/TelvaroDB.mdb non valido!");
         ui.expectModal([](QWidget *chooser) { QCOMPARE(chooser->objectName(), "Percgene"); });
         ui.expectMessage("Errore nr. 3024");
-        QVERIFY(!runMain(folder.path()));
+        QVERIFY(!runMain(folder));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.first().style, 48);
         QVERIFY(!QFileInfo::exists(missing));
@@ -307,7 +306,7 @@ private slots:
 
         ScriptedUi ui;
         ui.expectMessage(message);
-        QVERIFY(!runMain(folder.path()));
+        QVERIFY(!runMain(folder));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.first().style, 16);
         // Only the instance's mark beside the archive, taken before it opens, is new.
@@ -351,7 +350,7 @@ private slots:
             folder.open();
             testing::creaArchivioDiProva();
             for (const QString &statement : sql)
-                core::db::exec(core::cnArchivio(), statement);
+                folder.archivio().exec(statement);
             folder.close();
         }
         auto before = snapshot(folder.dataFolder());
@@ -359,13 +358,13 @@ private slots:
 
         ScriptedUi ui;
         ui.expectMessage(messaggio);
-        QVERIFY(!runMain(folder.path()));
+        QVERIFY(!runMain(folder));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.first().style, 16);
         auto after = snapshot(folder.dataFolder());
         after.remove("TelvaroDB.mdb-uso");
         QCOMPARE(after, before);
-        QVERIFY(!core::cnArchivio().isOpen());
+        QVERIFY(!folder.archivio().aperto());
     }
 
     // A settings file or value far larger than any of ours is not used, and said so once
@@ -386,7 +385,7 @@ private slots:
 
         ScriptedUi ui;
         ui.expectMessage(message);
-        QVERIFY(runMain(folder.path()));
+        QVERIFY(runMain(folder));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.size(), 1);
         QCOMPARE(services::sito().web, QString());
@@ -446,7 +445,7 @@ private slots:
         {
             ComeAltroUtente utente;
             core::setPercorsoProgramma(folder.path());
-            QVERIFY(!core::apriDatabase());
+            QVERIFY(!core::apriDatabase(folder.archivio()));
             QVERIFY(platform::programEnding());
         }
         QFile::setPermissions(cartellaFile, QFileDevice::Permissions(0x7700));
@@ -456,7 +455,7 @@ private slots:
                                                        ? folder.databasePath()
                                                        : cartellaFile + " non permette"),
                  qPrintable(ui.messages.first().text));
-        QVERIFY(!core::cnArchivio().isOpen());
+        QVERIFY(!folder.archivio().aperto());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
@@ -464,13 +463,13 @@ private slots:
     {
         testing::ProgramFolder folder;
         folder.open();
-        core::db::exec(core::cnArchivio(), "DROP TABLE [770Testa]");
+        folder.archivio().exec("DROP TABLE [770Testa]");
         folder.close();
         const auto before = snapshot(folder.dataFolder());
 
         ScriptedUi ui;
         ui.expectMessage("Errore nr. 3078");
-        QVERIFY(!runMain(folder.path()));
+        QVERIFY(!runMain(folder));
         QVERIFY(ui.messages.first().text.contains("770Testa"));
         QCOMPARE(snapshot(folder.dataFolder()), before);
     }
@@ -490,42 +489,41 @@ private slots:
             "INSERT INTO [770SX] ([Key770], [Modulo], [SX001001]) VALUES (1, 1, 10)",
             "INSERT INTO [770SY] ([Key770], [Modulo], [SY001001]) VALUES (1, 1, '01234567890')"};
         for (const QString &module : modules)
-            core::db::exec(core::cnArchivio(), module);
+            folder.archivio().exec(module);
         // An archive of before the audit and extended-signature columns.
         for (const QString &table : core::columns::declarationTables())
             for (const QString &column : core::columns::audit())
-                core::db::exec(core::cnArchivio(),
-                               "ALTER TABLE [" + table + "] DROP COLUMN [" + column + "]");
+                folder.archivio().exec("ALTER TABLE [" + table + "] DROP COLUMN [" + column + "]");
         for (const char *column : {"firmaIncaEstesa", "firmaConformEstesa"})
-            core::db::exec(core::cnArchivio(),
-                           "ALTER TABLE [770Testa] DROP COLUMN [" + QLatin1String(column) + "]");
+            folder.archivio().exec("ALTER TABLE [770Testa] DROP COLUMN [" + QLatin1String(column) +
+                                   "]");
         folder.close();
 
         ScriptedUi ui;
-        QVERIFY(runMain(folder.path()));
+        QVERIFY(runMain(folder));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         for (const QString &table : core::columns::declarationTables())
-            QCOMPARE(core::db::scalar(core::cnArchivio(),
-                                      "SELECT COUNT(*) FROM [" + table +
-                                          "] WHERE [Creaz] = 'A' AND [dataVariaz] IS NULL")
+            QCOMPARE(folder.archivio()
+                         .scalar("SELECT COUNT(*) FROM [" + table +
+                                 "] WHERE [Creaz] = 'A' AND [dataVariaz] IS NULL")
                          .toInt(),
                      1);
-        QCOMPARE(core::db::scalar(core::cnArchivio(),
-                                  "SELECT COUNT(*) FROM [770Testa] WHERE [firmaIncaEstesa] = ' ' "
-                                  "AND [firmaConformEstesa] = ' '")
+        QCOMPARE(folder.archivio()
+                     .scalar("SELECT COUNT(*) FROM [770Testa] WHERE [firmaIncaEstesa] = ' ' "
+                             "AND [firmaConformEstesa] = ' '")
                      .toInt(),
                  1);
-        const QList<QVariantList> afterFirst = contenutoArchivio();
+        const QList<QVariantList> afterFirst = contenutoArchivio(folder.archivio());
         QVERIFY(afterFirst.contains(QVariantList{"770STerario", "Creaz", "TEXT(1)"}));
         QVERIFY(afterFirst.contains(QVariantList{"770SY", "dataVariaz", "DATETIME"}));
         QVERIFY(afterFirst.contains(QVariantList{"770Testa", "firmaConformEstesa", "TEXT(50)"}));
         app::scaricaMenuGenerale();
         core::chiudiDatabaseStampe();
-        core::chiudiDatabase();
+        core::chiudiDatabase(core::archivioProgramma());
 
-        QVERIFY(runMain(folder.path()));
+        QVERIFY(runMain(folder));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(contenutoArchivio(), afterFirst);
+        QCOMPARE(contenutoArchivio(folder.archivio()), afterFirst);
     }
 
     void missingReportDatabase()
@@ -537,7 +535,7 @@ private slots:
                          folder.file("Rap770stampe.mdb") + "!!!");
         ui.expectMessage(""); // the error description
         ui.expectMessage("Non esiste il database rap770stampe.mdb!");
-        QVERIFY(runMain(folder.path()));
+        QVERIFY(runMain(folder));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.at(2).style, 48);
         QVERIFY(!core::cnStampe().isOpen());
@@ -563,31 +561,30 @@ private slots:
         testing::ProgramFolder folder;
         folder.open();
         if (!setup.isEmpty())
-            core::db::exec(core::cnArchivio(), setup);
-        QVERIFY(app::leggiAccesso());
+            folder.archivio().exec(setup);
+        QVERIFY(app::leggiAccesso(folder.archivio()));
         QCOMPARE(core::versioneDB(), version);
         QCOMPARE(core::dataProgramma(), QDate(2017, 5, 22));
     }
 
     void unreadableAccesso()
     {
-        core::chiudiDatabase();
-        QVERIFY(!app::leggiAccesso());
+        const core::Archivio chiuso;
+        QVERIFY(!app::leggiAccesso(chiuso));
     }
 
     void unreadableAccessoClosesBothDatabasesAndEnds()
     {
         testing::ProgramFolder folder;
         folder.open();
-        core::db::exec(core::cnArchivio(),
-                       "ALTER TABLE [Accesso] RENAME COLUMN [versione] TO [altro]");
+        folder.archivio().exec("ALTER TABLE [Accesso] RENAME COLUMN [versione] TO [altro]");
         folder.close();
         ScriptedUi ui;
         ui.expectMessage("Impossibile leggere correttamente i dati nella tabella Accesso. "
                          "Impossibile proseguire!");
-        QVERIFY(!runMain(folder.path()));
+        QVERIFY(!runMain(folder));
         QCOMPARE(ui.messages.first().style, 16);
-        QVERIFY(!core::cnArchivio().isOpen());
+        QVERIFY(!folder.archivio().aperto());
         QVERIFY(!core::cnStampe().isOpen());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
@@ -598,7 +595,7 @@ private slots:
         core::setSchermoPiccolo(!piccolo);
         testing::ProgramFolder folder;
         ScriptedUi ui;
-        QVERIFY(runMain(folder.path()));
+        QVERIFY(runMain(folder));
         QCOMPARE(core::schermoPiccolo(), piccolo);
     }
 
@@ -607,15 +604,14 @@ private slots:
     {
         testing::ProgramFolder folder;
         folder.open();
-        core::db::exec(core::cnArchivio(),
-                       "ALTER TABLE [MyParametri] RENAME COLUMN [DataInvioDB] TO [altro]");
+        folder.archivio().exec("ALTER TABLE [MyParametri] RENAME COLUMN [DataInvioDB] TO [altro]");
         folder.close();
         ScriptedUi ui;
         ui.expectMessage("Errore nr. 3265");
         // Support finds the failure in the log too.
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("^site parameters failed: Errore nr\\. 3265 "));
-        QVERIFY(runMain(folder.path()));
+        QVERIFY(runMain(folder));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
 
         QStringList passi;
@@ -681,7 +677,7 @@ private slots:
                   ("  " + folder.dataFolder() + "  \r\n/altrove/TelvaroDAT\r\n").toUtf8());
         folder.open();
         QCOMPARE(core::percorsoDatabase(), folder.databasePath());
-        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY(folder.archivio().aperto());
     }
 
     void passwordComesFromTheSettingsFile()

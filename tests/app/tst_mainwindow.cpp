@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
@@ -42,9 +43,9 @@ class tst_mainwindow : public QObject
 
     void setLastUpload(const QVariant &value)
     {
-        core::db::exec(core::cnArchivio(),
-                       "UPDATE [MyParametri] SET [DataInvioDB] = ? WHERE [mykey] = 1", {value});
-        services::leggiParametri();
+        m_folder->archivio().exec("UPDATE [MyParametri] SET [DataInvioDB] = ? WHERE [mykey] = 1",
+                                  {value});
+        services::leggiParametri(m_folder->archivio());
     }
 
 private slots:
@@ -53,7 +54,7 @@ private slots:
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
         services::setInvioDBInCorso(false);
-        services::leggiParametri();
+        services::leggiParametri(m_folder->archivio());
     }
 
     void cleanup()
@@ -65,13 +66,13 @@ private slots:
     void exitRefusedDuringUpload()
     {
         ScriptedUi ui;
-        app::MainWindow *window = app::mostraMenuGenerale();
+        app::MainWindow *window = app::mostraMenuGenerale(m_folder->archivio());
         services::setInvioDBInCorso(true);
         ui.expectMessage("Impossibile chiudere il programma perché è in corso il salvataggio del "
                          "database");
         QVERIFY(!esci(window));
         QCOMPARE(ui.messages.last().style, 64);
-        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY(m_folder->archivio().aperto());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
@@ -102,7 +103,7 @@ private slots:
         QVERIFY(core::cnStampe().isOpen());
         setLastUpload(lastUpload);
         ScriptedUi ui;
-        app::MainWindow *window = app::mostraMenuGenerale();
+        app::MainWindow *window = app::mostraMenuGenerale(m_folder->archivio());
         ui.expectMessage(kBackupQuestion, platform::vbNo);
         if (reminded)
             ui.expectMessage(kReminder, platform::vbNo);
@@ -123,7 +124,7 @@ private slots:
                      overdue);
             QVERIFY(reminder.text.endsWith("Vuoi inviare il db adesso?"));
         }
-        QVERIFY(!core::cnArchivio().isOpen());
+        QVERIFY(!m_folder->archivio().aperto());
         QCOMPARE(!core::cnStampe().isOpen(), reportClosed);
     }
 
@@ -134,7 +135,7 @@ private slots:
         ScriptedUi ui;
         ui.expectMessage(kBackupQuestion, platform::vbYes);
         ui.expectMessage("Hai salvato i tuoi dati in " + m_folder->file("Salvo/TelvaroDB.mdb"));
-        QVERIFY(esci(app::mostraMenuGenerale()));
+        QVERIFY(esci(app::mostraMenuGenerale(m_folder->archivio())));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.size(), 2);
         QVERIFY(QFile::exists(m_folder->file("Salvo/TelvaroDB.mdb")));
@@ -150,12 +151,12 @@ private slots:
         ui.expectMessage("Nessun sito per il trasferimento dati");
         m_folder->close();
         m_folder->open();
-        services::leggiParametri();
-        app::MainWindow *window = app::mostraMenuGenerale();
+        services::leggiParametri(m_folder->archivio());
+        app::MainWindow *window = app::mostraMenuGenerale(m_folder->archivio());
         QVERIFY(esci(window));
         m_folder->open();
-        QVERIFY(core::db::scalar(core::cnArchivio(),
-                                 "SELECT [DataInvioDB] FROM [MyParametri] WHERE [mykey] = 1")
+        QVERIFY(m_folder->archivio()
+                    .scalar("SELECT [DataInvioDB] FROM [MyParametri] WHERE [mykey] = 1")
                     .isNull());
     }
 
@@ -163,7 +164,7 @@ private slots:
     {
         // An empty archive: the screen says that it lists nothing and has no intermediary.
         ScriptedUi ui;
-        app::MainWindow *window = app::mostraMenuGenerale();
+        app::MainWindow *window = app::mostraMenuGenerale(m_folder->archivio());
         ui.expectMessage("Nessun 770 elaborato!");
         ui.expectMessage("Fornitore 770 telematico  inesistente!!");
         window->findChild<QAction *>("mnu770File")->trigger();
@@ -203,7 +204,7 @@ private slots:
         ScriptedUi ui;
         for (const QString &messaggio : messaggi)
             ui.expectMessage(messaggio);
-        app::mostraMenuGenerale()->findChild<QAction *>(voce)->trigger();
+        app::mostraMenuGenerale(m_folder->archivio())->findChild<QAction *>(voce)->trigger();
         QTRY_VERIFY(!app::menuGenerale()); // the main window unloads while the screen is shown
         QPointer<QWidget> screen;
         for (QWidget *widget : QApplication::topLevelWidgets())
@@ -223,7 +224,7 @@ private slots:
     {
         // The main window waits hidden while the import screen is shown, and comes back after.
         ScriptedUi ui;
-        app::MainWindow *window = app::mostraMenuGenerale();
+        app::MainWindow *window = app::mostraMenuGenerale(m_folder->archivio());
         ui.expectModal([window](QWidget *form) {
             QCOMPARE(form->objectName(), "frmImporta770");
             QVERIFY(!window->isVisible());

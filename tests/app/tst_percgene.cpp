@@ -2,6 +2,7 @@
 #include "core/database.h"
 #include "core/globals.h"
 #include "core/schema.h"
+#include "core/archivio.h"
 #include "lib/programfolder.h"
 #include "support/altrapostazione.h"
 #include "support/scripted_ui.h"
@@ -102,7 +103,7 @@ private slots:
         QCOMPARE(m_bloccati, QStringList());
         m_ui.reset();
         core::chiudiDatabaseStampe();
-        core::chiudiDatabase();
+        core::chiudiDatabase(core::archivioProgramma());
     }
 
     void standardFolderIsUnderHome()
@@ -146,11 +147,11 @@ private slots:
             QVERIFY(form->isVisible());
             premi(form, "SSC_Rientra");
         });
-        app::mostraPercgene();
+        app::mostraPercgene(folder.archivio());
         QCOMPARE(ui.messages.last().style, 48);
         QCOMPARE(leggi(folder.file("config.dat")),
                  ("  " + QDir::cleanPath(stored) + "\r\n").toUtf8());
-        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY(folder.archivio().aperto());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
@@ -169,15 +170,15 @@ private slots:
                              "nuovo percorso dati devi ripartire");
             premi(form, "SSC_MemorizzaPath");
         });
-        app::mostraPercgene();
+        app::mostraPercgene(folder.archivio());
         QVERIFY(platform::programEnding());
         QCOMPARE(leggi(folder.file("config.dat")), ("  " + altra.path() + "\r\n").toUtf8());
-        QVERIFY(!core::cnArchivio().isOpen());
+        QVERIFY(!folder.archivio().aperto());
         QVERIFY(!core::cnStampe().isOpen());
 
-        core::apriDatabase(); // the next start
+        core::apriDatabase(folder.archivio()); // the next start
         QCOMPARE(core::percorsoDatabase(), altra.filePath("TelvaroDB.mdb"));
-        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY(folder.archivio().aperto());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
@@ -214,11 +215,11 @@ private slots:
                 premi(form, qPrintable(via));
             QVERIFY(!form->isVisible());
         });
-        app::mostraPercgene();
+        app::mostraPercgene(folder.archivio());
         QCOMPARE(leggi(folder.file("config.dat")),
                  memorizza ? ("  " + altra.path() + "\r\n").toUtf8() : prima);
         QCOMPARE(platform::programEnding(), memorizza);
-        QCOMPARE(core::cnArchivio().isOpen(), !memorizza);
+        QCOMPARE(folder.archivio().aperto(), !memorizza);
         if (!memorizza)
             QCOMPARE(core::percorsoDatabase(), folder.databasePath());
     }
@@ -236,9 +237,9 @@ private slots:
             premi(form, "SSC_MemorizzaPath");
             QVERIFY(form->isVisible());
         });
-        app::mostraPercgene();
+        app::mostraPercgene(folder.archivio());
         QCOMPARE(leggi(folder.file("config.dat")), prima);
-        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY(folder.archivio().aperto());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
@@ -253,7 +254,7 @@ private slots:
             ui.expectMessage("Hai cambiato la Configurazione !");
             premi(form, "SSC_MemorizzaPath");
         });
-        app::mostraPercgene();
+        app::mostraPercgene(folder.archivio());
         QVERIFY(platform::programEnding());
         QCOMPARE(leggi(folder.file("config.dat")),
                  ("  " + app::cartellaStandard() + "\r\n").toUtf8());
@@ -276,9 +277,9 @@ private slots:
             premi(form, "SSC_MemorizzaPath");
             QVERIFY(form->isVisible());
         });
-        app::mostraPercgene();
+        app::mostraPercgene(folder.archivio());
         QCOMPARE(leggi(folder.file("config.dat")), prima);
-        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY(folder.archivio().aperto());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
@@ -299,7 +300,7 @@ private slots:
                 int(QDir(folder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()));
             QTRY_VERIFY(tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex())));
         });
-        app::mostraPercgene();
+        app::mostraPercgene(folder.archivio());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
@@ -321,7 +322,7 @@ private slots:
             }
             QCOMPARE(control<QLabel>(form, "LabPath")->text(), lungo);
         });
-        app::mostraPercgene();
+        app::mostraPercgene(folder.archivio());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 };

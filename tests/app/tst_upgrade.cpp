@@ -1,4 +1,5 @@
 #include "app/upgrade.h"
+#include "core/archivio.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -21,7 +22,7 @@ namespace {
 // case. Every module holds something, so that the purge of empty modules leaves them alone.
 enum Key : qint32 { Societa = 1, Persona = 2, PersonaMinuscola = 3 };
 
-void creaArchivio()
+void creaArchivio(core::Archivio &archivio)
 {
     testing::inserisciDichiarazione(Societa, 0, "01234567890", "S", "ALFA COSTRUZIONI SRL");
     testing::inserisciDichiarazione(Persona, 0, "BNCNNA75B41F205X", "P", QVariant(), "BIANCHI",
@@ -38,13 +39,12 @@ void creaArchivio()
         "INSERT INTO [770SX] ([Key770], [Modulo], [SX001001]) VALUES (2, 1, 30)",
         "INSERT INTO [770SY] ([Key770], [Modulo]) VALUES (1, 1)"};
     for (const QString &module : modules)
-        core::db::exec(core::cnArchivio(), module);
+        archivio.exec(module);
 }
 
-QVariant testa(qint32 key, const QString &colonna)
+QVariant testa(const core::Archivio &archivio, qint32 key, const QString &colonna)
 {
-    return core::db::scalar(core::cnArchivio(),
-                            "SELECT [" + colonna + "] FROM [770Testa] WHERE [Key770] = ?", {key});
+    return archivio.scalar("SELECT [" + colonna + "] FROM [770Testa] WHERE [Key770] = ?", {key});
 }
 
 } // namespace
@@ -55,12 +55,14 @@ class TestUpgrade : public QObject
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
 
+    core::Archivio &archivio() const { return m_folder->archivio(); }
+
 private slots:
     void init()
     {
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
-        creaArchivio();
+        creaArchivio(archivio());
     }
     void cleanup() { m_folder.reset(); }
 
@@ -102,27 +104,26 @@ private slots:
         QFETCH(QVariant, afterStart);
         testing::impostaTesta(key, colonna, stored);
         ScriptedUi ui;
-        app::aggiornaStruttura();
+        app::aggiornaStruttura(archivio());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(testa(key, colonna).toString(), afterStart.toString());
+        QCOMPARE(testa(archivio(), key, colonna).toString(), afterStart.toString());
     }
 
     void prospettoCreaz()
     {
         // Modules added in the register have a blank Creaz; one saved by hand keeps "M".
-        core::db::exec(core::cnArchivio(), "UPDATE [770SX] SET [Creaz] = ' '");
-        core::db::exec(core::cnArchivio(),
-                       "UPDATE [770SX] SET [Creaz] = 'M' WHERE [SX001001] = 20");
-        app::aggiornaStruttura();
-        QCOMPARE(core::db::scalar(core::cnArchivio(),
-                                  "SELECT GROUP_CONCAT([Creaz], '') FROM "
-                                  "(SELECT [Creaz] FROM [770SX] ORDER BY [Key770], [Modulo])")
+        archivio().exec("UPDATE [770SX] SET [Creaz] = ' '");
+        archivio().exec("UPDATE [770SX] SET [Creaz] = 'M' WHERE [SX001001] = 20");
+        app::aggiornaStruttura(archivio());
+        QCOMPARE(archivio()
+                     .scalar("SELECT GROUP_CONCAT([Creaz], '') FROM "
+                             "(SELECT [Creaz] FROM [770SX] ORDER BY [Key770], [Modulo])")
                      .toString(),
                  "AMA");
         for (const char *table : {"770STerario", "770STregioni", "770SVcomuni", "770SY"})
-            QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [" +
-                                                              QLatin1String(table) +
-                                                              "] WHERE [Creaz] IS NOT 'A'")
+            QCOMPARE(archivio()
+                         .scalar("SELECT COUNT(*) FROM [" + QLatin1String(table) +
+                                 "] WHERE [Creaz] IS NOT 'A'")
                          .toInt(),
                      0);
     }
@@ -131,24 +132,25 @@ private slots:
     {
         // A zero-amount payment date is reported; the period boxes are repaired after it.
         for (int line = 2; line <= 13; ++line) // blank, as the Null repair leaves them
-            core::db::exec(core::cnArchivio(), QStringLiteral("UPDATE [770STerario] SET [%1] = ' ' "
-                                                              "WHERE [%1] IS NULL")
-                                                   .arg(core::columns::cell("ST", line, 1)));
-        core::db::exec(core::cnArchivio(),
-                       "UPDATE [770STerario] SET [ST002001] = '12016', [ST002014] = '16022016', "
-                       "[ST002007] = 0, [ST003001] = '000000' WHERE [Key770] = ? AND [Modulo] = 2",
-                       {Societa});
+            archivio().exec(QStringLiteral("UPDATE [770STerario] SET [%1] = ' ' "
+                                           "WHERE [%1] IS NULL")
+                                .arg(core::columns::cell("ST", line, 1)));
+        archivio().exec("UPDATE [770STerario] SET [ST002001] = '12016', [ST002014] = '16022016', "
+                        "[ST002007] = 0, [ST003001] = '000000' WHERE [Key770] = ? AND [Modulo] = 2",
+                        {Societa});
         ScriptedUi ui;
         ui.expectMessage("Attenzione! Nel quadro ST ERARIO, per il 770 del sostituto d'imposta "
                          "ALFA COSTRUZIONI SRL sono state trovate");
-        app::aggiornaStruttura();
+        app::aggiornaStruttura(archivio());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT [ST002001] FROM [770STerario] "
-                                                      "WHERE [ST002014] = '16022016'")
+        QCOMPARE(archivio()
+                     .scalar("SELECT [ST002001] FROM [770STerario] "
+                             "WHERE [ST002014] = '16022016'")
                      .toString(),
                  "012016");
-        QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT [ST003001] FROM [770STerario] "
-                                                      "WHERE [ST002014] = '16022016'")
+        QCOMPARE(archivio()
+                     .scalar("SELECT [ST003001] FROM [770STerario] "
+                             "WHERE [ST002014] = '16022016'")
                      .toString(),
                  "");
     }
@@ -156,12 +158,12 @@ private slots:
     void failingStepsAreSkipped()
     {
         // Without the SV table its steps fail; the steps after them still run.
-        core::db::exec(core::cnArchivio(), "DROP TABLE [770SVcomuni]");
+        archivio().exec("DROP TABLE [770SVcomuni]");
         testing::impostaTesta(Societa, "TipoSostituto", 0);
         ScriptedUi ui;
-        app::aggiornaStruttura();
+        app::aggiornaStruttura(archivio());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(testa(Societa, "TipoSostituto").toInt(), 1);
+        QCOMPARE(testa(archivio(), Societa, "TipoSostituto").toInt(), 1);
     }
 
     // Another workstation holds a write: the upgrade waits once, logs one line and leaves
@@ -181,20 +183,20 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^schema upgrade \\(skipped: "
                                                                   "another workstation"));
             ScriptedUi ui;
-            app::aggiornaStruttura();
+            app::aggiornaStruttura(archivio());
             QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
             core::db::exec(altra, "ROLLBACK");
         }
         QSqlDatabase::removeDatabase("altraPostazione");
-        QCOMPARE(testa(Societa, "TipoSostituto").toInt(), 0);
-        QVERIFY(testa(Societa, "Creaz").isNull());
+        QCOMPARE(testa(archivio(), Societa, "TipoSostituto").toInt(), 0);
+        QVERIFY(testa(archivio(), Societa, "Creaz").isNull());
         core::setAttesaArchivio(5000);
         ScriptedUi ui;
-        app::aggiornaStruttura();
-        QCOMPARE(testa(Societa, "TipoSostituto").toInt(), 1);
-        QCOMPARE(testa(Societa, "Creaz").toString(), QStringLiteral("A"));
+        app::aggiornaStruttura(archivio());
+        QCOMPARE(testa(archivio(), Societa, "TipoSostituto").toInt(), 1);
+        QCOMPARE(testa(archivio(), Societa, "Creaz").toString(), QStringLiteral("A"));
     }
 };
 
-TELVARO_TEST(TestUpgrade)
+TELVARO_TEST_GUILESS(TestUpgrade)
 #include "tst_upgrade.moc"

@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/lettura.h"
@@ -11,15 +12,11 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 #include <sqlite3.h>
 
 namespace {
-
-QSqlDatabase cn()
-{
-    return core::cnArchivio();
-}
 
 QStringList nomi(QSqlQuery query)
 {
@@ -27,6 +24,31 @@ QStringList nomi(QSqlQuery query)
     while (query.next())
         letti << query.value(0).toString();
     return letti;
+}
+
+// The two readers of rows: a QSqlQuery from exec(), and Lettura straight from SQLite.
+enum class Lettore { Exec, Lettura };
+
+QStringList nomi(Lettore lettore, const QSqlDatabase &db, const QString &sql,
+                 const QVariantList &values)
+{
+    if (lettore == Lettore::Exec)
+        return nomi(core::db::exec(db, sql, values));
+    QStringList letti;
+    core::db::Lettura lettura(db, sql, values);
+    while (lettura.next())
+        letti << lettura.text(0);
+    return letti;
+}
+
+// The statements prepared on the connection now, kept or in use.
+int istruzioniPreparate(const QSqlDatabase &db)
+{
+    int quante = 0;
+    for (sqlite3_stmt *s = sqlite3_next_stmt(core::db::sqliteHandle(db), nullptr); s;
+         s = sqlite3_next_stmt(core::db::sqliteHandle(db), s))
+        ++quante;
+    return quante;
 }
 
 const QString perChiave = QStringLiteral("SELECT [Denominazione] FROM [770Testa] WHERE "
@@ -40,6 +62,8 @@ class TestDb : public QObject
     Q_OBJECT
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
+
+    QSqlDatabase cn() const { return m_folder->archivio().connessione(); }
 
 private slots:
     void init()
@@ -75,19 +99,55 @@ private slots:
                  (QStringList{"ALTRA", "NOSTRA", "DOPO"}));
     }
 
+    void sameStatementInsideItsOwnLoop_data()
+    {
+        QTest::addColumn<Lettore>("esterno");
+        QTest::addColumn<Lettore>("interno");
+        QTest::newRow("exec in exec") << Lettore::Exec << Lettore::Exec;
+        QTest::newRow("Lettura in Lettura") << Lettore::Lettura << Lettore::Lettura;
+        QTest::newRow("exec in Lettura") << Lettore::Lettura << Lettore::Exec;
+        QTest::newRow("Lettura in exec") << Lettore::Exec << Lettore::Lettura;
+    }
     void sameStatementInsideItsOwnLoop()
     {
-        // A lookup run again while an earlier run of it is still being read, and one whose
-        // caller read only its first row: each reads its own rows.
+        // A lookup run again while an earlier run of it is still being read, by either reader,
+        // and one whose caller read only its first row: each reads its own rows.
+        QFETCH(Lettore, esterno);
+        QFETCH(Lettore, interno);
         QCOMPARE(core::db::scalar(cn(), perChiave, {2}).toString(), QStringLiteral("DITTA 2"));
-        QSqlQuery esterna = core::db::exec(cn(), perChiave, {1});
         QStringList viste;
-        while (esterna.next()) {
-            viste << esterna.value(0).toString() + '/' +
-                         nomi(core::db::exec(cn(), perChiave, {3})).join(',');
+        const auto vista = [&](const QString &nome) {
+            viste << nome + '/' + nomi(interno, cn(), perChiave, {3}).join(',');
+        };
+        if (esterno == Lettore::Exec) {
+            QSqlQuery query = core::db::exec(cn(), perChiave, {1});
+            while (query.next())
+                vista(query.value(0).toString());
+        } else {
+            core::db::Lettura lettura(cn(), perChiave, {1});
+            while (lettura.next())
+                vista(lettura.text(0));
         }
         QCOMPARE(viste, (QStringList{"DITTA 1/DITTA 3", "DITTA 2/DITTA 3", "DITTA 3/DITTA 3"}));
-        QCOMPARE(nomi(core::db::exec(cn(), perChiave, {2})), (QStringList{"DITTA 2", "DITTA 3"}));
+        QCOMPARE(nomi(esterno, cn(), perChiave, {2}), (QStringList{"DITTA 2", "DITTA 3"}));
+    }
+
+    // One cache of statements per connection: a read straight from SQLite takes the statement
+    // that exec() prepared for the same SQL, and leaves it with none of its values bound.
+    void bothReadersShareTheKeptStatements()
+    {
+        QCOMPARE(nomi(core::db::exec(cn(), perChiave, {3})), QStringList{"DITTA 3"});
+        const int preparate = istruzioniPreparate(cn());
+        {
+            core::db::Lettura lettura(cn(), perChiave, {2});
+            QVERIFY(lettura.next());
+            QCOMPARE(istruzioniPreparate(cn()), preparate);
+        }
+        QCOMPARE(nomi(core::db::exec(cn(), perChiave, {1})).size(), 3);
+        QCOMPARE(istruzioniPreparate(cn()), preparate);
+        const QString nullo = QStringLiteral("SELECT ? IS NULL");
+        QCOMPARE(nomi(Lettore::Lettura, cn(), nullo, {1}), QStringList{"0"});
+        QCOMPARE(nomi(Lettore::Lettura, cn(), nullo, {}), QStringList{"1"});
     }
 
     void aFailureLeavesTheStatementUsable()
@@ -99,11 +159,21 @@ private slots:
         QCOMPARE(core::db::scalar(cn(), "SELECT COUNT(*) FROM [770Testa]").toInt(), 4);
     }
 
+    void aQueryLeftUnreadHoldsNoLock_data()
+    {
+        QTest::addColumn<Lettore>("lettore");
+        QTest::newRow("exec") << Lettore::Exec;
+        QTest::newRow("Lettura") << Lettore::Lettura;
+    }
     void aQueryLeftUnreadHoldsNoLock()
     {
         // Only the first row read, then dropped: another connection may write at once.
-        {
+        QFETCH(Lettore, lettore);
+        if (lettore == Lettore::Exec) {
             QSqlQuery prima = core::db::exec(cn(), perChiave, {1});
+            QVERIFY(prima.next());
+        } else {
+            core::db::Lettura prima(cn(), perChiave, {1});
             QVERIFY(prima.next());
         }
         const QString altra = QStringLiteral("altra");
@@ -123,26 +193,69 @@ private slots:
     void reopenedConnection_data()
     {
         QTest::addColumn<bool>("perNome");
-        QTest::newRow("closeConnection") << true;
-        QTest::newRow("QSqlDatabase::close") << false;
+        QTest::addColumn<Lettore>("lettore");
+        QTest::newRow("closeConnection, exec") << true << Lettore::Exec;
+        QTest::newRow("QSqlDatabase::close, exec") << false << Lettore::Exec;
+        QTest::newRow("closeConnection, Lettura") << true << Lettore::Lettura;
+        QTest::newRow("QSqlDatabase::close, Lettura") << false << Lettore::Lettura;
     }
     void reopenedConnection()
     {
-        // The Null repair closes and reopens the archive: what was kept for the old connection
-        // must not be used on the new one, whichever way it was closed.
+        // What was kept for the old connection must not be used on the new one, whichever way it
+        // was closed, nor by a reader still held across the reopen.
         QFETCH(bool, perNome);
-        QCOMPARE(core::db::scalar(cn(), perChiave, {1}).toString(), QStringLiteral("DITTA 1"));
-        QSqlQuery tenuta = core::db::exec(cn(), perChiave, {2}); // still held across the reopen
-        if (perNome) {
-            core::closeConnection(cn().connectionName());
-        } else {
+        QFETCH(Lettore, lettore);
+        QCOMPARE(nomi(lettore, cn(), perChiave, {1}).value(0), QStringLiteral("DITTA 1"));
+        {
+            std::optional<QSqlQuery> query;
+            std::optional<core::db::Lettura> lettura;
+            if (lettore == Lettore::Exec)
+                query.emplace(core::db::exec(cn(), perChiave, {2}));
+            else
+                lettura.emplace(cn(), perChiave, QVariantList{2});
+            if (perNome) {
+                core::closeConnection(cn().connectionName());
+            } else {
+                QSqlDatabase db = cn();
+                db.close();
+            }
             QSqlDatabase db = cn();
-            db.close();
+            QVERIFY(db.open());
         }
-        QSqlDatabase db = cn();
-        QVERIFY(db.open());
         QCOMPARE(core::db::scalar(cn(), perChiave, {1}).toString(), QStringLiteral("DITTA 1"));
-        QCOMPARE(nomi(core::db::exec(cn(), perChiave, {3})), QStringList{"DITTA 3"});
+        QCOMPARE(nomi(lettore, cn(), perChiave, {3}), QStringList{"DITTA 3"});
+        QCOMPARE(nomi(Lettore::Exec, cn(), perChiave, {3}), QStringList{"DITTA 3"});
+    }
+
+    // An SQL Null reads the same through either reader, whatever the column's type: a null
+    // value, which every reader of values takes as nothing ("" and 0).
+    void aNullReadsTheSameThroughEitherReader_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("text") << "SELECT [Denominazione] FROM [770Testa] WHERE [Key770] = 1";
+        QTest::newRow("integer") << "SELECT [Stato] FROM [770Testa] WHERE [Key770] = 1";
+        QTest::newRow("real") << "SELECT [ST002002] FROM [770STerario] WHERE [Key770] = 1";
+    }
+    void aNullReadsTheSameThroughEitherReader()
+    {
+        QFETCH(QString, sql);
+        core::db::exec(cn(), "UPDATE [770Testa] SET [Denominazione] = NULL, [Stato] = NULL");
+        core::db::exec(cn(), "INSERT INTO [770STerario] ([Key770], [Modulo]) VALUES (1, 1)");
+        QSqlQuery query = core::db::exec(cn(), sql);
+        QVERIFY(query.next());
+        const QVariant daExec = query.value(0);
+        core::db::Lettura lettura(cn(), sql);
+        QVERIFY(lettura.next());
+        const QVariant daLettura = lettura.value(0);
+        QVERIFY(daExec.isNull());
+        QVERIFY(daLettura.isNull());
+        QCOMPARE(daLettura.metaType(), daExec.metaType());
+        QVERIFY(query.isNull(0));
+        QVERIFY(lettura.isNull(0));
+        QCOMPARE(lettura.text(0), core::db::text(daExec));
+        QCOMPARE(lettura.number(0), core::db::number(daExec));
+        QCOMPARE(core::db::text(daExec), QString());
+        QCOMPARE(core::db::number(daLettura), 0.0);
     }
 
     // Many values bound at once from one buffer are stored as each bound on its own: the same
@@ -244,7 +357,7 @@ private slots:
     void separateConnectionsKeepTheirOwn()
     {
         QTemporaryDir dir;
-        core::db::withFile(dir.filePath("altro.db"), [](QSqlDatabase &altro) {
+        core::db::withFile(dir.filePath("altro.db"), [this](QSqlDatabase &altro) {
             core::db::exec(altro, "CREATE TABLE [770Testa] ([Key770] INTEGER, [Denominazione] "
                                   "TEXT)");
             core::db::exec(altro, "INSERT INTO [770Testa] VALUES (9, 'ALTRO')");

@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
@@ -15,15 +16,6 @@
 
 using namespace testing::fixture;
 
-namespace {
-
-QVariant valore(const QString &sql)
-{
-    return core::db::scalar(core::cnArchivio(), sql);
-}
-
-} // namespace
-
 // The Null repair passes on the fixture archive.
 class TestRiparazione : public QObject
 {
@@ -36,7 +28,7 @@ private slots:
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
         testing::creaArchivioDiProva();
-        const QSqlDatabase cn = core::cnArchivio();
+        const QSqlDatabase cn = archivio().connessione();
         core::db::exec(cn, "INSERT OR REPLACE INTO [MsgCircolari] ([myKey]) VALUES (1)");
         core::db::exec(cn, "INSERT OR REPLACE INTO [MyParametri] ([mykey]) VALUES (1)");
         core::db::exec(cn, "UPDATE [770Testa] SET [CodFiscDichiarante] = NULL WHERE [Key770] = ?",
@@ -87,14 +79,14 @@ private slots:
         QFETCH(QVariant, expected);
         QVERIFY(valore(query).isNull());
         if (ripristina)
-            core::ripristinaDatabase();
+            core::ripristinaDatabase(archivio());
         else
             core::sostituisciNull(m_folder->databasePath());
         const QVariant after = valore(query);
         QCOMPARE(after.isNull(), !expected.isValid());
         if (expected.isValid())
             QCOMPARE(after.toString(), expected.toString());
-        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY(archivio().aperto());
         QVERIFY(m_ui->messages.isEmpty()); // silent on a healthy database
     }
 
@@ -108,7 +100,7 @@ private slots:
     {
         // Someone's table whose name, pasted into an update, would blank every firm's name.
         QFETCH(bool, ripristina);
-        const QSqlDatabase cn = core::cnArchivio();
+        const QSqlDatabase cn = archivio().connessione();
         const QString tabella = "\"770Testa] SET [Denominazione] = ? --\"";
         core::db::exec(cn, "CREATE TABLE " + tabella + " ([Valore] INTEGER)");
         core::db::exec(cn, "INSERT INTO " + tabella + " VALUES (NULL)");
@@ -121,7 +113,7 @@ private slots:
         const QString before = valore(names).toString();
         QVERIFY(before.contains("ALFA COSTRUZIONI SRL"));
         if (ripristina)
-            core::ripristinaDatabase();
+            core::ripristinaDatabase(archivio());
         else
             core::sostituisciNull(m_folder->databasePath());
         QCOMPARE(valore(names).toString(), before);
@@ -137,7 +129,7 @@ private slots:
     // program gives them.
     void theStartUpPassKeepsToTheProgramsColumns()
     {
-        const QSqlDatabase cn = core::cnArchivio();
+        const QSqlDatabase cn = archivio().connessione();
         core::db::exec(cn, "ALTER TABLE [770Testa] ADD COLUMN [Enorme] TEXT(100000)");
         core::db::exec(cn, "CREATE TABLE [Altrui] ([Testo] TEXT(100000))");
         core::db::exec(cn, "INSERT INTO [Altrui] VALUES (NULL)");
@@ -151,23 +143,23 @@ private slots:
 
     void aDeclinedConfirmationChangesNothing()
     {
-        QVERIFY(!core::ripristinaDatabase([] { return false; }));
+        QVERIFY(!core::ripristinaDatabase(archivio(), [] { return false; }));
         QVERIFY(valore("SELECT [nrVedi] FROM [MsgCircolari]").isNull());
-        QVERIFY(core::ripristinaDatabase([] { return true; }));
+        QVERIFY(core::ripristinaDatabase(archivio(), [] { return true; }));
         QCOMPARE(valore("SELECT [nrVedi] FROM [MsgCircolari]").toInt(), 0);
         QCOMPARE(m_ui->beeps, 2);
     }
 
     void aFailingTableIsReportedOnceAndThePassGoesOn()
     {
-        core::db::exec(core::cnArchivio(),
+        core::db::exec(archivio().connessione(),
                        "CREATE TRIGGER [blocca] BEFORE UPDATE ON [MsgCircolari] "
                        "BEGIN SELECT RAISE(ABORT, 'tabella bloccata'); END");
-        core::db::exec(core::cnArchivio(),
+        core::db::exec(archivio().connessione(),
                        "CREATE TRIGGER [blocca2] BEFORE UPDATE ON [MyParametri] "
                        "BEGIN SELECT RAISE(ABORT, 'anche questa'); END");
         try {
-            core::ripristinaDatabase();
+            core::ripristinaDatabase(archivio());
             QFAIL("a table that failed was reported as repaired");
         } catch (const core::errors::AppError &error) {
             // The first of the two failures, for the caller to tell once.
@@ -188,13 +180,13 @@ private slots:
     // the same one, ready for the next try.
     void aHeldArchiveIsReportedWithTheConnectionKept()
     {
-        const QSqlDatabase cn = core::cnArchivio();
+        const QSqlDatabase cn = archivio().connessione();
         core::db::exec(cn, "CREATE TEMP TABLE [segno] ([x] INTEGER)"); // lives with the connection
         {
             const testing::ArchivioTrattenuto altra(m_folder->databasePath());
             QVERIFY(altra.trattiene());
             try {
-                core::ripristinaDatabase();
+                core::ripristinaDatabase(archivio());
                 QFAIL("a repair that could not write was reported as done");
             } catch (const core::errors::AppError &error) {
                 QCOMPARE(error.number(), int(core::errors::CouldNotSaveLocked));
@@ -202,10 +194,10 @@ private slots:
             QVERIFY(m_ui->messages.isEmpty());
             QVERIFY(!platform::programEnding());
         }
-        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY(archivio().aperto());
         QCOMPARE(valore("SELECT COUNT(*) FROM temp.[segno]").toInt(), 0);
         QVERIFY(valore("SELECT [CodFiscDichiarante] FROM [770Testa] WHERE [Key770] = 5").isNull());
-        QVERIFY(core::ripristinaDatabase());
+        QVERIFY(core::ripristinaDatabase(archivio()));
         QCOMPARE(valore("SELECT [CodFiscDichiarante] FROM [770Testa] WHERE [Key770] = 5"),
                  QVariant(" "));
     }
@@ -215,12 +207,15 @@ private slots:
         core::sostituisciNull(m_folder->file("mancante.mdb"));
         QVERIFY(!QFile::exists(m_folder->file("mancante.mdb")));
         // A zero-length text is stored as it is.
-        core::db::exec(core::cnArchivio(), "UPDATE [MsgCircolari] SET [Testo] = ''");
+        core::db::exec(archivio().connessione(), "UPDATE [MsgCircolari] SET [Testo] = ''");
         QCOMPARE(valore("SELECT [Testo] FROM [MsgCircolari]").toString(), QString(""));
         QVERIFY(!valore("SELECT [Testo] FROM [MsgCircolari]").isNull());
     }
 
 private:
+    core::Archivio &archivio() const { return m_folder->archivio(); }
+    QVariant valore(const QString &sql) const { return archivio().scalar(sql); }
+
     std::unique_ptr<testing::ScriptedUi> m_ui;
     std::unique_ptr<testing::ProgramFolder> m_folder;
 };

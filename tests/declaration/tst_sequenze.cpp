@@ -624,7 +624,7 @@ private slots:
         }
         if (caso == "repaired" || caso == "empty texts") {
             // The empty lines as the Null repair leaves them, or with a text it would not write.
-            core::ripristinaDatabase();
+            core::ripristinaDatabase(archivio());
             if (caso == "empty texts")
                 archivio().exec("UPDATE [770STerario] SET [" +
                                 core::columns::cell(core::columns::letters(p), prima + 5, 1) +

@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/database.h"
 #include "lib/programfolder.h"
 #include "masterdata/anagrafiche.h"
@@ -32,7 +33,7 @@ private slots:
     {
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
-        masterdata::caricaComuniDaJson(core::cnArchivio(),
+        masterdata::caricaComuniDaJson(m_folder->archivio().connessione(),
                                        QStringLiteral(TELVARO_FIXTURES "/comuni.json"));
         m_ui.reset(); // one that a failed cleanup left goes first
         m_ui = std::make_unique<ScriptedUi>();
@@ -164,7 +165,7 @@ private slots:
         ScriptedUi &ui = *m_ui;
         for (const QString &m : messaggi)
             ui.expectMessage(m);
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         form.show();
         QVERIFY(testing::utente::attiva(&form));
         auto *annoBox = form.findChild<QLineEdit *>("anno");
@@ -184,7 +185,7 @@ private slots:
 
     void fullTextKeepsCarriageReturns()
     {
-        QCOMPARE(masterdata::decodificaCF("80A01", "H501"),
+        QCOMPARE(masterdata::decodificaCF(m_folder->archivio(), "80A01", "H501"),
                  QStringLiteral("Nato a: ROMA (RM)\r\n\r\nIl: 01/Gennaio/1980\r\n\r\n"
                                 "Sesso: Maschile\r\n"));
     }

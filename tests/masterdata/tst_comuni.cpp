@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "lib/programfolder.h"
@@ -99,13 +100,12 @@ void cerca(masterdata::Comuni &form, int opzione, const QString &testo)
     premi(form, "ric");
 }
 
-QString riga(const QString &codcomu)
+QString riga(const core::Archivio &archivio, const QString &codcomu)
 {
     QSqlQuery q =
-        core::db::exec(core::cnArchivio(),
-                       "SELECT codcomu, descomu, codprov, codavpo, codcomx, codista, codregi "
-                       "FROM comuni WHERE codcomu = ?",
-                       {codcomu});
+        archivio.exec("SELECT codcomu, descomu, codprov, codavpo, codcomx, codista, codregi "
+                      "FROM comuni WHERE codcomu = ?",
+                      {codcomu});
     if (!q.next())
         return QString();
     QStringList campi;
@@ -129,7 +129,7 @@ private slots:
     {
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
-        masterdata::caricaComuniDaJson(core::cnArchivio(),
+        masterdata::caricaComuniDaJson(m_folder->archivio().connessione(),
                                        QStringLiteral(TELVARO_FIXTURES "/comuni.json"));
         m_ui.reset(); // one that a failed cleanup left goes first
         m_ui = std::make_unique<ScriptedUi>();
@@ -147,7 +147,7 @@ private slots:
 
     void opensInTheDesignedState()
     {
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QCOMPARE(form.windowTitle(), QStringLiteral("Inserimento Modifica comuni"));
         QVERIFY(form.inmod(2)->isChecked());
         QVERIFY(form.findChild<QRadioButton *>("dinom(2)")->isChecked());
@@ -202,7 +202,7 @@ private slots:
         ScriptedUi &ui = *m_ui;
         if (!messaggio.isEmpty())
             ui.expectMessage(messaggio);
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         cerca(form, opzione, testo);
         QCOMPARE(colonna(form, 2), nomi);
@@ -220,12 +220,11 @@ private slots:
     // A name typed in mixed case is found by its capitals and listed in order of name.
     void mixedCaseNameInOrderOfName()
     {
-        core::db::exec(
-            core::cnArchivio(),
+        m_folder->archivio().exec(
             "INSERT INTO comuni (codcomu, descomu, codprov, codavpo, codcomx, codista, "
             "codregi) VALUES ('0011', 'Romagnano Sesia', 'NO', '28078', 'H502', '003130', "
             "'01')");
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         cerca(form, 1, "ROMA");
         QCOMPARE(colonna(form, 2), QStringList({"ROMA", "Romagnano Sesia", "ROMANO DI LOMBARDIA"}));
@@ -249,7 +248,7 @@ private slots:
         QFETCH(QString, testo);
         QFETCH(QString, messaggio);
         ScriptedUi &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         cerca(form, opzione, opzione == 2 ? "AQ" : "H501");
         clicca(form, 0);
@@ -265,7 +264,7 @@ private slots:
 
     void choosingAnOptionEmptiesTheForm()
     {
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         cerca(form, 2, "AQ");
         clicca(form, 1);
@@ -280,7 +279,7 @@ private slots:
     void pickerHandsBackThePick()
     {
         ScriptedUi &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         comeIlChiamante(form, "ROMA");
         ui.expectModal([](QWidget *shown) {
             clicca(*shown, 0, 2, true);
@@ -296,7 +295,7 @@ private slots:
     void leavingWithoutAPickHandsNothingBack()
     {
         ScriptedUi &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         comeIlChiamante(form, "ROMA");
         ui.expectModal([](QWidget *shown) { clicca(*shown, 0, 2, true); });
         platform::showModal(&form);
@@ -320,7 +319,7 @@ private slots:
     void pickerByKeyboard()
     {
         ScriptedUi &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         form.inmod(1)->setChecked(true);
         ui.expectModal([](QWidget *shown) {
             QVERIFY(testing::utente::attiva(shown));
@@ -368,7 +367,7 @@ private slots:
         QFETCH(QString, testo);
         QFETCH(QStringList, nomi);
         ScriptedUi &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         cerca(form, opzione, testo);
         QCOMPARE(colonna(form, 2), nomi);
@@ -378,7 +377,7 @@ private slots:
     void clickLoadsTheRowOnlyInModify()
     {
         ScriptedUi &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         cerca(form, 3, "A345");
         spunta(form, "dinom(1)");
@@ -398,7 +397,7 @@ private slots:
 
     void insertModeHidesTheSearch()
     {
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         digita(form.listanom(), "ro");
         spunta(form, "dinom(1)");
@@ -412,7 +411,7 @@ private slots:
 
     void wholeColumnsAndControlsThatStayPut()
     {
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         QCOMPARE(testing::testiTagliati(grid(form)), QStringList());
         cerca(form, 2, "BG");
@@ -434,7 +433,7 @@ private slots:
     void insertThenModifyTheSameRow()
     {
         ScriptedUi &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         spunta(form, "dinom(1)");
         scrivi(form, "Comune", "  SANT'ANNA D'AQUILA ");
@@ -446,14 +445,16 @@ private slots:
         premi(form, "modifi");
         // The stored code, so that the modify below finds the row.
         QCOMPARE(campo(form, "codi"), QStringLiteral("0011"));
-        QCOMPARE(riga("0011"), QStringLiteral("0011|SANT'ANNA D'AQUILA|AQ|67010|Z001|066999|13"));
+        QCOMPARE(riga(m_folder->archivio(), "0011"),
+                 QStringLiteral("0011|SANT'ANNA D'AQUILA|AQ|67010|Z001|066999|13"));
 
         spunta(form, "dinom(2)");
         scrivi(form, "prv", "zz");
         ui.expectMessage("Eseguita modifica comuni");
         premi(form, "modifi");
         // Moved to a province without municipalities: region "00".
-        QCOMPARE(riga("0011"), QStringLiteral("0011|SANT'ANNA D'AQUILA|ZZ|67010|Z001|066999|00"));
+        QCOMPARE(riga(m_folder->archivio(), "0011"),
+                 QStringLiteral("0011|SANT'ANNA D'AQUILA|ZZ|67010|Z001|066999|00"));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         for (const auto &m : std::as_const(ui.messages))
             QCOMPARE(m.style, 0);
@@ -467,7 +468,7 @@ private slots:
         using testing::utente::incolla;
         using testing::utente::Incollo;
         ScriptedUi &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         spunta(form, "dinom(1)");
         auto box = [&form](const char *name) { return form.findChild<QLineEdit *>(name); };
@@ -483,16 +484,16 @@ private slots:
         QCOMPARE(campo(form, "Codcomux"), QStringLiteral("M430"));
         ui.expectMessage("Inserito nuovo comune");
         premi(form, "modifi");
-        QCOMPARE(riga(campo(form, "codi")),
+        QCOMPARE(riga(m_folder->archivio(), campo(form, "codi")),
                  QStringLiteral("0011|nuova novella|TN|38021|M430|000000|04"));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
     void insertIntoAnEmptyTableStoresTheFirstCode()
     {
-        core::db::exec(core::cnArchivio(), "DELETE FROM comuni");
+        m_folder->archivio().exec("DELETE FROM comuni");
         ScriptedUi &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         spunta(form, "dinom(1)");
         scrivi(form, "Comune", "ROMA");
@@ -500,22 +501,22 @@ private slots:
         ui.expectMessage("Inserito nuovo comune");
         premi(form, "modifi");
         QCOMPARE(campo(form, "codi"), QStringLiteral("0001"));
-        QCOMPARE(riga("0001"), QStringLiteral("0001|ROMA|RM|00000|0000|000000|00"));
+        QCOMPARE(riga(m_folder->archivio(), "0001"),
+                 QStringLiteral("0001|ROMA|RM|00000|0000|000000|00"));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
     void insertBeyond9999IsRefused()
     {
-        core::db::exec(core::cnArchivio(),
-                       "UPDATE comuni SET codcomu = '9999' WHERE codcomu = '0010'");
+        m_folder->archivio().exec("UPDATE comuni SET codcomu = '9999' WHERE codcomu = '0010'");
         ScriptedUi &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         spunta(form, "dinom(1)");
         scrivi(form, "Comune", "NUOVO");
         ui.expectMessage("Errore nr. 6 ");
         premi(form, "modifi");
-        QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM comuni").toInt(), 10);
+        QCOMPARE(m_folder->archivio().scalar("SELECT COUNT(*) FROM comuni").toInt(), 10);
         QCOMPARE(campo(form, "codi"), QString());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
@@ -532,18 +533,18 @@ private slots:
         QFETCH(bool, caricato);
         QFETCH(QString, messaggio);
         ScriptedUi &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         if (caricato) {
             cerca(form, 3, "H501");
             clicca(form, 0);
-            core::db::exec(core::cnArchivio(), "DELETE FROM comuni WHERE codcomu = '0009'");
+            m_folder->archivio().exec("DELETE FROM comuni WHERE codcomu = '0009'");
         }
         ui.expectMessage(messaggio);
         premi(form, "modifi");
         QCOMPARE(ui.messages.last().title,
                  caricato ? QStringLiteral("Ricerca per codice") : QString());
-        QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM comuni").toInt(),
+        QCOMPARE(m_folder->archivio().scalar("SELECT COUNT(*) FROM comuni").toInt(),
                  caricato ? 9 : 10);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
@@ -562,12 +563,12 @@ private slots:
     void leavingAfterTyping()
     {
         QFETCH(QString, via);
-        const QString prima = riga("0007");
+        const QString prima = riga(m_folder->archivio(), "0007");
         QStringList cambiata = prima.split('|');
         cambiata[1] = "L'AQUILA CENTRO";
         cambiata[3] = "67199";
         auto &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         cerca(form, 3, "a345");
         clicca(form, 0);
@@ -587,14 +588,15 @@ private slots:
             QCOMPARE(form.datiComune().value(1), QStringLiteral("L'AQUILA"));
         }
         QCOMPARE(form.isVisible(), via == "Memorizza");
-        QCOMPARE(riga("0007"), via == "Memorizza" ? cambiata.join('|') : prima);
+        QCOMPARE(riga(m_folder->archivio(), "0007"),
+                 via == "Memorizza" ? cambiata.join('|') : prima);
     }
 
     // A change stored in the picker is what its list then shows and what a pick hands back to
     // the front page, not the municipality as it was before the change.
     void aPickAfterAChangeHandsBackTheChange()
     {
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         cerca(form, 2, "aq");
         clicca(form, 1);
@@ -612,9 +614,9 @@ private slots:
     void databaseErrorIsShownNotFatal()
     {
         ScriptedUi &ui = *m_ui;
-        masterdata::Comuni form;
+        masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
-        core::db::exec(core::cnArchivio(), "DROP TABLE comuni");
+        m_folder->archivio().exec("DROP TABLE comuni");
         ui.expectMessage("Errore nr. 3078 ");
         cerca(form, 2, "RM");
         ui.expectMessage("Errore nr. 3078 ");

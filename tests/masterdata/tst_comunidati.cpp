@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
@@ -17,11 +18,11 @@ QString fixture()
 }
 
 // Every row of comuni in code order, one text per row: "codcomu|descomu|...|codregi".
-QStringList righeComuni()
+QStringList righeComuni(const core::Archivio &archivio)
 {
-    QSqlQuery q = core::db::exec(
-        core::cnArchivio(), "SELECT codcomu, descomu, codprov, codavpo, codcomx, codista, codregi "
-                            "FROM comuni ORDER BY codcomu");
+    QSqlQuery q =
+        archivio.exec("SELECT codcomu, descomu, codprov, codavpo, codcomx, codista, codregi "
+                      "FROM comuni ORDER BY codcomu");
     QStringList righe;
     while (q.next()) {
         QStringList campi;
@@ -86,9 +87,9 @@ private slots:
     {
         testing::ProgramFolder folder;
         folder.open();
-        QCOMPARE(masterdata::caricaComuniDaJson(core::cnArchivio(), fixture()), 10);
+        QCOMPARE(masterdata::caricaComuniDaJson(folder.archivio().connessione(), fixture()), 10);
         QCOMPARE(
-            righeComuni(),
+            righeComuni(folder.archivio()),
             QStringList(
                 {"0001|ABANO TERME|PD|35031|A001|028001|05",
                  "0002|AVEZZANO|AQ|67051|A515|066006|13", "0003|CASTRO|BG|24063|C337|016065|03",
@@ -97,8 +98,8 @@ private slots:
                  "0008|NOVELLA|TN|38021|M430|022253|04", "0009|ROMA|RM|00100|H501|058091|12",
                  "0010|ROMANO DI LOMBARDIA|BG|24058|H509|016183|03"}));
         // Loading again replaces the rows instead of adding to them.
-        QCOMPARE(masterdata::caricaComuniDaJson(core::cnArchivio(), fixture()), 10);
-        QCOMPARE(righeComuni().size(), 10);
+        QCOMPARE(masterdata::caricaComuniDaJson(folder.archivio().connessione(), fixture()), 10);
+        QCOMPARE(righeComuni(folder.archivio()).size(), 10);
     }
 
     void badFileLeavesTableAsItWas_data()
@@ -139,8 +140,8 @@ private slots:
         QFETCH(QString, messaggio);
         testing::ProgramFolder folder;
         folder.open();
-        masterdata::caricaComuniDaJson(core::cnArchivio(), fixture());
-        const QStringList prima = righeComuni();
+        masterdata::caricaComuniDaJson(folder.archivio().connessione(), fixture());
+        const QStringList prima = righeComuni(folder.archivio());
 
         QTemporaryDir dir;
         const QString path = dir.filePath("comuni.json");
@@ -150,12 +151,12 @@ private slots:
             file.write(contenuto);
         }
         try {
-            masterdata::caricaComuniDaJson(core::cnArchivio(), path);
+            masterdata::caricaComuniDaJson(folder.archivio().connessione(), path);
             QFAIL("a bad file was loaded");
         } catch (const core::errors::AppError &error) {
             QVERIFY2(error.description().contains(messaggio), qPrintable(error.description()));
         }
-        QCOMPARE(righeComuni(), prima);
+        QCOMPARE(righeComuni(folder.archivio()), prima);
     }
 };
 

@@ -1,3 +1,5 @@
+#include "core/archivio.h"
+#include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "lib/programfolder.h"
@@ -65,18 +67,19 @@ void spunta(const char *name)
 }
 
 // Shows the form in front of the others, where the clerk's keys reach it.
-bool apri()
+bool apri(core::Archivio &archivio)
 {
-    return masterdata::mostraFrmforni() && testing::utente::attiva(masterdata::frmforniAperto());
+    return masterdata::mostraFrmforni(archivio) &&
+           testing::utente::attiva(masterdata::frmforniAperto());
 }
 
 // Every row of 770forn in key order: "IdeForn|TipForn|Firma|CF|Numiscr|cfresp|cfcaf|firmaresp".
-QStringList righe()
+QStringList righe(const core::Archivio &archivio)
 {
-    QSqlQuery q = core::db::exec(
-        core::cnArchivio(), "SELECT IdeForn, TipForn, FirmaIncaricato, CodFiscIncaricato, "
-                            "Numiscrizcaf, codfiscrespcaf, codicefiscalecaf, firmaresponsabilecaf "
-                            "FROM [770forn] ORDER BY IdeForn");
+    QSqlQuery q =
+        archivio.exec("SELECT IdeForn, TipForn, FirmaIncaricato, CodFiscIncaricato, "
+                      "Numiscrizcaf, codfiscrespcaf, codicefiscalecaf, firmaresponsabilecaf "
+                      "FROM [770forn] ORDER BY IdeForn");
     QStringList tutte;
     while (q.next()) {
         QStringList campi;
@@ -87,13 +90,13 @@ QStringList righe()
     return tutte;
 }
 
-void aggiungi(int ide, const QString &tipo, const QString &firma, const QString &cf)
+void aggiungi(const core::Archivio &archivio, int ide, const QString &tipo, const QString &firma,
+              const QString &cf)
 {
-    core::db::exec(core::cnArchivio(),
-                   "INSERT INTO [770forn] (IdeForn, TipForn, FirmaIncaricato, CodFiscIncaricato, "
-                   "Numiscrizcaf, codfiscrespcaf, codicefiscalecaf, firmaresponsabilecaf) "
-                   "VALUES (?, ?, ?, ?, '0000', '', '', '')",
-                   {ide, tipo, firma, cf});
+    archivio.exec("INSERT INTO [770forn] (IdeForn, TipForn, FirmaIncaricato, CodFiscIncaricato, "
+                  "Numiscrizcaf, codfiscrespcaf, codicefiscalecaf, firmaresponsabilecaf) "
+                  "VALUES (?, ?, ?, ?, '0000', '', '', '')",
+                  {ide, tipo, firma, cf});
 }
 
 } // namespace
@@ -131,7 +134,7 @@ private slots:
     void insertIntoAnEmptyTable()
     {
         ScriptedUi &ui = *m_ui;
-        QVERIFY(apri());
+        QVERIFY(apri(m_folder->archivio()));
         QCOMPARE(lista()->rowCount(), 0);
         QVERIFY(control<QRadioButton>("inmod(1)")->isChecked());
         QCOMPARE(control<QComboBox>("Tipforn")->currentText(), QStringLiteral("Caaf"));
@@ -143,7 +146,8 @@ private slots:
         scrivi("firmaresponsabilecaf", "verdi ");
         ui.expectMessage("Inserito fornitore ");
         premi("modifi");
-        QCOMPARE(righe(), QStringList{"1|C|D'Angelo Maria|RSSMRA80A01H501U|0000|||VERDI "});
+        QCOMPARE(righe(m_folder->archivio()),
+                 QStringList{"1|C|D'Angelo Maria|RSSMRA80A01H501U|0000|||VERDI "});
         QCOMPARE(box("codfiscincaricato")->text(), QString());
         QCOMPARE(box("Keyforni")->text(), QStringLiteral("0"));
         QCOMPARE(lista()->rowCount(), 1);
@@ -166,7 +170,7 @@ private slots:
     {
         QFETCH(QString, incollato);
         QFETCH(QString, memorizzato);
-        QVERIFY(apri());
+        QVERIFY(apri(m_folder->archivio()));
         QApplication::clipboard()->setText(incollato);
         QTest::mouseClick(box("codfiscincaricato"), Qt::LeftButton);
         QTest::keyClick(box("codfiscincaricato"), Qt::Key_V, Qt::ControlModifier);
@@ -174,7 +178,8 @@ private slots:
         scrivi("Firmaincaricato", "VERDI ANNA");
         m_ui->expectMessage("Inserito fornitore ");
         premi("modifi");
-        QCOMPARE(righe(), QStringList{"1|C|VERDI ANNA|" + memorizzato + "|0000|||"});
+        QCOMPARE(righe(m_folder->archivio()),
+                 QStringList{"1|C|VERDI ANNA|" + memorizzato + "|0000|||"});
     }
 
     // Every box takes a paste or a drop by its typing rule (capitals where typing gives them),
@@ -184,7 +189,7 @@ private slots:
         using testing::utente::incolla;
         using testing::utente::Incollo;
         ScriptedUi &ui = *m_ui;
-        QVERIFY(apri());
+        QVERIFY(apri(m_folder->archivio()));
         incolla(box("codfiscincaricato"), "vrdnna70a41f205x ", Incollo::CtrlV);
         incolla(box("Firmaincaricato"), " Verdi Anna\n", Incollo::Trascina);
         incolla(box("Numiscrizcaf"), " 12345 ", Incollo::ShiftInsert);
@@ -196,8 +201,9 @@ private slots:
         incolla(box("firmaresponsabilecaf"), "  rossi mario ", Incollo::ShiftInsert);
         ui.expectMessage("Inserito fornitore ");
         premi("modifi");
-        QCOMPARE(righe(), QStringList{"1|C|Verdi Anna|VRDNNA70A41F205X|12345|RSSMRA80A01H501U||"
-                                      "ROSSI MARIO"});
+        QCOMPARE(righe(m_folder->archivio()),
+                 QStringList{"1|C|Verdi Anna|VRDNNA70A41F205X|12345|RSSMRA80A01H501U||"
+                             "ROSSI MARIO"});
     }
 
     // The registration number of a CAF is filed in a field of five digits: the save refuses a
@@ -216,7 +222,7 @@ private slots:
         QFETCH(QString, numero);
         QFETCH(bool, accettato);
         ScriptedUi &ui = *m_ui;
-        QVERIFY(apri());
+        QVERIFY(apri(m_folder->archivio()));
         scrivi("codfiscincaricato", "VRDNNA70A41F205X");
         scrivi("Firmaincaricato", "VERDI ANNA");
         scrivi("Numiscrizcaf", numero);
@@ -225,9 +231,10 @@ private slots:
                                          "\" supera le 5 cifre del campo della fornitura.");
         premi("modifi");
         if (accettato) {
-            QCOMPARE(righe(), QStringList{"1|C|VERDI ANNA|VRDNNA70A41F205X|" + numero + "|||"});
+            QCOMPARE(righe(m_folder->archivio()),
+                     QStringList{"1|C|VERDI ANNA|VRDNNA70A41F205X|" + numero + "|||"});
         } else {
-            QCOMPARE(righe(), QStringList());
+            QCOMPARE(righe(m_folder->archivio()), QStringList());
             QCOMPARE(QApplication::focusWidget(), box("Numiscrizcaf"));
             QCOMPARE(box("Numiscrizcaf")->text(), numero);
         }
@@ -248,9 +255,9 @@ private slots:
     {
         QFETCH(QString, cf);
         QFETCH(QString, firma);
-        aggiungi(5, "P", "BIANCHI", "BNCLGU70A01F205X");
+        aggiungi(m_folder->archivio(), 5, "P", "BIANCHI", "BNCLGU70A01F205X");
         ScriptedUi &ui = *m_ui;
-        QVERIFY(apri());
+        QVERIFY(apri(m_folder->archivio()));
         for (bool modifica : {false, true}) {
             if (modifica) {
                 ui.expectMessage("Passo a modifica");
@@ -262,16 +269,16 @@ private slots:
             premi("modifi");
             QCOMPARE(box("Firmaincaricato")->text(), firma); // the boxes keep their contents
         }
-        QCOMPARE(righe(), QStringList{"5|P|BIANCHI|BNCLGU70A01F205X|0000|||"});
+        QCOMPARE(righe(m_folder->archivio()), QStringList{"5|P|BIANCHI|BNCLGU70A01F205X|0000|||"});
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
     void clickLoadsAndModifies()
     {
-        aggiungi(3, "X", "ZETA", "ZTEZTE70A01F205X");
-        aggiungi(7, "C", "ALFA", "LFAFLA70A01F205X");
+        aggiungi(m_folder->archivio(), 3, "X", "ZETA", "ZTEZTE70A01F205X");
+        aggiungi(m_folder->archivio(), 7, "C", "ALFA", "LFAFLA70A01F205X");
         ScriptedUi &ui = *m_ui;
-        QVERIFY(apri());
+        QVERIFY(apri(m_folder->archivio()));
         QCOMPARE(lista()->item(0, 3)->text(), QStringLiteral("ALFA")); // by signature
         QCOMPARE(lista()->item(1, 4)->text(), QStringLiteral("3"));
 
@@ -285,8 +292,8 @@ private slots:
         scrivi("Firmaincaricato", "ZETA SRL");
         ui.expectMessage("Eseguita modifica fornitore ");
         premi("modifi");
-        QCOMPARE(righe(), QStringList({"3|P|ZETA SRL|ZTEZTE70A01F205X|0000|||",
-                                       "7|C|ALFA|LFAFLA70A01F205X|0000|||"}));
+        QCOMPARE(righe(m_folder->archivio()), QStringList({"3|P|ZETA SRL|ZTEZTE70A01F205X|0000|||",
+                                                           "7|C|ALFA|LFAFLA70A01F205X|0000|||"}));
         QVERIFY(control<QRadioButton>("inmod(2)")->isChecked());
 
         // After emptying the boxes no row is loaded.
@@ -295,7 +302,7 @@ private slots:
         scrivi("Firmaincaricato", "Y");
         ui.expectMessage("Non esiste il fornitore da modificare");
         premi("modifi");
-        QCOMPARE(righe().size(), 2);
+        QCOMPARE(righe(m_folder->archivio()).size(), 2);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
@@ -332,11 +339,11 @@ private slots:
         QFETCH(QString, numero);
         QFETCH(QString, messaggio);
         QFETCH(QString, casella);
-        aggiungi(1, "P", "ROSSI MARIO", "RSSMRA80A01H501U");
-        aggiungi(2, "C", "BIANCHI", "01234567890");
-        const QStringList prima = righe();
+        aggiungi(m_folder->archivio(), 1, "P", "ROSSI MARIO", "RSSMRA80A01H501U");
+        aggiungi(m_folder->archivio(), 2, "C", "BIANCHI", "01234567890");
+        const QStringList prima = righe(m_folder->archivio());
         ScriptedUi &ui = *m_ui;
-        QVERIFY(apri());
+        QVERIFY(apri(m_folder->archivio()));
         for (bool modifica : {false, true}) {
             if (modifica) {
                 ui.expectMessage("Passo a modifica");
@@ -349,23 +356,23 @@ private slots:
             premi("modifi");
             QCOMPARE(ui.messages.last().text, messaggio);
             QCOMPARE(QApplication::focusWidget(), box(qPrintable(casella)));
-            QCOMPARE(righe(), prima);
+            QCOMPARE(righe(m_folder->archivio()), prima);
         }
         // The intermediary's own code is no other's: a change that keeps it is stored.
         scrivi("codfiscincaricato", "01234567890");
         scrivi("Numiscrizcaf", "123");
         ui.expectMessage("Eseguita modifica fornitore ");
         premi("modifi");
-        QCOMPARE(righe().at(1), QStringLiteral("2|C|VERDI|01234567890|123|||"));
+        QCOMPARE(righe(m_folder->archivio()).at(1), QStringLiteral("2|C|VERDI|01234567890|123|||"));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
     void listIsInOrderOfSignatureWhateverTheCase()
     {
-        aggiungi(1, "P", "ROSSI MARIO", "RSSMRA80A01H501U");
-        aggiungi(2, "P", "de Luca Anna", "DLCNNA70A41F205X");
-        aggiungi(3, "C", "BIANCHI", "BNCLGU70A01F205X");
-        QVERIFY(apri());
+        aggiungi(m_folder->archivio(), 1, "P", "ROSSI MARIO", "RSSMRA80A01H501U");
+        aggiungi(m_folder->archivio(), 2, "P", "de Luca Anna", "DLCNNA70A41F205X");
+        aggiungi(m_folder->archivio(), 3, "C", "BIANCHI", "BNCLGU70A01F205X");
+        QVERIFY(apri(m_folder->archivio()));
         QCOMPARE(lista()->rowCount(), 3);
         QCOMPARE(lista()->item(0, 3)->text(), QStringLiteral("BIANCHI"));
         QCOMPARE(lista()->item(1, 3)->text(), QStringLiteral("de Luca Anna"));
@@ -374,30 +381,31 @@ private slots:
 
     void listShowsWholeColumnsOnASmallScreen()
     {
-        aggiungi(1, "P", "ROSSI MARIO DI PROVA CON UN NOME LUNGO", "RSSMRA80A01H501U");
-        aggiungi(2, "C", "CAAF", "MMMWWW80A01H501W");
-        QVERIFY(apri());
+        aggiungi(m_folder->archivio(), 1, "P", "ROSSI MARIO DI PROVA CON UN NOME LUNGO",
+                 "RSSMRA80A01H501U");
+        aggiungi(m_folder->archivio(), 2, "C", "CAAF", "MMMWWW80A01H501W");
+        QVERIFY(apri(m_folder->archivio()));
         QCOMPARE(testing::testiTagliati(lista()), QStringList());
         QVERIFY(masterdata::frmforniAperto()->width() <= 1024);
     }
 
     void deleteAsksFirst()
     {
-        aggiungi(1, "P", "ROSSI", "RSSMRA80A01H501U");
+        aggiungi(m_folder->archivio(), 1, "P", "ROSSI", "RSSMRA80A01H501U");
         ScriptedUi &ui = *m_ui;
-        QVERIFY(apri());
+        QVERIFY(apri(m_folder->archivio()));
         spunta("inmod(2)");
         clicca(0);
         ui.expectMessage("Sei sicuro di voler cancellare ?", platform::vbNo);
         clicca(0, true);
         QCOMPARE(ui.messages.last().style, 260);
         QCOMPARE(ui.messages.last().title, QStringLiteral("Ketrel"));
-        QCOMPARE(righe().size(), 1);
+        QCOMPARE(righe(m_folder->archivio()).size(), 1);
 
         ui.expectMessage("Sei sicuro di voler cancellare ?", platform::vbYes);
         ui.expectMessage("Cancellato fornitore");
         clicca(0, true);
-        QVERIFY(righe().isEmpty());
+        QVERIFY(righe(m_folder->archivio()).isEmpty());
         QCOMPARE(lista()->rowCount(), 0);
         QCOMPARE(box("Keyforni")->text(), QStringLiteral("0"));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
@@ -406,21 +414,47 @@ private slots:
     void listGrowsWithTheTable()
     {
         for (int i = 1; i <= 60; ++i)
-            aggiungi(i, "P", QStringLiteral("FIRMA %1").arg(i, 2, 10, QLatin1Char('0')), "X");
-        QVERIFY(apri());
+            aggiungi(m_folder->archivio(), i, "P",
+                     QStringLiteral("FIRMA %1").arg(i, 2, 10, QLatin1Char('0')), "X");
+        QVERIFY(apri(m_folder->archivio()));
         QCOMPARE(lista()->rowCount(), 60);
         QCOMPARE(lista()->item(59, 0)->text(), QStringLiteral("60"));
         QCOMPARE(lista()->item(59, 3)->text(), QStringLiteral("FIRMA 60"));
     }
 
+    // An intermediary committed elsewhere in the program (the import of last year's) shows in
+    // the open list once it has committed; a commit on another table reads nothing again.
+    void listShowsACommitMadeElsewhere()
+    {
+        aggiungi(m_folder->archivio(), 1, "P", "ROSSI", "RSSMRA80A01H501U");
+        QVERIFY(apri(m_folder->archivio()));
+        core::Archivio &archivio = m_folder->archivio();
+        lista()->item(0, 3)->setText(QStringLiteral("segno"));
+        {
+            core::UnitaDiLavoro unita(archivio, {core::columns::Comuni});
+            unita.commit();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(lista()->item(0, 3)->text(), QStringLiteral("segno"));
+        {
+            core::UnitaDiLavoro unita(archivio, {core::columns::Forn});
+            aggiungi(m_folder->archivio(), 2, "C", "BIANCHI", "BNCLRA70A41F205X");
+            unita.commit();
+        }
+        QCOMPARE(lista()->rowCount(), 1); // after the commit, not inside it
+        QTRY_COMPARE(lista()->rowCount(), 2);
+        QCOMPARE(lista()->item(0, 3)->text(), QStringLiteral("BIANCHI"));
+        QCOMPARE(lista()->item(1, 3)->text(), QStringLiteral("ROSSI"));
+    }
+
     // A failing insert shows one message and stops; the list is still rebuilt.
     void failingInsertShowsOneMessage()
     {
-        aggiungi(1, "P", "ROSSI", "RSSMRA80A01H501U");
-        core::db::exec(core::cnArchivio(), "CREATE TRIGGER no_insert BEFORE INSERT ON [770forn] "
-                                           "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END");
+        aggiungi(m_folder->archivio(), 1, "P", "ROSSI", "RSSMRA80A01H501U");
+        m_folder->archivio().exec("CREATE TRIGGER no_insert BEFORE INSERT ON [770forn] "
+                                  "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END");
         ScriptedUi &ui = *m_ui;
-        QVERIFY(apri());
+        QVERIFY(apri(m_folder->archivio()));
         scrivi("codfiscincaricato", "BNCLGU70A01F205X");
         scrivi("Firmaincaricato", "BIANCHI");
         ui.expectMessage("Errore nr. ");
@@ -435,7 +469,7 @@ private slots:
     void lockedByAnotherUser()
     {
         ScriptedUi &ui = *m_ui;
-        QVERIFY(apri());
+        QVERIFY(apri(m_folder->archivio()));
         scrivi("codfiscincaricato", "BNCLGU70A01F205X");
         scrivi("Firmaincaricato", "BIANCHI");
         {
@@ -459,7 +493,7 @@ private slots:
             altro.close();
         }
         QSqlDatabase::removeDatabase("altroUtente");
-        QVERIFY(righe().isEmpty());
+        QVERIFY(righe(m_folder->archivio()).isEmpty());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
@@ -486,8 +520,8 @@ private slots:
         QFETCH(bool, modifica);
         QFETCH(QString, via);
         QFETCH(QStringList, dopo);
-        aggiungi(1, "P", "ROSSI", "RSSMRA80A01H501U");
-        QVERIFY(apri());
+        aggiungi(m_folder->archivio(), 1, "P", "ROSSI", "RSSMRA80A01H501U");
+        QVERIFY(apri(m_folder->archivio()));
         if (modifica) {
             m_ui->expectMessage("Passo a modifica");
             clicca(0);
@@ -509,7 +543,7 @@ private slots:
             m_ui->expectMessage("Sei sicuro di voler cancellare ?", platform::vbNo);
             clicca(0, true);
         }
-        QCOMPARE(righe(), dopo);
+        QCOMPARE(righe(m_folder->archivio()), dopo);
         const bool uscito = via == "Rientra" || via == "close";
         QCOMPARE(chiuso.count(), int(uscito));
         QTRY_COMPARE(form.isNull(), uscito);
@@ -518,7 +552,7 @@ private slots:
     void rientraSaysSoAndUnloads()
     {
         ScriptedUi &ui = *m_ui;
-        QPointer<masterdata::Frmforni> form = masterdata::mostraFrmforni();
+        QPointer<masterdata::Frmforni> form = masterdata::mostraFrmforni(m_folder->archivio());
         QSignalSpy chiuso(form.get(), &masterdata::Frmforni::chiuso);
         premi("SSC_Rientra");
         QCOMPARE(chiuso.count(), 1);

@@ -57,7 +57,7 @@ private slots:
                                  {{"ST001001", CodFiscAlfa}, {"ST002001", "032016"}});
         testing::inserisciModulo(core::columns::SY, AlfaSecondoInvio, 1,
                                  {{"SY001001", CodFiscAlfa}});
-        core::ripristinaDatabase();
+        core::ripristinaDatabase(core::archivioProgramma());
     }
     void cleanup()
     {

@@ -7,6 +7,10 @@
 #include <QString>
 #include <QVariantMap>
 
+namespace core {
+class Archivio;
+}
+
 // What every printing test stands on: the scripted user, a program folder with both databases
 // open and the fixture archive in it.
 namespace testing {
@@ -23,7 +27,7 @@ struct AmbienteStampa
 };
 
 // Writes cells of one payment line of a module: column number -> value.
-void scriviRiga(const QString &tabella, qint32 key, int modulo, int line,
-                const QVariantMap &colonne);
+void scriviRiga(const core::Archivio &archivio, const QString &tabella, qint32 key, int modulo,
+                int line, const QVariantMap &colonne);
 
 } // namespace testing

@@ -5,6 +5,7 @@
 #include "lib/dichiarazione_compilata.h"
 
 #include "app/mainwindow.h"
+#include "core/archivio.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -171,7 +172,7 @@ private slots:
         QFETCH(int, indice);
         QFETCH(QString, radice);
         QFETCH(QStringList, intestazioni);
-        printing::stampaProspetto(chiave, indice);
+        printing::stampaProspetto(m_env->folder.archivio(), chiave, indice);
         QCOMPARE(m_env->ui.openedFolders, QStringList{m_env->folder.file("770_PDF") + "/"});
         const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(cartella, radice));
         const int perModulo = paginePerModulo(indice);
@@ -190,7 +191,7 @@ private slots:
 
     void theWholeDeclarationHoldsTheFrontPageAndEveryModule()
     {
-        printing::stampa770(chiave);
+        printing::stampa770(m_env->folder.archivio(), chiave);
         QCOMPARE(m_env->ui.openedFolders.size(), 1);
         const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(cartella, "770Master"));
         QCOMPARE(pagine.size(), 1 + 4 * 2 + 2 * paginePerModulo(core::columns::ProspettoSY));
@@ -231,7 +232,7 @@ private slots:
     void aFailedCopyStopsThePrint()
     {
         // An earlier print left another declaration's rows in the report tables.
-        printing::stampa770(AlfaPrimoInvio);
+        printing::stampa770(m_env->folder.archivio(), AlfaPrimoInvio);
         m_env->ui.openedFolders.clear();
         QCOMPARE(contaRighe("770SX"), 3);
         // The report table of SV lacks a column of the main table.
@@ -239,7 +240,7 @@ private slots:
 
         m_env->ui.expectMessage("Errore nella generazione della stampa 770SVCOMUNI! Chiamare "
                                 "assistenza tecnica!");
-        printing::stampa770(chiave);
+        printing::stampa770(m_env->folder.archivio(), chiave);
         QCOMPARE(m_env->ui.messages.last().style, 16);
         QVERIFY(!QDir(m_env->folder.file("770_PDF/" + cartella)).exists());
         QVERIFY(m_env->ui.openedFolders.isEmpty());
@@ -249,7 +250,7 @@ private slots:
                  int(AlfaPrimoInvio));
 
         m_env->ui.expectMessage("Errore nella generazione della stampa 770SVCOMUNI!");
-        printing::stampaProspetto(chiave, core::columns::ProspettoSV);
+        printing::stampaProspetto(m_env->folder.archivio(), chiave, core::columns::ProspettoSV);
         QVERIFY(!QDir(m_env->folder.file("770_PDF/" + cartella)).exists());
         QVERIFY(m_env->ui.openedFolders.isEmpty());
     }
@@ -289,10 +290,12 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QVariant, valore);
         QFETCH(QString, messaggio);
-        core::db::exec(core::cnArchivio(), "DROP INDEX [ix770STerarioModulo]");
-        core::db::exec(core::cnArchivio(), sql, valore.isValid() ? QVariantList{valore} : QVariantList{});
+        m_env->folder.archivio().exec("DROP INDEX [ix770STerarioModulo]");
+        m_env->folder.archivio().exec(sql,
+                                      valore.isValid() ? QVariantList{valore} : QVariantList{});
         m_env->ui.expectMessage(messaggio);
-        printing::stampaProspetto(chiave, core::columns::ProspettoSTErario);
+        printing::stampaProspetto(m_env->folder.archivio(), chiave,
+                                  core::columns::ProspettoSTErario);
         QVERIFY2(m_env->ui.messages.last().text.startsWith("Dichiarazione " +
                                                            QString::number(chiave) +
                                                            ", tabella 770STerario"),
@@ -307,11 +310,12 @@ private slots:
     // the copy: an archive that spells a column otherwise still prints every value of it.
     void columnsSpelledInAnotherCaseStillPrint()
     {
-        core::db::exec(core::cnArchivio(),
-                       "ALTER TABLE [770STerario] RENAME COLUMN [ST002002] TO [st002002]");
-        core::db::exec(core::cnArchivio(),
-                       "ALTER TABLE [770Testa] RENAME COLUMN [Denominazione] TO [DENOMINAZIONE]");
-        printing::stampaProspetto(chiave, core::columns::ProspettoSTErario);
+        m_env->folder.archivio().exec(
+            "ALTER TABLE [770STerario] RENAME COLUMN [ST002002] TO [st002002]");
+        m_env->folder.archivio().exec(
+            "ALTER TABLE [770Testa] RENAME COLUMN [Denominazione] TO [DENOMINAZIONE]");
+        printing::stampaProspetto(m_env->folder.archivio(), chiave,
+                                  core::columns::ProspettoSTErario);
         const QList<testing::Pagina> pagine =
             testing::leggiPdf(pdf(cartella, "77017_ProspettoSTErario"));
         QCOMPARE(pagine.size(), 2);
@@ -321,8 +325,8 @@ private slots:
 
     void aProspettoCarriesTheHeadingOfItsOwnFirm()
     {
-        printing::stampa770(Rossi);
-        printing::stampaProspetto(chiave, core::columns::ProspettoSX);
+        printing::stampa770(m_env->folder.archivio(), Rossi);
+        printing::stampaProspetto(m_env->folder.archivio(), chiave, core::columns::ProspettoSX);
         const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(cartella, "77017_ProspettoSX"));
         QVERIFY(!pagine.isEmpty());
         QVERIFY(!testing::trova(pagine.first(), "01234567890").isEmpty());
@@ -331,7 +335,7 @@ private slots:
 
     void anEmptyProspettoStillGivesItsPdf()
     {
-        printing::stampaProspetto(Bianchi, core::columns::ProspettoSV);
+        printing::stampaProspetto(m_env->folder.archivio(), Bianchi, core::columns::ProspettoSV);
         const QString nome = "BNCNNA75B41F205X_BIANCHI ANNA_4_Versione_0";
         const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(nome, "77017_ProspettoSV"));
         QCOMPARE(pagine.size(), 1);
@@ -342,15 +346,15 @@ private slots:
         QVERIFY(testing::accanto(pagine.first(), "Codice fiscale", CodFiscBianchi));
         QVERIFY(testing::accanto(pagine.first(), "Denominazione", "BIANCHI ANNA"));
         // Printing it again writes the same file.
-        printing::stampaProspetto(Bianchi, core::columns::ProspettoSV);
+        printing::stampaProspetto(m_env->folder.archivio(), Bianchi, core::columns::ProspettoSV);
         QCOMPARE(QDir(m_env->folder.file("770_PDF/" + nome)).entryList(QDir::Files).size(), 1);
     }
 
     void theLongestValueOfEveryColumnPrintsWhole()
     {
         testing::compilaDichiarazioneLunga(chiave, 1);
-        printing::stampa770(chiave);
-        const QString nome = printing::cartellaDichiarazione(chiave);
+        printing::stampa770(m_env->folder.archivio(), chiave);
+        const QString nome = printing::cartellaDichiarazione(m_env->folder.archivio(), chiave);
         const QString tutto = testing::testoSenzaSpazi(pdf(nome, "770Master")).join(QString());
         QVERIFY(!tutto.isEmpty());
         const printing::report::Template modello =
@@ -360,8 +364,8 @@ private slots:
             QString filtro = " WHERE [Key770] = ?";
             if (sezione.table != "770TESTA")
                 filtro += " AND [Modulo] = 1";
-            QSqlQuery riga = core::db::exec(
-                core::cnArchivio(), "SELECT * FROM [" + sezione.table + "]" + filtro, {chiave});
+            QSqlQuery riga = m_env->folder.archivio().exec(
+                "SELECT * FROM [" + sezione.table + "]" + filtro, {chiave});
             QVERIFY(riga.next());
             QStringList testi;
             for (const printing::report::Block &blocco : sezione.blocks) {
@@ -403,7 +407,7 @@ private slots:
         const QStringList colonne{"CertifLavDip", "CertifLavAut", "firmaDichiarante"};
         for (const QString &colonna : colonne)
             testing::impostaTesta(chiave, colonna, valore);
-        printing::stampa770(chiave);
+        printing::stampa770(m_env->folder.archivio(), chiave);
         const testing::Pagina frontespizio = testing::leggiPdf(pdf(cartella, "770Master")).first();
         for (const char *etichetta :
              {"Certificazioni lavoro dipendente", "Certificazioni lavoro autonomo",
@@ -417,9 +421,10 @@ private slots:
     void aPreviewAfterAFailedPrintShowsOnlyItsOwnFirm()
     {
         // The report tables hold every module of another firm.
-        printing::stampa770(chiave);
+        printing::stampa770(m_env->folder.archivio(), chiave);
         // Bianchi has no modules; a file stands where its folder goes.
-        QFile blocco(m_env->folder.file("770_PDF/" + printing::cartellaDichiarazione(Bianchi)));
+        QFile blocco(m_env->folder.file(
+            "770_PDF/" + printing::cartellaDichiarazione(m_env->folder.archivio(), Bianchi)));
         QVERIFY(blocco.open(QIODevice::WriteOnly));
         blocco.close();
         m_env->ui.expectMessage("predispongo dati preliminari 770 x stampa");
@@ -433,7 +438,7 @@ private slots:
             for (int i = 0; i < pagine; ++i)
                 testo += documento->getAllText(i).text();
         });
-        printing::stampaProspetto(Bianchi, core::columns::ProspettoSX);
+        printing::stampaProspetto(m_env->folder.archivio(), Bianchi, core::columns::ProspettoSX);
         QCOMPARE(pagine, 1); // the front page alone
         QVERIFY2(testo.contains("BIANCHI ANNA"), qPrintable(testo));
         QVERIFY2(!testo.contains(CodFiscAlfa) && !testo.contains("Modulo"), qPrintable(testo));
@@ -448,8 +453,9 @@ private slots:
         testing::impostaTesta(AyB, "Denominazione", inizio + "BBBB");
         for (const qint32 key : {qint32(AxB), qint32(AyB)}) {
             // The longest stem of all.
-            printing::stampaProspetto(key, core::columns::ProspettoSTRegioni);
-            printing::stampa770(key);
+            printing::stampaProspetto(m_env->folder.archivio(), key,
+                                      core::columns::ProspettoSTRegioni);
+            printing::stampa770(m_env->folder.archivio(), key);
         }
         const QStringList cartelle =
             QDir(m_env->folder.file("770_PDF")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -472,12 +478,12 @@ private slots:
     void pdfsAndTheirFoldersAreTheOwnersOnly()
     {
         QVERIFY(QDir(m_env->folder.file("770_PDF")).removeRecursively());
-        printing::stampaProspetto(chiave, core::columns::ProspettoSX);
+        printing::stampaProspetto(m_env->folder.archivio(), chiave, core::columns::ProspettoSX);
         // A PDF written before, readable by all, is written again owner-only.
         QVERIFY(QFile::setPermissions(pdf(cartella, "77017_ProspettoSX"),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
-        printing::stampaProspetto(chiave, core::columns::ProspettoSX);
-        printing::stampa770(chiave);
+        printing::stampaProspetto(m_env->folder.archivio(), chiave, core::columns::ProspettoSX);
+        printing::stampa770(m_env->folder.archivio(), chiave);
         const QFile::Permissions altri = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
         for (const QString &percorso :
@@ -492,10 +498,10 @@ private slots:
     {
         m_env->ui.folderOpens = false;
         m_env->ui.expectMessage("Il PDF è stato salvato in:\n" + pdf(cartella, "77017_ProspettoSX"));
-        printing::stampaProspetto(chiave, core::columns::ProspettoSX);
+        printing::stampaProspetto(m_env->folder.archivio(), chiave, core::columns::ProspettoSX);
         QCOMPARE(m_env->ui.messages.last().style, 64);
         m_env->ui.expectMessage("Il PDF è stato salvato in:\n" + pdf(cartella, "770Master"));
-        printing::stampa770(chiave);
+        printing::stampa770(m_env->folder.archivio(), chiave);
         QCOMPARE(m_env->ui.openedFolders.size(), 2);
     }
 
@@ -555,7 +561,7 @@ private slots:
         QFETCH(QString, atteso);
         if (denominazione.isValid())
             testing::impostaTesta(key, "Denominazione", denominazione);
-        QCOMPARE(printing::cartellaDichiarazione(key), atteso);
+        QCOMPARE(printing::cartellaDichiarazione(m_env->folder.archivio(), key), atteso);
     }
 
     void safeNames_data()
@@ -596,7 +602,7 @@ private slots:
         m_env->ui.expectMessage("Non riesco a generare il PDF. Vuoi comunque vedere l'anteprima? "
                                 "(Potrai comunque salvarla come PDF)",
                                 platform::vbNo);
-        QVERIFY(!printing::esportaPDF(chiave, "770SX"));
+        QVERIFY(!printing::esportaPDF(m_env->folder.archivio(), chiave, "770SX"));
         QCOMPARE(m_env->ui.messages.at(1).text.left(3), QStringLiteral("75 "));
     }
 
@@ -606,13 +612,13 @@ private slots:
         m_env->ui.expectMessage("CRYSTAMPA = 770SX");
         m_env->ui.expectMessage("53 ");
         m_env->ui.expectMessage("Non riesco a generare il PDF", platform::vbNo);
-        QVERIFY(!printing::esportaPDF(chiave, "770SX"));
+        QVERIFY(!printing::esportaPDF(m_env->folder.archivio(), chiave, "770SX"));
         QVERIFY(QDir(m_env->folder.file("770_PDF/" + cartella)).isEmpty());
     }
 
     void aFailedExportOffersThePreviewOfTheWholeDeclaration()
     {
-        printing::stampa770(chiave);
+        printing::stampa770(m_env->folder.archivio(), chiave);
         // Something that is no file stands where the PDF goes.
         QVERIFY(QFile::remove(pdf(cartella, "770Master")));
         QVERIFY(QDir().mkpath(pdf(cartella, "770Master")));
@@ -626,7 +632,7 @@ private slots:
             report = static_cast<printing::Viewer *>(form)->nomeReport();
             pagine = static_cast<printing::Viewer *>(form)->documento()->pageCount();
         });
-        QVERIFY(!printing::esportaPDF(chiave, "770Master"));
+        QVERIFY(!printing::esportaPDF(m_env->folder.archivio(), chiave, "770Master"));
         QCOMPARE(report, QStringLiteral("770Completo"));
         QCOMPARE(pagine, 1 + 4 * 2 + 2 * paginePerModulo(core::columns::ProspettoSY));
     }
@@ -634,7 +640,7 @@ private slots:
     void aReportOutsideTheMapIsRefused()
     {
         m_env->ui.expectMessage("Report richiesto (770stERARIO) inesistente!");
-        QVERIFY(!printing::esportaPDF(chiave, "770stERARIO"));
+        QVERIFY(!printing::esportaPDF(m_env->folder.archivio(), chiave, "770stERARIO"));
         QCOMPARE(m_env->ui.messages.size(), 1);
         QCOMPARE(m_env->ui.messages.first().style, 16);
     }

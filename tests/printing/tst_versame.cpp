@@ -69,8 +69,9 @@ private slots:
         testing::inserisciModuli("770STregioni", key, {1});
         testing::inserisciModuli("770SVcomuni", key, {1});
         // Module 1: no tax code on line 2, a blank one on line 4, one on line 3.
-        testing::scriviRiga("770STerario", key, 1, 2, {{"1", "052016"}, {"2", 100.0}});
-        testing::scriviRiga("770STerario", key, 1, 3,
+        testing::scriviRiga(m_env->folder.archivio(), "770STerario", key, 1, 2,
+                            {{"1", "052016"}, {"2", 100.0}});
+        testing::scriviRiga(m_env->folder.archivio(), "770STerario", key, 1, 3,
                             {{"1", "062016"},
                              {"2", 1234.5},
                              {"6", 10.0},
@@ -80,17 +81,18 @@ private slots:
                              {"10", "   NOTA LUNGA VENTI C"},
                              {"11", "1001"},
                              {"14", "16072016"}});
-        testing::scriviRiga("770STerario", key, 1, 4, {{"1", "072016"}, {"11", "   "}});
+        testing::scriviRiga(m_env->folder.archivio(), "770STerario", key, 1, 4,
+                            {{"1", "072016"}, {"11", "   "}});
         // Module 2, line 2: an empty period, an empty date.
-        testing::scriviRiga("770STerario", key, 2, 2,
+        testing::scriviRiga(m_env->folder.archivio(), "770STerario", key, 2, 2,
                             {{"1", "000000"}, {"11", "1012"}, {"14", "00000000"}});
-        testing::scriviRiga("770STregioni", key, 1, 14,
+        testing::scriviRiga(m_env->folder.archivio(), "770STregioni", key, 1, 14,
                             {{"1", "122016"}, {"3", 9.0}, {"11", "3802"}, {"13", 8}, {"14", ""}});
         testing::scriviRiga(
-            "770SVcomuni", key, 1, 13,
+            m_env->folder.archivio(), "770SVcomuni", key, 1, 13,
             {{"1", "022016"}, {"4", 5.0}, {"11", "3848"}, {"13", 4}, {"14", "31022016"}});
 
-        QVERIFY(printing::rigeneraVersame(key));
+        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), key));
         const QList<QSqlRecord> righe = versame();
         QCOMPARE(righe.size(), 4);
         struct Atteso
@@ -152,8 +154,8 @@ private slots:
         QFETCH(qint32, key);
         QFETCH(QString, atteso);
         testing::inserisciModuli("770SVcomuni", key, {1});
-        testing::scriviRiga("770SVcomuni", key, 1, 2, {{"11", "3848"}});
-        QVERIFY(printing::rigeneraVersame(key));
+        testing::scriviRiga(m_env->folder.archivio(), "770SVcomuni", key, 1, 2, {{"11", "3848"}});
+        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), key));
         const QList<QSqlRecord> righe = versame();
         QCOMPARE(righe.size(), 1);
         QCOMPARE(righe.first().value("descrditta").toString(), atteso);
@@ -162,8 +164,8 @@ private slots:
     void aMissingKeyEmptiesTheListAndStillShowsIt()
     {
         testing::inserisciModuli("770SVcomuni", Gamma, {1});
-        testing::scriviRiga("770SVcomuni", Gamma, 1, 2, {{"11", "3848"}});
-        QVERIFY(printing::rigeneraVersame(Gamma));
+        testing::scriviRiga(m_env->folder.archivio(), "770SVcomuni", Gamma, 1, 2, {{"11", "3848"}});
+        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), Gamma));
         QCOMPARE(versame().size(), 1);
 
         m_env->ui.expectMessage("Manca la chiave 99. Elab. stampa fallita!");
@@ -171,7 +173,7 @@ private slots:
         m_env->ui.expectModal([&](QWidget *viewer) {
             report = static_cast<printing::Viewer *>(viewer)->nomeReport();
         });
-        printing::StaVersame(99, printing::PerMese);
+        printing::StaVersame(m_env->folder.archivio(), 99, printing::PerMese);
         QCOMPARE(m_env->ui.messages.first().style, 64);
         QCOMPARE(report, QStringLiteral("ElencoxMese"));
         QVERIFY(versame().isEmpty());
@@ -201,7 +203,7 @@ private slots:
             QCOMPARE(report, QString::fromLatin1(nome));
         }
         // Another order rebuilds the list and shows nothing.
-        printing::StaVersame(Rossi, 3);
+        printing::StaVersame(m_env->folder.archivio(), Rossi, 3);
         delete form;
         app::scaricaMenuGenerale();
     }

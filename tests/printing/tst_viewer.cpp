@@ -49,13 +49,13 @@ private slots:
         m_env = std::make_unique<testing::AmbienteStampa>();
         testing::inserisciModuli("770STerario", Gamma, {1});
         testing::inserisciModuli("770SVcomuni", Gamma, {1});
-        testing::scriviRiga("770STerario", Gamma, 1, 2,
+        testing::scriviRiga(m_env->folder.archivio(), "770STerario", Gamma, 1, 2,
                             {{"1", "062016"}, {"11", "1001"}, {"7", 1234.5}});
-        testing::scriviRiga("770STerario", Gamma, 1, 3,
+        testing::scriviRiga(m_env->folder.archivio(), "770STerario", Gamma, 1, 3,
                             {{"1", "022016"}, {"11", "1040"}, {"7", 100}});
-        testing::scriviRiga("770SVcomuni", Gamma, 1, 2,
+        testing::scriviRiga(m_env->folder.archivio(), "770SVcomuni", Gamma, 1, 2,
                             {{"1", "062016"}, {"11", "3848"}, {"7", 10}});
-        QVERIFY(printing::rigeneraVersame(Gamma));
+        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), Gamma));
     }
 
     void cleanup()
@@ -144,8 +144,8 @@ private slots:
 
     void printsEveryPage()
     {
-        QVERIFY(printing::copiaPerStampa(AlfaPrimoInvio, "770SX"));
-        QVERIFY(printing::copiaPerStampa(AlfaPrimoInvio, "770TESTA"));
+        QVERIFY(printing::copiaPerStampa(m_env->folder.archivio(), AlfaPrimoInvio, "770SX"));
+        QVERIFY(printing::copiaPerStampa(m_env->folder.archivio(), AlfaPrimoInvio, "770TESTA"));
         printing::Viewer viewer("770Completo");
         QCOMPARE(viewer.documento()->pageCount(), 1 + 3); // the front page, three SX modules
         QTemporaryDir cartella;

@@ -208,7 +208,7 @@ private slots:
     {
         cerca(QStringLiteral("caffÈ"));
         QCOMPARE(colonna(4), QStringList{QStringLiteral("CAFFè NERO SRL")});
-        core::ripristinaDatabase();
+        core::ripristinaDatabase(archivio());
         cerca(QStringLiteral("caffÈ"));
         QCOMPARE(colonna(4), QStringList{QStringLiteral("CAFFè NERO SRL")});
         cerca("struz");
@@ -476,7 +476,7 @@ private slots:
     void menuOpensTheRegisterAndUnloadsTheMainWindow()
     {
         delete registry::scelta770();
-        app::MainWindow *menu = app::mostraMenuGenerale();
+        app::MainWindow *menu = app::mostraMenuGenerale(m_folder->archivio());
         menu->findChild<QAction *>("mnu770Dati")->trigger();
         QVERIFY(registry::scelta770());
         QVERIFY(registry::scelta770()->isVisible());

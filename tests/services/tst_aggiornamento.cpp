@@ -154,7 +154,7 @@ private slots:
         ScriptedUi ui;
         if (asked)
             ui.expectMessage(domanda("01/06/2017"), platform::vbNo);
-        QCOMPARE(services::AggiornaDaWeb(), error);
+        QCOMPARE(services::AggiornaDaWeb(m_folder->archivio()), error);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         if (asked)
             QCOMPARE(ui.messages.last().style, 36);
@@ -163,17 +163,17 @@ private slots:
         QVERIFY(!QFile::exists(services::fileDatiunzip()));
         // A later load of the main window finds nothing to offer.
         if (!error)
-            QVERIFY(!services::AggiornaDaWeb());
+            QVERIFY(!services::AggiornaDaWeb(m_folder->archivio()));
     }
 
     void statusOfTheStartUpFetch()
     {
         ScriptedUi ui;
-        services::scaricaAggiorna();
+        services::scaricaAggiorna(m_folder->archivio());
         QCOMPARE(contenuto(m_folder->file("SITOGET.TXT")).trimmed(), QByteArray("2"));
         QCOMPARE(contenuto(m_folder->file("Sito.txt")).trimmed(), QByteArray("\\770\\Aggiorna17.txt"));
         m_sito->pubblica(m_sito->fileWeb("Download/770/Aggiorna17.txt"), "Agg_170301,\r\n");
-        services::scaricaAggiorna();
+        services::scaricaAggiorna(m_folder->archivio());
         QCOMPARE(contenuto(m_folder->file("SITOGET.TXT")).trimmed(), QByteArray("3"));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
@@ -189,7 +189,7 @@ private slots:
         ScriptedUi ui;
         ui.expectMessage(domanda("01/06/2017"), platform::vbYes);
         ui.expectMessage("File received!");
-        services::AggiornaDaWeb();
+        services::AggiornaDaWeb(m_folder->archivio());
         QVERIFY(platform::programEnding());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         const QString archivio = m_folder->file(QStringLiteral("Aggiorna/") + kNome + ".zip");
@@ -209,7 +209,7 @@ private slots:
         ui.expectMessage("File received!");
         ui.expectMessage("Impossibile trovare il file " + m_folder->file("Gonfia770RAR")
                          + "!!!\r\nAggiornamento non possibile!");
-        services::AggiornaDaWeb();
+        services::AggiornaDaWeb(m_folder->archivio());
         QVERIFY(platform::programEnding());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.last().style, 16);
@@ -257,7 +257,7 @@ private slots:
         ui.expectMessage("Il pacchetto di aggiornamento scaricato (" + name +
                          ".zip) non porta una firma valida per questo nome e questa versione: "
                          "aggiornamento rifiutato!");
-        QVERIFY(!services::AggiornaDaWeb());
+        QVERIFY(!services::AggiornaDaWeb(m_folder->archivio()));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.last().style, 16);
         QVERIFY(!platform::programEnding());
@@ -277,7 +277,7 @@ private slots:
         ui.expectMessage("localFile = ");
         ui.expectMessage("Non riesco a scaricare in automatico dal sito\r\nDevi utilizzare la "
                          "normale procedura di aggiornamento");
-        QVERIFY(!services::AggiornaDaWeb());
+        QVERIFY(!services::AggiornaDaWeb(m_folder->archivio()));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 

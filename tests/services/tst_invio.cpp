@@ -1,11 +1,12 @@
 #include "sitoprova.h"
 
+#include "core/archivio.h"
+#include "core/copiaarchivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "platform/archivio_zip.h"
-#include "services/copiadb.h"
 #include "services/inviodb.h"
 #include "services/servizi.h"
 #include "services/sito.h"
@@ -65,7 +66,7 @@ class tst_invio : public QObject
             return -1;
         out.write(platform::zipRead(zip, "CopiaDB770.mdb", "test-password"));
         out.close();
-        return services::contaRighe(estratto, {"770Testa"}).value("770Testa", -1);
+        return core::contaRighe(estratto, {"770Testa"}).value("770Testa", -1);
     }
 
     void account(const QByteArray &password)
@@ -132,16 +133,16 @@ private slots:
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(copia);
         out.close();
-        QCOMPARE(services::controllaIntegrita(estratto), QStringLiteral("ok"));
+        QCOMPARE(core::controllaIntegrita(estratto), QStringLiteral("ok"));
         const QStringList tables{"770Testa", "770STerario", "770SX", "TelematicoTestata"};
-        QCOMPARE(services::contaRighe(estratto, tables),
-                 services::contaRighe(m_folder->databasePath(), tables));
+        QCOMPARE(core::contaRighe(estratto, tables),
+                 core::contaRighe(m_folder->databasePath(), tables));
     }
 
     void everyInstallationUploadsItsOwnCopy()
     {
         const qint64 nostre =
-            core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [770Testa]").toLongLong();
+            m_folder->archivio().scalar("SELECT COUNT(*) FROM [770Testa]").toLongLong();
         QVERIFY(nostre > 0);
         ScriptedUi ui;
         ui.expectMessage("File inviato correttamente");
@@ -211,7 +212,7 @@ private slots:
         QCOMPARE(permessi(copia), -1);
 
         // A program killed while zipping leaves no plain copy either.
-        services::copiaDatabase(m_folder->databasePath(), copia);
+        core::copiaDatabase(m_folder->databasePath(), copia);
         const QString zip = m_folder->file("Aggiorna/CopiaDB770.zip");
         QCOMPARE(testing::Child("zipUcciso", {zip, copia}).wait(), -1);
         QCOMPARE(permessi(copia), -1);
@@ -272,10 +273,10 @@ private slots:
                          platform::vbYes);
         ui.expectMessage("File inviato correttamente");
         ui.expectMessage("Operazione di invio database completata");
-        services::avvisoInvioDB(0, "12/12/2026");
+        services::avvisoInvioDB(m_folder->archivio(), 0, "12/12/2026");
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(core::db::scalar(core::cnArchivio(),
-                                  "SELECT [DataInvioDB] FROM [MyParametri] WHERE [mykey] = 1")
+        QCOMPARE(m_folder->archivio()
+                     .scalar("SELECT [DataInvioDB] FROM [MyParametri] WHERE [mykey] = 1")
                      .toString(),
                  QStringLiteral("12/12/2026"));
         QVERIFY(QFile::exists(remoto()));

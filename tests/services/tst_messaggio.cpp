@@ -1,6 +1,7 @@
 #include "sitoprova.h"
 
 #include "app/mainwindow.h"
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "lib/programfolder.h"
@@ -36,8 +37,7 @@ class tst_messaggio : public QObject
     void memorizzato(const QVariant &id, const QVariant &nrVedi, const QVariant &nrVisto,
                      const QVariant &testo)
     {
-        core::db::exec(
-            core::cnArchivio(),
+        m_folder->archivio().exec(
             "UPDATE [MsgCircolari] SET [idMsg] = ?, [nrVedi] = ?, [nrVisto] = ?, [Testo] = ? "
             "WHERE [myKey] = 1",
             {id, nrVedi, nrVisto, testo});
@@ -45,7 +45,7 @@ class tst_messaggio : public QObject
 
     QString riga()
     {
-        const services::Messaggio m = services::leggiMessaggio();
+        const services::Messaggio m = services::leggiMessaggio(m_folder->archivio());
         return QStringLiteral("%1|%2|%3|%4").arg(m.id).arg(m.nrVedi).arg(m.nrVisto).arg(m.testo);
     }
 
@@ -70,15 +70,16 @@ private slots:
         sito.configura(*m_folder);
         sito.pubblica(sito.fileWeb("UPLOAD/770_MC/MESSAGGIO.txt"),
                       "12\r\n3\r\n  Scadenza invio 31 ottobre  \r\nriga in più\r\n");
-        services::scaricaMessaggio();
+        services::scaricaMessaggio(m_folder->archivio());
         QCOMPARE(riga(), QStringLiteral("12|3|0|Scadenza invio 31 ottobre"));
         ScriptedUi ui;
         for (int start = 1; start <= 4; ++start) {
             services::nuovoAvvio();
             if (start <= 3)
                 ui.expectMessage("Scadenza invio 31 ottobre");
-            services::scaricaMessaggio(); // the same number again changes nothing
-            services::mostraMessaggio();
+            services::scaricaMessaggio(
+                m_folder->archivio()); // the same number again changes nothing
+            services::mostraMessaggio(m_folder->archivio());
         }
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.size(), 3);
@@ -98,8 +99,8 @@ private slots:
     {
         QFETCH(QByteArray, testo);
         fileLocale("7\r\n1\r\n" + testo + "\r\n");
-        services::scaricaMessaggio();
-        const services::Messaggio stored = services::leggiMessaggio();
+        services::scaricaMessaggio(m_folder->archivio());
+        const services::Messaggio stored = services::leggiMessaggio(m_folder->archivio());
         QCOMPARE(stored.id, 7);
         QVERIFY(stored.testo.size() <= 64 * 1024 + 100);
         QVERIFY2(stored.testo.endsWith("Messaggio troncato: supera 64 KB."),
@@ -107,7 +108,7 @@ private slots:
 
         ScriptedUi ui;
         ui.expectMessage("Messaggio troncato");
-        services::mostraMessaggio();
+        services::mostraMessaggio(m_folder->archivio());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         const platform::MessageBox box =
             platform::creaMessageBox(ui.messages.first().text, ui.messages.first().style, {});
@@ -148,7 +149,7 @@ private slots:
         QFETCH(QString, stored);
         memorizzato(5, 2, 0, "vecchio");
         fileLocale(file);
-        services::scaricaMessaggio(); // no site: the local file is read
+        services::scaricaMessaggio(m_folder->archivio()); // no site: the local file is read
         QCOMPARE(riga(), stored);
     }
 
@@ -173,7 +174,7 @@ private slots:
         ScriptedUi ui;
         if (shown)
             ui.expectMessage(testo.toString());
-        services::mostraMessaggio();
+        services::mostraMessaggio(m_folder->archivio());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.size(), shown ? 1 : 0);
         if (shown)
@@ -186,7 +187,7 @@ private slots:
         memorizzato(4, 1, 0, testo);
         ScriptedUi ui;
         ui.expectMessage(testo);
-        services::mostraMessaggio();
+        services::mostraMessaggio(m_folder->archivio());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         // The box that the program shows for it: the tags are text, nothing to click.
         const platform::MessageBox box = platform::creaMessageBox(ui.messages.first().text,
@@ -200,12 +201,12 @@ private slots:
 
     void missingRowShowsAndStoresNothing()
     {
-        core::db::exec(core::cnArchivio(), "DELETE FROM [MsgCircolari]");
+        m_folder->archivio().exec("DELETE FROM [MsgCircolari]");
         fileLocale("9\n1\nnuovo\n");
         ScriptedUi ui;
-        services::scaricaMessaggio();
-        services::mostraMessaggio();
-        QVERIFY(!services::leggiMessaggio().presente);
+        services::scaricaMessaggio(m_folder->archivio());
+        services::mostraMessaggio(m_folder->archivio());
+        QVERIFY(!services::leggiMessaggio(m_folder->archivio()).presente);
         QVERIFY(ui.messages.isEmpty());
     }
 
@@ -213,7 +214,7 @@ private slots:
     {
         fileLocale("70000\n");
         ScriptedUi ui;
-        QVERIFY(app::mostraMenuGenerale());
+        QVERIFY(app::mostraMenuGenerale(m_folder->archivio()));
         QVERIFY(app::menuGenerale()->isVisible());
         QVERIFY(ui.messages.isEmpty());
     }

@@ -1,9 +1,11 @@
+#include "core/archivio.h"
+#include "core/copiaarchivio.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "declaration/archivioservizi.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
-#include "services/copiadb.h"
 #include "services/sersavedb.h"
 #include "support/discopieno.h"
 #include "support/ripetizioni.h"
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QTest>
 #include <QThread>
@@ -52,8 +55,8 @@ void scrivi(const QString &path, const QByteArray &data, const QDateTime &time =
 bool archivioIntegro(const QString &path, qint64 declarations)
 {
     try {
-        return services::controllaIntegrita(path) == QLatin1String("ok")
-               && services::contaRighe(path, {"770Testa"}).value("770Testa") == declarations;
+        return core::controllaIntegrita(path) == QLatin1String("ok") &&
+               core::contaRighe(path, {"770Testa"}).value("770Testa") == declarations;
     } catch (const std::exception &) {
         return false;
     }
@@ -214,7 +217,7 @@ class tst_salvataggio : public QObject
 
     qint64 dichiarazioni()
     {
-        return core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [770Testa]").toLongLong();
+        return m_folder->archivio().scalar("SELECT COUNT(*) FROM [770Testa]").toLongLong();
     }
 
 private slots:
@@ -275,12 +278,16 @@ private slots:
         scrivi(f.compatto, "resto di un salvataggio interrotto");
         scrivi(f.slotA, "copia precedente");
         ScriptedUi ui;
-        services::SerSaveDB window;
+        QSignalSpy cambiato(&m_folder->archivio(), &core::Archivio::cambiato);
+        services::SerSaveDB window(m_folder->archivio());
         window.show();
         window.salvaDatabase();
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY(m_folder->archivio().aperto());
         QCOMPARE(dichiarazioni(), count);
+        // The same archive object is open again: what listened to it still hears its commits.
+        declaration::servizi::registraInvioDB(m_folder->archivio(), "14/12/2026");
+        QCOMPARE(cambiato.count(), 1);
         for (const QString &file : {f.database, f.compatto, f.slotA})
             QVERIFY2(archivioIntegro(file, count), qPrintable(file));
         QCOMPARE(contenuto(f.slotB), QByteArray("copia precedente"));
@@ -310,7 +317,7 @@ private slots:
         QVERIFY(QFile::link(reale, f.database));
         m_folder->open();
         ScriptedUi ui;
-        services::SerSaveDB window;
+        services::SerSaveDB window(m_folder->archivio());
         QVERIFY(window.salvaDatabase());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QVERIFY(QFileInfo(f.database).isSymLink());
@@ -319,8 +326,8 @@ private slots:
         QVERIFY(QFile::exists(reale + "-uso"));
         QVERIFY(!QFileInfo::exists(f.database + "-uso"));
         QVERIFY(!QFileInfo::exists(f.database + ".nuovo"));
-        core::db::exec(core::cnArchivio(), "DELETE FROM [770Testa] WHERE [Key770] = 1");
-        core::chiudiDatabase();
+        m_folder->archivio().exec("DELETE FROM [770Testa] WHERE [Key770] = 1");
+        core::chiudiDatabase(m_folder->archivio());
         QVERIFY(archivioIntegro(reale, count - 1));
         QVERIFY(archivioIntegro(f.slotA, count));
     }
@@ -330,20 +337,20 @@ private slots:
     void aWalArchiveIsSaved()
     {
         const services::FileSalvataggio f = services::fileSalvataggio();
-        QCOMPARE(core::db::scalar(core::cnArchivio(), "PRAGMA journal_mode = WAL").toString(),
+        QCOMPARE(m_folder->archivio().scalar("PRAGMA journal_mode = WAL").toString(),
                  QStringLiteral("wal"));
-        core::db::exec(core::cnArchivio(), "DELETE FROM [770Testa] WHERE [Key770] = 1");
+        m_folder->archivio().exec("DELETE FROM [770Testa] WHERE [Key770] = 1");
         const qint64 count = dichiarazioni();
         QVERIFY(QFileInfo(f.database + "-wal").size() > 0);
         ScriptedUi ui;
-        services::SerSaveDB window;
+        services::SerSaveDB window(m_folder->archivio());
         QVERIFY(window.salvaDatabase());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QVERIFY(!platform::programEnding());
         QCOMPARE(dichiarazioni(), count);
-        QCOMPARE(core::db::scalar(core::cnArchivio(), "PRAGMA journal_mode").toString(),
+        QCOMPARE(m_folder->archivio().scalar("PRAGMA journal_mode").toString(),
                  QStringLiteral("wal"));
-        core::chiudiDatabase();
+        core::chiudiDatabase(m_folder->archivio());
         QVERIFY(!QFileInfo::exists(f.database + "-wal"));
         for (const QString &file : {f.database, f.compatto, f.slotA})
             QVERIFY2(archivioIntegro(file, count), qPrintable(file));
@@ -377,7 +384,7 @@ private slots:
         const QByteArray archivio = contenuto(f.database);
         ScriptedUi ui;
         ui.expectMessage("Errore: ");
-        services::SerSaveDB window;
+        services::SerSaveDB window(m_folder->archivio());
         QVERIFY(!window.salvaDatabase());
         QVERIFY(platform::programEnding());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
@@ -423,7 +430,7 @@ private slots:
         const QByteArray archivio = contenuto(f.database);
         ScriptedUi ui;
         ui.expectMessage("Errore: ");
-        services::SerSaveDB window;
+        services::SerSaveDB window(m_folder->archivio());
         QVERIFY(!window.salvaDatabase());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         const QString testo = ui.messages.last().text;
@@ -441,7 +448,7 @@ private slots:
         core::db::exec(other, "BEGIN EXCLUSIVE");
         ScriptedUi ui;
         ui.expectMessage("Il Database in uso: " + m_folder->dataFolder() + "  risulta essere aperto.\r\n");
-        services::SerSaveDB window;
+        services::SerSaveDB window(m_folder->archivio());
         QVERIFY(!window.salvaDatabase());
         QVERIFY(platform::programEnding());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
@@ -452,6 +459,46 @@ private slots:
         other = QSqlDatabase();
         QSqlDatabase::removeDatabase("altroUtente");
         QVERIFY(!QFile::exists(services::fileSalvataggio().slotA));
+    }
+
+    // The backup's failures carry the number that the same failure has everywhere else in the
+    // program: an archive held by another program, a missing folder or file.
+    void itsFailuresCarryTheProgramsNumbers_data()
+    {
+        QTest::addColumn<QString>("guasto");
+        QTest::addColumn<int>("numero");
+        QTest::newRow("archive held by another program") << "occupato" << 3186;
+        QTest::newRow("copy into a missing folder") << "cartella" << 53;
+        QTest::newRow("copy of a missing file") << "file" << 53;
+    }
+    void itsFailuresCarryTheProgramsNumbers()
+    {
+        QFETCH(QString, guasto);
+        QFETCH(int, numero);
+        const QString archivio = m_folder->databasePath();
+        QTemporaryDir dir;
+        sqlite3 *altro = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(archivio).constData(), &altro,
+                                 SQLITE_OPEN_READWRITE, nullptr),
+                 SQLITE_OK);
+        if (guasto == "occupato")
+            QCOMPARE(sqlite3_exec(altro, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        core::setAttesaArchivio(100);
+        int trovato = 0;
+        try {
+            if (guasto == "occupato")
+                core::ArchivioBloccato bloccato(archivio);
+            else if (guasto == "cartella")
+                core::copiaDatabase(archivio, dir.filePath("manca/copia.mdb"));
+            else
+                core::preparaCopia(dir.filePath("manca.mdb"), dir.filePath("copia.mdb"));
+        } catch (const core::errors::AppError &error) {
+            trovato = error.number();
+        }
+        core::setAttesaArchivio(5000);
+        sqlite3_exec(altro, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(altro);
+        QCOMPARE(trovato, numero);
     }
 
     // Another program (here a plain SQLite connection, as the sqlite3 shell) with a write open:
@@ -471,7 +518,7 @@ private slots:
             ScriptedUi ui;
             ui.expectMessage("Il Database in uso: " + m_folder->dataFolder() +
                              "  risulta essere aperto.\r\n");
-            services::SerSaveDB window;
+            services::SerSaveDB window(m_folder->archivio());
             QVERIFY(!window.salvaDatabase());
             QVERIFY(platform::programEnding());
             QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
@@ -490,20 +537,23 @@ private slots:
     {
         const services::FileSalvataggio f = services::fileSalvataggio();
         QStringList refused;
-        services::salvaFile(f, [&](int passo) {
-            if (passo == 2)
-                core::chiudiDatabase();
-            sqlite3 *db = nullptr;
-            QCOMPARE(sqlite3_open_v2(QFile::encodeName(f.database).constData(), &db,
-                                     SQLITE_OPEN_READWRITE, nullptr),
-                     SQLITE_OK);
-            const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-            if (rc == SQLITE_BUSY)
-                refused << QString::number(passo);
-            else
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-        });
+        services::salvaFile(
+            f,
+            [&](int passo) {
+                if (passo == 2)
+                    core::chiudiDatabase(m_folder->archivio());
+                sqlite3 *db = nullptr;
+                QCOMPARE(sqlite3_open_v2(QFile::encodeName(f.database).constData(), &db,
+                                         SQLITE_OPEN_READWRITE, nullptr),
+                         SQLITE_OK);
+                const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+                if (rc == SQLITE_BUSY)
+                    refused << QString::number(passo);
+                else
+                    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite3_close(db);
+            },
+            m_folder->archivio().segno());
         QCOMPARE(refused, QStringList({"2", "3", "4"}));
         m_folder->open();
     }
@@ -520,7 +570,7 @@ private slots:
     {
         QFETCH(bool, primaDelSalvataggio);
         const qint64 count = dichiarazioni();
-        core::db::exec(core::cnArchivio(), "CREATE TABLE [scritture] ([valore] INTEGER)");
+        m_folder->archivio().exec("CREATE TABLE [scritture] ([valore] INTEGER)");
         const services::FileSalvataggio f = services::fileSalvataggio();
         AltraIstanza altra(f.database);
         if (primaDelSalvataggio) {
@@ -529,21 +579,24 @@ private slots:
             ScriptedUi ui;
             ui.expectMessage("Il Database in uso: " + m_folder->dataFolder()
                              + "  risulta essere aperto.\r\n");
-            services::SerSaveDB window;
+            services::SerSaveDB window(m_folder->archivio());
             QVERIFY(!window.salvaDatabase());
             QVERIFY(platform::programEnding());
             QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
             QVERIFY(!QFile::exists(f.slotA));
         } else {
             bool avviata = false;
-            services::salvaFile(f, [&](int passo) {
-                if (passo == 2 && !avviata) {
-                    altra.start();
-                    avviata = true;
-                }
-                if (passo >= 2)
-                    QThread::msleep(20); // time for the other instance to try
-            });
+            services::salvaFile(
+                f,
+                [&](int passo) {
+                    if (passo == 2 && !avviata) {
+                        altra.start();
+                        avviata = true;
+                    }
+                    if (passo >= 2)
+                        QThread::msleep(20); // time for the other instance to try
+                },
+                m_folder->archivio().segno());
             QVERIFY(avviata);
             QVERIFY(archivioIntegro(f.slotA, count));
         }
@@ -583,14 +636,14 @@ private slots:
         if (!apre)
             ui.expectMessage("Errore nr. 3186 L'archivio è in uso da un'altra postazione: "
                              "riprovare tra poco.");
-        QCOMPARE(core::apriDatabase(), apre);
+        QCOMPARE(core::apriDatabase(m_folder->archivio()), apre);
         core::setAttesaArchivio(5000);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.ended, !apre);
-        QCOMPARE(core::cnArchivio().isOpen(), apre);
+        QCOMPARE(m_folder->archivio().aperto(), apre);
         if (apre)
             QCOMPARE(backup.wait(), 0);
-        core::chiudiDatabase();
+        core::chiudiDatabase(m_folder->archivio());
     }
 
     void killedBackupNeverLeavesADamagedFile()

@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
@@ -26,9 +27,9 @@ const QString kSvuota = "ATTENZIONE! Questo comando cancella tutti i 770 esisten
                         "Utilizzarlo solo se si vuole ripetere l'importazione dati per il 770!!\r\n\r\n"
                         "Confermi la cancellazione?";
 
-qint64 righe(const QString &table)
+qint64 righe(const core::Archivio &archivio, const QString &table)
 {
-    return core::db::scalar(core::cnArchivio(),
+    return core::db::scalar(archivio.connessione(),
                             QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(table))
         .toLongLong();
 }
@@ -46,8 +47,7 @@ class tst_servizi : public QObject
 
     void fornitore()
     {
-        core::db::exec(
-            core::cnArchivio(),
+        m_folder->archivio().exec(
             "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato]) VALUES (1, "
             "'P', 'RSSMRA80A01H501U')");
     }
@@ -58,7 +58,7 @@ private slots:
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
         testing::creaArchivioDiProva();
-        m_screen = std::make_unique<services::Servizi>();
+        m_screen = std::make_unique<services::Servizi>(m_folder->archivio());
         m_screen->show();
     }
 
@@ -96,8 +96,8 @@ private slots:
         QFETCH(int, confirm);
         QFETCH(int, intermediaries);
         fornitore();
-        const qint64 comuni = righe("comuni");
-        const qint64 dichiarazioni = righe("770Testa");
+        const qint64 comuni = righe(m_folder->archivio(), "comuni");
+        const qint64 dichiarazioni = righe(m_folder->archivio(), "770Testa");
         ScriptedUi ui;
         ui.expectMessage(kSvuota, confirm);
         if (confirm == platform::vbYes) {
@@ -106,6 +106,7 @@ private slots:
         } else {
             ui.expectMessage("Comando annullato!!");
         }
+        QSignalSpy cambiato(&m_folder->archivio(), &core::Archivio::cambiato);
         click("cmdSvuota");
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.first().style, 308);
@@ -114,54 +115,81 @@ private slots:
             QCOMPARE(ui.messages.at(1).style, 292);
             QCOMPARE(ui.beeps, 3);
             for (const QString &table : kSvuotate)
-                QCOMPARE(righe(table), 0);
+                QCOMPARE(righe(m_folder->archivio(), table), 0);
+            // What shows these tables is told once, after the commit.
+            QCOMPARE(cambiato.count(), 1);
+            QStringList dette = cambiato.first().first().toStringList();
+            QStringList attese = kSvuotate;
+            if (intermediaries == platform::vbYes)
+                attese << "770forn";
+            dette.sort();
+            attese.sort();
+            QCOMPARE(dette, attese);
         } else {
-            QCOMPARE(righe("770Testa"), dichiarazioni);
+            QCOMPARE(cambiato.count(), 0);
+            QCOMPARE(righe(m_folder->archivio(), "770Testa"), dichiarazioni);
         }
-        QCOMPARE(righe("770forn"), intermediaries == platform::vbYes ? 0 : 1);
-        QCOMPARE(righe("comuni"), comuni);
-        QCOMPARE(righe("MyParametri"), 1);
-        QCOMPARE(righe("MsgCircolari"), 1);
+        QCOMPARE(righe(m_folder->archivio(), "770forn"), intermediaries == platform::vbYes ? 0 : 1);
+        QCOMPARE(righe(m_folder->archivio(), "comuni"), comuni);
+        QCOMPARE(righe(m_folder->archivio(), "MyParametri"), 1);
+        QCOMPARE(righe(m_folder->archivio(), "MsgCircolari"), 1);
+    }
+
+    // The screen works on the archive it is handed, whatever else is open or closed.
+    void worksOnTheArchiveItIsHanded()
+    {
+        core::Archivio altro;
+        altro.apri(m_folder->databasePath());
+        core::chiudiDatabase(m_folder->archivio());
+        services::Servizi screen(altro);
+        ScriptedUi ui;
+        ui.expectMessage(kSvuota, platform::vbYes);
+        ui.expectMessage("Vuoi cancellare anche i fornitori inseriti nel dbase!", platform::vbNo);
+        ui.expectMessage("Svuotamento archivio eseguito!");
+        screen.findChild<QPushButton *>("cmdSvuota")->click();
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(righe(altro, "770Testa"), 0);
     }
 
     void failedEmptyingChangesNothingAndSaysSo()
     {
         fornitore();
         // A table that cannot be emptied: every statement before it is undone.
-        core::db::exec(core::cnArchivio(),
-                       "CREATE TRIGGER [blocca] BEFORE DELETE ON [TelematicoTestata] "
-                       "BEGIN SELECT RAISE(ABORT, 'tabella bloccata'); END");
-        const qint64 dichiarazioni = righe("770Testa");
-        QVERIFY(righe("TelematicoTestata") > 0);
+        m_folder->archivio().exec("CREATE TRIGGER [blocca] BEFORE DELETE ON [TelematicoTestata] "
+                                  "BEGIN SELECT RAISE(ABORT, 'tabella bloccata'); END");
+        const qint64 dichiarazioni = righe(m_folder->archivio(), "770Testa");
+        QVERIFY(righe(m_folder->archivio(), "TelematicoTestata") > 0);
         ScriptedUi ui;
         ui.expectMessage(kSvuota, platform::vbYes);
         ui.expectMessage("Vuoi cancellare anche i fornitori", platform::vbYes);
         ui.expectMessage("Errore nr. ");
+        QSignalSpy cambiato(&m_folder->archivio(), &core::Archivio::cambiato);
         click("cmdSvuota");
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QVERIFY(ui.messages.last().text.contains("tabella bloccata"));
-        QCOMPARE(righe("770Testa"), dichiarazioni);
-        QCOMPARE(righe("770forn"), 1);
+        QCOMPARE(cambiato.count(), 0);
+        QCOMPARE(righe(m_folder->archivio(), "770Testa"), dichiarazioni);
+        QCOMPARE(righe(m_folder->archivio(), "770forn"), 1);
     }
 
     void nullRepairFromTheScreen()
     {
-        core::db::exec(core::cnArchivio(), "UPDATE [770Testa] SET [Cognome] = NULL");
+        m_folder->archivio().exec("UPDATE [770Testa] SET [Cognome] = NULL");
         ScriptedUi ui;
         ui.expectMessage("ATTENZIONE!! Utilizzare questa utility solo quando ");
         ui.expectMessage("Confermi il ripristino del DataBase?", platform::vbNo);
         click("cmdNull");
-        QCOMPARE(core::db::scalar(core::cnArchivio(),
-                                  "SELECT COUNT(*) FROM [770Testa] WHERE [Cognome] IS NULL")
+        QCOMPARE(m_folder->archivio()
+                     .scalar("SELECT COUNT(*) FROM [770Testa] WHERE [Cognome] IS NULL")
                      .toLongLong(),
-                 righe("770Testa"));
+                 righe(m_folder->archivio(), "770Testa"));
         ui.expectMessage("ATTENZIONE!! Utilizzare questa utility solo quando ");
         ui.expectMessage("Confermi il ripristino del DataBase?", platform::vbYes);
         ui.expectMessage("Ripristino DataBase terminato!!");
         click("cmdNull");
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(core::db::scalar(core::cnArchivio(),
-                                  "SELECT COUNT(*) FROM [770Testa] WHERE [Cognome] IS NULL")
+        QCOMPARE(m_folder->archivio()
+                     .scalar("SELECT COUNT(*) FROM [770Testa] WHERE [Cognome] IS NULL")
                      .toLongLong(),
                  0);
     }
@@ -170,7 +198,7 @@ private slots:
     // ended repair.
     void aNullRepairThatCannotWriteIsSaidOnce()
     {
-        core::db::exec(core::cnArchivio(), "UPDATE [770Testa] SET [Cognome] = NULL");
+        m_folder->archivio().exec("UPDATE [770Testa] SET [Cognome] = NULL");
         ScriptedUi ui;
         ui.expectMessage("ATTENZIONE!! Utilizzare questa utility solo quando ");
         ui.expectMessage("Confermi il ripristino del DataBase?", platform::vbYes);
@@ -181,7 +209,7 @@ private slots:
             click("cmdNull");
         }
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY(m_folder->archivio().aperto());
         QVERIFY(m_screen->isVisible());
     }
 
@@ -231,7 +259,7 @@ private slots:
         QCOMPARE(ui.messages.first().style, 36);
         QCOMPARE(ui.messages.last().style, 48);
         QVERIFY(QFile::exists(m_folder->file("Salvo/TelvaroDB.mdb")));
-        QVERIFY(core::cnArchivio().isOpen());
+        QVERIFY(m_folder->archivio().aperto());
         QVERIFY(m_screen->isVisible());
     }
 

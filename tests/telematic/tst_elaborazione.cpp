@@ -1,6 +1,5 @@
 #include "core/columns.h"
 #include "declaration/elaborazionefornitura.h"
-#include "core/database.h"
 #include "declaration/elencoditte.h"
 #include "declaration/lookups.h"
 #include "support/altrapostazione.h"
@@ -105,9 +104,8 @@ class TestElaborazione : public QObject
     {
         SceltaFornitura s;
         for (qint32 key : keys)
-            s.ditte << SceltaFornitura::Ditta{
-                key, declaration::numeroInvio(core::archivioProgramma(), key),
-                declaration::codFisc770(core::archivioProgramma(), key)};
+            s.ditte << SceltaFornitura::Ditta{key, declaration::numeroInvio(*inProva, key),
+                                              declaration::codFisc770(*inProva, key)};
         s.cfIntermediario = CfCaf;
         s.descrizione = descrizione;
         s.dataImpegno = QDate(2017, 6, 30);
@@ -563,8 +561,7 @@ private slots:
         // ... and cancelling the first frees the name.
         m_ui->expectMessage(QStringLiteral("Vuoi cancellare la fornitura GIUGNO?"),
                             platform::vbYes);
-        QVERIFY(declaration::supply::Canceforni(core::archivioProgramma(), 3, "GIUGNO", m_cartella,
-                                                utente));
+        QVERIFY(declaration::supply::Canceforni(*inProva, 3, "GIUGNO", m_cartella, utente));
         QVERIFY(!QFile::exists(path));
         m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
         QCOMPARE(elaborazione.elabora(scelta({Sconto1000}, "GIUGNO ")),
@@ -580,15 +577,15 @@ private slots:
                             platform::vbYes);
         m_ui->expectMessage(QStringLiteral("Il file GIUGNO.text non è stato cancellato: appartiene "
                                            "anche alla fornitura n. 9 \" GIUGNO\"."));
-        QVERIFY(declaration::supply::Canceforni(
-            core::archivioProgramma(), elaborazione.keyTestata(), "GIUGNO ", m_cartella, utente));
+        QVERIFY(declaration::supply::Canceforni(*inProva, elaborazione.keyTestata(), "GIUGNO ",
+                                                m_cartella, utente));
         QVERIFY(QFile::exists(path));
     }
 
     void elencoPerFiltro()
     {
-        const QList<declaration::supply::RigaDitte> daElaborare = declaration::supply::caricaditte(
-            core::archivioProgramma(), declaration::supply::DaElaborare, utente);
+        const QList<declaration::supply::RigaDitte> daElaborare =
+            declaration::supply::caricaditte(*inProva, declaration::supply::DaElaborare, utente);
         QCOMPARE(chiavi(daElaborare), (QList<qint32>{AlfaSecondoInvio, Bianchi, Alba, Sconto100,
                                                      Sconto1000, RossiTrasporti, AxB, AyB, Caffe}));
         const QStringList secondo = celle(daElaborare.first());
@@ -597,8 +594,8 @@ private slots:
         QCOMPARE(secondo.at(declaration::supply::ColTestata), QString());
 
         // Filters 1 and 2: one row per detail row, with its own key and its supply's columns.
-        const QList<declaration::supply::RigaDitte> nonInviate = caricaditte(
-            core::archivioProgramma(), declaration::supply::ElaborateNonInviate, utente);
+        const QList<declaration::supply::RigaDitte> nonInviate =
+            caricaditte(*inProva, declaration::supply::ElaborateNonInviate, utente);
         QCOMPARE(chiavi(nonInviate), (QList<qint32>{Rossi, Gamma}));
         QCOMPARE(celle(nonInviate.at(0)).mid(declaration::supply::ColCodFisc, 6),
                  (QStringList{CodFiscRossi, "0", "ROSSI MARIO", "", "", ""}));
@@ -609,7 +606,7 @@ private slots:
         QCOMPARE(celle(nonInviate.at(1)).mid(declaration::supply::ColTestata, 5),
                  (QStringList{"2", "02/05/2017", "I", "", "FORNITURA MAGGIO"}));
         const QList<declaration::supply::RigaDitte> inviate =
-            caricaditte(core::archivioProgramma(), declaration::supply::Inviate, utente);
+            caricaditte(*inProva, declaration::supply::Inviate, utente);
         QCOMPARE(chiavi(inviate), (QList<qint32>{AlfaPrimoInvio}));
         QCOMPARE(celle(inviate.at(0)).mid(declaration::supply::ColTestata, 5),
                  (QStringList{"1", "10/04/2017", "I", "20/04/2017", "FORNITURA APRILE"}));
@@ -617,19 +614,19 @@ private slots:
         // A second sending in a supply is listed with its own key, not the first sending's.
         testing::inserisciDettaglio(FornituraElaborata, AlfaSecondoInvio, CodFiscAlfa);
         QCOMPARE(chiavi(declaration::supply::caricaditte(
-                     core::archivioProgramma(), declaration::supply::ElaborateNonInviate, utente)),
+                     *inProva, declaration::supply::ElaborateNonInviate, utente)),
                  (QList<qint32>{Rossi, Gamma, AlfaSecondoInvio}));
-        QVERIFY(!chiavi(declaration::supply::caricaditte(core::archivioProgramma(),
-                                                         declaration::supply::DaElaborare, utente))
+        QVERIFY(!chiavi(declaration::supply::caricaditte(*inProva, declaration::supply::DaElaborare,
+                                                         utente))
                      .contains(AlfaSecondoInvio));
 
         // The list grows with the data.
         for (qint32 key = 100; key < 700; ++key)
             testing::inserisciDichiarazione(key, 0, QString::number(key), "S", "DITTA");
-        QCOMPARE(declaration::supply::caricaditte(core::archivioProgramma(),
-                                                  declaration::supply::DaElaborare, utente)
-                     .size(),
-                 608);
+        QCOMPARE(
+            declaration::supply::caricaditte(*inProva, declaration::supply::DaElaborare, utente)
+                .size(),
+            608);
 
         // The sort keeps letter case significant and equal names in their order.
         QList<declaration::supply::RigaDitte> nomi;
@@ -678,7 +675,7 @@ private slots:
         testing::inserisciDettaglio(FornituraElaborata, key, codFisc);
         QStringList trovati;
         for (const declaration::supply::RigaDitte &riga : declaration::supply::caricaditte(
-                 core::archivioProgramma(), declaration::supply::ElaborateNonInviate, utente))
+                 *inProva, declaration::supply::ElaborateNonInviate, utente))
             if (riga.key770 == key)
                 trovati << celle(riga).mid(declaration::supply::ColCodFisc, 3);
         QCOMPARE(trovati, QStringList{codFisc} + attesi);
@@ -689,11 +686,10 @@ private slots:
         core::db::exec(inProva->connessione(), "DELETE FROM [770Testa]");
         core::db::exec(inProva->connessione(), "DELETE FROM [TelematicoDettaglio]");
         m_ui->expectMessage(QStringLiteral("Nessun 770 elaborato!"));
-        QVERIFY(declaration::supply::caricaditte(core::archivioProgramma(),
-                                                 declaration::supply::DaElaborare, utente)
+        QVERIFY(declaration::supply::caricaditte(*inProva, declaration::supply::DaElaborare, utente)
                     .isEmpty());
-        QVERIFY(declaration::supply::caricaditte(core::archivioProgramma(),
-                                                 declaration::supply::ElaborateNonInviate, utente)
+        QVERIFY(declaration::supply::caricaditte(*inProva, declaration::supply::ElaborateNonInviate,
+                                                 utente)
                     .isEmpty()); // no message
     }
 
@@ -702,34 +698,32 @@ private slots:
         m_ui->expectMessage(QStringLiteral("Vuoi dichiarare la fornitura FORNITURA MAGGIO come "
                                            "inviata?"),
                             platform::vbNo);
-        QVERIFY(!declaration::supply::Invioforni(core::archivioProgramma(), FornituraElaborata,
-                                                 "FORNITURA MAGGIO", QDate(2017, 7, 3), "0000", "0",
-                                                 utente));
-        QCOMPARE(declaration::supply::caricaditte(core::archivioProgramma(),
+        QVERIFY(!declaration::supply::Invioforni(*inProva, FornituraElaborata, "FORNITURA MAGGIO",
+                                                 QDate(2017, 7, 3), "0000", "0", utente));
+        QCOMPARE(declaration::supply::caricaditte(*inProva,
                                                   declaration::supply::ElaborateNonInviate, utente)
                      .size(),
                  2);
         m_ui->expectMessage(QStringLiteral("come inviata?"), platform::vbYes);
-        QVERIFY(declaration::supply::Invioforni(core::archivioProgramma(), FornituraElaborata,
-                                                "FORNITURA MAGGIO", QDate(2017, 7, 3), "0000", "17",
-                                                utente));
+        QVERIFY(declaration::supply::Invioforni(*inProva, FornituraElaborata, "FORNITURA MAGGIO",
+                                                QDate(2017, 7, 3), "0000", "17", utente));
         QCOMPARE(m_ui->messages.last().title, QStringLiteral("Ketrel"));
         QCOMPARE(valore("SELECT [flagInvio] || '|' || [dataInvio] || '|' || [ideinvi] || '|' || "
                         "[Proinvi] FROM [TelematicoTestata] WHERE [keyTestata] = 2")
                      .toString(),
                  QStringLiteral("1|2017-07-03 00:00:00|0000|17"));
-        QCOMPARE(chiavi(declaration::supply::caricaditte(core::archivioProgramma(),
-                                                         declaration::supply::Inviate, utente)),
+        QCOMPARE(chiavi(declaration::supply::caricaditte(*inProva, declaration::supply::Inviate,
+                                                         utente)),
                  (QList<qint32>{AlfaPrimoInvio, Rossi, Gamma}));
 
         m_ui->expectMessage(QStringLiteral("Vuoi cancellare le informazioni dell'invio telematico "
                                            "della testata FORNITURA APRILE?"),
                             platform::vbYes);
-        QVERIFY(declaration::supply::azzeraInvio(core::archivioProgramma(), FornituraInviata,
-                                                 "FORNITURA APRILE", utente));
+        QVERIFY(declaration::supply::azzeraInvio(*inProva, FornituraInviata, "FORNITURA APRILE",
+                                                 utente));
         QCOMPARE(m_ui->messages.last().style, platform::vbYesNo + platform::vbDefaultButton2);
         const QList<declaration::supply::RigaDitte> nonInviate = declaration::supply::caricaditte(
-            core::archivioProgramma(), declaration::supply::ElaborateNonInviate, utente);
+            *inProva, declaration::supply::ElaborateNonInviate, utente);
         QCOMPARE(chiavi(nonInviate), (QList<qint32>{AlfaPrimoInvio}));
         QCOMPARE(celle(nonInviate.at(0)).mid(declaration::supply::ColIsv, 7),
                  (QStringList{" ", "", "FORNITURA APRILE", " ", " ", " ", " "}));
@@ -751,13 +745,13 @@ private slots:
         file.close();
         m_ui->expectMessage(QStringLiteral("Vuoi cancellare la fornitura FORNITURA MAGGIO?"),
                             platform::vbNo);
-        QVERIFY(!declaration::supply::Canceforni(core::archivioProgramma(), FornituraElaborata,
-                                                 "FORNITURA MAGGIO", m_cartella, utente));
+        QVERIFY(!declaration::supply::Canceforni(*inProva, FornituraElaborata, "FORNITURA MAGGIO",
+                                                 m_cartella, utente));
         QCOMPARE(righe("TelematicoDettaglio"), 4);
 
         m_ui->expectMessage(QStringLiteral("Vuoi cancellare la fornitura"), platform::vbYes);
-        QVERIFY(declaration::supply::Canceforni(core::archivioProgramma(), FornituraElaborata,
-                                                "FORNITURA MAGGIO", m_cartella, utente));
+        QVERIFY(declaration::supply::Canceforni(*inProva, FornituraElaborata, "FORNITURA MAGGIO",
+                                                m_cartella, utente));
         QCOMPARE(dettaglio(), QStringList{"1|1|" + CodFiscAlfa});
         QCOMPARE(righe("TelematicoTestata"), 1);
         QVERIFY(!QFile::exists(path));
@@ -812,10 +806,8 @@ private slots:
         if (!messaggio.isEmpty())
             m_ui->expectMessage(messaggio);
         // The firm has no ditte row yet: storing a contact gives it one.
-        const bool fatto =
-            cellulare
-                ? declaration::supply::chiediCellulare(core::archivioProgramma(), Alba, utente)
-                : declaration::supply::chiediEmail(core::archivioProgramma(), Alba, utente);
+        const bool fatto = cellulare ? declaration::supply::chiediCellulare(*inProva, Alba, utente)
+                                     : declaration::supply::chiediEmail(*inProva, Alba, utente);
         QCOMPARE(fatto, !salvato.isEmpty());
         QCOMPARE(m_ui->inputs.at(0).prompt,
                  QStringLiteral("Per la ditta L'ALBA \"DEI FIORI\" SNC inserire ") +

@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/globals.h"
 #include "core/db.h"
@@ -47,9 +48,9 @@ protected:
     }
 };
 
-int dichiarazioni()
+int dichiarazioni(const core::Archivio &archivio)
 {
-    return core::db::scalar(core::cnArchivio(), "SELECT count(*) FROM [770Testa]").toInt();
+    return archivio.scalar("SELECT count(*) FROM [770Testa]").toInt();
 }
 
 } // namespace
@@ -67,7 +68,7 @@ private slots:
         // While any box of the screen waits for the user, another workstation saves at once.
         m_bloccati.clear();
         testing::sondaAltraPostazione(*m_ui, m_bloccati);
-        m_form = std::make_unique<frmImporta770>();
+        m_form = std::make_unique<frmImporta770>(m_folder->archivio());
         m_form->show();
         QVERIFY(testing::utente::attiva(m_form.get()));
         m_path = m_folder->file("770s2017.txt");
@@ -96,9 +97,8 @@ private slots:
         // Every record is taken, the I record of SY too.
         QCOMPARE(label("lblCorrente"), "5");
         QCOMPARE(label("lblperc"), "100%");
-        QCOMPARE(dichiarazioni(), 1);
-        QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT [SY002001] FROM [770SY]").toString(),
-                 "X");
+        QCOMPARE(dichiarazioni(m_folder->archivio()), 1);
+        QCOMPARE(m_folder->archivio().scalar("SELECT [SY002001] FROM [770SY]").toString(), "X");
         QVERIFY(m_form->findChild<QPushButton *>("cmdElabora")->isEnabled());
     }
 
@@ -106,7 +106,7 @@ private slots:
     // declarations read stay imported.
     void riparazioneFallitaDettaUnaVolta()
     {
-        const QSqlDatabase cn = core::cnArchivio();
+        const QSqlDatabase cn = m_folder->archivio().connessione();
         core::db::exec(cn, "INSERT OR REPLACE INTO [MsgCircolari] ([myKey]) VALUES (1)");
         core::db::exec(cn, "CREATE TRIGGER [rifiuta] BEFORE UPDATE ON [MsgCircolari] "
                            "BEGIN SELECT RAISE(ABORT, 'archivio rifiutato'); END");
@@ -117,7 +117,7 @@ private slots:
         m_ui->expectMessage(Terminata);
         elabora();
         QCOMPARE(m_ui->messages.size(), 3);
-        QCOMPARE(dichiarazioni(), 1);
+        QCOMPARE(dichiarazioni(m_folder->archivio()), 1);
         QVERIFY(cn.isOpen());
     }
 
@@ -140,8 +140,8 @@ private slots:
         m_ui->expectMessage(Terminata);
         elabora();
         QCOMPARE(m_ui->messages.size(), 3); // another workstation saved during each
-        QCOMPARE(core::db::scalar(core::cnArchivio(),
-                                  "SELECT SUM([SX004007]) || '|' || SUM([SX004006]) FROM [770SX]")
+        QCOMPARE(m_folder->archivio()
+                     .scalar("SELECT SUM([SX004007]) || '|' || SUM([SX004006]) FROM [770SX]")
                      .toString(),
                  "300.0|0.0");
     }
@@ -173,8 +173,7 @@ private slots:
         QVERIFY(corrente.disegni > 0);
         QCOMPARE(label("lblCorrente"), QString::number(records.size()));
         QCOMPARE(label("lblperc"), "100%");
-        QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [770SY]").toInt(),
-                 moduli);
+        QCOMPARE(m_folder->archivio().scalar("SELECT COUNT(*) FROM [770SY]").toInt(), moduli);
     }
 
     // While the run's own notices and questions are on screen the window stays open and
@@ -212,9 +211,8 @@ private slots:
         elabora();
         QCOMPARE(durante, QStringList({"Attenzione|0|0|0", "Per \"ALFA |0|0|0"}));
         QVERIFY(m_form->isVisible());
-        QCOMPARE(dichiarazioni(), 1);
-        QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT [SX004006] FROM [770SX]").toDouble(),
-                 100.0);
+        QCOMPARE(dichiarazioni(m_folder->archivio()), 1);
+        QCOMPARE(m_folder->archivio().scalar("SELECT [SX004006] FROM [770SX]").toDouble(), 100.0);
         m_ui->duranteMessaggio = sonda;
         esci(m_form.get());
         QVERIFY(!m_form->isVisible());
@@ -253,13 +251,13 @@ private slots:
         m_ui->expectMessage(Terminata);
         elabora();
         QCOMPARE(m_ui->messages.size(), 3);
-        QCOMPARE(dichiarazioni(), 2);
-        QCOMPARE(core::db::scalar(
-                     core::cnArchivio(),
-                     "SELECT group_concat([CodFiscDichiarante]) FROM (SELECT * FROM [770Testa] "
-                     "ORDER BY [Key770])")
-                     .toString(),
-                 cfRossi + "," + CfAlfa);
+        QCOMPARE(dichiarazioni(m_folder->archivio()), 2);
+        QCOMPARE(
+            m_folder->archivio()
+                .scalar("SELECT group_concat([CodFiscDichiarante]) FROM (SELECT * FROM [770Testa] "
+                        "ORDER BY [Key770])")
+                .toString(),
+            cfRossi + "," + CfAlfa);
     }
 
     // Refusals and a No leave the archive untouched.
@@ -299,7 +297,7 @@ private slots:
         for (const QString &m : messaggi)
             m_ui->expectMessage(m, m == Conferma ? risposta : platform::vbOK);
         elabora();
-        QCOMPARE(dichiarazioni(), 0);
+        QCOMPARE(dichiarazioni(m_folder->archivio()), 0);
         QVERIFY(m_form->findChild<QWidget *>("fraElab")->isHidden());
     }
 
@@ -332,7 +330,7 @@ private slots:
             m_ui->expectMessage(m, m == Conferma ? platform::vbYes : platform::vbOK);
         elabora();
         QCOMPARE(m_ui->messages.size(), messaggi.size());
-        QCOMPARE(dichiarazioni(), conDitta ? 1 : 0);
+        QCOMPARE(dichiarazioni(m_folder->archivio()), conDitta ? 1 : 0);
     }
 
     // An empty file passes; "Fornitore" with an invalid path is reported, and the tidying runs.
@@ -393,7 +391,7 @@ private slots:
             esci(form);
             QVERIFY(!form->isVisible());
         });
-        mostraImportazione();
+        mostraImportazione(m_folder->archivio());
     }
 
 private:

@@ -89,8 +89,7 @@ private slots:
                     "'ANNA', 'NERI'), (0, 'ZERO0000A01H501Z', 'NO', 'NO')");
         });
         const QByteArray prima = impronta(m_precedente);
-        QVERIFY(declaration::supply::importaFornitoriPrecedenti(core::archivioProgramma(),
-                                                                m_precedente, utente));
+        QVERIFY(declaration::supply::importaFornitoriPrecedenti(*inProva, m_precedente, utente));
         QCOMPARE(impronta(m_precedente), prima);
         auto riga = [](int ide) {
             QSqlQuery q =
@@ -136,8 +135,7 @@ private slots:
                            "(10, 1, 5, 0, 0, 0, 0, 0, 0)",
                            importi);
         });
-        QVERIFY(
-            declaration::supply::importaCreditoSX(core::archivioProgramma(), m_precedente, utente));
+        QVERIFY(declaration::supply::importaCreditoSX(*inProva, m_precedente, utente));
         const QVariant letto = valore("SELECT [SX004002] FROM [770SX] WHERE [Key770] = 1");
         if (atteso.isNull())
             QVERIFY(letto.isNull());
@@ -157,14 +155,13 @@ private slots:
             core::db::exec(db, "INSERT INTO [770SX] VALUES (1, 1, 44.5, 0, 0, 0, 0, 0, 0), "
                                "(2, 1, 1, NULL, 0, 0, 0, 0, 0)");
         });
-        QVERIFY(!declaration::supply::importaCreditoSX(core::archivioProgramma(), m_precedente,
-                                                       utente));
+        QVERIFY(!declaration::supply::importaCreditoSX(*inProva, m_precedente, utente));
         QCOMPARE(valore("SELECT [Modulo] FROM [770SX] WHERE [Key770] = 1").toInt(), 1);
         QCOMPARE(valore("SELECT [SX004002] FROM [770SX] WHERE [Key770] = 1").toDouble(), 44.5);
         QVERIFY(valore("SELECT [SX004006] FROM [770SX] WHERE [Key770] = 1").isNull());
         QCOMPARE(valore("SELECT count(*) FROM [770SX] WHERE [Key770] = 2").toInt(), 0);
-        QVERIFY(!declaration::supply::importaCreditoSX(core::archivioProgramma(),
-                                                       m_folder->file("manca.mdb"), utente));
+        QVERIFY(
+            !declaration::supply::importaCreditoSX(*inProva, m_folder->file("manca.mdb"), utente));
     }
 
     // This year's archive given as last year's, however its path is written: nothing is read
@@ -198,16 +195,13 @@ private slots:
         const QString rifiuto = QStringLiteral("Percorso archivio anno precedente (") + percorso +
                                 QStringLiteral(") non valido: è l'archivio in uso!");
         m_ui->expectMessage(rifiuto);
-        QVERIFY(
-            !declaration::supply::importaCreditoSX(core::archivioProgramma(), percorso, utente));
+        QVERIFY(!declaration::supply::importaCreditoSX(*inProva, percorso, utente));
         QVERIFY(valore("SELECT [SX004002] FROM [770SX] WHERE [Key770] = 1").isNull());
         m_ui->expectMessage(rifiuto);
-        QVERIFY(!declaration::supply::importaFornitoriPrecedenti(core::archivioProgramma(),
-                                                                 percorso, utente));
+        QVERIFY(!declaration::supply::importaFornitoriPrecedenti(*inProva, percorso, utente));
         QCOMPARE(m_ui->messages.last().style, 48);
         // Last year's own archive is read as before.
-        QVERIFY(
-            declaration::supply::importaCreditoSX(core::archivioProgramma(), m_precedente, utente));
+        QVERIFY(declaration::supply::importaCreditoSX(*inProva, m_precedente, utente));
     }
 
     void percorso()

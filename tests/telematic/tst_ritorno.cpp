@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "declaration/importazione.h"
@@ -48,8 +49,8 @@ private slots:
         testing::preparaFornitura(origine->databasePath());
         origine->open();
         // One field that the import sets to 0 whatever the file holds.
-        core::db::exec(core::cnArchivio(),
-                       "UPDATE [770Testa] SET [situazioniParticolari] = 5 WHERE [Key770] = 1");
+        origine->archivio().exec(
+            "UPDATE [770Testa] SET [situazioniParticolari] = 5 WHERE [Key770] = 1");
         primo = testing::scriviFornituraCompleta(file);
         origine->close();
         QVERIFY(primo.size() > 300 * declaration::supply::LunghezzaRecord);

@@ -1,3 +1,5 @@
+#include "core/archivio.h"
+#include "core/columns.h"
 #include "core/globals.h"
 #include "declaration/elencoditte.h"
 #include "support/altrapostazione.h"
@@ -114,7 +116,7 @@ private slots:
         // While any box of the screen waits for the user, another workstation saves at once.
         m_bloccati.clear();
         testing::sondaAltraPostazione(*m_ui, m_bloccati);
-        QVERIFY(mostraTelema770());
+        QVERIFY(mostraTelema770(m_folder->archivio()));
         QVERIFY(testing::utente::attiva(telema770Aperto()));
     }
     void cleanup()
@@ -248,7 +250,7 @@ private slots:
                                             "S", QStringLiteral("DITTA %1").arg(key));
         testing::impostaTesta(Alba, "impegnotrasm", "1");
         delete telema770Aperto();
-        QVERIFY(mostraTelema770());
+        QVERIFY(mostraTelema770(m_folder->archivio()));
         QVERIFY(QTest::qWaitForWindowExposed(telema770Aperto()));
         QCOMPARE(righe(), 309);
         QCOMPARE(lista()->rowAt(0), 0);
@@ -385,8 +387,8 @@ private slots:
         QVERIFY(!lista()->isColumnHidden(declaration::supply::ColEmail));
         m_ui->expectInput(QStringLiteral("333 1234567"));
         clicca(rigaDi(Alba), declaration::supply::ColCellulare);
-        QCOMPARE(core::db::scalar(core::cnArchivio(),
-                                  "SELECT [Cellula] FROM [ditte] WHERE [cditta] = ?", {Alba})
+        QCOMPARE(m_folder->archivio()
+                     .scalar("SELECT [Cellula] FROM [ditte] WHERE [cditta] = ?", {Alba})
                      .toString(),
                  QStringLiteral("3331234567"));
         // The list is read again and shows what was stored.
@@ -400,7 +402,7 @@ private slots:
     // stores no contact for a firm that is not there.
     void aRowWithoutAFirmAsksForNoContact()
     {
-        core::db::exec(core::cnArchivio(), "DELETE FROM [770Testa]");
+        m_folder->archivio().exec("DELETE FROM [770Testa]");
         m_ui->expectMessage("Nessun 770 elaborato!");
         filtra(declaration::supply::DaElaborare);
         QVERIFY(righe() >= 1);
@@ -411,8 +413,7 @@ private slots:
         clicca(0, declaration::supply::ColEmail);
         testing::utente::spunta(vista);
         QCOMPARE(
-            core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [ditte] WHERE [cditta] = 0")
-                .toInt(),
+            m_folder->archivio().scalar("SELECT COUNT(*) FROM [ditte] WHERE [cditta] = 0").toInt(),
             0);
     }
 
@@ -445,6 +446,74 @@ private slots:
         QSignalSpy chiuso(telema770Aperto(), &Telema770::chiuso);
         QVERIFY(telema770Aperto()->close());
         QCOMPARE(chiuso.count(), 1);
+    }
+
+    // A commit made elsewhere in the program (another screen, an import) shows in the open screen
+    // once it has committed, with the clerk's ticks and current firm kept; a commit on a table
+    // that the screen does not show reads nothing again.
+    void unCommitAltroveAggiornaLoSchermo()
+    {
+        core::Archivio &archivio = m_folder->archivio();
+        auto scrivi = [&archivio](const QString &tabella, const QString &sql,
+                                  const QVariantList &valori = {}) {
+            core::UnitaDiLavoro unita(archivio, {tabella});
+            archivio.exec(sql, valori);
+            unita.commit();
+        };
+        clicca(rigaDi(Alba), declaration::supply::ColSelezione);
+        const QString nome = cella(rigaDi(Alba), declaration::supply::ColNome);
+        auto *fornitori = control<QComboBox>("cbFornitori");
+        fornitori->setCurrentIndex(1);
+        QSignalSpy riletta(lista()->model(), &QAbstractItemModel::rowsInserted);
+
+        scrivi(core::columns::Comuni, "DELETE FROM [comuni]");
+        QCoreApplication::processEvents();
+        QCOMPARE(riletta.count(), 0);
+
+        scrivi(core::columns::Testa,
+               "UPDATE [770Testa] SET [Denominazione] = 'AAA PRIMA' WHERE [Key770] = ?", {Alba});
+        QCOMPARE(cella(rigaDi(Alba), declaration::supply::ColNome), nome);
+        QTRY_COMPARE(cella(rigaDi(Alba), declaration::supply::ColNome),
+                     QStringLiteral("AAA PRIMA"));
+        QCOMPARE(riletta.count(), 1);
+        QCOMPARE(rigaDi(Alba), 0); // in order of name, as every reading
+        QCOMPARE(cella(0, declaration::supply::ColSelezione), QStringLiteral("X"));
+        QCOMPARE(lista()->currentIndex().row(), 0);
+
+        scrivi(core::columns::Forn,
+               "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
+               "[FirmaIncaricato]) VALUES (0, 'P', 'BNCLRA70A41F205X', 'LAURA BIANCHI')");
+        QTRY_COMPARE(fornitori->count(), 3);
+        QCOMPARE(fornitori->itemText(0).left(16), QStringLiteral("BNCLRA70A41F205X"));
+        QVERIFY(fornitori->currentText().startsWith(QStringLiteral("RSSMRA80A01H501U")));
+    }
+
+    // A commit made while one of the screen's questions is open is read once the question's work
+    // is done, not under the open question, whose firm would move in the list.
+    void unCommitDuranteUnaDomandaSiLeggeDopo()
+    {
+        testing::utente::spunta(control<QCheckBox>("chkCellulareTelematico"));
+        const int riga = rigaDi(Alba);
+        QStringList durante;
+        const auto sonda = m_ui->duranteInput;
+        m_ui->duranteInput = [&](const platform::InputBoxOptions &opzioni) {
+            sonda(opzioni);
+            core::Archivio &archivio = m_folder->archivio();
+            core::UnitaDiLavoro unita(archivio, {core::columns::Testa});
+            archivio.exec("UPDATE [770Testa] SET [Denominazione] = 'AAA PRIMA' WHERE [Key770] = ?",
+                          {Alba});
+            unita.commit();
+            QCoreApplication::processEvents(); // the box's own turns of the interface
+            durante << cella(riga, declaration::supply::ColNome);
+        };
+        m_ui->expectInput(QStringLiteral("333 1234567"));
+        clicca(riga, declaration::supply::ColCellulare);
+        m_ui->duranteInput = sonda;
+        QCOMPARE(durante, QStringList{QStringLiteral("L'ALBA \"DEI FIORI\" SNC")});
+        QTRY_COMPARE(cella(rigaDi(Alba), declaration::supply::ColNome),
+                     QStringLiteral("AAA PRIMA"));
+        QCOMPARE(cella(rigaDi(Alba), declaration::supply::ColCellulare),
+                 QStringLiteral("3331234567"));
     }
 
     void rientro()

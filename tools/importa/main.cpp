@@ -177,7 +177,7 @@ int main(int argc, char **argv)
     // through the folder's config.dat.
     core::Archivio &archivio = core::archivioProgramma();
     try {
-        core::apriDatabase();
+        core::apriDatabase(archivio);
         esito = declaration::supply::importaFile(
             archivio, path,
             [](const declaration::supply::AvvisoImportazione &a) {

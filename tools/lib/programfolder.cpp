@@ -107,7 +107,7 @@ void ProgramFolder::setSetting(const QString &key, const QVariant &value)
 void ProgramFolder::open()
 {
     core::setPercorsoProgramma(path());
-    core::apriDatabase();
+    core::apriDatabase(archivio());
     core::copiaRapporti(file(QStringLiteral("Rap770.mdb")),
                         file(QStringLiteral("Rap770stampe.mdb")));
     core::apriDatabaseStampe();
@@ -121,7 +121,7 @@ core::Archivio &ProgramFolder::archivio() const
 void ProgramFolder::close()
 {
     core::chiudiDatabaseStampe();
-    core::chiudiDatabase();
+    core::chiudiDatabase(archivio());
 }
 
 } // namespace testing

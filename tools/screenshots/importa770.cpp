@@ -1,5 +1,6 @@
 #include "screenshots/screens.h"
 
+#include "core/database.h"
 #include "telematic/frmimporta770.h"
 
 #include <QCheckBox>
@@ -9,7 +10,7 @@
 
 TELVARO_SCREEN(frmImporta770)
 {
-    telematic::frmImporta770 form;
+    telematic::frmImporta770 form(core::archivioProgramma());
     form.show();
     screenshots::save(&form, QStringLiteral("frmImporta770"));
 

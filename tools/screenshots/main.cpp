@@ -314,7 +314,8 @@ int main(int argc, char **argv)
             masterdata::caricaComuniDaJson(core::cnArchivio(), comuni, comuniSha256.toLatin1());
         testing::creaArchivioDiProva();
         testing::creaFornitoriDiProva();
-        app::leggiAccesso(); // as the start-up does, with the screen measured as it does
+        app::leggiAccesso(
+            core::archivioProgramma()); // as the start-up does, with the screen measured as it does
         int larghezza = 1024, altezza = 768;
         core::setSchermoPiccolo(app::schermoPiccoloTest(larghezza, altezza));
         masterdata::caricaMesiProvince();

@@ -1,10 +1,11 @@
 #include "screenshots/screens.h"
 
 #include "app/mainwindow.h"
+#include "core/database.h"
 
 TELVARO_SCREEN(MainWindow)
 {
-    app::MainWindow window;
+    app::MainWindow window(core::archivioProgramma());
     window.show();
     screenshots::save(&window, QStringLiteral("MainWindow"));
 }

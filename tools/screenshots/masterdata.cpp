@@ -1,5 +1,6 @@
 #include "screenshots/screens.h"
 
+#include "core/database.h"
 #include "masterdata/comuni.h"
 #include "masterdata/frmforni.h"
 
@@ -10,7 +11,7 @@
 
 TELVARO_SCREEN(Frmforni)
 {
-    masterdata::Frmforni form;
+    masterdata::Frmforni form(core::archivioProgramma());
     form.show();
     screenshots::save(&form, QStringLiteral("Frmforni"));
 }
@@ -18,7 +19,7 @@ TELVARO_SCREEN(Frmforni)
 // The municipalities of one province, and a fiscal code decoded.
 TELVARO_SCREEN(Comuni)
 {
-    masterdata::Comuni form;
+    masterdata::Comuni form(core::archivioProgramma());
     form.show();
     form.inmod(2)->setChecked(true);
     form.listanom()->setText(QStringLiteral("FC"));

@@ -1,11 +1,12 @@
 #include "screenshots/screens.h"
 
+#include "core/database.h"
 #include "services/sersavedb.h"
 
 TELVARO_SCREEN(SerSaveDB)
 {
     // The window as the backup leaves it: every step marked.
-    services::SerSaveDB window;
+    services::SerSaveDB window(core::archivioProgramma());
     window.show();
     window.salvaDatabase();
     screenshots::save(&window, QStringLiteral("SerSaveDB"));

@@ -1,5 +1,6 @@
 #include "screenshots/screens.h"
 
+#include "core/database.h"
 #include "declaration/elencoditte.h"
 #include "telematic/telema770.h"
 #include "telematic/telematico.h"
@@ -10,7 +11,7 @@
 
 TELVARO_SCREEN(Telema770)
 {
-    telematic::mostraTelema770();
+    telematic::mostraTelema770(core::archivioProgramma());
     telematic::Telema770 *form = telematic::telema770Aperto();
     auto *lista = form->findChild<QTableView *>("gridDitte");
     for (int row : {1, 3})

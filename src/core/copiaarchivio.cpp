@@ -1,4 +1,4 @@
-#include "services/copiadb.h"
+#include "core/copiaarchivio.h"
 
 #include "core/database.h"
 #include "core/db.h"
@@ -15,49 +15,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace services {
+namespace core {
 namespace {
-
-int numeroDa(int sqliteCode)
-{
-    switch (sqliteCode & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return DatabaseInUso;
-    case SQLITE_PERM:
-    case SQLITE_READONLY:
-    case SQLITE_AUTH:
-        return core::errors::PermissionDenied;
-    case SQLITE_CANTOPEN:
-        return core::errors::CouldNotFindFile;
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return core::errors::UnrecognizedFormat;
-    default:
-        return core::errors::DiskError;
-    }
-}
-
-int numeroDaErrno(int error)
-{
-    switch (error) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return core::errors::PermissionDenied;
-    case ENOENT:
-        return core::errors::PathNotFound;
-    default:
-        return core::errors::PathFileAccess;
-    }
-}
 
 [[noreturn]] void failFile(const QString &what, int error)
 {
     // A full disk in the words and number that every other full disk of the program has.
     if (core::errors::discoPieno(error))
         throw core::errors::erroreDiSistema(error, what);
-    throw core::errors::AppError(numeroDaErrno(error),
+    throw core::errors::AppError(core::errors::numberOfErrno(error),
                                  what + QStringLiteral(": ") +
                                      QString::fromLocal8Bit(std::strerror(error)));
 }
@@ -73,7 +39,8 @@ public:
                                      : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_close(m_db);
             m_db = nullptr;
-            throw core::errors::AppError(numeroDa(rc), path + QStringLiteral(": ") + why);
+            throw core::errors::AppError(core::errors::numberOfSqlite(rc),
+                                         path + QStringLiteral(": ") + why);
         }
         sqlite3_busy_timeout(m_db, core::attesaArchivio());
     }
@@ -90,7 +57,7 @@ public:
         if ((rc & 0xff) == SQLITE_FULL)
             throw core::errors::DbError(
                 QSqlError(QString(), why, QSqlError::StatementError, QString::number(rc)));
-        throw core::errors::AppError(numeroDa(rc), why);
+        throw core::errors::AppError(core::errors::numberOfSqlite(rc), why);
     }
 
     // Runs one statement with text parameters; `row` sees every result row.
@@ -206,7 +173,7 @@ ArchivioBloccato::ArchivioBloccato(const QString &path)
     db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {},
             [&bloccato](sqlite3_stmt *s) { bloccato = sqlite3_column_int(s, 0) != 0; });
     if (bloccato)
-        throw core::errors::AppError(DatabaseInUso,
+        throw core::errors::AppError(core::errors::CouldNotSaveLocked,
                                      QStringLiteral("Le ultime scritture dell'archivio non si "
                                                     "possono riportare nel suo file."));
 }
@@ -225,7 +192,7 @@ QMap<QString, qint64> ArchivioBloccato::contaRighe(const QStringList &tables) co
 
 void ArchivioBloccato::compatta(const QString &target) const
 {
-    services::compatta(m_dati->db, target, m_dati->wal);
+    core::compatta(m_dati->db, target, m_dati->wal);
 }
 
 void copiaDatabase(const QString &source, const QString &target)
@@ -307,4 +274,4 @@ void mettiAlPosto(const QString &from, const QString &to)
         failFile(to, errno);
 }
 
-} // namespace services
+} // namespace core

@@ -9,11 +9,10 @@
 #include <memory>
 
 // Whole-file work on SQLite archives through the SQLite C API, on connections of its own (the
-// program's connection may be closed meanwhile). Failures throw core::errors::AppError with the
-// classic numbers: 70 permission denied, 3196 archive in use, 3043 disk error, 3343 damaged file.
-namespace services {
-
-enum NumeroErrore { DatabaseInUso = 3196, DatabaseEsclusivo = 3356 };
+// archive's own connection may be closed meanwhile): the backup's checks, compaction and copies.
+// Failures throw core::errors::AppError numbered as every other failure of the program
+// (core::errors::numberOfSqlite, numberOfErrno).
+namespace core {
 
 // "ok" when the archive passes SQLite's integrity check, else the first problems it lists.
 QString controllaIntegrita(const QString &path);
@@ -21,7 +20,7 @@ QString controllaIntegrita(const QString &path);
 QMap<QString, qint64> contaRighe(const QString &path, const QStringList &tables);
 // The archive held under SQLite's own exclusive lock for as long as the object lives: no
 // connection of any program reads or commits meanwhile. Taking it waits at most
-// core::attesaArchivio(), then throws 3196. The archive's work of the backup runs through it.
+// core::attesaArchivio(), then throws 3186. The archive's work of the backup runs through it.
 class ArchivioBloccato
 {
 public:
@@ -49,4 +48,4 @@ QString preparaCopia(const QString &source, const QString &target);
 // Renames `from` over `to` in one step: `to` is whole before and after, never in between.
 void mettiAlPosto(const QString &from, const QString &to);
 
-} // namespace services
+} // namespace core

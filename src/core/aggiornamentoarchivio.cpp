@@ -1,0 +1,129 @@
+#include "core/aggiornamentoarchivio.h"
+
+#include "core/archivio.h"
+#include "core/columns.h"
+#include "core/errors.h"
+#include "core/riparazione.h"
+
+#include <QSqlQuery>
+
+namespace core {
+namespace {
+
+bool occupato(const std::exception &error)
+{
+    return errors::numberOf(error) == errors::CouldNotSaveLocked;
+}
+
+} // namespace
+
+AggiornamentoArchivio::AggiornamentoArchivio(Archivio &archivio)
+    : m_archivio(archivio)
+{
+}
+
+void AggiornamentoArchivio::rinvia(const std::exception &error)
+{
+    m_rinviato = true;
+    errors::registraFallimento(
+        errors::lcAvvio(),
+        QStringLiteral("schema upgrade (skipped: another workstation is writing; it runs at the "
+                       "next start)"),
+        error);
+}
+
+bool AggiornamentoArchivio::inizia()
+{
+    m_rinviato = false;
+    try {
+        m_archivio.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        m_archivio.exec(QStringLiteral("ROLLBACK"));
+        return true;
+    } catch (const std::exception &error) {
+        if (!occupato(error))
+            return true; // any other failure is met, and logged, by the steps themselves
+        rinvia(error);
+        return false;
+    }
+}
+
+void AggiornamentoArchivio::passo(const QString &nome, const std::function<void()> &azione)
+{
+    if (m_rinviato)
+        return;
+    errors::eseguiMostrando(azione, [&](const std::exception &error) {
+        if (occupato(error))
+            return rinvia(error);
+        errors::registraFallimento(errors::lcAvvio(), QStringLiteral("schema upgrade: ") + nome,
+                                   error);
+    });
+}
+
+bool AggiornamentoArchivio::haColonna(const QString &tabella, const QString &colonna)
+{
+    QSqlQuery info = m_archivio.exec(QStringLiteral("PRAGMA table_info([%1])").arg(tabella));
+    while (info.next())
+        if (info.value(1).toString().compare(colonna, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void AggiornamentoArchivio::aggiungiColonna(const QString &tabella, const QString &colonna,
+                                            const QString &tipo)
+{
+    passo(QStringLiteral("new column ") + tabella + '.' + colonna, [&] {
+        if (!haColonna(tabella, colonna))
+            m_archivio.exec(
+                QStringLiteral("ALTER TABLE [%1] ADD COLUMN [%2] %3").arg(tabella, colonna, tipo));
+    });
+}
+
+void AggiornamentoArchivio::riempiVuoti(const QString &tabella, const QString &colonna,
+                                        const QString &valore)
+{
+    passo(QStringLiteral("empty cells of ") + tabella + '.' + colonna, [&] {
+        m_archivio.exec(
+            QStringLiteral("UPDATE [%1] SET [%2] = ? WHERE [%2] IS NULL OR TRIM([%2]) = ''")
+                .arg(tabella, colonna),
+            {valore});
+    });
+}
+
+void AggiornamentoArchivio::aggiungiAudit(const QString &tabella)
+{
+    aggiungiColonna(tabella, QStringLiteral("Creaz"), QStringLiteral("TEXT(1)"));
+    riempiVuoti(tabella, QStringLiteral("Creaz"), QStringLiteral("A"));
+    aggiungiColonna(tabella, QStringLiteral("dataVariaz"), QStringLiteral("DATETIME"));
+}
+
+void AggiornamentoArchivio::aggiungiFirma(const QString &colonna)
+{
+    aggiungiColonna(columns::Testa, colonna, QStringLiteral("TEXT(50)"));
+    riempiVuoti(columns::Testa, colonna, QStringLiteral(" "));
+}
+
+void AggiornamentoArchivio::sostituisciNull()
+{
+    passo(QStringLiteral("Null replacement"),
+          [this] { core::sostituisciNull(m_archivio.percorso()); });
+}
+
+void AggiornamentoArchivio::azzeraPerPersone(const QString &colonna)
+{
+    // Letter case plays no part in the comparison, as it never did for these codes.
+    passo(colonna + QStringLiteral(" of persons"), [&] {
+        m_archivio.exec(
+            QStringLiteral("UPDATE [%1] SET [%2] = 0 WHERE [Tipodit] = ? COLLATE NOCASE")
+                .arg(columns::Testa, colonna),
+            {QStringLiteral("P")});
+    });
+}
+
+void AggiornamentoArchivio::impostaTipoSostituto()
+{
+    passo(QStringLiteral("withholding-agent type"), [this] {
+        m_archivio.exec(QStringLiteral("UPDATE [%1] SET [TipoSostituto] = 1").arg(columns::Testa));
+    });
+}
+
+} // namespace core

@@ -1,0 +1,180 @@
+#include "declaration/archivioanagrafiche.h"
+
+#include "core/archivio.h"
+#include "core/columns.h"
+#include "core/db.h"
+#include "core/errors.h"
+#include "core/values.h"
+
+#include <QSqlError>
+
+namespace declaration {
+
+QString nomeUfficiale(const QString &nome)
+{
+    static const QString vocali = QStringLiteral("AEIOU");
+    QString risultato;
+    for (qsizetype i = 0; i < nome.size(); ++i) {
+        const QString scomposto = QString(nome.at(i)).normalized(QString::NormalizationForm_D);
+        const QChar base = scomposto.at(0).toUpper();
+        risultato += base;
+        const bool accentato = scomposto.size() > 1;
+        const bool fineParola = i + 1 == nome.size() || !nome.at(i + 1).isLetter();
+        if (accentato && fineParola && vocali.contains(base))
+            risultato += u'\'';
+    }
+    return risultato;
+}
+
+namespace tabellaComuni {
+namespace {
+
+QString tabella()
+{
+    return '[' + core::columns::Comuni + ']';
+}
+
+// The six columns that the form shows, in the order of Comune.
+const QString kColonne = QStringLiteral("[codcomu], [descomu], [codprov], [codavpo], [codcomx], "
+                                        "[codista]");
+
+QList<Comune> cerca(const core::Archivio &archivio, const QString &condizione,
+                    const QVariantList &valori)
+{
+    // Names in order regardless of letter case: one typed in mixed case sorts among the
+    // capitals, as the lists have always shown them.
+    QSqlQuery righe = archivio.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY [descomu] "
+                                                   "COLLATE NOCASE, [codcomu], rowid")
+                                        .arg(kColonne, tabella(), condizione),
+                                    valori);
+    QList<Comune> lista;
+    while (righe.next())
+        lista << Comune{core::db::text(righe.value(0)), core::db::text(righe.value(1)),
+                        core::db::text(righe.value(2)), core::db::text(righe.value(3)),
+                        core::db::text(righe.value(4)), core::db::text(righe.value(5))};
+    return lista;
+}
+
+} // namespace
+
+QList<Comune> perIniziali(const core::Archivio &archivio, const QString &iniziali)
+{
+    // The list writes a final accent as an apostrophe ("FORLI'"): a name typed with its accent
+    // ("FORLÌ") is also looked for the way the list writes it.
+    const QString ufficiale = nomeUfficiale(iniziali);
+    return cerca(archivio,
+                 QStringLiteral("upper(substr([descomu], 1, ?)) = upper(?) "
+                                "OR upper(substr([descomu], 1, ?)) = upper(?)"),
+                 {static_cast<int>(iniziali.size()), iniziali, static_cast<int>(ufficiale.size()),
+                  ufficiale});
+}
+
+QList<Comune> perProvincia(const core::Archivio &archivio, const QString &sigla)
+{
+    return cerca(archivio, QStringLiteral("upper([codprov]) = upper(?)"), {sigla});
+}
+
+QList<Comune> perCodiceCF(const core::Archivio &archivio, const QString &codice)
+{
+    return cerca(archivio, QStringLiteral("upper([codcomx]) = upper(?)"), {codice});
+}
+
+std::optional<QString> luogoPerCodiceCF(const core::Archivio &archivio, const QString &codice)
+{
+    QSqlQuery righe = archivio.exec(QStringLiteral("SELECT [descomu], [codprov] FROM %1 "
+                                                   "WHERE upper([codcomx]) = upper(?) "
+                                                   "ORDER BY [codcomu], rowid LIMIT 1")
+                                        .arg(tabella()),
+                                    {codice});
+    if (!righe.next())
+        return std::nullopt;
+    return core::db::text(righe.value(0)) + QStringLiteral(" (") + core::db::text(righe.value(1)) +
+           ')';
+}
+
+QString codiceRegione(const core::Archivio &archivio, const QString &provincia)
+{
+    const QVariant regione = archivio.scalar(QStringLiteral("SELECT [codregi] FROM %1 "
+                                                            "WHERE upper([codprov]) = upper(?) "
+                                                            "ORDER BY [codcomu], rowid LIMIT 1")
+                                                 .arg(tabella()),
+                                             {provincia});
+    return regione.isValid() ? core::db::text(regione) : QStringLiteral("00");
+}
+
+QString inserisci(core::Archivio &archivio, const Comune &comune)
+{
+    // The highest code is read under the write lock: two workstations never take the same one.
+    core::UnitaDiLavoro unita(archivio, {core::columns::Comuni});
+    const QVariant ultimo = archivio.scalar(QStringLiteral("SELECT [codcomu] FROM %1 "
+                                                           "WHERE [codcomu] >= '0000' "
+                                                           "AND [codcomu] <= '9999' "
+                                                           "ORDER BY [codcomu] DESC LIMIT 1")
+                                                .arg(tabella()));
+    const qint32 numero = core::values::cLng(core::values::Val(core::db::text(ultimo)) + 1);
+    if (numero > 9999)
+        throw core::errors::AppError(core::errors::Overflow, QStringLiteral("Overflow"));
+    const QString codice = QStringLiteral("%1").arg(numero, 4, 10, QLatin1Char('0'));
+    const QString regione = codiceRegione(archivio, comune.codprov);
+    archivio.exec(QStringLiteral("INSERT INTO %1 ([codcomu], [descomu], [codprov], [codista], "
+                                 "[codavpo], [codcomx], [codregi]) VALUES (?, ?, ?, ?, ?, ?, ?)")
+                      .arg(tabella()),
+                  {codice, comune.descomu.trimmed(), comune.codprov, comune.codista, comune.codavpo,
+                   comune.codcomx, regione});
+    unita.commit();
+    return codice;
+}
+
+bool modifica(core::Archivio &archivio, const Comune &comune)
+{
+    core::UnitaDiLavoro unita(archivio, {core::columns::Comuni});
+    const QString regione = codiceRegione(archivio, comune.codprov);
+    const QString codice = comune.codcomu.trimmed();
+    // Only the first row with the code, as the form loaded one municipality.
+    const QVariant riga = archivio.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE [codcomu] = ? "
+                                                         "ORDER BY rowid LIMIT 1")
+                                              .arg(tabella()),
+                                          {codice});
+    if (!riga.isValid())
+        return false;
+    archivio.exec(QStringLiteral("UPDATE %1 SET [codcomu] = ?, [descomu] = ?, [codprov] = ?, "
+                                 "[codista] = ?, [codavpo] = ?, [codcomx] = ?, [codregi] = ? "
+                                 "WHERE rowid = ?")
+                      .arg(tabella()),
+                  {codice, comune.descomu.trimmed(), comune.codprov, comune.codista, comune.codavpo,
+                   comune.codcomx, regione, riga});
+    unita.commit();
+    return true;
+}
+
+void sostituisci(const QSqlDatabase &database, const QList<Voce> &voci)
+{
+    core::db::Transaction transazione(database);
+    core::db::exec(database, QStringLiteral("DELETE FROM %1").arg(tabella()));
+    QSqlQuery inserisci(database);
+    if (!inserisci.prepare(QStringLiteral("INSERT INTO %1 ([codcomu], [descomu], [codprov], "
+                                          "[codavpo], [codcomx], [codista], [codregi]) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?)")
+                               .arg(tabella())))
+        throw core::errors::DbError(inserisci.lastError());
+    int numero = 0;
+    for (const Voce &v : voci) {
+        ++numero;
+        const QVariantList valori{QStringLiteral("%1").arg(numero, 4, 10, QLatin1Char('0')),
+                                  v.descomu,
+                                  v.codprov,
+                                  v.codavpo,
+                                  v.codcomx,
+                                  v.codista,
+                                  v.codregi};
+        for (int i = 0; i < valori.size(); ++i)
+            inserisci.bindValue(i, valori.at(i));
+        if (!inserisci.exec())
+            throw core::errors::DbError(inserisci.lastError());
+    }
+    inserisci.finish();
+    transazione.commit();
+}
+
+} // namespace tabellaComuni
+} // namespace declaration

@@ -1,0 +1,33 @@
+#include "declaration/archiviostampa.h"
+
+#include "core/archivio.h"
+#include "core/columns.h"
+#include "core/db.h"
+
+namespace declaration::stampa {
+
+QSqlQuery righeDichiarazione(const core::Archivio &archivio, int prospetto, qint32 key)
+{
+    const QString ordine =
+        prospetto == core::columns::Frontespizio ? QString() : QStringLiteral(", [Modulo]");
+    return archivio.exec(QStringLiteral("SELECT * FROM [") +
+                             core::columns::declarationTable(prospetto) +
+                             QStringLiteral("] WHERE [Key770] = ? ORDER BY [Key770]") + ordine,
+                         {key});
+}
+
+std::optional<QString> descrizioneDitta(const core::Archivio &archivio, qint32 key)
+{
+    QSqlQuery testa = archivio.exec("SELECT [Denominazione], [Cognome], [Nome] FROM [" +
+                                        core::columns::Testa + "] WHERE [Key770] = ?",
+                                    {key});
+    if (!testa.next())
+        return std::nullopt;
+    const QString denominazione = core::db::text(testa.value(0));
+    // A company name of blanks (or none at all) gives the person's name.
+    if (denominazione.trimmed().isEmpty())
+        return core::db::text(testa.value(1)) + ' ' + core::db::text(testa.value(2));
+    return denominazione;
+}
+
+} // namespace declaration::stampa
