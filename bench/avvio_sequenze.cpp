@@ -45,17 +45,17 @@ struct Riscrittura
 QList<Riscrittura> riscrittureDellaRicostruzione(const QStringList &tables, const QString &generato)
 {
     declaration::checks::compattaQuadri(declaration::Domande{platform::chiedi});
-    core::db::exec(core::cnArchivio(), "ATTACH DATABASE ? AS [prima]", {generato});
+    core::db::exec(testing::archivio().connessione(), "ATTACH DATABASE ? AS [prima]", {generato});
     QList<Riscrittura> riscritture;
     for (const QString &table : tables) {
         Riscrittura r{table, {}, {}};
-        const QSqlRecord record = core::cnArchivio().record(table);
+        const QSqlRecord record = testing::archivio().connessione().record(table);
         for (int i = 0; i < record.count(); ++i)
             r.colonne << '[' + record.fieldName(i) + ']';
         QList<qint64> cambiate;
         {
             QSqlQuery q = core::db::exec(
-                core::cnArchivio(), "SELECT [Key770] FROM (SELECT * FROM main.[" + table +
+                testing::archivio().connessione(), "SELECT [Key770] FROM (SELECT * FROM main.[" + table +
                                         "] EXCEPT SELECT * FROM prima.[" + table +
                                         "]) UNION SELECT [Key770] FROM (SELECT * FROM prima.[" +
                                         table + "] EXCEPT SELECT * FROM main.[" + table + "])");
@@ -65,7 +65,7 @@ QList<Riscrittura> riscrittureDellaRicostruzione(const QStringList &tables, cons
         for (qint64 key : std::as_const(cambiate)) {
             QList<QVariantList> &righe = r.dopo[key];
             QSqlQuery q = core::db::exec(
-                core::cnArchivio(),
+                testing::archivio().connessione(),
                 "SELECT * FROM main.[" + table + "] WHERE [Key770] = ? ORDER BY [Modulo]", {key});
             while (q.next()) {
                 QVariantList riga;
@@ -76,7 +76,7 @@ QList<Riscrittura> riscrittureDellaRicostruzione(const QStringList &tables, cons
         }
         riscritture << r;
     }
-    core::db::exec(core::cnArchivio(), "DETACH DATABASE [prima]");
+    core::db::exec(testing::archivio().connessione(), "DETACH DATABASE [prima]");
     return riscritture;
 }
 
@@ -127,7 +127,7 @@ int main(int argc, char **argv)
             "start-up upgrade", arguments.runs,
             [&] {
                 testing::ripristinaArchivio(folder, generato);
-                return milliseconds([] { app::aggiornaStruttura(core::archivioProgramma()); });
+                return milliseconds([] { app::aggiornaStruttura(testing::archivio()); });
             },
             [&] {
                 testing::ripristinaArchivio(folder, generato);

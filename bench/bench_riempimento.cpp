@@ -83,11 +83,11 @@ int main(int argc, char **argv)
     folder.open();
     testing::fornitureOgniTreDichiarazioni(arguments.count);
     // A supply's rows carry their firm's fiscal code, by which the telematic screen names them.
-    core::db::exec(core::cnArchivio(),
+    core::db::exec(testing::archivio().connessione(),
                    "UPDATE [TelematicoDettaglio] SET [DA000000] = (SELECT [CodFiscDichiarante] "
                    "FROM [770Testa] t WHERE t.[Key770] = [TelematicoDettaglio].[Key770])");
     const int rows =
-        core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [770Testa] WHERE [Key770] > 0")
+        core::db::scalar(testing::archivio().connessione(), "SELECT COUNT(*) FROM [770Testa] WHERE [Key770] > 0")
             .toInt();
 
     std::printf("bench_riempimento: %d declarations (seed %u), platform %s\n", arguments.count,

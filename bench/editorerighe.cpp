@@ -6,6 +6,7 @@
 
 #include "core/columns.h"
 #include "lib/bench.h"
+#include "lib/programfolder.h"
 #include "pages/common/routinepagina.h"
 #include "pages/st_erario/frmpagsterario.h"
 #include "pages/st_regioni/frmpagstregioni.h"
@@ -37,7 +38,7 @@ void misura(const pages::PaymentLinesDescription &d)
 {
     const QString table = core::columns::declarationTable(d.prospetto);
     QSqlQuery first =
-        core::db::exec(core::cnArchivio(), "SELECT [Key770], [Modulo] FROM [" + table +
+        core::db::exec(testing::archivio().connessione(), "SELECT [Key770], [Modulo] FROM [" + table +
                                                "] ORDER BY [Key770], [Modulo] LIMIT 1 OFFSET 100");
     if (!first.next())
         throw std::runtime_error("no module to edit");
@@ -54,7 +55,7 @@ void misura(const pages::PaymentLinesDescription &d)
     QStringList sets;
     QVariantList values;
     QSqlQuery row = core::db::exec(
-        core::cnArchivio(), "SELECT * FROM [" + table + "] WHERE [Key770] = ? AND [Modulo] = ?",
+        testing::archivio().connessione(), "SELECT * FROM [" + table + "] WHERE [Key770] = ? AND [Modulo] = ?",
         {key, modulo});
     row.next();
     for (const QString &cell : cells) {
@@ -68,7 +69,7 @@ void misura(const pages::PaymentLinesDescription &d)
 
     // The save recomputes SX after it, in a transaction of its own, when the declaration has it:
     // the floor reads what that computation reads and writes its SX row again.
-    const bool conSX = d.recomputeSX && core::db::scalar(core::cnArchivio(),
+    const bool conSX = d.recomputeSX && core::db::scalar(testing::archivio().connessione(),
                                                          "SELECT COUNT(*) FROM [770SX] WHERE "
                                                          "[Key770] = ?",
                                                          {key})

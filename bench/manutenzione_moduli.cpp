@@ -26,11 +26,11 @@ namespace {
 int emptyModules(int count)
 {
     int added = 0;
-    core::db::Transaction transaction(core::cnArchivio());
+    core::db::Transaction transaction(testing::archivio().connessione());
     for (int key = 1; key <= count; key += 10)
         for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
              ++quadro) {
-            core::db::exec(core::cnArchivio(),
+            core::db::exec(testing::archivio().connessione(),
                            "INSERT INTO [" + core::columns::declarationTable(quadro) +
                                "] ([Key770], [Modulo]) VALUES (?, 99)",
                            {key});
@@ -44,7 +44,7 @@ QStringList everyTable()
 {
     QStringList names;
     QSqlQuery query = core::db::exec(
-        core::cnArchivio(), "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+        testing::archivio().connessione(), "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
                             "LIKE 'sqlite%'");
     while (query.next())
         names << query.value(0).toString();
@@ -98,7 +98,7 @@ int main(int argc, char **argv)
         std::printf("floor, raw read of the %lld values of every table: %.1f ms\n", values,
                     repairFloor);
         const double repair =
-            milliseconds([] { core::ripristinaDatabase(core::archivioProgramma()); });
+            milliseconds([] { core::ripristinaDatabase(testing::archivio()); });
         std::printf("ripristinaDatabase:    %8.1f ms\n", repair);
         const double startUp = milliseconds([&] { core::sostituisciNull(copy); });
         std::printf("sostituisciNull:       %8.1f ms\n", startUp);

@@ -296,7 +296,7 @@ void frmImporta770::cmdElabora_Click()
     qint32 ultimo = 0; // the figures the pace may have left undrawn are shown when the run ends
     try {
         esito = declaration::supply::importaFile(
-            core::archivioProgramma(), percorso,
+            m_archivio, percorso,
             [](const declaration::supply::AvvisoImportazione &a) {
                 if (a.beep)
                     platform::beep();
@@ -351,7 +351,7 @@ void frmImporta770::cmdElabora_Click()
                                  platform::vbExclamation);
         });
     passo([&] {
-        declaration::supply::riordinaDopoImportazione(core::archivioProgramma(), utente, esito);
+        declaration::supply::riordinaDopoImportazione(m_archivio, utente, esito);
     });
     inCorso(false);
     platform::msgBox(QStringLiteral("Importazione dati terminata !!"));
