@@ -54,11 +54,12 @@ QList<Riscrittura> riscrittureDellaRicostruzione(const QStringList &tables, cons
             r.colonne << '[' + record.fieldName(i) + ']';
         QList<qint64> cambiate;
         {
-            QSqlQuery q = core::db::exec(
-                testing::archivio().connessione(), "SELECT [Key770] FROM (SELECT * FROM main.[" + table +
-                                        "] EXCEPT SELECT * FROM prima.[" + table +
-                                        "]) UNION SELECT [Key770] FROM (SELECT * FROM prima.[" +
-                                        table + "] EXCEPT SELECT * FROM main.[" + table + "])");
+            QSqlQuery q =
+                core::db::exec(testing::archivio().connessione(),
+                               "SELECT [Key770] FROM (SELECT * FROM main.[" + table +
+                                   "] EXCEPT SELECT * FROM prima.[" + table +
+                                   "]) UNION SELECT [Key770] FROM (SELECT * FROM prima.[" + table +
+                                   "] EXCEPT SELECT * FROM main.[" + table + "])");
             while (q.next())
                 cambiate << q.value(0).toLongLong();
         }

@@ -86,9 +86,9 @@ int main(int argc, char **argv)
     core::db::exec(testing::archivio().connessione(),
                    "UPDATE [TelematicoDettaglio] SET [DA000000] = (SELECT [CodFiscDichiarante] "
                    "FROM [770Testa] t WHERE t.[Key770] = [TelematicoDettaglio].[Key770])");
-    const int rows =
-        core::db::scalar(testing::archivio().connessione(), "SELECT COUNT(*) FROM [770Testa] WHERE [Key770] > 0")
-            .toInt();
+    const int rows = core::db::scalar(testing::archivio().connessione(),
+                                      "SELECT COUNT(*) FROM [770Testa] WHERE [Key770] > 0")
+                         .toInt();
 
     std::printf("bench_riempimento: %d declarations (seed %u), platform %s\n", arguments.count,
                 arguments.seed, qPrintable(QGuiApplication::platformName()));

@@ -47,21 +47,24 @@ int main(int argc, char **argv)
         testing::ProgramFolder folder;
         testing::apriArchivioGenerato(folder, arguments);
         const int rows =
-            core::db::scalar(testing::archivio().connessione(), "SELECT COUNT(*) FROM [770SY]").toInt();
+            core::db::scalar(testing::archivio().connessione(), "SELECT COUNT(*) FROM [770SY]")
+                .toInt();
         std::printf("archive: %d declarations (seed %u), %d SY rows\n", arguments.count,
                     arguments.seed, rows);
 
         // The measured modules: a full module of both pages in each of the first declarations.
         QList<qint32> keys;
-        QSqlQuery query = core::db::exec(
-            testing::archivio().connessione(), "SELECT [Key770] FROM [770Testa] ORDER BY [Key770] LIMIT 50");
+        QSqlQuery query =
+            core::db::exec(testing::archivio().connessione(),
+                           "SELECT [Key770] FROM [770Testa] ORDER BY [Key770] LIMIT 50");
         while (query.next())
             if (declaration::checks::nonElaborato(
                     query.value(0).toInt())) // a save of the others is refused
                 keys << query.value(0).toInt();
         query.finish();
         for (qint32 key : keys) {
-            core::db::exec(testing::archivio().connessione(), "DELETE FROM [770SY] WHERE [Key770] = ?", {key});
+            core::db::exec(testing::archivio().connessione(),
+                           "DELETE FROM [770SY] WHERE [Key770] = ?", {key});
             testing::inserisciModuloSY(key, 1, testing::moduloSYCompilato());
         }
 

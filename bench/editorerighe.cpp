@@ -37,9 +37,9 @@ constexpr int kVolte = 10;
 void misura(const pages::PaymentLinesDescription &d)
 {
     const QString table = core::columns::declarationTable(d.prospetto);
-    QSqlQuery first =
-        core::db::exec(testing::archivio().connessione(), "SELECT [Key770], [Modulo] FROM [" + table +
-                                               "] ORDER BY [Key770], [Modulo] LIMIT 1 OFFSET 100");
+    QSqlQuery first = core::db::exec(testing::archivio().connessione(),
+                                     "SELECT [Key770], [Modulo] FROM [" + table +
+                                         "] ORDER BY [Key770], [Modulo] LIMIT 1 OFFSET 100");
     if (!first.next())
         throw std::runtime_error("no module to edit");
     const qint32 key = first.value(0).toInt();
@@ -55,8 +55,8 @@ void misura(const pages::PaymentLinesDescription &d)
     QStringList sets;
     QVariantList values;
     QSqlQuery row = core::db::exec(
-        testing::archivio().connessione(), "SELECT * FROM [" + table + "] WHERE [Key770] = ? AND [Modulo] = ?",
-        {key, modulo});
+        testing::archivio().connessione(),
+        "SELECT * FROM [" + table + "] WHERE [Key770] = ? AND [Modulo] = ?", {key, modulo});
     row.next();
     for (const QString &cell : cells) {
         sets << "[" + cell + "] = ?";

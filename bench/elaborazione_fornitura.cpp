@@ -120,7 +120,8 @@ int main(int argc, char **argv)
                 // The archive as the chain left it, to compare one build's work with another's.
                 if (const QString copia = qEnvironmentVariable("BENCH_KEEP_ARCHIVIO");
                     !copia.isEmpty() && !QFile::exists(copia))
-                    core::db::exec(testing::archivio().connessione(), QStringLiteral("VACUUM INTO ?"), {copia});
+                    core::db::exec(testing::archivio().connessione(),
+                                   QStringLiteral("VACUUM INTO ?"), {copia});
                 QFile file(QDir(cartella).filePath("BENCH.text"));
                 file.open(QIODevice::ReadOnly);
                 bytes = file.readAll();

@@ -43,9 +43,10 @@ int emptyModules(int count)
 QStringList everyTable()
 {
     QStringList names;
-    QSqlQuery query = core::db::exec(
-        testing::archivio().connessione(), "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
-                            "LIKE 'sqlite%'");
+    QSqlQuery query =
+        core::db::exec(testing::archivio().connessione(),
+                       "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                       "LIKE 'sqlite%'");
     while (query.next())
         names << query.value(0).toString();
     return names;
@@ -97,8 +98,7 @@ int main(int argc, char **argv)
         const double repairFloor = milliseconds([&] { values = readEverything(tables); });
         std::printf("floor, raw read of the %lld values of every table: %.1f ms\n", values,
                     repairFloor);
-        const double repair =
-            milliseconds([] { core::ripristinaDatabase(testing::archivio()); });
+        const double repair = milliseconds([] { core::ripristinaDatabase(testing::archivio()); });
         std::printf("ripristinaDatabase:    %8.1f ms\n", repair);
         const double startUp = milliseconds([&] { core::sostituisciNull(copy); });
         std::printf("sostituisciNull:       %8.1f ms\n", startUp);

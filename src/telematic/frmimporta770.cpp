@@ -350,9 +350,7 @@ void frmImporta770::cmdElabora_Click()
                                                 "i crediti SX dell'anno precedente!"),
                                  platform::vbExclamation);
         });
-    passo([&] {
-        declaration::supply::riordinaDopoImportazione(m_archivio, utente, esito);
-    });
+    passo([&] { declaration::supply::riordinaDopoImportazione(m_archivio, utente, esito); });
     inCorso(false);
     platform::msgBox(QStringLiteral("Importazione dati terminata !!"));
 }

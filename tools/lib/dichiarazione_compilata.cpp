@@ -90,8 +90,8 @@ QVariant valoreTestaLarghezze(const QString &colonna, const QHash<QString, int> 
 
 QVariant valoreTesta(const QString &colonna)
 {
-    return valoreTestaLarghezze(colonna,
-                                pages::larghezzeTesto(testing::archivio().connessione(), core::columns::Testa));
+    return valoreTestaLarghezze(
+        colonna, pages::larghezzeTesto(testing::archivio().connessione(), core::columns::Testa));
 }
 
 namespace {
@@ -113,7 +113,8 @@ QString valoreLungo(const QString &nome, int larghezza)
 QHash<QString, int> larghezzeLibere(const QString &tabella)
 {
     QHash<QString, int> libere;
-    const QHash<QString, int> larghezze = pages::larghezzeTesto(testing::archivio().connessione(), tabella);
+    const QHash<QString, int> larghezze =
+        pages::larghezzeTesto(testing::archivio().connessione(), tabella);
     for (auto it = larghezze.begin(); it != larghezze.end(); ++it) {
         const bool cella = it.key().size() == 8 && it.key().at(2).isDigit();
         if (it.value() <= 1 || dateTesta.contains(it.key()) ||

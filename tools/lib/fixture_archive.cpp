@@ -38,14 +38,16 @@ void inserisciModulo(const QString &tabella, qint32 key, int modulo, const QVari
 {
     const QStringList colonne = QStringList{"Key770", "Modulo"} + celle.keys();
     const QVariantList valori = QVariantList{key, modulo} + celle.values();
-    core::db::exec(testing::archivio().connessione(), core::db::insertSql(tabella, colonne), valori);
+    core::db::exec(testing::archivio().connessione(), core::db::insertSql(tabella, colonne),
+                   valori);
 }
 
 void inserisciModuloRiparato(const QString &tabella, qint32 key, int modulo,
                              const QVariantMap &celle)
 {
     QVariantMap riga = celle;
-    QSqlQuery colonne = core::db::exec(testing::archivio().connessione(), "PRAGMA table_info([" + tabella + "])");
+    QSqlQuery colonne =
+        core::db::exec(testing::archivio().connessione(), "PRAGMA table_info([" + tabella + "])");
     while (colonne.next()) {
         const QString nome = colonne.value(1).toString();
         const QString tipo = colonne.value(2).toString();

@@ -18,8 +18,8 @@ TELVARO_SCREEN(frmPagSY)
     using namespace testing::fixture;
     const bool prima = core::schermoPiccolo();
     core::setSchermoPiccolo(false);
-    core::db::exec(testing::archivio().connessione(), QStringLiteral("DELETE FROM [770SY] WHERE [Key770] = ?"),
-                   {AlfaSecondoInvio});
+    core::db::exec(testing::archivio().connessione(),
+                   QStringLiteral("DELETE FROM [770SY] WHERE [Key770] = ?"), {AlfaSecondoInvio});
     testing::inserisciModuloSY(AlfaSecondoInvio, 1, {{"SY001001", CodFiscAlfa}});
     testing::inserisciModuloSY(AlfaSecondoInvio, 2, testing::moduloSYCompilato());
     QComboBox moduli;

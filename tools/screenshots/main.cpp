@@ -311,7 +311,8 @@ int main(int argc, char **argv)
     try {
         folder.open();
         if (!comuni.isEmpty())
-            masterdata::caricaComuniDaJson(testing::archivio().connessione(), comuni, comuniSha256.toLatin1());
+            masterdata::caricaComuniDaJson(testing::archivio().connessione(), comuni,
+                                           comuniSha256.toLatin1());
         testing::creaArchivioDiProva();
         testing::creaFornitoriDiProva();
         app::leggiAccesso(
