@@ -44,29 +44,30 @@ struct Riscrittura
 // every timed run after them.
 QList<Riscrittura> riscrittureDellaRicostruzione(const QStringList &tables, const QString &generato)
 {
-    declaration::checks::compattaQuadri(core::archivioProgramma(),
+    declaration::checks::compattaQuadri(testing::archivio(),
                                         declaration::Domande{platform::chiedi});
-    core::db::exec(core::cnArchivio(), "ATTACH DATABASE ? AS [prima]", {generato});
+    core::db::exec(testing::archivio().connessione(), "ATTACH DATABASE ? AS [prima]", {generato});
     QList<Riscrittura> riscritture;
     for (const QString &table : tables) {
         Riscrittura r{table, {}, {}};
-        const QSqlRecord record = core::cnArchivio().record(table);
+        const QSqlRecord record = testing::archivio().connessione().record(table);
         for (int i = 0; i < record.count(); ++i)
             r.colonne << '[' + record.fieldName(i) + ']';
         QList<qint64> cambiate;
         {
-            QSqlQuery q = core::db::exec(
-                core::cnArchivio(), "SELECT [Key770] FROM (SELECT * FROM main.[" + table +
-                                        "] EXCEPT SELECT * FROM prima.[" + table +
-                                        "]) UNION SELECT [Key770] FROM (SELECT * FROM prima.[" +
-                                        table + "] EXCEPT SELECT * FROM main.[" + table + "])");
+            QSqlQuery q =
+                core::db::exec(testing::archivio().connessione(),
+                               "SELECT [Key770] FROM (SELECT * FROM main.[" + table +
+                                   "] EXCEPT SELECT * FROM prima.[" + table +
+                                   "]) UNION SELECT [Key770] FROM (SELECT * FROM prima.[" + table +
+                                   "] EXCEPT SELECT * FROM main.[" + table + "])");
             while (q.next())
                 cambiate << q.value(0).toLongLong();
         }
         for (qint64 key : std::as_const(cambiate)) {
             QList<QVariantList> &righe = r.dopo[key];
             QSqlQuery q = core::db::exec(
-                core::cnArchivio(),
+                testing::archivio().connessione(),
                 "SELECT * FROM main.[" + table + "] WHERE [Key770] = ? ORDER BY [Modulo]", {key});
             while (q.next()) {
                 QVariantList riga;
@@ -77,7 +78,7 @@ QList<Riscrittura> riscrittureDellaRicostruzione(const QStringList &tables, cons
         }
         riscritture << r;
     }
-    core::db::exec(core::cnArchivio(), "DETACH DATABASE [prima]");
+    core::db::exec(testing::archivio().connessione(), "DETACH DATABASE [prima]");
     return riscritture;
 }
 
@@ -128,7 +129,7 @@ int main(int argc, char **argv)
             "start-up upgrade", arguments.runs,
             [&] {
                 testing::ripristinaArchivio(folder, generato);
-                return milliseconds([] { app::aggiornaStruttura(core::archivioProgramma()); });
+                return milliseconds([] { app::aggiornaStruttura(testing::archivio()); });
             },
             [&] {
                 testing::ripristinaArchivio(folder, generato);
@@ -146,7 +147,7 @@ int main(int argc, char **argv)
                 testing::ripristinaArchivio(folder, generato);
                 return milliseconds([&] {
                     ok = declaration::checks::compattaQuadri(
-                             core::archivioProgramma(), declaration::Domande{platform::chiedi}) &&
+                             testing::archivio(), declaration::Domande{platform::chiedi}) &&
                          ok;
                 });
             },

@@ -11,6 +11,7 @@
 #include "declaration/fornitura.h"
 #include "lib/bench.h"
 #include "lib/fornitura_generata.h"
+#include "lib/programfolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -85,7 +86,7 @@ int main(int argc, char **argv)
     try {
         synthetic::generaArchivio(archive, arguments.count, arguments.seed);
         testing::preparaFornitura(archive);
-        core::openExisting(core::cnArchivio().connectionName(), archive,
+        core::openExisting(testing::archivio().connessione().connectionName(), archive,
                            core::schema::mainTables());
         const QList<qint32> keys = testing::tutteLeChiavi();
         const declaration::supply::Mittente mittente = testing::mittenteGenerato();
@@ -98,7 +99,7 @@ int main(int argc, char **argv)
             "supply file", arguments.runs,
             [&] {
                 const double ms = testing::milliseconds([&] {
-                    declaration::supply::scriviFileTelematico(core::archivioProgramma(), out, keys,
+                    declaration::supply::scriviFileTelematico(testing::archivio(), out, keys,
                                                               mittente, "01234567890");
                 });
                 QFile file(out);
@@ -114,7 +115,7 @@ int main(int argc, char **argv)
                     static_cast<long long>(bytes.size() / 1900));
         if (qEnvironmentVariableIsSet("BENCH_KEEP"))
             QFile::copy(out, qEnvironmentVariable("BENCH_KEEP"));
-        core::chiudiDatabase(core::archivioProgramma());
+        core::chiudiDatabase(testing::archivio());
     } catch (const std::exception &error) {
         std::fprintf(stderr, "fornitura bench: %s\n", error.what());
         return 1;

@@ -11,6 +11,7 @@
 #include "lib/bench.h"
 #include "lib/fornitura_generata.h"
 #include "lib/pavimento_file.h"
+#include "lib/programfolder.h"
 
 #include <QCoreApplication>
 #include <QSqlRecord>
@@ -31,7 +32,8 @@ QList<Tabella> leggiTutto()
     QList<Tabella> tabelle;
     for (const QString &nome : core::columns::declarationTables()) {
         Tabella t{nome, {}, {}};
-        QSqlQuery q = core::db::exec(core::cnArchivio(), "SELECT * FROM [" + nome + "]");
+        QSqlQuery q =
+            core::db::exec(testing::archivio().connessione(), "SELECT * FROM [" + nome + "]");
         const QSqlRecord record = q.record();
         for (int i = 0; i < record.count(); ++i)
             t.colonne << "[" + record.fieldName(i) + "]";

@@ -83,12 +83,12 @@ int main(int argc, char **argv)
     folder.open();
     testing::fornitureOgniTreDichiarazioni(arguments.count);
     // A supply's rows carry their firm's fiscal code, by which the telematic screen names them.
-    core::db::exec(core::cnArchivio(),
+    core::db::exec(testing::archivio().connessione(),
                    "UPDATE [TelematicoDettaglio] SET [DA000000] = (SELECT [CodFiscDichiarante] "
                    "FROM [770Testa] t WHERE t.[Key770] = [TelematicoDettaglio].[Key770])");
-    const int rows =
-        core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [770Testa] WHERE [Key770] > 0")
-            .toInt();
+    const int rows = core::db::scalar(testing::archivio().connessione(),
+                                      "SELECT COUNT(*) FROM [770Testa] WHERE [Key770] > 0")
+                         .toInt();
 
     std::printf("bench_riempimento: %d declarations (seed %u), platform %s\n", arguments.count,
                 arguments.seed, qPrintable(QGuiApplication::platformName()));
@@ -129,7 +129,7 @@ int main(int argc, char **argv)
         [&] {
             return testing::milliseconds([&] {
                 forniture = declaration::supply::caricaditte(
-                                core::archivioProgramma(), declaration::supply::ElaborateNonInviate,
+                                testing::archivio(), declaration::supply::ElaborateNonInviate,
                                 declaration::Domande{})
                                 .size();
             });

@@ -145,7 +145,7 @@ int main(int argc, char **argv)
                 testing::ripristinaArchivio(folder, generated);
                 Risponditore ui;
                 const double ms = testing::milliseconds([] {
-                    declaration::sx::calcolaSX(core::archivioProgramma(), 0,
+                    declaration::sx::calcolaSX(testing::archivio(), 0,
                                                declaration::Domande{platform::chiedi});
                 });
                 questions = ui.domande;

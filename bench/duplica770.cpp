@@ -8,6 +8,7 @@
 #include "core/db.h"
 #include "declaration/cancella770.h"
 #include "lib/bench.h"
+#include "lib/programfolder.h"
 #include "registry/duplica770.h"
 #include "support/scripted_ui.h"
 
@@ -26,7 +27,7 @@ constexpr int kModuli = 50;
 // module of the archive.
 void riempiModuli(qint32 key)
 {
-    const QSqlDatabase cn = core::cnArchivio();
+    const QSqlDatabase cn = testing::archivio().connessione();
     core::db::Transaction transaction(cn);
     for (int prospetto = core::columns::ProspettoSTErario; prospetto <= core::columns::ProspettoSY;
          ++prospetto) {
@@ -79,8 +80,8 @@ void pavimento(sqlite3 *db, qint32 sorgente, qint32 nuova)
 
 void elimina(qint32 key)
 {
-    core::db::Transaction transaction(core::cnArchivio());
-    declaration::eliminaTabelle770(core::archivioProgramma(), key);
+    core::db::Transaction transaction(testing::archivio().connessione());
+    declaration::eliminaTabelle770(testing::archivio(), key);
     transaction.commit();
 }
 
@@ -100,7 +101,7 @@ int main(int argc, char **argv)
         riempiModuli(sorgente);
         int righe = 0;
         for (const QString &tabella : core::columns::declarationTables())
-            righe += core::db::scalar(core::cnArchivio(),
+            righe += core::db::scalar(testing::archivio().connessione(),
                                       "SELECT COUNT(*) FROM [" + tabella + "] WHERE [Key770] = ?",
                                       {sorgente})
                          .toInt();

@@ -47,22 +47,25 @@ int main(int argc, char **argv)
         testing::ProgramFolder folder;
         testing::apriArchivioGenerato(folder, arguments);
         const int rows =
-            core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [770SY]").toInt();
+            core::db::scalar(testing::archivio().connessione(), "SELECT COUNT(*) FROM [770SY]")
+                .toInt();
         std::printf("archive: %d declarations (seed %u), %d SY rows\n", arguments.count,
                     arguments.seed, rows);
 
         // The measured modules: a full module of both pages in each of the first declarations.
         QList<qint32> keys;
-        QSqlQuery query = core::db::exec(
-            core::cnArchivio(), "SELECT [Key770] FROM [770Testa] ORDER BY [Key770] LIMIT 50");
+        QSqlQuery query =
+            core::db::exec(testing::archivio().connessione(),
+                           "SELECT [Key770] FROM [770Testa] ORDER BY [Key770] LIMIT 50");
         while (query.next())
             if (declaration::checks::nonElaborato(
-                    core::archivioProgramma(),
+                    testing::archivio(),
                     query.value(0).toInt())) // a save of the others is refused
                 keys << query.value(0).toInt();
         query.finish();
         for (qint32 key : keys) {
-            core::db::exec(core::cnArchivio(), "DELETE FROM [770SY] WHERE [Key770] = ?", {key});
+            core::db::exec(testing::archivio().connessione(),
+                           "DELETE FROM [770SY] WHERE [Key770] = ?", {key});
             testing::inserisciModuloSY(key, 1, testing::moduloSYCompilato());
         }
 
@@ -79,7 +82,7 @@ int main(int argc, char **argv)
         // What the floor writes: each module's own cells, read before, and the audit pair.
         QList<QVariantList> values, perChiave;
         for (qint32 key : std::as_const(keys)) {
-            QSqlQuery row = core::db::exec(core::cnArchivio(), select, {key});
+            QSqlQuery row = core::db::exec(testing::archivio().connessione(), select, {key});
             row.next();
             QVariantList riga;
             for (int i = 0; i < cells.size(); ++i)

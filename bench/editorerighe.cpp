@@ -6,6 +6,7 @@
 
 #include "core/columns.h"
 #include "lib/bench.h"
+#include "lib/programfolder.h"
 #include "pages/common/routinepagina.h"
 #include "pages/st_erario/frmpagsterario.h"
 #include "pages/st_regioni/frmpagstregioni.h"
@@ -36,9 +37,9 @@ constexpr int kVolte = 10;
 void misura(const pages::PaymentLinesDescription &d)
 {
     const QString table = core::columns::declarationTable(d.prospetto);
-    QSqlQuery first =
-        core::db::exec(core::cnArchivio(), "SELECT [Key770], [Modulo] FROM [" + table +
-                                               "] ORDER BY [Key770], [Modulo] LIMIT 1 OFFSET 100");
+    QSqlQuery first = core::db::exec(testing::archivio().connessione(),
+                                     "SELECT [Key770], [Modulo] FROM [" + table +
+                                         "] ORDER BY [Key770], [Modulo] LIMIT 1 OFFSET 100");
     if (!first.next())
         throw std::runtime_error("no module to edit");
     const qint32 key = first.value(0).toInt();
@@ -54,8 +55,8 @@ void misura(const pages::PaymentLinesDescription &d)
     QStringList sets;
     QVariantList values;
     QSqlQuery row = core::db::exec(
-        core::cnArchivio(), "SELECT * FROM [" + table + "] WHERE [Key770] = ? AND [Modulo] = ?",
-        {key, modulo});
+        testing::archivio().connessione(),
+        "SELECT * FROM [" + table + "] WHERE [Key770] = ? AND [Modulo] = ?", {key, modulo});
     row.next();
     for (const QString &cell : cells) {
         sets << "[" + cell + "] = ?";
@@ -68,7 +69,7 @@ void misura(const pages::PaymentLinesDescription &d)
 
     // The save recomputes SX after it, in a transaction of its own, when the declaration has it:
     // the floor reads what that computation reads and writes its SX row again.
-    const bool conSX = d.recomputeSX && core::db::scalar(core::cnArchivio(),
+    const bool conSX = d.recomputeSX && core::db::scalar(testing::archivio().connessione(),
                                                          "SELECT COUNT(*) FROM [770SX] WHERE "
                                                          "[Key770] = ?",
                                                          {key})

@@ -100,7 +100,7 @@ int main(int argc, char **argv)
             "list of firms to process", arguments.runs,
             [&] {
                 return testing::milliseconds(
-                    [&] { elenco = caricaditte(core::archivioProgramma(), DaElaborare, {}); });
+                    [&] { elenco = caricaditte(testing::archivio(), DaElaborare, {}); });
             },
             [&] {
                 sqlite3 *db = testing::archivioC();
@@ -124,7 +124,8 @@ int main(int argc, char **argv)
                 // The archive as the chain left it, to compare one build's work with another's.
                 if (const QString copia = qEnvironmentVariable("BENCH_KEEP_ARCHIVIO");
                     !copia.isEmpty() && !QFile::exists(copia))
-                    core::db::exec(core::cnArchivio(), QStringLiteral("VACUUM INTO ?"), {copia});
+                    core::db::exec(testing::archivio().connessione(),
+                                   QStringLiteral("VACUUM INTO ?"), {copia});
                 QFile file(QDir(cartella).filePath("BENCH.text"));
                 file.open(QIODevice::ReadOnly);
                 bytes = file.readAll();
@@ -142,7 +143,7 @@ int main(int argc, char **argv)
                     static_cast<long long>(bytes.size() / 1900), utente.messages);
         if (qEnvironmentVariableIsSet("BENCH_KEEP"))
             QFile::copy(QDir(cartella).filePath("BENCH.text"), qEnvironmentVariable("BENCH_KEEP"));
-        core::chiudiDatabase(core::archivioProgramma());
+        core::chiudiDatabase(testing::archivio());
     } catch (const std::exception &error) {
         platform::setUserInterface(prima);
         std::fprintf(stderr, "elaborazione_fornitura: %s\n", error.what());

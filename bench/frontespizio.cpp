@@ -90,7 +90,7 @@ int main(int argc, char **argv)
         for (int i = 0; i < pages; ++i) {
             const qint32 key = 1 + (i * 7919) % qMax(1, count);
             keys << key;
-            QSqlQuery q = core::db::exec(core::cnArchivio(), select, {key});
+            QSqlQuery q = core::db::exec(testing::archivio().connessione(), select, {key});
             QVariantList row;
             if (q.next())
                 for (const QString &c : written)

@@ -26,11 +26,11 @@ namespace {
 int emptyModules(int count)
 {
     int added = 0;
-    core::db::Transaction transaction(core::cnArchivio());
+    core::db::Transaction transaction(testing::archivio().connessione());
     for (int key = 1; key <= count; key += 10)
         for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
              ++quadro) {
-            core::db::exec(core::cnArchivio(),
+            core::db::exec(testing::archivio().connessione(),
                            "INSERT INTO [" + core::columns::declarationTable(quadro) +
                                "] ([Key770], [Modulo]) VALUES (?, 99)",
                            {key});
@@ -43,9 +43,10 @@ int emptyModules(int count)
 QStringList everyTable()
 {
     QStringList names;
-    QSqlQuery query = core::db::exec(
-        core::cnArchivio(), "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
-                            "LIKE 'sqlite%'");
+    QSqlQuery query =
+        core::db::exec(testing::archivio().connessione(),
+                       "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                       "LIKE 'sqlite%'");
     while (query.next())
         names << query.value(0).toString();
     return names;
@@ -81,15 +82,15 @@ int main(int argc, char **argv)
             bool purged = false;
             QStringList avvisi; // the notices the screen would show after the purge
             const double ms = milliseconds([&] {
-                purged = declaration::checks::eliminaModuliVuoti(core::archivioProgramma(), quadro,
-                                                                 &avvisi);
+                purged =
+                    declaration::checks::eliminaModuliVuoti(testing::archivio(), quadro, &avvisi);
             });
             std::printf("eliminaModuliVuoti(%d): %8.1f ms (%s)\n", quadro, ms,
                         purged ? "purged" : "nothing purged");
         }
         bool renumbered = false;
         const double renumber = milliseconds(
-            [&] { renumbered = declaration::checks::rinumeraModuli(core::archivioProgramma()); });
+            [&] { renumbered = declaration::checks::rinumeraModuli(testing::archivio()); });
         std::printf("rinumeraModuli:        %8.1f ms (%s)\n", renumber, renumbered ? "ok" : "FAILED");
 
         // The start-up pass gets an untouched copy, so that both passes find every Null.
@@ -99,8 +100,7 @@ int main(int argc, char **argv)
         const double repairFloor = milliseconds([&] { values = readEverything(tables); });
         std::printf("floor, raw read of the %lld values of every table: %.1f ms\n", values,
                     repairFloor);
-        const double repair =
-            milliseconds([] { core::ripristinaDatabase(core::archivioProgramma()); });
+        const double repair = milliseconds([] { core::ripristinaDatabase(testing::archivio()); });
         std::printf("ripristinaDatabase:    %8.1f ms\n", repair);
         const double startUp = milliseconds([&] { core::sostituisciNull(copy); });
         std::printf("sostituisciNull:       %8.1f ms\n", startUp);

@@ -9,7 +9,6 @@
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (e.g. under xvfb-run).
 
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "declaration/elaborazionefornitura.h"
 #include "declaration/elencoditte.h"
@@ -155,8 +154,8 @@ void telematico(const testing::BenchArguments &arguments)
                      [&] { return testing::milliseconds(query); });
     testing::alterna("telematic open vs its list", arguments.runs, apri, [&] {
         return testing::milliseconds([&] {
-            declaration::supply::caricaditte(core::archivioProgramma(),
-                                             declaration::supply::DaElaborare, {});
+            declaration::supply::caricaditte(testing::archivio(), declaration::supply::DaElaborare,
+                                             {});
         });
     });
 
@@ -184,7 +183,7 @@ void telematico(const testing::BenchArguments &arguments)
             QFile::remove(QDir(cartella).filePath("BENCH.text"));
             declaration::supply::SceltaFornitura scelta;
             for (const auto &riga : declaration::supply::caricaditte(
-                     core::archivioProgramma(), declaration::supply::DaElaborare, {}))
+                     testing::archivio(), declaration::supply::DaElaborare, {}))
                 scelta.ditte << declaration::supply::SceltaFornitura::Ditta{
                     riga.key770, riga.numInvio, riga.codFisc};
             scelta.tipoFornitore = 2;

@@ -127,7 +127,7 @@ private slots:
     {
         app::scaricaMenuGenerale();
         core::chiudiDatabaseStampe();
-        core::chiudiDatabase(core::archivioProgramma());
+        core::chiudiDatabase(testing::archivio());
         app::rilasciaIstanza();
     }
 
@@ -519,7 +519,7 @@ private slots:
         QVERIFY(afterFirst.contains(QVariantList{"770Testa", "firmaConformEstesa", "TEXT(50)"}));
         app::scaricaMenuGenerale();
         core::chiudiDatabaseStampe();
-        core::chiudiDatabase(core::archivioProgramma());
+        core::chiudiDatabase(testing::archivio());
 
         QVERIFY(runMain(folder));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));

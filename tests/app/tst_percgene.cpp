@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(m_bloccati, QStringList());
         m_ui.reset();
         core::chiudiDatabaseStampe();
-        core::chiudiDatabase(core::archivioProgramma());
+        core::chiudiDatabase(testing::archivio());
     }
 
     void standardFolderIsUnderHome()

@@ -1,4 +1,5 @@
 #include "attese.h"
+#include "lib/programfolder.h"
 #include "pdfparole.h"
 
 #include "ambiente.h"
@@ -647,7 +648,7 @@ private slots:
 
     void theRegisterButtonsPrintTheSelectedDeclaration()
     {
-        QVERIFY(registry::mostraScelta770(core::archivioProgramma()));
+        QVERIFY(registry::mostraScelta770(testing::archivio()));
         registry::frmScelta770 *form = registry::scelta770();
         QVERIFY(testing::utente::attiva(form));
         // Nothing selected as the register opens: no print, no message, no folder.

@@ -4,6 +4,7 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "lib/fixture_archive.h"
+#include "lib/programfolder.h"
 #include "printing/versame.h"
 #include "printing/viewer.h"
 #include "registry/frmscelta770.h"
@@ -181,7 +182,7 @@ private slots:
 
     void theRegisterChoosesTheOrder()
     {
-        QVERIFY(registry::mostraScelta770(core::archivioProgramma()));
+        QVERIFY(registry::mostraScelta770(testing::archivio()));
         registry::frmScelta770 *form = registry::scelta770();
         QVERIFY(testing::utente::attiva(form));
         auto *cbStampa = form->findChild<QComboBox *>("cbStampa");

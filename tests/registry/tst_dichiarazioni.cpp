@@ -368,7 +368,7 @@ private slots:
         if (seconda)
             m_ui->expectMessage(
                 "Vuoi VERAMENTE CANCELLARE il 770 selezionato? (ALFA COSTRUZIONI SRL)", seconda);
-        QVERIFY(declaration::cancella770(core::archivioProgramma(), AlfaSecondoInvio,
+        QVERIFY(declaration::cancella770(archivio(), AlfaSecondoInvio,
                                          declaration::Domande{platform::chiedi}));
         for (const auto &message : std::as_const(m_ui->messages))
             QCOMPARE(message.style, 292);
@@ -393,8 +393,7 @@ private slots:
         m_ui->expectMessage("Vuoi CANCELLARE", platform::vbYes);
         m_ui->expectMessage("Vuoi VERAMENTE", platform::vbYes);
         m_ui->expectMessage("Impossibile cancellare un 770 già elaborato!");
-        QVERIFY(declaration::cancella770(core::archivioProgramma(), key,
-                                         declaration::Domande{platform::chiedi}));
+        QVERIFY(declaration::cancella770(archivio(), key, declaration::Domande{platform::chiedi}));
         QCOMPARE(m_ui->messages.last().style, 64);
         QCOMPARE(contenuto(key), prima);
     }
@@ -406,7 +405,7 @@ private slots:
         m_ui->expectMessage("Vuoi CANCELLARE", platform::vbYes);
         m_ui->expectMessage("Vuoi VERAMENTE", platform::vbYes);
         m_ui->expectMessage("Errore nr. ");
-        QVERIFY(!declaration::cancella770(core::archivioProgramma(), AlfaSecondoInvio,
+        QVERIFY(!declaration::cancella770(archivio(), AlfaSecondoInvio,
                                           declaration::Domande{platform::chiedi}));
         QCOMPARE(m_ui->messages.last().style, 0);
         QCOMPARE(contenuto(AlfaSecondoInvio), prima);
@@ -414,8 +413,8 @@ private slots:
 
     void eliminaTabelle770IsSilent()
     {
-        declaration::eliminaTabelle770(core::archivioProgramma(), 99); // exists nowhere
-        declaration::eliminaTabelle770(core::archivioProgramma(), Rossi);
+        declaration::eliminaTabelle770(archivio(), 99); // exists nowhere
+        declaration::eliminaTabelle770(archivio(), Rossi);
         QVERIFY(contenuto(Rossi).isEmpty());
         QCOMPARE(valore("SELECT COUNT(*) FROM [770Testa]").toInt(), 11);
     }

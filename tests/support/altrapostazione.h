@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/db.h"
+#include "lib/programfolder.h"
 #include "support/scripted_ui.h"
 
 #include <QSqlDatabase>
@@ -45,7 +46,7 @@ public:
     AltraPostazione()
     {
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome());
-        m_db.setDatabaseName(core::cnArchivio().databaseName());
+        m_db.setDatabaseName(testing::archivio().connessione().databaseName());
         m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=0"));
         if (!m_db.open())
             qFatal("another workstation cannot open the archive");
@@ -75,7 +76,7 @@ private:
 // with none open, a box holds nothing and the answer is yes.
 inline bool altraPostazioneScriveNellArchivioAperto()
 {
-    const QSqlDatabase archivio = core::cnArchivio();
+    const QSqlDatabase archivio = testing::archivio().connessione();
     return !archivio.isOpen() || altraPostazioneScrive(archivio.databaseName());
 }
 

@@ -1,3 +1,4 @@
+#include "lib/programfolder.h"
 #include "support/archivioprova.h"
 
 #include "core/database.h"
@@ -27,7 +28,7 @@ ArchivioDiProva::~ArchivioDiProva()
 QVariant cella(const QString &tabella, const QString &colonna, qint32 key, int modulo)
 {
     return core::db::scalar(
-        core::cnArchivio(),
+        testing::archivio().connessione(),
         QStringLiteral("SELECT [%1] FROM [%2] WHERE [Key770] = ?%3")
             .arg(colonna, tabella, modulo ? QStringLiteral(" AND [Modulo] = ?") : QString()),
         modulo ? QVariantList{key, modulo} : QVariantList{key});

@@ -118,7 +118,7 @@ private slots:
             esegui("fornitura", {m_folder->databasePath(), fornitura}, m_temporanei.path()).codice,
             0);
         if (!sql.isEmpty())
-            core::db::exec(core::cnArchivio(), sql);
+            core::db::exec(testing::archivio().connessione(), sql);
         m_folder->close();
         if (sql.isEmpty())
             testing::danneggiaTabella(m_folder->databasePath(), "MsgCircolari");
@@ -396,7 +396,7 @@ private slots:
 
         // 2^32 + 1 read as 32 bits is 1.
         testing::inserisciDichiarazione(2, 0, "09999999999", "S", "GRANDE SRL");
-        core::db::exec(core::cnArchivio(),
+        core::db::exec(testing::archivio().connessione(),
                        "UPDATE [770Testa] SET [Key770] = 4294967297 WHERE [Key770] = 2");
         esito = esegui("fornitura",
                        {m_folder->databasePath(), uscita, "--intermediario", "RPPLGL70A01H501X"},

@@ -15,6 +15,7 @@
 #include "declaration/campi.h"
 #include "declaration/fornitura.h"
 #include "lib/fornitura_generata.h"
+#include "lib/programfolder.h"
 #include "lib/stessofile.h"
 
 #include <QCoreApplication>
@@ -137,7 +138,7 @@ int main(int argc, char **argv)
     core::setPercorsoProgramma(QDir::currentPath());
     const bool esisteva = QFileInfo::exists(options.out);
     // The program's archive, which the lookups of the builders still reach by themselves.
-    core::Archivio &archivio = core::archivioProgramma();
+    core::Archivio &archivio = testing::archivio();
     try {
         // Opened as it is, with no mark of an instance left beside it.
         core::db::verificaArchivio(core::openExisting(archivio.connessione().connectionName(),

@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "declaration/importazione.h"
 #include "lib/bench.h"
+#include "lib/programfolder.h"
 #include "lib/stessofile.h"
 
 #include <QCoreApplication>
@@ -175,7 +176,7 @@ int main(int argc, char **argv)
     declaration::supply::EsitoImportazione esito;
     // The program's archive, which the tidy after the import still reaches by itself; opened
     // through the folder's config.dat.
-    core::Archivio &archivio = core::archivioProgramma();
+    core::Archivio &archivio = testing::archivio();
     try {
         core::apriDatabase(archivio);
         esito = declaration::supply::importaFile(

@@ -110,8 +110,9 @@ inline int righeDi(const QStringList &tables)
 {
     int rows = 0;
     for (const QString &table : tables)
-        rows +=
-            core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [" + table + "]").toInt();
+        rows += core::db::scalar(testing::archivio().connessione(),
+                                 "SELECT COUNT(*) FROM [" + table + "]")
+                    .toInt();
     return rows;
 }
 

@@ -4,6 +4,7 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "lib/fixture_archive.h"
+#include "lib/programfolder.h"
 #include "pages/common/pagemodel.h"
 
 #include <QSqlRecord>
@@ -89,8 +90,8 @@ QVariant valoreTestaLarghezze(const QString &colonna, const QHash<QString, int> 
 
 QVariant valoreTesta(const QString &colonna)
 {
-    return valoreTestaLarghezze(colonna,
-                                pages::larghezzeTesto(core::cnArchivio(), core::columns::Testa));
+    return valoreTestaLarghezze(
+        colonna, pages::larghezzeTesto(testing::archivio().connessione(), core::columns::Testa));
 }
 
 namespace {
@@ -112,7 +113,8 @@ QString valoreLungo(const QString &nome, int larghezza)
 QHash<QString, int> larghezzeLibere(const QString &tabella)
 {
     QHash<QString, int> libere;
-    const QHash<QString, int> larghezze = pages::larghezzeTesto(core::cnArchivio(), tabella);
+    const QHash<QString, int> larghezze =
+        pages::larghezzeTesto(testing::archivio().connessione(), tabella);
     for (auto it = larghezze.begin(); it != larghezze.end(); ++it) {
         const bool cella = it.key().size() == 8 && it.key().at(2).isDigit();
         if (it.value() <= 1 || dateTesta.contains(it.key()) ||
@@ -129,7 +131,7 @@ QHash<QString, int> larghezzeLibere(const QString &tabella)
 void compilaDichiarazioneLunga(qint32 key, int moduli)
 {
     compilaDichiarazione(key, moduli);
-    const QSqlDatabase archivio = core::cnArchivio();
+    const QSqlDatabase archivio = testing::archivio().connessione();
     core::db::Transaction transazione(archivio);
     const QHash<QString, int> testa = larghezzeLibere(core::columns::Testa);
     for (auto it = testa.begin(); it != testa.end(); ++it)
@@ -156,7 +158,7 @@ void compilaDichiarazioneLunga(qint32 key, int moduli)
 
 void compilaDichiarazione(qint32 key, int moduli)
 {
-    const QSqlDatabase archivio = core::cnArchivio();
+    const QSqlDatabase archivio = testing::archivio().connessione();
     core::db::Transaction transazione(archivio);
     const QHash<QString, int> larghezze = pages::larghezzeTesto(archivio, core::columns::Testa);
     for (const QString &colonna : core::columns::testaRead())

@@ -4,6 +4,7 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "core/values.h"
+#include "lib/programfolder.h"
 #include "platform/ui.h"
 
 namespace testing {
@@ -143,7 +144,7 @@ void EditoreProva::allUscita(bool pulsanteNormale)
 
 void riempiModuloProva(qint32 key, int modulo)
 {
-    core::db::exec(core::cnArchivio(),
+    core::db::exec(testing::archivio().connessione(),
                    QStringLiteral("UPDATE [770STerario] SET [ST001001] = ?, [ST002001] = '052016', "
                                   "[ST002002] = 1234.5, [ST002006] = 0, [ST002007] = 1234.5, "
                                   "[ST002008] = 0, [ST002009] = 'X', [ST002010] = 'SALDO', "

@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "declaration/tabellafornitori.h"
+#include "lib/programfolder.h"
 
 #include <QComboBox>
 #include <QSqlQuery>
@@ -14,7 +15,7 @@ void inserisciDichiarazione(qint32 key, int numInvio, const QString &codFisc,
                             const QVariant &cognome, const QVariant &nome)
 {
     core::db::exec(
-        core::cnArchivio(),
+        testing::archivio().connessione(),
         QStringLiteral("INSERT INTO [770Testa] ([Key770], [NumInvio], [CodFiscDichiarante], "
                        "[Tipodit], [Denominazione], [Cognome], [Nome], [rapLegaCodFisc], "
                        "[DichiarCorrett], [DichiarIntegr], [impegnotrasm], "
@@ -27,7 +28,7 @@ void inserisciDichiarazione(qint32 key, int numInvio, const QString &codFisc,
 void inserisciModuli(const QString &tabella, qint32 key, const QList<int> &moduli)
 {
     for (int modulo : moduli)
-        core::db::exec(core::cnArchivio(),
+        core::db::exec(testing::archivio().connessione(),
                        QStringLiteral("INSERT INTO [") + tabella +
                            QStringLiteral("] ([Key770], [Modulo]) VALUES (?, ?)"),
                        {key, modulo});
@@ -37,14 +38,16 @@ void inserisciModulo(const QString &tabella, qint32 key, int modulo, const QVari
 {
     const QStringList colonne = QStringList{"Key770", "Modulo"} + celle.keys();
     const QVariantList valori = QVariantList{key, modulo} + celle.values();
-    core::db::exec(core::cnArchivio(), core::db::insertSql(tabella, colonne), valori);
+    core::db::exec(testing::archivio().connessione(), core::db::insertSql(tabella, colonne),
+                   valori);
 }
 
 void inserisciModuloRiparato(const QString &tabella, qint32 key, int modulo,
                              const QVariantMap &celle)
 {
     QVariantMap riga = celle;
-    QSqlQuery colonne = core::db::exec(core::cnArchivio(), "PRAGMA table_info([" + tabella + "])");
+    QSqlQuery colonne =
+        core::db::exec(testing::archivio().connessione(), "PRAGMA table_info([" + tabella + "])");
     while (colonne.next()) {
         const QString nome = colonne.value(1).toString();
         const QString tipo = colonne.value(2).toString();
@@ -63,7 +66,7 @@ void inserisciFornitura(int keyTestata, const QString &descrizione,
                         const QVariant &dataElaborazione, const QVariant &dataInvio)
 {
     core::db::exec(
-        core::cnArchivio(),
+        testing::archivio().connessione(),
         QStringLiteral("INSERT INTO [TelematicoTestata] ([keyTestata], [Descrizione], "
                        "[dataelaborazione], [isv], [dataInvio], [flagInvio]) "
                        "VALUES (?, ?, ?, 'I', ?, ?)"),
@@ -73,7 +76,7 @@ void inserisciFornitura(int keyTestata, const QString &descrizione,
 
 void inserisciDettaglio(int keyTestata, qint32 key, const QString &codFisc)
 {
-    core::db::exec(core::cnArchivio(),
+    core::db::exec(testing::archivio().connessione(),
                    QStringLiteral("INSERT INTO [TelematicoDettaglio] ([keyTestata], [Key770], "
                                   "[DA000000]) VALUES (?, ?, ?)"),
                    {keyTestata, key, codFisc});
@@ -81,7 +84,7 @@ void inserisciDettaglio(int keyTestata, qint32 key, const QString &codFisc)
 
 void impostaTesta(qint32 key, const QString &colonna, const QVariant &valore)
 {
-    core::db::exec(core::cnArchivio(),
+    core::db::exec(testing::archivio().connessione(),
                    QStringLiteral("UPDATE [770Testa] SET [") + colonna +
                        QStringLiteral("] = ? WHERE [Key770] = ?"),
                    {valore, key});
@@ -91,7 +94,7 @@ void creaArchivioDiProva()
 {
     using namespace fixture;
     const QVariant null;
-    core::db::Transaction transaction(core::cnArchivio());
+    core::db::Transaction transaction(testing::archivio().connessione());
     inserisciDichiarazione(AlfaPrimoInvio, 0, CodFiscAlfa, "S", "ALFA COSTRUZIONI SRL");
     inserisciDichiarazione(AlfaSecondoInvio, 1, CodFiscAlfa, "S", "ALFA COSTRUZIONI SRL");
     inserisciDichiarazione(Rossi, 0, CodFiscRossi, "p", " ", " ROSSI ", "MARIO ");
@@ -125,7 +128,7 @@ void creaArchivioDiProva()
 
 void fornitureOgniTreDichiarazioni(qint32 numero)
 {
-    core::db::Transaction transaction(core::cnArchivio());
+    core::db::Transaction transaction(testing::archivio().connessione());
     inserisciFornitura(1, "INVIATA", "2017-04-10 00:00:00", "2017-04-20 00:00:00");
     inserisciFornitura(2, "ELABORATA", "2017-05-02 00:00:00", QVariant());
     for (qint32 key = 1; key <= numero; key += 3)
@@ -136,11 +139,10 @@ void fornitureOgniTreDichiarazioni(qint32 numero)
 void creaFornitoriDiProva()
 {
     declaration::tabellaFornitori::inserisci(
-        core::archivioProgramma(), {1, "C", "CAAF IMPRESE DEL NORD", "01234567897", "0457",
-                                    "VRDGPP55M12F205K", "01234567897", "VERDI GIUSEPPE"});
+        testing::archivio(), {1, "C", "CAAF IMPRESE DEL NORD", "01234567897", "0457",
+                              "VRDGPP55M12F205K", "01234567897", "VERDI GIUSEPPE"});
     declaration::tabellaFornitori::inserisci(
-        core::archivioProgramma(),
-        {2, "P", "BIANCHI LUIGI", "BNCLGU70A01F205X", "0000", "", "", ""});
+        testing::archivio(), {2, "P", "BIANCHI LUIGI", "BNCLGU70A01F205X", "0000", "", "", ""});
 }
 
 void riempiListaModuli(QComboBox &lista, const QList<int> &moduli)

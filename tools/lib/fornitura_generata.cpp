@@ -44,7 +44,7 @@ QList<qint32> tutteLeChiavi()
 {
     QList<qint32> keys;
     QSqlQuery all =
-        core::db::exec(core::cnArchivio(),
+        core::db::exec(testing::archivio().connessione(),
                        "SELECT [Key770] FROM [" + core::columns::Testa + "] ORDER BY [Key770]");
     while (all.next()) {
         // A key beyond 32 bits would name another declaration once cut down.
@@ -63,7 +63,7 @@ QList<qint32> tutteLeChiavi()
 
 QByteArray scriviFornituraCompleta(const QString &out)
 {
-    declaration::supply::scriviFileTelematico(core::archivioProgramma(), out, tutteLeChiavi(),
+    declaration::supply::scriviFileTelematico(testing::archivio(), out, tutteLeChiavi(),
                                               mittenteGenerato(), QStringLiteral("01234567890"));
     QFile file(out);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -83,7 +83,7 @@ QByteArray fornituraGenerata(ProgramFolder &folder, const QString &out, int dich
 
 void preparaElaborazione()
 {
-    const QSqlDatabase cn = core::cnArchivio();
+    const QSqlDatabase cn = testing::archivio().connessione();
     core::db::exec(cn, "INSERT INTO [770forn] ([IdeForn], [TipForn], [FirmaIncaricato], "
                        "[CodFiscIncaricato], [Numiscrizcaf]) "
                        "VALUES (1, 'C', 'CAF BENCH', 'RSSMRA80A01H501U', '123')");

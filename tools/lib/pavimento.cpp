@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/db.h"
+#include "lib/programfolder.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -168,7 +169,7 @@ ConnessioneC::~ConnessioneC()
 
 sqlite3 *archivioC()
 {
-    sqlite3 *db = core::db::sqliteHandle(core::cnArchivio());
+    sqlite3 *db = core::db::sqliteHandle(testing::archivio().connessione());
     if (!db)
         throw std::runtime_error("the archive is not open");
     return db;

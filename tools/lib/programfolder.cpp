@@ -115,6 +115,11 @@ void ProgramFolder::open()
 
 core::Archivio &ProgramFolder::archivio() const
 {
+    return testing::archivio();
+}
+
+core::Archivio &archivio()
+{
     return core::archivioProgramma();
 }
 

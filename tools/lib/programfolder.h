@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/archivio.h"
+
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -8,10 +10,6 @@
 // TelvaroDB.mdb, Rap770.mdb, the settings file (with the access code below), the folders Salvo/
 // and Aggiorna/, the report templates in REPORT/. open() opens both databases through the
 // program's own start-up routines; the destructor closes them.
-namespace core {
-class Archivio;
-}
-
 namespace testing {
 
 class ProgramFolder
@@ -32,12 +30,16 @@ public:
 
     // Sets the program folder and opens the archive and cnStampe.
     void open();
-    // The archive that open() opened.
+    // The archive that open() opened (archivio() below).
     core::Archivio &archivio() const;
     void close();
 
 private:
     QTemporaryDir m_dir;
 };
+
+// The archive of the test or tool process, as the program's start makes one: every program
+// folder opens it on its own file, and the fixtures below write to it.
+core::Archivio &archivio();
 
 } // namespace testing

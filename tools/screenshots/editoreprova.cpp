@@ -1,3 +1,4 @@
+#include "lib/programfolder.h"
 #include "screenshots/screens.h"
 
 #include "core/columns.h"
@@ -19,7 +20,7 @@ void editoreProva(bool compatto, const QString &name)
     const bool prima = core::schermoPiccolo();
     core::setSchermoPiccolo(compatto);
     core::db::exec(
-        core::cnArchivio(),
+        testing::archivio().connessione(),
         QStringLiteral("INSERT OR IGNORE INTO [770STerario] ([Key770], [Modulo]) VALUES (?, 4)"),
         {AlfaSecondoInvio});
     testing::riempiModuloProva(AlfaSecondoInvio, 4);

@@ -1,3 +1,4 @@
+#include "lib/programfolder.h"
 #include "screenshots/screens.h"
 
 #include "core/columns.h"
@@ -18,7 +19,7 @@ void editoreRighe(const pages::PaymentLinesDescription &d, const QString &tabell
                   const QString &titolo)
 {
     using namespace testing::fixture;
-    core::db::exec(core::cnArchivio(),
+    core::db::exec(testing::archivio().connessione(),
                    QStringLiteral("INSERT OR IGNORE INTO [%1] ([Key770], [Modulo]) VALUES (?, 7)")
                        .arg(tabella),
                    {AlfaSecondoInvio});
@@ -27,7 +28,7 @@ void editoreRighe(const pages::PaymentLinesDescription &d, const QString &tabell
         const int line = d.lines.at(i).line;
         auto cell = [&](int column) { return core::columns::cell(d.cellPrefix, line, column); };
         core::db::exec(
-            core::cnArchivio(),
+            testing::archivio().connessione(),
             QStringLiteral("UPDATE [%1] SET [%2] = ?, [%3] = ?, [%4] = 0, [%5] = ?, [%6] = ?, "
                            "[%7] = ?, [%8] = ?, [%9] = ?, [%10] = ? WHERE [Key770] = ? AND "
                            "[Modulo] = 7")
@@ -41,7 +42,7 @@ void editoreRighe(const pages::PaymentLinesDescription &d, const QString &tabell
              AlfaSecondoInvio});
         if (d.prospetto == core::columns::ProspettoSTRegioni)
             core::db::exec(
-                core::cnArchivio(),
+                testing::archivio().connessione(),
                 QStringLiteral("UPDATE [%1] SET [%2] = ? WHERE [Key770] = ? AND [Modulo] = 7")
                     .arg(tabella, cell(13)),
                 {i % 3 == 0 ? 5 : 12, AlfaSecondoInvio});
@@ -73,7 +74,7 @@ TELVARO_SCREEN(frmPagSV)
     using namespace testing::fixture;
     // The header as the register writes it: the declarant's own code, shown empty.
     core::db::exec(
-        core::cnArchivio(),
+        testing::archivio().connessione(),
         QStringLiteral("INSERT OR IGNORE INTO [770SVcomuni] ([Key770], [Modulo], [SV001001], "
                        "[SV001002]) VALUES (?, 7, ?, 0)"),
         {AlfaSecondoInvio, CodFiscAlfa});

@@ -1,3 +1,4 @@
+#include "lib/programfolder.h"
 #include "screenshots/screens.h"
 
 #include "core/database.h"
@@ -12,7 +13,7 @@ TELVARO_SCREEN(frmPagSX)
 {
     using namespace testing::fixture;
     // The SX module of the fixture's second sending, which is in no supply, with amounts.
-    core::db::exec(core::cnArchivio(),
+    core::db::exec(testing::archivio().connessione(),
                    QStringLiteral("UPDATE [770SX] SET [SX001001] = 1234.5, [SX001002] = 0, "
                                   "[SX001003] = 310, [SX001006] = 0, [SX004002] = 980.25, "
                                   "[SX004003] = 1544.5, [SX004004] = 200, [SX004006] = 2324.75, "

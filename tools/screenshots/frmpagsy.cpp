@@ -1,3 +1,4 @@
+#include "lib/programfolder.h"
 #include "screenshots/screens.h"
 
 #include "core/database.h"
@@ -17,8 +18,8 @@ TELVARO_SCREEN(frmPagSY)
     using namespace testing::fixture;
     const bool prima = core::schermoPiccolo();
     core::setSchermoPiccolo(false);
-    core::db::exec(core::cnArchivio(), QStringLiteral("DELETE FROM [770SY] WHERE [Key770] = ?"),
-                   {AlfaSecondoInvio});
+    core::db::exec(testing::archivio().connessione(),
+                   QStringLiteral("DELETE FROM [770SY] WHERE [Key770] = ?"), {AlfaSecondoInvio});
     testing::inserisciModuloSY(AlfaSecondoInvio, 1, {{"SY001001", CodFiscAlfa}});
     testing::inserisciModuloSY(AlfaSecondoInvio, 2, testing::moduloSYCompilato());
     QComboBox moduli;

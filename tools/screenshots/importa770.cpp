@@ -1,3 +1,4 @@
+#include "lib/programfolder.h"
 #include "screenshots/screens.h"
 
 #include "core/database.h"
@@ -10,7 +11,7 @@
 
 TELVARO_SCREEN(frmImporta770)
 {
-    telematic::frmImporta770 form(core::archivioProgramma());
+    telematic::frmImporta770 form(testing::archivio());
     form.show();
     screenshots::save(&form, QStringLiteral("frmImporta770"));
 

@@ -311,11 +311,12 @@ int main(int argc, char **argv)
     try {
         folder.open();
         if (!comuni.isEmpty())
-            masterdata::caricaComuniDaJson(core::cnArchivio(), comuni, comuniSha256.toLatin1());
+            masterdata::caricaComuniDaJson(testing::archivio().connessione(), comuni,
+                                           comuniSha256.toLatin1());
         testing::creaArchivioDiProva();
         testing::creaFornitoriDiProva();
         app::leggiAccesso(
-            core::archivioProgramma()); // as the start-up does, with the screen measured as it does
+            testing::archivio()); // as the start-up does, with the screen measured as it does
         int larghezza = 1024, altezza = 768;
         core::setSchermoPiccolo(app::schermoPiccoloTest(larghezza, altezza));
         masterdata::caricaMesiProvince();

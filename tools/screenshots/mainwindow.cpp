@@ -1,3 +1,4 @@
+#include "lib/programfolder.h"
 #include "screenshots/screens.h"
 
 #include "app/mainwindow.h"
@@ -5,7 +6,7 @@
 
 TELVARO_SCREEN(MainWindow)
 {
-    app::MainWindow window(core::archivioProgramma());
+    app::MainWindow window(testing::archivio());
     window.show();
     screenshots::save(&window, QStringLiteral("MainWindow"));
 }

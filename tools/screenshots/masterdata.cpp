@@ -1,3 +1,4 @@
+#include "lib/programfolder.h"
 #include "screenshots/screens.h"
 
 #include "core/database.h"
@@ -11,7 +12,7 @@
 
 TELVARO_SCREEN(Frmforni)
 {
-    masterdata::Frmforni form(core::archivioProgramma());
+    masterdata::Frmforni form(testing::archivio());
     form.show();
     screenshots::save(&form, QStringLiteral("Frmforni"));
 }
@@ -19,7 +20,7 @@ TELVARO_SCREEN(Frmforni)
 // The municipalities of one province, and a fiscal code decoded.
 TELVARO_SCREEN(Comuni)
 {
-    masterdata::Comuni form(core::archivioProgramma());
+    masterdata::Comuni form(testing::archivio());
     form.show();
     form.inmod(2)->setChecked(true);
     form.listanom()->setText(QStringLiteral("FC"));

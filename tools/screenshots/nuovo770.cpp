@@ -1,3 +1,4 @@
+#include "lib/programfolder.h"
 #include "screenshots/screens.h"
 
 #include "core/database.h"
@@ -13,7 +14,7 @@
 
 TELVARO_SCREEN(frmNuovo770)
 {
-    registry::frmNuovo770 form(core::archivioProgramma());
+    registry::frmNuovo770 form(testing::archivio());
     form.show();
     form.findChild<QLineEdit *>("txtCFiscale")->setText("RSSMRA80A01H501U");
     form.findChild<QLineEdit *>("txtCognomeDenominazione")->setText("ROSSI");

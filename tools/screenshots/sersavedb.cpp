@@ -1,3 +1,4 @@
+#include "lib/programfolder.h"
 #include "screenshots/screens.h"
 
 #include "core/database.h"
@@ -6,7 +7,7 @@
 TELVARO_SCREEN(SerSaveDB)
 {
     // The window as the backup leaves it: every step marked.
-    services::SerSaveDB window(core::archivioProgramma());
+    services::SerSaveDB window(testing::archivio());
     window.show();
     window.salvaDatabase();
     screenshots::save(&window, QStringLiteral("SerSaveDB"));

@@ -1,3 +1,4 @@
+#include "lib/programfolder.h"
 #include "screenshots/screens.h"
 
 #include "core/database.h"
@@ -5,7 +6,7 @@
 
 TELVARO_SCREEN(Servizi)
 {
-    services::Servizi screen(core::archivioProgramma());
+    services::Servizi screen(testing::archivio());
     screen.show();
     screenshots::save(&screen, QStringLiteral("Servizi"));
 }

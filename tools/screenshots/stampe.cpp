@@ -1,3 +1,4 @@
+#include "lib/programfolder.h"
 #include "screenshots/screens.h"
 
 #include "core/columns.h"
@@ -31,7 +32,7 @@ struct Dichiarazione
                                         QStringLiteral("BETA SERVIZI E TRASPORTI SRL"));
         testing::compilaDichiarazione(chiave, 2);
     }
-    ~Dichiarazione() { declaration::eliminaTabelle770(core::archivioProgramma(), chiave); }
+    ~Dichiarazione() { declaration::eliminaTabelle770(testing::archivio(), chiave); }
 };
 
 // The first page of a PDF, drawn as the reader would see it.
@@ -54,14 +55,14 @@ void primaPagina(const QString &pdf, const QString &nome)
 TELVARO_SCREEN(Stampe)
 {
     const Dichiarazione dichiarazione;
-    const QString cartella = printing::cartellaDichiarazione(core::archivioProgramma(), chiave);
+    const QString cartella = printing::cartellaDichiarazione(testing::archivio(), chiave);
     const QDir pdf(QDir(core::fileProgramma(QStringLiteral("770_PDF"))).filePath(cartella));
-    printing::stampa770(core::archivioProgramma(), chiave);
+    printing::stampa770(testing::archivio(), chiave);
     primaPagina(pdf.filePath(cartella + QStringLiteral("_770Master.pdf")),
                 QStringLiteral("Stampa_770Master"));
     for (int indice = core::columns::ProspettoSTErario; indice <= core::columns::ProspettoSY;
          ++indice) {
-        printing::stampaProspetto(core::archivioProgramma(), chiave, indice);
+        printing::stampaProspetto(testing::archivio(), chiave, indice);
         const QString radice = printing::radicePDF(core::TabelleDB().at(indice));
         primaPagina(pdf.filePath(cartella + '_' + radice + QStringLiteral(".pdf")),
                     QStringLiteral("Stampa_") + radice);
@@ -71,7 +72,7 @@ TELVARO_SCREEN(Stampe)
 TELVARO_SCREEN(Viewer)
 {
     const Dichiarazione dichiarazione;
-    printing::rigeneraVersame(core::archivioProgramma(), chiave);
+    printing::rigeneraVersame(testing::archivio(), chiave);
     printing::Viewer viewer(QStringLiteral("ElencoxMese"));
     viewer.show();
     // The pages are drawn in the background: give them a moment.

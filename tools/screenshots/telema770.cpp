@@ -1,3 +1,4 @@
+#include "lib/programfolder.h"
 #include "screenshots/screens.h"
 
 #include "core/database.h"
@@ -11,7 +12,7 @@
 
 TELVARO_SCREEN(Telema770)
 {
-    telematic::mostraTelema770(core::archivioProgramma());
+    telematic::mostraTelema770(testing::archivio());
     telematic::Telema770 *form = telematic::telema770Aperto();
     auto *lista = form->findChild<QTableView *>("gridDitte");
     for (int row : {1, 3})
