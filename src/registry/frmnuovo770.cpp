@@ -1,6 +1,7 @@
 #include "registry/frmnuovo770.h"
 
 #include "core/columns.h"
+#include "core/database.h"
 #include "core/errors.h"
 #include "masterdata/interfaccia.h"
 #include "masterdata/maiuscole.h"
@@ -202,7 +203,7 @@ void frmNuovo770::SSC_Inserisci_Click()
         // The front page opens on the key just written; the dialog waits hidden meanwhile.
         platform::HiddenWhileWaiting nascosto(this);
         std::unique_ptr<pages::PageEditor> frontespizio =
-            pages::creaEditore(core::columns::Frontespizio);
+            pages::creaEditore(core::archivioProgramma(), core::columns::Frontespizio);
         // As after every editor, the register reads its module lists again.
         connect(frontespizio.get(), &pages::PageEditor::lasciato, this, [](qint32 chiave) {
             if (frmScelta770 *registro = scelta770())

@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -28,17 +29,6 @@ const QString domanda1 = QStringLiteral("Vuoi confermare la sua modifica?");
 const QString domanda2 = QStringLiteral("Vuoi continuare?");
 const QString cambiato = QStringLiteral("da un'altra postazione dopo che è stato aperto: nessun "
                                         "dato memorizzato.");
-
-QVariant cella(const QString &tabella, const QString &colonna, int modulo)
-{
-    QString sql = QStringLiteral("SELECT [%1] FROM [%2] WHERE [Key770] = ?").arg(colonna, tabella);
-    QVariantList valori{qint32(AlfaSecondoInvio)};
-    if (modulo > 0) {
-        sql += QStringLiteral(" AND [Modulo] = ?");
-        valori << modulo;
-    }
-    return core::db::scalar(core::cnArchivio(), sql, valori);
-}
 
 } // namespace
 
@@ -188,11 +178,25 @@ private slots:
     }
 
 private:
+    core::Archivio &archivio() const { return m_archivio->folder().archivio(); }
+
+    QVariant cella(const QString &tabella, const QString &colonna, int modulo) const
+    {
+        QString sql =
+            QStringLiteral("SELECT [%1] FROM [%2] WHERE [Key770] = ?").arg(colonna, tabella);
+        QVariantList valori{qint32(AlfaSecondoInvio)};
+        if (modulo > 0) {
+            sql += QStringLiteral(" AND [Modulo] = ?");
+            valori << modulo;
+        }
+        return archivio().scalar(sql, valori);
+    }
+
     // The editor of `prospetto` on the first module of AlfaSecondoInvio, as the register opens
     // it, on screen and active.
     std::unique_ptr<PageEditor> apri(int prospetto)
     {
-        std::unique_ptr<PageEditor> editor = pages::creaEditore(prospetto);
+        std::unique_ptr<PageEditor> editor = pages::creaEditore(archivio(), prospetto);
         editor->setTag(QStringLiteral("Pagina"));
         editor->setChiave(AlfaSecondoInvio);
         if (auto *moduli = qobject_cast<pages::ModuleEditor *>(editor.get()))

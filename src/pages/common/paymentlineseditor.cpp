@@ -1,7 +1,6 @@
 #include "pages/common/paymentlineseditor.h"
 
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/errors.h"
 #include "core/values.h"
 #include "declaration/calcolosx.h"
@@ -196,8 +195,9 @@ EditorSetup PaymentLinesDescription::setup() const
             .warnMissingModule = warnMissingModule};
 }
 
-PaymentLinesEditor::PaymentLinesEditor(const PaymentLinesDescription &description, QWidget *parent)
-    : ModuleEditor(description.setup(), parent)
+PaymentLinesEditor::PaymentLinesEditor(core::Archivio &archivio,
+                                       const PaymentLinesDescription &description, QWidget *parent)
+    : ModuleEditor(archivio, description.setup(), parent)
     , m_descrizione(description)
 {
 }
@@ -222,7 +222,7 @@ void PaymentLinesEditor::completaRiga(QVariantMap &row) const
     if (!m_descrizione.fiscalCodeCell.isEmpty())
         row.insert(m_descrizione.fiscalCodeCell, declaration::codFisc770(chiave()));
     if (!m_descrizione.declarantCodeCell.isEmpty())
-        conservaCodiceDichiarante(tabella(), m_descrizione.declarantCodeCell, chiave(),
+        conservaCodiceDichiarante(archivio(), tabella(), m_descrizione.declarantCodeCell, chiave(),
                                   moduloCorrente(), row);
 }
 

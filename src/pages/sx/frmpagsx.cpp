@@ -19,8 +19,8 @@ pages::EditorSetup impostazione()
 
 } // namespace
 
-frmPagSX::frmPagSX(QWidget *parent)
-    : pages::ModuleEditor(impostazione(), parent)
+frmPagSX::frmPagSX(core::Archivio &archivio, QWidget *parent)
+    : pages::ModuleEditor(archivio, impostazione(), parent)
 {
 }
 

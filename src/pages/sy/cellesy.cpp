@@ -4,6 +4,7 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/values.h"
+#include "declaration/archiviopagine.h"
 #include "declaration/lookups.h"
 #include "pages/common/codicedichiarante.h"
 #include "pages/common/testipagina.h"
@@ -340,17 +341,19 @@ void riempiPagina(PageModel &page, const QVariantMap &row, const QString &dichia
         page.setText(it.key(), it.value());
 }
 
-bool leggiModulo(const QSqlDatabase &db, qint32 key, int modulo, PageModel &page)
+bool leggiModulo(const core::Archivio &archivio, qint32 key, int modulo, PageModel &page)
 {
-    const std::optional<QVariantMap> row = leggiRiga(
-        db, core::columns::SY, core::columns::moduleCells(core::columns::ProspettoSY), key, modulo);
+    const std::optional<QVariantMap> row = declaration::pagine::leggiRiga(
+        archivio, core::columns::SY, core::columns::moduleCells(core::columns::ProspettoSY), key,
+        modulo);
     if (!row)
         return false;
     riempiPagina(page, *row, declaration::codFisc770(key));
     return true;
 }
 
-QVariantMap rigaDaPagina(qint32 key, int modulo, const PageModel &page)
+QVariantMap rigaDaPagina(const core::Archivio &archivio, qint32 key, int modulo,
+                         const PageModel &page)
 {
     QVariantMap row;
     for (const PageBox &box : page.boxes())
@@ -364,7 +367,8 @@ QVariantMap rigaDaPagina(qint32 key, int modulo, const PageModel &page)
             sesso = QStringLiteral("F");
         row.insert(core::columns::cell(QStringLiteral("SY"), line, 3), sesso);
     }
-    conservaCodiceDichiarante(core::columns::SY, QStringLiteral("SY001001"), key, modulo, row);
+    conservaCodiceDichiarante(archivio, core::columns::SY, QStringLiteral("SY001001"), key, modulo,
+                              row);
     return row;
 }
 

@@ -1,7 +1,8 @@
 #include "pages/sy/frmpagsy.h"
 
 #include "core/columns.h"
-#include "core/database.h"
+#include "declaration/archiviopagine.h"
+#include "declaration/lookups.h"
 #include "masterdata/maiuscole.h"
 #include "pages/sy/cellesy.h"
 
@@ -9,8 +10,9 @@
 
 namespace pages {
 
-frmPagSY::frmPagSY(QWidget *parent)
-    : ModuleEditor({.formName = QStringLiteral("frmPagSY"),
+frmPagSY::frmPagSY(core::Archivio &archivio, QWidget *parent)
+    : ModuleEditor(archivio,
+                   {.formName = QStringLiteral("frmPagSY"),
                     .pages = sy::pagineSY(),
                     .tabCaptions = {QStringLiteral("P1"), QStringLiteral("P2")},
                     .prospetto = core::columns::ProspettoSY,
@@ -30,14 +32,17 @@ frmPagSY::frmPagSY(QWidget *parent)
                                           box.maxLength);
 }
 
-bool frmPagSY::leggiPagina(PageModel &page)
+void frmPagSY::leggiPagina(PageModel &page, const QVariantMap &riga)
 {
-    return sy::leggiModulo(core::cnArchivio(), chiave(), moduloDaCaricare(), page);
+    sy::riempiPagina(
+        page,
+        declaration::pagine::colonne(riga, core::columns::moduleCells(core::columns::ProspettoSY)),
+        declaration::codFisc770(chiave()));
 }
 
 void frmPagSY::completaRiga(QVariantMap &row) const
 {
-    row = sy::rigaDaPagina(chiave(), moduloCorrente(), modello());
+    row = sy::rigaDaPagina(archivio(), chiave(), moduloCorrente(), modello());
 }
 
 } // namespace pages
