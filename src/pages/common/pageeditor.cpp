@@ -46,6 +46,19 @@ int topPerPosizione(int valore)
 
 const QString testoElaborato = QStringLiteral("Impossibile modificare un 770 già elaborato!");
 
+// The widgets under `parent` by name, as findChild finds them: the parent's own children
+// first, then the descendants of each child in turn; the first of a name is kept.
+void indicizza(const QObject *parent, QHash<QString, QPointer<QWidget>> &indice)
+{
+    const QObjectList &figli = parent->children();
+    for (QObject *figlio : figli)
+        if (auto *widget = qobject_cast<QWidget *>(figlio);
+            widget && !widget->objectName().isEmpty() && !indice.contains(widget->objectName()))
+            indice.insert(widget->objectName(), widget);
+    for (QObject *figlio : figli)
+        indicizza(figlio, indice);
+}
+
 QString nomePagina(const QString &singolo, const QString &prefisso, int pagina, int pagine)
 {
     return pagine == 1 ? singolo : prefisso + QString::number(pagina + 1);
@@ -288,7 +301,17 @@ void PageEditor::setDidascalia(const QString &caption)
 
 QWidget *PageEditor::controllo(const QString &name) const
 {
-    return findChild<QWidget *>(name);
+    // Every load and save asks for each box by name: the window is searched once, and a name
+    // asked again is one look-up. One that it does not hold (a widget made since, or gone) is
+    // searched for as before.
+    if (m_controlli.isEmpty())
+        indicizza(this, m_controlli);
+    if (const QPointer<QWidget> trovato = m_controlli.value(name))
+        return trovato;
+    QWidget *control = findChild<QWidget *>(name);
+    if (control)
+        m_controlli.insert(name, control);
+    return control;
 }
 
 QList<PageBox> PageEditor::caselle() const

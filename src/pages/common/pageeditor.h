@@ -3,6 +3,8 @@
 #include "pages/common/pagedescription.h"
 #include "pages/common/pagemodel.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -202,6 +204,7 @@ private:
     bool m_uscita = false;
     QWidget *m_primaCasella = nullptr;     // where the tab order of the page begins
     std::optional<QVariantMap> m_caricata; // the row as loaded or last saved, by upper-case name
+    mutable QHash<QString, QPointer<QWidget>> m_controlli; // controllo(): the window's widgets
 };
 
 } // namespace pages
