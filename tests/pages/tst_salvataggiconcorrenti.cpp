@@ -15,6 +15,7 @@
 #include "support/testregistry.h"
 #include "support/utente.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -108,8 +109,10 @@ private slots:
         ui().expectMessage(domanda1, platform::vbYes);
         ui().expectMessage(domanda2, platform::vbYes);
         ui().expectMessage(cambiato);
+        QSignalSpy annunci(&archivio(), &core::Archivio::cambiato);
         testing::pagina::click(editor.get(), "SSC_Memorizza");
         ui().duranteMessaggio = {};
+        QCOMPARE(annunci.count(), 0); // nothing written, nothing to read again
         QVERIFY(ui().messages.last().text.startsWith(
             modulo ? "Il modulo è stato modificato" : "Il frontespizio è stato modificato"));
         QCOMPARE(ui().messages.last().style, platform::vbExclamation);
@@ -133,7 +136,12 @@ private slots:
         ui().expectMessage(domanda1, platform::vbYes);
         ui().expectMessage(domanda2, platform::vbYes);
         ui().expectMessage("Memorizzazione completata!");
+        QSignalSpy annunci(&archivio(), &core::Archivio::cambiato);
         QCOMPARE(prima->memorizzaDati(), EsitoSalvataggio::Salvato);
+        // What shows the table hears of the save once it is committed.
+        QVERIFY(!annunci.isEmpty());
+        QCOMPARE(annunci.first().first().toStringList(), QStringList{core::columns::STErario});
+        const qsizetype dopoLaPrima = annunci.count();
 
         QVERIFY(testing::utente::attiva(seconda.get()));
         testing::pagina::scrivi(seconda.get(), "txtInputErarioST2(10)", "SECONDA ST2");
@@ -142,6 +150,7 @@ private slots:
         ui().expectMessage(cambiato);
         testing::pagina::click(seconda.get(), "SSC_Memorizza");
         QVERIFY(seconda->isVisible());
+        QCOMPARE(annunci.count(), dopoLaPrima);
         QCOMPARE(cella(core::columns::STErario, "ST002010", 1).toString(), "PRIMA ST2");
         QCOMPARE(cella(core::columns::STErario, "ST003010", 1).toString(), "PRIMA ST3");
 

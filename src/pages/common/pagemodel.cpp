@@ -254,10 +254,10 @@ QVariantMap PageModel::toRow() const
 bool PageModel::load(const core::Archivio &archivio, const QString &table, qint32 key, int modulo)
 {
     const std::optional<QVariantMap> row =
-        declaration::pagine::leggiRiga(archivio, table, columns(), key, modulo);
+        declaration::pagine::leggiRigaIntera(archivio, table, key, modulo);
     if (!row)
         return false;
-    fromRow(*row);
+    fromRow(declaration::pagine::colonne(*row, columns()));
     return true;
 }
 

@@ -59,7 +59,8 @@ public:
     QVariantMap toRow() const;
 
     // Reads the row of `table` (a name of the program's own lists) for the key, and the module
-    // when `modulo` is 1 or more; False, with the boxes untouched, when there is no row.
+    // when `modulo` is 1 or more, whole as an editor reads it, and fills the boxes from it;
+    // False, with the boxes untouched, when there is no row.
     bool load(const core::Archivio &archivio, const QString &table, qint32 key, int modulo);
 
 private:

@@ -341,14 +341,21 @@ void riempiPagina(PageModel &page, const QVariantMap &row, const QString &dichia
         page.setText(it.key(), it.value());
 }
 
+void riempiDaRigaIntera(PageModel &page, const QVariantMap &intera, qint32 key)
+{
+    riempiPagina(page,
+                 declaration::pagine::colonne(
+                     intera, core::columns::moduleCells(core::columns::ProspettoSY)),
+                 declaration::codFisc770(key));
+}
+
 bool leggiModulo(const core::Archivio &archivio, qint32 key, int modulo, PageModel &page)
 {
-    const std::optional<QVariantMap> row = declaration::pagine::leggiRiga(
-        archivio, core::columns::SY, core::columns::moduleCells(core::columns::ProspettoSY), key,
-        modulo);
+    const std::optional<QVariantMap> row =
+        declaration::pagine::leggiRigaIntera(archivio, core::columns::SY, key, modulo);
     if (!row)
         return false;
-    riempiPagina(page, *row, declaration::codFisc770(key));
+    riempiDaRigaIntera(page, *row, key);
     return true;
 }
 

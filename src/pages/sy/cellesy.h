@@ -26,8 +26,12 @@ QString casellaFemmina(int line);
 // any cell but SY008001, and 13 for a stored date that is no date; the page is then untouched.
 void riempiPagina(PageModel &page, const QVariantMap &row, const QString &codiceDichiarante);
 
-// Reads the module's row and the declarant's code and fills the page; False, with the page
-// untouched, when the row is missing.
+// Fills the page from the module's row read whole (declaration::pagine::leggiRigaIntera) and the
+// declarant's code of the declaration `key`, as riempiPagina.
+void riempiDaRigaIntera(PageModel &page, const QVariantMap &intera, qint32 key);
+
+// Reads the module's row whole and fills the page from it (riempiDaRigaIntera); False, with the
+// page untouched, when the row is missing.
 bool leggiModulo(const core::Archivio &archivio, qint32 key, int modulo, PageModel &page);
 
 // The values a save writes: those of the cell map, the sex of lines 16 to 20 ("F" wins when both

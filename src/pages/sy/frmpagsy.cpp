@@ -1,8 +1,6 @@
 #include "pages/sy/frmpagsy.h"
 
 #include "core/columns.h"
-#include "declaration/archiviopagine.h"
-#include "declaration/lookups.h"
 #include "masterdata/maiuscole.h"
 #include "pages/sy/cellesy.h"
 
@@ -34,10 +32,7 @@ frmPagSY::frmPagSY(core::Archivio &archivio, QWidget *parent)
 
 void frmPagSY::leggiPagina(PageModel &page, const QVariantMap &riga)
 {
-    sy::riempiPagina(
-        page,
-        declaration::pagine::colonne(riga, core::columns::moduleCells(core::columns::ProspettoSY)),
-        declaration::codFisc770(chiave()));
+    sy::riempiDaRigaIntera(page, riga, chiave());
 }
 
 void frmPagSY::completaRiga(QVariantMap &row) const
