@@ -88,18 +88,11 @@ std::optional<QVariantMap> leggiRiga(const core::Archivio &archivio, const QStri
     QStringList bracketed;
     for (const QString &name : names)
         bracketed << bracket(name);
-    QSqlQuery query = archivio.exec(
-        selectSql(names.isEmpty() ? QStringLiteral("*") : bracketed.join(QStringLiteral(", ")),
-                  table, modulo),
-        keyValues(key, modulo));
+    QSqlQuery query = archivio.exec(selectSql(bracketed.join(QStringLiteral(", ")), table, modulo),
+                                    keyValues(key, modulo));
     if (!query.next())
         return std::nullopt;
     QVariantMap row;
-    if (names.isEmpty()) {
-        const QSqlRecord campi = query.record();
-        for (int i = 0; i < campi.count(); ++i)
-            row.insert(campi.fieldName(i), query.value(i));
-    }
     for (int i = 0; i < names.size(); ++i)
         row.insert(names.at(i), query.value(i));
     query.finish();

@@ -19,8 +19,8 @@ class Archivio;
 namespace declaration::pagine {
 
 // The row of `table` for the key (and module when `modulo` is 1 or more; of a prospetto table,
-// the first in module order), as column -> value for the columns asked (every column, named as
-// the table names it, when none is asked); none when there is no such row.
+// the first in module order), as column -> value for the columns asked; none when there is no
+// such row.
 std::optional<QVariantMap> leggiRiga(const core::Archivio &archivio, const QString &table,
                                      const QStringList &columns, qint32 key, int modulo);
 
