@@ -125,7 +125,7 @@ private slots:
                 {AlfaSecondoInvio});
         }
         // The cells left Null become what the program keeps there, as after every rebuild.
-        core::ripristinaDatabase(core::archivioProgramma());
+        core::ripristinaDatabase(archivio());
         // Without SX a save asks nothing more; the SX recomputation has a test of its own.
         archivio().exec(QStringLiteral("DELETE FROM [770SX] WHERE [Key770] = ?"),
                         {AlfaSecondoInvio});
@@ -280,7 +280,7 @@ private slots:
         QFETCH(QString, name);
         const Prospetto p = prospetto(name);
         testing::inserisciModulo(QStringLiteral("770SX"), AlfaSecondoInvio, 1, {});
-        core::ripristinaDatabase();
+        core::ripristinaDatabase(archivio());
         PaymentLinesEditor editor(archivio(), p.d);
         carica(editor, 0);
         scrivi(&editor, p.txt.arg(p.first) + QStringLiteral("(10)"), QStringLiteral("ACCONTO"));

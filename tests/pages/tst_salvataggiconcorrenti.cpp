@@ -48,7 +48,7 @@ private slots:
                                  {{"ST001001", CodFiscAlfa}, {"ST002001", "032016"}});
         testing::inserisciModulo(core::columns::SY, AlfaSecondoInvio, 1,
                                  {{"SY001001", CodFiscAlfa}});
-        core::ripristinaDatabase(core::archivioProgramma());
+        core::ripristinaDatabase(archivio());
     }
     void cleanup()
     {

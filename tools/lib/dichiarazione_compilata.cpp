@@ -90,8 +90,8 @@ QVariant valoreTestaLarghezze(const QString &colonna, const QHash<QString, int> 
 
 QVariant valoreTesta(const QString &colonna)
 {
-    return valoreTestaLarghezze(colonna, declaration::pagine::larghezzeTesto(
-                                             testing::archivio(), core::columns::Testa));
+    return valoreTestaLarghezze(
+        colonna, declaration::pagine::larghezzeTesto(testing::archivio(), core::columns::Testa));
 }
 
 namespace {

@@ -144,7 +144,7 @@ void frmPagFrontespizio::cmdRicCom_Click()
         platform::msgBox(avvisoComune, platform::vbExclamation);
         return;
     }
-    masterdata::Comuni comuni(core::archivioProgramma());
+    masterdata::Comuni comuni(archivio());
     comuni.inmod(1)->setChecked(true);
     comuni.listanom()->setText(testoCasella(CasellaComune).trimmed());
     comuni.ric_Click();
