@@ -91,7 +91,7 @@ int main(int argc, char **argv)
             perChiave << QVariantList{key};
         }
 
-        pages::frmPagSY editor;
+        pages::frmPagSY editor(folder.archivio());
         editor.setModuliPagina({1}, 0);
         sqlite3 *db = testing::archivioC();
         testing::alterna(

@@ -46,7 +46,7 @@ void misura(const pages::PaymentLinesDescription &d)
     const int modulo = first.value(1).toInt();
     first.finish();
 
-    pages::PaymentLinesEditor editor(d);
+    pages::PaymentLinesEditor editor(testing::archivio(), d);
     editor.setTag("Bench");
     editor.setChiave(key);
     editor.setModuliPagina({modulo}, 0);

@@ -103,8 +103,9 @@ int main(int argc, char **argv)
         QList<double> open;
         const auto apri = [&](qint32 key) {
             std::unique_ptr<pages::frontespizio::frmPagFrontespizio> form;
-            open << milliseconds(
-                [&] { form = std::make_unique<pages::frontespizio::frmPagFrontespizio>(); });
+            open << milliseconds([&] {
+                form = std::make_unique<pages::frontespizio::frmPagFrontespizio>(folder.archivio());
+            });
             form->setTag(QStringLiteral("Frontespizio"));
             form->setChiave(key);
             return form;

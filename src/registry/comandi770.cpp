@@ -81,7 +81,7 @@ void frmScelta770::attendi(const std::function<void()> &work)
 
 void frmScelta770::apriEditore(int prospetto, const QString &titolo, QComboBox *lista)
 {
-    std::unique_ptr<pages::PageEditor> editor = pages::creaEditore(prospetto);
+    std::unique_ptr<pages::PageEditor> editor = pages::creaEditore(m_archivio, prospetto);
     // A module stored or deleted shows in its list at once; leaving reads all five again.
     connect(editor.get(), &pages::PageEditor::moduliCambiati, this,
             [this](qint32 key, int prospettoCambiato) {

@@ -202,7 +202,7 @@ void frmNuovo770::SSC_Inserisci_Click()
         // The front page opens on the key just written; the dialog waits hidden meanwhile.
         platform::HiddenWhileWaiting nascosto(this);
         std::unique_ptr<pages::PageEditor> frontespizio =
-            pages::creaEditore(core::columns::Frontespizio);
+            pages::creaEditore(m_archivio, core::columns::Frontespizio);
         // As after every editor, the register reads its module lists again.
         connect(frontespizio.get(), &pages::PageEditor::lasciato, this, [](qint32 chiave) {
             if (frmScelta770 *registro = scelta770())

@@ -1,7 +1,9 @@
+#include "core/archivio.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "declaration/archiviopagine.h"
 #include "lib/fixture_archive.h"
 #include "lib/modulo_sy.h"
 #include "lib/programfolder.h"
@@ -110,7 +112,7 @@ private slots:
         page.clear();
         sy::riempiPagina(page, row, CodFiscAlfa);
         QCOMPARE(page.text(box), shown);
-        const QVariantMap back = sy::rigaDaPagina(AlfaSecondoInvio, 2, page);
+        const QVariantMap back = sy::rigaDaPagina(archivio(), AlfaSecondoInvio, 2, page);
         QCOMPARE(back.value(column).toString(), saved.toString());
         QCOMPARE(back.size(), 159);
     }
@@ -159,7 +161,7 @@ private slots:
         sy::riempiPagina(page, testing::rigaSY(), CodFiscAlfa);
         page.setText(sy::casellaMaschio(17), m);
         page.setText(sy::casellaFemmina(17), f);
-        const QVariantMap row = sy::rigaDaPagina(AlfaSecondoInvio, 2, page);
+        const QVariantMap row = sy::rigaDaPagina(archivio(), AlfaSecondoInvio, 2, page);
         QCOMPARE(row.value("SY017003").toString(), saved);
     }
 
@@ -205,7 +207,7 @@ private slots:
         PageModel page(caselleSY());
         sy::riempiPagina(page, testing::rigaSY(), CodFiscAlfa);
         page.setText(box, typed);
-        const QVariantMap row = sy::rigaDaPagina(AlfaSecondoInvio, 2, page);
+        const QVariantMap row = sy::rigaDaPagina(archivio(), AlfaSecondoInvio, 2, page);
         QCOMPARE(row.value(column), saved);
     }
 
@@ -253,7 +255,7 @@ private slots:
         sy::riempiPagina(page, testing::rigaSY(), CodFiscAlfa);
         page.setText(box, typed);
         try {
-            sy::rigaDaPagina(AlfaSecondoInvio, 2, page);
+            sy::rigaDaPagina(archivio(), AlfaSecondoInvio, 2, page);
             QFAIL("no error");
         } catch (const core::errors::AppError &error) {
             QCOMPARE(error.number(), 13);
@@ -282,21 +284,19 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QString, typed);
         QFETCH(QString, saved);
-        core::db::exec(core::cnArchivio(),
-                       "UPDATE [770SY] SET [SY001001] = ? WHERE [Key770] = ? AND [Modulo] = 2",
-                       {stored, AlfaSecondoInvio});
+        archivio().exec("UPDATE [770SY] SET [SY001001] = ? WHERE [Key770] = ? AND [Modulo] = 2",
+                        {stored, AlfaSecondoInvio});
         PageModel page(caselleSY());
-        QVERIFY(sy::leggiModulo(core::cnArchivio(), AlfaSecondoInvio, 2, page));
+        QVERIFY(sy::leggiModulo(archivio(), AlfaSecondoInvio, 2, page));
         QCOMPARE(page.text("txtInputSY1(1)"), shown);
         page.setText("txtInputSY1(1)", typed);
-        QVariantMap row = sy::rigaDaPagina(AlfaSecondoInvio, 2, page);
-        QVERIFY(scriviRiga(core::cnArchivio(), "770SY", AlfaSecondoInvio, 2, row));
-        QCOMPARE(
-            core::db::scalar(core::cnArchivio(),
-                             "SELECT [SY001001] FROM [770SY] WHERE [Key770] = ? AND [Modulo] = 2",
+        QVariantMap row = sy::rigaDaPagina(archivio(), AlfaSecondoInvio, 2, page);
+        QVERIFY(declaration::pagine::scriviRiga(archivio(), "770SY", AlfaSecondoInvio, 2, row));
+        QCOMPARE(archivio()
+                     .scalar("SELECT [SY001001] FROM [770SY] WHERE [Key770] = ? AND [Modulo] = 2",
                              {AlfaSecondoInvio})
-                .toString(),
-            saved);
+                     .toString(),
+                 saved);
     }
 
     void aCellThatCannotBeShownStopsTheLoad_data()
@@ -321,15 +321,14 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(int, number);
         QFETCH(QString, message);
-        core::db::exec(
-            core::cnArchivio(),
+        archivio().exec(
             QStringLiteral("UPDATE [770SY] SET [%1] = ? WHERE [Key770] = ? AND [Modulo] = 2")
                 .arg(column),
             {stored, AlfaSecondoInvio});
         PageModel page(caselleSY());
         page.setText("txtInputSY3(1)", "AS IT WAS");
         try {
-            sy::leggiModulo(core::cnArchivio(), AlfaSecondoInvio, 2, page);
+            sy::leggiModulo(archivio(), AlfaSecondoInvio, 2, page);
             QFAIL("no error");
         } catch (const core::errors::AppError &error) {
             QCOMPARE(error.number(), number);
@@ -342,11 +341,12 @@ private slots:
     {
         PageModel page(caselleSY());
         page.setText("txtInputSY3(1)", "AS IT WAS");
-        QVERIFY(!sy::leggiModulo(core::cnArchivio(), AlfaSecondoInvio, 9, page));
+        QVERIFY(!sy::leggiModulo(archivio(), AlfaSecondoInvio, 9, page));
         QCOMPARE(page.text("txtInputSY3(1)"), QStringLiteral("AS IT WAS"));
     }
 
 private:
+    core::Archivio &archivio() const { return m_archivio->folder().archivio(); }
     testing::ScriptedUi &ui() { return m_archivio->ui(); }
 
     std::unique_ptr<testing::ArchivioDiProva> m_archivio;

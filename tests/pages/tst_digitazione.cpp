@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -98,13 +99,12 @@ private slots:
                                   {"ST002011", " "}, {"ST003001", "052016"},
                                   {"ST003007", 100.0}, {"ST003014", "30042016"}});
         // The fixture's other modules get a line, so that leaving purges nothing.
-        core::db::exec(
-            core::cnArchivio(),
+        archivio().exec(
             QStringLiteral("UPDATE [770STerario] SET [ST002001] = '022016', [ST002007] = 1, "
                            "[ST002014] = '16032016' WHERE [Key770] <> ?"),
             {AlfaSecondoInvio});
-        core::db::exec(core::cnArchivio(), QStringLiteral("DELETE FROM [770SX] WHERE [Key770] = ?"),
-                       {AlfaSecondoInvio});
+        archivio().exec(QStringLiteral("DELETE FROM [770SX] WHERE [Key770] = ?"),
+                        {AlfaSecondoInvio});
         testing::inserisciDichiarazione(Persona, 0, "VRDLCU70C05H501X", "P", "", "VERDI", "LUCA");
         testing::impostaTesta(Persona, "DataNasc", "05031970");
         testing::impostaTesta(Persona, "DichiarIntegr", "1");
@@ -414,7 +414,7 @@ private slots:
             digita(form, "txtInputSY2(2)", "", "1234,5");
             clic(form->findChild<QPushButton *>("SSC_Memorizza"));
         });
-        pages::frmPagSY editor;
+        pages::frmPagSY editor(archivio());
         pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
                           "Prospetto SY", &moduli, moduli.count());
         QCOMPARE(cella("770SY", "SY002001", AlfaSecondoInvio, 5).toString(),
@@ -480,6 +480,7 @@ private slots:
     }
 
 private:
+    core::Archivio &archivio() const { return m_archivio->folder().archivio(); }
     template <typename User> void apriST(User user)
     {
         QComboBox moduli;
@@ -489,7 +490,7 @@ private:
             attiva(form);
             user(static_cast<PageEditor *>(form));
         });
-        pages::PaymentLinesEditor editor(pages::descrizioneSTErario());
+        pages::PaymentLinesEditor editor(archivio(), pages::descrizioneSTErario());
         pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
                           "Quadro ST Erario", &moduli, moduli.count());
     }
@@ -499,7 +500,7 @@ private:
             attiva(form);
             user(static_cast<PageEditor *>(form));
         });
-        pages::frontespizio::frmPagFrontespizio editor;
+        pages::frontespizio::frmPagFrontespizio editor(archivio());
         pages::apriPagina("VERDI LUCA", "VRDLCU70C05H501X", Persona, editor, "Frontespizio",
                           nullptr, 0);
     }

@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -39,15 +40,6 @@ const QString domanda1 = QStringLiteral("Stai memorizzando un 770 importato auto
 const QString primaVolta = QStringLiteral("Stai memorizzando su di un 770 calcolato automaticamente "
                                           "per la prima volta in data non disponibile\r\n"
                                           "Vuoi continuare?");
-
-QVariant cella(const QString &column, qint32 key, int modulo)
-{
-    return core::db::scalar(core::cnArchivio(),
-                            QStringLiteral("SELECT [%1] FROM [770STerario] WHERE [Key770] = ? AND "
-                                           "[Modulo] = ?")
-                                .arg(column),
-                            {key, modulo});
-}
 
 } // namespace
 
@@ -103,7 +95,7 @@ private slots:
             m_moduli->addItem(QStringLiteral("Nessun Modulo memorizzato!"), 0);
         }
         m_moduli->setCurrentIndex(selected);
-        EditoreProva editor; // no modal form is expected: the stand-in fails on one
+        EditoreProva editor(archivio()); // no modal form is expected: the stand-in fails on one
         QSignalSpy lasciato(&editor, &PageEditor::lasciato);
         pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, key, editor, "Quadro di prova",
                           m_moduli.get(), count);
@@ -141,7 +133,7 @@ private slots:
         // does not load a module from an earlier editor's list.
         apri(AlfaSecondoInvio, 1, [](EditoreProva *form) { click(form, "SSC_Exit"); });
         ui().expectMessage(QStringLiteral("9 - Indice non compreso nell'intervallo"));
-        EditoreProva editor;
+        EditoreProva editor(archivio());
         pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
                           "Quadro di prova", nullptr, 0);
         QVERIFY(!editor.isVisible());
@@ -193,35 +185,35 @@ private slots:
         QFETCH(QVariant, creaz);
         QFETCH(QVariant, dataVariaz);
         QFETCH(QString, domanda);
-        core::db::exec(
-            core::cnArchivio(),
+        archivio().exec(
             "UPDATE [770STerario] SET [Creaz] = ?, [dataVariaz] = ? WHERE [Key770] = ? AND "
             "[Modulo] = 2",
             {creaz, dataVariaz, AlfaSecondoInvio});
         ui().expectMessage(domanda1, platform::vbYes);
         ui().expectMessage(domanda, platform::vbNo);
-        QVERIFY(!pages::confermaModifica(AlfaSecondoInvio, 2, "770STERARIO"));
+        QVERIFY(!pages::confermaModifica(archivio(), AlfaSecondoInvio, 2, "770STERARIO"));
         QCOMPARE(ui().messages.at(1).text, domanda);
         // No to the first question ends there.
         ui().expectMessage(domanda1, platform::vbNo);
-        QVERIFY(!pages::confermaModifica(AlfaSecondoInvio, 2, "770STERARIO"));
+        QVERIFY(!pages::confermaModifica(archivio(), AlfaSecondoInvio, 2, "770STERARIO"));
     }
 
     void theStampOfModuleZeroIsRefusedWithItsMessage()
     {
         ui().expectMessage(QStringLiteral("Attenzione! Trovato Modulo = 0! Aggiornamento manuale "
                                            "non possibile."));
-        QVERIFY(!pages::segnaModifica(AlfaSecondoInvio, "770SX", 0));
+        QVERIFY(!pages::segnaModifica(archivio(), AlfaSecondoInvio, "770SX", 0));
         QCOMPARE(ui().messages.at(0).style, 64);
-        QVERIFY(pages::segnaModifica(AlfaSecondoInvio, "770STERARIO", 9)); // no row
-        QVERIFY(pages::segnaModifica(AlfaSecondoInvio, "770TESTA", 0));
-        QCOMPARE(core::db::scalar(core::cnArchivio(), "SELECT COUNT(*) FROM [770STerario] WHERE "
-                                                      "[Creaz] = 'M'")
+        QVERIFY(pages::segnaModifica(archivio(), AlfaSecondoInvio, "770STERARIO", 9)); // no row
+        QVERIFY(pages::segnaModifica(archivio(), AlfaSecondoInvio, "770TESTA", 0));
+        QCOMPARE(archivio()
+                     .scalar("SELECT COUNT(*) FROM [770STerario] WHERE "
+                             "[Creaz] = 'M'")
                      .toInt(),
                  0);
-        QVERIFY(core::db::scalar(core::cnArchivio(),
-                                 "SELECT [dataVariaz] FROM [770Testa] WHERE [Key770] = ?",
-                                 {AlfaSecondoInvio})
+        QVERIFY(archivio()
+                    .scalar("SELECT [dataVariaz] FROM [770Testa] WHERE [Key770] = ?",
+                            {AlfaSecondoInvio})
                     .isValid());
     }
 
@@ -290,15 +282,13 @@ private slots:
         // The window closed with what was typed still unsaved asks; the user leaves.
         ui().expectMessage("Sono state fatte modifiche ai dati della maschera.", platform::vbNo);
         if (fault == "stamp")
-            core::db::exec(
-                core::cnArchivio(),
+            archivio().exec(
                 "CREATE TRIGGER [bloccaTimbro] BEFORE UPDATE OF [Creaz] ON [770STerario] "
                 "BEGIN SELECT RAISE(ABORT, 'timbro rifiutato'); END");
         apri(AlfaSecondoInvio, 0, [&](PageEditor *form) {
             if (fault == "row")
-                core::db::exec(core::cnArchivio(),
-                               "DELETE FROM [770STerario] WHERE [Key770] = ? AND [Modulo] = 2",
-                               {AlfaSecondoInvio});
+                archivio().exec("DELETE FROM [770STerario] WHERE [Key770] = ? AND [Modulo] = 2",
+                                {AlfaSecondoInvio});
             digita(form, box, typed);
             click(form, "SSC_Memorizza");
             QVERIFY(form->isVisible());
@@ -427,7 +417,7 @@ private slots:
 
     void theDeleteBoxDeletesTheModuleAndSaysSo()
     {
-        EditoreProva editor;
+        EditoreProva editor(archivio());
         QSignalSpy cambiati(&editor, &PageEditor::moduliCambiati);
         QSignalSpy lasciato(&editor, &PageEditor::lasciato);
         ui().expectMessage(QStringLiteral("Vuoi veramente cancellare il modulo 2 del quadro ST "
@@ -492,7 +482,7 @@ private slots:
         QFETCH(bool, piccolo);
         QFETCH(int, width);
         core::setSchermoPiccolo(piccolo);
-        EditoreProva editor;
+        EditoreProva editor(archivio());
         QCOMPARE(editor.width(), width);
         QCOMPARE(!editor.findChild<QWidget *>("fraPiccolo")->isHidden(), piccolo);
         QCOMPARE(!editor.findChild<QWidget *>("SSC_Memorizza")->isHidden(), !piccolo);
@@ -501,6 +491,17 @@ private slots:
     }
 
 private:
+    core::Archivio &archivio() const { return m_archivio->folder().archivio(); }
+
+    QVariant cella(const QString &column, qint32 key, int modulo) const
+    {
+        return archivio().scalar(
+            QStringLiteral("SELECT [%1] FROM [770STerario] WHERE [Key770] = ? AND "
+                           "[Modulo] = ?")
+                .arg(column),
+            {key, modulo});
+    }
+
     template <typename User> void apri(qint32 key, int index, User user)
     {
         m_moduli->setCurrentIndex(index);
@@ -508,7 +509,7 @@ private:
             QVERIFY(testing::utente::attiva(form));
             user(static_cast<EditoreProva *>(form));
         });
-        EditoreProva editor;
+        EditoreProva editor(archivio());
         pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, key, editor, "Quadro di prova",
                           m_moduli.get(), m_moduli->count());
     }

@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -89,15 +90,6 @@ Prospetto prospetto(const QString &name)
 
 const char *const tutti[] = {"erario", "regioni", "sv"};
 
-QVariant cella(const Prospetto &p, const QString &column, qint32 key, int modulo)
-{
-    return core::db::scalar(
-        core::cnArchivio(),
-        QStringLiteral("SELECT [%1] FROM [%2] WHERE [Key770] = ? AND [Modulo] = ?")
-            .arg(column, p.table),
-        {key, modulo});
-}
-
 // A line of a module: a period, an amount paid and its date.
 QVariantMap linea(const Prospetto &p, int line, const QString &periodo, double versato,
                   const QString &data)
@@ -126,18 +118,17 @@ private slots:
             testing::inserisciModulo(p.table, AlfaSecondoInvio, 2,
                                      linea(p, p.first, "032016", 10, "18042016"));
             // The fixture's other modules get a line, so that leaving purges nothing.
-            core::db::exec(
-                core::cnArchivio(),
+            archivio().exec(
                 QStringLiteral("UPDATE [%1] SET [%2] = '022016', [%3] = 1, [%4] = '16032016' "
                                "WHERE [Key770] <> ?")
                     .arg(p.table, p.cell(p.first, 1), p.cell(p.first, 7), p.cell(p.first, 14)),
                 {AlfaSecondoInvio});
         }
         // The cells left Null become what the program keeps there, as after every rebuild.
-        core::ripristinaDatabase(core::archivioProgramma());
+        core::ripristinaDatabase(archivio());
         // Without SX a save asks nothing more; the SX recomputation has a test of its own.
-        core::db::exec(core::cnArchivio(), QStringLiteral("DELETE FROM [770SX] WHERE [Key770] = ?"),
-                       {AlfaSecondoInvio});
+        archivio().exec(QStringLiteral("DELETE FROM [770SX] WHERE [Key770] = ?"),
+                        {AlfaSecondoInvio});
         // While any box of the editor waits for the user, another workstation saves at once.
         m_bloccati.clear();
         testing::sondaAltraPostazione(ui(), m_bloccati);
@@ -231,13 +222,12 @@ private slots:
         const Prospetto p = prospetto(name);
         const int line = p.first;
         const bool sv = name == QLatin1String("sv");
-        core::db::exec(
-            core::cnArchivio(),
+        archivio().exec(
             QStringLiteral("UPDATE [%1] SET [%2] = ?, [%3] = 'VECCHIO', [%4] = ?, "
                            "[%5] = 7 WHERE [Key770] = ? AND [Modulo] = 1")
                 .arg(p.table, p.cell(line, column), p.cell(1, 1), p.cell(1, 2), p.cell(line, 3)),
             {stored, sv ? QVariant(4) : QVariant("E"), AlfaSecondoInvio});
-        PaymentLinesEditor editor(p.d);
+        PaymentLinesEditor editor(archivio(), p.d);
         carica(editor, 0);
         const QString box = column == 1    ? p.msk.arg(line) + "(1)"
                             : column == 9  ? p.chk.arg(line) + "(9)"
@@ -290,8 +280,8 @@ private slots:
         QFETCH(QString, name);
         const Prospetto p = prospetto(name);
         testing::inserisciModulo(QStringLiteral("770SX"), AlfaSecondoInvio, 1, {});
-        core::ripristinaDatabase(core::archivioProgramma());
-        PaymentLinesEditor editor(p.d);
+        core::ripristinaDatabase(archivio());
+        PaymentLinesEditor editor(archivio(), p.d);
         carica(editor, 0);
         scrivi(&editor, p.txt.arg(p.first) + QStringLiteral("(10)"), QStringLiteral("ACCONTO"));
         ui().expectMessage(domanda1, platform::vbYes);
@@ -317,14 +307,13 @@ private slots:
         const Prospetto p = prospetto(name);
         const bool sv = name == QLatin1String("sv");
         const QString ultima = p.cell(p.first + 11, 14);
-        core::db::exec(core::cnArchivio(),
-                       QStringLiteral("UPDATE [%1] SET [%2] = '31022016' WHERE [Key770] = ? AND "
-                                      "[Modulo] = 2")
-                           .arg(p.table, ultima),
-                       {AlfaSecondoInvio});
+        archivio().exec(QStringLiteral("UPDATE [%1] SET [%2] = '31022016' WHERE [Key770] = ? AND "
+                                       "[Modulo] = 2")
+                            .arg(p.table, ultima),
+                        {AlfaSecondoInvio});
         const QString errore = "Data non valida nel campo " + ultima + ": \"31022016\"";
         if (!sv) {
-            PaymentLinesEditor editor(p.d);
+            PaymentLinesEditor editor(archivio(), p.d);
             carica(editor, 0);
             ui().expectMessage(errore);
             click(&editor, "cmdFdw");
@@ -377,12 +366,11 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, saved);
         const Prospetto p = prospetto("sv");
-        core::db::exec(
-            core::cnArchivio(),
+        archivio().exec(
             "UPDATE [770SVcomuni] SET [SV001001] = ?, [SV001002] = -1 WHERE [Key770] = ? "
             "AND [Modulo] = 1",
             {stored, AlfaSecondoInvio});
-        PaymentLinesEditor editor(p.d);
+        PaymentLinesEditor editor(archivio(), p.d);
         carica(editor, 0);
         QCOMPARE(text(&editor, "txtInputSV1(1)"), shown);
         QCOMPARE(text(&editor, "txtInputSV1(2)"), QStringLiteral("-1"));
@@ -401,11 +389,10 @@ private slots:
     void theSvTesoreriaBoxIsNeverKept()
     {
         const Prospetto p = prospetto("sv");
-        core::db::exec(
-            core::cnArchivio(),
+        archivio().exec(
             "UPDATE [770SVcomuni] SET [SV003012] = 'X' WHERE [Key770] = ? AND [Modulo] = 1",
             {AlfaSecondoInvio});
-        PaymentLinesEditor editor(p.d);
+        PaymentLinesEditor editor(archivio(), p.d);
         carica(editor, 0);
         auto *tesoreria = editor.findChild<QCheckBox *>("chkInputTesoreriaSV3(12)");
         QVERIFY(tesoreria);
@@ -512,13 +499,12 @@ private slots:
         const Prospetto p = prospetto(name);
         if (fault == "supply")
             testing::inserisciDettaglio(FornituraElaborata, AlfaSecondoInvio, CodFiscAlfa);
-        PaymentLinesEditor editor(p.d);
+        PaymentLinesEditor editor(archivio(), p.d);
         carica(editor, 0);
         if (!box.isEmpty())
             box.contains("chk") ? spunta(&editor, box) : scrivi(&editor, box, typed);
         if (fault == "row")
-            core::db::exec(
-                core::cnArchivio(),
+            archivio().exec(
                 QStringLiteral("DELETE FROM [%1] WHERE [Key770] = ? AND [Modulo] = 1").arg(p.table),
                 {AlfaSecondoInvio});
         for (const QString &message : messages)
@@ -762,6 +748,16 @@ private slots:
     }
 
 private:
+    core::Archivio &archivio() const { return m_archivio->folder().archivio(); }
+
+    QVariant cella(const Prospetto &p, const QString &column, qint32 key, int modulo) const
+    {
+        return archivio().scalar(
+            QStringLiteral("SELECT [%1] FROM [%2] WHERE [Key770] = ? AND [Modulo] = ?")
+                .arg(column, p.table),
+            {key, modulo});
+    }
+
     testing::ScriptedUi &ui() { return m_archivio->ui(); }
 
     // Loads module `index` of the declaration's two modules into an editor, shown in front
@@ -785,7 +781,7 @@ private:
             QVERIFY(testing::utente::attiva(form));
             user(static_cast<PageEditor *>(form));
         });
-        PaymentLinesEditor editor(p.d);
+        PaymentLinesEditor editor(archivio(), p.d);
         pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor, "Quadro",
                           &moduli, moduli.count());
     }

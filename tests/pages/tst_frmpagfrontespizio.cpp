@@ -1,7 +1,9 @@
+#include "core/archivio.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
+#include "declaration/archiviopagine.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "masterdata/comunidati.h"
@@ -35,14 +37,6 @@ namespace {
 constexpr qint32 Persona = 20;
 constexpr qint32 Societa = 21;
 
-QVariantMap riga(qint32 key)
-{
-    const std::optional<QVariantMap> r =
-        pages::leggiRiga(core::cnArchivio(), core::columns::Testa,
-                         core::columns::testaRead() + core::columns::audit(), key, 0);
-    return r.value_or(QVariantMap());
-}
-
 } // namespace
 
 class tst_frmpagfrontespizio : public QObject
@@ -50,6 +44,15 @@ class tst_frmpagfrontespizio : public QObject
     Q_OBJECT
 
     testing::ScriptedUi &ui() { return m_archivio->ui(); }
+    core::Archivio &archivio() const { return m_archivio->folder().archivio(); }
+
+    QVariantMap riga(qint32 key) const
+    {
+        const std::optional<QVariantMap> r = declaration::pagine::leggiRiga(
+            archivio(), core::columns::Testa, core::columns::testaRead() + core::columns::audit(),
+            key, 0);
+        return r.value_or(QVariantMap());
+    }
 
     std::unique_ptr<testing::ArchivioDiProva> m_archivio;
     std::unique_ptr<frmPagFrontespizio> m_form;
@@ -58,7 +61,7 @@ class tst_frmpagfrontespizio : public QObject
     // Opens the page as apriPagina does, without showing it modally.
     void apri(qint32 key)
     {
-        m_form = std::make_unique<frmPagFrontespizio>();
+        m_form = std::make_unique<frmPagFrontespizio>(archivio());
         const QString base = QStringLiteral("Frontespizio Ditta: NOME (CF)");
         m_form->setTag(base);
         m_form->setDidascalia(base);
@@ -232,7 +235,7 @@ private slots:
     {
         apri(Societa);
         scrivi(13, "1");
-        core::db::exec(core::cnArchivio(), "DELETE FROM [770Testa] WHERE [Key770] = ?", {Societa});
+        archivio().exec("DELETE FROM [770Testa] WHERE [Key770] = ?", {Societa});
         siSi();
         ui().expectMessage("Impossibile memorizzare");
         QCOMPARE(m_form->memorizzaDati(), pages::EsitoSalvataggio::Rifiutato);
@@ -325,7 +328,7 @@ private slots:
 
     void lookupFillsMunicipalityAndProvince()
     {
-        masterdata::caricaComuniDaJson(core::cnArchivio(),
+        masterdata::caricaComuniDaJson(archivio().connessione(),
                                        QStringLiteral(TELVARO_FIXTURES "/comuni.json"));
         apri(Persona);
         QStringList elencati;
@@ -383,7 +386,7 @@ private slots:
 
     void registerButtonOpensTheFrontPage()
     {
-        auto editor = pages::creaEditore(core::columns::Frontespizio);
+        auto editor = pages::creaEditore(archivio(), core::columns::Frontespizio);
         QVERIFY(editor);
         QCOMPARE(editor->objectName(), QStringLiteral("frmPagFrontespizio"));
         ui().expectModal([](QWidget *form) {

@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -35,15 +36,6 @@ namespace {
 constexpr qint32 Alfa = 1;
 const QString Conferma1 = QStringLiteral("Vuoi confermare la sua modifica?");
 const QString Conferma2 = QStringLiteral("Vuoi continuare?");
-
-double cella(int modulo, const QString &nome)
-{
-    return core::db::scalar(core::cnArchivio(),
-                            "SELECT [" + nome +
-                                "] FROM [770SX] WHERE [Key770] = ? AND [Modulo] = ?",
-                            {Alfa, modulo})
-        .toDouble();
-}
 
 } // namespace
 
@@ -147,7 +139,7 @@ private slots:
         for (const QString &risposta : risposte)
             m_ui->expectMessage(risposta.section('=', 0, -2),
                                 risposta.endsWith("=Y") ? platform::vbYes : platform::vbNo);
-        QVERIFY(pages::sx::controllaDati(page, Alfa));
+        QVERIFY(pages::sx::controllaDati(archivio(), page, Alfa));
         for (const testing::ScriptedUi::Message &message : std::as_const(m_ui->messages))
             QCOMPARE(message.style, 292);
         const QStringList letto{
@@ -165,7 +157,7 @@ private slots:
                             "(Quadri ST Erario/Regioni)!\r\nVuoi forzare il quadro SX con "
                             "l'importo calcolato (20,00)?",
                             platform::vbNo);
-        pages::sx::controllaDati(page, Alfa);
+        pages::sx::controllaDati(archivio(), page, Alfa);
     }
 
     // --- The editor ---------------------------------------------------------------------------
@@ -230,8 +222,8 @@ private slots:
         QCOMPARE(cella(1, "SX004003"), 200.0);
         QCOMPARE(cella(1, "SX004006"), 200.0);
         QCOMPARE(cella(1, "SX032002"), 200.0);
-        QCOMPARE(core::db::scalar(core::cnArchivio(),
-                                  "SELECT [Creaz] FROM [770SX] WHERE [Key770] = 1 AND [Modulo] = 1")
+        QCOMPARE(archivio()
+                     .scalar("SELECT [Creaz] FROM [770SX] WHERE [Key770] = 1 AND [Modulo] = 1")
                      .toString(),
                  QStringLiteral("M"));
     }
@@ -347,8 +339,8 @@ private slots:
             click(&form, "SSC_Memorizza");
             QVERIFY(!form.isVisible());
         });
-        QVERIFY(!core::db::scalar(core::cnArchivio(),
-                                  "SELECT 1 FROM [770SX] WHERE [Key770] = 1 AND [Modulo] = 2")
+        QVERIFY(!archivio()
+                     .scalar("SELECT 1 FROM [770SX] WHERE [Key770] = 1 AND [Modulo] = 2")
                      .isValid());
     }
 
@@ -412,15 +404,24 @@ private slots:
             QVERIFY(!form.isVisible());
         });
         // Amounts that cancel out are no empty module: only module 5 goes.
-        QCOMPARE(
-            core::db::scalar(core::cnArchivio(),
-                             "SELECT GROUP_CONCAT([Modulo]) FROM "
+        QCOMPARE(archivio()
+                     .scalar("SELECT GROUP_CONCAT([Modulo]) FROM "
                              "(SELECT [Modulo] FROM [770SX] WHERE [Key770] = 1 ORDER BY [Modulo])")
-                .toString(),
-            QStringLiteral("1,2,4,6"));
+                     .toString(),
+                 QStringLiteral("1,2,4,6"));
     }
 
 private:
+    core::Archivio &archivio() const { return m_folder->archivio(); }
+
+    double cella(int modulo, const QString &nome) const
+    {
+        return archivio()
+            .scalar("SELECT [" + nome + "] FROM [770SX] WHERE [Key770] = ? AND [Modulo] = ?",
+                    {Alfa, modulo})
+            .toDouble();
+    }
+
     // Opens the editor through the frame on the position `indice` of the list of modules 1, 2
     // and 4, and hands it to `user`.
     void apri(int indice, const std::function<void(pages::sx::frmPagSX &)> &user)
@@ -429,7 +430,7 @@ private:
         for (int modulo : {1, 2, 4})
             moduli.addItem(QString(), modulo);
         moduli.setCurrentIndex(indice);
-        pages::sx::frmPagSX form;
+        pages::sx::frmPagSX form(archivio());
         m_ui->expectModal([&](QWidget *) {
             QVERIFY(testing::utente::attiva(&form));
             user(form);

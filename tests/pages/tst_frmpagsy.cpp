@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -43,14 +44,6 @@ const QString domanda1 = QStringLiteral("Stai memorizzando un 770 importato auto
 const QString domanda2 = QStringLiteral("Stai memorizzando su di un 770 calcolato automaticamente");
 const QString modifiche = QStringLiteral("Sono state fatte modifiche ai dati della maschera. "
                                          "Vuoi memorizzare?");
-
-QVariant cella(const QString &column, qint32 key, int modulo)
-{
-    return core::db::scalar(
-        core::cnArchivio(),
-        QStringLiteral("SELECT [%1] FROM [770SY] WHERE [Key770] = ? AND [Modulo] = ?").arg(column),
-        {key, modulo});
-}
 
 } // namespace
 
@@ -188,10 +181,9 @@ private slots:
         core::setSchermoPiccolo(true); // the compact button does the same
         apri(key, 0, [&](PageEditor *form) {
             if (fault == "row")
-                core::db::exec(core::cnArchivio(),
-                               "DELETE FROM [770SY] WHERE [Key770] = ? AND "
-                               "[Modulo] = 2",
-                               {key});
+                archivio().exec("DELETE FROM [770SY] WHERE [Key770] = ? AND "
+                                "[Modulo] = 2",
+                                {key});
             // A processed declaration's boxes take no typing.
             if (fault != "unchanged" && fault != "processed")
                 scrivi(form, "txtInputSY14(2)", "5,00");
@@ -318,9 +310,8 @@ private slots:
 
     void aModuleThatFailsToLoadOnAMoveIsShownAndTheEditorLeaves()
     {
-        core::db::exec(core::cnArchivio(),
-                       "UPDATE [770SY] SET [SY008002] = NULL WHERE [Key770] = ? AND [Modulo] = 5",
-                       {AlfaSecondoInvio});
+        archivio().exec("UPDATE [770SY] SET [SY008002] = NULL WHERE [Key770] = ? AND [Modulo] = 5",
+                        {AlfaSecondoInvio});
         ui().expectMessage(QStringLiteral("94 - Uso non valido di Null (campo SY008002)"));
         apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
             click(form, "cmdFdw");
@@ -330,7 +321,7 @@ private slots:
         // On the opening road apriPagina shows it, and the editor is not shown.
         ui().expectMessage(QStringLiteral("94 - Uso non valido di Null (campo SY008002)"));
         m_moduli->setCurrentIndex(1);
-        frmPagSY editor;
+        frmPagSY editor(archivio());
         pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
                           "Prospetto SY", m_moduli.get(), 3);
     }
@@ -360,7 +351,7 @@ private slots:
             click(form, "SSC_Memorizza");
             QVERIFY(!form->isVisible());
         });
-        frmPagSY editor;
+        frmPagSY editor(archivio());
         QSignalSpy cambiati(&editor, &PageEditor::moduliCambiati);
         pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, AlfaSecondoInvio, editor,
                           "Prospetto SY", m_moduli.get(), m_moduli->count());
@@ -573,7 +564,7 @@ private slots:
     {
         QFETCH(bool, piccolo);
         core::setSchermoPiccolo(piccolo);
-        frmPagSY editor;
+        frmPagSY editor(archivio());
         QCOMPARE(editor.width(), (piccolo ? 15525 : 17370) / 15);
         QCOMPARE(!editor.findChild<QWidget *>("fraPiccolo")->isHidden(), piccolo);
         QCOMPARE(!editor.findChild<QWidget *>("SSC_Memorizza")->isHidden(), !piccolo);
@@ -594,6 +585,16 @@ private slots:
     }
 
 private:
+    core::Archivio &archivio() const { return m_archivio->folder().archivio(); }
+
+    QVariant cella(const QString &column, qint32 key, int modulo) const
+    {
+        return archivio().scalar(
+            QStringLiteral("SELECT [%1] FROM [770SY] WHERE [Key770] = ? AND [Modulo] = ?")
+                .arg(column),
+            {key, modulo});
+    }
+
     template <typename User> void apri(qint32 key, int index, User user)
     {
         m_moduli->setCurrentIndex(index);
@@ -601,7 +602,7 @@ private:
             QVERIFY(testing::utente::attiva(form));
             user(static_cast<frmPagSY *>(form));
         });
-        frmPagSY editor;
+        frmPagSY editor(archivio());
         pages::apriPagina("ALFA COSTRUZIONI SRL", CodFiscAlfa, key, editor, "Prospetto SY",
                           m_moduli.get(), m_moduli->count());
     }

@@ -1,6 +1,7 @@
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "declaration/archiviopagine.h"
 #include "lib/programfolder.h"
 #include "pages/frontespizio/descrizionefrontespizio.h"
 #include "pages/frontespizio/mappafrontespizio.h"
@@ -410,7 +411,7 @@ private slots:
         testing::ProgramFolder folder;
         folder.open();
         const QHash<QString, int> widths =
-            pages::larghezzeTesto(core::cnArchivio(), core::columns::Testa);
+            declaration::pagine::larghezzeTesto(folder.archivio(), core::columns::Testa);
         QCOMPARE(widths.value("Cognome"), 24);
         QCOMPARE(widths.value("Denominazione"), 60);
         QCOMPARE(widths.value("ProvNasc"), 2);
@@ -418,7 +419,7 @@ private slots:
         QCOMPARE(widths.value("Email"), 100);
         QVERIFY(!widths.contains("numIscralbo"));
         const auto lungo =
-            pages::testoTroppoLungo(core::cnArchivio(), core::columns::Testa,
+            pages::testoTroppoLungo(folder.archivio(), core::columns::Testa,
                                     {{"Nome", "LUCA"},
                                      {"ProvNasc", "ROM"},
                                      {"DataNasc", QVariant(QMetaType::fromType<QString>())}});

@@ -1,5 +1,7 @@
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "declaration/archiviopagine.h"
 #include "lib/editore_prova.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
@@ -52,7 +54,7 @@ private slots:
     void aRowBecomesTheTextsOfThePage()
     {
         PageModel page(testing::EditoreProva::pagina().boxes);
-        QVERIFY(page.load(core::cnArchivio(), "770STerario", AlfaSecondoInvio, 2));
+        QVERIFY(page.load(archivio(), "770STerario", AlfaSecondoInvio, 2));
         QCOMPARE(page.text("txtInputErarioST1(1)"), QStringLiteral("RSSMRA80A01H501U"));
         QCOMPARE(page.text("mskInputErarioST2(1)"), QStringLiteral("05|2016"));
         QCOMPARE(page.text("mskInputErarioST3(1)"), QStringLiteral("06|2016")); // stored "62016"
@@ -62,13 +64,13 @@ private slots:
         QCOMPARE(page.text("chkInputErarioRavvedimentoST3(9)"), QStringLiteral("0"));
         QCOMPARE(page.text("dtpDataST2(14)"), QStringLiteral("16/06/2016"));
         QCOMPARE(page.text("dtpDataST3(14)"), QString()); // no date
-        QVERIFY(!page.load(core::cnArchivio(), "770STerario", AlfaSecondoInvio, 9));
+        QVERIFY(!page.load(archivio(), "770STerario", AlfaSecondoInvio, 9));
     }
 
     void theTextsBecomeARowAgain()
     {
         PageModel page(testing::EditoreProva::pagina().boxes);
-        QVERIFY(page.load(core::cnArchivio(), "770STerario", AlfaSecondoInvio, 2));
+        QVERIFY(page.load(archivio(), "770STerario", AlfaSecondoInvio, 2));
         page.setText("txtInputErarioST3(7)", "2.000,10");
         page.setText("mskInputErarioST3(1)", "00|0000");
         page.setText("dtpDataST3(14)", "01/07/2016");
@@ -80,18 +82,19 @@ private slots:
         QCOMPARE(row.value("ST003007").toDouble(), 2000.10);
         QCOMPARE(row.value("ST003014").toString(), QStringLiteral("01072016"));
         QCOMPARE(row.value("ST002009").toString(), QString());
-        QVERIFY(scriviRiga(core::cnArchivio(), "770STerario", AlfaSecondoInvio, 2, row));
+        QVERIFY(
+            declaration::pagine::scriviRiga(archivio(), "770STerario", AlfaSecondoInvio, 2, row));
         // An empty box is stored as an empty text: the rebuild of the lines refuses Null.
         for (const char *cella : {"ST002009", "ST002014"})
-            QCOMPARE(core::db::scalar(core::cnArchivio(),
-                                      QStringLiteral("SELECT [%1] IS NULL FROM [770STerario] WHERE "
-                                                     "[Key770] = ? AND [Modulo] = 2")
-                                          .arg(cella),
-                                      {AlfaSecondoInvio})
+            QCOMPARE(archivio()
+                         .scalar(QStringLiteral("SELECT [%1] IS NULL FROM [770STerario] WHERE "
+                                                "[Key770] = ? AND [Modulo] = 2")
+                                     .arg(cella),
+                                 {AlfaSecondoInvio})
                          .toInt(),
                      0);
         PageModel again(testing::EditoreProva::pagina().boxes);
-        QVERIFY(again.load(core::cnArchivio(), "770STerario", AlfaSecondoInvio, 2));
+        QVERIFY(again.load(archivio(), "770STerario", AlfaSecondoInvio, 2));
         for (const PageBox &box : again.boxes())
             QCOMPARE(again.text(box.name()), page.text(box.name()));
     }
@@ -113,19 +116,21 @@ private slots:
     void aWriteNeedsItsRowAndItsModule()
     {
         const QVariantMap row{{"ST002002", 5.0}};
-        QVERIFY(!scriviRiga(core::cnArchivio(), "770STerario", AlfaSecondoInvio, 7, row));
+        QVERIFY(
+            !declaration::pagine::scriviRiga(archivio(), "770STerario", AlfaSecondoInvio, 7, row));
         // Without a module a write would reach every module of the declaration: refused.
         QVERIFY_THROWS_EXCEPTION(
             core::errors::AppError,
-            scriviRiga(core::cnArchivio(), "770STerario", AlfaSecondoInvio, 0, row));
-        QCOMPARE(core::db::scalar(core::cnArchivio(),
-                                  "SELECT [ST002002] FROM [770STerario] WHERE [Key770] = ?",
-                                  {AlfaSecondoInvio})
+            declaration::pagine::scriviRiga(archivio(), "770STerario", AlfaSecondoInvio, 0, row));
+        QCOMPARE(archivio()
+                     .scalar("SELECT [ST002002] FROM [770STerario] WHERE [Key770] = ?",
+                             {AlfaSecondoInvio})
                      .toDouble(),
                  1234.5);
     }
 
 private:
+    core::Archivio &archivio() const { return m_archivio->folder().archivio(); }
     testing::ScriptedUi &ui() { return m_archivio->ui(); }
 
     std::unique_ptr<testing::ArchivioDiProva> m_archivio;

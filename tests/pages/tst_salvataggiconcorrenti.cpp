@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -14,6 +15,7 @@
 #include "support/testregistry.h"
 #include "support/utente.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -28,17 +30,6 @@ const QString domanda1 = QStringLiteral("Vuoi confermare la sua modifica?");
 const QString domanda2 = QStringLiteral("Vuoi continuare?");
 const QString cambiato = QStringLiteral("da un'altra postazione dopo che è stato aperto: nessun "
                                         "dato memorizzato.");
-
-QVariant cella(const QString &tabella, const QString &colonna, int modulo)
-{
-    QString sql = QStringLiteral("SELECT [%1] FROM [%2] WHERE [Key770] = ?").arg(colonna, tabella);
-    QVariantList valori{qint32(AlfaSecondoInvio)};
-    if (modulo > 0) {
-        sql += QStringLiteral(" AND [Modulo] = ?");
-        valori << modulo;
-    }
-    return core::db::scalar(core::cnArchivio(), sql, valori);
-}
 
 } // namespace
 
@@ -57,7 +48,7 @@ private slots:
                                  {{"ST001001", CodFiscAlfa}, {"ST002001", "032016"}});
         testing::inserisciModulo(core::columns::SY, AlfaSecondoInvio, 1,
                                  {{"SY001001", CodFiscAlfa}});
-        core::ripristinaDatabase(core::archivioProgramma());
+        core::ripristinaDatabase(archivio());
     }
     void cleanup()
     {
@@ -118,8 +109,10 @@ private slots:
         ui().expectMessage(domanda1, platform::vbYes);
         ui().expectMessage(domanda2, platform::vbYes);
         ui().expectMessage(cambiato);
+        QSignalSpy annunci(&archivio(), &core::Archivio::cambiato);
         testing::pagina::click(editor.get(), "SSC_Memorizza");
         ui().duranteMessaggio = {};
+        QCOMPARE(annunci.count(), 0); // nothing written, nothing to read again
         QVERIFY(ui().messages.last().text.startsWith(
             modulo ? "Il modulo è stato modificato" : "Il frontespizio è stato modificato"));
         QCOMPARE(ui().messages.last().style, platform::vbExclamation);
@@ -143,7 +136,12 @@ private slots:
         ui().expectMessage(domanda1, platform::vbYes);
         ui().expectMessage(domanda2, platform::vbYes);
         ui().expectMessage("Memorizzazione completata!");
+        QSignalSpy annunci(&archivio(), &core::Archivio::cambiato);
         QCOMPARE(prima->memorizzaDati(), EsitoSalvataggio::Salvato);
+        // What shows the table hears of the save once it is committed.
+        QVERIFY(!annunci.isEmpty());
+        QCOMPARE(annunci.first().first().toStringList(), QStringList{core::columns::STErario});
+        const qsizetype dopoLaPrima = annunci.count();
 
         QVERIFY(testing::utente::attiva(seconda.get()));
         testing::pagina::scrivi(seconda.get(), "txtInputErarioST2(10)", "SECONDA ST2");
@@ -152,6 +150,7 @@ private slots:
         ui().expectMessage(cambiato);
         testing::pagina::click(seconda.get(), "SSC_Memorizza");
         QVERIFY(seconda->isVisible());
+        QCOMPARE(annunci.count(), dopoLaPrima);
         QCOMPARE(cella(core::columns::STErario, "ST002010", 1).toString(), "PRIMA ST2");
         QCOMPARE(cella(core::columns::STErario, "ST003010", 1).toString(), "PRIMA ST3");
 
@@ -188,11 +187,25 @@ private slots:
     }
 
 private:
+    core::Archivio &archivio() const { return m_archivio->folder().archivio(); }
+
+    QVariant cella(const QString &tabella, const QString &colonna, int modulo) const
+    {
+        QString sql =
+            QStringLiteral("SELECT [%1] FROM [%2] WHERE [Key770] = ?").arg(colonna, tabella);
+        QVariantList valori{qint32(AlfaSecondoInvio)};
+        if (modulo > 0) {
+            sql += QStringLiteral(" AND [Modulo] = ?");
+            valori << modulo;
+        }
+        return archivio().scalar(sql, valori);
+    }
+
     // The editor of `prospetto` on the first module of AlfaSecondoInvio, as the register opens
     // it, on screen and active.
     std::unique_ptr<PageEditor> apri(int prospetto)
     {
-        std::unique_ptr<PageEditor> editor = pages::creaEditore(prospetto);
+        std::unique_ptr<PageEditor> editor = pages::creaEditore(archivio(), prospetto);
         editor->setTag(QStringLiteral("Pagina"));
         editor->setChiave(AlfaSecondoInvio);
         if (auto *moduli = qobject_cast<pages::ModuleEditor *>(editor.get()))

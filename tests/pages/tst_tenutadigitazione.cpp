@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
@@ -343,9 +344,7 @@ private slots:
     // named by the save, which writes nothing, and the user is taken to it.
     void aSignedAmountIsRefusedAtSave()
     {
-        core::db::exec(core::cnArchivio(),
-                       "UPDATE [770STregioni] SET [ST014008] = -50 WHERE [Key770] = ?",
-                       {Persona});
+        archivio().exec("UPDATE [770STregioni] SET [ST014008] = -50 WHERE [Key770] = ?", {Persona});
         m_ui->expectModalShown(Passi{[&](QWidget *form) {
             attiva(form);
             digita(form, "txtInputRegioniST14(2)", "12");
@@ -569,10 +568,11 @@ private slots:
     }
 
 private:
+    core::Archivio &archivio() const { return m_folder->archivio(); }
     void apri(const QString &editor, qint32 chiave)
     {
         if (editor == "frontespizio") {
-            pages::frontespizio::frmPagFrontespizio form;
+            pages::frontespizio::frmPagFrontespizio form(archivio());
             pages::apriPagina("NOME", "CF", chiave, form, "Frontespizio", nullptr, 0);
             return;
         }
@@ -581,13 +581,15 @@ private:
         moduli.setCurrentIndex(0);
         std::unique_ptr<PageEditor> form;
         if (editor == "sy")
-            form = std::make_unique<pages::frmPagSY>();
+            form = std::make_unique<pages::frmPagSY>(archivio());
         else if (editor == "sx")
-            form = std::make_unique<pages::sx::frmPagSX>();
+            form = std::make_unique<pages::sx::frmPagSX>(archivio());
         else if (editor == "erario")
-            form = std::make_unique<pages::PaymentLinesEditor>(pages::descrizioneSTErario());
+            form = std::make_unique<pages::PaymentLinesEditor>(archivio(),
+                                                               pages::descrizioneSTErario());
         else
-            form = std::make_unique<pages::PaymentLinesEditor>(pages::descrizioneSTRegioni());
+            form = std::make_unique<pages::PaymentLinesEditor>(archivio(),
+                                                               pages::descrizioneSTRegioni());
         pages::apriPagina("NOME", "CF", chiave, *form, "Quadro", &moduli, 1);
     }
 

@@ -1,3 +1,4 @@
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
@@ -206,9 +207,8 @@ private slots:
     // An SX box that is no amount is refused before the check asks anything or rewrites a box.
     void sxRefusesBeforeItAsks()
     {
-        core::db::exec(core::cnArchivio(),
-                       "UPDATE [770SX] SET [SX004006] = 40 WHERE [Key770] = ? AND [Modulo] = 1",
-                       {Ditta});
+        archivio().exec("UPDATE [770SX] SET [SX004006] = 40 WHERE [Key770] = ? AND [Modulo] = 1",
+                        {Ditta});
         m_ui->expectMessage("Importo non valido nel rigo SX1 colonna 1!");
         m_ui->expectMessage(domandaUscita, platform::vbNo);
         apriModulo("sx", [](PageEditor *form) {
@@ -255,7 +255,7 @@ private slots:
             digitaEMemorizza(form, pages::frontespizio::casella(casella), digitato);
             QVERIFY(!form->isVisible());
         });
-        pages::frontespizio::frmPagFrontespizio editor;
+        pages::frontespizio::frmPagFrontespizio editor(archivio());
         pages::apriPagina("NOME", "CF", chiave, editor, "Frontespizio", nullptr, 0);
         QCOMPARE(testing::cella("770Testa", colonna, chiave, 0).toString(), archiviato);
         const QStringList vuote =
@@ -272,6 +272,7 @@ private slots:
     }
 
 private:
+    core::Archivio &archivio() const { return m_folder->archivio(); }
     template <typename User> void apriModulo(const QString &editore, User user)
     {
         QComboBox moduli;
@@ -280,15 +281,17 @@ private:
         m_ui->expectModal([user](QWidget *form) { user(static_cast<PageEditor *>(form)); });
         std::unique_ptr<PageEditor> form;
         if (editore == "sy")
-            form = std::make_unique<pages::frmPagSY>();
+            form = std::make_unique<pages::frmPagSY>(archivio());
         else if (editore == "sx")
-            form = std::make_unique<pages::sx::frmPagSX>();
+            form = std::make_unique<pages::sx::frmPagSX>(archivio());
         else if (editore == "erario")
-            form = std::make_unique<pages::PaymentLinesEditor>(pages::descrizioneSTErario());
+            form = std::make_unique<pages::PaymentLinesEditor>(archivio(),
+                                                               pages::descrizioneSTErario());
         else if (editore == "regioni")
-            form = std::make_unique<pages::PaymentLinesEditor>(pages::descrizioneSTRegioni());
+            form = std::make_unique<pages::PaymentLinesEditor>(archivio(),
+                                                               pages::descrizioneSTRegioni());
         else
-            form = std::make_unique<pages::PaymentLinesEditor>(pages::descrizioneSV());
+            form = std::make_unique<pages::PaymentLinesEditor>(archivio(), pages::descrizioneSV());
         const bool persona = editore != "sy" && editore != "sx";
         pages::apriPagina("NOME", "CF", persona ? Persona : Ditta, *form, "Quadro", &moduli, 1);
     }

@@ -3,9 +3,9 @@
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "declaration/archiviopagine.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
-#include "pages/common/pagemodel.h"
 
 #include <QSqlRecord>
 
@@ -91,7 +91,7 @@ QVariant valoreTestaLarghezze(const QString &colonna, const QHash<QString, int> 
 QVariant valoreTesta(const QString &colonna)
 {
     return valoreTestaLarghezze(
-        colonna, pages::larghezzeTesto(testing::archivio().connessione(), core::columns::Testa));
+        colonna, declaration::pagine::larghezzeTesto(testing::archivio(), core::columns::Testa));
 }
 
 namespace {
@@ -114,7 +114,7 @@ QHash<QString, int> larghezzeLibere(const QString &tabella)
 {
     QHash<QString, int> libere;
     const QHash<QString, int> larghezze =
-        pages::larghezzeTesto(testing::archivio().connessione(), tabella);
+        declaration::pagine::larghezzeTesto(testing::archivio(), tabella);
     for (auto it = larghezze.begin(); it != larghezze.end(); ++it) {
         const bool cella = it.key().size() == 8 && it.key().at(2).isDigit();
         if (it.value() <= 1 || dateTesta.contains(it.key()) ||
@@ -160,7 +160,8 @@ void compilaDichiarazione(qint32 key, int moduli)
 {
     const QSqlDatabase archivio = testing::archivio().connessione();
     core::db::Transaction transazione(archivio);
-    const QHash<QString, int> larghezze = pages::larghezzeTesto(archivio, core::columns::Testa);
+    const QHash<QString, int> larghezze =
+        declaration::pagine::larghezzeTesto(testing::archivio(), core::columns::Testa);
     for (const QString &colonna : core::columns::testaRead())
         if (!identita.contains(colonna))
             core::db::exec(archivio,

@@ -112,8 +112,9 @@ PageDescription EditoreProva::pagina()
     return page;
 }
 
-EditoreProva::EditoreProva(QWidget *parent)
-    : ModuleEditor({.formName = QStringLiteral("frmPagProva"),
+EditoreProva::EditoreProva(core::Archivio &archivio, QWidget *parent)
+    : ModuleEditor(archivio,
+                   {.formName = QStringLiteral("frmPagProva"),
                     .pages = {pagina()},
                     .prospetto = core::columns::ProspettoSTErario},
                    parent)

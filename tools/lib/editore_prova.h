@@ -9,7 +9,7 @@ namespace testing {
 class EditoreProva : public pages::ModuleEditor
 {
 public:
-    explicit EditoreProva(QWidget *parent = nullptr);
+    explicit EditoreProva(core::Archivio &archivio, QWidget *parent = nullptr);
 
     // Its page, also for headless tests of the description and the model.
     static pages::PageDescription pagina();

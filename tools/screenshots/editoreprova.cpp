@@ -27,7 +27,7 @@ void editoreProva(bool compatto, const QString &name)
     QComboBox moduli;
     testing::riempiListaModuli(moduli, {2, 4});
     moduli.setCurrentIndex(1);
-    testing::EditoreProva editor;
+    testing::EditoreProva editor(testing::archivio());
     pages::apriPagina(QStringLiteral("ALFA COSTRUZIONI SRL"), CodFiscAlfa, AlfaSecondoInvio, editor,
                       QStringLiteral("Quadro di prova"), &moduli, 2);
     screenshots::save(&editor, name);

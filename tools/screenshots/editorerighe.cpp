@@ -49,7 +49,7 @@ void editoreRighe(const pages::PaymentLinesDescription &d, const QString &tabell
     }
     QComboBox moduli;
     testing::riempiListaModuli(moduli, {7});
-    pages::PaymentLinesEditor editor(d);
+    pages::PaymentLinesEditor editor(testing::archivio(), d);
     pages::apriPagina(QStringLiteral("ALFA COSTRUZIONI SRL"), CodFiscAlfa, AlfaSecondoInvio, editor,
                       titolo, &moduli, 1);
     screenshots::save(&editor, d.formName);

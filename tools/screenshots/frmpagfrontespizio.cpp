@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "lib/fixture_archive.h"
+#include "lib/programfolder.h"
 #include "pages/common/apripagina.h"
 #include "pages/frontespizio/frmpagfrontespizio.h"
 
@@ -52,7 +53,7 @@ TELVARO_SCREEN(frmPagFrontespizio)
     const bool prima = core::schermoPiccolo();
     for (const bool piccolo : {false, true}) {
         core::setSchermoPiccolo(piccolo);
-        pages::frontespizio::frmPagFrontespizio form;
+        pages::frontespizio::frmPagFrontespizio form(testing::archivio());
         pages::apriPagina("BIANCHI ANNA", fixture::CodFiscBianchi, key, form, "Frontespizio",
                           nullptr, 0);
         screenshots::save(&form, piccolo ? QStringLiteral("frmPagFrontespizio-piccolo")

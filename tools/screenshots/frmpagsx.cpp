@@ -25,7 +25,7 @@ TELVARO_SCREEN(frmPagSX)
     QComboBox moduli;
     testing::riempiListaModuli(moduli, {1});
     moduli.setCurrentIndex(0);
-    pages::sx::frmPagSX form;
+    pages::sx::frmPagSX form(testing::archivio());
     pages::apriPagina(QStringLiteral("ALFA COSTRUZIONI SRL"), CodFiscAlfa, AlfaSecondoInvio, form,
                       QStringLiteral("Quadro SX"), &moduli, moduli.count());
     screenshots::save(&form, QStringLiteral("frmPagSX"));

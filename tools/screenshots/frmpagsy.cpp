@@ -25,7 +25,7 @@ TELVARO_SCREEN(frmPagSY)
     QComboBox moduli;
     testing::riempiListaModuli(moduli, {1, 2});
     moduli.setCurrentIndex(1);
-    pages::frmPagSY editor;
+    pages::frmPagSY editor(testing::archivio());
     pages::apriPagina(QStringLiteral("ALFA COSTRUZIONI SRL"), CodFiscAlfa, AlfaSecondoInvio, editor,
                       QStringLiteral("Prospetto SY"), &moduli, 2);
     screenshots::save(&editor, QStringLiteral("frmPagSY"));

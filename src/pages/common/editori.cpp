@@ -11,21 +11,21 @@
 
 namespace pages {
 
-std::unique_ptr<PageEditor> creaEditore(int prospetto)
+std::unique_ptr<PageEditor> creaEditore(core::Archivio &archivio, int prospetto)
 {
     switch (prospetto) {
     case core::columns::ProspettoSTErario:
-        return std::make_unique<PaymentLinesEditor>(descrizioneSTErario());
+        return std::make_unique<PaymentLinesEditor>(archivio, descrizioneSTErario());
     case core::columns::ProspettoSTRegioni:
-        return std::make_unique<PaymentLinesEditor>(descrizioneSTRegioni());
+        return std::make_unique<PaymentLinesEditor>(archivio, descrizioneSTRegioni());
     case core::columns::ProspettoSV:
-        return std::make_unique<PaymentLinesEditor>(descrizioneSV());
+        return std::make_unique<PaymentLinesEditor>(archivio, descrizioneSV());
     case core::columns::ProspettoSX:
-        return std::make_unique<pages::sx::frmPagSX>();
+        return std::make_unique<pages::sx::frmPagSX>(archivio);
     case core::columns::ProspettoSY:
-        return std::make_unique<frmPagSY>();
+        return std::make_unique<frmPagSY>(archivio);
     case core::columns::Frontespizio:
-        return std::make_unique<pages::frontespizio::frmPagFrontespizio>();
+        return std::make_unique<pages::frontespizio::frmPagFrontespizio>(archivio);
     default:
         return nullptr;
     }

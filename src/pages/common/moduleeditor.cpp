@@ -1,6 +1,5 @@
 #include "pages/common/moduleeditor.h"
 
-#include "core/database.h"
 #include "core/errors.h"
 #include "core/globals.h"
 #include "declaration/moduli.h"
@@ -13,8 +12,8 @@
 
 namespace pages {
 
-ModuleEditor::ModuleEditor(const EditorSetup &setup, QWidget *parent)
-    : PageEditor(setup, parent)
+ModuleEditor::ModuleEditor(core::Archivio &archivio, const EditorSetup &setup, QWidget *parent)
+    : PageEditor(archivio, setup, parent)
 {
     const int colonnaDestra = setup.normalWidth - 1485;
     m.Frame2 = new QFrame(this);
@@ -74,11 +73,6 @@ int ModuleEditor::moduloDaCaricare() const
         throw core::errors::AppError(core::errors::SubscriptOutOfRange,
                                      QStringLiteral("Indice non compreso nell'intervallo"));
     return m_moduliPagina.at(m_indexModuli);
-}
-
-bool ModuleEditor::leggiPagina(PageModel &page)
-{
-    return page.load(core::cnArchivio(), tabella(), chiave(), moduloDaCaricare());
 }
 
 QString ModuleEditor::didascaliaCaricata() const
@@ -157,8 +151,8 @@ void ModuleEditor::memorizzaClick()
     bool compiuto = false;
     core::errors::eseguiMostrando([&] {
         if (m.chkCancella->isChecked()) {
-            declaration::checks::cancellaModulo(core::archivioProgramma(), chiave(),
-                                                moduloCorrente(), nomeTabelleDB(),
+            declaration::checks::cancellaModulo(archivio(), chiave(), moduloCorrente(),
+                                                nomeTabelleDB(),
                                                 declaration::Domande{platform::chiedi});
             compiuto = true;
         } else {
@@ -173,7 +167,7 @@ void ModuleEditor::memorizzaClick()
 
 void ModuleEditor::allUscita(bool)
 {
-    declaration::checks::eliminaModuliVuoti(core::archivioProgramma(), setup().prospetto,
+    declaration::checks::eliminaModuliVuoti(archivio(), setup().prospetto,
                                             declaration::Domande{platform::chiedi});
 }
 

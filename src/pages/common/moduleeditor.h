@@ -12,7 +12,7 @@ class ModuleEditor : public PageEditor
 {
     Q_OBJECT
 public:
-    explicit ModuleEditor(const EditorSetup &setup, QWidget *parent = nullptr);
+    ModuleEditor(core::Archivio &archivio, const EditorSetup &setup, QWidget *parent = nullptr);
 
     bool editoreModuli() const override { return true; }
     // moduliPagina at indexModuli; 0 when the position lies outside the list.
@@ -40,8 +40,7 @@ protected:
     // The limit message of "Avanti" (the ST editors spell it "Raggiunta").
     virtual QString limiteAvanti() const;
     // moduliPagina at indexModuli; a position outside the list is error 9.
-    int moduloDaCaricare() const;
-    bool leggiPagina(PageModel &page) override;
+    int moduloDaCaricare() const override;
     // The editor is leaving because a module did not load while moving (leaveOnFailedMove).
     bool caricamentoFallito() const { return m_caricamentoFallito; }
 

@@ -1,11 +1,11 @@
 #include "pages/common/pageeditor.h"
 
+#include "core/archivio.h"
 #include "core/columns.h"
-#include "core/database.h"
-#include "core/db.h"
 #include "core/errors.h"
 #include "core/globals.h"
 #include "core/values.h"
+#include "declaration/archiviopagine.h"
 #include "declaration/statodichiarazione.h"
 #include "pages/common/inputbox.h"
 #include "pages/common/pagepicture.h"
@@ -46,23 +46,17 @@ int topPerPosizione(int valore)
 
 const QString testoElaborato = QStringLiteral("Impossibile modificare un 770 già elaborato!");
 
-// Every column of the row of `table` for the key (and module when `modulo` is 1 or more), by
-// upper-case name; none when there is no such row.
-std::optional<QVariantMap> rigaIntera(const QString &table, qint32 key, int modulo)
+// The widgets under `parent` by name, as findChild finds them: the parent's own children
+// first, then the descendants of each child in turn; the first of a name is kept.
+void indicizza(const QObject *parent, QHash<QString, QPointer<QWidget>> &indice)
 {
-    const std::optional<QVariantMap> riga = leggiRiga(core::cnArchivio(), table, {}, key, modulo);
-    if (!riga)
-        return std::nullopt;
-    QVariantMap perNome;
-    for (auto it = riga->constBegin(); it != riga->constEnd(); ++it)
-        perNome.insert(it.key().toUpper(), it.value());
-    return perNome;
-}
-
-// A Null and an empty text differ here: either is a change another workstation made.
-bool stessoValore(const QVariant &a, const QVariant &b)
-{
-    return a.isNull() == b.isNull() && a == b;
+    const QObjectList &figli = parent->children();
+    for (QObject *figlio : figli)
+        if (auto *widget = qobject_cast<QWidget *>(figlio);
+            widget && !widget->objectName().isEmpty() && !indice.contains(widget->objectName()))
+            indice.insert(widget->objectName(), widget);
+    for (QObject *figlio : figli)
+        indicizza(figlio, indice);
 }
 
 QString nomePagina(const QString &singolo, const QString &prefisso, int pagina, int pagine)
@@ -72,8 +66,9 @@ QString nomePagina(const QString &singolo, const QString &prefisso, int pagina, 
 
 } // namespace
 
-PageEditor::PageEditor(const EditorSetup &setup, QWidget *parent)
+PageEditor::PageEditor(core::Archivio &archivio, const EditorSetup &setup, QWidget *parent)
     : QWidget(parent, Qt::Window)
+    , m_archivio(archivio)
     , m_setup(setup)
 {
     setObjectName(setup.formName);
@@ -306,7 +301,17 @@ void PageEditor::setDidascalia(const QString &caption)
 
 QWidget *PageEditor::controllo(const QString &name) const
 {
-    return findChild<QWidget *>(name);
+    // Every load and save asks for each box by name: the window is searched once, and a name
+    // asked again is one look-up. One that it does not hold (a widget made since, or gone) is
+    // searched for as before.
+    if (m_controlli.isEmpty())
+        indicizza(this, m_controlli);
+    if (const QPointer<QWidget> trovato = m_controlli.value(name))
+        return trovato;
+    QWidget *control = findChild<QWidget *>(name);
+    if (control)
+        m_controlli.insert(name, control);
+    return control;
 }
 
 QList<PageBox> PageEditor::caselle() const
@@ -363,9 +368,10 @@ QStringList PageEditor::colonneTesto(const PageBox &voce) const
 
 void PageEditor::limitaAlleColonne()
 {
-    if (!core::cnArchivio().isOpen())
+    if (!m_archivio.aperto())
         return; // a page drawn without an archive (the screenshots)
-    const QHash<QString, int> larghezze = larghezzeTesto(core::cnArchivio(), tabella());
+    const QHash<QString, int> larghezze =
+        declaration::pagine::larghezzeTesto(m_archivio, tabella());
     for (const PageBox &voce : caselle()) {
         auto *box = qobject_cast<InputBox *>(controllo(voce.name()));
         if (!box)
@@ -406,15 +412,15 @@ void PageEditor::avvisaRigaMancante() const
 void PageEditor::caricadati()
 {
     // The row is read before the page is touched: a row that does not load leaves the page as
-    // it was, so that nothing on screen can be saved over the wrong module.
+    // it was, so that nothing on screen can be saved over the wrong module. It is read whole and
+    // once: the page comes from it, and a save compares with it.
+    std::optional<QVariantMap> riga =
+        declaration::pagine::leggiRigaIntera(m_archivio, tabella(), chiave(), moduloDaCaricare());
     PageModel page(caselle()); // a new model is a cleared page
-    bool trovato = false;
-    {
-        // The page and the row it comes from, as one read: a save compares the row with it.
-        core::db::ReadTransaction lettura(core::cnArchivio());
-        trovato = leggiPagina(page);
-        ricordaCaricata();
-    }
+    if (riga)
+        leggiPagina(page, *riga);
+    const bool trovato = riga.has_value();
+    ricordaCaricata(std::move(riga));
     pulisciMaschera(this);
     if (!trovato)
         return; // the page stays cleared; caption and snapshot stay as they were
@@ -426,32 +432,9 @@ void PageEditor::caricadati()
         confrontaTag(this, true);
 }
 
-void PageEditor::ricordaCaricata()
+void PageEditor::leggiPagina(PageModel &page, const QVariantMap &riga)
 {
-    m_caricata = rigaIntera(tabella(), chiave(), moduloCorrente());
-}
-
-bool PageEditor::cambiataDaAltri(const QVariantMap &row) const
-{
-    QStringList colonne = row.keys();
-    for (const QString &stamp : core::columns::audit())
-        if (m_caricata && m_caricata->contains(stamp.toUpper()))
-            colonne << stamp;
-    const std::optional<QVariantMap> attuale =
-        leggiRiga(core::cnArchivio(), tabella(), colonne, chiave(), moduloCorrente());
-    if (!attuale)
-        return false; // gone: the write finds no row and says so
-    if (!m_caricata)
-        return true; // the page was opened on no row, and one has been made since
-    for (const QString &colonna : std::as_const(colonne))
-        if (!stessoValore(attuale->value(colonna), m_caricata->value(colonna.toUpper())))
-            return true;
-    return false;
-}
-
-bool PageEditor::leggiPagina(PageModel &page)
-{
-    return page.load(core::cnArchivio(), tabella(), chiave(), moduloCorrente());
+    page.fromRow(declaration::pagine::colonne(riga, page.columns()));
 }
 
 bool PageEditor::controllaDati(const PageModel &)
@@ -507,7 +490,7 @@ EsitoSalvataggio PageEditor::memorizzaDati()
     QStringList colonne;
     for (const PageBox &voce : ordine)
         colonne << colonneTesto(voce);
-    if (const auto lungo = testoTroppoLungo(core::cnArchivio(), tabella(), row, colonne)) {
+    if (const auto lungo = testoTroppoLungo(m_archivio, tabella(), row, colonne)) {
         platform::msgBox(descrizioneColonna(lungo->column) + QStringLiteral(": il testo \"") +
                              row.value(lungo->column).toString() +
                              QStringLiteral("\" supera i %1 caratteri previsti. Nessun dato "
@@ -517,40 +500,28 @@ EsitoSalvataggio PageEditor::memorizzaDati()
         mostraCasellaDellaColonna(lungo->column);
         return EsitoSalvataggio::Rifiutato;
     }
-    if (!confermaModifica(key, modulo, nomeTabelleDB())) {
+    if (!confermaModifica(m_archivio, key, modulo, nomeTabelleDB())) {
         platform::msgBox(QStringLiteral("Memorizzazione annullata!"), platform::vbExclamation);
         return EsitoSalvataggio::Annullato;
     }
-    enum class Scrittura { Fatta, Elaborata, Cambiata, Mancante } scrittura = Scrittura::Fatta;
+    using declaration::pagine::Esito;
+    declaration::pagine::Salvataggio scrittura;
     try {
         // The row and its stamp are written together, or neither is. What allowed the save (the
         // supply not processed, the row as it was loaded) is read again under the write lock:
         // another workstation may have changed either while the questions waited.
-        const QSqlDatabase cn = core::cnArchivio();
-        core::db::Transaction transaction(cn, core::db::Transaction::Immediata);
-        if (elaborato()) {
-            scrittura = Scrittura::Elaborata;
-        } else if (cambiataDaAltri(row)) {
-            scrittura = Scrittura::Cambiata;
-        } else if (!scriviRiga(cn, tabella(), key, modulo, row)) {
-            scrittura = Scrittura::Mancante;
-        } else {
-            segnaModifica(key, nomeTabelleDB(), modulo);
-            // What a later save of this page compares with is what it wrote.
-            std::optional<QVariantMap> scritta = rigaIntera(tabella(), key, modulo);
-            transaction.commit();
-            m_caricata = std::move(scritta);
-        }
+        scrittura = declaration::pagine::salvaRiga(m_archivio, tabella(), key, modulo, row,
+                                                   m_caricata, editoreModuli());
     } catch (const std::exception &error) {
         core::errors::mostraErrore(error);
         return EsitoSalvataggio::Rifiutato;
     }
     // Said once the transaction is gone: while the warning waits, other workstations save.
-    switch (scrittura) {
-    case Scrittura::Elaborata:
+    switch (scrittura.esito) {
+    case Esito::Elaborato:
         platform::msgBox(testoElaborato, platform::vbExclamation);
         return EsitoSalvataggio::Bloccato;
-    case Scrittura::Cambiata:
+    case Esito::Cambiato:
         platform::msgBox((editoreModuli() ? QStringLiteral("Il modulo è stato modificato")
                                           : QStringLiteral("Il frontespizio è stato modificato")) +
                              QStringLiteral(" da un'altra postazione dopo che è stato aperto: "
@@ -558,10 +529,12 @@ EsitoSalvataggio PageEditor::memorizzaDati()
                                             "per vedere i dati attuali."),
                          platform::vbExclamation);
         return EsitoSalvataggio::Rifiutato;
-    case Scrittura::Mancante:
+    case Esito::Mancante:
         avvisaRigaMancante();
         return EsitoSalvataggio::Rifiutato;
-    case Scrittura::Fatta:
+    case Esito::Fatto:
+        // What a later save of this page compares with is what it wrote.
+        m_caricata = std::move(scrittura.scritta);
         break;
     }
     core::errors::eseguiMostrando([this] { dopoSalvataggio(); });
@@ -639,8 +612,7 @@ void PageEditor::focusIniziale()
 
 bool PageEditor::elaborato() const
 {
-    return editoreModuli() &&
-           !declaration::checks::nonElaborato(core::archivioProgramma(), chiave());
+    return editoreModuli() && !declaration::checks::nonElaborato(archivio(), chiave());
 }
 
 bool PageEditor::bloccaSeElaborato()

@@ -3,6 +3,8 @@
 #include "pages/common/pagedescription.h"
 #include "pages/common/pagemodel.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -14,6 +16,10 @@ class QLineEdit;
 class QPushButton;
 class QScrollBar;
 class QTabWidget;
+
+namespace core {
+class Archivio;
+}
 
 // The frame every page editor stands on: the window with the drawn page (or two pages on tabs)
 // and the boxes of its description, the declaration's key, the information label, the save and
@@ -61,10 +67,12 @@ class PageEditor : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PageEditor(const EditorSetup &setup, QWidget *parent = nullptr);
+    // `archivio`: the archive the editor loads from and saves to; it outlives the editor.
+    PageEditor(core::Archivio &archivio, const EditorSetup &setup, QWidget *parent = nullptr);
     ~PageEditor() override;
 
     const EditorSetup &setup() const { return m_setup; }
+    core::Archivio &archivio() const { return m_archivio; }
     virtual bool editoreModuli() const { return false; }
     // The table the editor loads and saves (core::columns::...), and its name in TabelleDB.
     QString tabella() const;
@@ -83,8 +91,8 @@ public:
 
     // --- The contract of every editor -----------------------------------------------------
     // Clears the page and loads it from the database. The default reads the row of the key (and
-    // module) through the cell map, names the page in the caption, formats the amounts and,
-    // on a module editor, takes the snapshot.
+    // module) whole, fills the page from it (leggiPagina), names the page in the caption,
+    // formats the amounts and, on a module editor, takes the snapshot.
     virtual void caricadati();
     // The save road; shows its own messages.
     virtual EsitoSalvataggio memorizzaDati();
@@ -122,8 +130,11 @@ protected:
     static QString domandaModifiche();
     // The caption suffix a load adds to the Tag (" Frontespizio" on the front page).
     virtual QString didascaliaCaricata() const;
-    // Reads the row into the page; False, with the page untouched, when there is no row.
-    virtual bool leggiPagina(PageModel &page);
+    // The module the load reads: moduloCorrente() here.
+    virtual int moduloDaCaricare() const { return moduloCorrente(); }
+    // Fills the page from the row read whole (declaration::pagine::leggiRigaIntera); by default
+    // through the cell map. What it throws leaves the page as it was.
+    virtual void leggiPagina(PageModel &page, const QVariantMap &riga);
     // Adds to or changes the values written by a save (e.g. a column the page does not show).
     virtual void completaRiga(QVariantMap &row) const;
     // How a message names the box that feeds a column (the column name by default).
@@ -135,10 +146,9 @@ protected:
     virtual void completaPagina(PageModel &) const {}
     // The message of a save that found no row to write.
     virtual void avvisaRigaMancante() const;
-    // Keeps the row the page is loaded from, every column, as it stands now: a load calls it
-    // inside the read transaction of its read, so that a save can tell whether another
-    // workstation has changed the row since.
-    void ricordaCaricata();
+    // Keeps the row the page is loaded from, read whole (none: the page loaded no row), so that a
+    // save can tell whether another workstation has changed the row since.
+    void ricordaCaricata(std::optional<QVariantMap> riga) { m_caricata = std::move(riga); }
     // After a save was written and stamped (ST: the SX recomputation).
     virtual void dopoSalvataggio() {}
     // The exit hook: what the editor does on leaving, before the window closes.
@@ -187,15 +197,14 @@ private:
     // A module editor on a declaration already in a processed supply: it may not change it.
     // Read as the page opens, before a save's questions and again inside its transaction.
     bool elaborato() const;
-    // Whether the row now differs from the one loaded in a column that `row` writes or in its
-    // audit stamp; asked inside the save's transaction.
-    bool cambiataDaAltri(const QVariantMap &row) const;
 
+    core::Archivio &m_archivio;
     EditorSetup m_setup;
     qint32 m_chiave = 0;
     bool m_uscita = false;
     QWidget *m_primaCasella = nullptr;     // where the tab order of the page begins
     std::optional<QVariantMap> m_caricata; // the row as loaded or last saved, by upper-case name
+    mutable QHash<QString, QPointer<QWidget>> m_controlli; // controllo(): the window's widgets
 };
 
 } // namespace pages

@@ -1,36 +1,17 @@
 #include "pages/common/pagemodel.h"
 
-#include "core/columns.h"
 #include "core/db.h"
 #include "core/errors.h"
-#include "core/schema.h"
 #include "core/values.h"
+#include "declaration/archiviopagine.h"
 #include "pages/common/testipagina.h"
 
 #include <QRegularExpression>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <cmath>
 
 namespace pages {
 namespace {
-
-QString bracket(const QString &name)
-{
-    return '[' + name + ']';
-}
-
-QString whereKey(int modulo)
-{
-    return modulo >= 1 ? QStringLiteral(" WHERE [Key770] = ? AND [Modulo] = ?")
-                       : QStringLiteral(" WHERE [Key770] = ?");
-}
-
-QVariantList keyValues(qint32 key, int modulo)
-{
-    return modulo >= 1 ? QVariantList{key, modulo} : QVariantList{key};
-}
 
 [[noreturn]] void nonConverte(const PageBox &box, const QString &text)
 {
@@ -270,57 +251,20 @@ QVariantMap PageModel::toRow() const
     return row;
 }
 
-std::optional<QVariantMap> leggiRiga(const QSqlDatabase &db, const QString &table,
-                                     const QStringList &names, qint32 key, int modulo)
+bool PageModel::load(const core::Archivio &archivio, const QString &table, qint32 key, int modulo)
 {
-    QStringList bracketed;
-    for (const QString &name : names)
-        bracketed << bracket(name);
-    QString sql = QStringLiteral("SELECT ") +
-                  (names.isEmpty() ? QStringLiteral("*") : bracketed.join(QStringLiteral(", "))) +
-                  QStringLiteral(" FROM ") + bracket(table) + whereKey(modulo);
-    if (modulo >= 1)
-        sql += QStringLiteral(" ORDER BY [Modulo]");
-    QSqlQuery query = core::db::exec(db, sql, keyValues(key, modulo));
-    if (!query.next())
-        return std::nullopt;
-    QVariantMap row;
-    if (names.isEmpty()) {
-        const QSqlRecord campi = query.record();
-        for (int i = 0; i < campi.count(); ++i)
-            row.insert(campi.fieldName(i), query.value(i));
-    }
-    for (int i = 0; i < names.size(); ++i)
-        row.insert(names.at(i), query.value(i));
-    query.finish();
-    return row;
-}
-
-bool PageModel::load(const QSqlDatabase &db, const QString &table, qint32 key, int modulo)
-{
-    const std::optional<QVariantMap> row = leggiRiga(db, table, columns(), key, modulo);
+    const std::optional<QVariantMap> row =
+        declaration::pagine::leggiRigaIntera(archivio, table, key, modulo);
     if (!row)
         return false;
-    fromRow(*row);
+    fromRow(declaration::pagine::colonne(*row, columns()));
     return true;
 }
 
-QHash<QString, int> larghezzeTesto(const QSqlDatabase &db, const QString &table)
-{
-    QHash<QString, int> widths;
-    QSqlQuery query =
-        core::db::exec(db, QStringLiteral("PRAGMA table_info(") + bracket(table) + ')');
-    while (query.next())
-        if (const std::optional<int> larghezza =
-                core::schema::larghezzaTesto(query.value(2).toString()))
-            widths.insert(query.value(1).toString(), *larghezza);
-    return widths;
-}
-
-std::optional<TestoLungo> testoTroppoLungo(const QSqlDatabase &db, const QString &table,
+std::optional<TestoLungo> testoTroppoLungo(const core::Archivio &archivio, const QString &table,
                                            const QVariantMap &row, const QStringList &ordine)
 {
-    const QHash<QString, int> widths = larghezzeTesto(db, table);
+    const QHash<QString, int> widths = declaration::pagine::larghezzeTesto(archivio, table);
     QStringList columns = ordine;
     for (auto it = row.constBegin(); it != row.constEnd(); ++it)
         if (!columns.contains(it.key()))
@@ -334,28 +278,6 @@ std::optional<TestoLungo> testoTroppoLungo(const QSqlDatabase &db, const QString
             return TestoLungo{column, width};
     }
     return std::nullopt;
-}
-
-bool scriviRiga(const QSqlDatabase &db, const QString &table, qint32 key, int modulo,
-                const QVariantMap &row)
-{
-    // Without a module a prospetto update would reach every module of the declaration.
-    if (modulo < 1 && table.compare(core::columns::Testa, Qt::CaseInsensitive) != 0)
-        throw core::errors::AppError(core::errors::NoCurrentRecord,
-                                     QStringLiteral("Modulo non indicato per la tabella ") + table);
-    QStringList assignments;
-    QVariantList values;
-    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
-        assignments << bracket(it.key()) + QStringLiteral(" = ?");
-        values << it.value();
-    }
-    values << keyValues(key, modulo);
-    QSqlQuery query =
-        core::db::exec(db,
-                       QStringLiteral("UPDATE ") + bracket(table) + QStringLiteral(" SET ") +
-                           assignments.join(QStringLiteral(", ")) + whereKey(modulo),
-                       values);
-    return query.numRowsAffected() > 0;
 }
 
 } // namespace pages

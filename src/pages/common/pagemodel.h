@@ -4,10 +4,13 @@
 #include "pages/common/pagedescription.h"
 
 #include <QHash>
-#include <QSqlDatabase>
 #include <QVariantMap>
 
 #include <optional>
+
+namespace core {
+class Archivio;
+}
 
 // The boxes of a page as the editor holds them, as texts, with no widget involved: filled from
 // a row and turned back into a row by the cell map of the page description. Load, check and
@@ -56,20 +59,15 @@ public:
     QVariantMap toRow() const;
 
     // Reads the row of `table` (a name of the program's own lists) for the key, and the module
-    // when `modulo` is 1 or more; False, with the boxes untouched, when there is no row.
-    bool load(const QSqlDatabase &db, const QString &table, qint32 key, int modulo);
+    // when `modulo` is 1 or more, whole as an editor reads it, and fills the boxes from it;
+    // False, with the boxes untouched, when there is no row.
+    bool load(const core::Archivio &archivio, const QString &table, qint32 key, int modulo);
 
 private:
     QList<PageBox> m_boxes;
     QHash<QString, int> m_index;
     QStringList m_texts;
 };
-
-// The row of `table` for the key (and the first of the module when `modulo` is 1 or more), as
-// column -> value for the columns asked (every column, named as the table names it, when none
-// is asked); none when there is no such row.
-std::optional<QVariantMap> leggiRiga(const QSqlDatabase &db, const QString &table,
-                                     const QStringList &columns, qint32 key, int modulo);
 
 // The text a box shows for a stored value, and the value stored for a text.
 QString testoDaValore(const PageBox &box, const QVariant &value);
@@ -79,22 +77,14 @@ QVariant valoreDaTesto(const PageBox &box, const QString &text);
 // ("Importo non valido nel rigo SY2 colonna 4!" for a prospetto's amount).
 [[noreturn]] void rifiutaValore(const PageBox &box, const QString &text);
 
-// The declared width of every text column of `table` (a name of the program's own lists), from
-// its declared type ("TEXT(16)" -> 16); columns without a width are left out.
-QHash<QString, int> larghezzeTesto(const QSqlDatabase &db, const QString &table);
 struct TestoLungo
 {
     QString column;
     int width = 0;
 };
-// The first text of `row` longer than its column's width, the columns of `ordine` (the page's
-// order) first; none when all fit.
-std::optional<TestoLungo> testoTroppoLungo(const QSqlDatabase &db, const QString &table,
+// The first text of `row` longer than the declared width of its column of `table`, the columns
+// of `ordine` (the page's order) first; none when all fit.
+std::optional<TestoLungo> testoTroppoLungo(const core::Archivio &archivio, const QString &table,
                                            const QVariantMap &row, const QStringList &ordine = {});
-
-// Writes `row` (column -> value) into the existing row of `table` for the key (and module when
-// `modulo` is 1 or more); False when no row matched. Database errors are thrown.
-bool scriviRiga(const QSqlDatabase &db, const QString &table, qint32 key, int modulo,
-                const QVariantMap &row);
 
 } // namespace pages

@@ -1,7 +1,6 @@
 #include "pages/common/paymentlineseditor.h"
 
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/errors.h"
 #include "core/values.h"
 #include "declaration/calcolosx.h"
@@ -196,8 +195,9 @@ EditorSetup PaymentLinesDescription::setup() const
             .warnMissingModule = warnMissingModule};
 }
 
-PaymentLinesEditor::PaymentLinesEditor(const PaymentLinesDescription &description, QWidget *parent)
-    : ModuleEditor(description.setup(), parent)
+PaymentLinesEditor::PaymentLinesEditor(core::Archivio &archivio,
+                                       const PaymentLinesDescription &description, QWidget *parent)
+    : ModuleEditor(archivio, description.setup(), parent)
     , m_descrizione(description)
 {
 }
@@ -214,41 +214,35 @@ void PaymentLinesEditor::completaPagina(PageModel &page) const
     for (const PageBox &box : page.boxes())
         if (!box.column.isEmpty() && box.column == m_descrizione.declarantCodeCell)
             page.setText(box.name(), codiceMostrato(page.text(box.name()),
-                                                    declaration::codFisc770(
-                                                        core::archivioProgramma(), chiave())));
+                                                    declaration::codFisc770(archivio(), chiave())));
 }
 
 void PaymentLinesEditor::completaRiga(QVariantMap &row) const
 {
     if (!m_descrizione.fiscalCodeCell.isEmpty())
-        row.insert(m_descrizione.fiscalCodeCell,
-                   declaration::codFisc770(core::archivioProgramma(), chiave()));
+        row.insert(m_descrizione.fiscalCodeCell, declaration::codFisc770(archivio(), chiave()));
     if (!m_descrizione.declarantCodeCell.isEmpty())
-        conservaCodiceDichiarante(tabella(), m_descrizione.declarantCodeCell, chiave(),
+        conservaCodiceDichiarante(archivio(), tabella(), m_descrizione.declarantCodeCell, chiave(),
                                   moduloCorrente(), row);
 }
 
 void PaymentLinesEditor::dopoSalvataggio()
 {
-    if (m_descrizione.recomputeSX &&
-        declaration::checks::esisteSX(core::archivioProgramma(), chiave()))
-        declaration::sx::calcolaSX(core::archivioProgramma(), chiave(),
-                                   declaration::Domande{platform::chiedi});
+    if (m_descrizione.recomputeSX && declaration::checks::esisteSX(archivio(), chiave()))
+        declaration::sx::calcolaSX(archivio(), chiave(), declaration::Domande{platform::chiedi});
 }
 
 void PaymentLinesEditor::allUscita(bool pulsanteNormale)
 {
     ModuleEditor::allUscita(pulsanteNormale);
-    declaration::checks::controllaDateVersamenti(core::archivioProgramma(),
+    declaration::checks::controllaDateVersamenti(archivio(),
                                                  declaration::Domande{platform::chiedi});
     const qint32 key = chiave();
     // The lines of a declaration in a supply stay as they were filed.
     if (pulsanteNormale && m_descrizione.rebuild && !caricamentoFallito() &&
-        !confrontaTag(this, false) &&
-        declaration::checks::nonElaborato(core::archivioProgramma(), key) &&
-        !declaration::checks::giaInTelematico(core::archivioProgramma(), key))
-        m_descrizione.rebuild(core::archivioProgramma(), key, true,
-                              declaration::Domande{platform::chiedi});
+        !confrontaTag(this, false) && declaration::checks::nonElaborato(archivio(), key) &&
+        !declaration::checks::giaInTelematico(archivio(), key))
+        m_descrizione.rebuild(archivio(), key, true, declaration::Domande{platform::chiedi});
 }
 
 QString PaymentLinesEditor::limiteAvanti() const

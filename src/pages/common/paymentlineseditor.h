@@ -102,8 +102,8 @@ class PaymentLinesEditor : public ModuleEditor
 {
     Q_OBJECT
 public:
-    explicit PaymentLinesEditor(const PaymentLinesDescription &description,
-                                QWidget *parent = nullptr);
+    PaymentLinesEditor(core::Archivio &archivio, const PaymentLinesDescription &description,
+                       QWidget *parent = nullptr);
 
     const PaymentLinesDescription &descrizione() const { return m_descrizione; }
     bool controllaDati(const PageModel &page) override;

@@ -1,14 +1,13 @@
 #include "pages/common/salvataggio.h"
 
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
 #include "core/values.h"
+#include "declaration/archiviopagine.h"
 #include "platform/ui.h"
 
 #include <QDateTime>
-#include <QSqlQuery>
 
 namespace pages {
 namespace {
@@ -40,33 +39,24 @@ QString tabellaDaTabelleDB(const QString &tabella)
                                  QStringLiteral("Tabella sconosciuta: ") + tabella);
 }
 
-bool leggiCreazione(std::array<QString, 2> &valori, const QString &tabella, qint32 chiave,
-                    int modulo)
+bool leggiCreazione(const core::Archivio &archivio, std::array<QString, 2> &valori,
+                    const QString &tabella, qint32 chiave, int modulo)
 {
-    const QString nome = tabellaDaTabelleDB(tabella);
-    QString sql = QStringLiteral("SELECT [Creaz], [dataVariaz] FROM [") + nome
-                  + QStringLiteral("] WHERE [Key770] = ?");
-    QVariantList args{chiave};
-    if (modulo >= 1) {
-        sql += QStringLiteral(" AND [Modulo] = ?");
-        args << modulo;
-    }
-    if (!frontespizio(tabella))
-        sql += QStringLiteral(" ORDER BY [Modulo]");
-    QSqlQuery query = core::db::exec(core::cnArchivio(), sql, args);
-    if (query.next()) {
-        valori[0] = core::db::text(query.value(0)).trimmed();
+    const QStringList &audit = core::columns::audit();
+    if (const std::optional<QVariantMap> riga = declaration::pagine::leggiRiga(
+            archivio, tabellaDaTabelleDB(tabella), audit, chiave, modulo)) {
+        valori[0] = core::db::text(riga->value(audit.at(0))).trimmed();
         valori[1].clear();
-        if (const auto moment = core::values::dateTimeFromStored(query.value(1)))
+        if (const auto moment = core::values::dateTimeFromStored(riga->value(audit.at(1))))
             valori[1] = testoDataOra(*moment);
     }
-    query.finish();
     if (valori[0].isEmpty())
         valori[0] = QStringLiteral("A");
     return true;
 }
 
-bool confermaModifica(qint32 chiave, int modulo, const QString &tabella)
+bool confermaModifica(const core::Archivio &archivio, qint32 chiave, int modulo,
+                      const QString &tabella)
 {
     if (platform::msgBox(
             QStringLiteral("Stai memorizzando un 770 importato automaticamente o "
@@ -75,7 +65,7 @@ bool confermaModifica(qint32 chiave, int modulo, const QString &tabella)
         platform::vbYes)
         return false;
     std::array<QString, 2> valori;
-    leggiCreazione(valori, tabella, chiave, modulo);
+    leggiCreazione(archivio, valori, tabella, chiave, modulo);
     QString messaggio;
     if (valori[0] == QLatin1String("A"))
         messaggio = QStringLiteral("Stai memorizzando su di un 770 calcolato automaticamente");
@@ -91,24 +81,16 @@ bool confermaModifica(qint32 chiave, int modulo, const QString &tabella)
                                 platform::vbDefaultButton2) == platform::vbYes;
 }
 
-bool segnaModifica(qint32 chiave, const QString &tabella, int modulo)
+bool segnaModifica(core::Archivio &archivio, qint32 chiave, const QString &tabella, int modulo)
 {
     const QString nome = tabellaDaTabelleDB(tabella);
-    QString sql = QStringLiteral("UPDATE [") + nome
-                  + QStringLiteral("] SET [Creaz] = ?, [dataVariaz] = ? WHERE [Key770] = ?");
-    QVariantList args{QStringLiteral("M"),
-                      core::values::storedDateTime(QDateTime::currentDateTime()), chiave};
-    if (!frontespizio(tabella)) {
-        if (modulo == 0) {
-            platform::msgBox(QStringLiteral("Attenzione! Trovato Modulo = 0! Aggiornamento "
-                                            "manuale non possibile."),
-                             platform::vbInformation);
-            return false;
-        }
-        sql += QStringLiteral(" AND [Modulo] = ?");
-        args << modulo;
+    if (!frontespizio(tabella) && modulo == 0) {
+        platform::msgBox(QStringLiteral("Attenzione! Trovato Modulo = 0! Aggiornamento "
+                                        "manuale non possibile."),
+                         platform::vbInformation);
+        return false;
     }
-    core::db::exec(core::cnArchivio(), sql, args);
+    declaration::pagine::segnaModifica(archivio, nome, chiave, modulo);
     return true;
 }
 

@@ -5,6 +5,10 @@
 
 #include <array>
 
+namespace core {
+class Archivio;
+}
+
 // The two steps around every save by hand: the double confirmation, which tells how the row was
 // last made and when, and the audit stamp (Creaz "M", dataVariaz now) after the write.
 namespace pages {
@@ -14,14 +18,15 @@ namespace pages {
 QString tabellaDaTabelleDB(const QString &tabella);
 
 // Asks the two questions; True only when both are answered Yes. Database errors reach the caller.
-bool confermaModifica(qint32 chiave, int modulo, const QString &tabella);
+bool confermaModifica(const core::Archivio &archivio, qint32 chiave, int modulo,
+                      const QString &tabella);
 // valori[0]: Creaz trimmed ("A" when no row, blank or Null); valori[1]: dataVariaz as
 // "dd/mm/yyyy hh:mm:ss" (the time left out at midnight), "" when Null or no row. Always True.
-bool leggiCreazione(std::array<QString, 2> &valori, const QString &tabella, qint32 chiave,
-                    int modulo);
+bool leggiCreazione(const core::Archivio &archivio, std::array<QString, 2> &valori,
+                    const QString &tabella, qint32 chiave, int modulo);
 // Stamps the row: True when stamped or when the row is missing; False after its information
 // message for module 0 of a prospetto table. Database errors reach the caller, so that a save
 // writes and stamps together.
-bool segnaModifica(qint32 chiave, const QString &tabella, int modulo);
+bool segnaModifica(core::Archivio &archivio, qint32 chiave, const QString &tabella, int modulo);
 
 } // namespace pages

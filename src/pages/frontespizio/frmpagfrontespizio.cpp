@@ -1,9 +1,8 @@
 #include "pages/frontespizio/frmpagfrontespizio.h"
 
 #include "core/columns.h"
-#include "core/database.h"
-#include "core/db.h"
 #include "core/errors.h"
+#include "declaration/archiviopagine.h"
 #include "masterdata/comuni.h"
 #include "pages/common/inputbox.h"
 #include "pages/common/routinepagina.h"
@@ -33,8 +32,8 @@ const QString avvisoComune = QStringLiteral("Campo non editabile! Clicca sul pul
 
 } // namespace
 
-frmPagFrontespizio::frmPagFrontespizio(QWidget *parent)
-    : PageEditor(impostazione(), parent)
+frmPagFrontespizio::frmPagFrontespizio(core::Archivio &archivio, QWidget *parent)
+    : PageEditor(archivio, impostazione(), parent)
 {
     m_cmdRicCom = pulsante(c.pictures.first(), QStringLiteral("cmdRicCom"), QStringLiteral("R"),
                            {5310, 2910, 375, 255});
@@ -80,12 +79,13 @@ void frmPagFrontespizio::caricadati()
 {
     pages::pulisciMaschera(this);
     m_tipoDit.clear();
-    std::optional<QVariantMap> riga;
-    {
-        core::db::ReadTransaction lettura(core::cnArchivio());
-        riga = pages::leggiRiga(core::cnArchivio(), tabella(), colonneLette(), chiave(), 0);
-        ricordaCaricata();
-    }
+    // Read whole and once: the page comes from it, and a save compares with it.
+    std::optional<QVariantMap> intera =
+        declaration::pagine::leggiRigaIntera(archivio(), tabella(), chiave(), 0);
+    const std::optional<QVariantMap> riga =
+        intera ? std::optional(declaration::pagine::colonne(*intera, colonneLette()))
+               : std::nullopt;
+    ricordaCaricata(std::move(intera));
     if (!riga)
         return; // an empty page; the caption stays as the frame set it
     setDidascalia(tag() + didascaliaCaricata());
@@ -144,7 +144,7 @@ void frmPagFrontespizio::cmdRicCom_Click()
         platform::msgBox(avvisoComune, platform::vbExclamation);
         return;
     }
-    masterdata::Comuni comuni(core::archivioProgramma());
+    masterdata::Comuni comuni(archivio());
     comuni.inmod(1)->setChecked(true);
     comuni.listanom()->setText(testoCasella(CasellaComune).trimmed());
     comuni.ric_Click();

@@ -11,7 +11,7 @@ class frmPagFrontespizio : public pages::PageEditor
 {
     Q_OBJECT
 public:
-    explicit frmPagFrontespizio(QWidget *parent = nullptr);
+    explicit frmPagFrontespizio(core::Archivio &archivio, QWidget *parent = nullptr);
 
     void caricadati() override;
     bool controllaDati(const pages::PageModel &page) override;

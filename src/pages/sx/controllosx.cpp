@@ -1,6 +1,5 @@
 #include "pages/sx/controllosx.h"
 
-#include "core/database.h"
 #include "core/values.h"
 #include "declaration/calcolosx.h"
 #include "pages/common/testipagina.h"
@@ -23,14 +22,14 @@ void scrivi(pages::PageModel &page, int linea, int colonna, const QString &testo
 
 } // namespace
 
-bool controllaDati(pages::PageModel &page, qint32 key770)
+bool controllaDati(const core::Archivio &archivio, pages::PageModel &page, qint32 key770)
 {
     const double a = importo(page, 1, 1), b = importo(page, 1, 2), p = importo(page, 4, 2),
                  r = importo(page, 4, 4), k6 = importo(page, 4, 6);
     double c = importo(page, 1, 3);
 
     declaration::sx::Differenze differenze;
-    if (declaration::sx::calcolaDifferenze(core::archivioProgramma(), key770, differenze)) {
+    if (declaration::sx::calcolaDifferenze(archivio, key770, differenze)) {
         const double totale = declaration::sx::totaleDifferenze(differenze);
         if (c != totale &&
             platform::msgBox(QStringLiteral("E' stata trovata una differenza tra l'importi "

@@ -10,6 +10,6 @@ namespace pages::sx {
 // of the differences when the user agrees, the refund question when SX4 column 6 holds a credit,
 // SX4 column 3, and the credit to compensation (SX4 column 6 and SX32 column 2) or refund (SX4
 // column 7). What it writes stays in the page. A failure of the differences is thrown.
-bool controllaDati(pages::PageModel &page, qint32 key770);
+bool controllaDati(const core::Archivio &archivio, pages::PageModel &page, qint32 key770);
 
 } // namespace pages::sx

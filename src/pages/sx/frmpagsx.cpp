@@ -19,15 +19,15 @@ pages::EditorSetup impostazione()
 
 } // namespace
 
-frmPagSX::frmPagSX(QWidget *parent)
-    : pages::ModuleEditor(impostazione(), parent)
+frmPagSX::frmPagSX(core::Archivio &archivio, QWidget *parent)
+    : pages::ModuleEditor(archivio, impostazione(), parent)
 {
 }
 
 bool frmPagSX::controllaDati(const pages::PageModel &page)
 {
     pages::PageModel ricalcolata = page;
-    pages::sx::controllaDati(ricalcolata, chiave());
+    pages::sx::controllaDati(archivio(), ricalcolata, chiave());
     mostraModello(ricalcolata);
     return true;
 }

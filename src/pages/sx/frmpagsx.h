@@ -10,7 +10,7 @@ class frmPagSX : public pages::ModuleEditor
 {
     Q_OBJECT
 public:
-    explicit frmPagSX(QWidget *parent = nullptr);
+    explicit frmPagSX(core::Archivio &archivio, QWidget *parent = nullptr);
 
     // Recomputes the boxes on screen (see controllosx.h); the save writes what they then hold.
     bool controllaDati(const pages::PageModel &page) override;

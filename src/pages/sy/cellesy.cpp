@@ -1,10 +1,10 @@
 #include "pages/sy/cellesy.h"
 
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/values.h"
+#include "declaration/archiviopagine.h"
 #include "declaration/lookups.h"
 #include "pages/common/codicedichiarante.h"
 #include "pages/common/testipagina.h"
@@ -341,17 +341,27 @@ void riempiPagina(PageModel &page, const QVariantMap &row, const QString &dichia
         page.setText(it.key(), it.value());
 }
 
-bool leggiModulo(const QSqlDatabase &db, qint32 key, int modulo, PageModel &page)
+void riempiDaRigaIntera(const core::Archivio &archivio, PageModel &page, const QVariantMap &intera,
+                        qint32 key)
 {
-    const std::optional<QVariantMap> row = leggiRiga(
-        db, core::columns::SY, core::columns::moduleCells(core::columns::ProspettoSY), key, modulo);
+    riempiPagina(page,
+                 declaration::pagine::colonne(
+                     intera, core::columns::moduleCells(core::columns::ProspettoSY)),
+                 declaration::codFisc770(archivio, key));
+}
+
+bool leggiModulo(const core::Archivio &archivio, qint32 key, int modulo, PageModel &page)
+{
+    const std::optional<QVariantMap> row =
+        declaration::pagine::leggiRigaIntera(archivio, core::columns::SY, key, modulo);
     if (!row)
         return false;
-    riempiPagina(page, *row, declaration::codFisc770(core::archivioProgramma(), key));
+    riempiDaRigaIntera(archivio, page, *row, key);
     return true;
 }
 
-QVariantMap rigaDaPagina(qint32 key, int modulo, const PageModel &page)
+QVariantMap rigaDaPagina(const core::Archivio &archivio, qint32 key, int modulo,
+                         const PageModel &page)
 {
     QVariantMap row;
     for (const PageBox &box : page.boxes())
@@ -365,7 +375,8 @@ QVariantMap rigaDaPagina(qint32 key, int modulo, const PageModel &page)
             sesso = QStringLiteral("F");
         row.insert(core::columns::cell(QStringLiteral("SY"), line, 3), sesso);
     }
-    conservaCodiceDichiarante(core::columns::SY, QStringLiteral("SY001001"), key, modulo, row);
+    conservaCodiceDichiarante(archivio, core::columns::SY, QStringLiteral("SY001001"), key, modulo,
+                              row);
     return row;
 }
 

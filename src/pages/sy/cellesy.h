@@ -3,8 +3,11 @@
 #include "pages/common/pagedescription.h"
 #include "pages/common/pagemodel.h"
 
-#include <QSqlDatabase>
 #include <QVariantMap>
+
+namespace core {
+class Archivio;
+}
 
 // Prospetto SY as data: its two drawn pages with their boxes, and the way between a row of
 // 770SY and the texts of the page, with no widget involved.
@@ -23,9 +26,14 @@ QString casellaFemmina(int line);
 // any cell but SY008001, and 13 for a stored date that is no date; the page is then untouched.
 void riempiPagina(PageModel &page, const QVariantMap &row, const QString &codiceDichiarante);
 
-// Reads the module's row and the declarant's code and fills the page; False, with the page
-// untouched, when the row is missing.
-bool leggiModulo(const QSqlDatabase &db, qint32 key, int modulo, PageModel &page);
+// Fills the page from the module's row read whole (declaration::pagine::leggiRigaIntera) and the
+// declarant's code of the declaration `key`, as riempiPagina.
+void riempiDaRigaIntera(const core::Archivio &archivio, PageModel &page, const QVariantMap &intera,
+                        qint32 key);
+
+// Reads the module's row whole and fills the page from it (riempiDaRigaIntera); False, with the
+// page untouched, when the row is missing.
+bool leggiModulo(const core::Archivio &archivio, qint32 key, int modulo, PageModel &page);
 
 // The values a save writes: those of the cell map, the sex of lines 16 to 20 ("F" wins when both
 // boxes hold "X"), and no SY001001 when the box is empty and the row holds the declarant's code.
@@ -33,6 +41,7 @@ bool leggiModulo(const QSqlDatabase &db, qint32 key, int modulo, PageModel &page
 // Throws core::errors::AppError 13, naming line and column, for a box that does not convert or
 // that the supply could not file: a negative amount or state code, a type code or exceptional
 // event that is not a whole number above 0.
-QVariantMap rigaDaPagina(qint32 key, int modulo, const PageModel &page);
+QVariantMap rigaDaPagina(const core::Archivio &archivio, qint32 key, int modulo,
+                         const PageModel &page);
 
 } // namespace pages::sy

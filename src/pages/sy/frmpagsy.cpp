@@ -1,7 +1,6 @@
 #include "pages/sy/frmpagsy.h"
 
 #include "core/columns.h"
-#include "core/database.h"
 #include "masterdata/maiuscole.h"
 #include "pages/sy/cellesy.h"
 
@@ -9,8 +8,9 @@
 
 namespace pages {
 
-frmPagSY::frmPagSY(QWidget *parent)
-    : ModuleEditor({.formName = QStringLiteral("frmPagSY"),
+frmPagSY::frmPagSY(core::Archivio &archivio, QWidget *parent)
+    : ModuleEditor(archivio,
+                   {.formName = QStringLiteral("frmPagSY"),
                     .pages = sy::pagineSY(),
                     .tabCaptions = {QStringLiteral("P1"), QStringLiteral("P2")},
                     .prospetto = core::columns::ProspettoSY,
@@ -30,14 +30,14 @@ frmPagSY::frmPagSY(QWidget *parent)
                                           box.maxLength);
 }
 
-bool frmPagSY::leggiPagina(PageModel &page)
+void frmPagSY::leggiPagina(PageModel &page, const QVariantMap &riga)
 {
-    return sy::leggiModulo(core::cnArchivio(), chiave(), moduloDaCaricare(), page);
+    sy::riempiDaRigaIntera(archivio(), page, riga, chiave());
 }
 
 void frmPagSY::completaRiga(QVariantMap &row) const
 {
-    row = sy::rigaDaPagina(chiave(), moduloCorrente(), modello());
+    row = sy::rigaDaPagina(archivio(), chiave(), moduloCorrente(), modello());
 }
 
 } // namespace pages

@@ -12,10 +12,10 @@ class frmPagSY : public ModuleEditor
 {
     Q_OBJECT
 public:
-    explicit frmPagSY(QWidget *parent = nullptr);
+    explicit frmPagSY(core::Archivio &archivio, QWidget *parent = nullptr);
 
 protected:
-    bool leggiPagina(PageModel &page) override;
+    void leggiPagina(PageModel &page, const QVariantMap &riga) override;
     void completaRiga(QVariantMap &row) const override;
 };
 
