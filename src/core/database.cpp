@@ -99,13 +99,6 @@ SegnoUso *segnoArchivio(const Archivio &archivio)
     return archivio.segno();
 }
 
-Archivio &archivioProgramma()
-{
-    // Never destroyed: connections live until the process ends, as Qt SQL's own registry does.
-    static Archivio *archivio = new Archivio;
-    return *archivio;
-}
-
 void leggiConfigurazione()
 {
     // Its first line is the data folder: a path, which the system bounds at 4096 bytes. A longer
@@ -125,11 +118,6 @@ void leggiConfigurazione()
                                          .arg(file.fileName())
                                          .arg(kMaxRiga));
     setConfigurazione(QString::fromUtf8(riga));
-}
-
-QSqlDatabase cnArchivio()
-{
-    return archivioProgramma().connessione();
 }
 
 QSqlDatabase cnStampe()

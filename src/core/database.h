@@ -5,18 +5,13 @@
 
 #include <functional>
 
-// The connections to the main database (TelvaroDB.mdb in the data folder that config.dat names)
-// and to the report database (the fresh copy Rap770stampe.mdb of Rap770.mdb in the program
-// folder). Both are SQLite files.
+// The opening of the main database (TelvaroDB.mdb in the data folder that config.dat names) into
+// the core::Archivio that the program's start made, and the connection to the report database
+// (the fresh copy Rap770stampe.mdb of Rap770.mdb in the program folder). Both are SQLite files.
 namespace core {
 
 class Archivio;
 
-// Transitional: the one archive of the process, until every caller is handed the archive that
-// the program's start made. What is left of it goes.
-Archivio &archivioProgramma();
-// The main database (archivioProgramma()'s connection).
-QSqlDatabase cnArchivio();
 // The report database copy.
 QSqlDatabase cnStampe();
 

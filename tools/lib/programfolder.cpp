@@ -120,7 +120,9 @@ core::Archivio &ProgramFolder::archivio() const
 
 core::Archivio &archivio()
 {
-    return core::archivioProgramma();
+    // Never destroyed: Qt SQL keeps its connections until the process ends.
+    static core::Archivio *archivio = new core::Archivio;
+    return *archivio;
 }
 
 void ProgramFolder::close()
