@@ -6,14 +6,18 @@
 
 namespace declaration::stampa {
 
-QSqlQuery righeDichiarazione(const core::Archivio &archivio, int prospetto, qint32 key)
+RigheDichiarazione righeDichiarazione(const core::Archivio &archivio, int prospetto, qint32 key)
 {
     const QString ordine =
         prospetto == core::columns::Frontespizio ? QString() : QStringLiteral(", [Modulo]");
-    return archivio.exec(QStringLiteral("SELECT * FROM [") +
-                             core::columns::declarationTable(prospetto) +
-                             QStringLiteral("] WHERE [Key770] = ? ORDER BY [Key770]") + ordine,
-                         {key});
+    QSqlQuery query = archivio.exec(
+        QStringLiteral("SELECT * FROM [") + core::columns::declarationTable(prospetto) +
+            QStringLiteral("] WHERE [Key770] = ? ORDER BY [Key770]") + ordine,
+        {key});
+    RigheDichiarazione letto{query.record(), {}};
+    while (query.next())
+        letto.righe << query.record();
+    return letto;
 }
 
 std::optional<QString> descrizioneDitta(const core::Archivio &archivio, qint32 key)

@@ -185,8 +185,9 @@ bool copiaPerStampa(const core::Archivio &archivio, qint32 key, const QString &t
         // The rows go in whole or not at all, so that a failed copy leaves the table empty
         // rather than holding part of a declaration.
         core::db::Transaction transazione(stampe);
-        QSqlQuery origine = declaration::stampa::righeDichiarazione(archivio, int(indice), key);
-        const QSqlRecord campi = origine.record();
+        const declaration::stampa::RigheDichiarazione origine =
+            declaration::stampa::righeDichiarazione(archivio, int(indice), key);
+        const QSqlRecord &campi = origine.campi;
         const QSqlRecord destinazione = stampe.record(nome);
         const bool prospetto = indice != core::columns::Frontespizio;
         const QString chi = QStringLiteral("Dichiarazione %1, tabella %2").arg(key).arg(nome);
@@ -227,13 +228,14 @@ bool copiaPerStampa(const core::Archivio &archivio, qint32 key, const QString &t
         QSet<qint64> moduli;
         const QString inserisci = core::db::insertSql(nome, colonne);
         QVariantList valori;
-        while (origine.next()) {
+        for (const QSqlRecord &riga : origine.righe) {
             const QString chiModulo =
-                modulo < 0 ? chi
-                           : QStringLiteral("%1, modulo %2").arg(chi, origine.value(modulo).toString());
+                modulo < 0
+                    ? chi
+                    : QStringLiteral("%1, modulo %2").arg(chi, riga.value(modulo).toString());
             // An archive without its unique index may hold a module twice: it is printed once
             // or not at all.
-            const qint64 numeroModulo = modulo < 0 ? 0 : origine.value(modulo).toLongLong();
+            const qint64 numeroModulo = modulo < 0 ? 0 : riga.value(modulo).toLongLong();
             if (prospetto && modulo >= 0 && moduli.contains(numeroModulo))
                 throw declaration::supply::ErroreTelematico(
                     core::errors::TypeMismatch,
@@ -241,7 +243,7 @@ bool copiaPerStampa(const core::Archivio &archivio, qint32 key, const QString &t
             moduli.insert(numeroModulo);
             valori.clear();
             for (int i = 0; i < campi.count(); ++i) {
-                QVariant dato = origine.value(i);
+                QVariant dato = riga.value(i);
                 // Amounts are read as strictly as the supply reads them; a text in the regional
                 // form goes on as its number.
                 if (importi.at(i)) {
@@ -255,7 +257,6 @@ bool copiaPerStampa(const core::Archivio &archivio, qint32 key, const QString &t
             // The connection keeps the statement: it is parsed once, not per row or per print.
             core::db::exec(stampe, inserisci, valori);
         }
-        origine.finish();
         transazione.commit();
         return true;
     } catch (const declaration::supply::ErroreTelematico &error) {

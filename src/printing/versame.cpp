@@ -95,15 +95,14 @@ bool rigeneraVersame(const core::Archivio &archivio, qint32 key)
         for (const Sezione &sezione : sezioni) {
             const QString lettere = core::columns::letters(sezione.prospetto);
             const bool regioni = sezione.prospetto == core::columns::ProspettoSTRegioni;
-            QSqlQuery moduli;
+            declaration::stampa::RigheDichiarazione moduli;
             try {
                 moduli = declaration::stampa::righeDichiarazione(archivio, sezione.prospetto, key);
             } catch (const std::exception &error) {
                 erroreVersame(error);
                 continue;
             }
-            while (moduli.next()) {
-                const QSqlRecord riga = moduli.record();
+            for (const QSqlRecord &riga : moduli.righe) {
                 for (int line = core::columns::firstLine(sezione.prospetto);
                      line <= core::columns::lastLine(sezione.prospetto); ++line, ++progressivo) {
                     auto cella = [&](int colonna) {

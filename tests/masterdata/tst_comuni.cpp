@@ -3,7 +3,7 @@
 #include "core/db.h"
 #include "lib/programfolder.h"
 #include "masterdata/comuni.h"
-#include "masterdata/comunidati.h"
+#include "declaration/comunidati.h"
 #include "support/altrapostazione.h"
 #include "support/griglie.h"
 #include "support/scripted_ui.h"
@@ -129,8 +129,8 @@ private slots:
     {
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
-        masterdata::caricaComuniDaJson(m_folder->archivio().connessione(),
-                                       QStringLiteral(TELVARO_FIXTURES "/comuni.json"));
+        declaration::caricaComuniDaJson(m_folder->archivio().connessione(),
+                                        QStringLiteral(TELVARO_FIXTURES "/comuni.json"));
         m_ui.reset(); // one that a failed cleanup left goes first
         m_ui = std::make_unique<ScriptedUi>();
         // While any box of the form waits for the clerk, another workstation saves at once.

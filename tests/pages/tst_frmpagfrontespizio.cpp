@@ -6,7 +6,7 @@
 #include "declaration/archiviopagine.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
-#include "masterdata/comunidati.h"
+#include "declaration/comunidati.h"
 #include "pages/common/apripagina.h"
 #include "pages/common/editori.h"
 #include "pages/common/inputbox.h"
@@ -328,8 +328,8 @@ private slots:
 
     void lookupFillsMunicipalityAndProvince()
     {
-        masterdata::caricaComuniDaJson(archivio().connessione(),
-                                       QStringLiteral(TELVARO_FIXTURES "/comuni.json"));
+        declaration::caricaComuniDaJson(archivio().connessione(),
+                                        QStringLiteral(TELVARO_FIXTURES "/comuni.json"));
         apri(Persona);
         QStringList elencati;
         ui().expectModal([&](QWidget *picker) {

@@ -9,7 +9,7 @@
 
 #include "core/errors.h"
 #include "core/schema.h"
-#include "masterdata/comunidati.h"
+#include "declaration/comunidati.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -99,7 +99,8 @@ void run(const Options &options)
     std::function<void(QSqlDatabase &)> riempi;
     if (!options.comuni.isEmpty())
         riempi = [&](QSqlDatabase &archivio) {
-            numero = masterdata::caricaComuniDaJson(archivio, options.comuni, options.comuniSha256);
+            numero =
+                declaration::caricaComuniDaJson(archivio, options.comuni, options.comuniSha256);
         };
     core::schema::createEmptyDatabase(options.path, options.kind, riempi);
     if (!options.comuni.isEmpty())

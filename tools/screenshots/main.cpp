@@ -11,7 +11,7 @@
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "masterdata/anagrafiche.h"
-#include "masterdata/comunidati.h"
+#include "declaration/comunidati.h"
 #include "platform/placement.h"
 #include "platform/qt_ui.h"
 #include "platform/ui.h"
@@ -311,8 +311,8 @@ int main(int argc, char **argv)
     try {
         folder.open();
         if (!comuni.isEmpty())
-            masterdata::caricaComuniDaJson(testing::archivio().connessione(), comuni,
-                                           comuniSha256.toLatin1());
+            declaration::caricaComuniDaJson(testing::archivio().connessione(), comuni,
+                                            comuniSha256.toLatin1());
         testing::creaArchivioDiProva();
         testing::creaFornitoriDiProva();
         app::leggiAccesso(

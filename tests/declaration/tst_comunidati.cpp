@@ -2,8 +2,8 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "declaration/comunidati.h"
 #include "lib/programfolder.h"
-#include "masterdata/comunidati.h"
 #include "support/testregistry.h"
 
 #include <QFile>
@@ -63,7 +63,7 @@ private slots:
     {
         QFETCH(QString, nome);
         QFETCH(QString, atteso);
-        QCOMPARE(masterdata::nomeUfficiale(nome), atteso);
+        QCOMPARE(declaration::nomeUfficiale(nome), atteso);
     }
 
     void capUnico_data()
@@ -80,14 +80,14 @@ private slots:
     {
         QFETCH(QStringList, cap);
         QFETCH(QString, atteso);
-        QCOMPARE(masterdata::capUnico(cap), atteso);
+        QCOMPARE(declaration::capUnico(cap), atteso);
     }
 
     void loadsInNameOrder()
     {
         testing::ProgramFolder folder;
         folder.open();
-        QCOMPARE(masterdata::caricaComuniDaJson(folder.archivio().connessione(), fixture()), 10);
+        QCOMPARE(declaration::caricaComuniDaJson(folder.archivio().connessione(), fixture()), 10);
         QCOMPARE(
             righeComuni(folder.archivio()),
             QStringList(
@@ -98,7 +98,7 @@ private slots:
                  "0008|NOVELLA|TN|38021|M430|022253|04", "0009|ROMA|RM|00100|H501|058091|12",
                  "0010|ROMANO DI LOMBARDIA|BG|24058|H509|016183|03"}));
         // Loading again replaces the rows instead of adding to them.
-        QCOMPARE(masterdata::caricaComuniDaJson(folder.archivio().connessione(), fixture()), 10);
+        QCOMPARE(declaration::caricaComuniDaJson(folder.archivio().connessione(), fixture()), 10);
         QCOMPARE(righeComuni(folder.archivio()).size(), 10);
     }
 
@@ -140,7 +140,7 @@ private slots:
         QFETCH(QString, messaggio);
         testing::ProgramFolder folder;
         folder.open();
-        masterdata::caricaComuniDaJson(folder.archivio().connessione(), fixture());
+        declaration::caricaComuniDaJson(folder.archivio().connessione(), fixture());
         const QStringList prima = righeComuni(folder.archivio());
 
         QTemporaryDir dir;
@@ -151,7 +151,7 @@ private slots:
             file.write(contenuto);
         }
         try {
-            masterdata::caricaComuniDaJson(folder.archivio().connessione(), path);
+            declaration::caricaComuniDaJson(folder.archivio().connessione(), path);
             QFAIL("a bad file was loaded");
         } catch (const core::errors::AppError &error) {
             QVERIFY2(error.description().contains(messaggio), qPrintable(error.description()));
@@ -160,5 +160,5 @@ private slots:
     }
 };
 
-TELVARO_TEST(tst_comunidati)
+TELVARO_TEST_GUILESS(tst_comunidati)
 #include "tst_comunidati.moc"

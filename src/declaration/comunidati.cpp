@@ -1,4 +1,4 @@
-#include "masterdata/comunidati.h"
+#include "declaration/comunidati.h"
 
 #include "core/errors.h"
 #include "core/testilimitati.h"
@@ -13,10 +13,10 @@
 
 #include <algorithm>
 
-namespace masterdata {
+namespace declaration {
 namespace {
 
-using Voce = declaration::tabellaComuni::Voce;
+using Voce = tabellaComuni::Voce;
 
 [[noreturn]] void formatoErrato(const QString &path, const QString &dettaglio)
 {
@@ -162,4 +162,4 @@ int caricaComuniDaJson(const QSqlDatabase &database, const QString &jsonPath,
     return int(voci.size());
 }
 
-} // namespace masterdata
+} // namespace declaration
