@@ -118,9 +118,21 @@ QVariant Archivio::scalar(const QString &sql, const QVariantList &values) const
     return core::db::scalar(connessione(), sql, values);
 }
 
+bool Archivio::inTransazione() const
+{
+    sqlite3 *sqlite = handle();
+    return sqlite && sqlite3_get_autocommit(sqlite) == 0;
+}
+
 void Archivio::annuncia(const QStringList &tabelle)
 {
     emit cambiato(tabelle);
+}
+
+void Archivio::annunciaSeConfermato(const QStringList &tabelle)
+{
+    if (aperto() && !inTransazione())
+        annuncia(tabelle);
 }
 
 UnitaDiLavoro::UnitaDiLavoro(Archivio &archivio, const QStringList &tabelle)

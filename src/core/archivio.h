@@ -49,9 +49,15 @@ public:
     QSqlQuery exec(const QString &sql, const QVariantList &values = {}) const;
     QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
 
+    // Whether a transaction is open on the connection (a caller's, for a write that nests).
+    bool inTransazione() const;
+
     // Tells the listeners that `tabelle` changed; UnitaDiLavoro calls it after its commit, as
     // must any other write that commits.
     void annuncia(const QStringList &tabelle);
+    // The same, for a write that may have run inside a caller's transaction: at once when none
+    // is open any more, else nothing (the transaction's owner tells after its commit).
+    void annunciaSeConfermato(const QStringList &tabelle);
 
 signals:
     // After a commit that changed `tabelle` (their names as the schema spells them).

@@ -161,7 +161,7 @@ StatoFornitura scriviFileTelematico(core::Archivio &archivio, FileFornitura &fil
     stato.corsa.reset();
     stato.letture.reset(); // no statement of the run stays open past it
     savepoint.release();
-    annunciaSeConfermato(archivio, {core::columns::Testa});
+    archivio.annunciaSeConfermato({core::columns::Testa});
     return stato;
 }
 

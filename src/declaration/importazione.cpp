@@ -1078,7 +1078,7 @@ void LettoreImportazione::chiudiDitta()
         m_moduli.clear();
         m_ditta->release();
         m_ditta.reset();
-        annunciaSeConfermato(m_archivio, core::columns::declarationTables());
+        m_archivio.annunciaSeConfermato(core::columns::declarationTables());
         ++m_esito.ditteImportate;
     } catch (const std::exception &error) {
         annullaDitta(lettore, error);
@@ -1196,7 +1196,7 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
 
     try {
         // Between two firms with no transaction open, another workstation may have written.
-        if (!letture().inTransazione()) {
+        if (!m_archivio.inTransazione()) {
             m_dichiarazioni.reset();
             m_codiciInFornitura.reset();
             m_prossimaChiave.reset();

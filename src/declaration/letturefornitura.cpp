@@ -140,11 +140,6 @@ qint64 LettureFornitura::ultimaRiga() const
     return sqlite3_last_insert_rowid(m_db);
 }
 
-bool LettureFornitura::inTransazione() const
-{
-    return sqlite3_get_autocommit(m_db) == 0;
-}
-
 bool RigheDellaCorsa::riga(qsizetype posizione)
 {
     if (!m_inRiga && !m_finita) {
@@ -170,12 +165,6 @@ LettureDellaCorsa *lettureDellaCorsa(qint32 key770, StatoFornitura &stato)
         stato.corsa->chiavi = core::db::jsonArray(stato.chiavi);
     }
     return stato.corsa.get();
-}
-
-void annunciaSeConfermato(core::Archivio &archivio, const QStringList &tabelle)
-{
-    if (sqlite3 *db = archivio.handle(); db && sqlite3_get_autocommit(db) != 0)
-        archivio.annuncia(tabelle);
 }
 
 LettureFornitura &letture(const core::Archivio &archivio, StatoFornitura &stato)

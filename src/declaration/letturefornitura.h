@@ -75,8 +75,6 @@ public:
                const QVariantList *alPostoDiNull = nullptr);
     // The rowid of the last row inserted on the connection.
     qint64 ultimaRiga() const;
-    // Whether a transaction is open on the connection.
-    bool inTransazione() const;
 
 private:
     struct Preparata
@@ -88,11 +86,6 @@ private:
     sqlite3 *m_db = nullptr;
     std::map<QString, Preparata> m_preparate;
 };
-
-// Tells the listeners of `archivio` that `tabelle` changed, once what was written is committed:
-// at once when no transaction holds the archive any more, else nothing (the transaction's owner
-// says it after its commit).
-void annunciaSeConfermato(core::Archivio &archivio, const QStringList &tabelle);
 
 struct StatoFornitura;
 // The run's statements on `archivio`, made on first use.

@@ -223,7 +223,7 @@ void preparaTestataTelematico(core::Archivio &archivio, qint32 key770, const QSt
         LettureFornitura letture(archivio);
         preparaTestata(archivio, key770, cfIncaricato, dataImpegno, letture);
     }
-    annunciaSeConfermato(archivio, {core::columns::Testa});
+    archivio.annunciaSeConfermato({core::columns::Testa});
 }
 
 namespace {

@@ -1,14 +1,6 @@
 #include "declaration/scritturaannidata.h"
 
-#include <sqlite3.h>
-
 namespace declaration {
-
-bool inTransazione(const core::Archivio &archivio)
-{
-    sqlite3 *handle = archivio.handle();
-    return handle && sqlite3_get_autocommit(handle) == 0;
-}
 
 VersioneArchivio versioneArchivio(const core::Archivio &archivio)
 {
@@ -20,7 +12,7 @@ ScritturaAnnidata::ScritturaAnnidata(core::Archivio &archivio, const QStringList
                                      const QString &nome)
 {
     // A closed archive goes the unit's way, whose BEGIN then fails.
-    if (inTransazione(archivio))
+    if (archivio.inTransazione())
         m_savepoint.emplace(archivio.connessione(), nome);
     else
         m_unita.emplace(archivio, tabelle);

@@ -30,9 +30,6 @@ private:
     std::optional<core::db::Savepoint> m_savepoint;
 };
 
-// Whether a transaction is open on the archive's connection (a caller's, for a write that nests).
-bool inTransazione(const core::Archivio &archivio);
-
 // The archive as this connection sees it: the commits of other connections (SQLite's data
 // version) and this connection's own changes. Equal before and after means nothing changed: what
 // was read in between still holds, and a write that read it first need not read it again.

@@ -177,7 +177,7 @@ public:
     void ricostruisci(qint32 key)
     {
         std::optional<VersioneArchivio> letta;
-        if (!inTransazione(m_archivio))
+        if (!m_archivio.inTransazione())
             letta = versioneArchivio(m_archivio);
         QList<QVariantList> lette = leggi(key, key).value(key);
         QList<QVariantList> righe = righeInOrdine(key, lette);
