@@ -387,5 +387,5 @@ private slots:
     }
 };
 
-TELVARO_TEST(TestCampi)
+TELVARO_TEST_GUILESS(TestCampi)
 #include "tst_campi.moc"

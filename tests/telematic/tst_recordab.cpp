@@ -488,5 +488,5 @@ private:
     StatoFornitura m_stato;
 };
 
-TELVARO_TEST(TestRecordAB)
+TELVARO_TEST_GUILESS(TestRecordAB)
 #include "tst_recordab.moc"

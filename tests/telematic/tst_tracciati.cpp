@@ -131,5 +131,5 @@ private slots:
     }
 };
 
-TELVARO_TEST(TestTracciati)
+TELVARO_TEST_GUILESS(TestTracciati)
 #include "tst_tracciati.moc"
