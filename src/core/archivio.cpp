@@ -44,6 +44,7 @@ Archivio::Archivio(QObject *parent)
     : QObject(parent)
     , m_nome(nuovoNome())
 {
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_nome);
 }
 
 Archivio::~Archivio()
@@ -83,7 +84,7 @@ void Archivio::chiudi()
 
 bool Archivio::aperto() const
 {
-    return QSqlDatabase::contains(m_nome) && QSqlDatabase::database(m_nome, false).isOpen();
+    return connessione().isOpen();
 }
 
 QString Archivio::percorso() const
@@ -93,9 +94,7 @@ QString Archivio::percorso() const
 
 QSqlDatabase Archivio::connessione() const
 {
-    if (QSqlDatabase::contains(m_nome))
-        return QSqlDatabase::database(m_nome, false);
-    return QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_nome);
+    return QSqlDatabase::database(m_nome, false);
 }
 
 sqlite3 *Archivio::handle() const

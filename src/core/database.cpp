@@ -94,11 +94,6 @@ bool SegnoUso::esclusivo()
     return false;
 }
 
-SegnoUso *segnoArchivio(const Archivio &archivio)
-{
-    return archivio.segno();
-}
-
 void leggiConfigurazione()
 {
     // Its first line is the data folder: a path, which the system bounds at 4096 bytes. A longer

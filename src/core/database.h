@@ -57,9 +57,6 @@ private:
     bool m_condiviso = false;
 };
 
-// This instance's mark on the file of `archivio`; nullptr before its first open.
-SegnoUso *segnoArchivio(const Archivio &archivio);
-
 // Reads config.dat and opens the main database that it names as `archivio`; on any failure it
 // shows the error, ends the program and returns False. Every reopen reads config.dat again. Where
 // the archive named there is missing, `sceltaCartella` (when given) lets the user choose another

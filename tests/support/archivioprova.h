@@ -25,8 +25,8 @@ private:
     std::unique_ptr<ProgramFolder> m_folder;
 };
 
-// One cell of the open archive (cnArchivio): the declaration's row of `tabella`, of its module
-// when `modulo` is above 0.
+// One cell of the open archive (testing::archivio()): the declaration's row of `tabella`, of its
+// module when `modulo` is above 0.
 QVariant cella(const QString &tabella, const QString &colonna, qint32 key, int modulo = 0);
 
 // The declarations the typing tests open their editors on: a company `ditta` with an SY module

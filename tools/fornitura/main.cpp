@@ -137,7 +137,7 @@ int main(int argc, char **argv)
     // program folder of an installation.
     core::setPercorsoProgramma(QDir::currentPath());
     const bool esisteva = QFileInfo::exists(options.out);
-    // The program's archive, which the lookups of the builders still reach by themselves.
+    // The archive that testing::tutteLeChiavi reads too.
     core::Archivio &archivio = testing::archivio();
     try {
         // Opened as it is, with no mark of an instance left beside it.

@@ -11,7 +11,6 @@
 #include "core/globals.h"
 #include "declaration/importazione.h"
 #include "lib/bench.h"
-#include "lib/programfolder.h"
 #include "lib/stessofile.h"
 
 #include <QCoreApplication>
@@ -174,9 +173,9 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     declaration::supply::EsitoImportazione esito;
-    // The program's archive, which the tidy after the import still reaches by itself; opened
-    // through the folder's config.dat.
-    core::Archivio &archivio = testing::archivio();
+    // The tool's archive, as the program's start makes one; opened through the folder's
+    // config.dat.
+    core::Archivio archivio;
     try {
         core::apriDatabase(archivio);
         esito = declaration::supply::importaFile(

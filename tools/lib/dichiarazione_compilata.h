@@ -10,7 +10,7 @@ namespace testing {
 
 // Gives the declaration `moduli` modules (1..moduli) of every prospetto, each with every cell
 // filled, and fills the front-page columns other than its identity (key, sending, fiscal code,
-// type and names). Writes into the open main database (cnArchivio), in one transaction.
+// type and names). Writes into the open main database (testing::archivio()), in one transaction.
 void compilaDichiarazione(qint32 key, int moduli);
 
 // The same declaration with the longest value of every text column: each fills the column's

@@ -5,8 +5,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
-// A small archive of declarations written into the open main database (cnArchivio), with the
-// cases the register and the state tests must tell apart.
+// A small archive of declarations written into the open main database (testing::archivio()), with
+// the cases the register and the state tests must tell apart.
 class QComboBox;
 
 namespace testing {

@@ -19,11 +19,11 @@ declaration::supply::Mittente mittenteGenerato();
 // Makes the archive at `path` (closed) fit for a supply: the sender's intermediary row.
 void preparaFornitura(const QString &path);
 
-// The keys of every declaration of the open archive (cnArchivio), in order.
+// The keys of every declaration of the open archive (testing::archivio()), in order.
 QList<qint32> tutteLeChiavi();
 
-// Writes the supply of every declaration of the open archive (cnArchivio), in key order, to
-// `out`; returns its bytes.
+// Writes the supply of every declaration of the open archive (testing::archivio()), in key order,
+// to `out`; returns its bytes.
 QByteArray scriviFornituraCompleta(const QString &out);
 
 // Generates an archive of `dichiarazioni` declarations as the folder's archive, fit for a supply,
@@ -31,7 +31,7 @@ QByteArray scriviFornituraCompleta(const QString &out);
 QByteArray fornituraGenerata(ProgramFolder &folder, const QString &out, int dichiarazioni,
                              quint32 seed);
 
-// Makes the open archive (cnArchivio) fit for the telematic screen's processing of every
+// Makes the open archive (testing::archivio()) fit for the telematic screen's processing of every
 // declaration: an intermediary, each front page committed to e-filing, a later sending marked
 // as a correction.
 void preparaElaborazione();

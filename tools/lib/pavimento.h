@@ -80,7 +80,7 @@ private:
 double tempoDiOgnuna(sqlite3 *db, const QString &sql, const QList<QVariantList> &valori,
                      bool transazioni);
 
-// The SQLite handle of the main archive (cnArchivio).
+// The SQLite handle of the main archive (testing::archivio()).
 sqlite3 *archivioC();
 
 // Every value of the tables (or of the rows whose Key770 is `key`, when given), read raw.
