@@ -74,10 +74,10 @@ QString contiene(const QString &ricerca)
 }
 
 // Appends `testo` to the list's buffer.
-Pezzo aggiungi(QByteArray &testi, QByteArrayView testo)
+Pezzo aggiungi(std::string &testi, QByteArrayView testo)
 {
     const Pezzo pezzo{quint32(testi.size()), quint32(testo.size())};
-    testi.append(testo);
+    testi.append(testo.data(), std::size_t(testo.size()));
     return pezzo;
 }
 
@@ -111,7 +111,7 @@ qsizetype leggi(const core::Archivio &archivio, const QString &where, const QVar
                                     .arg(core::columns::Testa) +
                                 where + QStringLiteral(" ORDER BY [Key770]"),
                             valori);
-    QByteArray &testi = elenco.testi;
+    std::string &testi = elenco.testi;
     elenco.righe.reserve(elenco.righe.size() + 1024);
     qsizetype lette = 0;
     while (query.next()) {
@@ -125,7 +125,7 @@ qsizetype leggi(const core::Archivio &archivio, const QString &where, const QVar
             d.nome = aggiungi(testi, denominazione);
         } else {
             d.nome = aggiungi(testi, query.utf8(4));
-            testi.append(' ');
+            testi.push_back(' ');
             d.nome.byte += 1 + quint32(aggiungi(testi, query.utf8(5)).byte);
         }
         d.tipodit = aggiungi(testi, query.utf8(6));
@@ -139,7 +139,7 @@ qsizetype leggi(const core::Archivio &archivio, const QString &where, const QVar
                             .arg(elenco.testo(d.nome).trimmed(), elenco.testo(d.codFisc).trimmed(),
                                  core::db::text(query.value(0)), campo,
                                  core::errors::testoErrore(error));
-            testi.truncate(inizio);
+            testi.resize(std::size_t(inizio));
             continue;
         }
         elenco.righe.push_back(d);

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace core {
@@ -38,11 +39,11 @@ struct Dichiarazione
 };
 
 // The text at `pezzo` of a list's buffer.
-inline QByteArrayView utf8(const QByteArray &testi, Pezzo pezzo)
+inline QByteArrayView utf8(const std::string &testi, Pezzo pezzo)
 {
-    return QByteArrayView(testi.constData() + pezzo.inizio, pezzo.byte);
+    return QByteArrayView(testi.data() + pezzo.inizio, pezzo.byte);
 }
-inline QString testo(const QByteArray &testi, Pezzo pezzo)
+inline QString testo(const std::string &testi, Pezzo pezzo)
 {
     return QString::fromUtf8(utf8(testi, pezzo));
 }
@@ -52,7 +53,7 @@ inline QString testo(const QByteArray &testi, Pezzo pezzo)
 struct Dichiarazioni
 {
     std::vector<Dichiarazione> righe;
-    QByteArray testi;
+    std::string testi;
 
     QByteArrayView utf8(Pezzo pezzo) const { return declaration::utf8(testi, pezzo); }
     QString testo(Pezzo pezzo) const { return declaration::testo(testi, pezzo); }

@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -279,32 +280,23 @@ bool inTelematico(const core::Archivio &archivio, qint32 key)
 
 namespace {
 
-// The supply's header row, prepared once for as many supplies as asked.
-QSqlQuery testataPreparata(const core::Archivio &archivio)
-{
-    QSqlQuery query(archivio.connessione());
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT [keyTestata], [Descrizione], [dataelaborazione], "
-                                 "[dataInvio] FROM [%1] WHERE [keyTestata] = ?")
-                      .arg(core::columns::TelematicoTestata));
-    return query;
-}
-
 // The four texts of a supply: number, description, processing and sending dates; empty texts
 // when its header row is missing.
-QStringList testataFornitura(QSqlQuery &query, qint32 fornitura)
+QStringList testataFornitura(const core::Archivio &archivio, qint32 fornitura)
 {
     QStringList testata(4);
-    query.addBindValue(fornitura);
-    if (!query.exec())
-        throw core::errors::DbError(query.lastError());
+    core::db::Lettura query(
+        archivio.connessione(),
+        QStringLiteral("SELECT [keyTestata], [Descrizione], [dataelaborazione], "
+                       "[dataInvio] FROM [%1] WHERE [keyTestata] = ?")
+            .arg(core::columns::TelematicoTestata),
+        {fornitura});
     if (query.next()) {
-        testata[0] = core::db::text(query.value(0));
-        testata[1] = core::db::text(query.value(1));
+        testata[0] = query.text(0);
+        testata[1] = query.text(1);
         testata[2] = testoData(query.value(2));
         testata[3] = testoData(query.value(3));
     }
-    query.finish();
     return testata;
 }
 
@@ -327,14 +319,13 @@ bool leggiStatoTelematico(const core::Archivio &archivio, qint32 key, QStringLis
     const qint32 fornitura = numero.isValid() ? core::values::cLng(core::db::number(numero)) : 0;
     if (fornitura == 0)
         return false;
-    QSqlQuery testata = testataPreparata(archivio);
-    stato = testataFornitura(testata, fornitura);
+    stato = testataFornitura(archivio, fornitura);
     return true;
 }
 
 StatiTelematici::StatiTelematici(const core::Archivio &archivio)
-    : m_lettura(archivio.connessione())
-    , m_testata(testataPreparata(archivio))
+    : m_archivio(archivio)
+    , m_lettura(archivio.connessione())
 {
     try {
         // The supply numbers of all keys at once, as statoTelematico finds each.
@@ -347,8 +338,17 @@ StatiTelematici::StatiTelematici(const core::Archivio &archivio)
             const double key = dettagli.number(0);
             if (key >= std::numeric_limits<qint32>::min() &&
                 key <= std::numeric_limits<qint32>::max() && key == std::floor(key))
-                m_forniture.try_emplace(qint32(key), dettagli.number(1));
+                m_dettagli.push_back({qint32(key), dettagli.number(1)});
         }
+        // The first row read of each key counts (a key stored as a text is read after the
+        // numbers).
+        const auto perChiave = [](const Dettaglio &a, const Dettaglio &b) { return a.key < b.key; };
+        if (!std::is_sorted(m_dettagli.cbegin(), m_dettagli.cend(), perChiave))
+            std::stable_sort(m_dettagli.begin(), m_dettagli.end(), perChiave);
+        m_dettagli.erase(
+            std::unique(m_dettagli.begin(), m_dettagli.end(),
+                        [](const Dettaglio &a, const Dettaglio &b) { return a.key == b.key; }),
+            m_dettagli.end());
     } catch (const std::exception &error) {
         core::errors::registraFallimento(core::errors::lcDati(),
                                          QStringLiteral("supply numbers of the list"), error);
@@ -356,21 +356,34 @@ StatiTelematici::StatiTelematici(const core::Archivio &archivio)
     }
 }
 
-bool StatiTelematici::stato(qint32 key, QStringList &stato)
+int StatiTelematici::fornitura(qint32 key)
 {
     if (m_letturaFallita)
-        return false;
-    return silently(__func__, false, [&] {
-        const auto numero = m_forniture.find(key);
-        const qint32 fornitura =
-            numero == m_forniture.end() ? 0 : core::values::cLng(numero->second);
-        if (fornitura == 0)
-            return false;
-        auto letta = m_testate.constFind(fornitura);
-        if (letta == m_testate.constEnd())
-            letta = m_testate.insert(fornitura, testataFornitura(m_testata, fornitura));
-        stato = *letta;
-        return true;
+        return -1;
+    // A key after the one asked before is sought from where that one stood on: keys asked in
+    // ascending order walk through the rows once.
+    const auto primo = [key](const Dettaglio &d) { return d.key >= key; };
+    const auto dettaglio =
+        m_chiesti && key >= m_ultima
+            ? std::find_if(m_dettagli.cbegin() + std::ptrdiff_t(m_seguente), m_dettagli.cend(),
+                           primo)
+            : std::partition_point(m_dettagli.cbegin(), m_dettagli.cend(),
+                                   [key](const Dettaglio &d) { return d.key < key; });
+    m_seguente = std::size_t(dettaglio - m_dettagli.cbegin());
+    m_ultima = key;
+    m_chiesti = true;
+    if (dettaglio == m_dettagli.cend() || dettaglio->key != key)
+        return -1;
+    return silently("stato", -1, [&] {
+        const qint32 numero = core::values::cLng(dettaglio->numero);
+        if (numero == 0)
+            return -1;
+        auto indice = m_indici.constFind(numero);
+        if (indice == m_indici.constEnd()) {
+            m_testi << testataFornitura(m_archivio, numero);
+            indice = m_indici.insert(numero, int(m_testi.size() - 1));
+        }
+        return *indice;
     });
 }
 

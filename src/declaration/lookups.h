@@ -9,7 +9,8 @@
 #include <QVariant>
 
 #include <array>
-#include <unordered_map>
+#include <cstddef>
+#include <vector>
 
 namespace core {
 class Archivio;
@@ -104,13 +105,27 @@ class StatiTelematici
 {
 public:
     explicit StatiTelematici(const core::Archivio &archivio);
-    bool stato(qint32 key, QStringList &stato);
+    // The supply of the declaration `key` as an index of forniture(), where its four texts
+    // stand as statoTelematico gives them; -1 where statoTelematico answers False. Keys asked
+    // in ascending order are found by walking on from the one before.
+    int fornitura(qint32 key);
+    // The texts of each supply met so far, in the order they were met.
+    const QList<QStringList> &forniture() const { return m_testi; }
 
 private:
+    struct Dettaglio
+    {
+        qint32 key;
+        double numero; // the supply's number as read
+    };
+    const core::Archivio &m_archivio;
     core::db::ReadTransaction m_lettura;
-    QSqlQuery m_testata;
-    std::unordered_map<qint32, double> m_forniture; // supply number by key, as read
-    QHash<qint32, QStringList> m_testate;           // the supply's four texts by its number
+    std::vector<Dettaglio> m_dettagli; // the lowest supply number of each key, by key
+    qint32 m_ultima = 0;               // the key asked last
+    bool m_chiesti = false;            // whether one was
+    std::size_t m_seguente = 0;        // where the rows of keys from m_ultima on begin
+    QHash<qint32, int> m_indici;       // the index in m_testi of each supply number met
+    QList<QStringList> m_testi;
     bool m_letturaFallita = false;
 };
 

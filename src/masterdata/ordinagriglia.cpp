@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace masterdata {
@@ -32,6 +34,67 @@ std::optional<double> numero(const QString &text)
 bool spazio(uchar c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Up to eight bytes of `testo` from `da`, the first in the highest place (0 past the end).
+quint64 otto(QByteArrayView testo, qsizetype da)
+{
+    uchar byte[8] = {};
+    if (const qsizetype quanti = std::min<qsizetype>(testo.size() - da, 8); quanti > 0)
+        std::memcpy(byte, testo.data() + da, size_t(quanti));
+    return qFromBigEndian<quint64>(byte);
+}
+
+constexpr quint64 ogniByte(uchar byte)
+{
+    return 0x0101010101010101ULL * byte;
+}
+
+// Eight ASCII bytes without letter case: each of 'A' to 'Z' takes its small letter.
+quint64 piegaOtto(quint64 byte)
+{
+    const quint64 maiuscole =
+        (byte + ogniByte(0x80 - 'A')) & ~(byte + ogniByte(0x80 - 'Z' - 1)) & ogniByte(0x80);
+    return byte | maiuscole >> 2;
+}
+
+// A text that ChiaveTesto folds byte by byte: plain ASCII that does not begin like a number.
+bool asciiNonNumero(QByteArrayView utf8)
+{
+    const auto primo = std::find_if(utf8.begin(), utf8.end(), [](char c) { return !spazio(c); });
+    const bool comeNumero =
+        primo != utf8.end() &&
+        ((*primo >= '0' && *primo <= '9') || *primo == '+' || *primo == '-' || *primo == '.');
+    if (comeNumero)
+        return false;
+    for (qsizetype i = 0; i < utf8.size(); i += 8)
+        if (otto(utf8, i) & ogniByte(0x80))
+            return false;
+    return true;
+}
+
+char piega(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+// Two texts that asciiNonNumero accepts and whose first `uguali` bytes are the same without
+// letter case, as confrontaTesti compares their keys: without letter case, then as they are;
+// each byte by byte, the shorter first where one begins the other.
+int confrontaAscii(QByteArrayView a, QByteArrayView b, qsizetype uguali)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = std::min(uguali, n); i < n; i += 8) {
+        // As many bytes of each, so that a shorter text's end is no byte that differs.
+        const qsizetype quanti = std::min<qsizetype>(n - i, 8);
+        const quint64 x = piegaOtto(otto(a.first(i + quanti), i));
+        const quint64 y = piegaOtto(otto(b.first(i + quanti), i));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a.compare(b);
 }
 
 // The code units of a key's text, folded or as it is: bytes of ASCII or a string's units.
@@ -106,20 +169,14 @@ int confrontaCelle(const ChiaveCella &a, const ChiaveCella &b)
 ChiaveTesto chiaveTesto(QByteArrayView utf8, QByteArray &piegati)
 {
     ChiaveTesto chiave;
-    const auto primo = std::find_if(utf8.begin(), utf8.end(), [](char c) { return !spazio(c); });
-    const bool comeNumero =
-        primo != utf8.end() &&
-        ((*primo >= '0' && *primo <= '9') || *primo == '+' || *primo == '-' || *primo == '.');
-    if (comeNumero ||
-        std::any_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) >= 0x80; })) {
+    if (!asciiNonNumero(utf8)) {
         chiave.cella = chiaveCella(QString::fromUtf8(utf8), GenericoCrescente);
     } else {
         chiave.ascii = utf8;
         chiave.piegati = &piegati;
         chiave.piegato = piegati.size();
         piegati.resize(piegati.size() + utf8.size());
-        std::transform(utf8.begin(), utf8.end(), piegati.data() + chiave.piegato,
-                       [](char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; });
+        std::transform(utf8.begin(), utf8.end(), piegati.data() + chiave.piegato, piega);
     }
     const Unita piegata = unita(chiave, true);
     chiave.inizio = quattro(piegata, 0);
@@ -170,6 +227,63 @@ bool prefissoTesto(const ChiaveTesto &chiave, quint64 &alto, quint64 &basso)
     alto = parti[0];
     basso = parti[1];
     return true;
+}
+
+std::vector<quint32> ordineTesti(qsizetype quanti,
+                                 const std::function<QByteArrayView(qsizetype)> &testo)
+{
+    struct Voce
+    {
+        quint64 alto = 0; // prefissoTesto, when `prefisso`
+        quint64 basso = 0;
+        QByteArrayView testo;
+        quint32 indice = 0;
+        bool prefisso = false;
+        bool ascii = false; // asciiNonNumero
+    };
+    std::vector<Voce> voci(size_t(std::max<qsizetype>(quanti, 0)));
+    // The keys of the other texts, and of those compared with them; the folded bytes of the keys
+    // of plain ASCII texts.
+    std::unordered_map<quint32, ChiaveTesto> chiavi;
+    QByteArray piegati;
+    const auto chiave = [&](const Voce &voce) -> const ChiaveTesto & {
+        auto trovata = chiavi.find(voce.indice);
+        if (trovata == chiavi.end())
+            trovata = chiavi.emplace(voce.indice, chiaveTesto(voce.testo, piegati)).first;
+        return trovata->second;
+    };
+    for (size_t i = 0; i < voci.size(); ++i) {
+        Voce &voce = voci[i];
+        voce.testo = testo(qsizetype(i));
+        voce.indice = quint32(i);
+        voce.ascii = asciiNonNumero(voce.testo);
+        if (voce.ascii) {
+            // As prefissoTesto gives it, without making the key.
+            voce.alto = piegaOtto(otto(voce.testo, 0));
+            voce.basso = voce.testo.size() > 8 ? piegaOtto(otto(voce.testo, 8)) : 0;
+            voce.prefisso = true;
+        } else {
+            voce.prefisso = prefissoTesto(chiave(voce), voce.alto, voce.basso);
+        }
+    }
+    // Texts that compare equal keep their order: the index decides between them.
+    std::sort(voci.begin(), voci.end(), [&](const Voce &a, const Voce &b) {
+        if (a.prefisso && b.prefisso && (a.alto != b.alto || a.basso != b.basso))
+            return a.alto != b.alto ? a.alto < b.alto : a.basso < b.basso;
+        int esito = 0;
+        if (a.testo == b.testo)
+            esito = 0; // the same text again: a firm's later sendings, many firms of one name
+        else if (a.ascii && b.ascii)
+            esito = confrontaAscii(a.testo, b.testo, 16); // their prefixes are the same
+        else
+            esito = confrontaTesti(chiave(a), chiave(b));
+        return esito != 0 ? esito < 0 : a.indice < b.indice;
+    });
+    std::vector<quint32> ordine;
+    ordine.reserve(voci.size());
+    for (const Voce &voce : voci)
+        ordine.push_back(voce.indice);
+    return ordine;
 }
 
 void ordinaGriglia(QTableWidget *griglia, int colonna, int modo)

@@ -4,7 +4,9 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 class QTableWidget;
 
@@ -61,6 +63,14 @@ int confrontaTesti(const ChiaveTesto &a, const ChiaveTesto &b);
 // long list of names that share their first words is sorted without looking at the texts. False
 // for a text that reads as a number or has a character beyond U+00FF among its first 16.
 bool prefissoTesto(const ChiaveTesto &chiave, quint64 &alto, quint64 &basso);
+
+// The order in which ordinaGriglia (generic ascending mode) sorts `quanti` texts still in UTF-8,
+// `testo(i)` the i-th, equal texts in the order given: their indexes in that order. Each text's
+// bytes must stay where they are until it returns. A long list is sorted before its texts become
+// strings: most names are plain ASCII, compared byte by byte; most comparisons end at their
+// first 16 characters.
+std::vector<quint32> ordineTesti(qsizetype quanti,
+                                 const std::function<QByteArrayView(qsizetype)> &testo);
 
 // Sorts all data rows of a list grid on one column (rows equal on it keep their order) and
 // renumbers column 0 from 1. The cells move with their colours.

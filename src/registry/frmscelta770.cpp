@@ -564,45 +564,15 @@ void frmScelta770::riempiGriglia(declaration::Dichiarazioni &&elenco,
 {
     // In order of name from the start, as the list sorts its name column: the rows are numbered
     // as they are listed, and no cell has to move afterwards. Equal names keep the key order.
-    // The sort moves small entries; most comparisons of two names end at their first letters.
-    struct Voce
-    {
-        quint64 alto; // the name's first characters without letter case (prefissoTesto)
-        quint64 basso;
-        quint32 indice;
-        quint32 byte;     // of the name
-        quint32 impronta; // of its bytes
-        bool prefisso;    // alto and basso hold them
-    };
     const std::vector<declaration::Dichiarazione> &righe = elenco.righe;
-    QByteArray piegati; // the names without letter case
-    piegati.reserve(elenco.testi.size());
-    std::vector<masterdata::ChiaveTesto> chiavi;
-    std::vector<Voce> ordine;
-    chiavi.reserve(righe.size());
-    ordine.reserve(righe.size());
-    for (size_t i = 0; i < righe.size(); ++i) {
-        const QByteArrayView nome = elenco.utf8(righe[i].nome);
-        chiavi.push_back(masterdata::chiaveTesto(nome, piegati));
-        Voce voce{0, 0, quint32(i), quint32(nome.size()), quint32(qHash(nome)), false};
-        voce.prefisso = masterdata::prefissoTesto(chiavi.back(), voce.alto, voce.basso);
-        ordine.push_back(voce);
-    }
-    // Rows of one name keep the order they were read in, the key's.
-    std::stable_sort(ordine.begin(), ordine.end(), [&](const Voce &a, const Voce &b) {
-        if (a.prefisso && b.prefisso) {
-            if (a.alto != b.alto)
-                return a.alto < b.alto;
-            if (a.basso != b.basso)
-                return a.basso < b.basso;
-        }
-        // The same name again (a firm's later sendings, many firms of one name): its bytes tell
-        // at once.
-        if (a.impronta == b.impronta && a.byte == b.byte &&
-            elenco.utf8(righe[a.indice].nome) == elenco.utf8(righe[b.indice].nome))
-            return false;
-        return masterdata::confrontaTesti(chiavi[a.indice], chiavi[b.indice]) < 0;
-    });
+    const std::vector<quint32> ordine = masterdata::ordineTesti(
+        qsizetype(righe.size()), [&](qsizetype i) { return elenco.utf8(righe[size_t(i)].nome); });
+    // Each row's supply (StatiTelematici::fornitura), looked up in the order the rows were
+    // read, the keys' own.
+    std::vector<qint32> forniture;
+    forniture.reserve(righe.size());
+    for (const declaration::Dichiarazione &riga : righe)
+        forniture.push_back(stati.fornitura(riga.key));
 
     QTableView *grid = c.grid770;
     grid->viewport()->setUpdatesEnabled(false);
@@ -637,32 +607,24 @@ void frmScelta770::riempiGriglia(declaration::Dichiarazioni &&elenco,
         if (turni || m_elenco->rowCount() != righeViste)
             grid->doItemsLayout();
     };
-    // The rows' texts go to the list as they are; the keys pointed into them.
-    chiavi.clear();
-    m_elenco->prepara(std::move(elenco.testi), int(ordine.size()));
+    // The rows' texts go to the list as they are.
+    m_elenco->prepara(std::move(elenco.testi), stati.forniture(), int(ordine.size()));
     const bool soloNonElaborate = c.chkSoloNonElab->isChecked();
-    // Many declarations share a supply: its sending date is read once.
-    QHash<QString, bool> inviate;
+    // Many declarations share a supply: whether it was sent is asked once.
+    std::vector<char> inviate;
+    for (const QStringList &fornitura : stati.forniture())
+        inviate.push_back(core::values::isDate(fornitura.value(3)));
     qsizetype lette = 0;
     try {
-        for (const Voce &voce : ordine) {
-            const size_t indice = voce.indice;
+        for (const quint32 indice : ordine) {
             // The clock is asked every 64 rows: asking it is a call to the system.
             if ((++lette & 63) == 0 && turno.elapsed() >= 50 && m_elenco->righe() >= primaSchermata)
                 daiTurno();
-            ModelloElenco770::Riga riga;
-            const bool inFornitura = stati.stato(righe[indice].key, riga.stato);
-            if (soloNonElaborate && inFornitura)
+            const qint32 fornitura = forniture[indice];
+            if (soloNonElaborate && fornitura >= 0)
                 continue;
-            if (inFornitura) {
-                const QString fornitura = riga.stato.value(0);
-                auto inviata = inviate.constFind(fornitura);
-                if (inviata == inviate.constEnd())
-                    inviata = inviate.insert(fornitura, core::values::isDate(riga.stato.value(3)));
-                riga.bloccato = *inviata;
-            }
-            riga.dichiarazione = righe[indice];
-            m_elenco->aggiungi(std::move(riga));
+            m_elenco->aggiungi(
+                {righe[indice], fornitura, fornitura >= 0 && inviate[size_t(fornitura)] != 0});
         }
     } catch (...) {
         finisci();

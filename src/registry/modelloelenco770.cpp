@@ -52,7 +52,8 @@ QString ModelloElenco770::testo(int row, int col) const
     case ColDescrizione:
     case ColDataElab:
     case ColDataInvio:
-        return riga.stato.value(col - ColKeyTestata);
+        return riga.fornitura >= 0 ? elenco.forniture.at(riga.fornitura).value(col - ColKeyTestata)
+                                   : QString();
     case ColBloccato:
         return riga.bloccato ? QStringLiteral("*") : QString();
     default:
@@ -117,9 +118,10 @@ void ModelloElenco770::svuota()
     m_nuovo = Elenco();
 }
 
-void ModelloElenco770::prepara(QByteArray testi, int righe)
+void ModelloElenco770::prepara(std::string testi, QList<QStringList> forniture, int righe)
 {
     m_nuovo.testi = std::move(testi);
+    m_nuovo.forniture = std::move(forniture);
     m_nuovo.righe.reserve(size_t(righe));
 }
 

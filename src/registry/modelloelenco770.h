@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 // The rows of the register's list (grid770) as the view reads them when it draws: a long
@@ -39,9 +40,8 @@ public:
     struct Riga
     {
         declaration::Dichiarazione dichiarazione;
-        // The four texts of its supply (number, description, processing and sending dates);
-        // empty when it is in no supply.
-        QStringList stato;
+        // Its supply, an index of the supplies' texts (prepara); -1 when it is in no supply.
+        qint32 fornitura = -1;
         bool bloccato = false; // the supply has a sending date
     };
 
@@ -56,9 +56,10 @@ public:
 
     // No rows: the blank row alone, which the view sees at the next mostra.
     void svuota();
-    // Before the rows of a search are added: their texts (declaration::Dichiarazioni::testi), and
-    // room for `righe` rows in all.
-    void prepara(QByteArray testi, int righe);
+    // Before the rows of a search are added: their texts (declaration::Dichiarazioni::testi),
+    // the four texts of each of their supplies (number, description, processing and sending
+    // dates), and room for `righe` rows in all.
+    void prepara(std::string testi, QList<QStringList> forniture, int righe);
     // Adds a row after the others, numbered after them; the view sees it at the next mostra.
     void aggiungi(Riga riga);
     // The view sees every row added; true when it sees the list emptied by svuota.
@@ -74,7 +75,8 @@ private:
     struct Elenco
     {
         std::vector<Riga> righe;
-        QByteArray testi; // UTF-8: a text becomes a string when it is shown
+        std::string testi; // UTF-8: a text becomes a string when it is shown
+        QList<QStringList> forniture;
         int mostrate = 0; // the first rows, which the view sees
     };
     // What the view sees: the list being filled, or the one before it until mostra.

@@ -5,6 +5,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -19,6 +20,32 @@ void fill(QTableWidget &grid, int rows, int cols)
             item->setBackground(Qt::yellow);
             grid.setItem(r, c, item);
         }
+}
+
+// Names that test a sort: letter case, accents, blanks, numbers, marks beside the letters, and
+// names alike in their first 16 characters or more.
+QStringList testiScomodi()
+{
+    // clang-format off
+    return {
+        "", " ", "ROSSI", "rossi", "Rossi", "ROSS", "ROSSI MARIO", " ROSSI  MARIO ",
+        "EDILIZIA ROMA SRL", "EDILIZIA ROMA SNC", "edilizia roma srl", "EDILIZIA",
+        QStringLiteral("CAFFè NERO SRL"), QStringLiteral("CAFFÈ NERO SRL"), "CAFFE NERO SRL",
+        QStringLiteral("NICOLÒ"), "NICOLA", "10", " 9", "2x", "+3", "-1", ".5", ".", "1e3",
+        "NAN", "INF", "A_B SRL", "AXB SRL", "[ALFA]", "alfa\tbeta", QStringLiteral("ẞ SRL"),
+        QStringLiteral("\U0001F600"), QStringLiteral("\uE000"), QStringLiteral("\uFFFD"),
+        QStringLiteral("\u00A0ROSSI"), QString(QChar(0)) + "ROSSI",
+        // Names alike in their first 16 characters or more, a character beyond one byte
+        // before or after the 16th.
+        "COSTRUZIONI LOMBARDA S.R.L.", "COSTRUZIONI LOMBARDA S.P.A.", "COSTRUZIONI LOMB",
+        "costruzioni lombarda s.r.l.", "COSTRUZIONI LOMBARDA", "COSTRUZIONI LOMBA",
+        QStringLiteral("COSTRUZIONI LOMBÀRDA"), QStringLiteral("COSTRUZIONI LOMÀ"),
+        QStringLiteral("COSTRUZIONI ŁÓDŹ SRL"), QStringLiteral("COSTRUZIONI LOMBARDŁ"),
+        QStringLiteral("COSTRUZIONI LOMBARDÿ"), QStringLiteral("COSTRUZIONI LOMBARDŸ"),
+        "@LFA", "`ALFA", "{ALFA}", "ZETA", "zeta", "Zeta", "ZETA ", "ZETA\t",
+        "COSTRUZIONI LOMBARDA S.R.L. MILANO", "COSTRUZIONI LOMBARDA S.R.L. milano",
+        "COSTRUZIONI LOMBARDA S.R.L. MILANO NORD", "costruzioni lombarda s.r.l. milano"};
+    // clang-format on
 }
 
 } // namespace
@@ -127,23 +154,7 @@ private slots:
     {
         // A list sorted before its texts become strings must come out in the order the grid
         // sort gives them: every pair of these compares the same way both roads.
-        // clang-format off
-        const QStringList testi{
-            "", " ", "ROSSI", "rossi", "Rossi", "ROSS", "ROSSI MARIO", " ROSSI  MARIO ",
-            "EDILIZIA ROMA SRL", "EDILIZIA ROMA SNC", "edilizia roma srl", "EDILIZIA",
-            QStringLiteral("CAFFè NERO SRL"), QStringLiteral("CAFFÈ NERO SRL"), "CAFFE NERO SRL",
-            QStringLiteral("NICOLÒ"), "NICOLA", "10", " 9", "2x", "+3", "-1", ".5", ".", "1e3",
-            "NAN", "INF", "A_B SRL", "AXB SRL", "[ALFA]", "alfa\tbeta", QStringLiteral("ẞ SRL"),
-            QStringLiteral("\U0001F600"), QStringLiteral("\uE000"), QStringLiteral("\uFFFD"),
-            QStringLiteral("\u00A0ROSSI"), QString(QChar(0)) + "ROSSI",
-            // Names alike in their first 16 characters or more, a character beyond one byte
-            // before or after the 16th.
-            "COSTRUZIONI LOMBARDA S.R.L.", "COSTRUZIONI LOMBARDA S.P.A.", "COSTRUZIONI LOMB",
-            "costruzioni lombarda s.r.l.", "COSTRUZIONI LOMBARDA", "COSTRUZIONI LOMBA",
-            QStringLiteral("COSTRUZIONI LOMBÀRDA"), QStringLiteral("COSTRUZIONI LOMÀ"),
-            QStringLiteral("COSTRUZIONI ŁÓDŹ SRL"), QStringLiteral("COSTRUZIONI LOMBARDŁ"),
-            QStringLiteral("COSTRUZIONI LOMBARDÿ"), QStringLiteral("COSTRUZIONI LOMBARDŸ")};
-        // clang-format on
+        const QStringList testi = testiScomodi();
         const auto segno = [](int n) { return (n > 0) - (n < 0); };
         std::vector<QByteArray> utf8;
         for (const QString &testo : testi)
@@ -181,6 +192,50 @@ private slots:
             quint64 basso = 0;
             QVERIFY(masterdata::prefissoTesto(masterdata::chiaveTesto(nome, piegati), alto, basso));
         }
+    }
+
+    void aListInUtf8SortsAsTheGridSortsIt()
+    {
+        // Every awkward name twice or more, in three orders: the order the grid sort gives their
+        // strings, equal names in the order given.
+        const QStringList scomodi = testiScomodi();
+        QStringList avanti = scomodi + scomodi;
+        avanti << "ALFA"
+               << "alfa"
+               << "ALFA"
+               << "10"
+               << "10.0"
+               << "1e1"
+               << "10";
+        QStringList indietro = avanti;
+        std::reverse(indietro.begin(), indietro.end());
+        QStringList alterni;
+        for (qsizetype i = 0; i < avanti.size(); ++i)
+            alterni << avanti.at(i % 2 ? avanti.size() - 1 - i / 2 : i / 2);
+        for (const QStringList &testi : {avanti, indietro, alterni}) {
+            std::vector<QByteArray> utf8;
+            std::vector<quint32> atteso;
+            for (const QString &testo : testi) {
+                atteso.push_back(quint32(utf8.size()));
+                utf8.push_back(testo.toUtf8());
+            }
+            std::stable_sort(atteso.begin(), atteso.end(), [&](quint32 a, quint32 b) {
+                return masterdata::confrontaCelle(masterdata::chiaveCella(testi.at(a), 0),
+                                                  masterdata::chiaveCella(testi.at(b), 0)) < 0;
+            });
+            const std::vector<quint32> ordine =
+                masterdata::ordineTesti(qsizetype(utf8.size()), [&](qsizetype i) {
+                    return QByteArrayView(utf8[size_t(i)]);
+                });
+            QStringList attesi;
+            QStringList ottenuti;
+            for (size_t i = 0; i < atteso.size(); ++i) {
+                attesi << QStringLiteral("%1 %2").arg(atteso[i]).arg(testi.at(atteso[i]));
+                ottenuti << QStringLiteral("%1 %2").arg(ordine.at(i)).arg(testi.at(ordine.at(i)));
+            }
+            QCOMPARE(ottenuti, attesi);
+        }
+        QVERIFY(masterdata::ordineTesti(0, [](qsizetype) { return QByteArrayView(); }).empty());
     }
 };
 
