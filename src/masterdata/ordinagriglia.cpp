@@ -40,8 +40,11 @@ bool spazio(uchar c)
 quint64 otto(QByteArrayView testo, qsizetype da)
 {
     uchar byte[8] = {};
-    if (const qsizetype quanti = std::min<qsizetype>(testo.size() - da, 8); quanti > 0)
-        std::memcpy(byte, testo.data() + da, size_t(quanti));
+    const qsizetype quanti = testo.size() - da;
+    if (quanti >= 8)
+        std::memcpy(byte, testo.data() + da, 8);
+    else
+        std::copy_n(testo.data() + da, std::max<qsizetype>(quanti, 0), byte);
     return qFromBigEndian<quint64>(byte);
 }
 
@@ -65,12 +68,10 @@ bool asciiNonNumero(QByteArrayView utf8)
     const bool comeNumero =
         primo != utf8.end() &&
         ((*primo >= '0' && *primo <= '9') || *primo == '+' || *primo == '-' || *primo == '.');
-    if (comeNumero)
-        return false;
-    for (qsizetype i = 0; i < utf8.size(); i += 8)
-        if (otto(utf8, i) & ogniByte(0x80))
-            return false;
-    return true;
+    uchar byte = 0;
+    for (const char c : utf8)
+        byte |= uchar(c);
+    return !comeNumero && byte < 0x80;
 }
 
 char piega(char c)
@@ -271,7 +272,9 @@ std::vector<quint32> ordineTesti(qsizetype quanti,
         if (a.prefisso && b.prefisso && (a.alto != b.alto || a.basso != b.basso))
             return a.alto != b.alto ? a.alto < b.alto : a.basso < b.basso;
         int esito = 0;
-        if (a.testo == b.testo)
+        if (a.testo.size() == b.testo.size() &&
+            (a.testo.isEmpty() ||
+             std::memcmp(a.testo.data(), b.testo.data(), size_t(a.testo.size())) == 0))
             esito = 0; // the same text again: a firm's later sendings, many firms of one name
         else if (a.ascii && b.ascii)
             esito = confrontaAscii(a.testo, b.testo, 16); // their prefixes are the same

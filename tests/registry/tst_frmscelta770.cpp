@@ -29,9 +29,12 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
+
+#include <sqlite3.h>
 
 using namespace testing::fixture;
 using registry::frmScelta770;
@@ -47,6 +50,29 @@ core::Archivio &archivio()
 
 const QColor giallo(255, 255, 128);
 const QColor rosso(255, 128, 128);
+
+// Holds every read of the archive back a little while it lives, so that the fill of a long list
+// gives the interface its turns however fast the machine reads.
+class LettureLente
+{
+public:
+    LettureLente()
+        : m_handle(archivio().handle())
+    {
+        sqlite3_progress_handler(m_handle, 100, &attendi, nullptr);
+    }
+    ~LettureLente() { sqlite3_progress_handler(m_handle, 0, nullptr, nullptr); }
+    LettureLente(const LettureLente &) = delete;
+    LettureLente &operator=(const LettureLente &) = delete;
+
+private:
+    static int attendi(void *)
+    {
+        QThread::usleep(20);
+        return 0;
+    }
+    sqlite3 *m_handle;
+};
 
 } // namespace
 
@@ -354,7 +380,8 @@ private slots:
     // never makes the window wider than the screen.
     void aVeryLongNameNeverWidensTheWindow()
     {
-        const QString nome = QString("COSTRUZIONI E RISTRUTTURAZIONI GENERALI ").repeated(6).trimmed();
+        const QString nome =
+            QString("COSTRUZIONI E RISTRUTTURAZIONI GENERALI ").repeated(6).trimmed();
         archivio().exec("UPDATE [770Testa] SET [Denominazione] = ? WHERE [Key770] = ?",
                         {nome, qint32(AlfaPrimoInvio)});
         m_form->show();
@@ -690,7 +717,8 @@ private slots:
         QCOMPARE(m_ui->messages.first().style, 48);
         QCOMPARE(righe(), 11);
         QCOMPARE(label("lbCont"), QStringLiteral("Trovate 11 dichiarazioni"));
-        QCOMPARE(colonna(4).mid(5, 2), QStringList({QStringLiteral("CAFFè NERO SRL"), "GAMMA SRL"}));
+        QCOMPARE(colonna(4).mid(5, 2),
+                 QStringList({QStringLiteral("CAFFè NERO SRL"), "GAMMA SRL"}));
         QCOMPARE(colonna(0).last(), QStringLiteral("11"));
         QVERIFY(!colonna(1).contains(QString::number(Bianchi)));
     }
@@ -720,7 +748,10 @@ private slots:
             testing::inserisciDichiarazione(99999, 0, "01111111111", "S", "ULTIMA SRL");
         });
         timer.start();
-        m_form->ricerca770(QString());
+        {
+            const LettureLente lente;
+            m_form->ricerca770(QString());
+        }
         QVERIFY(righeAlClic >= 3 && righeAlClic < 12 + molte);
         QVERIFY(trattenuto);
         QCOMPARE(control<QLineEdit>("txtSearch")->text(), QStringLiteral("nessunoX"));
@@ -757,7 +788,10 @@ private slots:
                      label("lbCont") == QStringLiteral("Trovate %1 dichiarazioni").arg(inVista);
         });
         timer.start();
-        m_form->ricerca770(QString());
+        {
+            const LettureLente lente;
+            m_form->ricerca770(QString());
+        }
         QVERIFY(inVista > 1 && inVista < tutte);
         QVERIFY(inAlto);
         QCOMPARE(righe(), tutte);
@@ -783,7 +817,10 @@ private slots:
             chiuso = m_form->close();
         });
         timer.start();
-        m_form->ricerca770(QString());
+        {
+            const LettureLente lente;
+            m_form->ricerca770(QString());
+        }
         QVERIFY(!chiuso);
         QTest::qWait(20); // a deferred unload would happen here
         QCOMPARE(registry::scelta770(), m_form);
