@@ -364,7 +364,6 @@ void frmScelta770::eseguiComando(const std::function<void()> &command)
 void frmScelta770::load()
 {
     impostaGriglia();
-    pulisciScelta();
     ricerca770(QString());
     c.cbStampa->clear();
     c.cbStampa->addItem(QStringLiteral("Stampa per codice"));
@@ -475,8 +474,12 @@ void frmScelta770::impostaGriglia()
 void frmScelta770::pulisciScelta()
 {
     // As an emptied grid: a turn for the interface, then the blank row alone, which the view
-    // sees with the rows that follow it, and the counter with it (conteggio).
-    platform::processEvents();
+    // sees with the rows that follow it, and the counter with it (conteggio). The register
+    // that is still being built takes no turn: it would only lay out its list, empty and not
+    // on screen, which the fill lays out again; the interface has its turn when the list is
+    // complete.
+    if (isVisible())
+        platform::processEvents();
     m_elenco->svuota();
     for (QComboBox *combo :
          {c.cbModuli_STErario, c.cbModuli_STRegioni, c.cbModuli_SV, c.cbModuli_SX, c.cbModuli_SY})
