@@ -129,15 +129,15 @@ qsizetype leggi(const core::Archivio &archivio, const QString &where, const QVar
             d.nome.byte += 1 + quint32(aggiungi(testi, query.utf8(5)).byte);
         }
         d.tipodit = aggiungi(testi, query.utf8(6));
-        QString campo = QStringLiteral("Key770");
+        const char *campo = "Key770";
         try {
             d.key = core::values::cLng(query.number(0));
-            campo = QStringLiteral("NumInvio");
+            campo = "NumInvio";
             d.numInvio = core::values::cInt(query.number(1));
         } catch (const core::errors::AppError &error) {
             scartate << QStringLiteral("%1 (%2), Key770 %3, campo %4: %5")
                             .arg(elenco.testo(d.nome).trimmed(), elenco.testo(d.codFisc).trimmed(),
-                                 core::db::text(query.value(0)), campo,
+                                 core::db::text(query.value(0)), QLatin1String(campo),
                                  core::errors::testoErrore(error));
             testi.resize(std::size_t(inizio));
             continue;

@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -267,8 +268,9 @@ std::vector<quint32> ordineTesti(qsizetype quanti,
             voce.prefisso = prefissoTesto(chiave(voce), voce.alto, voce.basso);
         }
     }
-    // Texts that compare equal keep their order: the index decides between them.
-    std::sort(voci.begin(), voci.end(), [&](const Voce &a, const Voce &b) {
+    // Two texts in full, as confrontaTesti compares them; the index decides between texts that
+    // compare equal, so that they keep their order.
+    const auto prima = [&](const Voce &a, const Voce &b) {
         if (a.prefisso && b.prefisso && (a.alto != b.alto || a.basso != b.basso))
             return a.alto != b.alto ? a.alto < b.alto : a.basso < b.basso;
         int esito = 0;
@@ -281,10 +283,39 @@ std::vector<quint32> ordineTesti(qsizetype quanti,
         else
             esito = confrontaTesti(chiave(a), chiave(b));
         return esito != 0 ? esito < 0 : a.indice < b.indice;
-    });
-    std::vector<quint32> ordine;
-    ordine.reserve(voci.size());
+    };
+    // The texts with a prefix go first to the place of its first byte, the order of those
+    // that share it is sorted; the texts without one are merged with them.
+    std::vector<Voce> conPrefisso;
+    std::vector<Voce> senza;
+    std::array<size_t, 257> inizio{};
+    for (const Voce &voce : voci) {
+        if (voce.prefisso)
+            ++inizio[size_t(voce.alto >> 56) + 1];
+        else
+            senza.push_back(voce);
+    }
+    for (size_t i = 1; i < inizio.size(); ++i)
+        inizio[i] += inizio[i - 1];
+    conPrefisso.resize(inizio.back());
+    std::array<size_t, 257> posto = inizio;
     for (const Voce &voce : voci)
+        if (voce.prefisso)
+            conPrefisso[posto[size_t(voce.alto >> 56)]++] = voce;
+    for (size_t i = 0; i + 1 < inizio.size(); ++i)
+        if (inizio[i + 1] - inizio[i] > 1)
+            std::sort(conPrefisso.begin() + std::ptrdiff_t(inizio[i]),
+                      conPrefisso.begin() + std::ptrdiff_t(inizio[i + 1]), prima);
+    std::sort(senza.begin(), senza.end(), prima);
+    if (!senza.empty()) {
+        std::vector<Voce> tutte(voci.size());
+        std::merge(conPrefisso.cbegin(), conPrefisso.cend(), senza.cbegin(), senza.cend(),
+                   tutte.begin(), prima);
+        conPrefisso.swap(tutte);
+    }
+    std::vector<quint32> ordine;
+    ordine.reserve(conPrefisso.size());
+    for (const Voce &voce : conPrefisso)
         ordine.push_back(voce.indice);
     return ordine;
 }
