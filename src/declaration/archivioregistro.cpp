@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <limits>
 #include <unordered_set>
 
@@ -97,6 +98,15 @@ bool bianco(QByteArrayView testo)
     return !altri || QString::fromUtf8(testo).trimmed().isEmpty();
 }
 
+// A number read as cLng (`limite` 2147483647) or cInt (32767) reads it: a whole number of the
+// range, as nearly every key and sending number is, needs no rounding.
+template <typename Converti> qint32 intero(double numero, double limite, Converti converti)
+{
+    if (std::fabs(numero) <= limite && double(qint32(numero)) == numero)
+        return qint32(numero);
+    return converti(numero);
+}
+
 // The rows of the statement, and the number of rows it returned. A row whose key or sending
 // number does not read as a whole number of its range is left out and named in `scartate`: one
 // bad cell must not hide the rest of the archive.
@@ -131,9 +141,9 @@ qsizetype leggi(const core::Archivio &archivio, const QString &where, const QVar
         d.tipodit = aggiungi(testi, query.utf8(6));
         const char *campo = "Key770";
         try {
-            d.key = core::values::cLng(query.number(0));
+            d.key = intero(query.number(0), 2147483647.0, core::values::cLng);
             campo = "NumInvio";
-            d.numInvio = core::values::cInt(query.number(1));
+            d.numInvio = intero(query.number(1), 32767.0, core::values::cInt);
         } catch (const core::errors::AppError &error) {
             scartate << QStringLiteral("%1 (%2), Key770 %3, campo %4: %5")
                             .arg(elenco.testo(d.nome).trimmed(), elenco.testo(d.codFisc).trimmed(),

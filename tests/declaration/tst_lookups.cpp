@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace declaration;
@@ -252,6 +253,32 @@ private slots:
         QVERIFY(!declaration::statoTelematico(archivio(), Bianchi, stato));
         QCOMPARE(stato, QStringList{"untouched"});
         QVERIFY(declaration::inTelematico(archivio(), Bianchi));
+    }
+
+    // The statuses of a whole list, asked one after the other in any order, are each the one
+    // that statoTelematico answers.
+    void manyStatusesEachAsItsLookup()
+    {
+        testing::inserisciDettaglio(77, Alba, CodFiscAlfa);                 // header 77 missing
+        testing::inserisciDettaglio(0, Bianchi, CodFiscBianchi);            // no supply number
+        testing::inserisciDettaglio(FornituraInviata, Rossi, CodFiscRossi); // a second supply
+        QList<qint32> chiavi{0, 99};
+        for (qint32 key = AlfaPrimoInvio; key <= Caffe; ++key)
+            chiavi << key;
+        std::sort(chiavi.begin(), chiavi.end());
+        QList<qint32> indietro(chiavi.crbegin(), chiavi.crend());
+        const QList<qint32> alterne{Gamma, 0, Rossi, Caffe, AlfaPrimoInvio, 99, Rossi, Alba, 1};
+        for (const QList<qint32> &ordine : {chiavi, indietro, alterne}) {
+            declaration::StatiTelematici stati(archivio());
+            for (const qint32 key : ordine) {
+                QStringList atteso;
+                const bool inFornitura = declaration::statoTelematico(archivio(), key, atteso);
+                const int fornitura = stati.fornitura(key);
+                QCOMPARE(fornitura >= 0, inFornitura);
+                if (inFornitura)
+                    QCOMPARE(stati.forniture().at(fornitura), atteso);
+            }
+        }
     }
 
     // The lookups that return a name, a code or a key pass a failure on; the others answer
