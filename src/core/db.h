@@ -19,9 +19,10 @@ namespace core::db {
 
 using core::errors::DbError;
 
-// Binds `values` in order to the statement `sql` and executes it; throws DbError on failure.
-// The statement is prepared once per connection and kept: the query returned reads its rows,
-// and the statement is free for the next call when the last copy of the query is gone.
+// Binds `values` in order to the statement `sql` (one value for each parameter) and executes it;
+// throws DbError on failure. The statement is prepared once per connection and kept: the query
+// returned reads its rows, and the statement is free for the next call when the last copy of the
+// query is gone.
 QSqlQuery exec(const QSqlDatabase &connection, const QString &sql, const QVariantList &values = {});
 
 // Drops the statements kept for the connection; before it is closed or reopened.
@@ -32,9 +33,9 @@ struct Statement;
 }
 
 // One of the statements that exec() keeps, lent for a read straight from SQLite (Lettura): the
-// kept statement for `sql` on `connection`, prepared now when there is none free. When the lease
-// goes the statement is reset (no read lock is left behind) and free for the next call. Throws
-// DbError when `sql` cannot be prepared.
+// kept statement for `sql` on `connection`, prepared now when there is none free, with no value
+// bound. When the lease goes the statement is reset (no read lock is left behind), its values are
+// dropped, and it is free for the next call. Throws DbError when `sql` cannot be prepared.
 class LeasedStatement
 {
 public:

@@ -279,32 +279,22 @@ bool inTelematico(const core::Archivio &archivio, qint32 key)
 
 namespace {
 
-// The supply's header row, prepared once for as many supplies as asked.
-QSqlQuery testataPreparata(const core::Archivio &archivio)
-{
-    QSqlQuery query(archivio.connessione());
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT [keyTestata], [Descrizione], [dataelaborazione], "
-                                 "[dataInvio] FROM [%1] WHERE [keyTestata] = ?")
-                      .arg(core::columns::TelematicoTestata));
-    return query;
-}
-
 // The four texts of a supply: number, description, processing and sending dates; empty texts
 // when its header row is missing.
-QStringList testataFornitura(QSqlQuery &query, qint32 fornitura)
+QStringList testataFornitura(const core::Archivio &archivio, qint32 fornitura)
 {
     QStringList testata(4);
-    query.addBindValue(fornitura);
-    if (!query.exec())
-        throw core::errors::DbError(query.lastError());
+    QSqlQuery query = archivio.exec(QStringLiteral("SELECT [keyTestata], [Descrizione], "
+                                                   "[dataelaborazione], [dataInvio] FROM [%1] "
+                                                   "WHERE [keyTestata] = ?")
+                                        .arg(core::columns::TelematicoTestata),
+                                    {fornitura});
     if (query.next()) {
         testata[0] = core::db::text(query.value(0));
         testata[1] = core::db::text(query.value(1));
         testata[2] = testoData(query.value(2));
         testata[3] = testoData(query.value(3));
     }
-    query.finish();
     return testata;
 }
 
@@ -327,14 +317,13 @@ bool leggiStatoTelematico(const core::Archivio &archivio, qint32 key, QStringLis
     const qint32 fornitura = numero.isValid() ? core::values::cLng(core::db::number(numero)) : 0;
     if (fornitura == 0)
         return false;
-    QSqlQuery testata = testataPreparata(archivio);
-    stato = testataFornitura(testata, fornitura);
+    stato = testataFornitura(archivio, fornitura);
     return true;
 }
 
 StatiTelematici::StatiTelematici(const core::Archivio &archivio)
-    : m_lettura(archivio.connessione())
-    , m_testata(testataPreparata(archivio))
+    : m_archivio(archivio)
+    , m_lettura(archivio.connessione())
 {
     try {
         // The supply numbers of all keys at once, as statoTelematico finds each.
@@ -368,7 +357,7 @@ bool StatiTelematici::stato(qint32 key, QStringList &stato)
             return false;
         auto letta = m_testate.constFind(fornitura);
         if (letta == m_testate.constEnd())
-            letta = m_testate.insert(fornitura, testataFornitura(m_testata, fornitura));
+            letta = m_testate.insert(fornitura, testataFornitura(m_archivio, fornitura));
         stato = *letta;
         return true;
     });

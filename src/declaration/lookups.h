@@ -107,8 +107,8 @@ public:
     bool stato(qint32 key, QStringList &stato);
 
 private:
+    const core::Archivio &m_archivio;
     core::db::ReadTransaction m_lettura;
-    QSqlQuery m_testata;
     std::unordered_map<qint32, double> m_forniture; // supply number by key, as read
     QHash<qint32, QStringList> m_testate;           // the supply's four texts by its number
     bool m_letturaFallita = false;
