@@ -25,7 +25,8 @@ using core::errors::DbError;
 // query is gone.
 QSqlQuery exec(const QSqlDatabase &connection, const QString &sql, const QVariantList &values = {});
 
-// Drops the statements kept for the connection; before it is closed or reopened.
+// Finalizes every statement of the connection, kept or still lent (whoever holds one finds it
+// gone): SQLite closes a connection only without them, so this comes before every close.
 void forgetStatements(const QString &connectionName);
 
 namespace detail {
