@@ -179,16 +179,22 @@ public:
     }
 
 protected:
-    QVariant data(int field) override { return m_riga.value(field); }
-    bool isNull(int field) override { return m_riga.isNull(field); }
+    // A statement finalized under the reader (its connection closed) has nothing to give.
+    QVariant data(int field) override
+    {
+        return m_statement->handle ? m_riga.value(field) : QVariant();
+    }
+    bool isNull(int field) override { return !m_statement->handle || m_riga.isNull(field); }
     bool reset(const QString &) override { return false; }
     bool fetch(int index) override { return index == at() + 1 && fetchNext(); }
     bool fetchFirst() override { return at() == QSql::BeforeFirstRow && fetchNext(); }
     bool fetchNext() override
     {
-        if (m_pending) {
+        if (!m_statement->handle) {
+            return false;
+        } else if (m_pending) {
             m_pending = false;
-        } else if (m_done || !m_statement->handle) {
+        } else if (m_done) {
             return false;
         } else if (const int code = sqlite3_step(m_statement->handle); code != SQLITE_ROW) {
             m_done = true;
@@ -255,7 +261,8 @@ bool finisci(const QSqlDatabase &connection, const QString &sql)
 
 QSqlQuery exec(const QSqlDatabase &connection, const QString &sql, const QVariantList &values)
 {
-    auto *result = new LeasedResult(connection.driver(), statementFor(connection, sql));
+    StatementPtr statement = statementFor(connection, sql);
+    auto *result = new LeasedResult(connection.driver(), std::move(statement));
     QSqlQuery query(result); // frees the statement on every way out
     result->run(values);
     return query;
@@ -263,7 +270,6 @@ QSqlQuery exec(const QSqlDatabase &connection, const QString &sql, const QVarian
 
 LeasedStatement::LeasedStatement(const QSqlDatabase &connection, const QString &sql)
     : m_statement(statementFor(connection, sql))
-    , m_handle(m_statement->handle)
 {
 }
 
@@ -271,11 +277,16 @@ LeasedStatement::~LeasedStatement()
 {
     // A connection closed meanwhile has finalized it. The values go too: a borrower may have
     // bound texts that live only as long as it does.
-    if (m_statement->handle) {
-        sqlite3_reset(m_handle);
-        sqlite3_clear_bindings(m_handle);
+    if (sqlite3_stmt *statement = m_statement->handle) {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
     }
     m_statement->leased = false;
+}
+
+sqlite3_stmt *LeasedStatement::handle() const
+{
+    return m_statement->handle;
 }
 
 void forgetStatements(const QString &connectionName)

@@ -45,11 +45,11 @@ public:
     LeasedStatement(const LeasedStatement &) = delete;
     LeasedStatement &operator=(const LeasedStatement &) = delete;
 
-    sqlite3_stmt *handle() const { return m_handle; }
+    // Null once the connection has closed under the lease.
+    sqlite3_stmt *handle() const;
 
 private:
     std::shared_ptr<detail::Statement> m_statement;
-    sqlite3_stmt *m_handle = nullptr;
 };
 
 // "INSERT INTO [table] ([a], [b]) VALUES (?, ?)" for names of the program's own lists.

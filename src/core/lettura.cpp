@@ -252,6 +252,10 @@ Lettura::Lettura(const QSqlDatabase &connection, const QString &sql, const QVari
 
 bool Lettura::next()
 {
+    // Closed under the reader: its statement is gone.
+    m_statement = m_prestito.handle();
+    if (!m_statement)
+        throw DbError(core::errors::Unspecified, QStringLiteral("Database non aperto"));
     const int esito = sqlite3_step(m_statement);
     if (esito == SQLITE_ROW)
         return true;

@@ -235,10 +235,15 @@ private slots:
                 lettura.emplace(cn(), perChiave, QVariantList{2});
             if (perNome) {
                 core::closeConnection(cn().connectionName());
-                // Closed for good, the statement still held included: no lock of it is left.
+                // Closed for good, the statement still held included: no lock of it is left,
+                // and its reader finds no more rows.
                 testing::AltraPostazione altra;
                 altra.esegui("BEGIN EXCLUSIVE");
                 altra.esegui("COMMIT");
+                if (query)
+                    QVERIFY(!query->next());
+                else
+                    QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura->next());
             } else {
                 QSqlDatabase db = cn();
                 db.close();
