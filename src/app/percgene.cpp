@@ -130,6 +130,21 @@ private:
                 (m_daMostrare == letta || m_daMostrare.startsWith(QDir(letta).absolutePath())))
                 mostraCartella(m_daMostrare);
         });
+        // The model sorts and adds the rows it reads in batches, later than the load it reports:
+        // each moves the rows under the view. The chosen folder, when it was in sight, stays so.
+        const auto ricorda = [this] {
+            const QModelIndex scelta = c.Dir1->currentIndex();
+            m_sceltaInVista = scelta.isValid() &&
+                              c.Dir1->viewport()->rect().intersects(c.Dir1->visualRect(scelta));
+        };
+        const auto riporta = [this] {
+            if (m_sceltaInVista)
+                c.Dir1->scrollTo(c.Dir1->currentIndex(), QAbstractItemView::PositionAtCenter);
+        };
+        connect(m_cartelle, &QAbstractItemModel::layoutAboutToBeChanged, this, ricorda);
+        connect(m_cartelle, &QAbstractItemModel::rowsAboutToBeInserted, this, ricorda);
+        connect(m_cartelle, &QAbstractItemModel::layoutChanged, this, riporta);
+        connect(m_cartelle, &QAbstractItemModel::rowsInserted, this, riporta);
         connect(c.Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this](const QModelIndex &current) { Dir1_Change(m_cartelle->filePath(current)); });
         connect(c.SSC_MemorizzaPath, &QPushButton::clicked, this,
@@ -262,6 +277,7 @@ private:
     QFileSystemModel *m_cartelle = nullptr;
     QString m_cartella;         // the folder chosen in the tree
     QString m_daMostrare;       // the folder the tree is scrolled to
+    bool m_sceltaInVista = false; // the chosen folder's row in sight before the rows moved
     QString m_cartellaIniziale; // the stored folder when the form opened
 };
 

@@ -2,6 +2,7 @@
 #include "core/errors.h"
 #include "core/schema.h"
 
+#include "core/lettura.h"
 #include "core/values.h"
 
 #include <QHash>
@@ -9,6 +10,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSqlField>
 #include <QSqlResult>
 #include <QUuid>
 
@@ -22,8 +24,14 @@ namespace core::db {
 // One prepared statement of a connection, kept for the next call with the same SQL text.
 struct detail::Statement
 {
-    QSqlQuery query;
+    sqlite3_stmt *handle = nullptr; // nullptr once its connection has closed
     bool leased = false;
+
+    ~Statement()
+    {
+        if (handle)
+            sqlite3_finalize(handle);
+    }
 };
 
 namespace {
@@ -32,11 +40,18 @@ using detail::Statement;
 using StatementPtr = std::shared_ptr<Statement>;
 
 // Per connection name: the statements by SQL text. A few per text, for a query run again while
-// a caller still reads an earlier one (a lookup inside a loop over the same lookup).
+// a caller still reads an earlier one (a lookup inside a loop over the same lookup). Every
+// statement still alive, kept or only lent, is listed too: SQLite closes a connection only once
+// all of them are finalized.
+struct StatementsOfConnection
+{
+    QHash<QString, QList<StatementPtr>> byText;
+    QList<std::weak_ptr<Statement>> alive;
+};
 struct StatementCache
 {
     QMutex mutex;
-    QHash<QString, QHash<QString, QList<StatementPtr>>> byConnection;
+    QHash<QString, StatementsOfConnection> byConnection;
 };
 constexpr qsizetype StatementsPerText = 4;
 constexpr qsizetype TextsPerConnection = 400;
@@ -47,158 +62,245 @@ StatementCache &statementCache()
     return cache;
 }
 
-// A statement closed under the cache (its connection closed or reopened) has lost its handle.
-bool isFinalized(const QSqlQuery &query)
+[[noreturn]] void failed(sqlite3 *sqlite, int code, const char *what)
 {
-    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
-    return !handle.isValid() || *static_cast<void *const *>(handle.constData()) == nullptr;
+    fallita(sqlite, code, QString::fromLatin1(what));
 }
 
-// What exec() hands out: the rows of a kept statement, read through it. When the caller's last
-// copy goes, the statement is reset (no read lock is left behind) and free for the next call.
+// A free kept statement for `sql` on `connection`, prepared now when there is none.
+StatementPtr statementFor(const QSqlDatabase &connection, const QString &sql)
+{
+    sqlite3 *sqlite = sqliteHandle(connection);
+    if (!sqlite)
+        throw DbError(core::errors::Unspecified, QStringLiteral("Database non aperto"));
+    StatementCache &cache = statementCache();
+    {
+        QMutexLocker lock(&cache.mutex);
+        auto &texts = cache.byConnection[connection.connectionName()].byText;
+        for (const StatementPtr &statement : texts.value(sql))
+            if (!statement->leased && statement->handle) {
+                // Kept for a connection of the same name closed since: nothing kept holds.
+                if (sqlite3_db_handle(statement->handle) != sqlite) {
+                    texts.clear();
+                    break;
+                }
+                statement->leased = true;
+                return statement;
+            }
+    }
+    auto statement = std::make_shared<Statement>();
+    statement->leased = true;
+    const QByteArray text = sql.toUtf8();
+    const char *tail = nullptr;
+    if (const int code = sqlite3_prepare_v2(sqlite, text.constData(), int(text.size()),
+                                            &statement->handle, &tail);
+        code != SQLITE_OK)
+        failed(sqlite, code, "Unable to execute statement");
+    if (!statement->handle || !QByteArrayView(tail).trimmed().isEmpty())
+        throw DbError(QSqlError(QStringLiteral("Unable to execute statement"),
+                                QStringLiteral("one statement at a time, not none or several"),
+                                QSqlError::StatementError));
+    QMutexLocker lock(&cache.mutex);
+    StatementsOfConnection &kept = cache.byConnection[connection.connectionName()];
+    if (kept.byText.size() >= TextsPerConnection) {
+        kept.byText.clear(); // statements in use live on with their callers
+        kept.alive.removeIf([](const std::weak_ptr<Statement> &s) { return s.expired(); });
+    }
+    QList<StatementPtr> &ofText = kept.byText[sql];
+    if (ofText.size() < StatementsPerText)
+        ofText.append(statement);
+    else
+        kept.alive.removeIf([](const std::weak_ptr<Statement> &s) { return s.expired(); });
+    kept.alive.append(statement);
+    return statement;
+}
+
+// Binds `values` to a leased statement, each as a QSqlQuery on the same connection would.
+void bindAll(sqlite3_stmt *statement, const QVariantList &values)
+{
+    if (values.size() != sqlite3_bind_parameter_count(statement))
+        throw DbError(QSqlError(QStringLiteral("Unable to execute statement"),
+                                QStringLiteral("Parameter count mismatch"),
+                                QSqlError::StatementError));
+    for (int i = 0; i < values.size(); ++i)
+        if (const int code = lega(statement, i + 1, values.at(i)); code != SQLITE_OK)
+            failed(sqlite3_db_handle(statement), code, "Unable to bind parameters");
+}
+
+// The row a leased statement stands on.
+class RigaDi : public Riga
+{
+public:
+    explicit RigaDi(sqlite3_stmt *statement) { m_statement = statement; }
+};
+
+// What exec() hands out: a kept statement run once, its rows read through it as every reader of
+// the archive reads them (Riga). When the caller's last copy goes, the statement is reset (no
+// read lock is left behind) and free for the next call.
 class LeasedResult : public QSqlResult
 {
 public:
-    explicit LeasedResult(StatementPtr statement)
-        : QSqlResult(statement->query.driver())
+    LeasedResult(const QSqlDriver *driver, StatementPtr statement)
+        : QSqlResult(driver)
         , m_statement(std::move(statement))
+        , m_riga(m_statement->handle)
     {
         setForwardOnly(true);
     }
     ~LeasedResult() override
     {
-        m_statement->query.finish();
+        if (m_statement->handle) {
+            sqlite3_reset(m_statement->handle);
+            sqlite3_clear_bindings(m_statement->handle);
+        }
         m_statement->leased = false;
     }
     LeasedResult(const LeasedResult &) = delete;
     LeasedResult &operator=(const LeasedResult &) = delete;
 
-    QVariant handle() const override { return m_statement->query.result()->handle(); }
-
-    // Runs the kept statement with `values`; the rows are then read through this result.
-    bool run(const QVariantList &values)
+    // Runs the statement with `values` up to its first row (a write, all of it); throws DbError.
+    void run(const QVariantList &values)
     {
-        QSqlQuery &query = m_statement->query;
-        for (qsizetype i = 0; i < values.size(); ++i)
-            query.bindValue(int(i), values.at(i));
-        const bool ok = query.exec();
-        setQuery(query.lastQuery());
-        setSelect(query.isSelect());
-        setActive(query.isActive());
+        sqlite3_stmt *statement = m_statement->handle;
+        bindAll(statement, values);
+        sqlite3 *sqlite = sqlite3_db_handle(statement);
+        const int code = sqlite3_step(statement);
+        if (code != SQLITE_ROW && code != SQLITE_DONE) {
+            sqlite3_reset(statement);
+            failed(sqlite, code, "Unable to fetch row");
+        }
+        m_pending = code == SQLITE_ROW;
+        m_done = code == SQLITE_DONE;
+        m_changes = sqlite3_changes(sqlite);
+        setQuery(QString::fromUtf8(sqlite3_sql(statement)));
+        setSelect(sqlite3_column_count(statement) > 0);
+        setActive(true);
         setAt(QSql::BeforeFirstRow);
-        setLastError(query.lastError());
-        return ok;
     }
 
 protected:
-    QVariant data(int field) override { return m_statement->query.value(field); }
-    bool isNull(int field) override { return m_statement->query.isNull(field); }
+    // A statement finalized under the reader (its connection closed) has nothing to give.
+    QVariant data(int field) override
+    {
+        return m_statement->handle ? m_riga.value(field) : QVariant();
+    }
+    bool isNull(int field) override { return !m_statement->handle || m_riga.isNull(field); }
     bool reset(const QString &) override { return false; }
     bool fetch(int index) override { return index == at() + 1 && fetchNext(); }
     bool fetchFirst() override { return at() == QSql::BeforeFirstRow && fetchNext(); }
     bool fetchNext() override
     {
-        if (!m_statement->query.next())
+        if (!m_statement->handle) {
             return false;
+        } else if (m_pending) {
+            m_pending = false;
+        } else if (m_done) {
+            return false;
+        } else if (const int code = sqlite3_step(m_statement->handle); code != SQLITE_ROW) {
+            m_done = true;
+            if (code != SQLITE_DONE)
+                setLastError(QSqlError(
+                    QStringLiteral("Unable to fetch row"),
+                    QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_statement->handle))),
+                    QSqlError::StatementError, QString::number(code)));
+            return false;
+        }
         setAt(at() == QSql::BeforeFirstRow ? 0 : at() + 1);
         return true;
     }
     bool fetchLast() override { return false; }
-    int size() override { return m_statement->query.size(); }
-    int numRowsAffected() override { return m_statement->query.numRowsAffected(); }
+    int size() override { return -1; }
+    int numRowsAffected() override { return m_changes; }
     QSqlRecord record() const override
     {
-        // The fields once per run: a lookup by name must not copy the row each time.
-        if (m_record.isEmpty()) {
-            m_record = m_statement->query.record();
-            m_record.clearValues();
-        }
+        // The fields once per run: a lookup by name must not make them again for each row.
+        if (m_record.isEmpty() && m_statement->handle)
+            for (int i = 0; i < sqlite3_column_count(m_statement->handle); ++i)
+                m_record.append(
+                    QSqlField(QString::fromUtf8(sqlite3_column_name(m_statement->handle, i))));
         return m_record;
     }
     QVariant lastInsertId() const override
     {
-        return isActive() ? m_statement->query.lastInsertId() : QVariant();
+        if (!isActive() || !m_statement->handle)
+            return {};
+        const qint64 id = sqlite3_last_insert_rowid(sqlite3_db_handle(m_statement->handle));
+        return id ? QVariant(id) : QVariant();
     }
-    void detachFromResultSet() override { m_statement->query.finish(); }
+    void detachFromResultSet() override
+    {
+        if (m_statement->handle)
+            sqlite3_reset(m_statement->handle);
+        m_pending = false;
+        m_done = true;
+    }
 
 private:
     StatementPtr m_statement;
+    RigaDi m_riga;
+    bool m_pending = false; // the first row, stepped to by run()
+    bool m_done = false;
+    int m_changes = 0;
     mutable QSqlRecord m_record;
 };
 
-// A free kept statement for `sql` on `connection`, prepared now when there is none.
-StatementPtr statementFor(const QSqlDatabase &connection, const QString &sql)
+// Runs one of the statements that begin or end a transaction where nothing may be thrown; false
+// when it fails (logged).
+bool finisci(const QSqlDatabase &connection, const QString &sql)
 {
-    StatementCache &cache = statementCache();
-    {
-        QMutexLocker lock(&cache.mutex);
-        auto &texts = cache.byConnection[connection.connectionName()];
-        StatementPtr free;
-        for (const StatementPtr &statement : texts.value(sql))
-            if (!statement->leased) {
-                free = statement;
-                break;
-            }
-        if (free && isFinalized(free->query)) {
-            texts.clear(); // the connection was closed since: nothing kept holds
-        } else if (free) {
-            free->leased = true;
-            return free;
-        }
+    try {
+        exec(connection, sql);
+        return true;
+    } catch (const std::exception &error) {
+        errors::registraFallimento(errors::lcDati(), sql, error);
+        return false;
     }
-    auto statement = std::make_shared<Statement>(Statement{QSqlQuery(connection), true});
-    statement->query.setForwardOnly(true);
-    if (!statement->query.prepare(sql))
-        throw DbError(statement->query.lastError());
-    QMutexLocker lock(&cache.mutex);
-    auto &texts = cache.byConnection[connection.connectionName()];
-    if (texts.size() >= TextsPerConnection)
-        texts.clear(); // statements in use live on with their callers
-    QList<StatementPtr> &kept = texts[sql];
-    if (kept.size() < StatementsPerText)
-        kept.append(statement);
-    return statement;
 }
 
 } // namespace
 
 QSqlQuery exec(const QSqlDatabase &connection, const QString &sql, const QVariantList &values)
 {
-    if (!connection.isOpen())
-        throw DbError(core::errors::Unspecified, QStringLiteral("Database non aperto"));
-    auto *result = new LeasedResult(statementFor(connection, sql));
+    StatementPtr statement = statementFor(connection, sql);
+    auto *result = new LeasedResult(connection.driver(), std::move(statement));
     QSqlQuery query(result); // frees the statement on every way out
-    if (!result->run(values))
-        throw DbError(query.lastError());
+    result->run(values);
     return query;
 }
 
 LeasedStatement::LeasedStatement(const QSqlDatabase &connection, const QString &sql)
     : m_statement(statementFor(connection, sql))
 {
-    const QVariant handle = m_statement->query.result()->handle();
-    m_handle = *static_cast<sqlite3_stmt *const *>(handle.constData());
 }
 
 LeasedStatement::~LeasedStatement()
 {
-    // A connection closed meanwhile has finalized it.
-    if (!isFinalized(m_statement->query))
-        sqlite3_reset(m_handle);
+    // A connection closed meanwhile has finalized it. The values go too: a borrower may have
+    // bound texts that live only as long as it does.
+    if (sqlite3_stmt *statement = m_statement->handle) {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    }
     m_statement->leased = false;
+}
+
+sqlite3_stmt *LeasedStatement::handle() const
+{
+    return m_statement->handle;
 }
 
 void forgetStatements(const QString &connectionName)
 {
     StatementCache &cache = statementCache();
-    QHash<QString, QList<StatementPtr>> dropped; // destroyed outside the lock
     QMutexLocker lock(&cache.mutex);
-    dropped = cache.byConnection.take(connectionName);
-    lock.unlock();
-    for (auto &kept : dropped)
-        for (const StatementPtr &statement : std::as_const(kept))
-            if (!statement->leased)
-                statement->query.finish();
+    const StatementsOfConnection dropped = cache.byConnection.take(connectionName);
+    // Those still lent too: the connection closes only without them. A borrower finds its
+    // statement gone.
+    for (const std::weak_ptr<Statement> &alive : dropped.alive)
+        if (const StatementPtr statement = alive.lock(); statement && statement->handle) {
+            sqlite3_finalize(statement->handle);
+            statement->handle = nullptr;
+        }
 }
 
 QString insertSql(const QString &table, const QStringList &columns)
@@ -335,41 +437,37 @@ void verificaArchivio(const QSqlDatabase &connection)
 Transaction::Transaction(QSqlDatabase connection, Avvio avvio)
     : m_connection(std::move(connection))
 {
-    if (avvio == Immediata) {
-        // Qt has no call for it; its commit and rollback end it all the same.
-        QSqlQuery begin(m_connection);
-        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            throw DbError(begin.lastError());
-    } else if (!m_connection.transaction()) {
-        throw DbError(m_connection.lastError());
-    }
+    exec(m_connection,
+         avvio == Immediata ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     m_open = true;
 }
 
 Transaction::~Transaction()
 {
     if (m_open)
-        m_connection.rollback();
+        finisci(m_connection, QStringLiteral("ROLLBACK"));
 }
 
 void Transaction::commit()
 {
-    if (!m_connection.commit())
-        throw DbError(m_connection.lastError());
+    exec(m_connection, QStringLiteral("COMMIT"));
     m_open = false;
 }
 
 ReadTransaction::ReadTransaction(QSqlDatabase connection)
     : m_connection(std::move(connection))
 {
-    // SQLite refuses a nested BEGIN: then the reads already run inside the caller's transaction.
-    m_open = m_connection.isOpen() && m_connection.transaction();
+    // Inside the caller's transaction the reads already run under its lock.
+    sqlite3 *sqlite = sqliteHandle(m_connection);
+    m_open =
+        sqlite && sqlite3_get_autocommit(sqlite) && finisci(m_connection, QStringLiteral("BEGIN"));
 }
 
 ReadTransaction::~ReadTransaction()
 {
-    if (m_open && !m_connection.commit())
-        m_connection.rollback(); // releases the lock; this transaction wrote nothing itself
+    // Releases the lock; this transaction wrote nothing itself.
+    if (m_open && !finisci(m_connection, QStringLiteral("COMMIT")))
+        finisci(m_connection, QStringLiteral("ROLLBACK"));
 }
 
 Savepoint::Savepoint(QSqlDatabase connection, const QString &name)

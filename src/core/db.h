@@ -19,12 +19,14 @@ namespace core::db {
 
 using core::errors::DbError;
 
-// Binds `values` in order to the statement `sql` and executes it; throws DbError on failure.
-// The statement is prepared once per connection and kept: the query returned reads its rows,
-// and the statement is free for the next call when the last copy of the query is gone.
+// Binds `values` in order to the statement `sql` (one value for each parameter) and executes it;
+// throws DbError on failure. The statement is prepared once per connection and kept: the query
+// returned reads its rows, and the statement is free for the next call when the last copy of the
+// query is gone.
 QSqlQuery exec(const QSqlDatabase &connection, const QString &sql, const QVariantList &values = {});
 
-// Drops the statements kept for the connection; before it is closed or reopened.
+// Finalizes every statement of the connection, kept or still lent (whoever holds one finds it
+// gone): SQLite closes a connection only without them, so this comes before every close.
 void forgetStatements(const QString &connectionName);
 
 namespace detail {
@@ -32,9 +34,9 @@ struct Statement;
 }
 
 // One of the statements that exec() keeps, lent for a read straight from SQLite (Lettura): the
-// kept statement for `sql` on `connection`, prepared now when there is none free. When the lease
-// goes the statement is reset (no read lock is left behind) and free for the next call. Throws
-// DbError when `sql` cannot be prepared.
+// kept statement for `sql` on `connection`, prepared now when there is none free, with no value
+// bound. When the lease goes the statement is reset (no read lock is left behind), its values are
+// dropped, and it is free for the next call. Throws DbError when `sql` cannot be prepared.
 class LeasedStatement
 {
 public:
@@ -43,11 +45,11 @@ public:
     LeasedStatement(const LeasedStatement &) = delete;
     LeasedStatement &operator=(const LeasedStatement &) = delete;
 
-    sqlite3_stmt *handle() const { return m_handle; }
+    // Null once the connection has closed under the lease.
+    sqlite3_stmt *handle() const;
 
 private:
     std::shared_ptr<detail::Statement> m_statement;
-    sqlite3_stmt *m_handle = nullptr;
 };
 
 // "INSERT INTO [table] ([a], [b]) VALUES (?, ?)" for names of the program's own lists.

@@ -2,11 +2,22 @@
 
 #include "core/db.h"
 
+#include <QDateTime>
 #include <QSqlError>
 
 #include <sqlite3.h>
 
 namespace core::db {
+
+namespace {
+
+int legaTesto(sqlite3_stmt *statement, int posizione, const QByteArray &testo)
+{
+    return sqlite3_bind_text(statement, posizione, testo.constData(), int(testo.size()),
+                             SQLITE_TRANSIENT);
+}
+
+} // namespace
 
 int lega(sqlite3_stmt *statement, int posizione, const QVariant &valore)
 {
@@ -20,11 +31,20 @@ int lega(sqlite3_stmt *statement, int posizione, const QVariant &valore)
         return sqlite3_bind_int64(statement, posizione, valore.toLongLong());
     case QMetaType::Double:
         return sqlite3_bind_double(statement, posizione, valore.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray byte = valore.toByteArray();
+        return sqlite3_bind_blob(statement, posizione, byte.constData(), int(byte.size()),
+                                 SQLITE_TRANSIENT);
+    }
+    case QMetaType::QDateTime:
+        return legaTesto(statement, posizione,
+                         valore.toDateTime().toString(Qt::ISODateWithMs).toUtf8());
+    case QMetaType::QTime:
+        return legaTesto(statement, posizione,
+                         valore.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8());
     default: {
         // In the archive's own encoding: SQLite's conversion from UTF-16 costs several times Qt's.
-        const QByteArray testo = valore.toString().toUtf8();
-        return sqlite3_bind_text(statement, posizione, testo.constData(), int(testo.size()),
-                                 SQLITE_TRANSIENT);
+        return legaTesto(statement, posizione, valore.toString().toUtf8());
     }
     }
 }
@@ -133,29 +153,13 @@ const QSqlDatabase &aperta(const QSqlDatabase &connection)
 
 } // namespace
 
-Lettura::Lettura(const QSqlDatabase &connection, const QString &sql, const QVariantList &values)
-    : m_prestito(aperta(connection), sql)
-    , m_statement(m_prestito.handle())
+void fallita(sqlite3 *sqlite, int codice, const QString &cosa)
 {
-    // A kept statement still holds the values of its last call: a parameter left unbound here
-    // must read Null, as on a statement prepared afresh.
-    sqlite3_clear_bindings(m_statement);
-    for (int i = 0; i < values.size(); ++i)
-        if (const int esito = lega(m_statement, i + 1, values.at(i)); esito != SQLITE_OK)
-            fallita(esito);
+    throw DbError(QSqlError(cosa, QString::fromUtf8(sqlite3_errmsg(sqlite)),
+                            QSqlError::StatementError, QString::number(codice)));
 }
 
-bool Lettura::next()
-{
-    const int esito = sqlite3_step(m_statement);
-    if (esito == SQLITE_ROW)
-        return true;
-    if (esito == SQLITE_DONE)
-        return false;
-    fallita(esito);
-}
-
-QVariant Lettura::value(int column) const
+QVariant Riga::value(int column) const
 {
     switch (sqlite3_column_type(m_statement, column)) {
     case SQLITE_INTEGER:
@@ -164,7 +168,7 @@ QVariant Lettura::value(int column) const
         return QVariant(sqlite3_column_double(m_statement, column));
     case SQLITE_NULL:
         return QVariant(QMetaType::fromType<QString>());
-    case SQLITE_BLOB:
+    case SQLITE_BLOB: // kept apart, so that no reader takes its bytes for a text
         return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_statement, column)),
                           sqlite3_column_bytes(m_statement, column));
     default:
@@ -172,7 +176,7 @@ QVariant Lettura::value(int column) const
     }
 }
 
-QString Lettura::text(int column) const
+QString Riga::text(int column) const
 {
     if (sqlite3_column_type(m_statement, column) != SQLITE_TEXT)
         return core::db::text(value(column));
@@ -182,7 +186,7 @@ QString Lettura::text(int column) const
     return byte == 0 ? QStringLiteral("") : QString::fromUtf8(testo, byte);
 }
 
-QByteArray Lettura::utf8(int column) const
+QByteArray Riga::utf8(int column) const
 {
     if (sqlite3_column_type(m_statement, column) != SQLITE_TEXT)
         return text(column).toUtf8();
@@ -190,7 +194,15 @@ QByteArray Lettura::utf8(int column) const
     return QByteArray::fromRawData(testo, sqlite3_column_bytes(m_statement, column));
 }
 
-double Lettura::number(int column) const
+std::optional<QByteArrayView> Riga::testoGrezzo(int column) const
+{
+    if (sqlite3_column_type(m_statement, column) != SQLITE_TEXT)
+        return std::nullopt;
+    const auto *testo = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return QByteArrayView(testo, sqlite3_column_bytes(m_statement, column));
+}
+
+double Riga::number(int column) const
 {
     switch (sqlite3_column_type(m_statement, column)) {
     case SQLITE_INTEGER:
@@ -204,17 +216,52 @@ double Lettura::number(int column) const
     }
 }
 
-bool Lettura::isNull(int column) const
+bool Riga::isNull(int column) const
 {
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
-void Lettura::fallita(int codice) const
+int Riga::tipo(int column) const
 {
-    sqlite3 *sqlite = sqlite3_db_handle(m_statement);
-    throw DbError(QSqlError(QStringLiteral("Unable to fetch row"),
-                            QString::fromUtf8(sqlite3_errmsg(sqlite)), QSqlError::StatementError,
-                            QString::number(codice)));
+    return sqlite3_column_type(m_statement, column);
+}
+
+qint64 Riga::intero(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
+double Riga::reale(int column) const
+{
+    return sqlite3_column_double(m_statement, column);
+}
+
+int Riga::colonne() const
+{
+    return sqlite3_column_count(m_statement);
+}
+
+Lettura::Lettura(const QSqlDatabase &connection, const QString &sql, const QVariantList &values)
+    : m_prestito(aperta(connection), sql)
+{
+    m_statement = m_prestito.handle();
+    for (int i = 0; i < values.size(); ++i)
+        if (const int esito = lega(m_statement, i + 1, values.at(i)); esito != SQLITE_OK)
+            fallita(sqlite3_db_handle(m_statement), esito, QStringLiteral("Unable to fetch row"));
+}
+
+bool Lettura::next()
+{
+    // Closed under the reader: its statement is gone.
+    m_statement = m_prestito.handle();
+    if (!m_statement)
+        throw DbError(core::errors::Unspecified, QStringLiteral("Database non aperto"));
+    const int esito = sqlite3_step(m_statement);
+    if (esito == SQLITE_ROW)
+        return true;
+    if (esito == SQLITE_DONE)
+        return false;
+    fallita(sqlite3_db_handle(m_statement), esito, QStringLiteral("Unable to fetch row"));
 }
 
 } // namespace core::db

@@ -151,28 +151,17 @@ void sostituisci(const QSqlDatabase &database, const QList<Voce> &voci)
 {
     core::db::Transaction transazione(database);
     core::db::exec(database, QStringLiteral("DELETE FROM %1").arg(tabella()));
-    QSqlQuery inserisci(database);
-    if (!inserisci.prepare(QStringLiteral("INSERT INTO %1 ([codcomu], [descomu], [codprov], "
-                                          "[codavpo], [codcomx], [codista], [codregi]) "
-                                          "VALUES (?, ?, ?, ?, ?, ?, ?)")
-                               .arg(tabella())))
-        throw core::errors::DbError(inserisci.lastError());
+    const QString inserisci = QStringLiteral("INSERT INTO %1 ([codcomu], [descomu], [codprov], "
+                                             "[codavpo], [codcomx], [codista], [codregi]) "
+                                             "VALUES (?, ?, ?, ?, ?, ?, ?)")
+                                  .arg(tabella());
     int numero = 0;
     for (const Voce &v : voci) {
         ++numero;
-        const QVariantList valori{QStringLiteral("%1").arg(numero, 4, 10, QLatin1Char('0')),
-                                  v.descomu,
-                                  v.codprov,
-                                  v.codavpo,
-                                  v.codcomx,
-                                  v.codista,
-                                  v.codregi};
-        for (int i = 0; i < valori.size(); ++i)
-            inserisci.bindValue(i, valori.at(i));
-        if (!inserisci.exec())
-            throw core::errors::DbError(inserisci.lastError());
+        core::db::exec(database, inserisci,
+                       {QStringLiteral("%1").arg(numero, 4, 10, QLatin1Char('0')), v.descomu,
+                        v.codprov, v.codavpo, v.codcomx, v.codista, v.codregi});
     }
-    inserisci.finish();
     transazione.commit();
 }
 

@@ -181,35 +181,17 @@ QList<qint32> chiavi(const core::Archivio &archivio, const QString &sql, const Q
     return elenco;
 }
 
-// The update of the first SX rows, prepared once for a run's writes and bound straight through
-// SQLite's own interface: converting every amount through the general binding costs more than
-// the update.
+// The update of the first SX rows, one of the archive's kept statements leased for a run's writes
+// and bound straight through SQLite's own interface: converting every amount through the general
+// binding costs more than the update.
 class AggiornaSX
 {
 public:
     explicit AggiornaSX(const core::Archivio &archivio)
-        : m_db(archivio.handle())
+        : m_prestito(aperto(archivio), sql())
+        , m_stmt(m_prestito.handle())
     {
-        static const QByteArray sql = [] {
-            QStringList assegnazioni;
-            for (const QString &cella : celleSX())
-                assegnazioni << QLatin1Char('[') + cella + QStringLiteral("] = ?");
-            return (QStringLiteral("UPDATE [") + core::columns::SX + QStringLiteral("] SET ") +
-                    assegnazioni.join(QStringLiteral(", ")) +
-                    QStringLiteral(" WHERE [Key770] = ? AND [Modulo] = ?"))
-                .toUtf8();
-        }();
-        if (!m_db)
-            throw core::errors::DbError(core::errors::Unspecified,
-                                        QStringLiteral("L'archivio non è aperto."));
-        if (const int codice =
-                sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_stmt, nullptr);
-            codice != SQLITE_OK)
-            fallisci(codice);
     }
-    ~AggiornaSX() { sqlite3_finalize(m_stmt); }
-    AggiornaSX(const AggiornaSX &) = delete;
-    AggiornaSX &operator=(const AggiornaSX &) = delete;
 
     void scrivi(qint32 key, const RigaSX &riga)
     {
@@ -224,18 +206,32 @@ public:
             codice = sqlite3_step(m_stmt);
         sqlite3_reset(m_stmt);
         if (codice != SQLITE_DONE)
-            fallisci(codice);
+            core::db::fallita(sqlite3_db_handle(m_stmt), codice,
+                              QStringLiteral("Unable to execute statement"));
     }
 
 private:
-    [[noreturn]] void fallisci(int codice) const
+    static QSqlDatabase aperto(const core::Archivio &archivio)
     {
-        throw core::errors::DbError(QSqlError(QStringLiteral("Unable to execute statement"),
-                                              QString::fromUtf8(sqlite3_errmsg(m_db)),
-                                              QSqlError::StatementError, QString::number(codice)));
+        if (!archivio.handle())
+            throw core::errors::DbError(core::errors::Unspecified,
+                                        QStringLiteral("L'archivio non è aperto."));
+        return archivio.connessione();
+    }
+    static const QString &sql()
+    {
+        static const QString testo = [] {
+            QStringList assegnazioni;
+            for (const QString &cella : celleSX())
+                assegnazioni << QLatin1Char('[') + cella + QStringLiteral("] = ?");
+            return QStringLiteral("UPDATE [") + core::columns::SX + QStringLiteral("] SET ") +
+                   assegnazioni.join(QStringLiteral(", ")) +
+                   QStringLiteral(" WHERE [Key770] = ? AND [Modulo] = ?");
+        }();
+        return testo;
     }
 
-    sqlite3 *m_db = nullptr;
+    core::db::LeasedStatement m_prestito;
     sqlite3_stmt *m_stmt = nullptr;
 };
 

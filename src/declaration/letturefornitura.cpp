@@ -6,8 +6,6 @@
 #include "core/lettura.h"
 #include "declaration/fornitura.h"
 
-#include <QSqlError>
-
 #include <sqlite3.h>
 
 namespace declaration::supply {
@@ -15,83 +13,31 @@ namespace {
 
 [[noreturn]] void fallisci(sqlite3 *db, int codice)
 {
-    throw core::errors::DbError(QSqlError(QStringLiteral("Errore nella lettura dell'archivio"),
-                                          QString::fromUtf8(sqlite3_errmsg(db)),
-                                          QSqlError::StatementError, QString::number(codice)));
+    core::db::fallita(db, codice, QStringLiteral("Errore nella lettura dell'archivio"));
 }
 
 } // namespace
 
 bool LettureFornitura::Righe::next()
 {
-    const int codice = sqlite3_step(m_stmt);
+    const int codice = sqlite3_step(m_statement);
     if (codice == SQLITE_ROW)
         return true;
     if (codice != SQLITE_DONE)
-        fallisci(m_db, codice);
+        fallisci(sqlite3_db_handle(m_statement), codice);
     return false;
 }
 
-int LettureFornitura::Righe::colonne() const
-{
-    return sqlite3_column_count(m_stmt);
-}
-
-QVariant LettureFornitura::Righe::value(int i) const
-{
-    switch (sqlite3_column_type(m_stmt, i)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(m_stmt, i)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(m_stmt, i));
-    case SQLITE_NULL:
-        return QVariant();
-    case SQLITE_BLOB: // kept apart, so that no reader takes its bytes for a text
-        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)),
-                                   sqlite3_column_bytes(m_stmt, i)));
-    default:
-        return QVariant(
-            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i)),
-                              sqlite3_column_bytes(m_stmt, i)));
-    }
-}
-
-std::optional<QByteArrayView> LettureFornitura::Righe::testoGrezzo(int i) const
-{
-    if (sqlite3_column_type(m_stmt, i) != SQLITE_TEXT)
-        return std::nullopt;
-    const auto *testo = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
-    return QByteArrayView(testo, sqlite3_column_bytes(m_stmt, i));
-}
-
-int LettureFornitura::Righe::tipo(int i) const
-{
-    return sqlite3_column_type(m_stmt, i);
-}
-
-qint64 LettureFornitura::Righe::intero(int i) const
-{
-    return sqlite3_column_int64(m_stmt, i);
-}
-
-double LettureFornitura::Righe::reale(int i) const
-{
-    return sqlite3_column_double(m_stmt, i);
-}
-
 LettureFornitura::LettureFornitura(const core::Archivio &archivio)
-    : m_db(archivio.handle())
+    : m_connessione(archivio.connessione())
+    , m_db(archivio.handle())
 {
     if (!m_db)
         throw core::errors::DbError(core::errors::Unspecified,
                                     QStringLiteral("L'archivio non è aperto."));
 }
 
-LettureFornitura::~LettureFornitura()
-{
-    for (auto &[sql, preparata] : m_preparate)
-        sqlite3_finalize(preparata.stmt);
-}
+LettureFornitura::~LettureFornitura() = default;
 
 LettureFornitura::Righe LettureFornitura::exec(const QString &sql, const QVariantList &values,
                                                const QVariantList *alPostoDiNull)
@@ -99,19 +45,16 @@ LettureFornitura::Righe LettureFornitura::exec(const QString &sql, const QVarian
     auto it = m_preparate.find(sql);
     if (it == m_preparate.end()) {
         Preparata nuova;
-        const QByteArray testo = sql.toUtf8();
-        const int codice =
-            sqlite3_prepare_v2(m_db, testo.constData(), int(testo.size()), &nuova.stmt, nullptr);
-        if (codice != SQLITE_OK)
-            fallisci(m_db, codice);
-        for (int i = 0; i < sqlite3_column_count(nuova.stmt); ++i) {
-            const QString nome = QString::fromUtf8(sqlite3_column_name(nuova.stmt, i));
+        nuova.prestito = std::make_unique<core::db::LeasedStatement>(m_connessione, sql);
+        sqlite3_stmt *stmt = nuova.prestito->handle();
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+            const QString nome = QString::fromUtf8(sqlite3_column_name(stmt, i));
             nuova.nomi.insert(nome, i);
             nuova.nomi.insert(nome.toUpper(), i);
         }
         it = m_preparate.emplace(sql, std::move(nuova)).first;
     }
-    sqlite3_stmt *stmt = it->second.stmt;
+    sqlite3_stmt *stmt = it->second.prestito->handle();
     sqlite3_reset(stmt);
     // Parameters left without a value are Null, not what the last execution bound.
     if (values.size() < sqlite3_bind_parameter_count(stmt))
@@ -120,8 +63,7 @@ LettureFornitura::Righe LettureFornitura::exec(const QString &sql, const QVarian
         codice != SQLITE_OK)
         fallisci(m_db, codice);
     Righe righe;
-    righe.m_stmt = stmt;
-    righe.m_db = m_db;
+    righe.m_statement = stmt;
     righe.m_nomi = &it->second.nomi;
     return righe;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QByteArrayView>
+#include "core/lettura.h"
+
 #include <QHash>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -10,41 +12,31 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace core {
 class Archivio;
 }
 
-// The statements of one supply run on the archive's connection, prepared once and executed once per
-// declaration, and the read of the list of firms to process. They go through SQLite's own
-// interface: Qt SQL describes every column of a result again at each execution and copies every
-// row, which for the wide prospetto tables of thousands of declarations, or a list of thousands of
-// rows, costs several times the reading itself. Live only while the run does (the connection must
-// stay open).
+// The statements of one supply run on the archive's connection, leased from its kept ones for the
+// whole run and executed once per declaration, and the read of the list of firms to process. They
+// are run and read through SQLite's own interface: Qt SQL describes every column of a result again
+// at each execution and copies every row, which for the wide prospetto tables of thousands of
+// declarations, or a list of thousands of rows, costs several times the reading itself. Live only
+// while the run does (the connection must stay open).
 namespace declaration::supply {
 
 class LettureFornitura
 {
 public:
     // The result of one execution, read row by row.
-    class Righe
+    class Righe : public core::db::Riga
     {
     public:
         bool next();
-        QVariant value(int i) const;
-        // The bytes of a text value as SQLite holds it (UTF-8), without making a string of
-        // them; nothing for a value of another type. Valid until the next row.
-        std::optional<QByteArrayView> testoGrezzo(int i) const;
-        // The value's storage class as SQLite reports it (SQLITE_INTEGER, SQLITE_TEXT ...), and
-        // the value as a whole number or a double, for a reader that compares values as stored.
-        int tipo(int i) const;
-        qint64 intero(int i) const;
-        double reale(int i) const;
-        int colonne() const; // columns of the result
         // Column index by name (as the table spells it, else in any letter case); -1 when the
         // result has no such column.
         int indice(const QString &nome) const
@@ -55,8 +47,6 @@ public:
 
     private:
         friend class LettureFornitura;
-        sqlite3_stmt *m_stmt = nullptr;
-        sqlite3 *m_db = nullptr;
         const QHash<QString, int> *m_nomi = nullptr;
     };
 
@@ -77,12 +67,14 @@ public:
     qint64 ultimaRiga() const;
 
 private:
+    // A statement leased from the archive's kept ones for the whole run.
     struct Preparata
     {
-        sqlite3_stmt *stmt = nullptr;
+        std::string testi; // the bound texts' bytes, until the next execution (or the lease) ends
+        std::unique_ptr<core::db::LeasedStatement> prestito;
         QHash<QString, int> nomi;
-        std::string testi; // the bound texts' bytes, until the next execution
     };
+    QSqlDatabase m_connessione;
     sqlite3 *m_db = nullptr;
     std::map<QString, Preparata> m_preparate;
 };

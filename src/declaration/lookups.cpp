@@ -285,15 +285,14 @@ namespace {
 QStringList testataFornitura(const core::Archivio &archivio, qint32 fornitura)
 {
     QStringList testata(4);
-    core::db::Lettura query(
-        archivio.connessione(),
-        QStringLiteral("SELECT [keyTestata], [Descrizione], [dataelaborazione], "
-                       "[dataInvio] FROM [%1] WHERE [keyTestata] = ?")
-            .arg(core::columns::TelematicoTestata),
-        {fornitura});
+    QSqlQuery query = archivio.exec(QStringLiteral("SELECT [keyTestata], [Descrizione], "
+                                                   "[dataelaborazione], [dataInvio] FROM [%1] "
+                                                   "WHERE [keyTestata] = ?")
+                                        .arg(core::columns::TelematicoTestata),
+                                    {fornitura});
     if (query.next()) {
-        testata[0] = query.text(0);
-        testata[1] = query.text(1);
+        testata[0] = core::db::text(query.value(0));
+        testata[1] = core::db::text(query.value(1));
         testata[2] = testoData(query.value(2));
         testata[3] = testoData(query.value(3));
     }

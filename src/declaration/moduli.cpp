@@ -102,17 +102,10 @@ bool eliminaModuliVuoti(core::Archivio &archivio, int quadro, QStringList *avvis
             vuoti = leggiVuoti();
         if (vuoti.isEmpty())
             return false;
-        QSqlQuery elimina(cn);
-        if (!elimina.prepare(QStringLiteral("DELETE FROM ") + tabella +
-                             QStringLiteral(" WHERE [Key770] IS ? AND [Modulo] IS ?")))
-            throw core::db::DbError(elimina.lastError());
-        for (const auto &[key, modulo] : vuoti) {
-            elimina.addBindValue(key);
-            elimina.addBindValue(modulo);
-            if (!elimina.exec())
-                throw core::db::DbError(elimina.lastError());
-        }
-        elimina.finish();
+        const QString elimina = QStringLiteral("DELETE FROM ") + tabella +
+                                QStringLiteral(" WHERE [Key770] IS ? AND [Modulo] IS ?");
+        for (const auto &[key, modulo] : vuoti)
+            archivio.exec(elimina, {key, modulo});
         transaction.commit();
         if (avvisi)
             *avvisi << QStringLiteral("Per il quadro ") + QString::fromUtf8(nomiQuadro[quadro]) +
@@ -241,20 +234,10 @@ bool rinumeraModuli(core::Archivio &archivio)
         ScritturaAnnidata transaction(archivio, tabelle, QStringLiteral("rinumera_moduli"));
         if (versioneArchivio(archivio) != letta)
             rinumera = daRinumerare();
-        QString tabella;
-        QSqlQuery aggiorna(cn);
-        for (const Rinumera &r : rinumera) {
-            if (r.tabella != tabella) {
-                tabella = r.tabella;
-                if (!aggiorna.prepare(QStringLiteral("UPDATE ") + tabella +
-                                      QStringLiteral(" SET [Modulo] = ? WHERE rowid = ?")))
-                    throw core::db::DbError(aggiorna.lastError());
-            }
-            aggiorna.addBindValue(r.modulo);
-            aggiorna.addBindValue(r.rowid);
-            if (!aggiorna.exec())
-                throw core::db::DbError(aggiorna.lastError());
-        }
+        for (const Rinumera &r : rinumera)
+            archivio.exec(QStringLiteral("UPDATE ") + r.tabella +
+                              QStringLiteral(" SET [Modulo] = ? WHERE rowid = ?"),
+                          {r.modulo, r.rowid});
         transaction.commit();
         return true;
     } catch (const std::exception &error) {

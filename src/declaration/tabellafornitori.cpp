@@ -116,24 +116,30 @@ std::optional<Fornitore> altroConCodice(const core::Archivio &archivio, const QS
     return daRiga(righe);
 }
 
-void inserisci(core::Archivio &archivio, const Fornitore &fornitore)
+Scrittura inserisci(core::Archivio &archivio, Fornitore fornitore)
 {
+    ScritturaAnnidata scrittura(archivio, {core::columns::Forn}, QStringLiteral("inserisci_forn"));
+    fornitore.IdeForn = nuovoIdeForn(archivio);
+    if (auto altro = altroConCodice(archivio, fornitore.CodFiscIncaricato, fornitore.IdeForn))
+        return {false, std::move(altro)};
     const QVariantList lista = valori(fornitore);
     QStringList segnaposto;
     for (qsizetype i = 0; i < lista.size(); ++i)
         segnaposto << QStringLiteral("?");
-    ScritturaAnnidata scrittura(archivio, {core::columns::Forn}, QStringLiteral("inserisci_forn"));
     archivio.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                       .arg(tabella(), elencoColonne(), segnaposto.join(QStringLiteral(", "))),
                   lista);
     scrittura.commit();
+    return {true, std::nullopt};
 }
 
-bool modifica(core::Archivio &archivio, const Fornitore &fornitore)
+Scrittura modifica(core::Archivio &archivio, const Fornitore &fornitore)
 {
     ScritturaAnnidata transazione(archivio, {core::columns::Forn}, QStringLiteral("modifica_forn"));
     if (!esiste(archivio, fornitore.IdeForn))
-        return false;
+        return {};
+    if (auto altro = altroConCodice(archivio, fornitore.CodFiscIncaricato, fornitore.IdeForn))
+        return {false, std::move(altro)};
     QStringList assegnazioni;
     for (const QString &colonna : core::columns::forn())
         assegnazioni << '[' + colonna + QStringLiteral("] = ?");
@@ -143,7 +149,7 @@ bool modifica(core::Archivio &archivio, const Fornitore &fornitore)
                       .arg(tabella(), assegnazioni.join(QStringLiteral(", "))),
                   lista);
     transazione.commit();
-    return true;
+    return {true, std::nullopt};
 }
 
 bool cancella(core::Archivio &archivio, qint32 ideForn)

@@ -36,10 +36,20 @@ std::optional<Fornitore> leggi(const core::Archivio &archivio, qint32 ideForn);
 // blanks around and letter case aside; none when there is no such row.
 std::optional<Fornitore> altroConCodice(const core::Archivio &archivio, const QString &codice,
                                         qint32 ideForn);
-// Adds the row with its own IdeForn.
-void inserisci(core::Archivio &archivio, const Fornitore &fornitore);
-// Rewrites the row with the same IdeForn; False when there is none.
-bool modifica(core::Archivio &archivio, const Fornitore &fornitore);
+// What a write found: the row written; or nothing written, because another intermediary holds
+// the code (`altro`) or, for a change, because the row is gone (neither).
+struct Scrittura
+{
+    bool scritta = false;
+    std::optional<Fornitore> altro;
+};
+// Adds the row under the next IdeForn (its own is not used), unless another intermediary holds its
+// code. Both are read under the write's lock: two workstations adding at once never take one
+// number or one code twice.
+Scrittura inserisci(core::Archivio &archivio, Fornitore fornitore);
+// Rewrites the row with the same IdeForn, unless it is gone or another intermediary holds its
+// code, both read under the write's lock.
+Scrittura modifica(core::Archivio &archivio, const Fornitore &fornitore);
 // Deletes the row; False when there is none.
 bool cancella(core::Archivio &archivio, qint32 ideForn);
 

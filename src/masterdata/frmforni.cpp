@@ -248,14 +248,14 @@ void Frmforni::caricaFornitore()
 
 void Frmforni::inserisciFornitore()
 {
-    const qint32 nuovo = declaration::tabellaFornitori::nuovoIdeForn(m_archivio);
     if (campiObbligatoriVuoti()) {
         platform::msgBox(QStringLiteral("Obbligatori : Cod.fiscale e firma"));
         return;
     }
-    if (!campiValidi(nuovo))
+    // The new number and the code's owner are read again by the write, under its lock.
+    if (!campiValidi(declaration::tabellaFornitori::nuovoIdeForn(m_archivio)) ||
+        !scritto(declaration::tabellaFornitori::inserisci(m_archivio, fornitoreDaiCampi(0))))
         return;
-    declaration::tabellaFornitori::inserisci(m_archivio, fornitoreDaiCampi(nuovo));
     platform::msgBox(QStringLiteral("Inserito fornitore "));
     pulisciCampiFornitore();
 }
@@ -266,14 +266,28 @@ void Frmforni::modificaFornitore()
         platform::msgBox(QStringLiteral("Obbligatori : Cod.fiscale e firma"));
         return;
     }
-    if (!campiValidi(chiaveCaricata()))
+    if (!campiValidi(chiaveCaricata()) || !scritto(declaration::tabellaFornitori::modifica(
+                                              m_archivio, fornitoreDaiCampi(chiaveCaricata()))))
         return;
-    if (!declaration::tabellaFornitori::modifica(m_archivio, fornitoreDaiCampi(chiaveCaricata()))) {
-        platform::msgBox(QStringLiteral("Non esiste il fornitore da modificare"));
-        return;
-    }
     platform::msgBox(QStringLiteral("Eseguita modifica fornitore "));
     pulisciCampiFornitore();
+}
+
+bool Frmforni::scritto(const declaration::tabellaFornitori::Scrittura &esito)
+{
+    if (esito.altro)
+        return codiceDiAltro(*esito.altro);
+    if (!esito.scritta)
+        platform::msgBox(QStringLiteral("Non esiste il fornitore da modificare"));
+    return esito.scritta;
+}
+
+bool Frmforni::codiceDiAltro(const declaration::Fornitore &altro)
+{
+    platform::msgBox(QStringLiteral("Cod. fiscale Incaricato già presente: è del fornitore ") +
+                     altro.FirmaIncaricato + '.');
+    c.codfiscincaricato->setFocus();
+    return false;
 }
 
 void Frmforni::inmod_Click()
@@ -395,9 +409,7 @@ bool Frmforni::campiValidi(qint32 ideForn)
                            .arg(campo->lunghezzaCampo));
     if (const auto altro =
             declaration::tabellaFornitori::altroConCodice(m_archivio, codice, ideForn))
-        return rifiuta(c.codfiscincaricato,
-                       QStringLiteral("Cod. fiscale Incaricato già presente: è del fornitore ") +
-                           altro->FirmaIncaricato + '.');
+        return codiceDiAltro(*altro);
     return true;
 }
 

@@ -75,6 +75,10 @@ private:
     // has it, the registration number is a number (or empty): otherwise the box is named and
     // given the focus, and False.
     bool campiValidi(qint32 ideForn);
+    // Says why a write found nothing to write; false then.
+    bool scritto(const declaration::tabellaFornitori::Scrittura &esito);
+    // Refuses the typed code, which `altro` holds; false.
+    bool codiceDiAltro(const declaration::Fornitore &altro);
     declaration::Fornitore fornitoreDaiCampi(qint32 ideForn) const;
     qint32 chiaveCaricata() const;
     QString cella(int row, int column) const;

@@ -150,6 +150,26 @@ private slots:
         QCOMPARE(nomi(Lettore::Lettura, cn(), nullo, {}), QStringList{"1"});
     }
 
+    // SQLite's numbered parameters bind by their number, whatever their order in the text and
+    // however often one is used, through either reader.
+    void numberedParametersBindByTheirNumber_data()
+    {
+        QTest::addColumn<Lettore>("lettore");
+        QTest::newRow("exec") << Lettore::Exec;
+        QTest::newRow("Lettura") << Lettore::Lettura;
+    }
+    void numberedParametersBindByTheirNumber()
+    {
+        QFETCH(Lettore, lettore);
+        QCOMPARE(nomi(lettore, cn(), "SELECT ?2 || '/' || ?1 || '/' || ?2", {"uno", "due"}),
+                 QStringList{"due/uno/due"});
+        QCOMPARE(nomi(lettore, cn(),
+                      "SELECT [Denominazione] FROM [770Testa] WHERE [Key770] BETWEEN ?2 AND ?1 "
+                      "ORDER BY [Key770]",
+                      {3, 2}),
+                 (QStringList{"DITTA 2", "DITTA 3"}));
+    }
+
     void aFailureLeavesTheStatementUsable()
     {
         const QString inserisci =
@@ -215,6 +235,15 @@ private slots:
                 lettura.emplace(cn(), perChiave, QVariantList{2});
             if (perNome) {
                 core::closeConnection(cn().connectionName());
+                // Closed for good, the statement still held included: no lock of it is left,
+                // and its reader finds no more rows.
+                testing::AltraPostazione altra;
+                altra.esegui("BEGIN EXCLUSIVE");
+                altra.esegui("COMMIT");
+                if (query)
+                    QVERIFY(!query->next());
+                else
+                    QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura->next());
             } else {
                 QSqlDatabase db = cn();
                 db.close();

@@ -155,6 +155,43 @@ private slots:
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
+    // A code that another workstation took after the clerk's screen checked it, or the number
+    // the screen saw: the write reads both again under its lock, takes the next number, and
+    // refuses the code, naming who holds it; a change to a taken code is refused the same way.
+    void whatAnotherWorkstationTookMeanwhileIsReadByTheWrite()
+    {
+        namespace fornitori = declaration::tabellaFornitori;
+        core::Archivio &archivio = m_folder->archivio();
+        aggiungi(archivio, 1, "C", "PRIMA", "BNCLRA80A01H501X");
+        declaration::Fornitore nuovo;
+        nuovo.TipForn = "P";
+        nuovo.FirmaIncaricato = "NOSTRA";
+        nuovo.CodFiscIncaricato = "RSSMRA80A01H501U";
+        nuovo.Numiscrizcaf = "0000";
+        const qint32 visto = fornitori::nuovoIdeForn(archivio);
+        QVERIFY(!fornitori::altroConCodice(archivio, nuovo.CodFiscIncaricato, visto));
+        testing::AltraPostazione().esegui(
+            "INSERT INTO [770forn] (IdeForn, TipForn, FirmaIncaricato, CodFiscIncaricato) "
+            "VALUES (?, 'P', 'ALTRUI', ' rssmra80a01h501u')",
+            {visto});
+        const fornitori::Scrittura doppia = fornitori::inserisci(archivio, nuovo);
+        QVERIFY(!doppia.scritta);
+        QCOMPARE(doppia.altro->FirmaIncaricato, QStringLiteral("ALTRUI"));
+
+        nuovo.CodFiscIncaricato = "VRDGNN80A01H501Z";
+        QVERIFY(fornitori::inserisci(archivio, nuovo).scritta);
+        QCOMPARE(fornitori::leggi(archivio, visto + 1)->FirmaIncaricato, QStringLiteral("NOSTRA"));
+
+        declaration::Fornitore prima = *fornitori::leggi(archivio, 1);
+        prima.CodFiscIncaricato = "VRDGNN80A01H501Z";
+        const fornitori::Scrittura cambiata = fornitori::modifica(archivio, prima);
+        QVERIFY(!cambiata.scritta);
+        QCOMPARE(cambiata.altro->IdeForn, visto + 1);
+        QCOMPARE(righe(archivio).size(), 3);
+        QCOMPARE(fornitori::leggi(archivio, 1)->CodFiscIncaricato,
+                 QStringLiteral("BNCLRA80A01H501X"));
+    }
+
     // A code pasted rather than typed goes by the capitals of the keys, without the blanks
     // around it: it shows and is stored as the supply wants it.
     void pastedCodeIsStoredAsTheSupplyWantsIt_data()
