@@ -6,6 +6,7 @@
 #include "support/altrapostazione.h"
 #include "support/testregistry.h"
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -168,6 +169,31 @@ private slots:
                       "ORDER BY [Key770]",
                       {3, 2}),
                  (QStringList{"DITTA 2", "DITTA 3"}));
+    }
+
+    // A value that holds nothing (a null text, bytes or moment, as a box or a map may hand over)
+    // is bound as Null by either reader, as Qt's own driver binds it; an empty text stays a text.
+    void anEmptyValueIsBoundAsNull_data()
+    {
+        QTest::addColumn<Lettore>("lettore");
+        QTest::addColumn<QVariant>("valore");
+        QTest::addColumn<QString>("tipo");
+        for (const Lettore lettore : {Lettore::Exec, Lettore::Lettura}) {
+            const char *nome = lettore == Lettore::Exec ? "exec" : "Lettura";
+            QTest::addRow("%s, null text", nome) << lettore << QVariant(QString()) << "null";
+            QTest::addRow("%s, null bytes", nome) << lettore << QVariant(QByteArray()) << "null";
+            QTest::addRow("%s, null moment", nome) << lettore << QVariant(QDateTime()) << "null";
+            QTest::addRow("%s, null day", nome) << lettore << QVariant(QDate()) << "null";
+            QTest::addRow("%s, empty text", nome)
+                << lettore << QVariant(QStringLiteral("")) << "text";
+        }
+    }
+    void anEmptyValueIsBoundAsNull()
+    {
+        QFETCH(Lettore, lettore);
+        QFETCH(QVariant, valore);
+        QFETCH(QString, tipo);
+        QCOMPARE(nomi(lettore, cn(), "SELECT typeof(?)", {valore}), QStringList{tipo});
     }
 
     void aFailureLeavesTheStatementUsable()
