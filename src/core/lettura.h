@@ -2,12 +2,12 @@
 
 #include "core/db.h"
 
+#include <QByteArrayView>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-
-#include <QByteArrayView>
 
 #include <optional>
 #include <string>
@@ -29,8 +29,10 @@ int lega(sqlite3_stmt *statement, int posizione, const QVariant &valore);
 int legaTutti(sqlite3_stmt *statement, const QVariantList &valori, std::string &testi,
               const QVariantList *alPostoDiNull = nullptr);
 
-// Throws the DbError of SQLite's result `codice` on `sqlite`, with SQLite's own message; `cosa`
-// says what failed.
+// The error of SQLite's result `codice` on `sqlite`, with SQLite's own message; `cosa` says what
+// failed.
+QSqlError erroreSqlite(sqlite3 *sqlite, int codice, const QString &cosa);
+// Throws that error as a DbError.
 [[noreturn]] void fallita(sqlite3 *sqlite, int codice, const QString &cosa);
 
 // The row that a statement stands on, read straight from SQLite: every reader of the archive's
