@@ -5,6 +5,7 @@
 #include "core/lettura.h"
 #include "core/values.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QMutex>
 #include <QSqlDriver>
@@ -110,6 +111,27 @@ StatementPtr statementFor(const QSqlDatabase &connection, const QString &sql)
     return statement;
 }
 
+// Null as Qt's own driver binds it: no value, or a text, bytes or moment that holds none.
+bool nulloPerQt(const QVariant &value)
+{
+    if (value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString().isNull();
+    case QMetaType::QByteArray:
+        return value.toByteArray().isNull();
+    case QMetaType::QDateTime:
+        return value.toDateTime().isNull();
+    case QMetaType::QDate:
+        return value.toDate().isNull();
+    case QMetaType::QTime:
+        return value.toTime().isNull();
+    default:
+        return false;
+    }
+}
+
 // Binds `values` to a leased statement, each as a QSqlQuery on the same connection would.
 void bindAll(sqlite3_stmt *statement, const QVariantList &values)
 {
@@ -118,7 +140,9 @@ void bindAll(sqlite3_stmt *statement, const QVariantList &values)
                                 QStringLiteral("Parameter count mismatch"),
                                 QSqlError::StatementError));
     for (int i = 0; i < values.size(); ++i)
-        if (const int code = lega(statement, i + 1, values.at(i)); code != SQLITE_OK)
+        if (const int code = nulloPerQt(values.at(i)) ? sqlite3_bind_null(statement, i + 1)
+                                                      : lega(statement, i + 1, values.at(i));
+            code != SQLITE_OK)
             fallita(sqlite3_db_handle(statement), code,
                     QStringLiteral("Unable to bind parameters"));
 }

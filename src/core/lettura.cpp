@@ -11,33 +11,6 @@ namespace core::db {
 
 namespace {
 
-// The value that a variant of type T holds, without a conversion or a copy.
-template <typename T> const T &contenuto(const QVariant &valore)
-{
-    return *static_cast<const T *>(valore.constData());
-}
-
-// Null as Qt's own driver takes it: no value, or a text, bytes or moment that holds none.
-bool nullo(const QVariant &valore)
-{
-    if (valore.isNull())
-        return true;
-    switch (valore.typeId()) {
-    case QMetaType::QString:
-        return contenuto<QString>(valore).isNull();
-    case QMetaType::QByteArray:
-        return contenuto<QByteArray>(valore).isNull();
-    case QMetaType::QDateTime:
-        return contenuto<QDateTime>(valore).isNull();
-    case QMetaType::QDate:
-        return contenuto<QDate>(valore).isNull();
-    case QMetaType::QTime:
-        return contenuto<QTime>(valore).isNull();
-    default:
-        return false;
-    }
-}
-
 int legaTesto(sqlite3_stmt *statement, int posizione, const QByteArray &testo)
 {
     return sqlite3_bind_text(statement, posizione, testo.constData(), int(testo.size()),
@@ -48,7 +21,7 @@ int legaTesto(sqlite3_stmt *statement, int posizione, const QByteArray &testo)
 
 int lega(sqlite3_stmt *statement, int posizione, const QVariant &valore)
 {
-    switch (nullo(valore) ? QMetaType::UnknownType : valore.typeId()) {
+    switch (valore.isNull() ? QMetaType::UnknownType : valore.typeId()) {
     case QMetaType::UnknownType:
         return sqlite3_bind_null(statement, posizione);
     case QMetaType::Int:
@@ -78,14 +51,19 @@ int lega(sqlite3_stmt *statement, int posizione, const QVariant &valore)
 
 namespace {
 
-// Whether `valore`, of type `tipo`, is Null as lega() takes it. A Null of a type holds that
-// type's empty value, so a number that holds another is known not to be one without asking the
-// variant.
+// The value that a variant of type T holds, without a conversion or a copy.
+template <typename T> const T &contenuto(const QVariant &valore)
+{
+    return *static_cast<const T *>(valore.constData());
+}
+
+// Whether `valore`, of type `tipo`, is Null. A Null of a type holds that type's empty value, so
+// a text or a number that holds another is known not to be one without asking the variant.
 bool nulloDi(const QVariant &valore, int tipo)
 {
     switch (tipo) {
     case QMetaType::QString:
-        return contenuto<QString>(valore).isNull();
+        return contenuto<QString>(valore).isNull() && valore.isNull();
     case QMetaType::Int:
         return contenuto<int>(valore) == 0 && valore.isNull();
     case QMetaType::LongLong:
@@ -93,7 +71,7 @@ bool nulloDi(const QVariant &valore, int tipo)
     case QMetaType::Double:
         return contenuto<double>(valore) == 0 && valore.isNull();
     default:
-        return nullo(valore);
+        return valore.isNull();
     }
 }
 

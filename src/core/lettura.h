@@ -17,9 +17,10 @@ struct sqlite3_stmt;
 
 namespace core::db {
 
-// Binds `valore` to the parameter at `posizione` (from 1) as Qt's own SQLite driver would: Null
-// (no value, or a null text, bytes or moment), an integer, a real, bytes as a blob, a moment as
-// its ISO text, anything else as its text; SQLite's result code.
+// Binds `valore` to the parameter at `posizione` (from 1) as Qt's own SQLite driver would: Null,
+// an integer, a real, bytes as a blob, a moment as its ISO text, anything else as its text (a
+// text that holds nothing too, as an empty one, where exec() binds Null as Qt does); SQLite's
+// result code.
 int lega(sqlite3_stmt *statement, int posizione, const QVariant &valore);
 
 // Binds `valori` from the first parameter on, each as lega() binds it, with the texts' bytes

@@ -172,28 +172,27 @@ private slots:
     }
 
     // A value that holds nothing (a null text, bytes or moment, as a box or a map may hand over)
-    // is bound as Null by either reader, as Qt's own driver binds it; an empty text stays a text.
-    void anEmptyValueIsBoundAsNull_data()
+    // is written as Null, as Qt's own driver writes it; an empty text stays a text.
+    void aValueHoldingNothingIsWrittenAsNull_data()
     {
-        QTest::addColumn<Lettore>("lettore");
         QTest::addColumn<QVariant>("valore");
         QTest::addColumn<QString>("tipo");
-        for (const Lettore lettore : {Lettore::Exec, Lettore::Lettura}) {
-            const char *nome = lettore == Lettore::Exec ? "exec" : "Lettura";
-            QTest::addRow("%s, null text", nome) << lettore << QVariant(QString()) << "null";
-            QTest::addRow("%s, null bytes", nome) << lettore << QVariant(QByteArray()) << "null";
-            QTest::addRow("%s, null moment", nome) << lettore << QVariant(QDateTime()) << "null";
-            QTest::addRow("%s, null day", nome) << lettore << QVariant(QDate()) << "null";
-            QTest::addRow("%s, empty text", nome)
-                << lettore << QVariant(QStringLiteral("")) << "text";
-        }
+        QTest::newRow("null text") << QVariant(QString()) << "null";
+        QTest::newRow("null bytes") << QVariant(QByteArray()) << "null";
+        QTest::newRow("null moment") << QVariant(QDateTime()) << "null";
+        QTest::newRow("null day") << QVariant(QDate()) << "null";
+        QTest::newRow("empty text") << QVariant(QStringLiteral("")) << "text";
     }
-    void anEmptyValueIsBoundAsNull()
+    void aValueHoldingNothingIsWrittenAsNull()
     {
-        QFETCH(Lettore, lettore);
         QFETCH(QVariant, valore);
         QFETCH(QString, tipo);
-        QCOMPARE(nomi(lettore, cn(), "SELECT typeof(?)", {valore}), QStringList{tipo});
+        core::db::exec(cn(), "UPDATE [770Testa] SET [Denominazione] = ? WHERE [Key770] = 1",
+                       {valore});
+        QCOMPARE(core::db::scalar(cn(), "SELECT typeof([Denominazione]) FROM [770Testa] "
+                                        "WHERE [Key770] = 1")
+                     .toString(),
+                 tipo);
     }
 
     void aFailureLeavesTheStatementUsable()
