@@ -5,6 +5,7 @@
 #include "core/lettura.h"
 #include "core/values.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QMutex>
 #include <QSqlDriver>
@@ -62,11 +63,6 @@ StatementCache &statementCache()
     return cache;
 }
 
-[[noreturn]] void failed(sqlite3 *sqlite, int code, const char *what)
-{
-    fallita(sqlite, code, QString::fromLatin1(what));
-}
-
 // A free kept statement for `sql` on `connection`, prepared now when there is none.
 StatementPtr statementFor(const QSqlDatabase &connection, const QString &sql)
 {
@@ -95,7 +91,7 @@ StatementPtr statementFor(const QSqlDatabase &connection, const QString &sql)
     if (const int code = sqlite3_prepare_v2(sqlite, text.constData(), int(text.size()),
                                             &statement->handle, &tail);
         code != SQLITE_OK)
-        failed(sqlite, code, "Unable to execute statement");
+        fallita(sqlite, code, QStringLiteral("Unable to execute statement"));
     if (!statement->handle || !QByteArrayView(tail).trimmed().isEmpty())
         throw DbError(QSqlError(QStringLiteral("Unable to execute statement"),
                                 QStringLiteral("one statement at a time, not none or several"),
@@ -115,6 +111,27 @@ StatementPtr statementFor(const QSqlDatabase &connection, const QString &sql)
     return statement;
 }
 
+// Null as Qt's own driver binds it: no value, or a text, bytes or moment that holds none.
+bool nulloPerQt(const QVariant &value)
+{
+    if (value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString().isNull();
+    case QMetaType::QByteArray:
+        return value.toByteArray().isNull();
+    case QMetaType::QDateTime:
+        return value.toDateTime().isNull();
+    case QMetaType::QDate:
+        return value.toDate().isNull();
+    case QMetaType::QTime:
+        return value.toTime().isNull();
+    default:
+        return false;
+    }
+}
+
 // Binds `values` to a leased statement, each as a QSqlQuery on the same connection would.
 void bindAll(sqlite3_stmt *statement, const QVariantList &values)
 {
@@ -123,8 +140,11 @@ void bindAll(sqlite3_stmt *statement, const QVariantList &values)
                                 QStringLiteral("Parameter count mismatch"),
                                 QSqlError::StatementError));
     for (int i = 0; i < values.size(); ++i)
-        if (const int code = lega(statement, i + 1, values.at(i)); code != SQLITE_OK)
-            failed(sqlite3_db_handle(statement), code, "Unable to bind parameters");
+        if (const int code = nulloPerQt(values.at(i)) ? sqlite3_bind_null(statement, i + 1)
+                                                      : lega(statement, i + 1, values.at(i));
+            code != SQLITE_OK)
+            fallita(sqlite3_db_handle(statement), code,
+                    QStringLiteral("Unable to bind parameters"));
 }
 
 // The row a leased statement stands on.
@@ -167,7 +187,7 @@ public:
         const int code = sqlite3_step(statement);
         if (code != SQLITE_ROW && code != SQLITE_DONE) {
             sqlite3_reset(statement);
-            failed(sqlite, code, "Unable to fetch row");
+            fallita(sqlite, code, QStringLiteral("Unable to fetch row"));
         }
         m_pending = code == SQLITE_ROW;
         m_done = code == SQLITE_DONE;
@@ -199,10 +219,8 @@ protected:
         } else if (const int code = sqlite3_step(m_statement->handle); code != SQLITE_ROW) {
             m_done = true;
             if (code != SQLITE_DONE)
-                setLastError(QSqlError(
-                    QStringLiteral("Unable to fetch row"),
-                    QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_statement->handle))),
-                    QSqlError::StatementError, QString::number(code)));
+                setLastError(erroreSqlite(sqlite3_db_handle(m_statement->handle), code,
+                                          QStringLiteral("Unable to fetch row")));
             return false;
         }
         setAt(at() == QSql::BeforeFirstRow ? 0 : at() + 1);
@@ -374,9 +392,7 @@ QString verificaIntegrita(sqlite3 *sqlite, Verifica tipo, const std::function<vo
     const auto fallisci = [&](int codice) {
         if (fallita)
             fallita(codice);
-        throw DbError(QSqlError(QStringLiteral("Unable to check the database"),
-                                QString::fromUtf8(sqlite3_errmsg(sqlite)),
-                                QSqlError::StatementError, QString::number(codice)));
+        throw DbError(erroreSqlite(sqlite, codice, QStringLiteral("Unable to check the database")));
     };
     const char *sql =
         tipo == Verifica::Rapida ? "PRAGMA quick_check(20)" : "PRAGMA integrity_check(20)";

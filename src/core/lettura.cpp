@@ -153,10 +153,15 @@ const QSqlDatabase &aperta(const QSqlDatabase &connection)
 
 } // namespace
 
+QSqlError erroreSqlite(sqlite3 *sqlite, int codice, const QString &cosa)
+{
+    return QSqlError(cosa, QString::fromUtf8(sqlite3_errmsg(sqlite)), QSqlError::StatementError,
+                     QString::number(codice));
+}
+
 void fallita(sqlite3 *sqlite, int codice, const QString &cosa)
 {
-    throw DbError(QSqlError(cosa, QString::fromUtf8(sqlite3_errmsg(sqlite)),
-                            QSqlError::StatementError, QString::number(codice)));
+    throw DbError(erroreSqlite(sqlite, codice, cosa));
 }
 
 QVariant Riga::value(int column) const

@@ -2,12 +2,12 @@
 
 #include "core/db.h"
 
+#include <QByteArrayView>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-
-#include <QByteArrayView>
 
 #include <optional>
 #include <string>
@@ -18,8 +18,9 @@ struct sqlite3_stmt;
 namespace core::db {
 
 // Binds `valore` to the parameter at `posizione` (from 1) as Qt's own SQLite driver would: Null,
-// an integer, a real, bytes as a blob, a moment as its ISO text, anything else as its text;
-// SQLite's result code.
+// an integer, a real, bytes as a blob, a moment as its ISO text, anything else as its text (a
+// text that holds nothing too, as an empty one, where exec() binds Null as Qt does); SQLite's
+// result code.
 int lega(sqlite3_stmt *statement, int posizione, const QVariant &valore);
 
 // Binds `valori` from the first parameter on, each as lega() binds it, with the texts' bytes
@@ -29,8 +30,10 @@ int lega(sqlite3_stmt *statement, int posizione, const QVariant &valore);
 int legaTutti(sqlite3_stmt *statement, const QVariantList &valori, std::string &testi,
               const QVariantList *alPostoDiNull = nullptr);
 
-// Throws the DbError of SQLite's result `codice` on `sqlite`, with SQLite's own message; `cosa`
-// says what failed.
+// The error of SQLite's result `codice` on `sqlite`, with SQLite's own message; `cosa` says what
+// failed.
+QSqlError erroreSqlite(sqlite3 *sqlite, int codice, const QString &cosa);
+// Throws that error as a DbError.
 [[noreturn]] void fallita(sqlite3 *sqlite, int codice, const QString &cosa);
 
 // The row that a statement stands on, read straight from SQLite: every reader of the archive's

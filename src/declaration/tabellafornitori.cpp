@@ -136,10 +136,10 @@ Scrittura inserisci(core::Archivio &archivio, Fornitore fornitore)
 Scrittura modifica(core::Archivio &archivio, const Fornitore &fornitore)
 {
     ScritturaAnnidata transazione(archivio, {core::columns::Forn}, QStringLiteral("modifica_forn"));
-    if (!esiste(archivio, fornitore.IdeForn))
-        return {};
     if (auto altro = altroConCodice(archivio, fornitore.CodFiscIncaricato, fornitore.IdeForn))
         return {false, std::move(altro)};
+    if (!esiste(archivio, fornitore.IdeForn))
+        return {};
     QStringList assegnazioni;
     for (const QString &colonna : core::columns::forn())
         assegnazioni << '[' + colonna + QStringLiteral("] = ?");

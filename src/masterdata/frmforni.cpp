@@ -252,8 +252,8 @@ void Frmforni::inserisciFornitore()
         platform::msgBox(QStringLiteral("Obbligatori : Cod.fiscale e firma"));
         return;
     }
-    // The new number and the code's owner are read again by the write, under its lock.
-    if (!campiValidi(declaration::tabellaFornitori::nuovoIdeForn(m_archivio)) ||
+    // The new number and the code's owner are read by the write, under its lock.
+    if (!campiValidi() ||
         !scritto(declaration::tabellaFornitori::inserisci(m_archivio, fornitoreDaiCampi(0))))
         return;
     platform::msgBox(QStringLiteral("Inserito fornitore "));
@@ -266,8 +266,8 @@ void Frmforni::modificaFornitore()
         platform::msgBox(QStringLiteral("Obbligatori : Cod.fiscale e firma"));
         return;
     }
-    if (!campiValidi(chiaveCaricata()) || !scritto(declaration::tabellaFornitori::modifica(
-                                              m_archivio, fornitoreDaiCampi(chiaveCaricata()))))
+    if (!campiValidi() || !scritto(declaration::tabellaFornitori::modifica(
+                              m_archivio, fornitoreDaiCampi(chiaveCaricata()))))
         return;
     platform::msgBox(QStringLiteral("Eseguita modifica fornitore "));
     pulisciCampiFornitore();
@@ -379,7 +379,7 @@ bool Frmforni::campiObbligatoriVuoti() const
            c.codfiscincaricato->text().trimmed().isEmpty();
 }
 
-bool Frmforni::campiValidi(qint32 ideForn)
+bool Frmforni::campiValidi()
 {
     // What the supply would refuse later is refused here, with the box named and given the focus.
     auto rifiuta = [](QLineEdit *box, const QString &testo) {
@@ -407,9 +407,6 @@ bool Frmforni::campiValidi(qint32 ideForn)
                                       "le %2 cifre del campo della fornitura.")
                            .arg(numero)
                            .arg(campo->lunghezzaCampo));
-    if (const auto altro =
-            declaration::tabellaFornitori::altroConCodice(m_archivio, codice, ideForn))
-        return codiceDiAltro(*altro);
     return true;
 }
 

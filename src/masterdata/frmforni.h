@@ -71,10 +71,10 @@ private:
 
     bool inInserimento() const;
     bool campiObbligatoriVuoti() const;
-    // The intermediary's code has 16 letters and digits or 11 digits and no other intermediary
-    // has it, the registration number is a number (or empty): otherwise the box is named and
-    // given the focus, and False.
-    bool campiValidi(qint32 ideForn);
+    // The intermediary's code has 16 letters and digits or 11 digits, the registration number is
+    // a number (or empty): otherwise the box is named and given the focus, and False. That no
+    // other intermediary has the code is read by the write.
+    bool campiValidi();
     // Says why a write found nothing to write; false then.
     bool scritto(const declaration::tabellaFornitori::Scrittura &esito);
     // Refuses the typed code, which `altro` holds; false.

@@ -6,6 +6,7 @@
 #include "support/altrapostazione.h"
 #include "support/testregistry.h"
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -168,6 +169,30 @@ private slots:
                       "ORDER BY [Key770]",
                       {3, 2}),
                  (QStringList{"DITTA 2", "DITTA 3"}));
+    }
+
+    // A value that holds nothing (a null text, bytes or moment, as a box or a map may hand over)
+    // is written as Null, as Qt's own driver writes it; an empty text stays a text.
+    void aValueHoldingNothingIsWrittenAsNull_data()
+    {
+        QTest::addColumn<QVariant>("valore");
+        QTest::addColumn<QString>("tipo");
+        QTest::newRow("null text") << QVariant(QString()) << "null";
+        QTest::newRow("null bytes") << QVariant(QByteArray()) << "null";
+        QTest::newRow("null moment") << QVariant(QDateTime()) << "null";
+        QTest::newRow("null day") << QVariant(QDate()) << "null";
+        QTest::newRow("empty text") << QVariant(QStringLiteral("")) << "text";
+    }
+    void aValueHoldingNothingIsWrittenAsNull()
+    {
+        QFETCH(QVariant, valore);
+        QFETCH(QString, tipo);
+        core::db::exec(cn(), "UPDATE [770Testa] SET [Denominazione] = ? WHERE [Key770] = 1",
+                       {valore});
+        QCOMPARE(core::db::scalar(cn(), "SELECT typeof([Denominazione]) FROM [770Testa] "
+                                        "WHERE [Key770] = 1")
+                     .toString(),
+                 tipo);
     }
 
     void aFailureLeavesTheStatementUsable()
