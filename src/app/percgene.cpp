@@ -131,7 +131,8 @@ private:
                 mostraCartella(m_daMostrare);
         });
         // The model sorts and adds the rows it reads in batches, later than the load it reports:
-        // each moves the rows under the view. The chosen folder, when it was in sight, stays so.
+        // each moves the rows under the view. The chosen folder, when it was in sight, stays so,
+        // with no scroll at all while it still is (the user may be opening another folder).
         const auto ricorda = [this] {
             const QModelIndex scelta = c.Dir1->currentIndex();
             m_sceltaInVista = scelta.isValid() &&
@@ -139,7 +140,7 @@ private:
         };
         const auto riporta = [this] {
             if (m_sceltaInVista)
-                c.Dir1->scrollTo(c.Dir1->currentIndex(), QAbstractItemView::PositionAtCenter);
+                c.Dir1->scrollTo(c.Dir1->currentIndex(), QAbstractItemView::EnsureVisible);
         };
         connect(m_cartelle, &QAbstractItemModel::layoutAboutToBeChanged, this, ricorda);
         connect(m_cartelle, &QAbstractItemModel::rowsAboutToBeInserted, this, ricorda);

@@ -192,7 +192,7 @@ int numberOf(const QSqlError &error)
     const QString text = error.databaseText();
     if (const int number = numberOfSqlite(code); number != Unspecified)
         return number;
-    // A refused BEGIN or COMMIT carries SQLite's words without its code.
+    // An error that carries SQLite's words without its code is known by them.
     if (text.contains(QLatin1String("database is locked")))
         return CouldNotSaveLocked;
     if (text.contains(QLatin1String("no such table")))
