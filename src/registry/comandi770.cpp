@@ -82,12 +82,8 @@ void frmScelta770::attendi(const std::function<void()> &work)
 void frmScelta770::apriEditore(int prospetto, const QString &titolo, QComboBox *lista)
 {
     std::unique_ptr<pages::PageEditor> editor = pages::creaEditore(m_archivio, prospetto);
-    // A module stored or deleted shows in its list at once; leaving reads all five again.
-    connect(editor.get(), &pages::PageEditor::moduliCambiati, this,
-            [this](qint32 key, int prospettoCambiato) {
-                myComboFill(listaModuli(prospettoCambiato),
-                            core::columns::declarationTable(prospettoCambiato), key);
-            });
+    // A module stored or deleted shows in its list as it is committed (archivioCambiato);
+    // leaving reads all five again.
     connect(editor.get(), &pages::PageEditor::lasciato, this, &frmScelta770::riempiCombo);
     pages::apriPagina(c.lb770->text(), c.lbCodFiscPI->text(), chiaveSelezionata(), *editor, titolo,
                       lista, lista ? lista->count() : 0);

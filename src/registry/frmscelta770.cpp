@@ -685,17 +685,6 @@ void frmScelta770::riempiCombo(qint32 key)
     m_chiaveModuli = key;
 }
 
-void frmScelta770::myComboFill(QComboBox *combo, const QString &tabella, qint32 key)
-{
-    try {
-        mostraModuli(combo, leggiModuli(tabella, key));
-    } catch (const std::exception &error) {
-        if (key != m_chiaveModuli)
-            combo->clear();
-        mostraErroreModuli(error);
-    }
-}
-
 QList<int> frmScelta770::leggiModuli(const QString &tabella, qint32 key) const
 {
     return declaration::moduliDichiarazione(m_archivio, tabella, key);

@@ -44,9 +44,6 @@ public:
     // Fills the five module lists of a declaration. A read that fails is shown once and leaves
     // the lists as they were when they hold this declaration's modules, else empty.
     void riempiCombo(qint32 key);
-    // Fills one module list from one prospetto table (a name of TabelleDB, any letter case); a
-    // read that fails leaves the list as riempiCombo does.
-    void myComboFill(QComboBox *combo, const QString &tabella, qint32 key);
     // False while the selected declaration's supply has a sending date.
     bool modificabile() const;
     // The module list of a prospetto (index of TabelleDB, 0 to 4); nullptr for any other index.

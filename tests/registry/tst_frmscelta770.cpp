@@ -462,13 +462,6 @@ private slots:
 
     void myComboFillShowsItsFailure()
     {
-        auto *combo = control<QComboBox>("cbModuli_SX");
-        m_ui->expectMessage("in myComboFill()");
-        m_form->myComboFill(combo, QStringLiteral("770Testa"), AlfaPrimoInvio);
-        QCOMPARE(m_ui->messages.last().text,
-                 QStringLiteral("Error 3078 (Tabella sconosciuta: 770Testa) in myComboFill()"));
-        QCOMPARE(m_ui->messages.last().style, 0);
-
         // A table that fails is told once, and the lists of this declaration stay as they were.
         m_form->riempiCombo(AlfaPrimoInvio);
         const QStringList sy = moduli("cbModuli_SY");
@@ -477,6 +470,7 @@ private slots:
         m_ui->expectMessage("in myComboFill()");
         m_form->riempiCombo(AlfaPrimoInvio);
         QVERIFY(m_ui->messages.last().text.startsWith(QStringLiteral("Error 3078 (")));
+        QCOMPARE(m_ui->messages.last().style, 0);
         QCOMPARE(moduli("cbModuli_SY"), sy);
     }
 
