@@ -720,22 +720,16 @@ frmScelta770 *scelta770()
 
 void frmScelta770::archivioCambiato(const QStringList &tabelle)
 {
-    const auto cambiata = [&tabelle](const QString &tabella) {
-        return tabelle.contains(tabella, Qt::CaseInsensitive);
-    };
     // The module lists are few rows of one declaration: read again at once, as a page editor
     // opened from here saves or deletes a module.
-    constexpr int prospetti = core::columns::ProspettoSY + 1;
+    const QStringList moduli =
+        core::columns::declarationTables().first(core::columns::ProspettoSY + 1);
     const qint32 key = chiaveSelezionata();
-    for (int p = 0; p < prospetti && key != 0 && !m_riempimento; ++p) {
-        if (cambiata(core::columns::declarationTable(p))) {
-            riempiCombo(key);
-            break;
-        }
-    }
+    if (key != 0 && !m_riempimento && masterdata::riguarda(tabelle, moduli))
+        riempiCombo(key);
     // The list may be long: read again once the command that committed is over.
-    if (cambiata(core::columns::Testa) || cambiata(core::columns::TelematicoTestata) ||
-        cambiata(core::columns::TelematicoDettaglio)) {
+    if (masterdata::riguarda(tabelle, {core::columns::Testa, core::columns::TelematicoTestata,
+                                       core::columns::TelematicoDettaglio})) {
         m_elencoCambiato = true;
         QTimer::singleShot(0, this, &frmScelta770::aggiornaElenco);
     }
