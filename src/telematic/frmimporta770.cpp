@@ -1,6 +1,5 @@
 #include "telematic/frmimporta770.h"
 
-#include "core/database.h"
 #include "core/errors.h"
 #include "masterdata/interfaccia.h"
 #include "declaration/annoprecedente.h"
