@@ -55,6 +55,18 @@ QList<Comune> cerca(const core::Archivio &archivio, const QString &condizione,
     return lista;
 }
 
+// The region code of the province: that of its first municipality by code; "00" when the
+// province has none.
+QString codiceRegione(const core::Archivio &archivio, const QString &provincia)
+{
+    const QVariant regione = archivio.scalar(QStringLiteral("SELECT [codregi] FROM %1 "
+                                                            "WHERE upper([codprov]) = upper(?) "
+                                                            "ORDER BY [codcomu], rowid LIMIT 1")
+                                                 .arg(tabella()),
+                                             {provincia});
+    return regione.isValid() ? core::db::text(regione) : QStringLiteral("00");
+}
+
 } // namespace
 
 QList<Comune> perIniziali(const core::Archivio &archivio, const QString &iniziali)
@@ -90,16 +102,6 @@ std::optional<QString> luogoPerCodiceCF(const core::Archivio &archivio, const QS
         return std::nullopt;
     return core::db::text(righe.value(0)) + QStringLiteral(" (") + core::db::text(righe.value(1)) +
            ')';
-}
-
-QString codiceRegione(const core::Archivio &archivio, const QString &provincia)
-{
-    const QVariant regione = archivio.scalar(QStringLiteral("SELECT [codregi] FROM %1 "
-                                                            "WHERE upper([codprov]) = upper(?) "
-                                                            "ORDER BY [codcomu], rowid LIMIT 1")
-                                                 .arg(tabella()),
-                                             {provincia});
-    return regione.isValid() ? core::db::text(regione) : QStringLiteral("00");
 }
 
 QString inserisci(core::Archivio &archivio, const Comune &comune)
