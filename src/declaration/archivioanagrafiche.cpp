@@ -55,6 +55,32 @@ QList<Comune> cerca(const core::Archivio &archivio, const QString &condizione,
     return lista;
 }
 
+// A row of comuni as both the form and the load of a whole list add it: the six columns of
+// Comune, then the region code.
+QString inserimento()
+{
+    return core::db::insertSql(core::columns::Comuni, {"codcomu", "descomu", "codprov", "codavpo",
+                                                       "codcomx", "codista", "codregi"});
+}
+
+// A municipality's code as stored: four digits ("0124").
+QString codiceComune(int numero)
+{
+    return QStringLiteral("%1").arg(numero, 4, 10, QLatin1Char('0'));
+}
+
+// The region code of the province: that of its first municipality by code; "00" when the
+// province has none.
+QString codiceRegione(const core::Archivio &archivio, const QString &provincia)
+{
+    const QVariant regione = archivio.scalar(QStringLiteral("SELECT [codregi] FROM %1 "
+                                                            "WHERE upper([codprov]) = upper(?) "
+                                                            "ORDER BY [codcomu], rowid LIMIT 1")
+                                                 .arg(tabella()),
+                                             {provincia});
+    return regione.isValid() ? core::db::text(regione) : QStringLiteral("00");
+}
+
 } // namespace
 
 QList<Comune> perIniziali(const core::Archivio &archivio, const QString &iniziali)
@@ -92,16 +118,6 @@ std::optional<QString> luogoPerCodiceCF(const core::Archivio &archivio, const QS
            ')';
 }
 
-QString codiceRegione(const core::Archivio &archivio, const QString &provincia)
-{
-    const QVariant regione = archivio.scalar(QStringLiteral("SELECT [codregi] FROM %1 "
-                                                            "WHERE upper([codprov]) = upper(?) "
-                                                            "ORDER BY [codcomu], rowid LIMIT 1")
-                                                 .arg(tabella()),
-                                             {provincia});
-    return regione.isValid() ? core::db::text(regione) : QStringLiteral("00");
-}
-
 QString inserisci(core::Archivio &archivio, const Comune &comune)
 {
     // The highest code is read under the write lock: two workstations never take the same one.
@@ -114,13 +130,10 @@ QString inserisci(core::Archivio &archivio, const Comune &comune)
     const qint32 numero = core::values::cLng(core::values::Val(core::db::text(ultimo)) + 1);
     if (numero > 9999)
         throw core::errors::AppError(core::errors::Overflow, QStringLiteral("Overflow"));
-    const QString codice = QStringLiteral("%1").arg(numero, 4, 10, QLatin1Char('0'));
+    const QString codice = codiceComune(numero);
     const QString regione = codiceRegione(archivio, comune.codprov);
-    archivio.exec(QStringLiteral("INSERT INTO %1 ([codcomu], [descomu], [codprov], [codista], "
-                                 "[codavpo], [codcomx], [codregi]) VALUES (?, ?, ?, ?, ?, ?, ?)")
-                      .arg(tabella()),
-                  {codice, comune.descomu.trimmed(), comune.codprov, comune.codista, comune.codavpo,
-                   comune.codcomx, regione});
+    archivio.exec(inserimento(), {codice, comune.descomu.trimmed(), comune.codprov, comune.codavpo,
+                                  comune.codcomx, comune.codista, regione});
     unita.commit();
     return codice;
 }
@@ -151,16 +164,13 @@ void sostituisci(const QSqlDatabase &database, const QList<Voce> &voci)
 {
     core::db::Transaction transazione(database);
     core::db::exec(database, QStringLiteral("DELETE FROM %1").arg(tabella()));
-    const QString inserisci = QStringLiteral("INSERT INTO %1 ([codcomu], [descomu], [codprov], "
-                                             "[codavpo], [codcomx], [codista], [codregi]) "
-                                             "VALUES (?, ?, ?, ?, ?, ?, ?)")
-                                  .arg(tabella());
+    const QString inserisci = inserimento();
     int numero = 0;
     for (const Voce &v : voci) {
         ++numero;
         core::db::exec(database, inserisci,
-                       {QStringLiteral("%1").arg(numero, 4, 10, QLatin1Char('0')), v.descomu,
-                        v.codprov, v.codavpo, v.codcomx, v.codista, v.codregi});
+                       {codiceComune(numero), v.descomu, v.codprov, v.codavpo, v.codcomx, v.codista,
+                        v.codregi});
     }
     transazione.commit();
 }

@@ -43,10 +43,6 @@ QList<Comune> perCodiceCF(const core::Archivio &archivio, const QString &codice)
 // municipality has it.
 std::optional<QString> luogoPerCodiceCF(const core::Archivio &archivio, const QString &codice);
 
-// The region code of the province: that of its first municipality by code; "00" when the
-// province has none.
-QString codiceRegione(const core::Archivio &archivio, const QString &provincia);
-
 // Adds the municipality with the next code (one above the highest four-digit code) and returns
 // that code as stored ("0124"). `codcomu` of the argument is ignored. Refuses
 // (core::errors::AppError 6) a code beyond 9999.

@@ -200,7 +200,7 @@ qint32 inserisciDichiarazione(core::Archivio &archivio, const QString &codFisc,
                               const QStringList &colonne, const QVariantList &valori)
 {
     core::UnitaDiLavoro lavoro(archivio, {core::columns::Testa});
-    if (esisteCodFisc(archivio, codFisc))
+    if (leggiEsisteCodFisc(archivio, codFisc))
         return 0;
     // In the transaction, so that the key read is the key written.
     const qint32 key = prossimaChiave770(archivio);
@@ -261,7 +261,7 @@ bool inserisciModulo(core::Archivio &archivio, qint32 key, const QString &tabell
     richiediDichiarazione(archivio, key);
     if (!checks::nonInviato(archivio, key))
         return false;
-    const int modulo = maxModulo(archivio, key, tabella) + 1;
+    const int modulo = leggiMaxModulo(archivio, key, tabella) + 1;
     if (modulo > std::numeric_limits<qint16>::max())
         throw core::errors::AppError(core::errors::Overflow, QStringLiteral("Overflow"));
     QStringList colonne{"Key770", "Modulo"};

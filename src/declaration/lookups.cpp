@@ -129,14 +129,16 @@ qint32 chiaveDaCodFisc(const core::Archivio &archivio, const QString &codFisc)
 
 bool esisteCodFisc(const core::Archivio &archivio, const QString &codFisc)
 {
-    return silently(__func__, false, [&] {
-        return archivio
-            .scalar(QStringLiteral("SELECT 1 FROM [%1] "
-                                   "WHERE [CodFiscDichiarante] = ? COLLATE NOCASE")
-                        .arg(core::columns::Testa),
-                    {codFisc})
-            .isValid();
-    });
+    return silently(__func__, false, [&] { return leggiEsisteCodFisc(archivio, codFisc); });
+}
+
+bool leggiEsisteCodFisc(const core::Archivio &archivio, const QString &codFisc)
+{
+    return archivio
+        .scalar(QStringLiteral("SELECT 1 FROM [%1] WHERE [CodFiscDichiarante] = ? COLLATE NOCASE")
+                    .arg(core::columns::Testa),
+                {codFisc})
+        .isValid();
 }
 
 bool ultimoInvio(const core::Archivio &archivio, const QString &codFisc,
@@ -254,17 +256,19 @@ QString tabellaProspetto(const QString &tabella)
 
 int maxModulo(const core::Archivio &archivio, qint32 key, const QString &tabella)
 {
+    return silently(__func__, 0, [&] { return leggiMaxModulo(archivio, key, tabella); });
+}
+
+int leggiMaxModulo(const core::Archivio &archivio, qint32 key, const QString &tabella)
+{
     const QString nome = tabellaProspetto(tabella);
     if (nome.isEmpty())
         return 0;
-    return silently(__func__, 0, [&] {
-        const QVariant modulo =
-            archivio.scalar(QStringLiteral("SELECT [Modulo] FROM [") + nome +
-                                QStringLiteral("] WHERE [Key770] = ? "
-                                               "ORDER BY [Modulo] DESC LIMIT 1"),
-                            {key});
-        return modulo.isValid() ? core::values::cInt(core::db::number(modulo)) : 0;
-    });
+    const QVariant modulo = archivio.scalar(QStringLiteral("SELECT [Modulo] FROM [") + nome +
+                                                QStringLiteral("] WHERE [Key770] = ? "
+                                                               "ORDER BY [Modulo] DESC LIMIT 1"),
+                                            {key});
+    return modulo.isValid() ? core::values::cInt(core::db::number(modulo)) : 0;
 }
 
 bool inTelematico(const core::Archivio &archivio, qint32 key)

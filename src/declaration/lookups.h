@@ -43,6 +43,8 @@ QString nomeDaCodFisc(const QString &denominazione, const QString &cognome, cons
 qint32 chiaveDaCodFisc(const core::Archivio &archivio, const QString &codFisc);
 // True when a declaration carries `codFisc` as stored (blanks count). Never throws.
 bool esisteCodFisc(const core::Archivio &archivio, const QString &codFisc);
+// The same; a read that fails throws (what a guard needs: a read that fails refuses).
+bool leggiEsisteCodFisc(const core::Archivio &archivio, const QString &codFisc);
 // The latest sending of a fiscal code: {highest NumInvio, its Key770}, {0, 0} when no row.
 // True, also when no row; False when the read fails. Never throws.
 bool ultimoInvio(const core::Archivio &archivio, const QString &codFisc,
@@ -81,6 +83,8 @@ int numeroInvio(const core::Archivio &archivio, qint32 key);
 // Highest Modulo of the declaration in the prospetto table `tabella` (a name of TabelleDB,
 // any letter case); 0 for no module or a name that is not a prospetto table. Never throws.
 int maxModulo(const core::Archivio &archivio, qint32 key, const QString &tabella);
+// The same; a read that fails throws, as above.
+int leggiMaxModulo(const core::Archivio &archivio, qint32 key, const QString &tabella);
 // The canonical name of a prospetto table of TabelleDB (index 0 to 4) matching `tabella` in
 // any letter case; "" when it is none of them. The only way a table name reaches SQL here.
 QString tabellaProspetto(const QString &tabella);

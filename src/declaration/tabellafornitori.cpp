@@ -122,13 +122,8 @@ Scrittura inserisci(core::Archivio &archivio, Fornitore fornitore)
     fornitore.IdeForn = nuovoIdeForn(archivio);
     if (auto altro = altroConCodice(archivio, fornitore.CodFiscIncaricato, fornitore.IdeForn))
         return {false, std::move(altro)};
-    const QVariantList lista = valori(fornitore);
-    QStringList segnaposto;
-    for (qsizetype i = 0; i < lista.size(); ++i)
-        segnaposto << QStringLiteral("?");
-    archivio.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(tabella(), elencoColonne(), segnaposto.join(QStringLiteral(", "))),
-                  lista);
+    archivio.exec(core::db::insertSql(core::columns::Forn, core::columns::forn()),
+                  valori(fornitore));
     scrittura.commit();
     return {true, std::nullopt};
 }
