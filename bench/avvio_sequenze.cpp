@@ -8,7 +8,6 @@
 
 #include "app/upgrade.h"
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "declaration/sequenze.h"
 #include "lib/bench.h"

@@ -4,7 +4,6 @@
 // shown register by "Tutti", and the telematic screen's list of a supply processed but not sent.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (e.g. under xvfb-run).
 
-#include "core/database.h"
 #include "core/db.h"
 #include "declaration/elencoditte.h"
 #include "lib/bench.h"

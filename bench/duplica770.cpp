@@ -4,7 +4,6 @@
 //   duplica770 [N declarations, default 3000] [--seed S, default 7] [--runs R]
 
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "declaration/cancella770.h"
 #include "lib/bench.h"

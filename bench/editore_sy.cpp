@@ -4,7 +4,6 @@
 //   editore_sy [N declarations, default 3000] [--seed S] [--runs R]
 
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "declaration/statodichiarazione.h"
 #include "lib/bench.h"

@@ -6,7 +6,6 @@
 //   frontespizio [N declarations, default 3000] [--seed S] [--runs R] [--pages P, default 50]
 
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "lib/bench.h"
 #include "lib/programfolder.h"

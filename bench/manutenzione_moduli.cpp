@@ -5,7 +5,6 @@
 //   manutenzione_moduli [N declarations, default 3000] [--seed S]
 
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/riparazione.h"
 #include "declaration/moduli.h"

@@ -1,10 +1,9 @@
-#include "lib/programfolder.h"
 #include "support/archivioprova.h"
 
-#include "core/database.h"
 #include "core/db.h"
 #include "lib/fixture_archive.h"
 #include "lib/modulo_sy.h"
+#include "lib/programfolder.h"
 
 #include <QFile>
 #include <QTest>

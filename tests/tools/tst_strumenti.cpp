@@ -1,4 +1,3 @@
-#include "core/database.h"
 #include "core/db.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"

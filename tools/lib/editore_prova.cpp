@@ -1,7 +1,6 @@
 #include "lib/editore_prova.h"
 
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/values.h"
 #include "lib/programfolder.h"

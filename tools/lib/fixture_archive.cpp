@@ -1,6 +1,5 @@
 #include "lib/fixture_archive.h"
 
-#include "core/database.h"
 #include "core/db.h"
 #include "declaration/tabellafornitori.h"
 #include "lib/programfolder.h"

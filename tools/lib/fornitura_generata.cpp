@@ -1,7 +1,6 @@
 #include "lib/fornitura_generata.h"
 
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "lib/bench.h"

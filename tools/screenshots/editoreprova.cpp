@@ -2,7 +2,6 @@
 #include "screenshots/screens.h"
 
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
 #include "lib/editore_prova.h"

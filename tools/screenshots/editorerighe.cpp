@@ -2,7 +2,6 @@
 #include "screenshots/screens.h"
 
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "lib/fixture_archive.h"
 #include "pages/common/apripagina.h"

@@ -1,7 +1,6 @@
 #include "lib/programfolder.h"
 #include "screenshots/screens.h"
 
-#include "core/database.h"
 #include "core/db.h"
 #include "lib/fixture_archive.h"
 #include "pages/common/apripagina.h"

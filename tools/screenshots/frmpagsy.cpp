@@ -1,7 +1,6 @@
 #include "lib/programfolder.h"
 #include "screenshots/screens.h"
 
-#include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
 #include "lib/fixture_archive.h"
