@@ -100,10 +100,10 @@ int main(int argc, char **argv)
         riempiModuli(sorgente);
         int righe = 0;
         for (const QString &tabella : core::columns::declarationTables())
-            righe += core::db::scalar(testing::archivio().connessione(),
-                                      "SELECT COUNT(*) FROM [" + tabella + "] WHERE [Key770] = ?",
-                                      {sorgente})
-                         .toInt();
+            righe +=
+                testing::archivio()
+                    .scalar("SELECT COUNT(*) FROM [" + tabella + "] WHERE [Key770] = ?", {sorgente})
+                    .toInt();
         std::printf("duplica770: %d declarations (seed %u), %d rows copied (%d modules per "
                     "prospetto)\n",
                     arguments.count, arguments.seed, righe, kModuli);

@@ -26,8 +26,7 @@ ArchivioDiProva::~ArchivioDiProva()
 
 QVariant cella(const QString &tabella, const QString &colonna, qint32 key, int modulo)
 {
-    return core::db::scalar(
-        testing::archivio().connessione(),
+    return testing::archivio().scalar(
         QStringLiteral("SELECT [%1] FROM [%2] WHERE [Key770] = ?%3")
             .arg(colonna, tabella, modulo ? QStringLiteral(" AND [Modulo] = ?") : QString()),
         modulo ? QVariantList{key, modulo} : QVariantList{key});
