@@ -8,8 +8,6 @@
 
 #include "app/upgrade.h"
 #include "core/columns.h"
-#include "core/database.h"
-#include "core/db.h"
 #include "declaration/sequenze.h"
 #include "lib/bench.h"
 #include "lib/programfolder.h"
@@ -46,7 +44,7 @@ QList<Riscrittura> riscrittureDellaRicostruzione(const QStringList &tables, cons
 {
     declaration::checks::compattaQuadri(testing::archivio(),
                                         declaration::Domande{platform::chiedi});
-    core::db::exec(testing::archivio().connessione(), "ATTACH DATABASE ? AS [prima]", {generato});
+    testing::archivio().exec("ATTACH DATABASE ? AS [prima]", {generato});
     QList<Riscrittura> riscritture;
     for (const QString &table : tables) {
         Riscrittura r{table, {}, {}};
@@ -56,18 +54,16 @@ QList<Riscrittura> riscrittureDellaRicostruzione(const QStringList &tables, cons
         QList<qint64> cambiate;
         {
             QSqlQuery q =
-                core::db::exec(testing::archivio().connessione(),
-                               "SELECT [Key770] FROM (SELECT * FROM main.[" + table +
-                                   "] EXCEPT SELECT * FROM prima.[" + table +
-                                   "]) UNION SELECT [Key770] FROM (SELECT * FROM prima.[" + table +
-                                   "] EXCEPT SELECT * FROM main.[" + table + "])");
+                testing::archivio().exec("SELECT [Key770] FROM (SELECT * FROM main.[" + table +
+                                         "] EXCEPT SELECT * FROM prima.[" + table +
+                                         "]) UNION SELECT [Key770] FROM (SELECT * FROM prima.[" +
+                                         table + "] EXCEPT SELECT * FROM main.[" + table + "])");
             while (q.next())
                 cambiate << q.value(0).toLongLong();
         }
         for (qint64 key : std::as_const(cambiate)) {
             QList<QVariantList> &righe = r.dopo[key];
-            QSqlQuery q = core::db::exec(
-                testing::archivio().connessione(),
+            QSqlQuery q = testing::archivio().exec(
                 "SELECT * FROM main.[" + table + "] WHERE [Key770] = ? ORDER BY [Modulo]", {key});
             while (q.next()) {
                 QVariantList riga;
@@ -78,7 +74,7 @@ QList<Riscrittura> riscrittureDellaRicostruzione(const QStringList &tables, cons
         }
         riscritture << r;
     }
-    core::db::exec(testing::archivio().connessione(), "DETACH DATABASE [prima]");
+    testing::archivio().exec("DETACH DATABASE [prima]");
     return riscritture;
 }
 

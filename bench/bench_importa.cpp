@@ -32,8 +32,7 @@ QList<Tabella> leggiTutto()
     QList<Tabella> tabelle;
     for (const QString &nome : core::columns::declarationTables()) {
         Tabella t{nome, {}, {}};
-        QSqlQuery q =
-            core::db::exec(testing::archivio().connessione(), "SELECT * FROM [" + nome + "]");
+        QSqlQuery q = testing::archivio().exec("SELECT * FROM [" + nome + "]");
         const QSqlRecord record = q.record();
         for (int i = 0; i < record.count(); ++i)
             t.colonne << "[" + record.fieldName(i) + "]";

@@ -4,8 +4,6 @@
 // shown register by "Tutti", and the telematic screen's list of a supply processed but not sent.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (e.g. under xvfb-run).
 
-#include "core/database.h"
-#include "core/db.h"
 #include "declaration/elencoditte.h"
 #include "lib/bench.h"
 #include "lib/fixture_archive.h"
@@ -83,12 +81,11 @@ int main(int argc, char **argv)
     folder.open();
     testing::fornitureOgniTreDichiarazioni(arguments.count);
     // A supply's rows carry their firm's fiscal code, by which the telematic screen names them.
-    core::db::exec(testing::archivio().connessione(),
-                   "UPDATE [TelematicoDettaglio] SET [DA000000] = (SELECT [CodFiscDichiarante] "
-                   "FROM [770Testa] t WHERE t.[Key770] = [TelematicoDettaglio].[Key770])");
-    const int rows = core::db::scalar(testing::archivio().connessione(),
-                                      "SELECT COUNT(*) FROM [770Testa] WHERE [Key770] > 0")
-                         .toInt();
+    testing::archivio().exec(
+        "UPDATE [TelematicoDettaglio] SET [DA000000] = (SELECT [CodFiscDichiarante] "
+        "FROM [770Testa] t WHERE t.[Key770] = [TelematicoDettaglio].[Key770])");
+    const int rows =
+        testing::archivio().scalar("SELECT COUNT(*) FROM [770Testa] WHERE [Key770] > 0").toInt();
 
     std::printf("bench_riempimento: %d declarations (seed %u), platform %s\n", arguments.count,
                 arguments.seed, qPrintable(QGuiApplication::platformName()));

@@ -3,7 +3,6 @@
 //   calcolosx [N=3000] [--seed S] [--runs R]
 
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "declaration/calcolosx.h"

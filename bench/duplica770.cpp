@@ -4,7 +4,6 @@
 //   duplica770 [N declarations, default 3000] [--seed S, default 7] [--runs R]
 
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "declaration/cancella770.h"
 #include "lib/bench.h"
@@ -101,10 +100,10 @@ int main(int argc, char **argv)
         riempiModuli(sorgente);
         int righe = 0;
         for (const QString &tabella : core::columns::declarationTables())
-            righe += core::db::scalar(testing::archivio().connessione(),
-                                      "SELECT COUNT(*) FROM [" + tabella + "] WHERE [Key770] = ?",
-                                      {sorgente})
-                         .toInt();
+            righe +=
+                testing::archivio()
+                    .scalar("SELECT COUNT(*) FROM [" + tabella + "] WHERE [Key770] = ?", {sorgente})
+                    .toInt();
         std::printf("duplica770: %d declarations (seed %u), %d rows copied (%d modules per "
                     "prospetto)\n",
                     arguments.count, arguments.seed, righe, kModuli);

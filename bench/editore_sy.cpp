@@ -4,8 +4,6 @@
 //   editore_sy [N declarations, default 3000] [--seed S] [--runs R]
 
 #include "core/columns.h"
-#include "core/database.h"
-#include "core/db.h"
 #include "declaration/statodichiarazione.h"
 #include "lib/bench.h"
 #include "lib/modulo_sy.h"
@@ -46,17 +44,14 @@ int main(int argc, char **argv)
     try {
         testing::ProgramFolder folder;
         testing::apriArchivioGenerato(folder, arguments);
-        const int rows =
-            core::db::scalar(testing::archivio().connessione(), "SELECT COUNT(*) FROM [770SY]")
-                .toInt();
+        const int rows = testing::archivio().scalar("SELECT COUNT(*) FROM [770SY]").toInt();
         std::printf("archive: %d declarations (seed %u), %d SY rows\n", arguments.count,
                     arguments.seed, rows);
 
         // The measured modules: a full module of both pages in each of the first declarations.
         QList<qint32> keys;
         QSqlQuery query =
-            core::db::exec(testing::archivio().connessione(),
-                           "SELECT [Key770] FROM [770Testa] ORDER BY [Key770] LIMIT 50");
+            testing::archivio().exec("SELECT [Key770] FROM [770Testa] ORDER BY [Key770] LIMIT 50");
         while (query.next())
             if (declaration::checks::nonElaborato(
                     testing::archivio(),
@@ -64,8 +59,7 @@ int main(int argc, char **argv)
                 keys << query.value(0).toInt();
         query.finish();
         for (qint32 key : keys) {
-            core::db::exec(testing::archivio().connessione(),
-                           "DELETE FROM [770SY] WHERE [Key770] = ?", {key});
+            testing::archivio().exec("DELETE FROM [770SY] WHERE [Key770] = ?", {key});
             testing::inserisciModuloSY(key, 1, testing::moduloSYCompilato());
         }
 
@@ -82,7 +76,7 @@ int main(int argc, char **argv)
         // What the floor writes: each module's own cells, read before, and the audit pair.
         QList<QVariantList> values, perChiave;
         for (qint32 key : std::as_const(keys)) {
-            QSqlQuery row = core::db::exec(testing::archivio().connessione(), select, {key});
+            QSqlQuery row = testing::archivio().exec(select, {key});
             row.next();
             QVariantList riga;
             for (int i = 0; i < cells.size(); ++i)

@@ -37,9 +37,8 @@ constexpr int kVolte = 10;
 void misura(const pages::PaymentLinesDescription &d)
 {
     const QString table = core::columns::declarationTable(d.prospetto);
-    QSqlQuery first = core::db::exec(testing::archivio().connessione(),
-                                     "SELECT [Key770], [Modulo] FROM [" + table +
-                                         "] ORDER BY [Key770], [Modulo] LIMIT 1 OFFSET 100");
+    QSqlQuery first = testing::archivio().exec("SELECT [Key770], [Modulo] FROM [" + table +
+                                               "] ORDER BY [Key770], [Modulo] LIMIT 1 OFFSET 100");
     if (!first.next())
         throw std::runtime_error("no module to edit");
     const qint32 key = first.value(0).toInt();
@@ -54,8 +53,7 @@ void misura(const pages::PaymentLinesDescription &d)
 
     QStringList sets;
     QVariantList values;
-    QSqlQuery row = core::db::exec(
-        testing::archivio().connessione(),
+    QSqlQuery row = testing::archivio().exec(
         "SELECT * FROM [" + table + "] WHERE [Key770] = ? AND [Modulo] = ?", {key, modulo});
     row.next();
     for (const QString &cell : cells) {
@@ -69,10 +67,10 @@ void misura(const pages::PaymentLinesDescription &d)
 
     // The save recomputes SX after it, in a transaction of its own, when the declaration has it:
     // the floor reads what that computation reads and writes its SX row again.
-    const bool conSX = d.recomputeSX && core::db::scalar(testing::archivio().connessione(),
-                                                         "SELECT COUNT(*) FROM [770SX] WHERE "
-                                                         "[Key770] = ?",
-                                                         {key})
+    const bool conSX = d.recomputeSX && testing::archivio()
+                                                .scalar("SELECT COUNT(*) FROM [770SX] WHERE "
+                                                        "[Key770] = ?",
+                                                        {key})
                                                 .toInt() > 0;
     std::printf("%s, module %d of declaration %d%s, %d times a run:\n", qPrintable(d.formName),
                 modulo, key, conSX ? " (with SX)" : "", kVolte);

@@ -10,7 +10,6 @@
 
 #include "core/columns.h"
 #include "core/database.h"
-#include "core/db.h"
 #include "core/globals.h"
 #include "declaration/elaborazionefornitura.h"
 #include "declaration/elencoditte.h"
@@ -124,8 +123,7 @@ int main(int argc, char **argv)
                 // The archive as the chain left it, to compare one build's work with another's.
                 if (const QString copia = qEnvironmentVariable("BENCH_KEEP_ARCHIVIO");
                     !copia.isEmpty() && !QFile::exists(copia))
-                    core::db::exec(testing::archivio().connessione(),
-                                   QStringLiteral("VACUUM INTO ?"), {copia});
+                    testing::archivio().exec(QStringLiteral("VACUUM INTO ?"), {copia});
                 QFile file(QDir(cartella).filePath("BENCH.text"));
                 file.open(QIODevice::ReadOnly);
                 bytes = file.readAll();

@@ -6,8 +6,6 @@
 //   frontespizio [N declarations, default 3000] [--seed S] [--runs R] [--pages P, default 50]
 
 #include "core/columns.h"
-#include "core/database.h"
-#include "core/db.h"
 #include "lib/bench.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
@@ -90,7 +88,7 @@ int main(int argc, char **argv)
         for (int i = 0; i < pages; ++i) {
             const qint32 key = 1 + (i * 7919) % qMax(1, count);
             keys << key;
-            QSqlQuery q = core::db::exec(testing::archivio().connessione(), select, {key});
+            QSqlQuery q = testing::archivio().exec(select, {key});
             QVariantList row;
             if (q.next())
                 for (const QString &c : written)

@@ -5,7 +5,6 @@
 //   manutenzione_moduli [N declarations, default 3000] [--seed S]
 
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/riparazione.h"
 #include "declaration/moduli.h"
@@ -30,10 +29,9 @@ int emptyModules(int count)
     for (int key = 1; key <= count; key += 10)
         for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
              ++quadro) {
-            core::db::exec(testing::archivio().connessione(),
-                           "INSERT INTO [" + core::columns::declarationTable(quadro) +
-                               "] ([Key770], [Modulo]) VALUES (?, 99)",
-                           {key});
+            testing::archivio().exec("INSERT INTO [" + core::columns::declarationTable(quadro) +
+                                         "] ([Key770], [Modulo]) VALUES (?, 99)",
+                                     {key});
             ++added;
         }
     transaction.commit();
@@ -44,9 +42,8 @@ QStringList everyTable()
 {
     QStringList names;
     QSqlQuery query =
-        core::db::exec(testing::archivio().connessione(),
-                       "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
-                       "LIKE 'sqlite%'");
+        testing::archivio().exec("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                                 "LIKE 'sqlite%'");
     while (query.next())
         names << query.value(0).toString();
     return names;

@@ -5,9 +5,9 @@
 // the floor, without the backup's locks and slot rotation.
 //   salvataggio [N declarations, default 30000] [--seed S] [--runs R]
 
+#include "core/copiaarchivio.h"
 #include "core/schema.h"
 #include "lib/bench.h"
-#include "core/copiaarchivio.h"
 #include "lib/synthetic_archive.h"
 #include "services/sersavedb.h"
 

@@ -6,7 +6,6 @@
 // before timing (pdftohtml): each text with its place, its size and weight of the same font, on
 // pages of the same size and number. It draws no box or shade: the floor is the texts alone.
 
-#include "core/database.h"
 #include "core/globals.h"
 #include "lib/bench.h"
 #include "lib/dichiarazione_compilata.h"

@@ -1,27 +1,23 @@
 #include "core/database.h"
 
 #include "core/archivio.h"
-
 #include "core/db.h"
 #include "core/globals.h"
 #include "core/schema.h"
 #include "core/testilimitati.h"
 #include "platform/ui.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryFile>
 #include <QUrl>
 
 #include <sqlite3.h>
 
 #include <cerrno>
 #include <fcntl.h>
-#include <memory>
 #include <sys/file.h>
 #include <unistd.h>
 

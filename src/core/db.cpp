@@ -33,6 +33,17 @@ struct detail::Statement
         if (handle)
             sqlite3_finalize(handle);
     }
+
+    // Back from its borrower: reset (no read lock is left behind), its values dropped (a
+    // borrower may have bound texts that live only as long as it does), free for the next call.
+    void rendi()
+    {
+        if (handle) {
+            sqlite3_reset(handle);
+            sqlite3_clear_bindings(handle);
+        }
+        leased = false;
+    }
 };
 
 namespace {
@@ -167,14 +178,7 @@ public:
     {
         setForwardOnly(true);
     }
-    ~LeasedResult() override
-    {
-        if (m_statement->handle) {
-            sqlite3_reset(m_statement->handle);
-            sqlite3_clear_bindings(m_statement->handle);
-        }
-        m_statement->leased = false;
-    }
+    ~LeasedResult() override { m_statement->rendi(); }
     LeasedResult(const LeasedResult &) = delete;
     LeasedResult &operator=(const LeasedResult &) = delete;
 
@@ -293,13 +297,7 @@ LeasedStatement::LeasedStatement(const QSqlDatabase &connection, const QString &
 
 LeasedStatement::~LeasedStatement()
 {
-    // A connection closed meanwhile has finalized it. The values go too: a borrower may have
-    // bound texts that live only as long as it does.
-    if (sqlite3_stmt *statement = m_statement->handle) {
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-    }
-    m_statement->leased = false;
+    m_statement->rendi();
 }
 
 sqlite3_stmt *LeasedStatement::handle() const

@@ -142,17 +142,6 @@ int legaTutti(sqlite3_stmt *statement, const QVariantList &valori, std::string &
     }
 }
 
-namespace {
-
-const QSqlDatabase &aperta(const QSqlDatabase &connection)
-{
-    if (!sqliteHandle(connection))
-        throw DbError(core::errors::Unspecified, QStringLiteral("Database non aperto"));
-    return connection;
-}
-
-} // namespace
-
 QSqlError erroreSqlite(sqlite3 *sqlite, int codice, const QString &cosa)
 {
     return QSqlError(cosa, QString::fromUtf8(sqlite3_errmsg(sqlite)), QSqlError::StatementError,
@@ -241,13 +230,8 @@ double Riga::reale(int column) const
     return sqlite3_column_double(m_statement, column);
 }
 
-int Riga::colonne() const
-{
-    return sqlite3_column_count(m_statement);
-}
-
 Lettura::Lettura(const QSqlDatabase &connection, const QString &sql, const QVariantList &values)
-    : m_prestito(aperta(connection), sql)
+    : m_prestito(connection, sql)
 {
     m_statement = m_prestito.handle();
     for (int i = 0; i < values.size(); ++i)

@@ -60,7 +60,6 @@ public:
     int tipo(int column) const;
     qint64 intero(int column) const;
     double reale(int column) const;
-    int colonne() const; // columns of the result
 
 protected:
     sqlite3_stmt *m_statement = nullptr;

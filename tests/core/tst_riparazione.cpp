@@ -1,5 +1,4 @@
 #include "core/archivio.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/riparazione.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/database.h"
 #include "core/db.h"
 #include "lib/programfolder.h"
 #include "support/scripted_ui.h"

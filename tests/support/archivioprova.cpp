@@ -1,10 +1,9 @@
-#include "lib/programfolder.h"
 #include "support/archivioprova.h"
 
-#include "core/database.h"
 #include "core/db.h"
 #include "lib/fixture_archive.h"
 #include "lib/modulo_sy.h"
+#include "lib/programfolder.h"
 
 #include <QFile>
 #include <QTest>
@@ -27,8 +26,7 @@ ArchivioDiProva::~ArchivioDiProva()
 
 QVariant cella(const QString &tabella, const QString &colonna, qint32 key, int modulo)
 {
-    return core::db::scalar(
-        testing::archivio().connessione(),
+    return testing::archivio().scalar(
         QStringLiteral("SELECT [%1] FROM [%2] WHERE [Key770] = ?%3")
             .arg(colonna, tabella, modulo ? QStringLiteral(" AND [Modulo] = ?") : QString()),
         modulo ? QVariantList{key, modulo} : QVariantList{key});

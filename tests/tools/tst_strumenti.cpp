@@ -1,5 +1,3 @@
-#include "core/database.h"
-#include "core/db.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "support/archivioprova.h"
@@ -118,7 +116,7 @@ private slots:
             esegui("fornitura", {m_folder->databasePath(), fornitura}, m_temporanei.path()).codice,
             0);
         if (!sql.isEmpty())
-            core::db::exec(testing::archivio().connessione(), sql);
+            testing::archivio().exec(sql);
         m_folder->close();
         if (sql.isEmpty())
             testing::danneggiaTabella(m_folder->databasePath(), "MsgCircolari");
@@ -396,8 +394,7 @@ private slots:
 
         // 2^32 + 1 read as 32 bits is 1.
         testing::inserisciDichiarazione(2, 0, "09999999999", "S", "GRANDE SRL");
-        core::db::exec(testing::archivio().connessione(),
-                       "UPDATE [770Testa] SET [Key770] = 4294967297 WHERE [Key770] = 2");
+        testing::archivio().exec("UPDATE [770Testa] SET [Key770] = 4294967297 WHERE [Key770] = 2");
         esito = esegui("fornitura",
                        {m_folder->databasePath(), uscita, "--intermediario", "RPPLGL70A01H501X"},
                        m_temporanei.path());

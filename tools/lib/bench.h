@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/database.h"
-#include "core/db.h"
 #include "lib/pavimento.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
@@ -110,9 +108,7 @@ inline int righeDi(const QStringList &tables)
 {
     int rows = 0;
     for (const QString &table : tables)
-        rows += core::db::scalar(testing::archivio().connessione(),
-                                 "SELECT COUNT(*) FROM [" + table + "]")
-                    .toInt();
+        rows += testing::archivio().scalar("SELECT COUNT(*) FROM [" + table + "]").toInt();
     return rows;
 }
 

@@ -1,7 +1,6 @@
 #include "lib/dichiarazione_compilata.h"
 
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "declaration/archiviopagine.h"
 #include "lib/fixture_archive.h"

@@ -1,8 +1,6 @@
 #include "lib/editore_prova.h"
 
 #include "core/columns.h"
-#include "core/database.h"
-#include "core/db.h"
 #include "core/values.h"
 #include "lib/programfolder.h"
 #include "platform/ui.h"
@@ -145,14 +143,14 @@ void EditoreProva::allUscita(bool pulsanteNormale)
 
 void riempiModuloProva(qint32 key, int modulo)
 {
-    core::db::exec(testing::archivio().connessione(),
-                   QStringLiteral("UPDATE [770STerario] SET [ST001001] = ?, [ST002001] = '052016', "
-                                  "[ST002002] = 1234.5, [ST002006] = 0, [ST002007] = 1234.5, "
-                                  "[ST002008] = 0, [ST002009] = 'X', [ST002010] = 'SALDO', "
-                                  "[ST002011] = '1001', [ST002014] = '16062016', "
-                                  "[ST003001] = '62016', [ST003002] = 800, [ST003007] = 0, "
-                                  "[ST003014] = '' WHERE [Key770] = ? AND [Modulo] = ?"),
-                   {QStringLiteral("RSSMRA80A01H501U"), key, modulo});
+    testing::archivio().exec(
+        QStringLiteral("UPDATE [770STerario] SET [ST001001] = ?, [ST002001] = '052016', "
+                       "[ST002002] = 1234.5, [ST002006] = 0, [ST002007] = 1234.5, "
+                       "[ST002008] = 0, [ST002009] = 'X', [ST002010] = 'SALDO', "
+                       "[ST002011] = '1001', [ST002014] = '16062016', "
+                       "[ST003001] = '62016', [ST003002] = 800, [ST003007] = 0, "
+                       "[ST003014] = '' WHERE [Key770] = ? AND [Modulo] = ?"),
+        {QStringLiteral("RSSMRA80A01H501U"), key, modulo});
 }
 
 } // namespace testing

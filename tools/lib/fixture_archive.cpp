@@ -1,6 +1,5 @@
 #include "lib/fixture_archive.h"
 
-#include "core/database.h"
 #include "core/db.h"
 #include "declaration/tabellafornitori.h"
 #include "lib/programfolder.h"
@@ -14,8 +13,7 @@ void inserisciDichiarazione(qint32 key, int numInvio, const QString &codFisc,
                             const QString &tipodit, const QVariant &denominazione,
                             const QVariant &cognome, const QVariant &nome)
 {
-    core::db::exec(
-        testing::archivio().connessione(),
+    testing::archivio().exec(
         QStringLiteral("INSERT INTO [770Testa] ([Key770], [NumInvio], [CodFiscDichiarante], "
                        "[Tipodit], [Denominazione], [Cognome], [Nome], [rapLegaCodFisc], "
                        "[DichiarCorrett], [DichiarIntegr], [impegnotrasm], "
@@ -28,26 +26,23 @@ void inserisciDichiarazione(qint32 key, int numInvio, const QString &codFisc,
 void inserisciModuli(const QString &tabella, qint32 key, const QList<int> &moduli)
 {
     for (int modulo : moduli)
-        core::db::exec(testing::archivio().connessione(),
-                       QStringLiteral("INSERT INTO [") + tabella +
-                           QStringLiteral("] ([Key770], [Modulo]) VALUES (?, ?)"),
-                       {key, modulo});
+        testing::archivio().exec(QStringLiteral("INSERT INTO [") + tabella +
+                                     QStringLiteral("] ([Key770], [Modulo]) VALUES (?, ?)"),
+                                 {key, modulo});
 }
 
 void inserisciModulo(const QString &tabella, qint32 key, int modulo, const QVariantMap &celle)
 {
     const QStringList colonne = QStringList{"Key770", "Modulo"} + celle.keys();
     const QVariantList valori = QVariantList{key, modulo} + celle.values();
-    core::db::exec(testing::archivio().connessione(), core::db::insertSql(tabella, colonne),
-                   valori);
+    testing::archivio().exec(core::db::insertSql(tabella, colonne), valori);
 }
 
 void inserisciModuloRiparato(const QString &tabella, qint32 key, int modulo,
                              const QVariantMap &celle)
 {
     QVariantMap riga = celle;
-    QSqlQuery colonne =
-        core::db::exec(testing::archivio().connessione(), "PRAGMA table_info([" + tabella + "])");
+    QSqlQuery colonne = testing::archivio().exec("PRAGMA table_info([" + tabella + "])");
     while (colonne.next()) {
         const QString nome = colonne.value(1).toString();
         const QString tipo = colonne.value(2).toString();
@@ -65,8 +60,7 @@ void inserisciModuloRiparato(const QString &tabella, qint32 key, int modulo,
 void inserisciFornitura(int keyTestata, const QString &descrizione,
                         const QVariant &dataElaborazione, const QVariant &dataInvio)
 {
-    core::db::exec(
-        testing::archivio().connessione(),
+    testing::archivio().exec(
         QStringLiteral("INSERT INTO [TelematicoTestata] ([keyTestata], [Descrizione], "
                        "[dataelaborazione], [isv], [dataInvio], [flagInvio]) "
                        "VALUES (?, ?, ?, 'I', ?, ?)"),
@@ -76,18 +70,17 @@ void inserisciFornitura(int keyTestata, const QString &descrizione,
 
 void inserisciDettaglio(int keyTestata, qint32 key, const QString &codFisc)
 {
-    core::db::exec(testing::archivio().connessione(),
-                   QStringLiteral("INSERT INTO [TelematicoDettaglio] ([keyTestata], [Key770], "
-                                  "[DA000000]) VALUES (?, ?, ?)"),
-                   {keyTestata, key, codFisc});
+    testing::archivio().exec(
+        QStringLiteral("INSERT INTO [TelematicoDettaglio] ([keyTestata], [Key770], "
+                       "[DA000000]) VALUES (?, ?, ?)"),
+        {keyTestata, key, codFisc});
 }
 
 void impostaTesta(qint32 key, const QString &colonna, const QVariant &valore)
 {
-    core::db::exec(testing::archivio().connessione(),
-                   QStringLiteral("UPDATE [770Testa] SET [") + colonna +
-                       QStringLiteral("] = ? WHERE [Key770] = ?"),
-                   {valore, key});
+    testing::archivio().exec(QStringLiteral("UPDATE [770Testa] SET [") + colonna +
+                                 QStringLiteral("] = ? WHERE [Key770] = ?"),
+                             {valore, key});
 }
 
 void creaArchivioDiProva()

@@ -1,7 +1,6 @@
 #include "lib/fornitura_generata.h"
 
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "lib/bench.h"
@@ -43,9 +42,8 @@ void preparaFornitura(const QString &path)
 QList<qint32> tutteLeChiavi()
 {
     QList<qint32> keys;
-    QSqlQuery all =
-        core::db::exec(testing::archivio().connessione(),
-                       "SELECT [Key770] FROM [" + core::columns::Testa + "] ORDER BY [Key770]");
+    QSqlQuery all = testing::archivio().exec("SELECT [Key770] FROM [" + core::columns::Testa +
+                                             "] ORDER BY [Key770]");
     while (all.next()) {
         // A key beyond 32 bits would name another declaration once cut down.
         bool ok = false;

@@ -1,6 +1,5 @@
 #include "lib/pavimento.h"
 
-#include "core/database.h"
 #include "core/db.h"
 #include "lib/programfolder.h"
 

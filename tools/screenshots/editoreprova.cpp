@@ -2,8 +2,6 @@
 #include "screenshots/screens.h"
 
 #include "core/columns.h"
-#include "core/database.h"
-#include "core/db.h"
 #include "core/globals.h"
 #include "lib/editore_prova.h"
 #include "lib/fixture_archive.h"
@@ -19,8 +17,7 @@ void editoreProva(bool compatto, const QString &name)
     using namespace testing::fixture;
     const bool prima = core::schermoPiccolo();
     core::setSchermoPiccolo(compatto);
-    core::db::exec(
-        testing::archivio().connessione(),
+    testing::archivio().exec(
         QStringLiteral("INSERT OR IGNORE INTO [770STerario] ([Key770], [Modulo]) VALUES (?, 4)"),
         {AlfaSecondoInvio});
     testing::riempiModuloProva(AlfaSecondoInvio, 4);

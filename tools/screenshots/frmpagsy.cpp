@@ -1,8 +1,6 @@
 #include "lib/programfolder.h"
 #include "screenshots/screens.h"
 
-#include "core/database.h"
-#include "core/db.h"
 #include "core/globals.h"
 #include "lib/fixture_archive.h"
 #include "lib/modulo_sy.h"
@@ -18,8 +16,8 @@ TELVARO_SCREEN(frmPagSY)
     using namespace testing::fixture;
     const bool prima = core::schermoPiccolo();
     core::setSchermoPiccolo(false);
-    core::db::exec(testing::archivio().connessione(),
-                   QStringLiteral("DELETE FROM [770SY] WHERE [Key770] = ?"), {AlfaSecondoInvio});
+    testing::archivio().exec(QStringLiteral("DELETE FROM [770SY] WHERE [Key770] = ?"),
+                             {AlfaSecondoInvio});
     testing::inserisciModuloSY(AlfaSecondoInvio, 1, {{"SY001001", CodFiscAlfa}});
     testing::inserisciModuloSY(AlfaSecondoInvio, 2, testing::moduloSYCompilato());
     QComboBox moduli;

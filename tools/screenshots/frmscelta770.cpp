@@ -1,7 +1,6 @@
 #include "lib/programfolder.h"
 #include "screenshots/screens.h"
 
-#include "core/database.h"
 #include "lib/fixture_archive.h"
 #include "registry/frmscelta770.h"
 #include "registry/registro.h"

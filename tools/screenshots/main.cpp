@@ -6,7 +6,6 @@
 #include "screenshots/screens.h"
 
 #include "app/generale.h"
-#include "core/database.h"
 #include "core/globals.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"

@@ -2,7 +2,6 @@
 #include "screenshots/screens.h"
 
 #include "app/mainwindow.h"
-#include "core/database.h"
 
 TELVARO_SCREEN(MainWindow)
 {

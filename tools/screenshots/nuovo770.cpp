@@ -1,7 +1,6 @@
 #include "lib/programfolder.h"
 #include "screenshots/screens.h"
 
-#include "core/database.h"
 #include "core/inputboxesteso.h"
 #include "platform/qt_ui.h"
 #include "registry/frmnuovo770.h"

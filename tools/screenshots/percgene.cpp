@@ -2,7 +2,6 @@
 #include "screenshots/screens.h"
 
 #include "app/percgene.h"
-#include "core/database.h"
 
 // The chooser is modal: it is pictured under its own name while it is shown.
 TELVARO_SCREEN(Percgene)

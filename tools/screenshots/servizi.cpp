@@ -1,7 +1,6 @@
 #include "lib/programfolder.h"
 #include "screenshots/screens.h"
 
-#include "core/database.h"
 #include "services/schermataservizi.h"
 
 TELVARO_SCREEN(Servizi)

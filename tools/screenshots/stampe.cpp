@@ -2,7 +2,6 @@
 #include "screenshots/screens.h"
 
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/globals.h"
 #include "declaration/cancella770.h"
 #include "lib/dichiarazione_compilata.h"

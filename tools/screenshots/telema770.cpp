@@ -1,7 +1,6 @@
 #include "lib/programfolder.h"
 #include "screenshots/screens.h"
 
-#include "core/database.h"
 #include "declaration/elencoditte.h"
 #include "telematic/telema770.h"
 #include "telematic/telematico.h"
