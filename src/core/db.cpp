@@ -220,7 +220,7 @@ protected:
             m_pending = false;
         } else if (m_done) {
             return false;
-        } else if (const int code = sqlite3_step(m_statement->handle); code != SQLITE_ROW) {
+        } else if (const int code = avanza(m_statement->handle); code != SQLITE_ROW) {
             m_done = true;
             if (code != SQLITE_DONE)
                 setLastError(erroreSqlite(sqlite3_db_handle(m_statement->handle), code,

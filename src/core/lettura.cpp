@@ -142,6 +142,36 @@ int legaTutti(sqlite3_stmt *statement, const QVariantList &valori, std::string &
     }
 }
 
+namespace {
+
+// Qt's hashing of texts (every QHash keyed by a string) leaves the upper halves of the AVX
+// registers in use, and from then on each SSE instruction of our plain x86-64 code waits on
+// them: reading a list's rows after such a lookup took a third longer. They are cleared before
+// each row, where the readers' own work begins.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx"))) void azzeraMetaAlta()
+{
+    __builtin_ia32_vzeroupper();
+}
+
+void liberaRegistri()
+{
+    static const bool avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+    if (avx)
+        azzeraMetaAlta();
+}
+#else
+void liberaRegistri() {}
+#endif
+
+} // namespace
+
+int avanza(sqlite3_stmt *statement)
+{
+    liberaRegistri();
+    return sqlite3_step(statement);
+}
+
 QSqlError erroreSqlite(sqlite3 *sqlite, int codice, const QString &cosa)
 {
     return QSqlError(cosa, QString::fromUtf8(sqlite3_errmsg(sqlite)), QSqlError::StatementError,
@@ -245,7 +275,7 @@ bool Lettura::next()
     m_statement = m_prestito.handle();
     if (!m_statement)
         throw DbError(core::errors::Unspecified, QStringLiteral("Database non aperto"));
-    const int esito = sqlite3_step(m_statement);
+    const int esito = avanza(m_statement);
     if (esito == SQLITE_ROW)
         return true;
     if (esito == SQLITE_DONE)

@@ -30,6 +30,10 @@ int lega(sqlite3_stmt *statement, int posizione, const QVariant &valore);
 int legaTutti(sqlite3_stmt *statement, const QVariantList &valori, std::string &testi,
               const QVariantList *alPostoDiNull = nullptr);
 
+// Steps `statement` to its next row: SQLite's result code. Every reader of the archive's rows
+// steps here.
+int avanza(sqlite3_stmt *statement);
+
 // The error of SQLite's result `codice` on `sqlite`, with SQLite's own message; `cosa` says what
 // failed.
 QSqlError erroreSqlite(sqlite3 *sqlite, int codice, const QString &cosa);

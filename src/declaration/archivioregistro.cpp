@@ -98,11 +98,19 @@ bool bianco(QByteArrayView testo)
     return !altri || QString::fromUtf8(testo).trimmed().isEmpty();
 }
 
-// A number read as cLng (`limite` 2147483647) or cInt (32767) reads it: a whole number of the
-// range, as nearly every key and sending number is, needs no rounding.
-template <typename Converti> qint32 intero(double numero, double limite, Converti converti)
+// The number in `colonna` as cLng (`limite` 2147483647) or cInt (32767) reads it. Nearly every
+// key and sending number is stored as a whole number of the range and is taken as it stands:
+// going through a double cost each row more than reading its texts.
+template <typename Converti>
+qint32 intero(const core::db::Riga &riga, int colonna, qint64 limite, Converti converti)
 {
-    if (std::fabs(numero) <= limite && double(qint32(numero)) == numero)
+    if (riga.tipo(colonna) == SQLITE_INTEGER) {
+        const qint64 numero = riga.intero(colonna);
+        if (numero >= -limite && numero <= limite)
+            return qint32(numero);
+    }
+    const double numero = riga.number(colonna);
+    if (std::fabs(numero) <= double(limite) && double(qint32(numero)) == numero)
         return qint32(numero);
     return converti(numero);
 }
@@ -141,9 +149,9 @@ qsizetype leggi(const core::Archivio &archivio, const QString &where, const QVar
         d.tipodit = aggiungi(testi, query.utf8(6));
         const char *campo = "Key770";
         try {
-            d.key = intero(query.number(0), 2147483647.0, core::values::cLng);
+            d.key = intero(query, 0, 2147483647, core::values::cLng);
             campo = "NumInvio";
-            d.numInvio = intero(query.number(1), 32767.0, core::values::cInt);
+            d.numInvio = intero(query, 1, 32767, core::values::cInt);
         } catch (const core::errors::AppError &error) {
             scartate << QStringLiteral("%1 (%2), Key770 %3, campo %4: %5")
                             .arg(elenco.testo(d.nome).trimmed(), elenco.testo(d.codFisc).trimmed(),

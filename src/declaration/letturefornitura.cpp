@@ -20,7 +20,7 @@ namespace {
 
 bool LettureFornitura::Righe::next()
 {
-    const int codice = sqlite3_step(m_statement);
+    const int codice = core::db::avanza(m_statement);
     if (codice == SQLITE_ROW)
         return true;
     if (codice != SQLITE_DONE)

@@ -17,6 +17,10 @@
 
 #include <sqlite3.h>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 namespace {
 
 QStringList nomi(QSqlQuery query)
@@ -50,6 +54,24 @@ int istruzioniPreparate(const QSqlDatabase &db)
          s = sqlite3_next_stmt(core::db::sqliteHandle(db), s))
         ++quante;
     return quante;
+}
+
+// Whether the upper halves of the AVX registers are in use now; nothing where the processor
+// cannot tell.
+std::optional<bool> metaAltaInUso()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    // XGETBV needs the system's XSAVE, and its second register the processor's XINUSE.
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) ||
+        !__get_cpuid_count(0xD, 1, &a, &b, &c, &d) || !(a & 4))
+        return std::nullopt;
+    unsigned basso = 0, alto = 0;
+    __asm__ volatile("xgetbv" : "=a"(basso), "=d"(alto) : "c"(1));
+    return (basso & 4) != 0;
+#else
+    return std::nullopt;
+#endif
 }
 
 const QString perChiave = QStringLiteral("SELECT [Denominazione] FROM [770Testa] WHERE "
@@ -169,6 +191,22 @@ private slots:
                       "ORDER BY [Key770]",
                       {3, 2}),
                  (QStringList{"DITTA 2", "DITTA 3"}));
+    }
+
+    // A lookup in a QHash keyed by a text leaves the AVX registers' upper halves in use, which
+    // makes every plain SSE instruction after it slower: the reader of long lists reads each row
+    // with them free.
+    void aRowIsReadWithTheVectorRegistersFree()
+    {
+        const QHash<QString, int> tabella{{QStringLiteral("Denominazione"), 1}};
+        core::db::Lettura query(cn(), perChiave, {1});
+        for (int riga = 0; riga < 2; ++riga) {
+            QVERIFY(tabella.value(QStringLiteral("Denominazione")) == 1 && query.next());
+            const std::optional<bool> inUso = metaAltaInUso();
+            if (!inUso)
+                QSKIP("the processor does not tell which registers are in use");
+            QVERIFY(!*inUso);
+        }
     }
 
     // A value that holds nothing (a null text, bytes or moment, as a box or a map may hand over)
