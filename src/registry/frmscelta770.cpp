@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -97,6 +98,46 @@ QLabel *etichetta(QWidget *parent, const QString &name)
     return label;
 }
 
+// The list's header. The view asks the size of its headings many times while the register is
+// built (at each column's width, at each layout) and each ask lays out the heading's text; the
+// headings are the list's own and never change, so each is measured once for a font, a style
+// and a screen.
+class Intestazione : public QHeaderView
+{
+public:
+    // As the view's own.
+    explicit Intestazione(QWidget *parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+protected:
+    QSize sectionSizeFromContents(int section) const override
+    {
+        struct Misure
+        {
+            QFont carattere;
+            QPointer<QStyle> stile;
+            int dpi = 0;
+            bool ordinata = false;
+            std::array<QSize, NumeroColonne> misure;
+        };
+        static Misure misure;
+        if (section < 0 || section >= NumeroColonne)
+            return QHeaderView::sectionSizeFromContents(section);
+        ensurePolished();
+        if (misure.carattere != font() || misure.stile != style() || misure.dpi != logicalDpiY() ||
+            misure.ordinata != isSortIndicatorShown())
+            misure = {font(), style(), logicalDpiY(), isSortIndicatorShown(), {}};
+        QSize &misura = misure.misure[size_t(section)];
+        if (!misura.isValid())
+            misura = QHeaderView::sectionSizeFromContents(section);
+        return misura;
+    }
+};
+
 } // namespace
 
 frmScelta770::frmScelta770(core::Archivio &archivio, QWidget *parent)
@@ -146,8 +187,10 @@ void frmScelta770::buildControls()
     c.grid770 = new QTableView(this);
     c.grid770->setObjectName(QStringLiteral("grid770"));
     m_elenco = new ModelloElenco770(c.grid770);
-    c.grid770->setModel(m_elenco);
+    c.grid770->setHorizontalHeader(new Intestazione(c.grid770));
+    // The row numbers are a column of the list: the view's own are never measured.
     c.grid770->verticalHeader()->hide();
+    c.grid770->setModel(m_elenco);
     c.grid770->setEditTriggers(QAbstractItemView::NoEditTriggers);
     c.grid770->setSelectionBehavior(QAbstractItemView::SelectRows);
     c.grid770->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -453,12 +496,15 @@ void frmScelta770::impostaGriglia()
     }
     // Headings and the widest values whole: a person's fiscal code (nine letters and seven
     // digits) of the widest of each, a date, a count. The name takes the room that is left.
-    auto piuLargo = [grid](const QString &caratteri) {
+    const QFontMetrics metriche = grid->fontMetrics();
+    auto piuLargo = [&metriche](const QString &caratteri) {
         QChar largo = caratteri.front();
+        int larghezza = metriche.horizontalAdvance(largo);
         for (QChar carattere : caratteri)
-            if (grid->fontMetrics().horizontalAdvance(carattere) >
-                grid->fontMetrics().horizontalAdvance(largo))
+            if (const int questa = metriche.horizontalAdvance(carattere); questa > larghezza) {
                 largo = carattere;
+                larghezza = questa;
+            }
         return QString(largo);
     };
     QStringList esempi(NumeroColonne);

@@ -7,6 +7,7 @@
 #include "lib/modulo_sy.h"
 #include "lib/programfolder.h"
 #include "registry/frmscelta770.h"
+#include "registry/modelloelenco770.h"
 #include "registry/registro.h"
 #include "support/altrapostazione.h"
 #include "support/griglie.h"
@@ -162,6 +163,18 @@ private slots:
         QVERIFY(m_grid->columnWidth(3) > metriche.horizontalAdvance("MMMWWW80M41W501W"));
         QVERIFY(m_form->width() <= 1024);
         QVERIFY(m_form->height() <= 768);
+    }
+
+    // The headings are measured once for all registers, but again in a larger font.
+    void headingsFollowTheFont()
+    {
+        QHeaderView *intestazione = m_grid->horizontalHeader();
+        const int prima = intestazione->sectionSizeHint(registry::ModelloElenco770::ColDenomin);
+        QFont grande = intestazione->font();
+        grande.setPointSizeF(grande.pointSizeF() * 2);
+        intestazione->setFont(grande);
+        QVERIFY(intestazione->sectionSizeHint(registry::ModelloElenco770::ColDenomin) >
+                prima * 3 / 2);
     }
 
     void rowsShowSendingAndSupplyStatus()
