@@ -210,6 +210,11 @@ Rows readRows(const QSqlDatabase &source, const QString &name)
                                                  QStringLiteral("]") + order);
     while (query.next())
         result.rows.push_back(query.record());
+    // The names as the table spells them, gathered at once: a page table has hundreds of
+    // columns, and searching the record for each would go through them all for every one.
+    result.indexes.reserve(result.fields.count());
+    for (int i = result.fields.count() - 1; i >= 0; --i)
+        result.indexes.insert(result.fields.fieldName(i), i);
     return result;
 }
 
@@ -480,9 +485,9 @@ void drawHeading(Pages &pages, const QString &title, const Heading &heading, con
     double height = 20;
     for (Box &b : boxes) {
         b.labelWidth = labelFace.advance(QString::fromUtf8(b.label)) + 8;
-        height = std::max(height, heightFor(area.width() * b.share - b.labelWidth - 2, b.value,
-                                            9.5, true, 20) +
-                                      2);
+        height = std::max(
+            height,
+            heightFor(area.width() * b.share - b.labelWidth - 2, b.value, 9.5, true, 20) + 2);
     }
     double x = area.left();
     for (const Box &b : boxes) {
@@ -568,10 +573,9 @@ void drawGrid(Pages &pages, const Block &grid, const BlockCells &cells, const QS
     double captionHeight = 0;
     for (int c = grid.firstColumn; c <= grid.lastColumn; ++c)
         if (const QString caption = grid.captions.value(c - grid.firstColumn); !caption.isEmpty())
-            captionHeight = std::max(captionHeight,
-                                     heightFor(columnBox(c, 0, 0).width(), caption,
-                                               captionSize, false, 0) +
-                                         2);
+            captionHeight =
+                std::max(captionHeight,
+                         heightFor(columnBox(c, 0, 0).width(), caption, captionSize, false, 0) + 2);
     auto drawHead = [&] {
         double y = pages.y();
         p.setPen(Qt::black);
@@ -657,8 +661,7 @@ void drawFields(Pages &pages, const Block &block, const BlockCells &cells, const
         for (const auto &[f, index] : pair) {
             shown.push_back(shownValue(row.value(index), f->kind));
             height = std::max({height, heightFor(labelWidth, f->label, 6.5, false, rowHeight),
-                               heightFor(valueWidth, shown.back(), 7.5, true, rowHeight - 2) +
-                                   2});
+                               heightFor(valueWidth, shown.back(), 7.5, true, rowHeight - 2) + 2});
         }
         if (pages.y() + height > area.bottom())
             continued();
@@ -779,9 +782,9 @@ void drawList(Pages &pages, const Section &section, const QSqlDatabase &source)
         const double size = head ? 6.5 : 7.5;
         double height = heightFor(labelWidth, label, 7.5, true, rowHeight);
         for (size_t i = 0; i < section.columns.size(); ++i)
-            height = std::max(height, heightFor(section.columns.at(i).width * scale,
-                                                texts.value(qsizetype(i)), size, bold || head,
-                                                rowHeight));
+            height = std::max(height,
+                              heightFor(section.columns.at(i).width * scale,
+                                        texts.value(qsizetype(i)), size, bold || head, rowHeight));
         pages.need(height);
         double x = area.left();
         const double y = pages.y();
