@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <numeric>
+#include <optional>
 
 namespace printing::report {
 namespace {
@@ -26,6 +27,9 @@ constexpr double footerHeight = 14;
 const QString fontFamily = QStringLiteral("DejaVu Sans");
 const QColor shade(225, 225, 225);
 const QColor headShade(240, 240, 240);
+
+// The characters of amounts, numbers, periods and dates.
+constexpr QLatin1StringView figures("0123456789.,-/");
 
 // A font of the print being drawn, made once for the writer's resolution, with what is measured
 // in it: its font engine is then found once, and a text that comes back on every page (a label,
@@ -38,10 +42,14 @@ struct Face
         , ascent(metrics.ascent())
         , lineHeight(metrics.height())
     {
+        std::fill(std::begin(figureAdvances), std::end(figureAdvances), -1.0);
+        std::fill(std::begin(pairsAdd), std::end(pairsAdd), Unknown);
     }
 
     double advance(const QString &text) const
     {
+        if (const std::optional<double> sum = figuresAdvance(text))
+            return *sum;
         if (const auto known = advances.constFind(text); known != advances.constEnd())
             return *known;
         return *advances.insert(text, metrics.horizontalAdvance(text));
@@ -51,6 +59,50 @@ struct Face
     QFontMetricsF metrics;
     double ascent;
     double lineHeight;
+
+private:
+    // Amounts and dates, nearly every one of them different, are measured a character at a
+    // time: laying each out whole only to measure it costs as much as drawing it. The sum is the
+    // layout's own (both add up the same advances, in 1/64 of a point) as long as the font puts
+    // no kerning between two of the characters; each pair is checked the first time it comes,
+    // and a text with a pair that the font kerns is measured whole.
+    std::optional<double> figuresAdvance(const QString &text) const
+    {
+        double sum = 0;
+        qsizetype previous = -1;
+        for (const QChar ch : text) {
+            const qsizetype i = figures.indexOf(ch);
+            if (i < 0)
+                return std::nullopt;
+            if (figureAdvances[i] < 0)
+                figureAdvances[i] = metrics.horizontalAdvance(ch);
+            if (previous >= 0 && !pairAdds(previous, i))
+                return std::nullopt;
+            sum += figureAdvances[i];
+            previous = i;
+        }
+        if (previous < 0)
+            return std::nullopt;
+        Q_ASSERT(sum == metrics.horizontalAdvance(text));
+        return sum;
+    }
+
+    bool pairAdds(qsizetype first, qsizetype second) const
+    {
+        Pair &known = pairsAdd[first * figures.size() + second];
+        if (known == Unknown) {
+            const QString pair = QString(figures.at(first)) + figures.at(second);
+            known =
+                metrics.horizontalAdvance(pair) == figureAdvances[first] + figureAdvances[second]
+                    ? Adds
+                    : Kerned;
+        }
+        return known == Adds;
+    }
+
+    enum Pair : char { Unknown, Adds, Kerned };
+    mutable double figureAdvances[figures.size()];
+    mutable Pair pairsAdd[figures.size() * figures.size()];
     mutable QHash<QString, double> advances;
 };
 
