@@ -28,8 +28,11 @@ const QString fontFamily = QStringLiteral("DejaVu Sans");
 const QColor shade(225, 225, 225);
 const QColor headShade(240, 240, 240);
 
-// The characters of amounts, numbers, periods and dates.
-constexpr QLatin1StringView figures("0123456789.,-/");
+// The characters of amounts, numbers, periods and dates, which follow each other in Unicode:
+// ", - . / 0 1 2 3 4 5 6 7 8 9".
+constexpr char16_t firstFigure = u',';
+constexpr char16_t lastFigure = u'9';
+constexpr qsizetype figureCount = lastFigure - firstFigure + 1;
 
 // A font of the print being drawn, made once for the writer's resolution, with what is measured
 // in it: its font engine is then found once, and a text that comes back on every page (a label,
@@ -55,6 +58,10 @@ struct Face
         return *advances.insert(text, metrics.horizontalAdvance(text));
     }
 
+    // The lines of a text wider than `width`, wrapped within it: found once for each text and
+    // width, as a grid's captions come back on every page.
+    const QStringList &wrapped(const QString &text, double width) const;
+
     QFont font;
     QFontMetricsF metrics;
     double ascent;
@@ -71,9 +78,9 @@ private:
         double sum = 0;
         qsizetype previous = -1;
         for (const QChar ch : text) {
-            const qsizetype i = figures.indexOf(ch);
-            if (i < 0)
+            if (ch.unicode() < firstFigure || ch.unicode() > lastFigure)
                 return std::nullopt;
+            const qsizetype i = ch.unicode() - firstFigure;
             if (figureAdvances[i] < 0)
                 figureAdvances[i] = metrics.horizontalAdvance(ch);
             if (previous >= 0 && !pairAdds(previous, i))
@@ -89,9 +96,11 @@ private:
 
     bool pairAdds(qsizetype first, qsizetype second) const
     {
-        Pair &known = pairsAdd[first * figures.size() + second];
+        Pair &known = pairsAdd[first * figureCount + second];
         if (known == Unknown) {
-            const QString pair = QString(figures.at(first)) + figures.at(second);
+            const QChar letters[] = {QChar(char16_t(firstFigure + first)),
+                                     QChar(char16_t(firstFigure + second))};
+            const QString pair(letters, 2);
             known =
                 metrics.horizontalAdvance(pair) == figureAdvances[first] + figureAdvances[second]
                     ? Adds
@@ -101,9 +110,10 @@ private:
     }
 
     enum Pair : char { Unknown, Adds, Kerned };
-    mutable double figureAdvances[figures.size()];
-    mutable Pair pairsAdd[figures.size() * figures.size()];
+    mutable double figureAdvances[figureCount];
+    mutable Pair pairsAdd[figureCount * figureCount];
     mutable QHash<QString, double> advances;
+    mutable QHash<std::pair<QString, double>, QStringList> wraps;
 };
 
 // The faces of the print being drawn, each size and weight made once.
@@ -455,6 +465,14 @@ QStringList wrapped(const QString &text, const QFontMetricsF &metrics, double wi
     return lines;
 }
 
+const QStringList &Face::wrapped(const QString &text, double width) const
+{
+    const std::pair key(text, width);
+    if (const auto known = wraps.constFind(key); known != wraps.constEnd())
+        return *known;
+    return *wraps.insert(key, printing::report::wrapped(text, metrics, width));
+}
+
 Fitted fitted(double width, const QString &text, double size, bool bold)
 {
     Fitted f;
@@ -466,7 +484,7 @@ Fitted fitted(double width, const QString &text, double size, bool bold)
     }
     f.lineHeight = f.face->lineHeight;
     if (!text.isEmpty())
-        f.lines = advance <= width ? QStringList{text} : wrapped(text, f.face->metrics, width);
+        f.lines = advance <= width ? QStringList{text} : f.face->wrapped(text, width);
     return f;
 }
 
