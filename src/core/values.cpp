@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace core::values {
@@ -218,7 +219,32 @@ QString format(double value, const QString &pattern)
 
 QString formatAmount(double value)
 {
-    return format(value, QStringLiteral("###,##0.00"));
+    // Most amounts are whole cents. Such a number (at most 15 digits) is what its 15 significant
+    // digits read back, so it needs no rounding: its cents are written out directly, which the
+    // print does for every amount of every page. Any other goes through the general form.
+    const double cents = std::round(value * 100);
+    if (!(std::fabs(cents) < 1e15) || cents / 100 != value)
+        return format(value, QStringLiteral("###,##0.00"));
+    qint64 rest = qint64(std::fabs(cents));
+    // Filled from the right: two decimals, the comma, the units grouped by three.
+    char16_t text[32];
+    qsizetype at = std::size(text);
+    text[--at] = char16_t(u'0' + rest % 10);
+    rest /= 10;
+    text[--at] = char16_t(u'0' + rest % 10);
+    rest /= 10;
+    text[--at] = u',';
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0)
+            text[--at] = u'.';
+        text[--at] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+        ++digits;
+    } while (rest > 0);
+    if (cents < 0)
+        text[--at] = u'-';
+    return QString(reinterpret_cast<const QChar *>(text + at), std::size(text) - at);
 }
 
 QString numberText(double value)

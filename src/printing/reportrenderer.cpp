@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <numeric>
+#include <optional>
 
 namespace printing::report {
 namespace {
@@ -27,8 +28,95 @@ const QString fontFamily = QStringLiteral("DejaVu Sans");
 const QColor shade(225, 225, 225);
 const QColor headShade(240, 240, 240);
 
-// The fonts of the print being drawn, each size and weight made once for the writer's
-// resolution: its font engine is then found once, not again for every text measured or drawn.
+// The characters of amounts, numbers, periods and dates, which follow each other in Unicode:
+// ", - . / 0 1 2 3 4 5 6 7 8 9".
+constexpr char16_t firstFigure = u',';
+constexpr char16_t lastFigure = u'9';
+constexpr qsizetype figureCount = lastFigure - firstFigure + 1;
+
+// A font of the print being drawn, made once for the writer's resolution, with what is measured
+// in it: its font engine is then found once, and a text that comes back on every page (a label,
+// a caption) is measured once, not again for every box that holds it.
+struct Face
+{
+    Face(const QFont &f, const QPaintDevice *device)
+        : font(f, device)
+        , metrics(font, device)
+        , ascent(metrics.ascent())
+        , lineHeight(metrics.height())
+    {
+        std::fill(std::begin(figureAdvances), std::end(figureAdvances), -1.0);
+        std::fill(std::begin(pairsAdd), std::end(pairsAdd), Unknown);
+    }
+
+    double advance(const QString &text) const
+    {
+        if (const std::optional<double> sum = figuresAdvance(text))
+            return *sum;
+        if (const auto known = advances.constFind(text); known != advances.constEnd())
+            return *known;
+        return *advances.insert(text, metrics.horizontalAdvance(text));
+    }
+
+    // The lines of a text wider than `width`, wrapped within it: found once for each text and
+    // width, as a grid's captions come back on every page.
+    const QStringList &wrapped(const QString &text, double width) const;
+
+    QFont font;
+    QFontMetricsF metrics;
+    double ascent;
+    double lineHeight;
+
+private:
+    // Amounts and dates, nearly every one of them different, are measured a character at a
+    // time: laying each out whole only to measure it costs as much as drawing it. The sum is the
+    // layout's own (both add up the same advances, in 1/64 of a point) as long as the font puts
+    // no kerning between two of the characters; each pair is checked the first time it comes,
+    // and a text with a pair that the font kerns is measured whole.
+    std::optional<double> figuresAdvance(const QString &text) const
+    {
+        double sum = 0;
+        qsizetype previous = -1;
+        for (const QChar ch : text) {
+            if (ch.unicode() < firstFigure || ch.unicode() > lastFigure)
+                return std::nullopt;
+            const qsizetype i = ch.unicode() - firstFigure;
+            if (figureAdvances[i] < 0)
+                figureAdvances[i] = metrics.horizontalAdvance(ch);
+            if (previous >= 0 && !pairAdds(previous, i))
+                return std::nullopt;
+            sum += figureAdvances[i];
+            previous = i;
+        }
+        if (previous < 0)
+            return std::nullopt;
+        Q_ASSERT(sum == metrics.horizontalAdvance(text));
+        return sum;
+    }
+
+    bool pairAdds(qsizetype first, qsizetype second) const
+    {
+        Pair &known = pairsAdd[first * figureCount + second];
+        if (known == Unknown) {
+            const QChar letters[] = {QChar(char16_t(firstFigure + first)),
+                                     QChar(char16_t(firstFigure + second))};
+            const QString pair(letters, 2);
+            known =
+                metrics.horizontalAdvance(pair) == figureAdvances[first] + figureAdvances[second]
+                    ? Adds
+                    : Kerned;
+        }
+        return known == Adds;
+    }
+
+    enum Pair : char { Unknown, Adds, Kerned };
+    mutable double figureAdvances[figureCount];
+    mutable Pair pairsAdd[figureCount * figureCount];
+    mutable QHash<QString, double> advances;
+    mutable QHash<std::pair<QString, double>, QStringList> wraps;
+};
+
+// The faces of the print being drawn, each size and weight made once.
 class Fonts
 {
 public:
@@ -42,35 +130,95 @@ public:
     Fonts(const Fonts &) = delete;
     Fonts &operator=(const Fonts &) = delete;
 
-    static const QFont &of(double size, bool bold)
+    static const Face &of(double size, bool bold)
     {
         Q_ASSERT(s_current);
         return s_current->at(size, bold);
     }
 
 private:
-    const QFont &at(double size, bool bold)
+    const Face &at(double size, bool bold)
     {
-        auto known = m_fonts.find({size, bold});
-        if (known == m_fonts.end()) {
+        auto known = m_faces.find({size, bold});
+        if (known == m_faces.end()) {
             QFont f(fontFamily);
             // No ligatures: "fi" stays two letters for whoever copies or searches the text.
             f.setStyleStrategy(QFont::PreferNoShaping);
             f.setPointSizeF(size);
             f.setBold(bold);
-            known = m_fonts.emplace(std::pair(size, bold), QFont(f, m_device)).first;
+            known = m_faces
+                        .emplace(std::piecewise_construct, std::forward_as_tuple(size, bold),
+                                 std::forward_as_tuple(f, m_device))
+                        .first;
         }
         return known->second;
     }
 
     static inline Fonts *s_current = nullptr;
     const QPaintDevice *m_device;
-    std::map<std::pair<double, bool>, QFont> m_fonts;
+    std::map<std::pair<double, bool>, Face> m_faces;
 };
+
+const Face &face(double size, bool bold = false)
+{
+    return Fonts::of(size, bold);
+}
 
 QFont font(double size, bool bold = false)
 {
-    return Fonts::of(size, bold);
+    return face(size, bold).font;
+}
+
+// Sets the face's font on the painter; setting a font makes the painter find its engine again,
+// so only a change of font is set.
+void use(QPainter &p, const Face &face)
+{
+    if (p.font() != face.font)
+        p.setFont(face.font);
+}
+
+// Whether QPainter lays `text` out as one run of plain letters: Latin-1 without control
+// characters, and no blank at either end (which the layout counts or not by its own rules).
+bool plainLine(const QString &text)
+{
+    if (text.isEmpty() || text.front() == QLatin1Char(' ') || text.back() == QLatin1Char(' '))
+        return false;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c > 0xff)
+            return false;
+    }
+    return true;
+}
+
+// One line of text in `box`, in the painter's font (`face`), exactly where
+// QPainter::drawText(box, flags, text) puts it for `flags` of one horizontal alignment and
+// Qt::AlignVCenter: the baseline at the layout's 1/64 of a point below the centred line's top.
+// The text layout that QPainter builds for that call costs more than drawing the text: a plain
+// line is drawn from its measured advance instead; any other text, or one that Qt would clip,
+// goes through QPainter's own layout.
+void drawLine(QPainter &p, const Face &face, const QRectF &box, int flags, const QString &text)
+{
+    Q_ASSERT(flags & Qt::AlignVCenter);
+    if (!plainLine(text)) {
+        p.drawText(box, flags, text);
+        return;
+    }
+    const double advance = face.advance(text);
+    const double yoff = (box.height() - face.lineHeight) / 2;
+    double xoff = 0;
+    if (flags & Qt::AlignRight)
+        xoff = box.width() - advance;
+    else if (flags & Qt::AlignHCenter)
+        xoff = (box.width() - advance) / 2;
+    if (!(flags & Qt::TextDontClip) &&
+        ((flags & Qt::AlignHCenter) ||
+         !box.contains(QRectF(box.x() + xoff, box.y() + yoff, advance, face.lineHeight)))) {
+        p.drawText(box, flags, text);
+        return;
+    }
+    const double top = std::trunc((box.y() + yoff) * 64) / 64;
+    p.drawText(QPointF(box.x() + xoff, top + face.ascent), text);
 }
 
 // The table of the report database that a template names: only the program's own names reach SQL.
@@ -124,6 +272,11 @@ Rows readRows(const QSqlDatabase &source, const QString &name)
                                                  QStringLiteral("]") + order);
     while (query.next())
         result.rows.push_back(query.record());
+    // The names as the table spells them, gathered at once: a page table has hundreds of
+    // columns, and searching the record for each would go through them all for every one.
+    result.indexes.reserve(result.fields.count());
+    for (int i = result.fields.count() - 1; i >= 0; --i)
+        result.indexes.insert(result.fields.fieldName(i), i);
     return result;
 }
 
@@ -212,16 +365,22 @@ public:
             m_writer.setPageOrientation(orientation);
             measure();
         }
-        if (m_pages > 0)
+        if (m_pages > 0) {
             m_writer.newPage();
-        else
+        } else {
             m_painter.begin(&m_writer);
+            // The writer learns the pen only from a change of pen: until then it strokes a box
+            // that is also filled as a hairline outline. The painter's own pen is given it now.
+            m_painter.setPen(Qt::NoPen);
+            m_painter.setPen(Qt::black);
+        }
         ++m_pages;
         m_y = m_area.top();
-        m_painter.setFont(font(6.5));
+        const Face &footer = face(6.5);
+        use(m_painter, footer);
         m_painter.setPen(Qt::black);
-        m_painter.drawText(m_footer, Qt::AlignRight | Qt::AlignVCenter,
-                           QStringLiteral("Pagina %1").arg(m_pages));
+        drawLine(m_painter, footer, m_footer, Qt::AlignRight | Qt::AlignVCenter,
+                 QStringLiteral("Pagina %1").arg(m_pages));
         if (m_head)
             m_head();
     }
@@ -270,7 +429,7 @@ constexpr double boxPadding = 2;
 
 struct Fitted
 {
-    QFont font;
+    const Face *face = nullptr;
     QStringList lines;
     double lineHeight = 0;
     double height() const { return double(lines.size()) * lineHeight; }
@@ -306,28 +465,33 @@ QStringList wrapped(const QString &text, const QFontMetricsF &metrics, double wi
     return lines;
 }
 
-Fitted fitted(const QPaintDevice *device, double width, const QString &text, double size,
-              bool bold)
+const QStringList &Face::wrapped(const QString &text, double width) const
+{
+    const std::pair key(text, width);
+    if (const auto known = wraps.constFind(key); known != wraps.constEnd())
+        return *known;
+    return *wraps.insert(key, printing::report::wrapped(text, metrics, width));
+}
+
+Fitted fitted(double width, const QString &text, double size, bool bold)
 {
     Fitted f;
-    f.font = font(size, bold);
-    QFontMetricsF metrics(f.font, device);
-    double advance = text.isEmpty() ? 0 : metrics.horizontalAdvance(text);
-    while (advance > width && f.font.pointSizeF() > smallestSize) {
-        f.font = font(std::max(smallestSize, f.font.pointSizeF() - 0.5), bold);
-        metrics = QFontMetricsF(f.font, device);
-        advance = metrics.horizontalAdvance(text);
+    f.face = &face(size, bold);
+    double advance = text.isEmpty() ? 0 : f.face->advance(text);
+    while (advance > width && f.face->font.pointSizeF() > smallestSize) {
+        f.face = &face(std::max(smallestSize, f.face->font.pointSizeF() - 0.5), bold);
+        advance = f.face->advance(text);
     }
-    f.lineHeight = metrics.height();
+    f.lineHeight = f.face->lineHeight;
     if (!text.isEmpty())
-        f.lines = advance <= width ? QStringList{text} : wrapped(text, metrics, width);
+        f.lines = advance <= width ? QStringList{text} : f.face->wrapped(text, width);
     return f;
 }
 
 // The text of a box of `width`, fitted to it.
-Fitted fittedIn(QPainter &p, double width, const QString &text, double size, bool bold)
+Fitted fittedIn(double width, const QString &text, double size, bool bold)
 {
-    return fitted(p.device(), width - 2 * boxPadding, text, size, bold);
+    return fitted(width - 2 * boxPadding, text, size, bold);
 }
 
 // The height a box needs for its fitted text (at least `least`).
@@ -336,12 +500,11 @@ double heightOf(const Fitted &f, double least)
     return f.lines.isEmpty() ? least : std::max(least, f.height() + boxPadding);
 }
 
-double heightFor(QPainter &p, double width, const QString &text, double size, bool bold,
-                 double least)
+double heightFor(double width, const QString &text, double size, bool bold, double least)
 {
     if (text.isEmpty())
         return least;
-    return heightOf(fittedIn(p, width, text, size, bold), least);
+    return heightOf(fittedIn(width, text, size, bold), least);
 }
 
 // Fitted text in its box, its lines centred on the box's height.
@@ -350,13 +513,11 @@ void drawFitted(QPainter &p, const QRectF &box, const Fitted &f, Qt::Alignment a
     if (f.lines.isEmpty())
         return;
     const QRectF inner = box.adjusted(boxPadding, 0, -boxPadding, 0);
-    // Setting a font makes the painter find its engine again: only a change of font is set.
-    if (p.font() != f.font)
-        p.setFont(f.font);
+    use(p, *f.face);
     double y = inner.top() + (inner.height() - f.height()) / 2;
     for (const QString &line : f.lines) {
-        p.drawText(QRectF(inner.left(), y, inner.width(), f.lineHeight),
-                   align | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, line);
+        drawLine(p, *f.face, QRectF(inner.left(), y, inner.width(), f.lineHeight),
+                 align | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, line);
         y += f.lineHeight;
     }
 }
@@ -366,7 +527,7 @@ void drawFitted(QPainter &p, const QRectF &box, const QString &text, double size
 {
     if (text.isEmpty())
         return;
-    drawFitted(p, box, fittedIn(p, box.width(), text, size, bold), align);
+    drawFitted(p, box, fittedIn(box.width(), text, size, bold), align);
 }
 
 void drawHeading(Pages &pages, const QString &title, const Heading &heading, const QString &right)
@@ -375,11 +536,14 @@ void drawHeading(Pages &pages, const QString &title, const Heading &heading, con
     const QRectF &area = pages.area();
     double y = pages.y();
     p.setPen(Qt::black);
-    p.setFont(font(10.5, true));
-    p.drawText(QRectF(area.left(), y, area.width() * 0.75, 16), Qt::AlignLeft | Qt::AlignVCenter,
-               title);
-    p.setFont(font(9, true));
-    p.drawText(QRectF(area.left(), y, area.width(), 16), Qt::AlignRight | Qt::AlignVCenter, right);
+    const Face &titleFace = face(10.5, true);
+    use(p, titleFace);
+    drawLine(p, titleFace, QRectF(area.left(), y, area.width() * 0.75, 16),
+             Qt::AlignLeft | Qt::AlignVCenter, title);
+    const Face &rightFace = face(9, true);
+    use(p, rightFace);
+    drawLine(p, rightFace, QRectF(area.left(), y, area.width(), 16),
+             Qt::AlignRight | Qt::AlignVCenter, right);
     y += 20;
     // Fiscal code, name and sending, each a labelled box, as high as the longest value needs.
     struct Box
@@ -392,24 +556,25 @@ void drawHeading(Pages &pages, const QString &title, const Heading &heading, con
     Box boxes[] = {{"Codice fiscale", heading.codFisc, 0.28},
                    {"Denominazione", heading.nome, 0.60},
                    {"Invio", heading.invio, 0.12}};
-    const QFont labelFont = font(6.5);
+    const Face &labelFace = face(6.5);
     double height = 20;
     for (Box &b : boxes) {
-        b.labelWidth = QFontMetricsF(labelFont, p.device())
-                           .horizontalAdvance(QString::fromUtf8(b.label)) +
-                       8;
-        height = std::max(height, heightFor(p, area.width() * b.share - b.labelWidth - 2, b.value,
-                                            9.5, true, 20) +
-                                      2);
+        b.labelWidth = labelFace.advance(QString::fromUtf8(b.label)) + 8;
+        height = std::max(
+            height,
+            heightFor(area.width() * b.share - b.labelWidth - 2, b.value, 9.5, true, 20) + 2);
     }
     double x = area.left();
     for (const Box &b : boxes) {
         const QRectF box(x, y, area.width() * b.share, height);
-        p.fillRect(box, headShade);
+        // Filled and stroked as one path: the page then changes only its brush, where a fill
+        // of its own would save and restore the pen and the brush around it.
+        p.setBrush(headShade);
         p.drawRect(box);
-        p.setFont(labelFont);
-        p.drawText(box.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::fromUtf8(b.label));
+        p.setBrush(Qt::NoBrush);
+        use(p, labelFace);
+        drawLine(p, labelFace, box.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                 QString::fromUtf8(b.label));
         drawFitted(p, box.adjusted(b.labelWidth, 0, -2, 0), b.value, 9.5, true, Qt::AlignLeft);
         x += box.width();
     }
@@ -486,10 +651,9 @@ void drawGrid(Pages &pages, const Block &grid, const BlockCells &cells, const QS
     double captionHeight = 0;
     for (int c = grid.firstColumn; c <= grid.lastColumn; ++c)
         if (const QString caption = grid.captions.value(c - grid.firstColumn); !caption.isEmpty())
-            captionHeight = std::max(captionHeight,
-                                     heightFor(p, columnBox(c, 0, 0).width(), caption,
-                                               captionSize, false, 0) +
-                                         2);
+            captionHeight =
+                std::max(captionHeight,
+                         heightFor(columnBox(c, 0, 0).width(), caption, captionSize, false, 0) + 2);
     auto drawHead = [&] {
         double y = pages.y();
         p.setPen(Qt::black);
@@ -500,12 +664,13 @@ void drawGrid(Pages &pages, const Block &grid, const BlockCells &cells, const QS
                            Qt::AlignHCenter);
             y += captionHeight;
         }
+        p.setBrush(headShade); // each box filled and stroked as one path
         for (int c = grid.firstColumn; c <= grid.lastColumn; ++c) {
             const QRectF box = columnBox(c, y, numberHeight);
-            p.fillRect(box, headShade);
             p.drawRect(box);
             drawFitted(p, box, QString::number(c), 7, true, Qt::AlignHCenter);
         }
+        p.setBrush(Qt::NoBrush);
         pages.advance(captionHeight + numberHeight);
     };
     struct Cell
@@ -522,7 +687,7 @@ void drawGrid(Pages &pages, const Block &grid, const BlockCells &cells, const QS
         std::map<int, Cell> shown;
         double height = rowHeight;
         for (const GridCell &cell : cells.lines[l]) {
-            Fitted text = fittedIn(p, columnBox(cell.column, 0, 0).width(),
+            Fitted text = fittedIn(columnBox(cell.column, 0, 0).width(),
                                    shownValue(row.value(cell.index), cell.kind), 7.5, false);
             height = std::max(height, heightOf(text, rowHeight));
             shown[cell.column] = {std::move(text), cell.kind};
@@ -540,8 +705,9 @@ void drawGrid(Pages &pages, const Block &grid, const BlockCells &cells, const QS
             const QRectF box = columnBox(c, y, height);
             const auto cell = shown.find(c);
             if (cell == shown.end()) {
-                p.fillRect(box, shade);
+                p.setBrush(shade); // filled and stroked as one path
                 p.drawRect(box);
+                p.setBrush(Qt::NoBrush);
                 continue;
             }
             p.drawRect(box);
@@ -574,9 +740,8 @@ void drawFields(Pages &pages, const Block &block, const BlockCells &cells, const
         double height = rowHeight;
         for (const auto &[f, index] : pair) {
             shown.push_back(shownValue(row.value(index), f->kind));
-            height = std::max({height, heightFor(p, labelWidth, f->label, 6.5, false, rowHeight),
-                               heightFor(p, valueWidth, shown.back(), 7.5, true, rowHeight - 2) +
-                                   2});
+            height = std::max({height, heightFor(labelWidth, f->label, 6.5, false, rowHeight),
+                               heightFor(valueWidth, shown.back(), 7.5, true, rowHeight - 2) + 2});
         }
         if (pages.y() + height > area.bottom())
             continued();
@@ -695,11 +860,11 @@ void drawList(Pages &pages, const Section &section, const QSqlDatabase &source)
     auto drawRow = [&](const QStringList &texts, bool bold, bool head, const QString &label = {},
                        double labelWidth = 0) {
         const double size = head ? 6.5 : 7.5;
-        double height = heightFor(p, labelWidth, label, 7.5, true, rowHeight);
+        double height = heightFor(labelWidth, label, 7.5, true, rowHeight);
         for (size_t i = 0; i < section.columns.size(); ++i)
-            height = std::max(height, heightFor(p, section.columns.at(i).width * scale,
-                                                texts.value(qsizetype(i)), size, bold || head,
-                                                rowHeight));
+            height = std::max(height,
+                              heightFor(section.columns.at(i).width * scale,
+                                        texts.value(qsizetype(i)), size, bold || head, rowHeight));
         pages.need(height);
         double x = area.left();
         const double y = pages.y();
@@ -729,13 +894,14 @@ void drawList(Pages &pages, const Section &section, const QSqlDatabase &source)
     pages.setPageHead([&] {
         QPainter &painter = pages.painter();
         painter.setPen(Qt::black);
-        painter.setFont(font(10.5, true));
-        painter.drawText(QRectF(area.left(), pages.y(), area.width(), 16),
-                         Qt::AlignLeft | Qt::AlignVCenter, section.title);
+        const Face &titleFace = face(10.5, true);
+        use(painter, titleFace);
+        drawLine(painter, titleFace, QRectF(area.left(), pages.y(), area.width(), 16),
+                 Qt::AlignLeft | Qt::AlignVCenter, section.title);
         pages.advance(18);
         if (subtitle >= 0) {
             const QString text = section.subtitleLabel + QStringLiteral(": ") + heading.nome;
-            const double height = heightFor(painter, area.width(), text, 8.5, false, 13);
+            const double height = heightFor(area.width(), text, 8.5, false, 13);
             drawFitted(painter, QRectF(area.left(), pages.y(), area.width(), height), text, 8.5,
                        false, Qt::AlignLeft);
             pages.advance(height + 3);

@@ -270,15 +270,24 @@ bool copiaPerStampa(const core::Archivio &archivio, qint32 key, const QString &t
     }
 }
 
+namespace {
+
+// The PDF of a report of the map in the declaration's folder `cartella`.
+QString pdfNellaCartella(const QString &cartella, const VoceReport &v)
+{
+    return QDir(core::fileProgramma(QStringLiteral("770_PDF")))
+        .filePath(cartella + '/' + cartella + '_' + QString::fromLatin1(v.radice) +
+                  QStringLiteral(".pdf"));
+}
+
+} // namespace
+
 QString percorsoPDF(const core::Archivio &archivio, qint32 key, const QString &nome)
 {
     const VoceReport *v = voce(nome);
     if (!v)
         return {};
-    const QString cartella = cartellaDichiarazione(archivio, key);
-    return QDir(core::fileProgramma(QStringLiteral("770_PDF")))
-        .filePath(cartella + '/' + cartella + '_' + QString::fromLatin1(v->radice) +
-                  QStringLiteral(".pdf"));
+    return pdfNellaCartella(cartellaDichiarazione(archivio, key), *v);
 }
 
 bool esportaPDF(const core::Archivio &archivio, qint32 key, const QString &nomeReport)
@@ -308,7 +317,8 @@ bool esportaPDF(const core::Archivio &archivio, qint32 key, const QString &nomeR
         }
         const printing::report::Template modello = printing::report::readTemplate(
             QDir(cartellaReport).filePath(QString::fromLatin1(v->modello)));
-        const QString pdf = percorsoPDF(archivio, key, nome);
+        // The folder's name is read from the archive once, for the folder and the file alike.
+        const QString pdf = pdfNellaCartella(cartella, *v);
 
         passo = QStringLiteral("leggo e formo il report");
         QByteArray contenuto;

@@ -147,6 +147,32 @@ private slots:
         QCOMPARE(core::values::format(value, pattern), expected);
     }
 
+    // An amount reads as the general pattern writes it, whole cents or not.
+    void formatAmountReadsAsThePattern_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::newRow("whole cents") << 1234.5;
+        QTest::newRow("binary tail") << 0.1 + 0.2;
+        QTest::newRow("stored below its cents") << 0.29;
+        QTest::newRow("negative zero") << -0.0;
+        QTest::newRow("negative cent") << -0.01;
+        QTest::newRow("negative thousands") << -1000.0;
+        QTest::newRow("half a cent") << 2.675;
+        QTest::newRow("largest whole cents") << 9999999999999.99;
+        QTest::newRow("beyond 15 digits") << 12345678901234567.0;
+        QTest::newRow("tiny") << 1e-9;
+    }
+    void formatAmountReadsAsThePattern()
+    {
+        QFETCH(double, value);
+        // The value and the thousand steps of a cent around it, each with its binary tail.
+        for (int step = -500; step <= 500; ++step) {
+            const double amount = value + step * 0.01;
+            QCOMPARE(core::values::formatAmount(amount),
+                     core::values::format(amount, QStringLiteral("###,##0.00")));
+        }
+    }
+
     // An amount as typed or shown; a point only between groups of three digits.
     void amountFromText_data()
     {

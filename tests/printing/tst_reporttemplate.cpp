@@ -1,6 +1,8 @@
 #include "core/database.h"
+#include "core/db.h"
 #include "core/errors.h"
 #include "lib/programfolder.h"
+#include "pdfparole.h"
 #include "printing/reportrenderer.h"
 #include "printing/reporttemplate.h"
 #include "support/scripted_ui.h"
@@ -11,6 +13,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 class TestReportTemplate : public QObject
 {
@@ -156,6 +160,62 @@ private slots:
         } catch (const core::errors::AppError &e) {
             QCOMPARE(e.number(), numero);
             QVERIFY2(e.description().contains(errore), qPrintable(e.description()));
+        }
+    }
+
+    // A plain line of text is drawn from its measured width, any other through Qt's own text
+    // layout: both stand where the layout puts them. The same name, once plain and once with a
+    // letter beyond Latin-1 after it, has each of its words in the same place, in the page's
+    // heading and in its field.
+    void plainAndOtherTextsStandAlike()
+    {
+        testing::ScriptedUi ui;
+        testing::ProgramFolder folder;
+        folder.open();
+        const QSqlDatabase stampe = core::cnStampe();
+        core::db::exec(stampe, "DELETE FROM [770Testa]");
+        const QStringList nomi{"ROSSI MARIO", QString("ROSSI MARIO ") + QChar(0x0141)};
+        for (qsizetype i = 0; i < nomi.size(); ++i)
+            core::db::exec(stampe,
+                           "INSERT INTO [770Testa] ([Key770], [Denominazione]) VALUES (?, ?)",
+                           {int(i + 1), nomi.at(i)});
+        const printing::report::Template t = printing::report::parseTemplate(
+            "section 770TESTA \"Frontespizio\"\nfield Denominazione text \"Denominazione\"\n",
+            "prova.rpt", QString());
+        QTemporaryDir cartella;
+        const QString percorso = cartella.filePath("prova.pdf");
+        {
+            QFile out(percorso);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            printing::report::writePdf(t, stampe, out);
+        }
+        const QList<testing::Pagina> pagine = testing::leggiPdf(percorso);
+        QCOMPARE(pagine.size(), 2);
+        for (const QString parola : {"ROSSI", "MARIO"}) {
+            // Top to bottom: the order pdftotext reads the words in is its own.
+            const auto dallAlto = [&](const testing::Pagina &pagina) {
+                QList<testing::Parola> trovate = testing::trova(pagina, parola);
+                std::sort(
+                    trovate.begin(), trovate.end(),
+                    [](const testing::Parola &a, const testing::Parola &b) { return a.y0 < b.y0; });
+                return trovate;
+            };
+            const QList<testing::Parola> semplice = dallAlto(pagine.at(0));
+            const QList<testing::Parola> altra = dallAlto(pagine.at(1));
+            QCOMPARE(semplice.size(), 2); // the heading and the field
+            QCOMPARE(altra.size(), semplice.size());
+            for (qsizetype i = 0; i < semplice.size(); ++i) {
+                const testing::Parola &a = semplice.at(i);
+                const testing::Parola &b = altra.at(i);
+                QVERIFY2(qFuzzyCompare(a.x0, b.x0) && qFuzzyCompare(a.y0, b.y0) &&
+                             qFuzzyCompare(a.x1, b.x1) && qFuzzyCompare(a.y1, b.y1),
+                         qPrintable(QString("%1: %2,%3 against %4,%5")
+                                        .arg(parola)
+                                        .arg(a.x0)
+                                        .arg(a.y0)
+                                        .arg(b.x0)
+                                        .arg(b.y0)));
+            }
         }
     }
 
