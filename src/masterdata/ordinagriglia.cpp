@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace masterdata {
@@ -284,39 +285,67 @@ std::vector<quint32> ordineTesti(qsizetype quanti,
             esito = confrontaTesti(chiave(a), chiave(b));
         return esito != 0 ? esito < 0 : a.indice < b.indice;
     };
-    // The texts with a prefix go first to the place of its first byte, the order of those
-    // that share it is sorted; the texts without one are merged with them.
-    std::vector<Voce> conPrefisso;
+    // The texts with a prefix in order of it, on small entries sorted a byte at a time from the
+    // prefix's last (no comparison to guess, and each pass keeps the order of the one before, so
+    // texts of one prefix stay in the order they were read; a byte that all of them share takes
+    // no pass). A run of one prefix is then sorted in full, and the texts without one are merged
+    // with them.
+    struct Prefisso
+    {
+        quint64 alto = 0;
+        quint64 basso = 0;
+        quint32 voce = 0;
+    };
+    const auto byte = [](const Prefisso &p, int posto) {
+        return size_t(((posto < 8 ? p.basso : p.alto) >> (8 * (posto % 8))) & 0xFF);
+    };
+    std::vector<Prefisso> prefissi;
     std::vector<Voce> senza;
-    std::array<size_t, 257> inizio{};
+    prefissi.reserve(voci.size());
+    std::array<std::array<quint32, 256>, 16> conti{};
     for (const Voce &voce : voci) {
-        if (voce.prefisso)
-            ++inizio[size_t(voce.alto >> 56) + 1];
-        else
+        if (!voce.prefisso) {
             senza.push_back(voce);
+            continue;
+        }
+        prefissi.push_back({voce.alto, voce.basso, voce.indice});
+        for (int posto = 0; posto < 16; ++posto)
+            ++conti[size_t(posto)][byte(prefissi.back(), posto)];
     }
-    for (size_t i = 1; i < inizio.size(); ++i)
-        inizio[i] += inizio[i - 1];
-    conPrefisso.resize(inizio.back());
-    std::array<size_t, 257> posto = inizio;
-    for (const Voce &voce : voci)
-        if (voce.prefisso)
-            conPrefisso[posto[size_t(voce.alto >> 56)]++] = voce;
-    for (size_t i = 0; i + 1 < inizio.size(); ++i)
-        if (inizio[i + 1] - inizio[i] > 1)
-            std::sort(conPrefisso.begin() + std::ptrdiff_t(inizio[i]),
-                      conPrefisso.begin() + std::ptrdiff_t(inizio[i + 1]), prima);
+    std::vector<Prefisso> appoggio(prefissi.size());
+    for (int posto = 0; posto < 16; ++posto) {
+        std::array<quint32, 256> &conto = conti[size_t(posto)];
+        if (std::find(conto.cbegin(), conto.cend(), quint32(prefissi.size())) != conto.cend())
+            continue;
+        quint32 primo = 0;
+        for (quint32 &n : conto)
+            primo += std::exchange(n, primo);
+        for (const Prefisso &p : prefissi)
+            appoggio[conto[byte(p, posto)]++] = p;
+        prefissi.swap(appoggio);
+    }
+    const auto primaPrefisso = [&](const Prefisso &a, const Prefisso &b) {
+        return prima(voci[a.voce], voci[b.voce]);
+    };
+    for (auto inizio = prefissi.begin(); inizio != prefissi.end();) {
+        const auto fine = std::find_if(inizio + 1, prefissi.end(), [&](const Prefisso &p) {
+            return p.alto != inizio->alto || p.basso != inizio->basso;
+        });
+        if (fine - inizio > 1)
+            std::sort(inizio, fine, primaPrefisso);
+        inizio = fine;
+    }
     std::sort(senza.begin(), senza.end(), prima);
-    if (!senza.empty()) {
-        std::vector<Voce> tutte(voci.size());
-        std::merge(conPrefisso.cbegin(), conPrefisso.cend(), senza.cbegin(), senza.cend(),
-                   tutte.begin(), prima);
-        conPrefisso.swap(tutte);
-    }
     std::vector<quint32> ordine;
-    ordine.reserve(conPrefisso.size());
-    for (const Voce &voce : conPrefisso)
-        ordine.push_back(voce.indice);
+    ordine.reserve(voci.size());
+    auto altra = senza.cbegin();
+    for (const Prefisso &p : prefissi) {
+        for (; altra != senza.cend() && prima(*altra, voci[p.voce]); ++altra)
+            ordine.push_back(altra->indice);
+        ordine.push_back(p.voce);
+    }
+    for (; altra != senza.cend(); ++altra)
+        ordine.push_back(altra->indice);
     return ordine;
 }
 
