@@ -11,12 +11,16 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QSet>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace declaration::supply {
 namespace {
@@ -25,11 +29,6 @@ QString testoData(const QVariant &valore)
 {
     const auto data = core::values::dateFromText(core::db::text(valore));
     return data ? core::values::shortDate(*data) : QString();
-}
-
-QString numeroTesto(const QVariant &valore)
-{
-    return valore.isNull() ? QString() : QString::number(valore.toLongLong());
 }
 
 } // namespace
@@ -137,53 +136,117 @@ QString chiaveCodFisc(const QString &codFisc, bool togliSpazi)
     return chiave;
 }
 
-// What the list of a supply shows of the declarations, read once for the whole list: looked up
-// row by row, each fiscal code cost a scan of the whole archive.
-struct Dichiaranti
+// The key of the fiscal code in `colonna` (chiaveCodFisc) as UTF-8, in `chiave`; false for a
+// Null, which names no declaration. Fiscal codes are plain ASCII: those are keyed on SQLite's own
+// bytes, without a string per row; any other value goes through chiaveCodFisc, so that it matches
+// as it always has.
+bool chiaveCodFisc(const core::db::Riga &riga, int colonna, bool togliSpazi, std::string &chiave)
 {
-    QHash<qint32, int> numInvio;
-    QHash<QString, QString> perCodFisc; // the first declaration's name, as denominazioneDaCodFisc
+    if (const auto grezzo = riga.testoGrezzo(colonna)) {
+        qsizetype inizio = 0;
+        qsizetype fine = grezzo->size();
+        if (togliSpazi) {
+            while (inizio < fine && grezzo->at(inizio) == ' ')
+                ++inizio;
+            while (fine > inizio && grezzo->at(fine - 1) == ' ')
+                --fine;
+        }
+        chiave.clear();
+        bool ascii = true;
+        for (qsizetype i = inizio; i < fine && ascii; ++i) {
+            const char c = grezzo->at(i);
+            ascii = static_cast<unsigned char>(c) < 0x80;
+            chiave += c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+        }
+        if (ascii)
+            return true;
+    }
+    if (riga.isNull(colonna))
+        return false;
+    chiave = chiaveCodFisc(riga.text(colonna), togliSpazi).toStdString();
+    return true;
+}
+
+// A detail row of the list, with what it names worked out once for the whole list.
+struct Dettaglio
+{
+    QString codFisc;
+    qint32 key = 0;
+    qsizetype fornitura = 0; // its supply's columns
+    qsizetype nome = -1;     // its fiscal code's name; none for a Null code
 };
 
-// Only the declarations that the list's rows name: by fiscal code (as chiaveCodFisc gives it
-// for a row's code) or by key.
-Dichiaranti leggiDichiaranti(const core::Archivio &archivio, const QSet<QString> &codici,
-                             const QSet<qint32> &chiavi)
+// The fiscal codes of a list (as chiaveCodFisc gives them), each with its place among the names.
+// Looked up once for each declaration of the archive: a plain hash of the bytes, where Qt's
+// costs several times as much for such short keys.
+using Codici = std::unordered_map<std::string, qsizetype>;
+
+// What the list of a supply shows of the declarations, read in one walk of the archive in key
+// order: looked up row by row, each fiscal code cost a scan of the whole archive.
+struct Dichiaranti
 {
-    Dichiaranti d;
+    std::vector<qint32> chiavi; // the keys of the rows, in order, each once
+    std::vector<int> numInvio;  // of each of them; 0 for a key without a declaration
+    QList<QString> nomi;        // of each fiscal code: its first declaration's, as
+                                // denominazioneDaCodFisc gives it; none when no declaration has it
+};
+
+// Reads the sending numbers of `d.chiavi` and the names of the fiscal codes `codici` (by key,
+// each to its place in `d.nomi`).
+void leggiDichiaranti(const core::Archivio &archivio, Codici codici, Dichiaranti &d)
+{
+    d.numInvio.assign(d.chiavi.size(), 0);
+    d.nomi.resize(qsizetype(codici.size()));
     core::db::Lettura q(archivio.connessione(),
                         "SELECT [Key770], [NumInvio], [CodFiscDichiarante], [Denominazione], "
                         "[Cognome], [Nome] FROM [" +
                             core::columns::Testa + "] ORDER BY [Key770]");
+    auto chiave = d.chiavi.cbegin();
+    std::string codice;
     while (q.next()) {
-        // Looked up by the 32-bit keys that the supply's rows give.
-        const qlonglong key = q.value(0).toLongLong();
-        if (key >= std::numeric_limits<qint32>::min() &&
-            key <= std::numeric_limits<qint32>::max() && chiavi.contains(qint32(key)))
-            d.numInvio.insert(qint32(key), declaration::numeroInvioDi(q.value(1)));
-        const QVariant codFisc = q.value(2);
-        if (codFisc.isNull())
+        // The keys are the table's own: whole numbers, ascending.
+        const qint64 key = q.intero(0);
+        while (chiave != d.chiavi.cend() && *chiave < key)
+            ++chiave;
+        if (chiave != d.chiavi.cend() && *chiave == key) {
+            const bool breve =
+                q.tipo(1) == SQLITE_INTEGER && q.intero(1) >= -32768 && q.intero(1) <= 32767;
+            d.numInvio[std::size_t(chiave - d.chiavi.cbegin())] =
+                breve ? int(q.intero(1)) : declaration::numeroInvioDi(q.value(1));
+        }
+        // Each code takes the first declaration that has it, and is then looked for no more.
+        if (codici.empty() || !chiaveCodFisc(q, 2, true, codice))
             continue;
-        const QString chiave = chiaveCodFisc(core::db::text(codFisc), true);
-        if (!codici.contains(chiave) || d.perCodFisc.contains(chiave))
+        const auto trovato = codici.find(codice);
+        if (trovato == codici.end())
             continue;
-        d.perCodFisc.insert(chiave, declaration::nomeDaCodFisc(q.text(3), q.text(4), q.text(5)));
+        d.nomi[trovato->second] = declaration::nomeDaCodFisc(q.text(3), q.text(4), q.text(5));
+        codici.erase(trovato);
     }
-    return d;
+}
+
+// The names of the declarations `chiavi` themselves (denominazione770), in one read.
+QHash<qint32, QString> nomiPropri(const core::Archivio &archivio, const QList<qint32> &chiavi)
+{
+    QHash<qint32, QString> nomi;
+    core::db::Lettura q(archivio.connessione(),
+                        "SELECT [Key770], [Denominazione], [Cognome], [Nome] FROM [" +
+                            core::columns::Testa +
+                            "] WHERE [Key770] IN (SELECT [value] FROM json_each(?))",
+                        {core::db::jsonArray(chiavi)});
+    while (q.next())
+        nomi.insert(qint32(q.intero(0)),
+                    declaration::nomeDichiarante(q.value(1), q.value(2), q.value(3), false));
+    return nomi;
 }
 
 QList<RigaDitte> inFornitura(const core::Archivio &archivio, int flagInvio,
                              const std::function<void(int)> &conteggio)
 {
-    // A detail row, and the columns of its supply, worked out once for all the supply's rows.
-    struct Dettaglio
-    {
-        QString codFisc;
-        qint32 key;
-        qsizetype fornitura;
-    };
     QList<Dettaglio> trovate;
-    QList<QStringList> forniture;
+    QList<QStringList> forniture; // the columns of each supply, once for all its rows
+    Codici codici;
+    Dichiaranti dichiaranti;
     const core::db::ReadTransaction lettura(archivio.connessione()); // one file lock for the fill
     {
         // A detail row whose supply header is missing belongs to no filter.
@@ -197,12 +260,14 @@ QList<RigaDitte> inFornitura(const core::Archivio &archivio, int flagInvio,
                 "] h ON h.[keyTestata] = d.[keyTestata] WHERE h.[flagInvio] = ? "
                 "ORDER BY d.[keyTestata], d.rowid",
             {flagInvio});
-        QVariant testata;
+        qint64 testata = 0;
+        std::string codice;
         while (q.next()) {
-            if (forniture.isEmpty() || q.value(0) != testata) {
-                testata = q.value(0);
+            // Joined to the header's own key: a whole number.
+            if (forniture.isEmpty() || q.intero(0) != testata) {
+                testata = q.intero(0);
                 // In the order of the columns ColTestata to ColPrososti.
-                forniture << QStringList{numeroTesto(testata),
+                forniture << QStringList{QString::number(testata),
                                          testoData(q.value(3)),
                                          q.text(4),
                                          testoData(q.value(5)),
@@ -212,39 +277,55 @@ QList<RigaDitte> inFornitura(const core::Archivio &archivio, int flagInvio,
                                          q.text(9),
                                          q.text(10)};
             }
-            trovate << Dettaglio{core::db::text(q.value(1)), q.value(2).toInt(),
-                                 forniture.size() - 1};
+            Dettaglio dettaglio;
+            dettaglio.codFisc = q.text(1);
+            const bool chiaveIntera = q.tipo(2) == SQLITE_INTEGER &&
+                                      q.intero(2) >= std::numeric_limits<qint32>::min() &&
+                                      q.intero(2) <= std::numeric_limits<qint32>::max();
+            dettaglio.key = chiaveIntera ? qint32(q.intero(2)) : q.value(2).toInt();
+            dettaglio.fornitura = forniture.size() - 1;
+            // A code that reads as a null string (a Null, an empty blob) names no declaration.
+            if (!dettaglio.codFisc.isNull() && chiaveCodFisc(q, 1, false, codice))
+                dettaglio.nome = codici.try_emplace(codice, qsizetype(codici.size())).first->second;
+            dichiaranti.chiavi.push_back(dettaglio.key);
+            trovate << std::move(dettaglio);
         }
     }
-    QSet<QString> codici;
-    QSet<qint32> chiavi;
-    for (const Dettaglio &d : std::as_const(trovate)) {
-        if (!d.codFisc.isNull())
-            codici.insert(chiaveCodFisc(d.codFisc, false));
-        chiavi.insert(d.key);
-    }
-    const Dichiaranti dichiaranti =
-        trovate.isEmpty() ? Dichiaranti() : leggiDichiaranti(archivio, codici, chiavi);
+    if (trovate.isEmpty())
+        return {};
+    std::sort(dichiaranti.chiavi.begin(), dichiaranti.chiavi.end());
+    dichiaranti.chiavi.erase(std::unique(dichiaranti.chiavi.begin(), dichiaranti.chiavi.end()),
+                             dichiaranti.chiavi.end());
+    leggiDichiaranti(archivio, std::move(codici), dichiaranti);
     QList<RigaDitte> righe;
     righe.reserve(trovate.size());
+    QList<qint32> senzaNome;
     for (const Dettaglio &d : std::as_const(trovate)) {
         RigaDitte riga;
         riga.fornitura = forniture.at(d.fornitura);
         riga.numero = qint32(righe.size() + 1);
         riga.codFisc = d.codFisc;
-        riga.numInvio = dichiaranti.numInvio.value(d.key, 0);
+        riga.numInvio = dichiaranti.numInvio[std::size_t(
+            std::lower_bound(dichiaranti.chiavi.cbegin(), dichiaranti.chiavi.cend(), d.key) -
+            dichiaranti.chiavi.cbegin())];
         // The name of the first declaration with the fiscal code (a null one names none).
-        if (!d.codFisc.isNull())
-            riga.nome = dichiaranti.perCodFisc.value(chiaveCodFisc(d.codFisc, false));
+        if (d.nome >= 0)
+            riga.nome = dichiaranti.nomi.at(d.nome);
         // A declaration whose fiscal code changed after it entered the supply keeps its name.
         if (riga.nome.isEmpty())
-            riga.nome = declaration::denominazione770(archivio, d.key, false);
+            senzaNome << d.key;
         // The detail row's own declaration: the first one with the fiscal code may be another
         // sending, or another firm after a change of fiscal code.
         riga.key770 = d.key;
         righe << std::move(riga);
         if (conteggio)
             conteggio(int(righe.size()));
+    }
+    if (!senzaNome.isEmpty()) {
+        const QHash<qint32, QString> propri = nomiPropri(archivio, senzaNome);
+        for (RigaDitte &riga : righe)
+            if (riga.nome.isEmpty())
+                riga.nome = propri.value(riga.key770);
     }
     return righe;
 }
@@ -260,21 +341,31 @@ void salvaContatto(core::Archivio &archivio, qint32 key770, const QString &colon
     unita.commit();
 }
 
-// The mobile number and e-mail typed on this screen, shown in the contact view of each firm.
+// The mobile number and e-mail typed on this screen, shown in the contact view of each firm:
+// the contacts and the rows, both in key order, are walked side by side.
 void mostraContatti(const core::Archivio &archivio, QList<RigaDitte> &righe)
 {
-    QHash<qlonglong, std::pair<QString, QString>> contatti;
-    QSqlQuery q =
-        archivio.exec("SELECT [cditta], [Cellula], [email] FROM [" + core::columns::Ditte + "]");
-    while (q.next())
-        contatti.insert(q.value(0).toLongLong(),
-                        {core::db::text(q.value(1)), core::db::text(q.value(2))});
-    for (RigaDitte &riga : righe) {
-        const auto it = contatti.constFind(riga.key770);
-        if (it == contatti.constEnd())
+    std::vector<std::pair<qint32, qsizetype>> perChiave; // each row's key and place
+    perChiave.reserve(std::size_t(righe.size()));
+    for (qsizetype i = 0; i < righe.size(); ++i)
+        perChiave.emplace_back(righe.at(i).key770, i);
+    if (!std::is_sorted(perChiave.cbegin(), perChiave.cend()))
+        std::sort(perChiave.begin(), perChiave.end());
+    core::db::Lettura q(archivio.connessione(), "SELECT [cditta], [Cellula], [email] FROM [" +
+                                                    core::columns::Ditte + "] ORDER BY [cditta]");
+    auto riga = perChiave.cbegin();
+    while (riga != perChiave.cend() && q.next()) {
+        const qint64 cditta = q.intero(0); // the table's own key: a whole number
+        while (riga != perChiave.cend() && riga->first < cditta)
+            ++riga;
+        if (riga == perChiave.cend() || riga->first != cditta)
             continue;
-        riga.cellulare = it->first;
-        riga.email = it->second;
+        const QString cellulare = q.text(1);
+        const QString email = q.text(2);
+        for (; riga != perChiave.cend() && riga->first == cditta; ++riga) {
+            righe[riga->second].cellulare = cellulare;
+            righe[riga->second].email = email;
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <memory>
+#include <tuple>
 
 using namespace declaration::supply;
 using namespace testing::fixture;
@@ -660,6 +661,12 @@ private slots:
         QTest::newRow("an empty code names a declaration stored with blanks")
             << "" << 999 << QStringList{"0", "SENZA CODICE SRL"};
         QTest::newRow("no declaration at all") << "NESSUNO" << 999 << QStringList{"0", ""};
+        QTest::newRow("a code no declaration has: its own name, blanks inside kept")
+            << "NESSUNO" << 904 << QStringList{"0", "VERDI   LUCA"};
+        QTest::newRow("a Null code: its own name")
+            << QString() << 902 << QStringList{"1", "PRIMA BIS SRL"};
+        QTest::newRow("an accented code matches A to Z in either case")
+            << QStringLiteral("àBCDEF80A01H501X") << 901 << QStringList{"0", "ACCENTATA SRL"};
     }
     void righeInFornituraPerCodiceFiscale()
     {
@@ -679,6 +686,50 @@ private slots:
             if (riga.key770 == key)
                 trovati << celle(riga).mid(declaration::supply::ColCodFisc, 3);
         QCOMPARE(trovati, QStringList{codFisc} + attesi);
+    }
+
+    // The sending number is the row's own declaration's, as the declaration's own reader reads
+    // it, however it was stored.
+    void righeInFornituraNumeroInvio_data()
+    {
+        QTest::addColumn<QVariant>("numInvio");
+        QTest::addColumn<QString>("atteso");
+        QTest::newRow("a whole number") << QVariant(7) << "7";
+        QTest::newRow("a text") << QVariant("3") << "3";
+        QTest::newRow("a half, rounded to even") << QVariant(2.5) << "2";
+        QTest::newRow("beyond a short integer") << QVariant(40000) << "0";
+        QTest::newRow("Null") << QVariant() << "0";
+    }
+    void righeInFornituraNumeroInvio()
+    {
+        QFETCH(QVariant, numInvio);
+        QFETCH(QString, atteso);
+        testing::impostaTesta(Gamma, "NumInvio", numInvio);
+        const QList<declaration::supply::RigaDitte> elenco =
+            caricaditte(*inProva, declaration::supply::ElaborateNonInviate, utente);
+        QCOMPARE(chiavi(elenco), (QList<qint32>{Rossi, Gamma}));
+        QCOMPARE(elenco.at(1).testo(declaration::supply::ColNumInvio), atteso);
+        QCOMPARE(elenco.at(0).testo(declaration::supply::ColNumInvio), QStringLiteral("0"));
+    }
+
+    // The contacts kept per firm reach every row of the firm, whatever the rows' order.
+    void contattiNellElencoDiUnaFornitura()
+    {
+        testing::inserisciDettaglio(FornituraElaborata, Rossi, CodFiscRossi);
+        for (const auto &[key, cellulare, email] :
+             {std::tuple<qint32, QVariant, QVariant>{AlfaPrimoInvio, "111", "alfa@x.it"},
+              {Rossi, "333", QVariant()},
+              {Gamma, "", "gamma@x.it"},
+              {Caffe, "999", "caffe@x.it"}})
+            inProva->exec("INSERT INTO [ditte] ([cditta], [Cellula], [email]) VALUES (?, ?, ?)",
+                          {key, cellulare, email});
+        QStringList visti;
+        for (const declaration::supply::RigaDitte &riga :
+             caricaditte(*inProva, declaration::supply::ElaborateNonInviate, utente))
+            visti << celle(riga).at(declaration::supply::ColKey770) + '|' +
+                         celle(riga).at(declaration::supply::ColCellulare) + '|' +
+                         celle(riga).at(declaration::supply::ColEmail);
+        QCOMPARE(visti, (QStringList{"3|333|", "9||gamma@x.it", "3|333|"}));
     }
 
     void elencoVuoto()
