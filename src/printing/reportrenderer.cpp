@@ -365,15 +365,10 @@ public:
             m_writer.setPageOrientation(orientation);
             measure();
         }
-        if (m_pages > 0) {
+        if (m_pages > 0)
             m_writer.newPage();
-        } else {
+        else
             m_painter.begin(&m_writer);
-            // The writer learns the pen only from a change of pen: until then it strokes a box
-            // that is also filled as a hairline outline. The painter's own pen is given it now.
-            m_painter.setPen(Qt::NoPen);
-            m_painter.setPen(Qt::black);
-        }
         ++m_pages;
         m_y = m_area.top();
         const Face &footer = face(6.5);
@@ -567,11 +562,8 @@ void drawHeading(Pages &pages, const QString &title, const Heading &heading, con
     double x = area.left();
     for (const Box &b : boxes) {
         const QRectF box(x, y, area.width() * b.share, height);
-        // Filled and stroked as one path: the page then changes only its brush, where a fill
-        // of its own would save and restore the pen and the brush around it.
-        p.setBrush(headShade);
+        p.fillRect(box, headShade);
         p.drawRect(box);
-        p.setBrush(Qt::NoBrush);
         use(p, labelFace);
         drawLine(p, labelFace, box.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                  QString::fromUtf8(b.label));
@@ -664,13 +656,12 @@ void drawGrid(Pages &pages, const Block &grid, const BlockCells &cells, const QS
                            Qt::AlignHCenter);
             y += captionHeight;
         }
-        p.setBrush(headShade); // each box filled and stroked as one path
         for (int c = grid.firstColumn; c <= grid.lastColumn; ++c) {
             const QRectF box = columnBox(c, y, numberHeight);
+            p.fillRect(box, headShade);
             p.drawRect(box);
             drawFitted(p, box, QString::number(c), 7, true, Qt::AlignHCenter);
         }
-        p.setBrush(Qt::NoBrush);
         pages.advance(captionHeight + numberHeight);
     };
     struct Cell
@@ -705,9 +696,8 @@ void drawGrid(Pages &pages, const Block &grid, const BlockCells &cells, const QS
             const QRectF box = columnBox(c, y, height);
             const auto cell = shown.find(c);
             if (cell == shown.end()) {
-                p.setBrush(shade); // filled and stroked as one path
+                p.fillRect(box, shade);
                 p.drawRect(box);
-                p.setBrush(Qt::NoBrush);
                 continue;
             }
             p.drawRect(box);
