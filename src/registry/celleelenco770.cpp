@@ -1,0 +1,118 @@
+#include "registry/celleelenco770.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QWidget>
+
+#include <cmath>
+
+namespace registry {
+namespace {
+
+// Whether the text is one run of plain letters: Latin-1 without control characters, and no blank
+// at either end (which the layout counts or not by its own rules).
+bool rigaSemplice(const QString &text)
+{
+    if (text.isEmpty() || text.front() == QLatin1Char(' ') || text.back() == QLatin1Char(' '))
+        return false;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c > 0xff)
+            return false;
+    }
+    return true;
+}
+
+// The style whose drawing of a cell's text is followed here; any other draws its cells itself.
+bool stileNoto(const QStyle *style)
+{
+    return qstrcmp(style->metaObject()->className(), "QFusionStyle") == 0;
+}
+
+} // namespace
+
+CelleElenco770::~CelleElenco770() = default;
+
+CelleElenco770::Carattere::Carattere(const QFont &f)
+    : font(f)
+    , metrics(f)
+    , ascent(metrics.ascent())
+    , altezza(int(std::ceil(metrics.height())))
+{
+}
+
+bool CelleElenco770::Carattere::haTutti(const QString &text) const
+{
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (!saputi[c]) {
+            saputi[c] = true;
+            presenti[c] = metrics.inFont(ch);
+        }
+        if (!presenti[c])
+            return false;
+    }
+    return true;
+}
+
+void CelleElenco770::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                           const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget *widget = opt.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    constexpr auto altro = QStyleOptionViewItem::HasCheckIndicator |
+                           QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::WrapText;
+    const Qt::Alignment orizzontale = opt.displayAlignment & Qt::AlignHorizontal_Mask;
+    // The cell as the style lays it out when it shows no box or picture: its text takes the whole
+    // cell, less a margin at either side, and is one line centred in height.
+    if (!stileNoto(style) || (opt.features & altro) || !opt.showDecorationSelected ||
+        opt.direction != Qt::LeftToRight ||
+        (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing)) ||
+        (opt.displayAlignment & Qt::AlignVertical_Mask) != Qt::AlignVCenter ||
+        (orizzontale != Qt::AlignLeft && orizzontale != Qt::AlignRight) ||
+        !rigaSemplice(opt.text)) {
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        return;
+    }
+    if (!m_carattere || m_carattere->font != opt.font)
+        m_carattere = std::make_unique<Carattere>(opt.font);
+    const Carattere &carattere = *m_carattere;
+    const int margine = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect spazio = opt.rect.adjusted(margine, 0, -margine, 0);
+    const QRect riga = QStyle::alignedRect(opt.direction, opt.displayAlignment,
+                                           QSize(spazio.width(), carattere.altezza), spazio);
+    if (riga.top() < spazio.top() || riga.bottom() > spazio.bottom() ||
+        !carattere.haTutti(opt.text)) {
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        return;
+    }
+    const double larghezza = carattere.metrics.horizontalAdvance(opt.text);
+    if (larghezza > spazio.width()) { // elided by the style
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        return;
+    }
+
+    // The cell without its text, then the text in the pen the style gives it.
+    const QString testo = std::exchange(opt.text, QString());
+    opt.features &= ~QStyleOptionViewItem::HasDisplay;
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    QPalette::ColorGroup gruppo =
+        opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (gruppo == QPalette::Normal && !(opt.state & QStyle::State_Active))
+        gruppo = QPalette::Inactive;
+    const QColor colore = opt.palette.color(
+        gruppo, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text);
+    const double x = orizzontale == Qt::AlignRight ? spazio.x() + spazio.width() - larghezza
+                                                   : double(spazio.x());
+    painter->save();
+    painter->setClipRect(opt.rect);
+    painter->setPen(colore);
+    painter->setFont(opt.font);
+    painter->drawText(QPointF(x, riga.top() + carattere.ascent), testo);
+    painter->restore();
+}
+
+} // namespace registry
