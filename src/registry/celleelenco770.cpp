@@ -14,7 +14,7 @@ namespace {
 // at either end (which the layout counts or not by its own rules).
 bool rigaSemplice(const QString &text)
 {
-    if (text.isEmpty() || text.front() == QLatin1Char(' ') || text.back() == QLatin1Char(' '))
+    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
         return false;
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
@@ -56,6 +56,15 @@ bool CelleElenco770::Carattere::haTutti(const QString &text) const
     return true;
 }
 
+double CelleElenco770::Carattere::larghezza(const QString &text) const
+{
+    if (const auto nota = m_larghezze.find(text); nota != m_larghezze.end())
+        return nota->second;
+    if (m_larghezze.size() >= 4096) // a long list scrolled through: what is shown now counts
+        m_larghezze.clear();
+    return m_larghezze.emplace(text, metrics.horizontalAdvance(text)).first->second;
+}
+
 void CelleElenco770::paint(QPainter *painter, const QStyleOptionViewItem &option,
                            const QModelIndex &index) const
 {
@@ -89,7 +98,7 @@ void CelleElenco770::paint(QPainter *painter, const QStyleOptionViewItem &option
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         return;
     }
-    const double larghezza = carattere.metrics.horizontalAdvance(opt.text);
+    const double larghezza = carattere.larghezza(opt.text);
     if (larghezza > spazio.width()) { // elided by the style
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         return;

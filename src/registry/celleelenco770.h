@@ -6,6 +6,8 @@
 
 #include <bitset>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 // The cells of the register's list, drawn as the style draws them, for less. The style lays out
 // the text of every cell it draws three times over (to measure it, to elide it and to draw it),
@@ -32,12 +34,26 @@ private:
         // Whether the font has a glyph for each character of `text`: a character it lacks is
         // drawn in another font, which changes the line's height.
         bool haTutti(const QString &text) const;
+        // The advance of `text` as the style's layout measures it; each text measured once, as
+        // the same names and numbers are drawn again at every turn.
+        double larghezza(const QString &text) const;
 
         QFont font;
         QFontMetricsF metrics;
         double ascent;
         int altezza; // the laid out line's height, in whole pixels as the style rounds it
         mutable std::bitset<256> saputi, presenti;
+
+    private:
+        struct Chiave
+        {
+            size_t operator()(const QString &text) const
+            {
+                return std::hash<std::u16string_view>()(std::u16string_view(
+                    reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size())));
+            }
+        };
+        mutable std::unordered_map<QString, double, Chiave> m_larghezze;
     };
 
     mutable std::unique_ptr<Carattere> m_carattere;
