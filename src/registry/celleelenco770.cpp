@@ -3,9 +3,8 @@
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
+#include <QtMath>
 #include <QWidget>
-
-#include <cmath>
 
 namespace registry {
 namespace {
@@ -34,35 +33,28 @@ bool stileNoto(const QStyle *style)
 
 CelleElenco770::~CelleElenco770() = default;
 
-CelleElenco770::Carattere::Carattere(const QFont &f)
-    : font(f)
-    , metrics(f)
-    , ascent(metrics.ascent())
-    , altezza(int(std::ceil(metrics.height())))
+const CelleElenco770::Riga &CelleElenco770::riga(const QString &text, const QFont &font) const
 {
-}
-
-bool CelleElenco770::Carattere::haTutti(const QString &text) const
-{
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        if (!saputi[c]) {
-            saputi[c] = true;
-            presenti[c] = metrics.inFont(ch);
-        }
-        if (!presenti[c])
-            return false;
+    if (font != m_font) {
+        m_righe.clear();
+        m_font = font;
     }
-    return true;
-}
-
-double CelleElenco770::Carattere::larghezza(const QString &text) const
-{
-    if (const auto nota = m_larghezze.find(text); nota != m_larghezze.end())
+    if (const auto nota = m_righe.find(text); nota != m_righe.end())
         return nota->second;
-    if (m_larghezze.size() >= 4096) // a long list scrolled through: what is shown now counts
-        m_larghezze.clear();
-    return m_larghezze.emplace(text, metrics.horizontalAdvance(text)).first->second;
+    if (m_righe.size() >= 1024) // a long list scrolled through: what is shown now counts
+        m_righe.clear();
+    auto layout = std::make_unique<QTextLayout>(text, font);
+    layout->setCacheEnabled(true); // the glyphs are kept to be drawn again
+    QTextOption opzioni;
+    opzioni.setWrapMode(QTextOption::ManualWrap);
+    opzioni.setTextDirection(Qt::LeftToRight);
+    layout->setTextOption(opzioni);
+    layout->beginLayout();
+    const QTextLine line = layout->createLine();
+    layout->endLayout();
+    const double larghezza = line.naturalTextWidth();
+    const int altezza = qCeil(line.height());
+    return m_righe.emplace(text, Riga{std::move(layout), larghezza, altezza}).first->second;
 }
 
 void CelleElenco770::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -86,26 +78,19 @@ void CelleElenco770::paint(QPainter *painter, const QStyleOptionViewItem &option
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         return;
     }
-    if (!m_carattere || m_carattere->font != opt.font)
-        m_carattere = std::make_unique<Carattere>(opt.font);
-    const Carattere &carattere = *m_carattere;
+    const Riga &testo = riga(opt.text, opt.font);
     const int margine = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect spazio = opt.rect.adjusted(margine, 0, -margine, 0);
-    const QRect riga = QStyle::alignedRect(opt.direction, opt.displayAlignment,
-                                           QSize(spazio.width(), carattere.altezza), spazio);
-    if (riga.top() < spazio.top() || riga.bottom() > spazio.bottom() ||
-        !carattere.haTutti(opt.text)) {
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-        return;
-    }
-    const double larghezza = carattere.larghezza(opt.text);
-    if (larghezza > spazio.width()) { // elided by the style
+    const QRect box = QStyle::alignedRect(opt.direction, opt.displayAlignment,
+                                          QSize(spazio.width(), testo.altezza), spazio);
+    if (box.top() < spazio.top() || box.bottom() > spazio.bottom() ||
+        testo.larghezza > spazio.width()) { // elided by the style
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         return;
     }
 
     // The cell without its text, then the text in the pen the style gives it.
-    const QString testo = std::exchange(opt.text, QString());
+    opt.text.clear();
     opt.features &= ~QStyleOptionViewItem::HasDisplay;
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     QPalette::ColorGroup gruppo =
@@ -114,13 +99,12 @@ void CelleElenco770::paint(QPainter *painter, const QStyleOptionViewItem &option
         gruppo = QPalette::Inactive;
     const QColor colore = opt.palette.color(
         gruppo, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text);
-    const double x = orizzontale == Qt::AlignRight ? spazio.x() + spazio.width() - larghezza
+    const double x = orizzontale == Qt::AlignRight ? spazio.x() + spazio.width() - testo.larghezza
                                                    : double(spazio.x());
     painter->save();
     painter->setClipRect(opt.rect);
     painter->setPen(colore);
-    painter->setFont(opt.font);
-    painter->drawText(QPointF(x, riga.top() + carattere.ascent), testo);
+    testo.layout->draw(painter, QPointF(x, box.top()));
     painter->restore();
 }
 

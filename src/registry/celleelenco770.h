@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QFont>
-#include <QFontMetricsF>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 
-#include <bitset>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -13,8 +12,9 @@
 // the text of every cell it draws three times over (to measure it, to elide it and to draw it),
 // which costs more than the rest of a refill's turn for the interface: a cell whose text is one
 // plain line that fits is drawn with its background, selection and focus by the style and with
-// its text by the delegate, at the same place, in the same pen and font; any other cell, and any
-// other style than the one whose drawing is followed here, is drawn by the style alone.
+// its text by the delegate, laid out once as the style lays it out and drawn at the same place in
+// the same pen; any other cell, and any other style than the one whose drawing is followed here,
+// is drawn by the style alone.
 namespace registry {
 
 class CelleElenco770 : public QStyledItemDelegate
@@ -27,36 +27,27 @@ public:
                const QModelIndex &index) const override;
 
 private:
-    // What is measured of the font the cells are drawn in, found once for it.
-    struct Carattere
+    // A text laid out in the font of the cells on one line, with its measures.
+    struct Riga
     {
-        explicit Carattere(const QFont &f);
-        // Whether the font has a glyph for each character of `text`: a character it lacks is
-        // drawn in another font, which changes the line's height.
-        bool haTutti(const QString &text) const;
-        // The advance of `text` as the style's layout measures it; each text measured once, as
-        // the same names and numbers are drawn again at every turn.
-        double larghezza(const QString &text) const;
-
-        QFont font;
-        QFontMetricsF metrics;
-        double ascent;
-        int altezza; // the laid out line's height, in whole pixels as the style rounds it
-        mutable std::bitset<256> saputi, presenti;
-
-    private:
-        struct Chiave
-        {
-            size_t operator()(const QString &text) const
-            {
-                return std::hash<std::u16string_view>()(std::u16string_view(
-                    reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size())));
-            }
-        };
-        mutable std::unordered_map<QString, double, Chiave> m_larghezze;
+        std::unique_ptr<QTextLayout> layout;
+        double larghezza;
+        int altezza; // in whole pixels, as the style rounds it to centre the line
     };
+    // The line of `text` in `font`: each text laid out once, as the same names and numbers are
+    // drawn again at every turn.
+    const Riga &riga(const QString &text, const QFont &font) const;
 
-    mutable std::unique_ptr<Carattere> m_carattere;
+    struct Chiave
+    {
+        size_t operator()(const QString &text) const
+        {
+            return std::hash<std::u16string_view>()(std::u16string_view(
+                reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size())));
+        }
+    };
+    mutable QFont m_font;
+    mutable std::unordered_map<QString, Riga, Chiave> m_righe;
 };
 
 } // namespace registry
