@@ -1,5 +1,7 @@
 #include "registry/celleelenco770.h"
 
+#include "platform/rigasemplice.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
@@ -9,20 +11,6 @@
 namespace registry {
 namespace {
 
-// Whether the text is one run of plain letters: Latin-1 without control characters, and no blank
-// at either end (which the layout counts or not by its own rules).
-bool rigaSemplice(const QString &text)
-{
-    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
-        return false;
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c > 0xff)
-            return false;
-    }
-    return true;
-}
-
 // The style whose drawing of a cell's text is followed here; any other draws its cells itself.
 bool stileNoto(const QStyle *style)
 {
@@ -30,8 +18,6 @@ bool stileNoto(const QStyle *style)
 }
 
 } // namespace
-
-CelleElenco770::~CelleElenco770() = default;
 
 const CelleElenco770::Riga &CelleElenco770::riga(const QString &text, const QFont &font) const
 {
@@ -74,7 +60,7 @@ void CelleElenco770::paint(QPainter *painter, const QStyleOptionViewItem &option
         (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing)) ||
         (opt.displayAlignment & Qt::AlignVertical_Mask) != Qt::AlignVCenter ||
         (orizzontale != Qt::AlignLeft && orizzontale != Qt::AlignRight) ||
-        !rigaSemplice(opt.text)) {
+        !platform::rigaSemplice(opt.text)) {
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         return;
     }
