@@ -21,7 +21,9 @@ bool stileNoto(const QStyle *style)
 
 const CelleElenco770::Riga &CelleElenco770::riga(const QString &text, const QFont &font) const
 {
-    if (font != m_font) {
+    // The same font object as before: an equal font resolved for a screen of another density
+    // compares equal, but is another object, with glyphs of another size.
+    if (!font.isCopyOf(m_font)) {
         m_righe.clear();
         m_font = font;
     }

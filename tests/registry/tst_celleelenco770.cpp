@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QPainter>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleFactory>
@@ -138,6 +139,41 @@ private slots:
                                          .arg(y)
                                          .arg(cell.data().toString())));
                 }
+    }
+
+    // A window moved to a screen of another density has its font again, equal to the one before
+    // but with glyphs of another size: the texts laid out before are not drawn again.
+    void altraDensita()
+    {
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        QTableView view;
+        view.setStyle(fusion.get());
+        QStandardItemModel model(1, 1);
+        model.setItem(0, 0, new QStandardItem(QStringLiteral("ROSSI MARIO")));
+        registry::CelleElenco770 delegate;
+        QStyledItemDelegate stile;
+        auto disegno = [&](const QAbstractItemDelegate &chi, const QFont &font) {
+            QImage image(200, 60, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QStyleOptionViewItem option;
+            option.widget = &view;
+            option.rect = image.rect();
+            option.font = font;
+            option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+            option.showDecorationSelected = true;
+            option.state = QStyle::State_Enabled | QStyle::State_Active;
+            QPainter painter(&image);
+            chi.paint(&painter, option, model.index(0, 0));
+            return image;
+        };
+        QImage densa(1, 1, QImage::Format_ARGB32_Premultiplied);
+        densa.setDotsPerMeterX(qRound(192 / 0.0254));
+        densa.setDotsPerMeterY(qRound(192 / 0.0254));
+        const QFont font = view.font();
+        const QFont doppio(font, &densa);
+        QCOMPARE(doppio, font);
+        QCOMPARE(disegno(delegate, font), disegno(stile, font));
+        QCOMPARE(disegno(delegate, doppio), disegno(stile, doppio));
     }
 };
 
