@@ -4,6 +4,7 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/values.h"
+#include "platform/rigasemplice.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -177,20 +178,6 @@ void use(QPainter &p, const Face &face)
         p.setFont(face.font);
 }
 
-// Whether QPainter lays `text` out as one run of plain letters: Latin-1 without control
-// characters, and no blank at either end (which the layout counts or not by its own rules).
-bool plainLine(const QString &text)
-{
-    if (text.isEmpty() || text.front() == QLatin1Char(' ') || text.back() == QLatin1Char(' '))
-        return false;
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c > 0xff)
-            return false;
-    }
-    return true;
-}
-
 // One line of text in `box`, in the painter's font (`face`), exactly where
 // QPainter::drawText(box, flags, text) puts it for `flags` of one horizontal alignment and
 // Qt::AlignVCenter: the baseline at the layout's 1/64 of a point below the centred line's top.
@@ -200,7 +187,7 @@ bool plainLine(const QString &text)
 void drawLine(QPainter &p, const Face &face, const QRectF &box, int flags, const QString &text)
 {
     Q_ASSERT(flags & Qt::AlignVCenter);
-    if (!plainLine(text)) {
+    if (!platform::rigaSemplice(text)) {
         p.drawText(box, flags, text);
         return;
     }

@@ -17,6 +17,7 @@
 #include "platform/ui.h"
 #include "printing/stampa770.h"
 #include "printing/versame.h"
+#include "registry/celleelenco770.h"
 #include "registry/modelloelenco770.h"
 #include "registry/registro.h"
 
@@ -191,6 +192,7 @@ void frmScelta770::buildControls()
     // The row numbers are a column of the list: the view's own are never measured.
     c.grid770->verticalHeader()->hide();
     c.grid770->setModel(m_elenco);
+    c.grid770->setItemDelegate(new CelleElenco770(c.grid770));
     c.grid770->setEditTriggers(QAbstractItemView::NoEditTriggers);
     c.grid770->setSelectionBehavior(QAbstractItemView::SelectRows);
     c.grid770->setSelectionMode(QAbstractItemView::SingleSelection);
