@@ -255,6 +255,16 @@ qint64 Riga::intero(int column) const
     return sqlite3_column_int64(m_statement, column);
 }
 
+std::optional<qint64> Riga::interoTra(int column, qint64 minimo, qint64 massimo) const
+{
+    if (tipo(column) != SQLITE_INTEGER)
+        return std::nullopt;
+    const qint64 numero = intero(column);
+    if (numero < minimo || numero > massimo)
+        return std::nullopt;
+    return numero;
+}
+
 double Riga::reale(int column) const
 {
     return sqlite3_column_double(m_statement, column);

@@ -64,6 +64,10 @@ public:
     int tipo(int column) const;
     qint64 intero(int column) const;
     double reale(int column) const;
+    // The value when it is stored as a whole number from `minimo` to `massimo`, as nearly every
+    // key and count is: taken as it stands, without a double or a QVariant; nothing for any
+    // other, which the reader reads its own way.
+    std::optional<qint64> interoTra(int column, qint64 minimo, qint64 massimo) const;
 
 protected:
     sqlite3_stmt *m_statement = nullptr;

@@ -104,11 +104,8 @@ bool bianco(QByteArrayView testo)
 template <typename Converti>
 qint32 intero(const core::db::Riga &riga, int colonna, qint64 limite, Converti converti)
 {
-    if (riga.tipo(colonna) == SQLITE_INTEGER) {
-        const qint64 numero = riga.intero(colonna);
-        if (numero >= -limite && numero <= limite)
-            return qint32(numero);
-    }
+    if (const std::optional<qint64> numero = riga.interoTra(colonna, -limite, limite))
+        return qint32(*numero);
     const double numero = riga.number(colonna);
     if (std::fabs(numero) <= double(limite) && double(qint32(numero)) == numero)
         return qint32(numero);

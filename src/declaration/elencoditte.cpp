@@ -13,8 +13,6 @@
 #include <QHash>
 #include <QSqlQuery>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -209,10 +207,9 @@ void leggiDichiaranti(const core::Archivio &archivio, Codici codici, Dichiaranti
         while (chiave != d.chiavi.cend() && *chiave < key)
             ++chiave;
         if (chiave != d.chiavi.cend() && *chiave == key) {
-            const bool breve =
-                q.tipo(1) == SQLITE_INTEGER && q.intero(1) >= -32768 && q.intero(1) <= 32767;
+            const std::optional<qint64> breve = q.interoTra(1, -32768, 32767);
             d.numInvio[std::size_t(chiave - d.chiavi.cbegin())] =
-                breve ? int(q.intero(1)) : declaration::numeroInvioDi(q.value(1));
+                breve ? int(*breve) : declaration::numeroInvioDi(q.value(1));
         }
         // Each code takes the first declaration that has it, and is then looked for no more.
         if (codici.empty() || !chiaveCodFisc(q, 2, true, codice))
@@ -279,10 +276,9 @@ QList<RigaDitte> inFornitura(const core::Archivio &archivio, int flagInvio,
             }
             Dettaglio dettaglio;
             dettaglio.codFisc = q.text(1);
-            const bool chiaveIntera = q.tipo(2) == SQLITE_INTEGER &&
-                                      q.intero(2) >= std::numeric_limits<qint32>::min() &&
-                                      q.intero(2) <= std::numeric_limits<qint32>::max();
-            dettaglio.key = chiaveIntera ? qint32(q.intero(2)) : q.value(2).toInt();
+            const std::optional<qint64> chiaveIntera = q.interoTra(
+                2, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+            dettaglio.key = chiaveIntera ? qint32(*chiaveIntera) : q.value(2).toInt();
             dettaglio.fornitura = forniture.size() - 1;
             // A code that reads as a null string (a Null, an empty blob) names no declaration.
             if (!dettaglio.codFisc.isNull() && chiaveCodFisc(q, 1, false, codice))
