@@ -5,11 +5,13 @@
 namespace platform {
 
 // Whether Qt lays `text` out as one run of plain letters: Latin-1 without control characters,
-// and no blank at either end (which the layout counts or not by its own rules). Text drawn for
-// less than Qt's own layout costs is drawn that way only when it is such a line.
+// no blank at either end (which the layout counts or not by its own rules) and no soft hyphen at
+// its end (which the layout shows, as at a line's break). Text drawn for less than Qt's own layout
+// costs is drawn that way only when it is such a line.
 inline bool rigaSemplice(const QString &text)
 {
-    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
+    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace() ||
+        text.back() == QChar::SoftHyphen)
         return false;
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();

@@ -164,17 +164,33 @@ private slots:
     }
 
     // A plain line of text is drawn from its measured width, any other through Qt's own text
-    // layout: both stand where the layout puts them. The same name, once plain and once with a
-    // letter beyond Latin-1 after it, has each of its words in the same place, in the page's
-    // heading and in its field.
+    // layout: both stand where the layout puts them. The same name, once plain and once as the
+    // layout draws it, has each of its words in the same place, in the page's heading and in its
+    // field.
+    void plainAndOtherTextsStandAlike_data()
+    {
+        QTest::addColumn<QStringList>("nomi"); // the plain one, the other
+        QTest::addColumn<QStringList>("parole");
+        QTest::addColumn<QStringList>("paroleAltra");
+        QTest::newRow("a letter beyond Latin-1 after it")
+            << QStringList{"ROSSI MARIO", QString("ROSSI MARIO ") + QChar(0x0141)}
+            << QStringList{"ROSSI", "MARIO"} << QStringList{"ROSSI", "MARIO"};
+        // The layout shows a soft hyphen that ends a line as a hyphen.
+        QTest::newRow("a soft hyphen at its end")
+            << QStringList{"ROSSI MARIO-", QString("ROSSI MARIO") + QChar(0x00ad)}
+            << QStringList{"ROSSI", "MARIO-"}
+            << QStringList{"ROSSI", QString("MARIO") + QChar(0x00ad)};
+    }
     void plainAndOtherTextsStandAlike()
     {
+        QFETCH(QStringList, nomi);
+        QFETCH(QStringList, parole);
+        QFETCH(QStringList, paroleAltra);
         testing::ScriptedUi ui;
         testing::ProgramFolder folder;
         folder.open();
         const QSqlDatabase stampe = core::cnStampe();
         core::db::exec(stampe, "DELETE FROM [770Testa]");
-        const QStringList nomi{"ROSSI MARIO", QString("ROSSI MARIO ") + QChar(0x0141)};
         for (qsizetype i = 0; i < nomi.size(); ++i)
             core::db::exec(stampe,
                            "INSERT INTO [770Testa] ([Key770], [Denominazione]) VALUES (?, ?)",
@@ -191,17 +207,18 @@ private slots:
         }
         const QList<testing::Pagina> pagine = testing::leggiPdf(percorso);
         QCOMPARE(pagine.size(), 2);
-        for (const QString parola : {"ROSSI", "MARIO"}) {
+        for (qsizetype p = 0; p < parole.size(); ++p) {
+            const QString &parola = parole.at(p);
             // Top to bottom: the order pdftotext reads the words in is its own.
-            const auto dallAlto = [&](const testing::Pagina &pagina) {
-                QList<testing::Parola> trovate = testing::trova(pagina, parola);
+            const auto dallAlto = [](const testing::Pagina &pagina, const QString &cercata) {
+                QList<testing::Parola> trovate = testing::trova(pagina, cercata);
                 std::sort(
                     trovate.begin(), trovate.end(),
                     [](const testing::Parola &a, const testing::Parola &b) { return a.y0 < b.y0; });
                 return trovate;
             };
-            const QList<testing::Parola> semplice = dallAlto(pagine.at(0));
-            const QList<testing::Parola> altra = dallAlto(pagine.at(1));
+            const QList<testing::Parola> semplice = dallAlto(pagine.at(0), parola);
+            const QList<testing::Parola> altra = dallAlto(pagine.at(1), paroleAltra.at(p));
             QCOMPARE(semplice.size(), 2); // the heading and the field
             QCOMPARE(altra.size(), semplice.size());
             for (qsizetype i = 0; i < semplice.size(); ++i) {
