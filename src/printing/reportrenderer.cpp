@@ -411,10 +411,9 @@ constexpr double boxPadding = 2;
 
 struct Fitted
 {
-    const Face *face = nullptr;
+    const Face *face = nullptr; // set whenever there are lines
     QStringList lines;
-    double lineHeight = 0;
-    double height() const { return double(lines.size()) * lineHeight; }
+    double height() const { return lines.isEmpty() ? 0 : double(lines.size()) * face->lineHeight; }
 };
 
 // The lines of `text` within `width`: broken at blanks, and inside a word only where the word
@@ -464,7 +463,6 @@ Fitted fitted(double width, const QString &text, double size, bool bold)
         f.face = &face(std::max(smallestSize, f.face->font.pointSizeF() - 0.5), bold);
         advance = f.face->advance(text);
     }
-    f.lineHeight = f.face->lineHeight;
     if (!text.isEmpty())
         f.lines = advance <= width ? QStringList{text} : f.face->wrapped(text, width);
     return f;
@@ -498,9 +496,9 @@ void drawFitted(QPainter &p, const QRectF &box, const Fitted &f, Qt::Alignment a
     use(p, *f.face);
     double y = inner.top() + (inner.height() - f.height()) / 2;
     for (const QString &line : f.lines) {
-        drawLine(p, *f.face, QRectF(inner.left(), y, inner.width(), f.lineHeight),
+        drawLine(p, *f.face, QRectF(inner.left(), y, inner.width(), f.face->lineHeight),
                  align | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, line);
-        y += f.lineHeight;
+        y += f.face->lineHeight;
     }
 }
 
