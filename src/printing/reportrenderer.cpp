@@ -170,15 +170,7 @@ QFont font(double size, bool bold = false)
     return face(size, bold).font;
 }
 
-// Sets the face's font on the painter; setting a font makes the painter find its engine again,
-// so only a change of font is set.
-void use(QPainter &p, const Face &face)
-{
-    if (p.font() != face.font)
-        p.setFont(face.font);
-}
-
-// One line of text in `box`, in the painter's font (`face`), exactly where
+// One line of text in `box`, in `face` (left on the painter), exactly where
 // QPainter::drawText(box, flags, text) puts it for `flags` of one horizontal alignment and
 // Qt::AlignVCenter: the baseline at the layout's 1/64 of a point below the centred line's top.
 // The text layout that QPainter builds for that call costs more than drawing the text: a plain
@@ -187,6 +179,9 @@ void use(QPainter &p, const Face &face)
 void drawLine(QPainter &p, const Face &face, const QRectF &box, int flags, const QString &text)
 {
     Q_ASSERT(flags & Qt::AlignVCenter);
+    // Setting a font makes the painter find its engine again: only a change of font is set.
+    if (p.font() != face.font)
+        p.setFont(face.font);
     if (!platform::rigaSemplice(text)) {
         p.drawText(box, flags, text);
         return;
@@ -358,10 +353,8 @@ public:
             m_painter.begin(&m_writer);
         ++m_pages;
         m_y = m_area.top();
-        const Face &footer = face(6.5);
-        use(m_painter, footer);
         m_painter.setPen(Qt::black);
-        drawLine(m_painter, footer, m_footer, Qt::AlignRight | Qt::AlignVCenter,
+        drawLine(m_painter, face(6.5), m_footer, Qt::AlignRight | Qt::AlignVCenter,
                  QStringLiteral("Pagina %1").arg(m_pages));
         if (m_head)
             m_head();
@@ -493,7 +486,6 @@ void drawFitted(QPainter &p, const QRectF &box, const Fitted &f, Qt::Alignment a
     if (f.lines.isEmpty())
         return;
     const QRectF inner = box.adjusted(boxPadding, 0, -boxPadding, 0);
-    use(p, *f.face);
     double y = inner.top() + (inner.height() - f.height()) / 2;
     for (const QString &line : f.lines) {
         drawLine(p, *f.face, QRectF(inner.left(), y, inner.width(), f.face->lineHeight),
@@ -516,13 +508,9 @@ void drawHeading(Pages &pages, const QString &title, const Heading &heading, con
     const QRectF &area = pages.area();
     double y = pages.y();
     p.setPen(Qt::black);
-    const Face &titleFace = face(10.5, true);
-    use(p, titleFace);
-    drawLine(p, titleFace, QRectF(area.left(), y, area.width() * 0.75, 16),
+    drawLine(p, face(10.5, true), QRectF(area.left(), y, area.width() * 0.75, 16),
              Qt::AlignLeft | Qt::AlignVCenter, title);
-    const Face &rightFace = face(9, true);
-    use(p, rightFace);
-    drawLine(p, rightFace, QRectF(area.left(), y, area.width(), 16),
+    drawLine(p, face(9, true), QRectF(area.left(), y, area.width(), 16),
              Qt::AlignRight | Qt::AlignVCenter, right);
     y += 20;
     // Fiscal code, name and sending, each a labelled box, as high as the longest value needs.
@@ -549,7 +537,6 @@ void drawHeading(Pages &pages, const QString &title, const Heading &heading, con
         const QRectF box(x, y, area.width() * b.share, height);
         p.fillRect(box, headShade);
         p.drawRect(box);
-        use(p, labelFace);
         drawLine(p, labelFace, box.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                  QString::fromUtf8(b.label));
         drawFitted(p, box.adjusted(b.labelWidth, 0, -2, 0), b.value, 9.5, true, Qt::AlignLeft);
@@ -869,9 +856,7 @@ void drawList(Pages &pages, const Section &section, const QSqlDatabase &source)
     pages.setPageHead([&] {
         QPainter &painter = pages.painter();
         painter.setPen(Qt::black);
-        const Face &titleFace = face(10.5, true);
-        use(painter, titleFace);
-        drawLine(painter, titleFace, QRectF(area.left(), pages.y(), area.width(), 16),
+        drawLine(painter, face(10.5, true), QRectF(area.left(), pages.y(), area.width(), 16),
                  Qt::AlignLeft | Qt::AlignVCenter, section.title);
         pages.advance(18);
         if (subtitle >= 0) {
