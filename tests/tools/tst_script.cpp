@@ -355,6 +355,22 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_dir.filePath("foto/Percgene.png")));
     }
 
+    // A page editor opens modally: its picture is made once, as it shows then, and not again
+    // by its screen.
+    void screenshotsDrawEachPictureOnce()
+    {
+        const QString cartella = m_dir.filePath("foto-una-volta");
+        const Esito esito = esegui(QStringLiteral(TELVARO_BINARY_DIR "/screenshots"),
+                                   {cartella, "frmPagSX", "frmPagProva", "frmPagProvaCompatto"});
+        QVERIFY2(esito.codice == 0, qPrintable(esito.errori));
+        QStringList fatte;
+        for (const QString &riga : esito.uscita.split('\n', Qt::SkipEmptyParts))
+            fatte << QFileInfo(riga.section(' ', 0, 0)).fileName();
+        fatte.sort();
+        QCOMPARE(fatte,
+                 QStringList({"frmPagProva.png", "frmPagProvaCompatto.png", "frmPagSX.png"}));
+    }
+
     void screenshotsDrawTheDataFolderChooser()
     {
         const QString cartella = m_dir.filePath("foto");
