@@ -33,7 +33,48 @@ build() {
     cmake --build "$dir" --parallel "${TELVARO_JOBS:-$(nproc)}"
 }
 
-# check_site WEB FTP FOLDER: fails, saying why, when a value cannot stand in the settings file.
+# display_answers: whether the X display of DISPLAY takes a connection, said before anything is
+# installed or built. Once libxcb and python3 are there (an earlier run installed them), by
+# connecting as the program will, with its authorization; on a machine that has neither yet, by
+# finding the display's socket or port. Prints why not when it does not.
+display_answers() {
+    local display="${DISPLAY:-}" status=3
+    [ -n "$display" ] || { echo "DISPLAY is empty"; return 1; }
+    if command -v python3 >/dev/null 2>&1; then
+        timeout 10 python3 -c '
+import ctypes, sys
+try:
+    xcb = ctypes.CDLL("libxcb.so.1")
+except OSError:
+    sys.exit(3)
+xcb.xcb_connect.restype = ctypes.c_void_p
+xcb.xcb_connect.argtypes = [ctypes.c_char_p, ctypes.c_void_p]
+xcb.xcb_connection_has_error.argtypes = [ctypes.c_void_p]
+xcb.xcb_disconnect.argtypes = [ctypes.c_void_p]
+connection = xcb.xcb_connect(None, None)
+failed = xcb.xcb_connection_has_error(connection)
+xcb.xcb_disconnect(connection)
+sys.exit(1 if failed else 0)' 2>/dev/null && return 0 || status=$?
+    fi
+    case "$status" in
+    1) echo "no X server accepts a connection there"; return 1 ;;
+    124) echo "it did not answer within 10 seconds"; return 1 ;;
+    esac
+    # No libxcb yet: the display's socket, or its TCP port for a display on another host.
+    if [[ "$display" =~ ^(unix)?:([0-9]+)(\.[0-9]+)?$ ]]; then
+        [ -S "/tmp/.X11-unix/X${BASH_REMATCH[2]}" ] && return 0
+        echo "there is no X server socket /tmp/.X11-unix/X${BASH_REMATCH[2]}"
+        return 1
+    elif [[ "$display" =~ ^([A-Za-z0-9.-]+):([0-9]+)(\.[0-9]+)?$ ]]; then
+        local host="${BASH_REMATCH[1]}" port=$((6000 + BASH_REMATCH[2]))
+        timeout 10 bash -c 'exec 3<>"/dev/tcp/$1/$2"' _ "$host" "$port" 2>/dev/null && return 0
+        echo "nothing answers on $host, port $port"
+        return 1
+    fi
+    return 0 # a form this check does not know: the program itself will tell
+}
+
+# check_site VALUE...: fails, saying why, when a value cannot stand in the settings file.
 check_site() {
     local value
     for value in "$@"; do
@@ -43,22 +84,39 @@ check_site() {
     done
 }
 
-# set_site SETTINGS WEB FTP FOLDER: the company's site in the settings file (section [sito]):
-# the web address, the FTP address and the FTP home folder. Empty addresses leave the program
-# without a site: it then works offline and contacts nothing. Other keys of the section stay.
-set_site() {
-    local file="$1" web="$2" ftp="$3" home="$4"
-    check_site "$web" "$ftp" "$home" || return 1
+# set_ini SETTINGS SECTION KEY=VALUE...: the given keys of SECTION in the settings file, each
+# value in double quotes. Every other key, of the section or of another, stays as it was; a
+# missing section is added at the end. A value that cannot stand there is refused (check_site).
+set_ini() {
+    local file="$1" section="$2"; shift 2
+    local pair
+    for pair in "$@"; do check_site "${pair#*=}" || return 1; done
     local tmp
     tmp="$(mktemp "$file.XXXXXX")"
-    awk -v web="$web" -v ftp="$ftp" -v home="$home" '
-        function site() { printf "[sito]\nweb=\"%s\"\nftp=\"%s\"\ncartella=\"%s\"\n", web, ftp, home; done = 1 }
-        /^\[/ { inside = ($0 == "[sito]"); if (inside) { site(); next } }
-        inside && /^(web|ftp|cartella)=/ { next }
+    awk -v section="[$section]" -v pairs="$(printf '%s\n' "$@")" '
+        BEGIN {
+            n = split(pairs, given, "\n")
+            for (i = 1; i <= n; i++) {
+                if (given[i] == "") continue
+                at = index(given[i], "="); key = substr(given[i], 1, at - 1)
+                if (!(key in value)) order[++count] = key
+                value[key] = substr(given[i], at + 1)
+            }
+        }
+        function put() { for (i = 1; i <= count; i++) printf "%s=\"%s\"\n", order[i], value[order[i]]; done = 1 }
+        /^\[/ { inside = ($0 == section); if (inside && !done) { print; put(); next } }
+        inside { key = $0; sub(/[ \t]*=.*/, "", key); sub(/^[ \t]+/, "", key); if (key in value) next }
         { print }
-        END { if (!done) { printf "\n"; site() } }' "$file" > "$tmp"
+        END { if (!done) { printf "\n%s\n", section; put() } }' "$file" > "$tmp"
     chmod 600 "$tmp"
     mv "$tmp" "$file"
+}
+
+# set_site SETTINGS WEB FTP FOLDER: the company's whole site in the settings file (section
+# [sito]): the web address, the FTP address and the FTP home folder. Empty addresses leave the
+# program without a site: it then works offline and contacts nothing.
+set_site() {
+    set_ini "$1" sito web="$2" ftp="$3" cartella="$4"
 }
 
 # lay_out_program_folder BUILD FOLDER [DECLARATIONS]: the program folder of an installation. The

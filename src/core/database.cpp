@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -263,18 +264,45 @@ void chiudiDatabaseStampe()
     closeConnection(kStampe);
 }
 
+namespace {
+
+// Copies `source` beside `target` and puts the copy in its place in one step; the failure's
+// description, empty when the copy is there. Workstations that start together in one program
+// folder each make their copy: none of them ever finds the target missing, half written, or in
+// the way of its own. A link at the target is replaced, never written through.
+QString copiaAlPosto(const QString &source, const QString &target)
+{
+    QFile origine(source);
+    if (!origine.exists())
+        return core::errors::descrizione(core::errors::FileNotFound);
+    if (!origine.open(QIODevice::ReadOnly))
+        return core::errors::descriptionOf(core::errors::fileError(origine, source));
+    QTemporaryFile copia(target + QStringLiteral(".XXXXXX"));
+    if (!copia.open())
+        return core::errors::descriptionOf(core::errors::fileError(copia, target));
+    char blocco[64 * 1024];
+    qint64 letti = 0;
+    while ((letti = origine.read(blocco, sizeof blocco)) > 0)
+        if (copia.write(blocco, letti) != letti)
+            return core::errors::descriptionOf(core::errors::fileError(copia, target));
+    if (letti < 0)
+        return core::errors::descriptionOf(core::errors::fileError(origine, source));
+    // As the shipped file is readable, and writable by its owner even when that one is not.
+    copia.setPermissions(origine.permissions() | QFile::WriteOwner | QFile::ReadOwner);
+    if (!copia.flush())
+        return core::errors::descriptionOf(core::errors::fileError(copia, target));
+    if (::rename(QFile::encodeName(copia.fileName()).constData(),
+                 QFile::encodeName(target).constData()) != 0)
+        return core::errors::descriptionOf(core::errors::erroreDiSistema(errno, target));
+    copia.setAutoRemove(false); // it is the target now
+    return {};
+}
+
+} // namespace
+
 void copiaRapporti(const QString &source, const QString &target)
 {
-    QString failure;
-    if (QFile::exists(target) && !QFile::remove(target))
-        failure = core::errors::descrizione(core::errors::PermissionDenied);
-    else if (!QFile::exists(source))
-        failure = core::errors::descrizione(core::errors::FileNotFound);
-    else if (QFile file(source); !file.copy(target))
-        failure = core::errors::descriptionOf(core::errors::fileError(file, target));
-    else // a read-only shipped file must still give a writable copy
-        QFile::setPermissions(target,
-                              QFile::permissions(target) | QFile::WriteOwner | QFile::ReadOwner);
+    const QString failure = copiaAlPosto(source, target);
     if (!failure.isEmpty()) {
         platform::msgBox(QStringLiteral("Non ho copiato ") + source + QStringLiteral(" in ") +
                          target + QStringLiteral("!!!"));

@@ -413,7 +413,8 @@ void avvisaSitoNonProtetto()
                                     "scaricato, quindi l'invio del database e lo scarico degli "
                                     "aggiornamenti non sono possibili. Indicare nelle "
                                     "impostazioni un indirizzo https://.");
-    if (!s.web.isEmpty() && schema(s.ftp, "ftp"))
+    // Told whatever else is set: an upload goes to this address even without a web address.
+    if (!s.ftp.isEmpty() && !schema(s.ftp, "ftps"))
         righe << QStringLiteral("L'indirizzo FTP ") + s.ftp +
                      QStringLiteral(" non è protetto: l'accesso e i file viaggiano cifrati solo "
                                     "se il server lo consente. Se possibile, indicare nelle "

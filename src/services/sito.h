@@ -52,9 +52,10 @@ QString statoConnessione();
 // Fetches the FTP account from the site into memory, only over HTTPS: a web address of any other
 // kind is refused, as the start's notice says (avvisaSitoNonProtetto).
 void leggiDatiFTP();
-// Told once at start: a site given by an address that does not protect what travels (http://
-// for the web, whose account then is not fetched; ftp://, encrypted only when the server
-// offers TLS). Nothing when the site's addresses are https:// and ftps://, or there is no site.
+// Told once at start: every address of the site that does not protect what travels (a web
+// address other than https://, whose account then is not fetched; an FTP address other than
+// ftps://, encrypted only when the server offers TLS), each whatever else is set. Nothing when
+// the addresses that are set are https:// and ftps://, or none is.
 void avvisaSitoNonProtetto();
 
 // True once a site text missed its deadline (platform::setTextDeadline): the rest of the run

@@ -6,6 +6,7 @@
 #include "core/db.h"
 #include "core/globals.h"
 #include "core/schema.h"
+#include "lib/bench.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "support/archivioprova.h"
@@ -18,15 +19,20 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMutex>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -106,6 +112,29 @@ public:
 
 private:
     bool m_cambiato = false;
+};
+
+// Takes the messages of the program's routines from several threads at once, as a workstation's
+// user would each of theirs, and keeps their texts.
+class MessaggiDaPiuFili : public testing::SilentUi
+{
+public:
+    int msgBox(const QString &text, int, const QString &) override
+    {
+        const QMutexLocker chiuso(&m_mutex);
+        m_testi << text;
+        return platform::vbOK;
+    }
+    void endProgram(int) override {}
+    QStringList testi()
+    {
+        const QMutexLocker chiuso(&m_mutex);
+        return m_testi;
+    }
+
+private:
+    QMutex m_mutex;
+    QStringList m_testi;
 };
 
 } // namespace
@@ -539,6 +568,36 @@ private slots:
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.at(2).style, 48);
         QVERIFY(!core::cnStampe().isOpen());
+    }
+
+    // Two workstations that start at once in one program folder each copy the report database,
+    // at whatever moments they meet, for a while: neither is told of the other's copy, and the
+    // copy left is whole, with nothing of the copying beside it.
+    void twoWorkstationsCopyTheReportDatabaseAtOnce()
+    {
+        testing::ProgramFolder folder;
+        const QString source = folder.file("Rap770.mdb");
+        const QString target = folder.file("Rap770stampe.mdb");
+        MessaggiDaPiuFili ui;
+        platform::UserInterface *prima = platform::setUserInterface(&ui);
+        std::atomic<bool> basta{false};
+        std::thread altra([&] {
+            while (!basta)
+                core::copiaRapporti(source, target);
+        });
+        QElapsedTimer tempo;
+        tempo.start();
+        while (tempo.elapsed() < 3000 && ui.testi().isEmpty())
+            core::copiaRapporti(source, target);
+        basta = true;
+        altra.join();
+        platform::setUserInterface(prima);
+        QCOMPARE(ui.testi(), QStringList());
+        QFile originale(source), copia(target);
+        QVERIFY(originale.open(QIODevice::ReadOnly) && copia.open(QIODevice::ReadOnly));
+        QCOMPARE(copia.readAll(), originale.readAll());
+        QCOMPARE(QDir(folder.path()).entryList({"Rap770stampe.mdb?*"}, QDir::Files | QDir::Hidden),
+                 QStringList());
     }
 
     void accessoVersion_data()

@@ -293,7 +293,16 @@ private slots:
         QTest::newRow("capitals") << "HTTPS://sito.example"
                                   << "FTPS://ftp.example" << QStringList();
         QTest::newRow("no site") << ""
-                                 << "ftp://ftp.example" << QStringList();
+                                 << "" << QStringList();
+        QTest::newRow("ftp without a web address")
+            << ""
+            << "ftp://ftp.example" << QStringList{ftpInChiaro};
+        QTest::newRow("ftp without a scheme")
+            << "https://sito.example"
+            << "ftp.example"
+            << QStringList{QString(ftpInChiaro).replace("ftp://ftp.example", "ftp.example")};
+        QTest::newRow("ftps without a web address") << ""
+                                                    << "ftps://ftp.example" << QStringList();
     }
     void unprotectedAddressesAreToldInOneNotice()
     {

@@ -206,7 +206,10 @@ private slots:
         QCOMPARE(libero.codice, 0);
         QCOMPARE(elencoSql(libero.uscita), attesa);
         if (attesa.isEmpty())
-            QVERIFY2(libero.uscita.contains("SQL text stands only in"), qPrintable(libero.uscita));
+            QVERIFY2(libero.uscita.contains("SQL text stands only in src/core and src/declaration, "
+                                            "and in src/printing for the printouts' scratch "
+                                            "archive."),
+                     qPrintable(libero.uscita));
         const Esito stretto = albero.controlla(true);
         QCOMPARE(stretto.codice, attesa.isEmpty() ? 0 : 1);
         QCOMPARE(elencoSql(stretto.uscita), attesa);

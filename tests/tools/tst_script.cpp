@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,17 +19,20 @@ struct Esito
 {
     int codice = -1;
     QString errori;
+    QString uscita;
 };
 
-// Runs `programma` with a display or without one. A refusal comes before any build, so a run
-// that does not end within a minute has started one: it is ended with all it started.
-Esito esegui(const QString &programma, const QStringList &argomenti, bool display = true)
+// Runs `programma` with the display `display`, or without one when it is empty. A refusal comes
+// before any build, so a run that does not end within a minute has started one: it is ended
+// with all it started.
+Esito esegui(const QString &programma, const QStringList &argomenti,
+             const QString &display = QStringLiteral(":99"))
 {
     QProcess processo;
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.remove("WAYLAND_DISPLAY");
-    if (display)
-        ambiente.insert("DISPLAY", ":99");
+    if (!display.isEmpty())
+        ambiente.insert("DISPLAY", display);
     else
         ambiente.remove("DISPLAY");
     processo.setProcessEnvironment(ambiente);
@@ -42,7 +47,16 @@ Esito esegui(const QString &programma, const QStringList &argomenti, bool displa
     if (processo.exitStatus() == QProcess::NormalExit)
         esito.codice = processo.exitCode();
     esito.errori = QString::fromUtf8(processo.readAllStandardError());
+    esito.uscita = QString::fromUtf8(processo.readAllStandardOutput());
     return esito;
+}
+
+// Runs `comandi` in bash with the scripts' shared functions (scripts/common.sh) at hand.
+Esito conFunzioni(const QString &comandi, const QStringList &argomenti = {})
+{
+    return esegui("bash", QStringList{"-c", "source \"$0/scripts/common.sh\" && " + comandi,
+                                      TELVARO_SOURCE_DIR} +
+                              argomenti);
 }
 
 const QString kScripts = QStringLiteral(TELVARO_SOURCE_DIR "/scripts/");
@@ -79,6 +93,15 @@ private slots:
         row("a quote in the site", {"--sito", "https://a\"b", nuova}, "Not a site address");
         row("a folder that is a file", {m_dir.filePath("file")}, "is a file, not a folder");
         row("a folder under a file", {m_dir.filePath("file/sotto")}, "is a file, not a folder");
+        const QString software = "--software is a fiscal code of 11 digits or of 16 letters and "
+                                 "digits, not ";
+        row("--software of 10 digits", {"--software", "0123456789", nuova},
+            software + "'0123456789'");
+        row("--software of 16 with a blank", {"--software", "RSSMRA80A01 501U", nuova},
+            software + "'RSSMRA80A01 501U'");
+        row("--software of 12 digits", {"--software", "012345678901", nuova},
+            software + "'012345678901'");
+        row("--software empty", {"--software", "", nuova}, software + "''");
     }
     void runRefusesAtOnceSayingWhy()
     {
@@ -144,14 +167,157 @@ private slots:
         QCOMPARE(QString::fromUtf8(git.readAllStandardOutput()), QString());
     }
 
+    // A display that is not there, or that nothing answers on, is told before anything is
+    // installed or built.
+    void runWithoutADisplaySaysSoBeforeBuilding_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("attesa");
+        QTest::newRow("none") << QString() << "No display to show the program on";
+        QTest::newRow("one that does not answer") << ":4321"
+                                                  << "The display :4321 does not answer (";
+        QTest::newRow("on a host that does not answer")
+            << "127.0.0.1:4321"
+            << "The display 127.0.0.1:4321 does not answer (";
+    }
     void runWithoutADisplaySaysSoBeforeBuilding()
     {
+        QFETCH(QString, display);
+        QFETCH(QString, attesa);
         const QString cartella = m_dir.filePath("senzaschermo");
-        const Esito esito = esegui(kScripts + "run", {cartella}, false);
+        const Esito esito = esegui(kScripts + "run", {cartella}, display);
         QCOMPARE(esito.codice, 1);
-        QVERIFY2(esito.errori.contains("No display to show the program on"),
-                 qPrintable(esito.errori));
+        QVERIFY2(esito.errori.contains(attesa), qPrintable(esito.errori));
         QVERIFY(!QFileInfo::exists(cartella));
+    }
+
+    // The check does not refuse a display that answers: a virtual one, by connecting to it, and
+    // by its socket alone as on a machine where nothing is installed yet.
+    void aDisplayThatAnswersIsTaken_data()
+    {
+        QTest::addColumn<bool>("installato"); // python3 and libxcb at hand
+        QTest::newRow("connecting") << true;
+        QTest::newRow("by its socket") << false;
+    }
+    void aDisplayThatAnswersIsTaken()
+    {
+        QFETCH(bool, installato);
+        if (QStandardPaths::findExecutable("xvfb-run").isEmpty())
+            QSKIP("xvfb-run is not installed");
+        // A PATH with nothing but `timeout`, as on a machine where nothing is installed yet.
+        const QString spoglio = m_dir.filePath("spoglio");
+        QDir().mkpath(spoglio);
+        QFile::link(QStandardPaths::findExecutable("timeout"), spoglio + "/timeout");
+        const QString controllo =
+            installato ? "display_answers"
+                       : "PATH=" + spoglio + " && ! command -v python3 && display_answers";
+        const Esito esito = esegui("xvfb-run", {"-a", "bash", "-c",
+                                                "source \"$0/scripts/common.sh\" && " + controllo,
+                                                TELVARO_SOURCE_DIR});
+        QVERIFY2(esito.codice == 0, qPrintable(esito.uscita + esito.errori));
+    }
+
+    // The options of scripts/run change only what they name: a site's web address leaves its
+    // FTP address and folder as they were, and every other section stays.
+    void settingsChangeOnlyWhatIsGiven_data()
+    {
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<QStringList>("dopo"); // key=value of every key that must be there
+        QTest::newRow("the web address")
+            << "set_ini \"$1\" sito web=https://nuovo.example"
+            << QStringList{"sito/web=https://nuovo.example", "sito/ftp=ftps://ftp.example",
+                           "sito/cartella=casa", "sito/altro=resta", "database/password=segreta"};
+        QTest::newRow("the FTP address, given twice")
+            << "set_ini \"$1\" sito ftp=ftps://uno.example ftp=ftps://due.example"
+            << QStringList{"sito/web=https://sito.example", "sito/ftp=ftps://due.example",
+                           "sito/cartella=casa"};
+        QTest::newRow("the producer's code in a new section")
+            << "set_ini \"$1\" telematico CodFiscSoftware=01234567890"
+            << QStringList{"telematico/CodFiscSoftware=01234567890",
+                           "sito/web=https://sito.example", "database/password=segreta"};
+        QTest::newRow("no site at all")
+            << "set_site \"$1\" \"\" \"\" \"\""
+            << QStringList{"sito/web=", "sito/ftp=", "sito/cartella=", "sito/altro=resta"};
+    }
+    void settingsChangeOnlyWhatIsGiven()
+    {
+        QFETCH(QString, comando);
+        QFETCH(QStringList, dopo);
+        const QString impostazioni = m_dir.filePath("impostazioni.ini");
+        QFile file(impostazioni);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[database]\npassword=segreta\n\n[sito]\nweb=\"https://sito.example\"\n"
+                   "ftp=\"ftps://ftp.example\"\ncartella=\"casa\"\naltro=resta\n");
+        file.close();
+        const Esito esito = conFunzioni(comando, {impostazioni});
+        QVERIFY2(esito.codice == 0, qPrintable(esito.errori));
+        const QSettings letti(impostazioni, QSettings::IniFormat);
+        for (const QString &coppia : dopo) {
+            const QString chiave = coppia.section('=', 0, 0);
+            QVERIFY2(letti.contains(chiave), qPrintable(chiave));
+            QCOMPARE(letti.value(chiave).toString(), coppia.section('=', 1));
+        }
+        QCOMPARE(QFileInfo(impostazioni).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // Asked for help, scripts/run and every tool print their usage where it can be read or
+    // paged, and succeed.
+    void helpIsTheUsageOnStandardOutput_data()
+    {
+        QTest::addColumn<QString>("programma");
+        QTest::addColumn<QString>("uso");
+        QTest::newRow("scripts/run") << kScripts + "run"
+                                     << "usage: scripts/run ";
+        for (const char *strumento :
+             {"fornitura", "importa", "creadb", "genarchivio", "codiceaccesso", "Gonfia770RAR"})
+            QTest::newRow(strumento) << QStringLiteral(TELVARO_BINARY_DIR "/") + strumento
+                                     << QStringLiteral("usage: %1 ").arg(strumento);
+    }
+    void helpIsTheUsageOnStandardOutput()
+    {
+        QFETCH(QString, programma);
+        QFETCH(QString, uso);
+        const Esito esito = esegui(programma, {"--help"});
+        QCOMPARE(esito.codice, 0);
+        QVERIFY2(esito.uscita.startsWith(uso), qPrintable(esito.uscita));
+        QCOMPARE(esito.errori, QString());
+    }
+
+    void fornituraWithoutArgumentsSaysItsUsageOnce()
+    {
+        const Esito esito = esegui(QStringLiteral(TELVARO_BINARY_DIR "/fornitura"), {});
+        QCOMPARE(esito.codice, 2);
+        QCOMPARE(esito.errori.count("usage: fornitura "), 1);
+    }
+
+    // What a script does not take is refused with the reason, before anything is installed or
+    // built.
+    void scriptsRefuseWhatTheyDoNotTake_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("argomenti");
+        QTest::addColumn<QString>("attesa");
+        QTest::newRow("test, an unknown argument")
+            << "test" << QStringList{"--bogus"} << "scripts/test: unknown argument --bogus";
+        QTest::newRow("test, an unknown one after a selection")
+            << "test" << QStringList{"-R", "tools/", "bogus"}
+            << "scripts/test: unknown argument bogus";
+        QTest::newRow("test, a selection without its expression")
+            << "test" << QStringList{"-R"} << "scripts/test: -R needs a value";
+        QTest::newRow("fetch-comuni, an unknown argument")
+            << "fetch-comuni" << QStringList{"--bogus"} << "fetch-comuni: unknown arguments";
+        QTest::newRow("fetch-comuni, one too many")
+            << "fetch-comuni" << QStringList{"--sha256", "x"} << "fetch-comuni: unknown arguments";
+    }
+    void scriptsRefuseWhatTheyDoNotTake()
+    {
+        QFETCH(QString, script);
+        QFETCH(QStringList, argomenti);
+        QFETCH(QString, attesa);
+        const Esito esito = esegui(kScripts + script, argomenti);
+        QCOMPARE(esito.codice, 2);
+        QVERIFY2(esito.errori.contains(attesa), qPrintable(esito.errori));
     }
 
     void fuzzRefusesRunsThatAreNoNumber_data()
@@ -187,6 +353,22 @@ private slots:
                  qPrintable(esito.errori));
         QVERIFY2(esito.errori.contains(" Percgene "), qPrintable(esito.errori));
         QVERIFY(!QFileInfo::exists(m_dir.filePath("foto/Percgene.png")));
+    }
+
+    // A page editor opens modally: its picture is made once, as it shows then, and not again
+    // by its screen.
+    void screenshotsDrawEachPictureOnce()
+    {
+        const QString cartella = m_dir.filePath("foto-una-volta");
+        const Esito esito = esegui(QStringLiteral(TELVARO_BINARY_DIR "/screenshots"),
+                                   {cartella, "frmPagSX", "frmPagProva", "frmPagProvaCompatto"});
+        QVERIFY2(esito.codice == 0, qPrintable(esito.errori));
+        QStringList fatte;
+        for (const QString &riga : esito.uscita.split('\n', Qt::SkipEmptyParts))
+            fatte << QFileInfo(riga.section(' ', 0, 0)).fileName();
+        fatte.sort();
+        QCOMPARE(fatte,
+                 QStringList({"frmPagProva.png", "frmPagProvaCompatto.png", "frmPagSX.png"}));
     }
 
     void screenshotsDrawTheDataFolderChooser()

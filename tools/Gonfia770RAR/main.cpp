@@ -5,6 +5,7 @@
 // refused, 4 unpacking failed, 5 no program.
 
 #include "core/globals.h"
+#include "lib/aiuto.h"
 #include "platform/archivio_zip.h"
 #include "services/frmdownload.h"
 #include "services/sito.h"
@@ -32,6 +33,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
+    if (testing::aiutoChiesto(arguments,
+                              QStringLiteral("usage: Gonfia770RAR [PROGRAM_FOLDER]\n"
+                                             "  unpacks the package that Datiunzip.txt of the "
+                                             "program folder (default: the current folder) "
+                                             "names, then starts the program")))
+        return 0;
     const QString cartella = QDir(arguments.value(0, QDir::currentPath())).absolutePath();
     core::setPercorsoProgramma(cartella);
 

@@ -4,6 +4,7 @@
 // never reads, while it went on asking for the old code.
 
 #include "core/codiceaccesso.h"
+#include "lib/aiuto.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,8 +18,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
+    const QString uso = QStringLiteral("usage: codiceaccesso SETTINGS.ini < code\n"
+                                       "  the access code, digits only, on standard input");
+    if (testing::aiutoChiesto(arguments, uso))
+        return 0;
     if (arguments.size() != 1) {
-        std::fprintf(stderr, "usage: codiceaccesso SETTINGS.ini < code\n");
+        std::fprintf(stderr, "%s\n", qPrintable(uso));
         return 2;
     }
     const QFileInfo impostazioni(arguments.first());

@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/schema.h"
 #include "declaration/comunidati.h"
+#include "lib/aiuto.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -114,6 +115,8 @@ void run(const Options &options)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (testing::aiutoChiesto(app.arguments().mid(1), usage()))
+        return 0;
     const std::optional<Options> options = parse(app.arguments().mid(1));
     if (!options) {
         printLine(stderr, usage());

@@ -14,6 +14,7 @@
 #include "core/schema.h"
 #include "declaration/campi.h"
 #include "declaration/fornitura.h"
+#include "lib/aiuto.h"
 #include "lib/fornitura_generata.h"
 #include "lib/programfolder.h"
 #include "lib/stessofile.h"
@@ -94,7 +95,8 @@ QString parse(const QStringList &arguments, Options &options)
         }
     }
     if (positional.size() != 2)
-        return usage();
+        return QStringLiteral("two files are needed, ARCHIVE and OUT; %1 given")
+            .arg(positional.size());
     options.archive = positional.at(0);
     options.out = positional.at(1);
     // Without a type: an intermediary sends when one is named, else the firm itself.
@@ -122,8 +124,11 @@ QString destinazioneNonValida(const Options &options)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments().mid(1);
+    if (testing::aiutoChiesto(arguments, usage()))
+        return 0;
     Options options;
-    QString errore = parse(app.arguments().mid(1), options);
+    QString errore = parse(arguments, options);
     if (!errore.isEmpty()) {
         std::fprintf(stderr, "fornitura: %s\n%s\n", qPrintable(errore), qPrintable(usage()));
         return 2;

@@ -6,6 +6,7 @@
 // archive takes a while: a line says how far it is at each tenth.
 
 #include "core/errors.h"
+#include "lib/aiuto.h"
 #include "lib/fornitura_generata.h"
 #include "lib/synthetic_archive.h"
 
@@ -20,6 +21,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
+    const QString uso =
+        QStringLiteral("usage: genarchivio <path> <N> [--seed S] [--con-intermediario]");
+    if (testing::aiutoChiesto(arguments, uso))
+        return 0;
     quint32 seed = 1;
     const qsizetype seedAt = arguments.indexOf(QStringLiteral("--seed"));
     bool seedOk = true;
@@ -31,7 +36,7 @@ int main(int argc, char **argv)
     bool countOk = false;
     const int count = arguments.value(1).toInt(&countOk);
     if (!seedOk || !countOk || arguments.size() != 2) {
-        std::fprintf(stderr, "usage: genarchivio <path> <N> [--seed S] [--con-intermediario]\n");
+        std::fprintf(stderr, "%s\n", qPrintable(uso));
         return 2;
     }
     const QString path = arguments.at(0);

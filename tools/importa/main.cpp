@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/globals.h"
 #include "declaration/importazione.h"
+#include "lib/aiuto.h"
 #include "lib/bench.h"
 #include "lib/stessofile.h"
 
@@ -125,8 +126,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
+    const QString uso = QStringLiteral("usage: importa ARCHIVE FILE");
+    if (testing::aiutoChiesto(arguments, uso))
+        return 0;
     if (arguments.size() != 2) {
-        std::fprintf(stderr, "usage: importa ARCHIVE FILE\n");
+        std::fprintf(stderr, "%s\n", qPrintable(uso));
         return 2;
     }
     const QFileInfo archive(arguments.at(0));

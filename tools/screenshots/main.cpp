@@ -191,6 +191,10 @@ QPoint placeOnScreen(const QWidget *window, QSize size, const QRect &screen)
 
 void save(QWidget *window, const QString &name)
 {
+    // A form that the screen showed modally was pictured as the user sees it then: the screen's
+    // own picture of it afterwards would only replace that one.
+    if (savedNames().contains(name))
+        return;
     settle(window);
     const QRect screen = window->screen()->availableGeometry();
     QImage picture(window->screen()->geometry().size(), QImage::Format_RGB32);
