@@ -2,6 +2,8 @@
 
 #include "core/database.h"
 #include "core/db.h"
+#include "core/errors.h"
+#include "platform/fileregolare.h"
 
 #include <QDir>
 #include <QFile>
@@ -219,9 +221,13 @@ QString preparaCopia(const QString &source, const QString &target)
     const QString temporary = target + QStringLiteral(".nuovo");
     const QByteArray from = QFile::encodeName(source);
     const QByteArray to = QFile::encodeName(temporary);
-    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        failFile(source, errno);
+    const platform::Apertura aperto = platform::apriRegolare(source);
+    if (aperto.nonRegolare)
+        throw core::errors::AppError(core::errors::PathFileAccess,
+                                     platform::testoNonRegolare(source));
+    if (!aperto.ok())
+        failFile(source, aperto.errore);
+    const int in = aperto.fd;
     const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (out < 0) {
         const int error = errno;

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/schema.h"
 #include "core/testilimitati.h"
+#include "platform/fileregolare.h"
 #include "platform/ui.h"
 
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -151,6 +153,12 @@ QSqlDatabase openExisting(const QString &connectionName, const QString &path,
     if (!esisteFile(path))
         throw core::errors::DbError(core::errors::CouldNotFindFile,
                                     QStringLiteral("Impossibile trovare il file '%1'.").arg(path));
+    // SQLite cannot be handed a descriptor: the file is looked at just before, so that a named
+    // pipe or a device in its place is refused rather than waited on for ever.
+    if (const platform::Apertura aperto = platform::apriRegolare(path); aperto.ok())
+        ::close(aperto.fd);
+    else if (aperto.nonRegolare)
+        throw core::errors::DbError(core::errors::PathFileAccess, platform::testoNonRegolare(path));
     closeConnection(connectionName);
     QSqlDatabase db = connection(connectionName);
     // mode=rw: a missing file is an error, never a new empty database.
@@ -263,6 +271,42 @@ void chiudiDatabaseStampe()
     closeConnection(kStampe);
 }
 
+namespace {
+
+// Copies `source`, only when it is a regular file, into a new `target`; why it failed, or
+// nothing.
+std::optional<QString> copiaFileRegolare(const QString &source, const QString &target)
+{
+    QFile in;
+    const platform::Apertura aperto = platform::apriFileRegolare(in, source);
+    if (aperto.nonRegolare)
+        return platform::testoNonRegolare(source);
+    if (!aperto.ok())
+        return core::errors::descrizioneErrno(aperto.errore);
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return core::errors::descriptionOf(core::errors::fileError(out, target));
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 letti = in.read(buffer.data(), buffer.size());
+        if (letti < 0 || (letti > 0 && out.write(buffer.constData(), letti) != letti)) {
+            const QString why =
+                core::errors::descriptionOf(core::errors::fileError(letti < 0 ? in : out, target));
+            out.remove();
+            return why;
+        }
+        if (letti == 0)
+            break;
+    }
+    if (!out.flush()) {
+        out.remove();
+        return core::errors::descriptionOf(core::errors::fileError(out, target));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 void copiaRapporti(const QString &source, const QString &target)
 {
     QString failure;
@@ -270,8 +314,8 @@ void copiaRapporti(const QString &source, const QString &target)
         failure = core::errors::descrizione(core::errors::PermissionDenied);
     else if (!QFile::exists(source))
         failure = core::errors::descrizione(core::errors::FileNotFound);
-    else if (QFile file(source); !file.copy(target))
-        failure = core::errors::descriptionOf(core::errors::fileError(file, target));
+    else if (const std::optional<QString> errore = copiaFileRegolare(source, target))
+        failure = *errore;
     else // a read-only shipped file must still give a writable copy
         QFile::setPermissions(target,
                               QFile::permissions(target) | QFile::WriteOwner | QFile::ReadOwner);
