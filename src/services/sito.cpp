@@ -3,19 +3,20 @@
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/globals.h"
+#include "core/scritturaimpostazioni.h"
 #include "platform/transfer.h"
 #include "platform/ui.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QSettings>
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
 
 #include <curl/curl.h>
 
+#include <optional>
 #include <utility>
 
 namespace services {
@@ -54,28 +55,41 @@ QString indirizzoFtp(const QString &host, const QString &remotePath)
 int codiceInternet(const platform::Transfer &t)
 {
     switch (t.curlCode) {
-    case CURLE_FAILED_INIT: return 12004;
-    case CURLE_URL_MALFORMAT: return 12005;
-    case CURLE_UNSUPPORTED_PROTOCOL: return 12006;
-    case CURLE_COULDNT_RESOLVE_HOST: return 12007;
-    case CURLE_OPERATION_TIMEDOUT: return 12002;
-    case CURLE_LOGIN_DENIED: return 12014;
-    case CURLE_COULDNT_CONNECT: return 12029;
+    case CURLE_FAILED_INIT:
+        return 12004;
+    case CURLE_URL_MALFORMAT:
+        return 12005;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return 12006;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return 12007;
+    case CURLE_OPERATION_TIMEDOUT:
+        return 12002;
+    case CURLE_LOGIN_DENIED:
+        return 12014;
+    case CURLE_COULDNT_CONNECT:
+        return 12029;
     case CURLE_REMOTE_ACCESS_DENIED:
     case CURLE_REMOTE_FILE_NOT_FOUND:
     case CURLE_FTP_COULDNT_RETR_FILE:
     case CURLE_UPLOAD_FAILED:
-    case CURLE_QUOTE_ERROR: return 12003;
+    case CURLE_QUOTE_ERROR:
+        return 12003;
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING: return 12030;
-    case CURLE_SEND_ERROR: return 12031;
+    case CURLE_GOT_NOTHING:
+        return 12030;
+    case CURLE_SEND_ERROR:
+        return 12031;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_USE_SSL_FAILED: return 12015;
+    case CURLE_USE_SSL_FAILED:
+        return 12015;
     case CURLE_WRITE_ERROR:
-    case CURLE_READ_ERROR: return 12016;
-    default: return 12003;
+    case CURLE_READ_ERROR:
+        return 12016;
+    default:
+        return 12003;
     }
 }
 
@@ -131,9 +145,13 @@ QString idInstallazione()
     QString id = core::impostazione(chiave).trimmed();
     if (!nomeSicuro(id)) {
         id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        QSettings settings(core::fileImpostazioni(), QSettings::IniFormat);
-        settings.setValue(chiave, id);
-        settings.sync();
+        // A file that cannot take it keeps its lines: this run uses the new id all the same.
+        try {
+            core::scriviImpostazioni(core::fileImpostazioni(), {{chiave, id}});
+        } catch (const std::exception &error) {
+            core::errors::registraFallimento(core::errors::lcSito(),
+                                             QStringLiteral("keeping the installation id"), error);
+        }
     }
     return id;
 }
@@ -173,10 +191,10 @@ EsitoInvio inviaFTP(const QString &localFile, const QString &remoteName,
     if (!core::esisteFile(localFile))
         return EsitoInvio::FileMancante;
     caricaMySitoX();
-    const QString url = platform::joinUrl(sito().ftp, {sito().cartellaFtp, remoteFolder,
-                                                       remoteName});
-    const platform::Transfer t = platform::ftpUpload(url, utenteFTP(), passwordFTP(), localFile,
-                                                     progress);
+    const QString url =
+        platform::joinUrl(sito().ftp, {sito().cartellaFtp, remoteFolder, remoteName});
+    const platform::Transfer t =
+        platform::ftpUpload(url, utenteFTP(), passwordFTP(), localFile, progress);
     if (!t.ok)
         registraTrasferimento(QStringLiteral("upload to ") + url, t);
     return t.ok ? EsitoInvio::Inviato : EsitoInvio::Fallito;
@@ -188,9 +206,9 @@ bool trasferisciFTP(const QString &host, const QString &user, const QString &pas
     caricaMySitoX();
     const QString url = indirizzoFtp(host, remoteFile);
     // What is fetched by FTP is an update package.
-    const platform::Transfer t = upload ? platform::ftpUpload(url, user, password, localFile)
-                                        : platform::ftpDownload(url, user, password, localFile,
-                                                                platform::kMaxPackageBytes);
+    const platform::Transfer t =
+        upload ? platform::ftpUpload(url, user, password, localFile)
+               : platform::ftpDownload(url, user, password, localFile, platform::kMaxPackageBytes);
     if (t.ok) {
         if (verbose)
             platform::msgBox(upload ? QStringLiteral("File transfered!")
@@ -201,7 +219,9 @@ bool trasferisciFTP(const QString &host, const QString &user, const QString &pas
     const int code = codiceInternet(t);
     QString step;
     switch (t.failedAt) {
-    case platform::Transfer::Stage::Open: step = QStringLiteral(" - Error in InternetOpen"); break;
+    case platform::Transfer::Stage::Open:
+        step = QStringLiteral(" - Error in InternetOpen");
+        break;
     case platform::Transfer::Stage::Connect:
         step = QStringLiteral(" - Error in InternetConnect");
         break;
@@ -219,6 +239,40 @@ bool trasferisciFTP(const QString &host, const QString &user, const QString &pas
         platform::msgBox(QStringLiteral("localFile = ") + localFile);
     }
     return false;
+}
+
+QString motivoTrasferimento(const platform::Transfer &t, qint64 limite)
+{
+    switch (t.curlCode) {
+    case CURLE_FILESIZE_EXCEEDED:
+        return QStringLiteral("il file supera il limite di %1 MB del programma")
+            .arg(limite / (1024 * 1024));
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return QStringLiteral("il certificato del sito non è attendibile");
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_USE_SSL_FAILED:
+        return QStringLiteral("la connessione protetta non è riuscita");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("il sito ha rifiutato la connessione");
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("il sito ha rifiutato l'accesso (utente o password)");
+    case CURLE_REMOTE_ACCESS_DENIED:
+        return QStringLiteral("il sito ha rifiutato l'accesso al file");
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+        return QStringLiteral("il file non è sul sito");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("il nome del sito è sconosciuto");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("il sito non ha risposto in tempo");
+    default:
+        break;
+    }
+    if (t.responseCode == 404 || t.responseCode == 410)
+        return QStringLiteral("il file non è sul sito");
+    if (t.responseCode == 401 || t.responseCode == 403)
+        return QStringLiteral("il sito ha rifiutato l'accesso al file");
+    return t.error.isEmpty() ? QStringLiteral("errore %1").arg(t.curlCode) : t.error;
 }
 
 QString testoErroreInternet(int code)
@@ -296,8 +350,8 @@ Interfacce interfacceAttive()
 
 bool proxyConfigurato()
 {
-    for (const char *name : {"https_proxy", "http_proxy", "all_proxy", "HTTPS_PROXY", "HTTP_PROXY",
-                             "ALL_PROXY"})
+    for (const char *name :
+         {"https_proxy", "http_proxy", "all_proxy", "HTTPS_PROXY", "HTTP_PROXY", "ALL_PROXY"})
         if (!qEnvironmentVariableIsEmpty(name))
             return true;
     return false;
@@ -356,25 +410,26 @@ bool schema(const QString &address, const char *name)
     return QUrl(address).scheme().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-bool scaricaAccount(const QString &address)
+// Fetches the account; why it failed, or nothing.
+std::optional<QString> scaricaAccount(const QString &address)
 {
     if (sitoLento(QStringLiteral("download of the FTP account")))
-        return false;
+        return QStringLiteral("il sito non ha risposto in tempo");
     QByteArray content;
     const platform::Transfer t = platform::httpGet(address, content, platform::kMaxTextBytes);
     segnaScadenza(t);
     if (!t.ok) {
         registraTrasferimento(QStringLiteral("download of the FTP account"), t);
-        return false;
+        return motivoTrasferimento(t, platform::kMaxTextBytes);
     }
     // The content holds the password: only that it did not read goes to the log.
     if (!leggiAccount(content)) {
         core::errors::registraFallimento(core::errors::lcSito(),
                                          QStringLiteral("reading the FTP account"),
                                          QStringLiteral("not a user and a password"));
-        return false;
+        return QStringLiteral("il file non contiene un utente e una password");
     }
-    return true;
+    return std::nullopt;
 }
 
 } // namespace
@@ -396,11 +451,10 @@ void leggiDatiFTP()
     }
     const QString address =
         platform::joinUrl(web, {QStringLiteral("Download"), QStringLiteral("fra.txt")});
-    if (!scaricaAccount(address)) {
-        platform::msgBox(QStringLiteral("Impossibile scaricare ") + address +
-                             QStringLiteral(" da ") + address,
+    if (const std::optional<QString> motivo = scaricaAccount(address))
+        platform::msgBox(QStringLiteral("Impossibile scaricare ") + address + QStringLiteral(": ") +
+                             *motivo + QLatin1Char('.'),
                          platform::vbCritical);
-    }
 }
 
 void avvisaSitoNonProtetto()
@@ -437,8 +491,8 @@ bool nomeSicuro(const QString &name)
     if (name.isEmpty())
         return false;
     for (const QChar c : name) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-                        || c == '-' || c == '_';
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                        (c >= '0' && c <= '9') || c == '-' || c == '_';
         if (!ok)
             return false;
     }

@@ -72,8 +72,8 @@ private slots:
     void incompleteDownloadsStoreNothing()
     {
         QFETCH(QString, path);
-        const QString url = path.isEmpty() ? QStringLiteral("http://127.0.0.1:9/x")
-                                           : m_sito->web() + path;
+        const QString url =
+            path.isEmpty() ? QStringLiteral("http://127.0.0.1:9/x") : m_sito->web() + path;
         const QString fresh = m_folder->file("nuovo.txt");
         QVERIFY(!services::DownloadFile(url, fresh));
         QVERIFY(!QFile::exists(fresh));
@@ -90,9 +90,9 @@ private slots:
 
     void downloadsBeyondTheirLimitAreRefused_data()
     {
-        QTest::addColumn<bool>("ftp");      // else a text of the site over HTTP
+        QTest::addColumn<bool>("ftp"); // else a text of the site over HTTP
         QTest::addColumn<qint64>("size");
-        QTest::addColumn<qint64>("limit");  // for FTP; HTTP texts have theirs
+        QTest::addColumn<qint64>("limit"); // for FTP; HTTP texts have theirs
         QTest::addColumn<bool>("stored");
         const qint64 testi = platform::kMaxTextBytes;
         QTest::newRow("text at the limit") << false << testi << qint64(0) << true;
@@ -111,9 +111,9 @@ private slots:
         if (ftp) {
             services::leggiDatiFTP();
             m_sito->pubblica(m_sito->fileFtp("Download/grande.bin"), data);
-            const platform::Transfer t = platform::ftpDownload(
-                m_sito->ftp() + "/Download/grande.bin", services::utenteFTP(),
-                services::passwordFTP(), local, limit);
+            const platform::Transfer t =
+                platform::ftpDownload(m_sito->ftp() + "/Download/grande.bin", services::utenteFTP(),
+                                      services::passwordFTP(), local, limit);
             QCOMPARE(t.ok, stored);
             if (!stored)
                 QVERIFY2(t.error.contains("limit"), qPrintable(t.error));
@@ -140,15 +140,39 @@ private slots:
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
-    void missingAccountFileIsReported()
+    // A failed account download is one box that names the address once and says why.
+    void failedAccountDownloadSaysWhy_data()
     {
-        m_folder->setSetting("sito/web", m_sito->web() + "/altrove");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not on the site") << "missing"
+                                         << "il file non è sul sito";
+        QTest::newRow("certificate not trusted") << "untrusted"
+                                                 << "il certificato del sito non è attendibile";
+        QTest::newRow("connection refused") << "refused"
+                                            << "il sito ha rifiutato la connessione";
+    }
+    void failedAccountDownloadSaysWhy()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        QString web = m_sito->web();
+        if (fault == "missing")
+            web += "/altrove";
+        if (fault == "refused")
+            web = "https://127.0.0.1:1";
+        if (fault == "untrusted")
+            platform::setTrustedCertificates(QString());
+        m_folder->setSetting("sito/web", web);
         ScriptedUi ui;
-        const QString address = m_sito->web() + "/altrove/Download/fra.txt";
-        ui.expectMessage("Impossibile scaricare " + address + " da " + address);
+        const QString address = web + "/Download/fra.txt";
+        ui.expectMessage("Impossibile scaricare " + address + ": " + reason + ".");
         services::leggiDatiFTP();
-        QCOMPARE(ui.messages.last().style, 16);
+        platform::setTrustedCertificates(m_sito->certificato());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.size(), 1);
+        QCOMPARE(ui.messages.last().text.count(address), 1);
+        QCOMPARE(ui.messages.last().style, 16);
     }
 
     // A site that answers steadily but too slowly (2 bytes a second) is given up at the texts'
@@ -159,7 +183,8 @@ private slots:
         m_folder->setSetting("sito/web", m_sito->web() + "/lento");
         ScriptedUi ui;
         const QString address = m_sito->web() + "/lento/Download/fra.txt";
-        ui.expectMessage("Impossibile scaricare " + address + " da " + address);
+        ui.expectMessage("Impossibile scaricare " + address +
+                         ": il sito non ha risposto in tempo.");
         services::leggiDatiFTP();
         QVERIFY(services::sitoFuoriLinea());
         QVERIFY(services::utenteFTP().isEmpty());
@@ -344,8 +369,8 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");
         QTest::newRow("12002") << 12002 << "The request has timed out.";
-        QTest::newRow("12011 keeps its blank") << 12011
-                                              << "The request option can not be set, only queried. ";
+        QTest::newRow("12011 keeps its blank")
+            << 12011 << "The request option can not be set, only queried. ";
         QTest::newRow("12036") << 12036 << "The request failed because the handle already exists.";
         QTest::newRow("12032 is not listed") << 12032 << "Error details not available.";
         QTest::newRow("0") << 0 << "Error details not available.";
