@@ -62,11 +62,13 @@ void zipOneFile(const QString &archivePath, const QString &file, const QString &
                 const QString &password, const std::function<void(int)> &progress, bool removeFile)
 {
     const QByteArray filePath = QFile::encodeName(file);
-    FILE *input = std::fopen(filePath.constData(), "rbe");
-    if (!input || !QFileInfo(file).isFile()) {
-        if (input)
-            std::fclose(input);
-        fail(QStringLiteral("File not found: ") + file);
+    const Apertura aperto = apriRegolare(file);
+    FILE *input = aperto.ok() ? ::fdopen(aperto.fd, "rb") : nullptr;
+    if (!input) {
+        if (aperto.ok())
+            ::close(aperto.fd);
+        fail(aperto.nonRegolare ? testoNonRegolare(file)
+                                : QStringLiteral("File not found: ") + file);
     }
     if (removeFile)
         ::unlink(filePath.constData());

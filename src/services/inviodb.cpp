@@ -92,8 +92,9 @@ QString InvioDB::log() const
 
 void InvioDB::scriviLog(const QString &passo)
 {
-    txtLOG->setPlainText(txtLOG->toPlainText() + QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))
-                         + passo + QLatin1Char('\n'));
+    txtLOG->setPlainText(txtLOG->toPlainText() +
+                         QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + passo +
+                         QLatin1Char('\n'));
     platform::processEvents();
 }
 
@@ -104,6 +105,15 @@ EsitoInvio InvioDB::inviadatabase()
         platform::msgBox(QStringLiteral("Nessun sito per il trasferimento dati: l'indirizzo FTP "
                                         "del sito non è impostato (impostazioni.ini, sezione "
                                         "[sito])."),
+                         platform::vbExclamation);
+        return EsitoInvio::Fallito;
+    }
+    // Without the account (an http:// site, as the start's notice said, or a start that could
+    // not fetch it) the login cannot succeed: nothing is copied to be sent.
+    if (utenteFTP().isEmpty()) {
+        platform::msgBox(QStringLiteral("Invio del database non possibile: l'account per i "
+                                        "trasferimenti non è stato scaricato dal sito ") +
+                             sito().web + QStringLiteral(" all'avvio del programma."),
                          platform::vbExclamation);
         return EsitoInvio::Fallito;
     }
@@ -125,8 +135,8 @@ EsitoInvio InvioDB::inviadatabase()
         scriviLog(QStringLiteral(" - Inizio copia database in uso"));
         const QString sorgente = core::percorsoDatabase();
         if (!core::esisteFile(sorgente)) {
-            platform::msgBox(QLatin1Char('"') + sorgente + QLatin1Char('"')
-                             + QStringLiteral(" Non è possibile copiare il file."));
+            platform::msgBox(QLatin1Char('"') + sorgente + QLatin1Char('"') +
+                             QStringLiteral(" Non è possibile copiare il file."));
             setInvioDBInCorso(false);
             return EsitoInvio::FileMancante;
         }

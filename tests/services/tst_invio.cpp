@@ -36,8 +36,9 @@ int permessi(const QString &path)
 // Zips ZIP from COPY and is killed in the middle, as a program killed while zipping.
 int zipUcciso(const QStringList &paths)
 {
-    platform::zipOneFile(paths.value(0), paths.value(1), "CopiaDB770.mdb", "test-password",
-                         [](int) { ::raise(SIGKILL); }, true);
+    platform::zipOneFile(
+        paths.value(0), paths.value(1), "CopiaDB770.mdb", "test-password",
+        [](int) { ::raise(SIGKILL); }, true);
     return 0;
 }
 
@@ -162,9 +163,8 @@ private slots:
             QVERIFY(services::inviadatabase());
         }
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        const QString id = QSettings(impostazioni, QSettings::IniFormat)
-                               .value("installazione/id")
-                               .toString();
+        const QString id =
+            QSettings(impostazioni, QSettings::IniFormat).value("installazione/id").toString();
         QVERIFY(services::nomeSicuro(id));
         QVERIFY(id != "ufficio-a");
         QCOMPARE(permessi(impostazioni), 0600); // the settings hold the database password
@@ -263,6 +263,23 @@ private slots:
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.size(), 1);
         QVERIFY(!services::invioDBInCorso());
+        QVERIFY(!QFile::exists(m_folder->file("Aggiorna/CopiaDB770.zip")));
+    }
+
+    // A site in clear gives no account, as the start's notice says: no upload is tried.
+    void withoutTheAccountSaysSoAndSendsNothing()
+    {
+        m_folder->setSetting("sito/web", m_sito->webInChiaro());
+        services::nuovoAvvio();
+        services::leggiDatiFTP();
+        const int connessioni = m_sito->connessioniFtp();
+        ScriptedUi ui;
+        ui.expectMessage("Invio del database non possibile: l'account per i trasferimenti non è "
+                         "stato scaricato dal sito " +
+                         m_sito->webInChiaro() + " all'avvio del programma.");
+        QVERIFY(!services::inviadatabase());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(m_sito->connessioniFtp(), connessioni);
         QVERIFY(!QFile::exists(m_folder->file("Aggiorna/CopiaDB770.zip")));
     }
 
