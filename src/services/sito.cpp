@@ -55,41 +55,28 @@ QString indirizzoFtp(const QString &host, const QString &remotePath)
 int codiceInternet(const platform::Transfer &t)
 {
     switch (t.curlCode) {
-    case CURLE_FAILED_INIT:
-        return 12004;
-    case CURLE_URL_MALFORMAT:
-        return 12005;
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        return 12006;
-    case CURLE_COULDNT_RESOLVE_HOST:
-        return 12007;
-    case CURLE_OPERATION_TIMEDOUT:
-        return 12002;
-    case CURLE_LOGIN_DENIED:
-        return 12014;
-    case CURLE_COULDNT_CONNECT:
-        return 12029;
+    case CURLE_FAILED_INIT: return 12004;
+    case CURLE_URL_MALFORMAT: return 12005;
+    case CURLE_UNSUPPORTED_PROTOCOL: return 12006;
+    case CURLE_COULDNT_RESOLVE_HOST: return 12007;
+    case CURLE_OPERATION_TIMEDOUT: return 12002;
+    case CURLE_LOGIN_DENIED: return 12014;
+    case CURLE_COULDNT_CONNECT: return 12029;
     case CURLE_REMOTE_ACCESS_DENIED:
     case CURLE_REMOTE_FILE_NOT_FOUND:
     case CURLE_FTP_COULDNT_RETR_FILE:
     case CURLE_UPLOAD_FAILED:
-    case CURLE_QUOTE_ERROR:
-        return 12003;
+    case CURLE_QUOTE_ERROR: return 12003;
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING:
-        return 12030;
-    case CURLE_SEND_ERROR:
-        return 12031;
+    case CURLE_GOT_NOTHING: return 12030;
+    case CURLE_SEND_ERROR: return 12031;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_USE_SSL_FAILED:
-        return 12015;
+    case CURLE_USE_SSL_FAILED: return 12015;
     case CURLE_WRITE_ERROR:
-    case CURLE_READ_ERROR:
-        return 12016;
-    default:
-        return 12003;
+    case CURLE_READ_ERROR: return 12016;
+    default: return 12003;
     }
 }
 
@@ -191,10 +178,10 @@ EsitoInvio inviaFTP(const QString &localFile, const QString &remoteName,
     if (!core::esisteFile(localFile))
         return EsitoInvio::FileMancante;
     caricaMySitoX();
-    const QString url =
-        platform::joinUrl(sito().ftp, {sito().cartellaFtp, remoteFolder, remoteName});
-    const platform::Transfer t =
-        platform::ftpUpload(url, utenteFTP(), passwordFTP(), localFile, progress);
+    const QString url = platform::joinUrl(sito().ftp, {sito().cartellaFtp, remoteFolder,
+                                                       remoteName});
+    const platform::Transfer t = platform::ftpUpload(url, utenteFTP(), passwordFTP(), localFile,
+                                                     progress);
     if (!t.ok)
         registraTrasferimento(QStringLiteral("upload to ") + url, t);
     return t.ok ? EsitoInvio::Inviato : EsitoInvio::Fallito;
@@ -206,9 +193,9 @@ bool trasferisciFTP(const QString &host, const QString &user, const QString &pas
     caricaMySitoX();
     const QString url = indirizzoFtp(host, remoteFile);
     // What is fetched by FTP is an update package.
-    const platform::Transfer t =
-        upload ? platform::ftpUpload(url, user, password, localFile)
-               : platform::ftpDownload(url, user, password, localFile, platform::kMaxPackageBytes);
+    const platform::Transfer t = upload ? platform::ftpUpload(url, user, password, localFile)
+                                        : platform::ftpDownload(url, user, password, localFile,
+                                                                platform::kMaxPackageBytes);
     if (t.ok) {
         if (verbose)
             platform::msgBox(upload ? QStringLiteral("File transfered!")
@@ -219,9 +206,7 @@ bool trasferisciFTP(const QString &host, const QString &user, const QString &pas
     const int code = codiceInternet(t);
     QString step;
     switch (t.failedAt) {
-    case platform::Transfer::Stage::Open:
-        step = QStringLiteral(" - Error in InternetOpen");
-        break;
+    case platform::Transfer::Stage::Open: step = QStringLiteral(" - Error in InternetOpen"); break;
     case platform::Transfer::Stage::Connect:
         step = QStringLiteral(" - Error in InternetConnect");
         break;
@@ -350,8 +335,8 @@ Interfacce interfacceAttive()
 
 bool proxyConfigurato()
 {
-    for (const char *name :
-         {"https_proxy", "http_proxy", "all_proxy", "HTTPS_PROXY", "HTTP_PROXY", "ALL_PROXY"})
+    for (const char *name : {"https_proxy", "http_proxy", "all_proxy", "HTTPS_PROXY", "HTTP_PROXY",
+                             "ALL_PROXY"})
         if (!qEnvironmentVariableIsEmpty(name))
             return true;
     return false;
@@ -491,8 +476,8 @@ bool nomeSicuro(const QString &name)
     if (name.isEmpty())
         return false;
     for (const QChar c : name) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                        (c >= '0' && c <= '9') || c == '-' || c == '_';
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+                        || c == '-' || c == '_';
         if (!ok)
             return false;
     }

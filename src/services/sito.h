@@ -15,8 +15,8 @@ namespace services {
 
 struct Sito
 {
-    QString web;         // e.g. https://www.example.com (its folders Download/ and UPLOAD/)
-    QString ftp;         // ftp://host or ftps://host (TLS with the certificate checked)
+    QString web;        // e.g. https://www.example.com (its folders Download/ and UPLOAD/)
+    QString ftp;        // ftp://host or ftps://host (TLS with the certificate checked)
     QString cartellaFtp; // the site's home folder on the FTP server
 };
 Sito sito();
@@ -46,7 +46,8 @@ EsitoInvio inviaFTP(const QString &localFile, const QString &remoteName,
 // FTP get or put of one file below the site's home folder; True on success. Reports in message
 // boxes as the design's transfer did (English texts, numbered like the Windows Internet errors).
 bool trasferisciFTP(const QString &host, const QString &user, const QString &password,
-                    const QString &localFile, const QString &remoteFile, bool upload, bool verbose);
+                    const QString &localFile, const QString &remoteFile, bool upload,
+                    bool verbose);
 QString testoErroreInternet(int code);
 // Why a transfer failed, in the user's words: refused, not found, the certificate not trusted,
 // over the program's size limit `limite`, or what the transfer said.

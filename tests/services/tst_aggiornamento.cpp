@@ -183,12 +183,11 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("error");
-        QTest::newRow("same date as the program")
-            << QByteArray("Agg_170522,altro\r\n") << false << false;
+        QTest::newRow("same date as the program") << QByteArray("Agg_170522,altro\r\n") << false
+                                                  << false;
         QTest::newRow("earlier date") << QByteArray("Agg_170101\r\n") << false << false;
         QTest::newRow("later date, answered No") << QByteArray("Agg_170601,x\r\n") << true << false;
-        QTest::newRow("name that is not a date")
-            << QByteArray("Aggiornamento\r\n") << false << true;
+        QTest::newRow("name that is not a date") << QByteArray("Aggiornamento\r\n") << false << true;
         QTest::newRow("name with a path") << QByteArray("../../170601\r\n") << false << true;
     }
     void offerOfTheUpdate()
@@ -218,8 +217,7 @@ private slots:
         ScriptedUi ui;
         services::scaricaAggiorna(m_folder->archivio());
         QCOMPARE(contenuto(m_folder->file("SITOGET.TXT")).trimmed(), QByteArray("2"));
-        QCOMPARE(contenuto(m_folder->file("Sito.txt")).trimmed(),
-                 QByteArray("\\770\\Aggiorna17.txt"));
+        QCOMPARE(contenuto(m_folder->file("Sito.txt")).trimmed(), QByteArray("\\770\\Aggiorna17.txt"));
         m_sito->pubblica(m_sito->fileWeb("Download/770/Aggiorna17.txt"), "Agg_170301,\r\n");
         services::scaricaAggiorna(m_folder->archivio());
         QCOMPARE(contenuto(m_folder->file("SITOGET.TXT")).trimmed(), QByteArray("3"));
