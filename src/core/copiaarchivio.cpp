@@ -35,6 +35,13 @@ class Connessione
 public:
     Connessione(const QString &path, int flags)
     {
+        // SQLite cannot be handed a descriptor: a named pipe or a device in the file's place is
+        // refused just before, rather than waited on for ever.
+        if (const platform::Apertura aperto = platform::apriRegolare(path); aperto.ok())
+            ::close(aperto.fd);
+        else if (aperto.nonRegolare)
+            throw core::errors::AppError(core::errors::PathFileAccess,
+                                         platform::testoNonRegolare(path));
         const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
         if (rc != SQLITE_OK) {
             const QString why = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
