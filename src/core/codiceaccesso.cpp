@@ -2,11 +2,10 @@
 
 #include "core/errors.h"
 #include "core/globals.h"
+#include "core/scritturaimpostazioni.h"
 
-#include <QFile>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
-#include <QSettings>
 
 namespace core {
 namespace {
@@ -101,16 +100,8 @@ void scriviCodiceAccesso(const QString &file, const QString &codice, int iterazi
                                      QStringLiteral("Il codice di accesso deve essere un numero"));
     QByteArray sale(kLunghezzaSale, Qt::Uninitialized);
     QRandomGenerator::system()->generate(sale.begin(), sale.end());
-    {
-        QSettings settings(file, QSettings::IniFormat);
-        settings.setValue(kChiave, improntaCodice(*cifre, sale, iterazioni));
-        settings.sync();
-        if (settings.status() != QSettings::NoError)
-            throw core::errors::AppError(core::errors::PermissionDenied,
-                                         QStringLiteral("Impossibile scrivere ") + file);
-    }
-    // The settings file holds secrets: the owner alone reads it.
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    // Whole or not at all: the code changes only when the whole file is written.
+    scriviImpostazioni(file, {{kChiave, improntaCodice(*cifre, sale, iterazioni)}});
 }
 
 } // namespace core

@@ -2,6 +2,8 @@
 
 #include "core/database.h"
 #include "core/db.h"
+#include "core/errors.h"
+#include "platform/fileregolare.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +35,13 @@ class Connessione
 public:
     Connessione(const QString &path, int flags)
     {
+        // SQLite cannot be handed a descriptor: a named pipe or a device in the file's place is
+        // refused just before, rather than waited on for ever.
+        if (const platform::Apertura aperto = platform::apriRegolare(path); aperto.ok())
+            ::close(aperto.fd);
+        else if (aperto.nonRegolare)
+            throw core::errors::AppError(core::errors::PathFileAccess,
+                                         platform::testoNonRegolare(path));
         const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
         if (rc != SQLITE_OK) {
             const QString why = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
@@ -219,9 +228,13 @@ QString preparaCopia(const QString &source, const QString &target)
     const QString temporary = target + QStringLiteral(".nuovo");
     const QByteArray from = QFile::encodeName(source);
     const QByteArray to = QFile::encodeName(temporary);
-    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        failFile(source, errno);
+    const platform::Apertura aperto = platform::apriRegolare(source);
+    if (aperto.nonRegolare)
+        throw core::errors::AppError(core::errors::PathFileAccess,
+                                     platform::testoNonRegolare(source));
+    if (!aperto.ok())
+        failFile(source, aperto.errore);
+    const int in = aperto.fd;
     const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (out < 0) {
         const int error = errno;

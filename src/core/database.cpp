@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/schema.h"
 #include "core/testilimitati.h"
+#include "platform/fileregolare.h"
 #include "platform/ui.h"
 
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -152,6 +154,12 @@ QSqlDatabase openExisting(const QString &connectionName, const QString &path,
     if (!esisteFile(path))
         throw core::errors::DbError(core::errors::CouldNotFindFile,
                                     QStringLiteral("Impossibile trovare il file '%1'.").arg(path));
+    // SQLite cannot be handed a descriptor: the file is looked at just before, so that a named
+    // pipe or a device in its place is refused rather than waited on for ever.
+    if (const platform::Apertura aperto = platform::apriRegolare(path); aperto.ok())
+        ::close(aperto.fd);
+    else if (aperto.nonRegolare)
+        throw core::errors::DbError(core::errors::PathFileAccess, platform::testoNonRegolare(path));
     closeConnection(connectionName);
     QSqlDatabase db = connection(connectionName);
     // mode=rw: a missing file is an error, never a new empty database.
@@ -266,17 +274,21 @@ void chiudiDatabaseStampe()
 
 namespace {
 
-// Copies `source` beside `target` and puts the copy in its place in one step; the failure's
-// description, empty when the copy is there. Workstations that start together in one program
-// folder each make their copy: none of them ever finds the target missing, half written, or in
-// the way of its own. A link at the target is replaced, never written through.
+// Copies `source`, only when it is a regular file, beside `target` and puts the copy in its place
+// in one step; the failure's description, empty when the copy is there. Workstations that start
+// together in one program folder each make their copy: none of them ever finds the target
+// missing, half written, or in the way of its own. A link at the target is replaced, never
+// written through.
 QString copiaAlPosto(const QString &source, const QString &target)
 {
-    QFile origine(source);
-    if (!origine.exists())
+    QFile origine;
+    const platform::Apertura aperto = platform::apriFileRegolare(origine, source);
+    if (aperto.nonRegolare)
+        return platform::testoNonRegolare(source);
+    if (aperto.errore == ENOENT)
         return core::errors::descrizione(core::errors::FileNotFound);
-    if (!origine.open(QIODevice::ReadOnly))
-        return core::errors::descriptionOf(core::errors::fileError(origine, source));
+    if (!aperto.ok())
+        return core::errors::descrizioneErrno(aperto.errore);
     QTemporaryFile copia(target + QStringLiteral(".XXXXXX"));
     if (!copia.open())
         return core::errors::descriptionOf(core::errors::fileError(copia, target));

@@ -148,9 +148,11 @@ AppError fileError(const QFileDevice &file, const QString &what)
 {
     // Qt keeps the system's reason only as English text: the number carries it here.
     int number = numberOf(file.error());
-    if (file.error() == QFileDevice::OpenError || file.error() == QFileDevice::PermissionsError ||
-        file.error() == QFileDevice::WriteError || file.error() == QFileDevice::ReadError ||
-        file.error() == QFileDevice::CopyError || file.error() == QFileDevice::RenameError)
+    // NoError: the file was opened by hand (see leggiFinoA), and only errno knows why it failed.
+    if (file.error() == QFileDevice::NoError || file.error() == QFileDevice::OpenError ||
+        file.error() == QFileDevice::PermissionsError || file.error() == QFileDevice::WriteError ||
+        file.error() == QFileDevice::ReadError || file.error() == QFileDevice::CopyError ||
+        file.error() == QFileDevice::RenameError)
         number = errno != 0 ? numberOfErrno(errno) : number;
     return AppError(number, what + QStringLiteral(": ") + descrizione(number));
 }

@@ -1,6 +1,7 @@
 #include "core/globals.h"
 
 #include "core/columns.h"
+#include "platform/fileregolare.h"
 #include "platform/ui.h"
 
 #include <QDir>
@@ -146,7 +147,11 @@ QStringList impostazioni(const QStringList &chiavi)
     const QFileInfo info(file);
     if (!info.exists())
         return valori;
-    if (!info.isFile() || info.size() > kMaxFile) {
+    if (!info.isFile()) {
+        avvisaUnaVolta(platform::testoNonRegolare(file));
+        return valori;
+    }
+    if (info.size() > kMaxFile) {
         avvisaUnaVolta(QStringLiteral("Il file %1 supera %2 KB: le impostazioni non vengono "
                                       "lette.")
                            .arg(file)

@@ -1,13 +1,26 @@
 #include "core/testilimitati.h"
 
+#include "core/errors.h"
+#include "platform/fileregolare.h"
+
 #include <QFile>
+
+#include <cerrno>
 
 namespace core {
 
 std::optional<TestoLimitato> leggiFinoA(QFile &file, qint64 limite)
 {
-    if (!file.isOpen() && !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+    if (!file.isOpen()) {
+        const QString path = file.fileName();
+        const platform::Apertura aperto = platform::apriFileRegolare(file, path);
+        if (aperto.nonRegolare)
+            throw errors::AppError(errors::PathFileAccess, platform::testoNonRegolare(path));
+        if (!aperto.ok()) {
+            errno = aperto.errore; // what errors::fileError reports
+            return std::nullopt;
+        }
+    }
     TestoLimitato testo;
     testo.byte = file.read(limite + 1);
     if (testo.byte.size() > limite) {

@@ -19,7 +19,8 @@ struct TestoLimitato
 };
 
 // The first `limite` bytes of `file` (one more is read to know whether it goes on); none when
-// the file cannot be opened (its error() says why).
+// the file cannot be opened (errno says why, as core::errors::fileError reads it). A file that is
+// not a regular file (a named pipe, a device, a folder) is refused at once: AppError naming it.
 std::optional<TestoLimitato> leggiFinoA(QFile &file, qint64 limite);
 std::optional<TestoLimitato> leggiFinoA(const QString &path, qint64 limite);
 

@@ -14,6 +14,7 @@
 #include "declaration/moduli.h"
 #include "declaration/sequenze.h"
 #include "platform/cp1252.h"
+#include "platform/fileregolare.h"
 #include "platform/ui.h"
 
 #include <QFile>
@@ -29,10 +30,6 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace declaration::supply {
 
@@ -1608,19 +1605,16 @@ EsitoImportazione importaFile(core::Archivio &archivio, const QString &percorso,
                               CelleVuote celleVuote)
 {
     // Opened by hand so that the reason is known: a file that exists but may not be read is
-    // "permission denied", not "file not found".
-    const QByteArray nome = QFile::encodeName(percorso);
-    const int descrittore = ::open(nome.constData(), O_RDONLY | O_CLOEXEC);
-    if (descrittore < 0) {
-        const int causa = errno;
-        throw core::errors::AppError(core::errors::numberOfErrno(causa),
-                                     core::errors::descrizioneErrno(causa));
-    }
+    // "permission denied", not "file not found"; one that is not a regular file (a pipe would
+    // hold the import for ever) is refused by name.
     QFile file;
-    if (!file.open(descrittore, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descrittore);
-        throw core::errors::AppError(core::errors::numberOf(file.error()), file.errorString());
-    }
+    const platform::Apertura aperto = platform::apriFileRegolare(file, percorso);
+    if (aperto.nonRegolare)
+        throw core::errors::AppError(core::errors::PathFileAccess,
+                                     platform::testoNonRegolare(percorso));
+    if (!aperto.ok())
+        throw core::errors::AppError(core::errors::numberOfErrno(aperto.errore),
+                                     core::errors::descrizioneErrno(aperto.errore));
     // The firms go to the file together (one wait for the disk, not one per firm), and only a
     // file read whole and found whole is kept.
     std::optional<core::db::Transaction> insieme(std::in_place, archivio.connessione());

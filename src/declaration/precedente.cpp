@@ -8,29 +8,41 @@
 #include "core/globals.h"
 #include "core/values.h"
 #include "declaration/annoprecedente.h"
-#include "declaration/lookups.h"
 #include "declaration/scritturaannidata.h"
 #include "declaration/tabellafornitori.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <array>
+#include <limits>
 
 namespace declaration::supply {
 namespace {
 
 const QString kConnessione = QStringLiteral("cnImportaPrecedente");
+// The widths of [CodFiscIncaricato] TEXT(16) and [FirmaIncaricato] TEXT(50) in 770forn.
+constexpr int kLarghezzaCodFisc = 16;
+constexpr int kLarghezzaFirma = 50;
 
-// The previous archive, open read-only for as long as the object lives.
+// The previous archive, open read-only for as long as the object lives, and checked as this
+// year's is at start: a damaged file, or a view or trigger the program does not ship (a view may
+// stand for a table and hold the reader for ever), is refused, by name.
 class ArchivioSolaLettura
 {
 public:
     explicit ArchivioSolaLettura(const QString &percorso)
     {
         core::openExisting(kConnessione, percorso, {}, true);
+        try {
+            core::db::verificaArchivio(db());
+        } catch (...) {
+            core::closeConnection(kConnessione);
+            throw;
+        }
     }
     ~ArchivioSolaLettura() { core::closeConnection(kConnessione); }
     ArchivioSolaLettura(const ArchivioSolaLettura &) = delete;
@@ -38,6 +50,33 @@ public:
 
     QSqlDatabase db() const { return QSqlDatabase::database(kConnessione, false); }
 };
+
+// Reads what `leggi` takes from last year's archive, whole, and closes it again before anything
+// of this year's archive is locked. False, after the warning that names the archive and why,
+// when it cannot be used.
+template <typename Lettura>
+bool leggiPrecedente(const QString &percorso, const Domande &domande, Lettura &&leggi)
+{
+    try {
+        ArchivioSolaLettura precedente(percorso.trimmed());
+        leggi(precedente.db());
+    } catch (const std::exception &error) {
+        core::errors::registraFallimento(core::errors::lcDati(),
+                                         QStringLiteral("reading last year's archive"), error);
+        domande.avvisa(QStringLiteral("Archivio anno precedente (") + percorso.trimmed() +
+                           QStringLiteral(") non utilizzabile: ") +
+                           core::errors::descriptionOf(error),
+                       platform::vbExclamation);
+        return false;
+    }
+    return true;
+}
+
+// A text that fits the column of this year's archive that takes it (TEXT(n)).
+bool entraInColonna(const QString &testo, int larghezza)
+{
+    return testo.size() <= larghezza;
+}
 
 // After a failure the rows written before it stay: what was written is committed on the way
 // out, and the failure that stopped the loop is the one reported.
@@ -49,6 +88,16 @@ void conservaScritto(ScritturaAnnidata &scrittura) noexcept
         core::errors::registraFallimento(core::errors::lcDati(),
                                          QStringLiteral("keeping the rows of last year"), error);
     }
+}
+
+// The fiscal code as SQLite's NOCASE compares it: ASCII letters folded, nothing else.
+QString maiuscoloAscii(const QString &testo)
+{
+    QString risultato = testo;
+    for (QChar &c : risultato)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return risultato;
 }
 
 double centesimiPari(double valore)
@@ -75,35 +124,73 @@ bool importaFornitoriPrecedenti(core::Archivio &archivio, const QString &percors
     }
     if (declaration::sx::rifiutaArchivioInUso(archivio, percorso, domande))
         return false;
+    // Last year's intermediaries, one per fiscal code (a later row's signature wins, as when
+    // each row was written in turn), read whole before this year's archive is locked.
+    struct Precedente
+    {
+        QString cf;
+        QVariant firma;
+    };
+    QList<Precedente> precedenti;
+    qsizetype scartati = 0;
+    const bool letto = leggiPrecedente(percorso, domande, [&](const QSqlDatabase &db) {
+        QHash<QString, qsizetype> posizione;
+        QSqlQuery righe = core::db::exec(
+            db, QStringLiteral("SELECT [CodFisc], [NomeFor], [CognFor] FROM [%1] WHERE [IdeForn] "
+                               "> 0 ORDER BY [IdeForn]")
+                    .arg(core::columns::Forn));
+        while (righe.next()) {
+            const QString cf = core::db::text(righe.value(0)).trimmed();
+            // Without a fiscal code there is nothing to match it by; one longer than the
+            // column is no fiscal code.
+            if (cf.isEmpty())
+                continue;
+            if (!entraInColonna(cf, kLarghezzaCodFisc)) {
+                ++scartati;
+                continue;
+            }
+            QVariant firma;
+            if (!righe.value(1).isNull() && !righe.value(2).isNull())
+                firma = core::db::text(righe.value(1)) + QLatin1Char(' ') +
+                        core::db::text(righe.value(2));
+            if (!firma.isNull() && !entraInColonna(firma.toString(), kLarghezzaFirma)) {
+                ++scartati;
+                firma = QVariant();
+            }
+            const auto trovato = posizione.constFind(cf);
+            if (trovato == posizione.cend()) {
+                posizione.insert(cf, precedenti.size());
+                precedenti.append({cf, firma});
+            } else if (!firma.isNull()) {
+                precedenti[*trovato].firma = firma;
+            }
+        }
+    });
+    if (!letto)
+        return false;
+    if (scartati > 0)
+        core::errors::registraFallimento(
+            core::errors::lcDati(), QStringLiteral("importaFornitoriPrecedenti"),
+            QStringLiteral("%1 values of last year's intermediaries do not fit their columns")
+                .arg(scartati));
     try {
-        ArchivioSolaLettura precedente(percorso.trimmed());
-        QSqlQuery precedenti = core::db::exec(
-            precedente.db(),
-            QStringLiteral("SELECT [CodFisc], [NomeFor], [CognFor] FROM [%1] WHERE [IdeForn] > 0 "
-                           "ORDER BY [IdeForn]")
-                .arg(core::columns::Forn));
         QSqlDatabase cn = archivio.connessione();
-        // Each intermediary is looked up, and a new one numbered, under the write lock.
+        // The intermediaries are matched, and new ones numbered, under the write lock.
         ScritturaAnnidata scrittura(archivio, {core::columns::Forn},
                                     QStringLiteral("fornitori_precedenti"));
         // Committed also when the loop stops early: the rows written before a failure stay.
         auto conserva = qScopeGuard([&scrittura] { conservaScritto(scrittura); });
-        while (precedenti.next()) {
-            const QVariant codFisc = precedenti.value(0);
-            const QString cf = core::db::text(codFisc).trimmed();
-            // Without a fiscal code there is nothing to match it by.
-            if (cf.isEmpty())
-                continue;
-            QVariant firma;
-            if (!precedenti.value(1).isNull() && !precedenti.value(2).isNull())
-                firma = core::db::text(precedenti.value(1)) + QLatin1Char(' ') +
-                        core::db::text(precedenti.value(2));
-            const QVariant esistente = core::db::scalar(
-                cn,
-                QStringLiteral("SELECT [IdeForn] FROM [%1] WHERE trim([CodFiscIncaricato]) = ? "
-                               "ORDER BY [IdeForn] LIMIT 1")
-                    .arg(core::columns::Forn),
-                {cf});
+        QHash<QString, QVariant> esistenti;
+        QSqlQuery attuali = core::db::exec(
+            cn, QStringLiteral("SELECT trim([CodFiscIncaricato]), [IdeForn] FROM [%1] ORDER BY "
+                               "[IdeForn] DESC")
+                    .arg(core::columns::Forn));
+        while (attuali.next()) // descending: the lowest key of a fiscal code is the one kept
+            esistenti.insert(core::db::text(attuali.value(0)), attuali.value(1));
+        attuali.finish();
+        qint64 nuovo = declaration::tabellaFornitori::nuovoIdeForn(archivio);
+        for (const Precedente &p : precedenti) {
+            const QVariant esistente = esistenti.value(p.cf);
             if (esistente.isValid()) {
                 // A tax-assistance centre stays one.
                 core::db::exec(cn,
@@ -112,15 +199,21 @@ bool importaFornitoriPrecedenti(core::Archivio &archivio, const QString &percors
                                               "[FirmaIncaricato] = coalesce(?, [FirmaIncaricato]) "
                                               "WHERE [IdeForn] = ?")
                                    .arg(core::columns::Forn),
-                               {firma, esistente});
-            } else {
-                core::db::exec(cn,
-                               QStringLiteral("INSERT INTO [%1] ([IdeForn], [TipForn], "
-                                              "[CodFiscIncaricato], [FirmaIncaricato]) "
-                                              "VALUES (?, 'P', ?, ?)")
-                                   .arg(core::columns::Forn),
-                               {declaration::tabellaFornitori::nuovoIdeForn(archivio), cf, firma});
+                               {p.firma, esistente});
+                continue;
             }
+            // The key is a 32-bit number wherever it is read.
+            if (nuovo > std::numeric_limits<qint32>::max())
+                throw core::errors::AppError(core::errors::Overflow,
+                                             core::errors::descrizione(core::errors::Overflow));
+            core::db::exec(cn,
+                           QStringLiteral("INSERT INTO [%1] ([IdeForn], [TipForn], "
+                                          "[CodFiscIncaricato], [FirmaIncaricato]) "
+                                          "VALUES (?, 'P', ?, ?)")
+                               .arg(core::columns::Forn),
+                           {nuovo, p.cf, p.firma});
+            esistenti.insert(p.cf, nuovo);
+            ++nuovo;
         }
         conserva.dismiss();
         scrittura.commit();
@@ -129,7 +222,7 @@ bool importaFornitoriPrecedenti(core::Archivio &archivio, const QString &percors
                                          QStringLiteral("importaFornitoriPrecedenti"), error);
         return false;
     }
-    return true;
+    return scartati == 0;
 }
 
 bool importaCreditoSX(core::Archivio &archivio, const QString &percorso, const Domande &domande)
@@ -139,47 +232,75 @@ bool importaCreditoSX(core::Archivio &archivio, const QString &percorso, const D
     // Otherwise each declaration's own credit would come back into it, once more at every run.
     if (declaration::sx::rifiutaArchivioInUso(archivio, percorso, domande))
         return false;
-    try {
-        ArchivioSolaLettura precedente(percorso.trimmed());
+    // Each of last year's declarants with the amounts of its first SX module, read whole in one
+    // pass before this year's archive is locked.
+    struct Credito
+    {
+        QString cf;
+        QVariantList importi;
+    };
+    QList<Credito> crediti;
+    const bool letto = leggiPrecedente(percorso, domande, [&](const QSqlDatabase &db) {
         QStringList colonne;
         for (const char *c : importi)
-            colonne << QStringLiteral("[%1]").arg(QLatin1String(c));
-        const QString sqlSX = QStringLiteral("SELECT %1 FROM [%2] WHERE [Key770] = ? ORDER BY "
-                                             "[Modulo] LIMIT 1")
-                                  .arg(colonne.join(QStringLiteral(", ")), core::columns::SX);
-        QSqlQuery testate = core::db::exec(
-            precedente.db(), QStringLiteral("SELECT [Key770], [CodFiscDichiarante] FROM "
-                                            "[%1] WHERE [Key770] > 0 ORDER BY [Key770]")
-                                 .arg(core::columns::Testa));
+            colonne << QStringLiteral("s.[%1]").arg(QLatin1String(c));
+        QSqlQuery righe = core::db::exec(
+            db,
+            QStringLiteral("SELECT t.[CodFiscDichiarante], %1 FROM [%2] t JOIN (SELECT *, "
+                           "row_number() OVER (PARTITION BY [Key770] ORDER BY [Modulo]) AS "
+                           "[Primo] FROM [%3]) s ON s.[Key770] = t.[Key770] AND s.[Primo] = 1 "
+                           "WHERE t.[Key770] > 0 ORDER BY t.[Key770]")
+                .arg(colonne.join(QStringLiteral(", ")), core::columns::Testa, core::columns::SX));
+        while (righe.next()) {
+            Credito c{core::db::text(righe.value(0)), {}};
+            for (int i = 0; i < int(importi.size()); ++i)
+                c.importi << righe.value(i + 1);
+            crediti.append(std::move(c));
+        }
+    });
+    if (!letto)
+        return false;
+    try {
         QSqlDatabase cn = archivio.connessione();
         // Whether the declaration has an SX module is read under the write lock that adds one.
         ScritturaAnnidata scrittura(archivio, {core::columns::SX},
                                     QStringLiteral("credito_precedente"));
         auto conserva = qScopeGuard([&scrittura] { conservaScritto(scrittura); });
-        while (testate.next()) {
-            const qint32 chiave =
-                declaration::chiaveDaCodFisc(archivio, core::db::text(testate.value(1)));
+        // This year's declarants (the lowest key of a fiscal code, matched without regard to
+        // case) and their first SX module, each read once.
+        QHash<QString, qint32> chiavi;
+        QSqlQuery testate = core::db::exec(
+            cn, QStringLiteral("SELECT [CodFiscDichiarante], [Key770] FROM [%1] ORDER BY [Key770] "
+                               "DESC")
+                    .arg(core::columns::Testa));
+        while (testate.next())
+            chiavi.insert(maiuscoloAscii(core::db::text(testate.value(0))),
+                          core::values::cLng(core::db::number(testate.value(1))));
+        testate.finish();
+        QHash<qint32, QVariant> primoModulo;
+        QSqlQuery moduli = core::db::exec(
+            cn, QStringLiteral("SELECT [Key770], [Modulo] FROM [%1] ORDER BY [Key770], [Modulo] "
+                               "DESC")
+                    .arg(core::columns::SX));
+        while (moduli.next())
+            primoModulo.insert(core::values::cLng(core::db::number(moduli.value(0))),
+                               moduli.value(1));
+        moduli.finish();
+        for (const Credito &c : crediti) {
+            const qint32 chiave = chiavi.value(maiuscoloAscii(c.cf), 0);
             if (chiave == 0)
                 continue;
-            QSqlQuery sx = core::db::exec(precedente.db(), sqlSX, {testate.value(0)});
-            if (!sx.next())
-                continue;
             double somma = 0;
-            for (int i = 0; i < int(importi.size()); ++i) {
-                if (sx.value(i).isNull())
+            for (const QVariant &importo : c.importi) {
+                if (importo.isNull())
                     throw core::errors::AppError(core::errors::InvalidUseOfNull,
                                                  QStringLiteral("Uso non valido di Null"));
-                somma += centesimiPari(sx.value(i).toDouble());
+                somma += centesimiPari(importo.toDouble());
             }
             if (somma == 0)
                 continue;
-            const double credito = centesimiPari(sx.value(0).toDouble());
-            const QVariant modulo = core::db::scalar(
-                cn,
-                QStringLiteral("SELECT [Modulo] FROM [%1] WHERE [Key770] = ? ORDER BY [Modulo] "
-                               "LIMIT 1")
-                    .arg(core::columns::SX),
-                {chiave});
+            const double credito = centesimiPari(c.importi.constFirst().toDouble());
+            const QVariant modulo = primoModulo.value(chiave);
             if (modulo.isValid())
                 core::db::exec(
                     cn,
@@ -193,6 +314,7 @@ bool importaCreditoSX(core::Archivio &archivio, const QString &percorso, const D
                                               "VALUES (?, 1, ?)")
                                    .arg(core::columns::SX),
                                {chiave, credito});
+            primoModulo.insert(chiave, 1);
         }
         conserva.dismiss();
         scrittura.commit();

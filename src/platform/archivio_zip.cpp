@@ -1,16 +1,18 @@
 #include "platform/archivio_zip.h"
 
-#include "platform/savefile.h"
+#include "platform/fileregolare.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -61,11 +63,13 @@ void zipOneFile(const QString &archivePath, const QString &file, const QString &
                 bool removeFile)
 {
     const QByteArray filePath = QFile::encodeName(file);
-    FILE *input = std::fopen(filePath.constData(), "rbe");
-    if (!input || !QFileInfo(file).isFile()) {
-        if (input)
-            std::fclose(input);
-        fail(QStringLiteral("File not found: ") + file);
+    const Apertura aperto = apriRegolare(file);
+    FILE *input = aperto.ok() ? ::fdopen(aperto.fd, "rb") : nullptr;
+    if (!input) {
+        if (aperto.ok())
+            ::close(aperto.fd);
+        fail(aperto.nonRegolare ? testoNonRegolare(file)
+                                : QStringLiteral("File not found: ") + file);
     }
     if (removeFile)
         ::unlink(filePath.constData());
@@ -188,43 +192,242 @@ bool isSafeRelativePath(const QString &name)
     return true;
 }
 
+namespace {
+
+// A file of the package, as it will be put in place.
+struct Voce
+{
+    zip_uint64_t index = 0;
+    QString name;
+    bool folder = false;
+    bool executable = false;
+};
+
+// What a Unix entry's attributes say it is: a plain file or folder, or something the
+// unpacker refuses (a symbolic link, a device, a pipe). Entries made elsewhere carry no type.
+bool tipoAmmesso(zip_t *archive, zip_uint64_t index, bool *executable)
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    *executable = false;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) < 0 ||
+        system != ZIP_OPSYS_UNIX)
+        return true;
+    const mode_t mode = mode_t(attributes >> 16);
+    *executable = (mode & S_IXUSR) != 0;
+    const mode_t type = mode & S_IFMT;
+    return type == 0 || type == S_IFREG || type == S_IFDIR;
+}
+
+// True when some folder on the way from `root` to `name` is a symbolic link: writing there would
+// write wherever the link points.
+bool passaPerUnLink(const QString &root, const QString &name)
+{
+    const QStringList parts = name.split('/', Qt::SkipEmptyParts);
+    QString path = root;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        path += '/' + parts.at(i);
+        struct stat info;
+        if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode))
+            return true;
+    }
+    return false;
+}
+
+// Copies one entry into `target`, a piece at a time: memory stays bounded whatever the entry
+// holds. Refuses an entry whose bytes differ in number from what the archive announces.
+void estrai(zip_t *archive, zip_uint64_t index, const QString &target)
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, index, 0, &stat) < 0)
+        fail(QStringLiteral("Cannot read an entry"), archive);
+    zip_file_t *entry = zip_fopen_index(archive, index, 0);
+    if (!entry)
+        fail(QStringLiteral("Cannot open an entry"), archive);
+    const int out = ::open(QFile::encodeName(target).constData(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (out < 0) {
+        zip_fclose(entry);
+        fail(QStringLiteral("Cannot write ") + target + QStringLiteral(": ") +
+             QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    char buffer[65536];
+    zip_int64_t n = 0;
+    zip_uint64_t total = 0;
+    QString failure;
+    while (failure.isEmpty() && (n = zip_fread(entry, buffer, sizeof buffer)) > 0) {
+        for (zip_int64_t done = 0; done < n;) {
+            const ssize_t written = ::write(out, buffer + done, size_t(n - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                failure = QStringLiteral("Cannot write ") + target + QStringLiteral(": ") +
+                          QString::fromLocal8Bit(std::strerror(errno));
+                break;
+            }
+            done += written;
+        }
+        total += zip_uint64_t(n);
+    }
+    if (failure.isEmpty() && n < 0)
+        failure =
+            QStringLiteral("Cannot read an entry: ") + QString::fromUtf8(zip_file_strerror(entry));
+    zip_fclose(entry);
+    if (failure.isEmpty() && (stat.valid & ZIP_STAT_SIZE) && total != stat.size)
+        failure = QStringLiteral("Entry shorter than announced");
+    // On the disk before it is renamed into place.
+    if (failure.isEmpty() && ::fsync(out) != 0)
+        failure = QStringLiteral("Cannot write ") + target + QStringLiteral(": ") +
+                  QString::fromLocal8Bit(std::strerror(errno));
+    ::close(out);
+    if (!failure.isEmpty())
+        fail(failure);
+}
+
+// The mode a file gets: that of the file it replaces, never more; for a new one, read and write
+// for its owner and reading for the others, executable when the package marks it so.
+mode_t modoDi(const QString &target, bool executable)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(target).constData(), &info) == 0 && S_ISREG(info.st_mode))
+        return info.st_mode & 07777;
+    return executable ? 0755 : 0644;
+}
+
+} // namespace
+
 void unzipInto(const QString &path, const QString &folder)
 {
-    Archive archive = openForReading(path);
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    QStringList names;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const QString name = QString::fromUtf8(zip_get_name(archive.get(), zip_uint64_t(i), 0));
-        if (!isSafeRelativePath(name))
-            fail(QStringLiteral("Refused entry name: ") + name);
-        names << name;
+    const Apertura aperto = apriRegolare(path);
+    if (!aperto.ok())
+        fail(aperto.nonRegolare ? testoNonRegolare(path)
+                                : QStringLiteral("Cannot open ") + path + QStringLiteral(": ") +
+                                      QString::fromLocal8Bit(std::strerror(aperto.errore)));
+    int error = 0;
+    zip_t *opened = zip_fdopen(aperto.fd, ZIP_RDONLY, &error); // owns the descriptor once open
+    if (!opened) {
+        ::close(aperto.fd);
+        zip_error_t e;
+        zip_error_init_with_code(&e, error);
+        const QString text = QString::fromUtf8(zip_error_strerror(&e));
+        zip_error_fini(&e);
+        fail(QStringLiteral("Cannot open ") + path + QStringLiteral(": ") + text);
     }
-    const QDir root(folder);
+    Archive archive(opened);
+    const QString root = QDir(folder).absolutePath();
+
+    // Every entry is checked before anything is written.
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    QList<Voce> voci;
     for (zip_int64_t i = 0; i < count; ++i) {
-        const QString &name = names.at(i);
-        const QString target = root.filePath(name);
-        if (name.endsWith('/')) {
-            if (!root.mkpath(name))
-                fail(QStringLiteral("Cannot create ") + target);
+        Voce voce;
+        voce.index = zip_uint64_t(i);
+        voce.name = QString::fromUtf8(zip_get_name(archive.get(), voce.index, 0));
+        if (!isSafeRelativePath(voce.name))
+            fail(QStringLiteral("Refused entry name: ") + voce.name);
+        if (!tipoAmmesso(archive.get(), voce.index, &voce.executable))
+            fail(QStringLiteral("Refused entry that is not a plain file or folder: ") + voce.name);
+        voce.folder = voce.name.endsWith('/');
+        if (voce.folder)
+            voce.name.chop(1);
+        if (passaPerUnLink(root, voce.name))
+            fail(QStringLiteral("Refused entry below a symbolic link: ") + voce.name);
+        struct stat info;
+        if (!voce.folder &&
+            ::lstat(QFile::encodeName(root + '/' + voce.name).constData(), &info) == 0 &&
+            S_ISDIR(info.st_mode))
+            fail(QStringLiteral("Refused entry that would replace a folder: ") + voce.name);
+        voci << voce;
+    }
+
+    // Unpacked whole beside its place (the same disk, so that each move is a rename), then moved.
+    QTemporaryDir appoggio(root + QStringLiteral("/.aggiornamento-XXXXXX"));
+    if (!appoggio.isValid())
+        fail(QStringLiteral("Cannot create a temporary folder in ") + root);
+    const QDir nuovi(appoggio.filePath(QStringLiteral("nuovi")));
+    const QDir vecchi(appoggio.filePath(QStringLiteral("vecchi")));
+    if (!QDir().mkpath(nuovi.path()) || !QDir().mkpath(vecchi.path()))
+        fail(QStringLiteral("Cannot create a temporary folder in ") + root);
+    for (qsizetype i = 0; i < voci.size(); ++i) {
+        const Voce &voce = voci.at(i);
+        if (voce.folder)
             continue;
+        const QString staged = nuovi.filePath(QString::number(i));
+        estrai(archive.get(), voce.index, staged);
+        if (::chmod(QFile::encodeName(staged).constData(),
+                    modoDi(root + '/' + voce.name, voce.executable)) != 0)
+            fail(QStringLiteral("Cannot set the mode of ") + voce.name);
+    }
+
+    // Moved into place; a failure puts back every file as it was and removes the folders made.
+    struct Mossa
+    {
+        QString target;
+        QString old; // where the replaced file waits; empty when there was none
+    };
+    QList<Mossa> fatte;
+    QStringList cartelleFatte;
+    const auto annulla = [&] {
+        for (qsizetype i = fatte.size() - 1; i >= 0; --i) {
+            const QByteArray target = QFile::encodeName(fatte.at(i).target);
+            if (fatte.at(i).old.isEmpty())
+                ::unlink(target.constData());
+            else
+                std::rename(QFile::encodeName(fatte.at(i).old).constData(), target.constData());
         }
-        if (!root.mkpath(QFileInfo(name).path()))
-            fail(QStringLiteral("Cannot create ") + QFileInfo(target).path());
-        const QByteArray data = readEntry(archive.get(), zip_uint64_t(i), {});
-        zip_uint8_t system = 0;
-        zip_uint32_t attributes = 0;
-        zip_file_get_external_attributes(archive.get(), zip_uint64_t(i), 0, &system, &attributes);
-        QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size())
-            fail(QStringLiteral("Cannot write ") + target);
-        QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                               | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-        const bool executable = system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IXUSR);
-        if (executable)
-            permissions |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-        out.setPermissions(permissions);
-        if (!commitWhole(out))
-            fail(QStringLiteral("Cannot write ") + target);
+        for (qsizetype i = cartelleFatte.size() - 1; i >= 0; --i)
+            ::rmdir(QFile::encodeName(cartelleFatte.at(i)).constData());
+    };
+    const auto creaCartelle = [&](const QString &name) {
+        const QStringList parts = name.split('/', Qt::SkipEmptyParts);
+        QString cartella = root;
+        for (const QString &part : parts) {
+            cartella += '/' + part;
+            if (::mkdir(QFile::encodeName(cartella).constData(), 0755) == 0)
+                cartelleFatte << cartella;
+            else if (errno != EEXIST)
+                return false;
+        }
+        return true;
+    };
+    for (qsizetype i = 0; i < voci.size(); ++i) {
+        const Voce &voce = voci.at(i);
+        const QString target = root + '/' + voce.name;
+        const QString parent = QFileInfo(voce.name).path();
+        const bool cartellaPronta = voce.folder
+                                        ? creaCartelle(voce.name)
+                                        : (parent == QLatin1String(".") || creaCartelle(parent));
+        if (!cartellaPronta) {
+            const int why = errno;
+            annulla();
+            fail(QStringLiteral("Cannot create ") + target + QStringLiteral(": ") +
+                 QString::fromLocal8Bit(std::strerror(why)));
+        }
+        if (voce.folder)
+            continue;
+        const QByteArray to = QFile::encodeName(target);
+        Mossa mossa{target, {}};
+        struct stat info;
+        if (::lstat(to.constData(), &info) == 0) {
+            mossa.old = vecchi.filePath(QString::number(i));
+            if (std::rename(to.constData(), QFile::encodeName(mossa.old).constData()) != 0) {
+                const int why = errno;
+                annulla();
+                fail(QStringLiteral("Cannot replace ") + target + QStringLiteral(": ") +
+                     QString::fromLocal8Bit(std::strerror(why)));
+            }
+        }
+        if (std::rename(QFile::encodeName(nuovi.filePath(QString::number(i))).constData(),
+                        to.constData()) != 0) {
+            const int why = errno;
+            if (!mossa.old.isEmpty())
+                std::rename(QFile::encodeName(mossa.old).constData(), to.constData());
+            annulla();
+            fail(QStringLiteral("Cannot write ") + target + QStringLiteral(": ") +
+                 QString::fromLocal8Bit(std::strerror(why)));
+        }
+        fatte << mossa;
     }
 }
 

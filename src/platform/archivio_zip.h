@@ -26,9 +26,13 @@ void zipOneFile(const QString &archive, const QString &file, const QString &name
 // The content of one entry (decrypted with `password` when it is encrypted).
 QByteArray zipRead(const QString &archive, const QString &name, const QString &password = {});
 
-// Extracts every entry under `folder`. Every name is checked first (relative, no "..", no
-// control character, no trailing blank in any part) and nothing is written when one is bad; each
-// file is written beside its target and renamed into place; entries marked executable stay so.
+// Installs every entry under `folder`, whole or not at all. Every entry is checked first: its
+// name (relative, no "..", no control character, no trailing blank in any part), its kind (a
+// symbolic link, a device or a pipe is refused) and its way (no folder on it may be a symbolic
+// link); nothing is written when one is bad. The files are then unpacked, a piece at a time,
+// into a temporary folder inside `folder`, and only then moved into place; a failure while moving
+// puts back what was moved. A replaced file keeps its mode, never more; a new one is 0644, or
+// 0755 when the package marks it executable.
 void unzipInto(const QString &archive, const QString &folder);
 
 // True when a name from outside may become a path below a folder (see unzipInto).

@@ -1,5 +1,7 @@
 #include "platform/firma.h"
 
+#include "platform/fileregolare.h"
+
 #include <QFile>
 
 #include <sodium.h>
@@ -15,8 +17,8 @@ bool ready()
 
 bool hashFile(const QByteArray &header, const QString &path, crypto_sign_state &state)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!apriFileRegolare(file, path).ok())
         return false;
     crypto_sign_init(&state);
     crypto_sign_update(&state, reinterpret_cast<const unsigned char *>(header.constData()),
@@ -36,8 +38,8 @@ bool verificaFirma(const QString &file, const QString &signatureFile, const QByt
 {
     if (!ready() || publicKey.size() != kPublicKeyBytes)
         return false;
-    QFile signature(signatureFile);
-    if (!signature.open(QIODevice::ReadOnly))
+    QFile signature;
+    if (!apriFileRegolare(signature, signatureFile).ok())
         return false;
     QByteArray bytes = signature.read(crypto_sign_BYTES + 1);
     if (bytes.size() != int(crypto_sign_BYTES))

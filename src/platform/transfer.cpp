@@ -1,5 +1,6 @@
 #include "platform/transfer.h"
 
+#include "platform/fileregolare.h"
 #include "platform/savefile.h"
 #include "platform/ui.h"
 
@@ -10,6 +11,7 @@
 
 #include <curl/curl.h>
 
+#include <cstring>
 #include <memory>
 
 namespace platform {
@@ -284,9 +286,12 @@ Transfer httpDownload(const QString &url, const QString &localFile, qint64 maxBy
 Transfer ftpUpload(const QString &url, const QString &user, const QString &password,
                    const QString &localFile, const TransferProgress &progressFunction)
 {
-    QFile file(localFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return notOpened(file.errorString());
+    QFile file;
+    const Apertura aperto = apriFileRegolare(file, localFile);
+    if (aperto.nonRegolare)
+        return notOpened(testoNonRegolare(localFile));
+    if (!aperto.ok())
+        return notOpened(QString::fromLocal8Bit(std::strerror(aperto.errore)));
     QByteArray urlBytes;
     ProgressState progress{&progressFunction, true};
     Easy easy = openEasy(url, urlBytes, progress);

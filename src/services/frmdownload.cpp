@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/globals.h"
+#include "core/scritturaimpostazioni.h"
 #include "core/testilimitati.h"
 #include "core/values.h"
 #include "platform/firma.h"
@@ -22,6 +23,8 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QTextStream>
+
+#include <curl/curl.h>
 
 namespace services {
 namespace {
@@ -138,6 +141,68 @@ QString programmaDaAvviare()
     return QStringLiteral("telvaro770");
 }
 
+namespace {
+
+QString fileAggiornamentoNonRiuscito()
+{
+    return core::fileProgramma(QStringLiteral("AggiornamentoNonRiuscito.txt"));
+}
+
+// The note is one sentence; anything longer is cut to it.
+constexpr qint64 kMaxNota = 4096;
+
+// The unpacker that installs a package; without it this installation is updated by being built
+// again, and an offered update is said once, by its name, never asked for.
+bool aggiornabileQui(const QString &nome, const QDate &data)
+{
+    const QString unpacker = core::fileProgramma(QStringLiteral("Gonfia770RAR"));
+    if (core::esisteFile(unpacker))
+        return true;
+    const QString chiave = QStringLiteral("aggiornamento/segnalato");
+    if (core::impostazione(chiave) == nome)
+        return false;
+    platform::msgBox(QStringLiteral("E' disponibile in Internet un aggiornamento del programma "
+                                    "770 Semplificato/2017 del ") +
+                         data.toString(QStringLiteral("dd/MM/yyyy")) +
+                         QStringLiteral(", ma in questa cartella manca il programma di "
+                                        "aggiornamento (") +
+                         unpacker +
+                         QStringLiteral("): questa installazione si aggiorna ricostruendola."),
+                     platform::vbInformation);
+    try {
+        core::scriviImpostazioni(core::fileImpostazioni(), {{chiave, nome}});
+    } catch (const std::exception &error) {
+        core::errors::registraFallimento(core::errors::lcSito(),
+                                         QStringLiteral("remembering the update told"), error);
+    }
+    return false;
+}
+
+} // namespace
+
+void scriviAggiornamentoNonRiuscito(const QString &testo)
+{
+    QSaveFile file(fileAggiornamentoNonRiuscito());
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(testo.toUtf8().left(kMaxNota));
+        platform::commitWhole(file);
+    }
+}
+
+void segnalaAggiornamentoNonRiuscito()
+{
+    const QString file = fileAggiornamentoNonRiuscito();
+    if (!QFileInfo(file).isFile())
+        return;
+    const std::optional<core::TestoLimitato> nota = core::leggiFinoA(file, kMaxNota);
+    QFile::remove(file);
+    if (!nota)
+        return;
+    platform::msgBox(QStringLiteral("L'ultimo aggiornamento del programma non è riuscito: ") +
+                         QString::fromUtf8(nota->byte).trimmed(),
+                     platform::vbExclamation);
+}
+
 frmDownload::frmDownload(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
@@ -164,6 +229,7 @@ frmDownload::frmDownload(QWidget *parent)
 void scaricaAggiorna(core::Archivio &archivio)
 {
     try {
+        segnalaAggiornamentoNonRiuscito();
         const QString sitoTxt = core::fileProgramma(QStringLiteral("Sito.txt"));
         QFile::remove(sitoTxt);
         if (!scriviRighe(sitoTxt, {percorsoRemotoData()}))
@@ -175,7 +241,9 @@ void scaricaAggiorna(core::Archivio &archivio)
         const QString sitoGet = core::fileProgramma(QStringLiteral("SITOGET.TXT"));
         QFile::remove(sitoGet);
         const QString locale = core::fileProgramma(QString::fromLatin1(kFileData));
-        if (!sito().web.isEmpty()) {
+        // Without the account no package can be fetched (an http:// site, or a start that could
+        // not fetch it, as it said): no update is looked for, and none is offered.
+        if (!sito().web.isEmpty() && !utenteFTP().isEmpty()) {
             const QString url = platform::joinUrl(
                 sito().web, {QStringLiteral("Download"), QString(remoto).replace('\\', '/')});
             if (DownloadFile(url, locale))
@@ -217,6 +285,13 @@ bool AggiornaDaWeb(core::Archivio &archivioDB)
         QFile::remove(locale);
         if (*data <= core::dataProgramma())
             return false;
+        if (utenteFTP().isEmpty()) {
+            core::errors::registraFallimento(core::errors::lcSito(), QStringLiteral("update check"),
+                                             QStringLiteral("no FTP account: update not offered"));
+            return false;
+        }
+        if (!aggiornabileQui(*nome, *data))
+            return false;
         const QString domanda =
             QStringLiteral("E' disponibile in Internet un aggiornamento del programma\r\n"
                            "770 Semplificato/2017  del ") +
@@ -240,25 +315,42 @@ bool AggiornaDaWeb(core::Archivio &archivioDB)
         platform::processEvents();
         const QString host = sito().ftp;
         QFile::remove(archivio + QStringLiteral(".sig"));
-        const bool scaricato = trasferisciFTP(host, utenteFTP(), passwordFTP(), archivio, remoto,
-                                              false, true);
+        const QString indirizzo = platform::joinUrl(host, {sito().cartellaFtp, remoto});
+        platform::Transfer t = platform::ftpDownload(indirizzo, utenteFTP(), passwordFTP(),
+                                                     archivio, platform::kMaxPackageBytes);
+        qint64 limite = platform::kMaxPackageBytes;
         // A package without its signature is refused below like one with a wrong signature.
-        if (scaricato)
-            platform::ftpDownload(platform::joinUrl(host, {sito().cartellaFtp, remoto})
-                                      + QStringLiteral(".sig"),
-                                  utenteFTP(), passwordFTP(), archivio + QStringLiteral(".sig"),
-                                  platform::kMaxTextBytes);
+        if (t.ok) {
+            const platform::Transfer firma = platform::ftpDownload(
+                indirizzo + QStringLiteral(".sig"), utenteFTP(), passwordFTP(),
+                archivio + QStringLiteral(".sig"), platform::kMaxTextBytes);
+            if (!firma.ok && firma.curlCode != CURLE_REMOTE_FILE_NOT_FOUND &&
+                firma.curlCode != CURLE_FTP_COULDNT_RETR_FILE) {
+                t = firma;
+                limite = platform::kMaxTextBytes;
+            }
+        }
         platform::processEvents();
         if (finestra)
             finestra->close();
         platform::processEvents();
 
-        if (!scaricato) {
-            platform::msgBox(QStringLiteral("Non riesco a scaricare in automatico dal sito\r\n"
-                                            "Devi utilizzare la normale procedura di "
-                                            "aggiornamento"));
+        if (!t.ok) {
+            core::errors::registraFallimento(core::errors::lcSito(),
+                                             QStringLiteral("update download"),
+                                             QStringLiteral("%1 (curl %2, reply %3)")
+                                                 .arg(t.error)
+                                                 .arg(t.curlCode)
+                                                 .arg(t.responseCode));
+            QFile::remove(archivio);
+            platform::msgBox(QStringLiteral("Non riesco a scaricare in automatico ") + indirizzo +
+                                 QStringLiteral(": ") + motivoTrasferimento(t, limite) +
+                                 QStringLiteral(".\r\nDevi utilizzare la normale procedura di "
+                                                "aggiornamento"),
+                             platform::vbExclamation);
             return false;
         }
+        platform::msgBox(QStringLiteral("File received!"), platform::vbInformation);
         // Nothing downloaded is unpacked or started unless the company signed it.
         const EsitoPacchetto esito = verificaPacchetto(archivio);
         if (esito != EsitoPacchetto::Valido) {

@@ -37,6 +37,12 @@ QString testoPacchettoRifiutato(const QString &archivio, EsitoPacchetto esito);
 QString fileDatiunzip();
 QString programmaDaAvviare();
 
+// The unpacker runs after the program has ended: what it could not do it leaves in a note of
+// the program folder (`testo`, a sentence for the user), which the next start shows once and
+// removes.
+void scriviAggiornamentoNonRiuscito(const QString &testo);
+void segnalaAggiornamentoNonRiuscito();
+
 // The download window "Scarica aggiornamento da Internet".
 class frmDownload : public QWidget
 {

@@ -107,6 +107,15 @@ EsitoInvio InvioDB::inviadatabase()
                          platform::vbExclamation);
         return EsitoInvio::Fallito;
     }
+    // Without the account (an http:// site, as the start's notice said, or a start that could
+    // not fetch it) the login cannot succeed: nothing is copied to be sent.
+    if (utenteFTP().isEmpty()) {
+        platform::msgBox(QStringLiteral("Invio del database non possibile: l'account per i "
+                                        "trasferimenti non è stato scaricato dal sito ") +
+                             sito().web + QStringLiteral(" all'avvio del programma."),
+                         platform::vbExclamation);
+        return EsitoInvio::Fallito;
+    }
     setInvioDBInCorso(true);
     // The plain copy holds what the archive holds: it never outlives the upload.
     const auto senzaCopia = qScopeGuard([] { QFile::remove(copiaInvio()); });

@@ -103,7 +103,14 @@ std::optional<MessaggioSito> leggiMessaggioDa(const QByteArray &byte, bool oltre
 
 std::optional<MessaggioSito> leggiFileMessaggio(const QString &path)
 {
-    const std::optional<core::TestoLimitato> testo = core::leggiFinoA(path, kMaxMessaggio);
+    std::optional<core::TestoLimitato> testo;
+    try {
+        testo = core::leggiFinoA(path, kMaxMessaggio);
+    } catch (const std::exception &error) {
+        // Not a regular file: passed over like a damaged one, and the log names it.
+        core::errors::registraFallimento(core::errors::lcSito(), QStringLiteral("circular message"),
+                                         error);
+    }
     if (!testo)
         return std::nullopt;
     return leggiMessaggioDa(testo->byte, testo->oltreLimite);

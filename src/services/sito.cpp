@@ -3,19 +3,20 @@
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/globals.h"
+#include "core/scritturaimpostazioni.h"
 #include "platform/transfer.h"
 #include "platform/ui.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QSettings>
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
 
 #include <curl/curl.h>
 
+#include <optional>
 #include <utility>
 
 namespace services {
@@ -131,9 +132,13 @@ QString idInstallazione()
     QString id = core::impostazione(chiave).trimmed();
     if (!nomeSicuro(id)) {
         id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        QSettings settings(core::fileImpostazioni(), QSettings::IniFormat);
-        settings.setValue(chiave, id);
-        settings.sync();
+        // A file that cannot take it keeps its lines: this run uses the new id all the same.
+        try {
+            core::scriviImpostazioni(core::fileImpostazioni(), {{chiave, id}});
+        } catch (const std::exception &error) {
+            core::errors::registraFallimento(core::errors::lcSito(),
+                                             QStringLiteral("keeping the installation id"), error);
+        }
     }
     return id;
 }
@@ -219,6 +224,40 @@ bool trasferisciFTP(const QString &host, const QString &user, const QString &pas
         platform::msgBox(QStringLiteral("localFile = ") + localFile);
     }
     return false;
+}
+
+QString motivoTrasferimento(const platform::Transfer &t, qint64 limite)
+{
+    switch (t.curlCode) {
+    case CURLE_FILESIZE_EXCEEDED:
+        return QStringLiteral("il file supera il limite di %1 MB del programma")
+            .arg(limite / (1024 * 1024));
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return QStringLiteral("il certificato del sito non è attendibile");
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_USE_SSL_FAILED:
+        return QStringLiteral("la connessione protetta non è riuscita");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("il sito ha rifiutato la connessione");
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("il sito ha rifiutato l'accesso (utente o password)");
+    case CURLE_REMOTE_ACCESS_DENIED:
+        return QStringLiteral("il sito ha rifiutato l'accesso al file");
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+        return QStringLiteral("il file non è sul sito");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("il nome del sito è sconosciuto");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("il sito non ha risposto in tempo");
+    default:
+        break;
+    }
+    if (t.responseCode == 404 || t.responseCode == 410)
+        return QStringLiteral("il file non è sul sito");
+    if (t.responseCode == 401 || t.responseCode == 403)
+        return QStringLiteral("il sito ha rifiutato l'accesso al file");
+    return t.error.isEmpty() ? QStringLiteral("errore %1").arg(t.curlCode) : t.error;
 }
 
 QString testoErroreInternet(int code)
@@ -356,25 +395,26 @@ bool schema(const QString &address, const char *name)
     return QUrl(address).scheme().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-bool scaricaAccount(const QString &address)
+// Fetches the account; why it failed, or nothing.
+std::optional<QString> scaricaAccount(const QString &address)
 {
     if (sitoLento(QStringLiteral("download of the FTP account")))
-        return false;
+        return QStringLiteral("il sito non ha risposto in tempo");
     QByteArray content;
     const platform::Transfer t = platform::httpGet(address, content, platform::kMaxTextBytes);
     segnaScadenza(t);
     if (!t.ok) {
         registraTrasferimento(QStringLiteral("download of the FTP account"), t);
-        return false;
+        return motivoTrasferimento(t, platform::kMaxTextBytes);
     }
     // The content holds the password: only that it did not read goes to the log.
     if (!leggiAccount(content)) {
         core::errors::registraFallimento(core::errors::lcSito(),
                                          QStringLiteral("reading the FTP account"),
                                          QStringLiteral("not a user and a password"));
-        return false;
+        return QStringLiteral("il file non contiene un utente e una password");
     }
-    return true;
+    return std::nullopt;
 }
 
 } // namespace
@@ -396,11 +436,10 @@ void leggiDatiFTP()
     }
     const QString address =
         platform::joinUrl(web, {QStringLiteral("Download"), QStringLiteral("fra.txt")});
-    if (!scaricaAccount(address)) {
-        platform::msgBox(QStringLiteral("Impossibile scaricare ") + address +
-                             QStringLiteral(" da ") + address,
+    if (const std::optional<QString> motivo = scaricaAccount(address))
+        platform::msgBox(QStringLiteral("Impossibile scaricare ") + address + QStringLiteral(": ") +
+                             *motivo + QLatin1Char('.'),
                          platform::vbCritical);
-    }
 }
 
 void avvisaSitoNonProtetto()

@@ -4,6 +4,10 @@
 
 #include <functional>
 
+namespace platform {
+struct Transfer;
+}
+
 // The exchanges with the company's site: HTTP downloads of small files, FTP uploads and
 // downloads, the FTP account fetched at start-up (kept in memory only), the connection check.
 // The site's addresses come from the settings file ([sito] in impostazioni.ini).
@@ -45,6 +49,9 @@ bool trasferisciFTP(const QString &host, const QString &user, const QString &pas
                     const QString &localFile, const QString &remoteFile, bool upload,
                     bool verbose);
 QString testoErroreInternet(int code);
+// Why a transfer failed, in the user's words: refused, not found, the certificate not trusted,
+// over the program's size limit `limite`, or what the transfer said.
+QString motivoTrasferimento(const platform::Transfer &t, qint64 limite);
 
 bool connessoInternet();
 QString statoConnessione();

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 class TestReportTemplate : public QObject
 {
     Q_OBJECT
@@ -47,6 +49,9 @@ private slots:
                                            << "inclusioni troppo profonde: se.rpt";
         QTest::newRow("missing include") << "include nessuno.rpt"
                                          << "impossibile leggere nessuno.rpt";
+        // Read as a file, a named pipe would hold the print for ever.
+        QTest::newRow("include of a named pipe") << "include tubo.rpt"
+                                                 << "tubo.rpt non è un file regolare";
     }
     void refusesWhatItCannotRead()
     {
@@ -57,6 +62,7 @@ private slots:
         QVERIFY(se.open(QIODevice::WriteOnly));
         se.write("include se.rpt\n");
         se.close();
+        QCOMPARE(::mkfifo(QFile::encodeName(cartella.filePath("tubo.rpt")).constData(), 0600), 0);
         try {
             printing::report::parseTemplate(testo, "prova.rpt", cartella.path());
             QFAIL("no error");

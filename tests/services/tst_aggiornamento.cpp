@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using testing::ScriptedUi;
 
 namespace {
@@ -30,6 +32,12 @@ void scrivi(const QString &path, const QByteArray &data)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(data);
+}
+
+// The owner's, the group's and the others' permissions of a file.
+QFileDevice::Permissions modo(const QString &path)
+{
+    return QFileInfo(path).permissions() & QFileDevice::Permissions(0x7077);
 }
 
 const char *const kNome = "Agg_170601"; // an update of 1 June 2017
@@ -70,6 +78,41 @@ class tst_aggiornamento : public QObject
             QVERIFY(testing::firmaFile(path, path + ".sig", secret, name.toLatin1() + "\n"));
     }
 
+    // A package of `entries` (name, Unix mode in octal, content each), made by Python's zipfile
+    // so that any mode, a symbolic link's among them, can be given; signed with the tests' key.
+    void pacchettoDi(const QString &path, const QStringList &entries)
+    {
+        const char *script = "import sys, zipfile\n"
+                             "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                             "    a = sys.argv[2:]\n"
+                             "    for i in range(0, len(a), 3):\n"
+                             "        info = zipfile.ZipInfo(a[i])\n"
+                             "        info.create_system = 3\n"
+                             "        info.external_attr = int(a[i + 1], 8) << 16\n"
+                             "        info.compress_type = zipfile.ZIP_DEFLATED\n"
+                             "        z.writestr(info, a[i + 2])\n";
+        QDir().mkpath(QFileInfo(path).path());
+        QFile::remove(path);
+        QCOMPARE(QProcess::execute("/usr/bin/python3",
+                                   QStringList{"-c", QString::fromLatin1(script), path} + entries),
+                 0);
+        QVERIFY(testing::firmaFile(path, path + ".sig", m_secret,
+                                   QFileInfo(path).completeBaseName().toLatin1() + "\n"));
+    }
+
+    // Runs the unpacker on the program folder; its exit code.
+    int gonfia(QString *errors = nullptr)
+    {
+        QProcess process;
+        process.start(QCoreApplication::applicationDirPath() + "/../Gonfia770RAR",
+                      {m_folder->path()});
+        if (!process.waitForFinished(60000))
+            return -1;
+        if (errors)
+            *errors = QString::fromUtf8(process.readAllStandardError());
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
     // One byte more after the signature was made.
     static void altera(const QString &path)
     {
@@ -82,10 +125,12 @@ class tst_aggiornamento : public QObject
 
     QString domanda(const QString &date) const
     {
-        return "E' disponibile in Internet un aggiornamento del programma\r\n770 Semplificato/2017  "
-               "del "
-               + date + "\r\n(Attualmente possiedi la versione del 22/05/2017)\r\nVuoi procedere "
-                        "allo scarico?";
+        return "E' disponibile in Internet un aggiornamento del programma\r\n770 Semplificato/2017 "
+               " "
+               "del " +
+               date +
+               "\r\n(Attualmente possiedi la versione del 22/05/2017)\r\nVuoi procedere "
+               "allo scarico?";
     }
 
 private slots:
@@ -151,6 +196,7 @@ private slots:
         QFETCH(bool, asked);
         QFETCH(bool, error);
         offerta(file);
+        scrivi(m_folder->file("Gonfia770RAR"), "#!/bin/sh\n");
         ScriptedUi ui;
         if (asked)
             ui.expectMessage(domanda("01/06/2017"), platform::vbNo);
@@ -198,21 +244,55 @@ private slots:
         QCOMPARE(ui.startedPrograms, QStringList{unpacker + " " + m_folder->path()});
     }
 
-    void missingUnpackerIsSaidAndTheProgramEnds()
+    // A folder without the unpacker (one laid out by the scripts) is updated by being built
+    // again: an offered update is said once, by its date, never asked for or fetched, and the
+    // program goes on.
+    void missingUnpackerIsSaidOnceAndTheProgramGoesOn()
     {
-        if (!chiaveDiProva())
-            QSKIP(kSenzaChiaveDiProva);
         pacchetto(remoto(), "LEGGIMI.txt", "nuova versione", m_secret);
-        offerta(QByteArray(kNome) + "\r\n");
+        const int connessioni = m_sito->connessioniFtp();
+        for (int volta = 0; volta < 2; ++volta) {
+            offerta(QByteArray(kNome) + "\r\n");
+            ScriptedUi ui;
+            if (volta == 0)
+                ui.expectMessage("E' disponibile in Internet un aggiornamento del programma 770 "
+                                 "Semplificato/2017 del 01/06/2017, ma in questa cartella manca il "
+                                 "programma di aggiornamento (" +
+                                 m_folder->file("Gonfia770RAR") +
+                                 "): questa installazione si aggiorna ricostruendola.");
+            QVERIFY(!services::AggiornaDaWeb(m_folder->archivio()));
+            QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+            QCOMPARE(ui.messages.size(), volta == 0 ? 1 : 0);
+            QVERIFY(!platform::programEnding());
+        }
+        QCOMPARE(m_sito->connessioniFtp(), connessioni);
+        QVERIFY(!QFile::exists(m_folder->file(QStringLiteral("Aggiorna/") + kNome + ".zip")));
+        // The settings keep their other lines.
+        QVERIFY(contenuto(m_folder->file("impostazioni.ini")).contains("password="));
+    }
+
+    // With a web address in clear the account is not fetched, so no update can be: none is
+    // looked for on the site, none is offered, and the FTP server is not contacted.
+    void siteInClearOffersNoUpdate()
+    {
+        m_folder->setSetting("sito/web", m_sito->webInChiaro());
+        services::nuovoAvvio();
+        services::leggiDatiFTP();
+        m_sito->pubblica(m_sito->fileWeb("Download/770/Aggiorna17.txt"), "Agg_170601,\r\n");
+        scrivi(m_folder->file("Gonfia770RAR"), "#!/bin/sh\n");
+        const int connessioni = m_sito->connessioniFtp();
         ScriptedUi ui;
-        ui.expectMessage(domanda("01/06/2017"), platform::vbYes);
-        ui.expectMessage("File received!");
-        ui.expectMessage("Impossibile trovare il file " + m_folder->file("Gonfia770RAR")
-                         + "!!!\r\nAggiornamento non possibile!");
-        services::AggiornaDaWeb(m_folder->archivio());
-        QVERIFY(platform::programEnding());
+        services::scaricaAggiorna(m_folder->archivio());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(ui.messages.last().style, 16);
+        QVERIFY(ui.messages.isEmpty());
+        QCOMPARE(m_sito->connessioniFtp(), connessioni);
+        for (const QString &request : m_sito->richiesteWeb())
+            QVERIFY2(!request.contains("Aggiorna17.txt") || request.startsWith("https "),
+                     qPrintable(request));
+        // An offer left on disk by an earlier run is not asked either.
+        offerta("Agg_170601\r\n");
+        QVERIFY(!services::AggiornaDaWeb(m_folder->archivio()));
+        QVERIFY(ui.messages.isEmpty());
     }
 
     void packageWithoutAValidSignatureIsRefused_data()
@@ -266,19 +346,50 @@ private slots:
         QVERIFY(!QFile::exists(m_folder->file("Aggiorna/" + name + ".zip")));
     }
 
+    // A failed download is one box that names the package's address once and says why.
+    void failedDownloadLetsTheProgramGoOn_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not on the site") << "missing"
+                                         << "il file non è sul sito";
+        QTest::newRow("over the size limit") << "large"
+                                             << "il file supera il limite di 256 MB del programma";
+        QTest::newRow("login refused") << "login"
+                                       << "il sito ha rifiutato l'accesso (utente o password)";
+    }
     void failedDownloadLetsTheProgramGoOn()
     {
-        offerta(QByteArray("Agg_170701") + "\r\n"); // no such package on the site
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        const QString nome = fault == "missing" ? "Agg_170701" : kNome;
+        const QString package = m_sito->fileFtp("Download/770/7702017/" + nome + ".zip");
+        if (fault == "large") { // sparse: it takes no room, and the server announces its size
+            QFile grande(package);
+            QDir().mkpath(QFileInfo(package).path());
+            QVERIFY(grande.open(QIODevice::WriteOnly));
+            QVERIFY(grande.resize(platform::kMaxPackageBytes + 1));
+        }
+        if (fault == "login") {
+            m_sito->pubblicaAccount(SitoDiProva::kUtente, "sbagliata");
+            services::nuovoAvvio();
+            services::leggiDatiFTP();
+            m_sito->pubblicaAccount(SitoDiProva::kUtente, SitoDiProva::kPassword);
+        }
+        scrivi(m_folder->file("Gonfia770RAR"), "#!/bin/sh\n");
+        offerta(nome.toLatin1() + "\r\n");
+        const QString indirizzo = m_sito->ftp() + "/Download/770/7702017/" + nome + ".zip";
         ScriptedUi ui;
-        ui.expectMessage(domanda("01/07/2017"), platform::vbYes);
-        ui.expectMessage("12003 - Error in FtpGetFile");
-        ui.expectMessage(services::testoErroreInternet(12003));
-        ui.expectMessage("remoteFile = Download/770/7702017/Agg_170701.zip");
-        ui.expectMessage("localFile = ");
-        ui.expectMessage("Non riesco a scaricare in automatico dal sito\r\nDevi utilizzare la "
-                         "normale procedura di aggiornamento");
+        ui.expectMessage(domanda(nome == kNome ? "01/06/2017" : "01/07/2017"), platform::vbYes);
+        ui.expectMessage("Non riesco a scaricare in automatico " + indirizzo + ": " + reason +
+                         ".\r\nDevi utilizzare la normale procedura di aggiornamento");
         QVERIFY(!services::AggiornaDaWeb(m_folder->archivio()));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.size(), 2);
+        QCOMPARE(ui.messages.last().text.count("127.0.0.1"), 1);
+        QVERIFY(!platform::programEnding());
+        QVERIFY(!QFile::exists(m_folder->file("Aggiorna/" + nome + ".zip")));
+        QFile::remove(package);
     }
 
     void unpacker_data()
@@ -293,6 +404,7 @@ private slots:
         QTest::newRow("entry outside the folder") << "escape" << 4 << "";
         QTest::newRow("package outside Aggiorna/") << "elsewhere" << 2 << "refused package";
         QTest::newRow("program name with a path") << "program" << 2 << "refused program";
+        QTest::newRow("instructions in a named pipe") << "pipe" << 2 << "non è un file regolare";
     }
     void unpacker()
     {
@@ -319,6 +431,10 @@ private slots:
         QFile::setPermissions(m_folder->file("avvio"), QFile::ReadOwner | QFile::ExeOwner);
         scrivi(services::fileDatiunzip(),
                (archivio + "\n" + (fault == "program" ? "../avvio" : "avvio") + "\n").toUtf8());
+        if (fault == "pipe") {
+            QFile::remove(services::fileDatiunzip());
+            QCOMPARE(::mkfifo(QFile::encodeName(services::fileDatiunzip()).constData(), 0600), 0);
+        }
 
         QProcess process;
         process.start(QCoreApplication::applicationDirPath() + "/../Gonfia770RAR", {folder});
@@ -334,6 +450,70 @@ private slots:
         } else {
             QVERIFY(!QFile::exists(m_folder->file("avviato")));
         }
+    }
+
+    // An update is installed whole or not at all: a link entry, an entry over a folder or a
+    // failure while the files are moved into place leave every file as it was, and the next
+    // start says what failed. A replaced file keeps its mode, never wider.
+    void unpackerInstallsWholeOrNothing_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        const QStringList nuovo{"REPORT/nuovo.txt", "100644", "versione nuova"};
+        const QStringList vecchio{"vecchio.txt", "100755", "sostituito"};
+        QTest::newRow("installed") << nuovo + vecchio << 0 << "";
+        QTest::newRow("a symbolic link entry")
+            << nuovo + QStringList{"collegamento", "120777", "/etc/passwd"} << 4
+            << "not a plain file";
+        QTest::newRow("a file over a folder")
+            << nuovo + QStringList{"REPORT", "100644", "x"} << 4 << "replace a folder";
+        // The last name is too long for the file system: it fails only as it is moved.
+        QTest::newRow("a failure half-way")
+            << nuovo + vecchio + QStringList{QString(300, 'x'), "100644", "y"} << 4 << "";
+    }
+    void unpackerInstallsWholeOrNothing()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        if (!chiaveDiProva())
+            QSKIP(kSenzaChiaveDiProva);
+        const QString archivio = m_folder->file("Aggiorna/Agg_170601.zip");
+        pacchettoDi(archivio, entries);
+        const QString vecchio = m_folder->file("vecchio.txt");
+        scrivi(vecchio, "di prima");
+        QVERIFY(QFile::setPermissions(vecchio, QFile::ReadOwner | QFile::WriteOwner));
+        scrivi(m_folder->file("avvio"), "#!/bin/sh\n");
+        QFile::setPermissions(m_folder->file("avvio"), QFile::ReadOwner | QFile::ExeOwner);
+        scrivi(services::fileDatiunzip(), (archivio + "\navvio\n").toUtf8());
+
+        QString errors;
+        QCOMPARE(gonfia(&errors), exitCode);
+        QVERIFY2(errors.contains(said), qPrintable(errors));
+        const bool installato = exitCode == 0;
+        QCOMPARE(QFile::exists(m_folder->file("REPORT/nuovo.txt")), installato);
+        QCOMPARE(contenuto(vecchio),
+                 installato ? QByteArray("sostituito") : QByteArray("di prima"));
+        QCOMPARE(modo(vecchio), QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(!QFileInfo(m_folder->file("collegamento")).isSymLink());
+        QVERIFY(QFileInfo(m_folder->file("REPORT")).isDir());
+        QVERIFY(QDir(m_folder->path())
+                    .entryList({".aggiornamento-*"}, QDir::AllEntries | QDir::Hidden)
+                    .isEmpty());
+        if (installato) {
+            QCOMPARE(modo(m_folder->file("REPORT/nuovo.txt")),
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+            return;
+        }
+        // The program has ended when the unpacker runs: its next start tells what failed, once.
+        ScriptedUi ui;
+        ui.expectMessage("L'ultimo aggiornamento del programma non è riuscito: il pacchetto "
+                         "Agg_170601.zip non è stato installato (");
+        services::segnalaAggiornamentoNonRiuscito();
+        services::segnalaAggiornamentoNonRiuscito();
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.size(), 1);
     }
 };
 

@@ -266,6 +266,23 @@ private slots:
         QVERIFY(!QFile::exists(m_folder->file("Aggiorna/CopiaDB770.zip")));
     }
 
+    // A site in clear gives no account, as the start's notice says: no upload is tried.
+    void withoutTheAccountSaysSoAndSendsNothing()
+    {
+        m_folder->setSetting("sito/web", m_sito->webInChiaro());
+        services::nuovoAvvio();
+        services::leggiDatiFTP();
+        const int connessioni = m_sito->connessioniFtp();
+        ScriptedUi ui;
+        ui.expectMessage("Invio del database non possibile: l'account per i trasferimenti non è "
+                         "stato scaricato dal sito " +
+                         m_sito->webInChiaro() + " all'avvio del programma.");
+        QVERIFY(!services::inviadatabase());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(m_sito->connessioniFtp(), connessioni);
+        QVERIFY(!QFile::exists(m_folder->file("Aggiorna/CopiaDB770.zip")));
+    }
+
     void reminderStoresTheDateOfASuccessfulUpload()
     {
         ScriptedUi ui;

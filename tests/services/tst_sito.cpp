@@ -140,15 +140,39 @@ private slots:
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
-    void missingAccountFileIsReported()
+    // A failed account download is one box that names the address once and says why.
+    void failedAccountDownloadSaysWhy_data()
     {
-        m_folder->setSetting("sito/web", m_sito->web() + "/altrove");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not on the site") << "missing"
+                                         << "il file non è sul sito";
+        QTest::newRow("certificate not trusted") << "untrusted"
+                                                 << "il certificato del sito non è attendibile";
+        QTest::newRow("connection refused") << "refused"
+                                            << "il sito ha rifiutato la connessione";
+    }
+    void failedAccountDownloadSaysWhy()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        QString web = m_sito->web();
+        if (fault == "missing")
+            web += "/altrove";
+        if (fault == "refused")
+            web = "https://127.0.0.1:1";
+        if (fault == "untrusted")
+            platform::setTrustedCertificates(QString());
+        m_folder->setSetting("sito/web", web);
         ScriptedUi ui;
-        const QString address = m_sito->web() + "/altrove/Download/fra.txt";
-        ui.expectMessage("Impossibile scaricare " + address + " da " + address);
+        const QString address = web + "/Download/fra.txt";
+        ui.expectMessage("Impossibile scaricare " + address + ": " + reason + ".");
         services::leggiDatiFTP();
-        QCOMPARE(ui.messages.last().style, 16);
+        platform::setTrustedCertificates(m_sito->certificato());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.size(), 1);
+        QCOMPARE(ui.messages.last().text.count(address), 1);
+        QCOMPARE(ui.messages.last().style, 16);
     }
 
     // A site that answers steadily but too slowly (2 bytes a second) is given up at the texts'
@@ -159,7 +183,8 @@ private slots:
         m_folder->setSetting("sito/web", m_sito->web() + "/lento");
         ScriptedUi ui;
         const QString address = m_sito->web() + "/lento/Download/fra.txt";
-        ui.expectMessage("Impossibile scaricare " + address + " da " + address);
+        ui.expectMessage("Impossibile scaricare " + address +
+                         ": il sito non ha risposto in tempo.");
         services::leggiDatiFTP();
         QVERIFY(services::sitoFuoriLinea());
         QVERIFY(services::utenteFTP().isEmpty());

@@ -160,8 +160,67 @@ private slots:
         QCOMPARE(valore("SELECT [SX004002] FROM [770SX] WHERE [Key770] = 1").toDouble(), 44.5);
         QVERIFY(valore("SELECT [SX004006] FROM [770SX] WHERE [Key770] = 1").isNull());
         QCOMPARE(valore("SELECT count(*) FROM [770SX] WHERE [Key770] = 2").toInt(), 0);
+        m_ui->expectMessage("manca.mdb) non utilizzabile: ");
         QVERIFY(
             !declaration::supply::importaCreditoSX(*inProva, m_folder->file("manca.mdb"), utente));
+    }
+
+    // A crafted last year's archive: a view of 100,000 rows standing for its intermediaries, or
+    // for its declarations, is refused by name before a row is read, and nothing is added.
+    void vistaNelPrecedenteRifiutata_data()
+    {
+        QTest::addColumn<QString>("tabella");
+        QTest::newRow("intermediaries") << "770forn";
+        QTest::newRow("declarations") << "770Testa";
+    }
+    void vistaNelPrecedenteRifiutata()
+    {
+        QFETCH(QString, tabella);
+        testing::inserisciDichiarazione(1, 0, "01234567890", "S", "ALFA");
+        core::db::withFile(m_precedente, [&](QSqlDatabase &db) {
+            core::db::exec(db, QStringLiteral("DROP TABLE [%1]").arg(tabella));
+            core::db::exec(
+                db, QStringLiteral("CREATE VIEW [%1] AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                   "SELECT i + 1 FROM n WHERE i < 100000) SELECT i AS [IdeForn], "
+                                   "i AS [Key770], printf('CF%014d', i) AS [CodFisc], "
+                                   "'01234567890' AS [CodFiscDichiarante], 'A' AS [NomeFor], "
+                                   "'B' AS [CognFor] FROM n")
+                        .arg(tabella));
+            core::db::exec(db, "INSERT INTO [770SX] VALUES (1, 1, 9, 0, 0, 0, 0, 0, 0)");
+        });
+        const QString rifiuto = QStringLiteral("vista '%1'").arg(tabella);
+        m_ui->expectMessage(rifiuto);
+        QVERIFY(!declaration::supply::importaFornitoriPrecedenti(*inProva, m_precedente, utente));
+        m_ui->expectMessage(rifiuto);
+        QVERIFY(!declaration::supply::importaCreditoSX(*inProva, m_precedente, utente));
+        QVERIFY2(m_ui->messages.last().text.contains(m_precedente),
+                 qPrintable(m_ui->messages.last().text));
+        QCOMPARE(valore("SELECT count(*) FROM [770forn]").toInt(), 0);
+        QCOMPARE(valore("SELECT count(*) FROM [770SX]").toInt(), 0);
+    }
+
+    // Only what fits this year's columns is carried: a fiscal code longer than 16 characters is
+    // not one; a signature longer than 50 leaves the signature out. Each fiscal code is added
+    // once, however often last year's table holds it.
+    void fornitoriNeiLimitiDelleColonne()
+    {
+        core::db::withFile(m_precedente, [](QSqlDatabase &db) {
+            core::db::exec(db,
+                           "INSERT INTO [770forn] VALUES (1, 'TROPPOLUNGO0000000', 'A', 'B'), "
+                           "(2, 'RSSMRA80A01H501U', ?, 'B'), (3, 'RSSMRA80A01H501U', NULL, "
+                           "'C'), (4, 'BNCLRA80A41H501X', 'LAURA', 'BIANCHI')",
+                           {QString(60, 'X')});
+        });
+        QVERIFY(!declaration::supply::importaFornitoriPrecedenti(*inProva, m_precedente, utente));
+        QSqlQuery q = core::db::exec(inProva->connessione(),
+                                     "SELECT [IdeForn], [CodFiscIncaricato], "
+                                     "coalesce([FirmaIncaricato], '-') FROM [770forn] ORDER BY 1");
+        QStringList righe;
+        while (q.next())
+            righe << QStringList{q.value(0).toString(), q.value(1).toString(),
+                                 q.value(2).toString()}
+                         .join(' ');
+        QCOMPARE(righe, (QStringList{"1 RSSMRA80A01H501U -", "2 BNCLRA80A41H501X LAURA BIANCHI"}));
     }
 
     // This year's archive given as last year's, however its path is written: nothing is read

@@ -20,6 +20,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kCreadb = QStringLiteral(TELVARO_BINARY_DIR "/creadb");
@@ -141,6 +143,22 @@ private slots:
         QVERIFY(!QFileInfo::exists(path));
         QCOMPARE(creadb({"main", path, "--comuni", json, "--comuni-sha256", sha256(json)}), 0);
         QCOMPARE(comuniAperti(path), 5);
+    }
+
+    // A named pipe given as the list is refused at once, by name, and leaves no archive.
+    void municipalitiesFromANamedPipeAreRefused()
+    {
+        QTemporaryDir dir;
+        const QString tubo = dir.filePath("tubo.json");
+        QCOMPARE(::mkfifo(QFile::encodeName(tubo).constData(), 0600), 0);
+        const QString path = dir.filePath("TelvaroDB.mdb");
+        QProcess process;
+        process.start(kCreadb, {"main", path, "--comuni", tubo});
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitCode(), 1);
+        const QString errori = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(errori.contains(tubo + " non è un file regolare"), qPrintable(errori));
+        QVERIFY(!QFileInfo::exists(path));
     }
 };
 

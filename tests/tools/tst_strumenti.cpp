@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -251,33 +252,71 @@ private slots:
         QVERIFY(contenuto(archivio) == prima);
     }
 
-    // The access code goes only into a settings file that is there, and the tool says which.
+    // The access code goes only into a settings file that is there, and the tool says which; it
+    // is changed only when the whole file is written, never through a link, and a failure leaves
+    // the file as it was.
     void codiceAccessoSoloInImpostazioniEsistenti_data()
     {
         QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("preparazione");
         QTest::addColumn<int>("codice");
-        QTest::newRow("a mistyped file name") << "impostazioni.in" << 1;
-        QTest::newRow("a folder that is not there") << "nonexist/impostazioni.ini" << 1;
-        QTest::newRow("a folder") << "TelvaroDAT" << 1;
-        QTest::newRow("the settings file") << "impostazioni.ini" << 0;
+        QTest::addColumn<QString>("parole");
+        QTest::newRow("a mistyped file name") << "impostazioni.in"
+                                              << "" << 1 << "";
+        QTest::newRow("a folder that is not there") << "nonexist/impostazioni.ini"
+                                                    << "" << 1 << "";
+        QTest::newRow("a folder") << "TelvaroDAT"
+                                  << "" << 1 << "";
+        QTest::newRow("a named pipe") << "pipe.ini"
+                                      << "fifo" << 1 << "";
+        QTest::newRow("a link to another file") << "link.ini"
+                                                << "link" << 1 << "non è un file regolare";
+        QTest::newRow("a line that is not a setting")
+            << "strano.ini"
+            << "strano" << 1 << "righe che non sono impostazioni";
+        QTest::newRow("the settings file") << "impostazioni.ini"
+                                           << "" << 0 << "";
     }
     void codiceAccessoSoloInImpostazioniEsistenti()
     {
         QFETCH(QString, nome);
+        QFETCH(QString, preparazione);
         QFETCH(int, codice);
+        QFETCH(QString, parole);
         const QString file = m_folder->file(nome);
+        const QString altro = m_folder->file("altro.ini");
+        const QByteArray righeAltro = "[a]\nb=1\n";
+        if (preparazione == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        if (preparazione == "link") {
+            scrivi(altro, righeAltro);
+            QVERIFY(QFile::link(altro, file));
+        }
+        if (preparazione == "strano")
+            scrivi(file, "this line is not ini\n[accesso]\ncodice=vecchio\n");
         const bool cera = QFileInfo::exists(file);
-        const QByteArray prima = contenuto(file);
+        const QByteArray prima = preparazione == "fifo" ? QByteArray() : contenuto(file);
         const Esito esito = esegui("codiceaccesso", {file}, m_temporanei.path(), "12345678\n");
         QCOMPARE(esito.codice, codice);
         QCOMPARE(QFileInfo::exists(file), cera);
         if (codice != 0) {
             QVERIFY2(esito.errori.contains(file), qPrintable(esito.errori));
-            QVERIFY(contenuto(file) == prima);
+            QVERIFY2(esito.errori.contains(parole), qPrintable(esito.errori));
+            if (preparazione != "fifo")
+                QVERIFY(contenuto(file) == prima);
+            if (preparazione == "link") {
+                QVERIFY(QFileInfo(file).isSymLink());
+                QCOMPARE(contenuto(altro), righeAltro);
+            }
         } else {
             QVERIFY2(esito.uscita.contains("the new access code is in " + file),
                      qPrintable(esito.uscita));
-            QVERIFY(contenuto(file) != prima);
+            const QByteArray dopo = contenuto(file);
+            QVERIFY(dopo != prima);
+            // The file's other lines stay: the database password above all.
+            QVERIFY2(dopo.contains("password="), dopo.constData());
+            QCOMPARE(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+                     QFileDevice::Permissions());
         }
     }
 

@@ -1,10 +1,12 @@
 // Gonfia770RAR [PROGRAM_FOLDER]: the update unpacker. It reads Datiunzip.txt of the program folder
 // (the downloaded package, then the program to start), checks the package's signature against
-// the key built into the program and that the package is newer than the program, unpacks it over
-// the program folder and starts the program. Exit codes: 0 done, 2 bad instructions, 3 package
-// refused, 4 unpacking failed, 5 no program.
+// the key built into the program and that the package is newer than the program, installs it in
+// the program folder whole or not at all and starts the program. Exit codes: 0 done, 2 bad
+// instructions, 3 package refused, 4 unpacking failed, 5 no program. The program has ended by
+// then: what failed is also left in the program folder, and its next start tells the user.
 
 #include "core/globals.h"
+#include "core/testilimitati.h"
 #include "lib/aiuto.h"
 #include "platform/archivio_zip.h"
 #include "services/frmdownload.h"
@@ -15,16 +17,35 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTextStream>
 
 #include <cstdio>
+#include <exception>
+#include <optional>
 
 namespace {
 
-int fallito(int code, const QString &why)
+// `why` on standard error; `perUtente` in the note that the next start shows.
+int fallito(int code, const QString &why, const QString &perUtente)
 {
     std::fprintf(stderr, "Gonfia770RAR: %s\n", qPrintable(why));
+    services::scriviAggiornamentoNonRiuscito(perUtente);
     return code;
+}
+
+int istruzioniNonValide(const QString &why)
+{
+    return fallito(2, why,
+                   QStringLiteral("le istruzioni per l'aggiornamento (%1) non sono valide: "
+                                  "nulla è stato installato.")
+                       .arg(QFileInfo(services::fileDatiunzip()).fileName()));
+}
+
+int pacchettoRifiutato(const QString &why, const QString &archivio)
+{
+    return fallito(3, why,
+                   QStringLiteral("il pacchetto %1 è stato rifiutato (%2): nulla è stato "
+                                  "installato.")
+                       .arg(QFileInfo(archivio).fileName(), why));
 }
 
 } // namespace
@@ -42,39 +63,56 @@ int main(int argc, char **argv)
     const QString cartella = QDir(arguments.value(0, QDir::currentPath())).absolutePath();
     core::setPercorsoProgramma(cartella);
 
-    QFile istruzioni(services::fileDatiunzip());
-    if (!istruzioni.open(QIODevice::ReadOnly | QIODevice::Text))
-        return fallito(2, QStringLiteral("cannot read ") + istruzioni.fileName());
-    QTextStream in(&istruzioni);
-    const QString archivio = in.readLine();
-    const QString programma = in.readLine();
+    // Two short lines: anything longer, or a file that is not a regular one, is no instruction.
+    QString archivio, programma;
+    try {
+        const std::optional<core::TestoLimitato> letto =
+            core::leggiFinoA(services::fileDatiunzip(), 8192);
+        if (!letto || letto->oltreLimite)
+            return istruzioniNonValide(QStringLiteral("cannot read ") + services::fileDatiunzip());
+        const QStringList righe = QString::fromUtf8(letto->byte).split('\n');
+        archivio = righe.value(0).trimmed();
+        programma = righe.value(1).trimmed();
+    } catch (const std::exception &error) {
+        return istruzioniNonValide(QString::fromUtf8(error.what()));
+    }
 
     // Only a package of the program's own download folder, and only a plain program name.
     const QString cartellaPacchetti = QDir(cartella).filePath(QStringLiteral("Aggiorna"));
     const QFileInfo pacchetto(archivio);
-    if (archivio.isEmpty() || pacchetto.absolutePath() != QDir(cartellaPacchetti).absolutePath()
-        || !pacchetto.fileName().endsWith(QLatin1String(".zip"))
-        || !services::nomeSicuro(pacchetto.completeBaseName()))
-        return fallito(2, QStringLiteral("refused package path: ") + archivio);
+    if (archivio.isEmpty() || pacchetto.absolutePath() != QDir(cartellaPacchetti).absolutePath() ||
+        !pacchetto.fileName().endsWith(QLatin1String(".zip")) ||
+        !services::nomeSicuro(pacchetto.completeBaseName()))
+        return istruzioniNonValide(QStringLiteral("refused package path: ") + archivio);
     if (!services::nomeSicuro(programma))
-        return fallito(2, QStringLiteral("refused program name: ") + programma);
+        return istruzioniNonValide(QStringLiteral("refused program name: ") + programma);
 
     // Signed for the name it has, and newer than this program: an old package is never put back.
     const services::EsitoPacchetto esito = services::verificaPacchetto(archivio);
     if (esito == services::EsitoPacchetto::NonPiuRecente)
-        return fallito(3, QStringLiteral("the package is not newer than the program: ") + archivio);
+        return pacchettoRifiutato(
+            QStringLiteral("the package is not newer than the program: ") + archivio, archivio);
     if (esito != services::EsitoPacchetto::Valido)
-        return fallito(3, QStringLiteral("the package carries no valid signature for its name: ") +
-                              archivio);
+        return pacchettoRifiutato(
+            QStringLiteral("the package carries no valid signature for its name: ") + archivio,
+            archivio);
     try {
         platform::unzipInto(archivio, cartella);
     } catch (const platform::ZipError &error) {
-        return fallito(4, QString::fromUtf8(error.what()));
+        const QString why = QString::fromUtf8(error.what());
+        return fallito(4, why,
+                       QStringLiteral("il pacchetto %1 non è stato installato (%2): il programma è "
+                                      "rimasto quello di prima.")
+                           .arg(QFileInfo(archivio).fileName(), why));
     }
     const QString eseguibile = QDir(cartella).filePath(programma);
+    const QString nonAvviato =
+        QStringLiteral("il pacchetto %1 è stato installato, ma il programma %2 non si è potuto "
+                       "avviare.")
+            .arg(QFileInfo(archivio).fileName(), eseguibile);
     if (!QFileInfo(eseguibile).isExecutable())
-        return fallito(5, QStringLiteral("no program to start: ") + eseguibile);
+        return fallito(5, QStringLiteral("no program to start: ") + eseguibile, nonAvviato);
     if (!QProcess::startDetached(eseguibile, {}, cartella))
-        return fallito(5, QStringLiteral("cannot start ") + eseguibile);
+        return fallito(5, QStringLiteral("cannot start ") + eseguibile, nonAvviato);
     return 0;
 }
