@@ -18,7 +18,6 @@
 #include <cmath>
 #include <functional>
 #include <map>
-#include <numeric>
 #include <optional>
 
 namespace printing::report {
@@ -723,30 +722,36 @@ struct GridRow
     double height = gridRowHeight;
 };
 
-GridRow gridRow(const Block &grid, const GridLayout &layout, const std::vector<GridCell> &cells,
-                const QSqlRecord &row)
+// A grid's lines with the values of `row`.
+std::vector<GridRow> gridRows(const Block &grid, const BlockCells &cells, const QSqlRecord &row)
 {
-    GridRow result;
-    for (const GridCell &cell : cells) {
-        Fitted text = fittedIn(columnBox(grid, layout, cell.column, 0, 0).width(),
-                               shownValue(row.value(cell.index), cell.kind), gridValueSize, false);
-        result.height = std::max(result.height, heightOf(text, gridRowHeight));
-        result.shown[cell.column] = {std::move(text), cell.kind};
-    }
-    return result;
+    std::vector<GridRow> rows(cells.lines.size());
+    for (size_t l = 0; l < cells.lines.size(); ++l)
+        for (const GridCell &cell : cells.lines[l]) {
+            Fitted text =
+                fittedIn(columnBox(grid, cells.grid, cell.column, 0, 0).width(),
+                         shownValue(row.value(cell.index), cell.kind), gridValueSize, false);
+            rows[l].height = std::max(rows[l].height, heightOf(text, gridRowHeight));
+            rows[l].shown[cell.column] = {std::move(text), cell.kind};
+        }
+    return rows;
 }
 
-// The height a grid needs on its page to begin: its head and its first line.
-double gridStart(const Block &grid, const BlockCells &cells, const QSqlRecord &row)
+// The height a grid keeps on the page where it begins: all of it when it is short (it then
+// starts a page of its own rather than be split), else its head and first line.
+double gridStart(const BlockCells &cells, const std::vector<GridRow> &rows, const QRectF &area)
 {
     const double head = cells.grid.captionHeight + gridNumberHeight;
-    if (cells.lines.empty())
-        return head;
-    return head + gridRow(grid, cells.grid, cells.lines.front(), row).height;
+    double whole = head;
+    for (const GridRow &line : rows)
+        whole += line.height;
+    if (whole <= area.height() / 2 || rows.empty())
+        return whole;
+    return head + rows.front().height;
 }
 
-void drawGrid(Pages &pages, const Block &grid, const BlockCells &cells, const QSqlRecord &row,
-              const std::function<void()> &continued)
+void drawGrid(Pages &pages, const Block &grid, const BlockCells &cells,
+              const std::vector<GridRow> &rows, const std::function<void()> &continued)
 {
     QPainter &p = pages.painter();
     const QRectF &area = pages.area();
@@ -772,7 +777,7 @@ void drawGrid(Pages &pages, const Block &grid, const BlockCells &cells, const QS
     };
     for (size_t l = 0; l < grid.lines.size(); ++l) {
         const GridLine &line = grid.lines[l];
-        const GridRow shown = gridRow(grid, layout, cells.lines[l], row);
+        const GridRow &shown = rows[l];
         // The head never ends a page: its first line goes with it.
         if (l == 0) {
             if (pages.y() + layout.captionHeight + gridNumberHeight + shown.height > area.bottom())
@@ -902,16 +907,20 @@ void drawSection(Pages &pages, const Section &section, const QSqlDatabase &sourc
         });
         pages.newPage();
         const auto continued = [&pages] { pages.newPage(); };
+        std::vector<std::vector<GridRow>> lines(section.blocks.size());
+        for (size_t b = 0; b < section.blocks.size(); ++b)
+            if (section.blocks[b].type == Block::Grid)
+                lines[b] = gridRows(section.blocks[b], cells[b], row);
         for (size_t b = 0; b < section.blocks.size(); ++b) {
             const Block &block = section.blocks[b];
             if (block.type == Block::Grid) {
-                drawGrid(pages, block, cells[b], row, continued);
+                drawGrid(pages, block, cells[b], lines[b], continued);
                 continue;
             }
             const bool gridNext =
                 b + 1 < section.blocks.size() && section.blocks[b + 1].type == Block::Grid;
             const double keepWith =
-                gridNext ? gridStart(section.blocks[b + 1], cells[b + 1], row) : 0;
+                gridNext ? gridStart(cells[b + 1], lines[b + 1], pages.area()) : 0;
             drawFields(pages, block, cells[b], row, keepWith, continued);
         }
     }
