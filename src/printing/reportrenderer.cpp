@@ -1,5 +1,7 @@
 #include "printing/reportrenderer.h"
 
+#include "printing/columnwidths.h"
+
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/errors.h"
@@ -16,7 +18,6 @@
 #include <cmath>
 #include <functional>
 #include <map>
-#include <numeric>
 #include <optional>
 
 namespace printing::report {
@@ -62,6 +63,14 @@ struct Face
     // The lines of a text wider than `width`, wrapped within it: found once for each text and
     // width, as a grid's captions come back on every page.
     const QStringList &wrapped(const QString &text, double width) const;
+
+    double widestWord(const QString &text) const
+    {
+        double widest = 0;
+        for (const QString &word : text.split(' ', Qt::SkipEmptyParts))
+            widest = std::max(widest, advance(word));
+        return widest;
+    }
 
     QFont font;
     QFontMetricsF metrics;
@@ -397,9 +406,12 @@ private:
     std::function<void()> m_head;
 };
 
-// Every value is printed whole: a text wider than its box is shrunk, but not below this size,
-// and then wrapped onto more lines; the box grows to hold them.
+// Every value is printed whole: a text wider than its box is shrunk, but not below the smallest
+// size, and then wrapped onto more lines at its blanks; the box grows to hold them. A word that
+// cannot stand on a line by itself at that size (an amount, a code, a name without blanks)
+// shrinks further, down to the tiniest size, and only a word wider still is broken.
 constexpr double smallestSize = 6;
+constexpr double tiniestSize = 4;
 constexpr double boxPadding = 2;
 
 struct Fitted
@@ -451,13 +463,22 @@ Fitted fitted(double width, const QString &text, double size, bool bold)
 {
     Fitted f;
     f.face = &face(size, bold);
-    double advance = text.isEmpty() ? 0 : f.face->advance(text);
-    while (advance > width && f.face->font.pointSizeF() > smallestSize) {
-        f.face = &face(std::max(smallestSize, f.face->font.pointSizeF() - 0.5), bold);
+    if (text.isEmpty())
+        return f;
+    double advance = f.face->advance(text);
+    while (advance > width && size > smallestSize) {
+        size = std::max(smallestSize, size - 0.5);
+        f.face = &face(size, bold);
         advance = f.face->advance(text);
     }
-    if (!text.isEmpty())
-        f.lines = advance <= width ? QStringList{text} : f.face->wrapped(text, width);
+    if (advance > width) {
+        while (size > tiniestSize && f.face->widestWord(text) > width) {
+            size = std::max(tiniestSize, size - 0.25);
+            f.face = &face(size, bold);
+        }
+        advance = f.face->advance(text);
+    }
+    f.lines = advance <= width ? QStringList{text} : f.face->wrapped(text, width);
     return f;
 }
 
@@ -547,6 +568,21 @@ void drawHeading(Pages &pages, const QString &title, const Heading &heading, con
 
 // --- Sections: one page or more per row ---------------------------------------------------------
 
+// A grid: its line labels, column numbers and values (at their size before any shrinking).
+constexpr double gridNumberHeight = 11;
+constexpr double gridRowHeight = 14;
+constexpr double gridCaptionSize = 5.5;
+constexpr double gridNumberSize = 7;
+constexpr double gridValueSize = 7.5;
+
+// Where a grid's columns stand, and how high its captions are: the same for every row.
+struct GridLayout
+{
+    double labelWidth = 0;
+    std::vector<double> left; // each column's left edge, then the last one's right edge
+    double captionHeight = 0;
+};
+
 // Where a block's values are in its table's rows, and how each is shown: found once for the
 // section, not again for every row and cell drawn.
 struct GridCell
@@ -554,13 +590,33 @@ struct GridCell
     int column = 0;
     int index = 0; // in the row
     Kind kind = Kind::Text;
+    QString name;
 };
 
 struct BlockCells
 {
     std::vector<std::vector<GridCell>> lines; // a grid's, as its lines
-    std::vector<int> fields;                  // a block of fields': -1 for a group title
+    GridLayout grid;
+    std::vector<int> fields; // a block of fields': -1 for a group title
+    std::vector<char> wide;  // a field whose widest value takes a whole line
 };
+
+// The label and value boxes of a block of fields: two fields a line.
+struct FieldBoxes
+{
+    explicit FieldBoxes(const QRectF &area)
+        : half(area.width() / 2)
+        , label(half * 0.55)
+        , value(half * 0.43)
+        , wideValue(half + value)
+    {
+    }
+    double half;
+    double label;
+    double value;
+    double wideValue; // a value that takes the line: to where the second field's value ends
+};
+constexpr double fieldValueSize = 7.5;
 
 // Every column the section names must be in its table before anything is drawn.
 std::vector<BlockCells> cellsOf(const Section &section, const Rows &rows)
@@ -573,7 +629,7 @@ std::vector<BlockCells> cellsOf(const Section &section, const Rows &rows)
                 std::vector<GridCell> found;
                 for (int c : line.columns) {
                     const QString cell = core::columns::cell(block.prefix, line.line, c);
-                    found.push_back({c, rows.column(cell), kindOfCell(cell)});
+                    found.push_back({c, rows.column(cell), kindOfCell(cell), cell});
                 }
                 cells.lines.push_back(std::move(found));
             }
@@ -586,88 +642,162 @@ std::vector<BlockCells> cellsOf(const Section &section, const Rows &rows)
     return blocks;
 }
 
-void drawGrid(Pages &pages, const Block &grid, const BlockCells &cells, const QSqlRecord &row,
-              const std::function<void()> &continued)
+// A grid's columns within `area`: each has room for its number, every word of its caption and
+// the widest value its cells can hold; a column of marks only, or of no cells at all, takes half
+// the share of the room left over.
+GridLayout gridLayout(const Block &grid, const BlockCells &cells, const QString &table,
+                      const QRectF &area)
 {
-    QPainter &p = pages.painter();
-    const QRectF &area = pages.area();
-    constexpr double labelWidth = 40;
-    constexpr double numberHeight = 11;
-    constexpr double rowHeight = 14;
-    constexpr double captionSize = 5.5;
-    // A column of marks only, or of no cells at all, takes half the room of the others.
-    const int count = grid.lastColumn - grid.firstColumn + 1;
-    std::vector<double> share(size_t(count), 0.5);
+    GridLayout layout;
+    const Face &labelFace = face(gridValueSize, true);
+    for (const GridLine &line : grid.lines)
+        layout.labelWidth = std::max(layout.labelWidth,
+                                     labelFace.advance(grid.prefix + QString::number(line.line)));
+    layout.labelWidth += 4 * boxPadding;
+    const size_t count = size_t(grid.lastColumn - grid.firstColumn + 1);
+    std::vector<double> needs(count);
+    std::vector<double> weights(count, 0.5);
+    for (size_t i = 0; i < count; ++i)
+        needs[i] =
+            std::max(face(gridNumberSize, true).advance(QString::number(grid.firstColumn + int(i))),
+                     face(gridCaptionSize).widestWord(grid.captions.value(qsizetype(i))));
+    const Face &valueFace = face(gridValueSize);
     for (const std::vector<GridCell> &line : cells.lines)
-        for (const GridCell &cell : line)
-            if (cell.kind != Kind::Mark && cell.column >= grid.firstColumn &&
-                cell.column <= grid.lastColumn)
-                share[size_t(cell.column - grid.firstColumn)] = 1;
-    const double shares = std::accumulate(share.begin(), share.end(), 0.0);
-    std::vector<double> left(size_t(count) + 1, area.left() + labelWidth);
-    for (int i = 0; i < count; ++i)
-        left[size_t(i) + 1] =
-            left[size_t(i)] + (area.width() - labelWidth) * share[size_t(i)] / shares;
-    auto columnBox = [&](int column, double y, double height) {
-        const size_t i = size_t(column - grid.firstColumn);
-        return QRectF(left[i], y, left[i + 1] - left[i], height);
-    };
-    double captionHeight = 0;
-    for (int c = grid.firstColumn; c <= grid.lastColumn; ++c)
-        if (const QString caption = grid.captions.value(c - grid.firstColumn); !caption.isEmpty())
-            captionHeight =
-                std::max(captionHeight,
-                         heightFor(columnBox(c, 0, 0).width(), caption, captionSize, false, 0) + 2);
-    auto drawHead = [&] {
-        double y = pages.y();
-        p.setPen(Qt::black);
-        if (captionHeight > 0) {
-            for (int c = grid.firstColumn; c <= grid.lastColumn; ++c)
-                drawFitted(p, columnBox(c, y, captionHeight).adjusted(0, 0, 0, -1),
-                           grid.captions.value(c - grid.firstColumn), captionSize, false,
-                           Qt::AlignHCenter);
-            y += captionHeight;
+        for (const GridCell &cell : line) {
+            const size_t i = size_t(cell.column - grid.firstColumn);
+            needs[i] =
+                std::max(needs[i], valueFace.advance(widestValue(table, cell.name, cell.kind)));
+            if (cell.kind != Kind::Mark)
+                weights[i] = 1;
         }
-        for (int c = grid.firstColumn; c <= grid.lastColumn; ++c) {
-            const QRectF box = columnBox(c, y, numberHeight);
-            p.fillRect(box, headShade);
-            p.drawRect(box);
-            drawFitted(p, box, QString::number(c), 7, true, Qt::AlignHCenter);
+    for (double &need : needs)
+        need += 2 * boxPadding;
+    const std::vector<double> widths =
+        columnWidths(needs, weights, area.width() - layout.labelWidth);
+    layout.left.assign(count + 1, area.left() + layout.labelWidth);
+    for (size_t i = 0; i < count; ++i)
+        layout.left[i + 1] = layout.left[i] + widths[i];
+    for (size_t i = 0; i < count; ++i)
+        if (const QString caption = grid.captions.value(qsizetype(i)); !caption.isEmpty())
+            layout.captionHeight = std::max(
+                layout.captionHeight, heightFor(widths[i], caption, gridCaptionSize, false, 0) + 2);
+    return layout;
+}
+
+// How each block of the section is laid out on pages as wide as `area`.
+void layOut(const Section &section, std::vector<BlockCells> &cells, const QRectF &area)
+{
+    // A field's value shares its line unless its widest value would not fit there even at the
+    // tiniest size.
+    const FieldBoxes boxes(area);
+    const Face &valueFace = face(tiniestSize, true);
+    for (size_t b = 0; b < section.blocks.size(); ++b) {
+        const Block &block = section.blocks[b];
+        if (block.type == Block::Grid) {
+            cells[b].grid = gridLayout(block, cells[b], section.table, area);
+            continue;
         }
-        pages.advance(captionHeight + numberHeight);
-    };
+        for (const Field &f : block.fields)
+            cells[b].wide.push_back(!f.column.isEmpty() && valueFace.advance(widestValue(
+                                                               section.table, f.column, f.kind)) >
+                                                               boxes.value - 2 * boxPadding);
+    }
+}
+
+QRectF columnBox(const Block &grid, const GridLayout &layout, int column, double y, double height)
+{
+    const size_t i = size_t(column - grid.firstColumn);
+    return QRectF(layout.left[i], y, layout.left[i + 1] - layout.left[i], height);
+}
+
+// A line of a grid: its values fitted to their columns, and the height it takes.
+struct GridRow
+{
     struct Cell
     {
         Fitted text;
         Kind kind;
     };
-    const double headHeight = captionHeight + numberHeight;
-    if (pages.y() + headHeight + rowHeight > area.bottom())
-        continued();
-    drawHead();
+    std::map<int, Cell> shown;
+    double height = gridRowHeight;
+};
+
+// A grid's lines with the values of `row`.
+std::vector<GridRow> gridRows(const Block &grid, const BlockCells &cells, const QSqlRecord &row)
+{
+    std::vector<GridRow> rows(cells.lines.size());
+    for (size_t l = 0; l < cells.lines.size(); ++l)
+        for (const GridCell &cell : cells.lines[l]) {
+            Fitted text =
+                fittedIn(columnBox(grid, cells.grid, cell.column, 0, 0).width(),
+                         shownValue(row.value(cell.index), cell.kind), gridValueSize, false);
+            rows[l].height = std::max(rows[l].height, heightOf(text, gridRowHeight));
+            rows[l].shown[cell.column] = {std::move(text), cell.kind};
+        }
+    return rows;
+}
+
+// The height a grid keeps on the page where it begins: all of it when it is short (it then
+// starts a page of its own rather than be split), else its head and first line.
+double gridStart(const BlockCells &cells, const std::vector<GridRow> &rows, const QRectF &area)
+{
+    const double head = cells.grid.captionHeight + gridNumberHeight;
+    double whole = head;
+    for (const GridRow &line : rows)
+        whole += line.height;
+    if (whole <= area.height() / 2 || rows.empty())
+        return whole;
+    return head + rows.front().height;
+}
+
+void drawGrid(Pages &pages, const Block &grid, const BlockCells &cells,
+              const std::vector<GridRow> &rows, const std::function<void()> &continued)
+{
+    QPainter &p = pages.painter();
+    const QRectF &area = pages.area();
+    const GridLayout &layout = cells.grid;
+    auto drawHead = [&] {
+        double y = pages.y();
+        p.setPen(Qt::black);
+        if (layout.captionHeight > 0) {
+            for (int c = grid.firstColumn; c <= grid.lastColumn; ++c)
+                drawFitted(
+                    p, columnBox(grid, layout, c, y, layout.captionHeight).adjusted(0, 0, 0, -1),
+                    grid.captions.value(c - grid.firstColumn), gridCaptionSize, false,
+                    Qt::AlignHCenter);
+            y += layout.captionHeight;
+        }
+        for (int c = grid.firstColumn; c <= grid.lastColumn; ++c) {
+            const QRectF box = columnBox(grid, layout, c, y, gridNumberHeight);
+            p.fillRect(box, headShade);
+            p.drawRect(box);
+            drawFitted(p, box, QString::number(c), gridNumberSize, true, Qt::AlignHCenter);
+        }
+        pages.advance(layout.captionHeight + gridNumberHeight);
+    };
     for (size_t l = 0; l < grid.lines.size(); ++l) {
         const GridLine &line = grid.lines[l];
-        std::map<int, Cell> shown;
-        double height = rowHeight;
-        for (const GridCell &cell : cells.lines[l]) {
-            Fitted text = fittedIn(columnBox(cell.column, 0, 0).width(),
-                                   shownValue(row.value(cell.index), cell.kind), 7.5, false);
-            height = std::max(height, heightOf(text, rowHeight));
-            shown[cell.column] = {std::move(text), cell.kind};
-        }
-        if (pages.y() + height > area.bottom()) {
+        const GridRow &shown = rows[l];
+        // The head never ends a page: its first line goes with it.
+        if (l == 0) {
+            if (pages.y() + layout.captionHeight + gridNumberHeight + shown.height > area.bottom())
+                continued();
+            drawHead();
+        } else if (pages.y() + shown.height > area.bottom()) {
             continued();
             drawHead();
         }
         const double y = pages.y();
+        const double height = shown.height;
         p.setPen(Qt::black);
-        const QRectF label(area.left(), y, labelWidth, height);
+        const QRectF label(area.left(), y, layout.labelWidth, height);
         p.drawRect(label);
-        drawFitted(p, label, grid.prefix + QString::number(line.line), 7.5, true, Qt::AlignLeft);
+        drawFitted(p, label, grid.prefix + QString::number(line.line), gridValueSize, true,
+                   Qt::AlignLeft);
         for (int c = grid.firstColumn; c <= grid.lastColumn; ++c) {
-            const QRectF box = columnBox(c, y, height);
-            const auto cell = shown.find(c);
-            if (cell == shown.end()) {
+            const QRectF box = columnBox(grid, layout, c, y, height);
+            const auto cell = shown.shown.find(c);
+            if (cell == shown.shown.end()) {
                 p.fillRect(box, shade);
                 p.drawRect(box);
                 continue;
@@ -683,48 +813,57 @@ void drawGrid(Pages &pages, const Block &grid, const BlockCells &cells, const QS
     pages.advance(6);
 }
 
+// A block of fields; `keepWith` is what the block after it needs to begin, which its last
+// group title keeps on its page.
 void drawFields(Pages &pages, const Block &block, const BlockCells &cells, const QSqlRecord &row,
-                const std::function<void()> &continued)
+                double keepWith, const std::function<void()> &continued)
 {
     QPainter &p = pages.painter();
     const QRectF &area = pages.area();
-    constexpr double rowHeight = 13;
+    constexpr double rowHeight = 12;
     constexpr double groupHeight = 14;
-    const double half = area.width() / 2;
-    const double labelWidth = half * 0.55;
-    const double valueWidth = half * 0.43;
-    // Two fields a line, the line as high as the longer of the two needs.
+    constexpr double gapAfter = 8;
+    const FieldBoxes boxes(area);
+    // Two fields a line, the line as high as the longer of the two needs; a wide field has the
+    // line to itself.
     std::vector<std::pair<const Field *, int>> pair; // a field, and where its value is
+    bool wide = false;
     auto drawPair = [&] {
         if (pair.empty())
             return;
+        const double valueWidth = wide ? boxes.wideValue : boxes.value;
         std::vector<QString> shown;
         double height = rowHeight;
         for (const auto &[f, index] : pair) {
             shown.push_back(shownValue(row.value(index), f->kind));
-            height = std::max({height, heightFor(labelWidth, f->label, 6.5, false, rowHeight),
-                               heightFor(valueWidth, shown.back(), 7.5, true, rowHeight - 2) + 2});
+            height = std::max(
+                {height, heightFor(boxes.label, f->label, 6.5, false, rowHeight),
+                 heightFor(valueWidth, shown.back(), fieldValueSize, true, rowHeight - 2) + 2});
         }
         if (pages.y() + height > area.bottom())
             continued();
         for (size_t slot = 0; slot < pair.size(); ++slot) {
-            const double x = area.left() + double(slot) * half;
-            const QRectF label(x, pages.y(), labelWidth, height);
-            const QRectF value(x + labelWidth, pages.y() + 1, valueWidth, height - 2);
+            const double x = area.left() + double(slot) * boxes.half;
+            const QRectF label(x, pages.y(), boxes.label, height);
+            const QRectF value(x + boxes.label, pages.y() + 1, valueWidth, height - 2);
             p.setPen(Qt::black);
             drawFitted(p, label, pair[slot].first->label, 6.5, false, Qt::AlignLeft);
             p.drawRect(value);
-            drawFitted(p, value, shown[slot], 7.5, true, Qt::AlignLeft);
+            drawFitted(p, value, shown[slot], fieldValueSize, true, Qt::AlignLeft);
         }
         pages.advance(height);
         pair.clear();
+        wide = false;
     };
     for (size_t i = 0; i < block.fields.size(); ++i) {
         const Field &f = block.fields[i];
         if (f.column.isEmpty()) {
             drawPair();
-            // A group's title never ends a page: some of what it heads goes with it.
-            if (pages.y() + groupHeight + 4 * rowHeight > area.bottom())
+            // A group's title never ends a page: some of what it heads goes with it, the next
+            // block's beginning when it heads that.
+            const bool last = i + 1 == block.fields.size();
+            const double headed = last && keepWith > 0 ? gapAfter + keepWith : 4 * rowHeight;
+            if (pages.y() + groupHeight + headed > area.bottom())
                 continued();
             const QRectF box(area.left(), pages.y() + 3, area.width(), groupHeight - 4);
             p.fillRect(box, headShade);
@@ -733,19 +872,27 @@ void drawFields(Pages &pages, const Block &block, const BlockCells &cells, const
             pages.advance(groupHeight);
             continue;
         }
+        if (cells.wide[i]) {
+            drawPair();
+            wide = true;
+            pair.emplace_back(&f, cells.fields[i]);
+            drawPair();
+            continue;
+        }
         pair.emplace_back(&f, cells.fields[i]);
         if (pair.size() == 2)
             drawPair();
     }
     drawPair();
-    pages.advance(8);
+    pages.advance(gapAfter);
 }
 
 void drawSection(Pages &pages, const Section &section, const QSqlDatabase &source,
                  const QHash<qint64, Heading> &headings)
 {
     const Rows rows = readRows(source, section.table);
-    const std::vector<BlockCells> cells = cellsOf(section, rows);
+    std::vector<BlockCells> cells = cellsOf(section, rows);
+    layOut(section, cells, pages.nextArea());
     const int keyIndex = rows.column(QStringLiteral("Key770"));
     const int moduleIndex = rows.fields.indexOf(QStringLiteral("Modulo"));
     for (const QSqlRecord &row : rows.rows) {
@@ -760,12 +907,21 @@ void drawSection(Pages &pages, const Section &section, const QSqlDatabase &sourc
         });
         pages.newPage();
         const auto continued = [&pages] { pages.newPage(); };
+        std::vector<std::vector<GridRow>> lines(section.blocks.size());
+        for (size_t b = 0; b < section.blocks.size(); ++b)
+            if (section.blocks[b].type == Block::Grid)
+                lines[b] = gridRows(section.blocks[b], cells[b], row);
         for (size_t b = 0; b < section.blocks.size(); ++b) {
             const Block &block = section.blocks[b];
-            if (block.type == Block::Grid)
-                drawGrid(pages, block, cells[b], row, continued);
-            else
-                drawFields(pages, block, cells[b], row, continued);
+            if (block.type == Block::Grid) {
+                drawGrid(pages, block, cells[b], lines[b], continued);
+                continue;
+            }
+            const bool gridNext =
+                b + 1 < section.blocks.size() && section.blocks[b + 1].type == Block::Grid;
+            const double keepWith =
+                gridNext ? gridStart(cells[b + 1], lines[b + 1], pages.area()) : 0;
+            drawFields(pages, block, cells[b], row, keepWith, continued);
         }
     }
 }

@@ -107,6 +107,11 @@ QList<Parola> trova(const Pagina &pagina, const QString &testo)
     return trovate;
 }
 
+QList<Parola> trovaFrase(const Pagina &pagina, const QString &testo)
+{
+    return frase(pagina, testo);
+}
+
 bool nellaCella(const Pagina &pagina, const QString &riga, int colonna, const QString &valore)
 {
     const QList<Parola> etichette = trova(pagina, riga);

@@ -26,6 +26,9 @@ QStringList testoSenzaSpazi(const QString &path);
 QString testoPagina(const Pagina &pagina);
 // The words of `pagina` that equal `testo`.
 QList<Parola> trova(const Pagina &pagina, const QString &testo);
+// Where `frase` (one or more words) stands whole on one line of `pagina`: each a box from the
+// first word's to the last's.
+QList<Parola> trovaFrase(const Pagina &pagina, const QString &frase);
 
 // A value of a grid: the cell of row `riga` (its label, e.g. "ST7") and column `colonna` holds
 // `valore` (one or more words). The column is the nearest numbered column heading above the row.

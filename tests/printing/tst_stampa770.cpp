@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPdfDocument>
 #include <QPushButton>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -390,6 +391,146 @@ private slots:
             }
         }
         QVERIFY2(valori > 150, qPrintable(QString::number(valori)));
+    }
+
+    // A number or a code is never broken inside, however wide: its column has room for the
+    // widest value the field can hold, and a wider one prints smaller. Each is read back whole,
+    // as one word, at its row and column; the front page's name in its field and in the heading.
+    void aValueIsNeverBrokenInside_data()
+    {
+        QTest::addColumn<int>("prospetto");
+        QTest::addColumn<QString>("cella");
+        QTest::addColumn<QVariant>("valore");
+        QTest::addColumn<QString>("stampato");
+        const int st = core::columns::ProspettoSTErario;
+        const int sy = core::columns::ProspettoSY;
+        QTest::newRow("ST: fifteen digits")
+            << st << "ST002002" << QVariant(1234567890123.45) << "1.234.567.890.123,45";
+        QTest::newRow("ST: beyond the supply's digits")
+            << st << "ST004006" << QVariant(12345678901234.0) << "12.345.678.901.234,00";
+        QTest::newRow("ST: fourteen digits and a minus")
+            << st << "ST005007" << QVariant(-123456789012.34) << "-123.456.789.012,34";
+        QTest::newRow("SY section I: beyond the supply's digits")
+            << sy << "SY002002" << QVariant(12345678901234.0) << "12.345.678.901.234,00";
+        QTest::newRow("SY section I: a fiscal code")
+            << sy << "SY003001" << QVariant("RMNMRC55C06L219I") << "RMNMRC55C06L219I";
+        QTest::newRow("SY section IV: an amount")
+            << sy << "SY016013" << QVariant(9876543210.98) << "9.876.543.210,98";
+        QTest::newRow("SY section IV: fifteen digits")
+            << sy << "SY020015" << QVariant(9999999999999.99) << "9.999.999.999.999,99";
+        QTest::newRow("SY section IV: a fiscal code")
+            << sy << "SY017005" << QVariant("MRTMRC49S10L219L") << "MRTMRC49S10L219L";
+        QTest::newRow("SY section IV: an accented name")
+            << sy << "SY018001" << QVariant("GARCÍA-MÁRQUEZ") << "GARCÍA-MÁRQUEZ";
+        QTest::newRow("SY section IV: a surname of sixteen letters")
+            << sy << "SY019001" << QVariant("SCHWARZENBERGERS") << "SCHWARZENBERGERS";
+        const QString nome = QString("GARCÍAMÁRQUEZ").repeated(5).left(60);
+        QTest::newRow("front page: sixty letters without a blank")
+            << int(core::columns::Frontespizio) << "Denominazione" << QVariant(nome) << nome;
+    }
+    void aValueIsNeverBrokenInside()
+    {
+        QFETCH(int, prospetto);
+        QFETCH(QString, cella);
+        QFETCH(QVariant, valore);
+        QFETCH(QString, stampato);
+        if (prospetto == core::columns::Frontespizio) {
+            testing::impostaTesta(chiave, cella, valore);
+            printing::stampa770(m_env->folder.archivio(), chiave);
+            const QString nome = printing::cartellaDichiarazione(m_env->folder.archivio(), chiave);
+            const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(nome, "770Master"));
+            QVERIFY(!pagine.isEmpty());
+            // The page's heading and the field.
+            QCOMPARE(testing::trova(pagine.first(), stampato).size(), 2);
+            QVERIFY(testing::accanto(pagine.first(), "Denominazione", stampato));
+            return;
+        }
+        m_env->folder.archivio().exec("UPDATE [" + core::columns::declarationTable(prospetto) +
+                                          "] SET [" + cella +
+                                          "] = ? WHERE [Key770] = ? AND [Modulo] = 1",
+                                      {valore, chiave});
+        printing::stampaProspetto(m_env->folder.archivio(), chiave, prospetto);
+        const QList<testing::Pagina> pagine =
+            testing::leggiPdf(pdf(cartella, printing::radicePDF(core::TabelleDB().at(prospetto))));
+        const QString riga = cella.left(2) + QString::number(cella.mid(2, 3).toInt());
+        QVERIFY2(std::any_of(pagine.begin(), pagine.end(),
+                             [&](const testing::Pagina &p) {
+                                 return testing::nellaCella(p, riga, cella.mid(5).toInt(),
+                                                            stampato);
+                             }),
+                 qPrintable(stampato));
+    }
+
+    // Captions, labels and titles wrap only at their blanks: each of their words prints whole
+    // ("Ravvedimento", "Tesoreria", "denominazione", not a piece of one on each line).
+    void theWordsOfCaptionsAndLabelsPrintWhole()
+    {
+        printing::stampa770(m_env->folder.archivio(), chiave);
+        QSet<QString> stampate;
+        for (const testing::Pagina &pagina : testing::leggiPdf(pdf(cartella, "770Master")))
+            for (const testing::Parola &parola : pagina)
+                stampate << parola.testo;
+        QVERIFY(!stampate.isEmpty());
+        const printing::report::Template modello =
+            printing::report::readTemplate(m_env->folder.file("REPORT/770Master.rpt"));
+        for (const printing::report::Section &sezione : modello.sections) {
+            QStringList testi{sezione.title};
+            for (const printing::report::Block &blocco : sezione.blocks) {
+                testi << blocco.captions;
+                for (const printing::report::Field &campo : blocco.fields)
+                    testi << campo.label;
+            }
+            for (const QString &testo : testi)
+                for (const QString &parola : testo.split(' ', Qt::SkipEmptyParts))
+                    QVERIFY2(stampate.contains(parola), qPrintable(parola + " in " + testo));
+        }
+    }
+
+    // A section's title stands on the page of its grid, above the grid's first line: never
+    // alone at the foot of a page, whatever the lines before it take.
+    void aSectionTitleStandsOnThePageOfItsGrid_data()
+    {
+        QTest::addColumn<int>("righe"); // lines of text in each name of sections I and III
+        for (int righe = 1; righe <= 4; ++righe)
+            QTest::addRow("names of %d lines", righe) << righe;
+    }
+    void aSectionTitleStandsOnThePageOfItsGrid()
+    {
+        QFETCH(int, righe);
+        // Long names push the grids below them down the page, each by its own amount.
+        for (const QString &cella : core::columns::syCells())
+            if (cella.endsWith("001") && cella != "SY001001")
+                m_env->folder.archivio().exec(
+                    "UPDATE [770SY] SET [" + cella + "] = ? WHERE [Key770] = ?",
+                    {QStringList(righe, "ROSSI MARIA").join(' '), chiave});
+        printing::stampaProspetto(m_env->folder.archivio(), chiave, core::columns::ProspettoSY);
+        const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(cartella, "77017_ProspettoSY"));
+        const printing::report::Template modello =
+            printing::report::readTemplate(m_env->folder.file("REPORT/77017_SY.rpt"));
+        int titoli = 0;
+        for (const printing::report::Section &sezione : modello.sections) {
+            for (size_t b = 0; b + 1 < sezione.blocks.size(); ++b) {
+                const printing::report::Block &blocco = sezione.blocks.at(b);
+                const printing::report::Block &griglia = sezione.blocks.at(b + 1);
+                if (blocco.type != printing::report::Block::Fields ||
+                    !blocco.fields.back().column.isEmpty() ||
+                    griglia.type != printing::report::Block::Grid)
+                    continue;
+                ++titoli;
+                const QString &titolo = blocco.fields.back().label;
+                const QString prima = griglia.prefix + QString::number(griglia.lines.front().line);
+                int volte = 0;
+                for (const testing::Pagina &pagina : pagine) {
+                    for (const testing::Parola &t : testing::trovaFrase(pagina, titolo)) {
+                        ++volte;
+                        const QList<testing::Parola> linea = testing::trova(pagina, prima);
+                        QVERIFY2(linea.size() == 1 && linea.first().y0 > t.y1, qPrintable(titolo));
+                    }
+                }
+                QCOMPARE(volte, 2); // once a module
+            }
+        }
+        QCOMPARE(titoli, 4);
     }
 
     void marksPrintAsTheScreenShowsThem_data()

@@ -1,10 +1,13 @@
 #include "ambiente.h"
+#include "pdfparole.h"
 
 #include "app/mainwindow.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "printing/reportrenderer.h"
+#include "printing/reporttemplate.h"
 #include "printing/versame.h"
 #include "printing/viewer.h"
 #include "registry/frmscelta770.h"
@@ -15,9 +18,11 @@
 #include "support/utente.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -140,6 +145,43 @@ private slots:
         QCOMPARE(prima.value("flRavved").toString(), QStringLiteral("X"));
         // Columns 003, 004 and 005 are never listed.
         QVERIFY(righe.at(2).value("Ritenut").isNull());
+    }
+
+    // The list's amounts and its totals print whole in both orders, also a total past the
+    // digits of any one amount: its two lines are each at the supply's limit.
+    void theListsAmountsAndTotalsPrintWhole()
+    {
+        const qint32 key = Gamma;
+        testing::inserisciModuli("770STerario", key, {1});
+        for (int line : {2, 3})
+            testing::scriviRiga(
+                m_env->folder.archivio(), "770STerario", key, 1, line,
+                {{"1", "052016"}, {"2", 6000000000000.0}, {"7", -999999999999.99}, {"11", "1001"}});
+        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), key));
+        QTemporaryDir cartella;
+        for (const char *nome : {"ElencoVersMe.rpt", "ElencoVersCo.rpt"}) {
+            const QString percorso = cartella.filePath(nome) + ".pdf";
+            {
+                QFile out(percorso);
+                QVERIFY(out.open(QIODevice::WriteOnly));
+                printing::report::writePdf(printing::report::readTemplate(m_env->folder.file(
+                                               QStringLiteral("REPORT/") + nome)),
+                                           core::cnStampe(), out);
+            }
+            const QList<testing::Pagina> pagine = testing::leggiPdf(percorso);
+            QCOMPARE(pagine.size(), 1);
+            // Each line's, then the group's total and the grand total.
+            const std::pair<const char *, int> attesi[] = {
+                {"6.000.000.000.000,00", 2},
+                {"-999.999.999.999,99", 2},
+                {"12.000.000.000.000,00", 2},
+                {"-1.999.999.999.999,98", 2},
+            };
+            for (const auto &[importo, volte] : attesi)
+                QVERIFY2(testing::trova(pagine.first(), importo).size() == volte,
+                         qPrintable(QString(nome) + " " + importo + ": " +
+                                    testing::testoPagina(pagine.first())));
+        }
     }
 
     void theFirmsDescription_data()
