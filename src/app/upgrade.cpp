@@ -13,37 +13,51 @@ void aggiornaStruttura(core::Archivio &archivio)
     core::AggiornamentoArchivio aggiornamento(archivio);
     if (!aggiornamento.inizia())
         return;
-    aggiornamento.aggiungiAudit(core::columns::STErario);
-    aggiornamento.aggiungiAudit(core::columns::STRegioni);
-    aggiornamento.aggiungiAudit(core::columns::Testa);
-    aggiornamento.aggiungiAudit(core::columns::SVComuni);
-    for (const char *firma : {"firmaIncaEstesa", "firmaConformEstesa"})
-        aggiornamento.aggiungiFirma(QLatin1String(firma));
-    aggiornamento.aggiungiAudit(core::columns::SX);
-    aggiornamento.aggiungiAudit(core::columns::SY);
+    const QString tabelle[] = {core::columns::STErario, core::columns::STRegioni,
+                               core::columns::Testa,    core::columns::SVComuni,
+                               core::columns::SX,       core::columns::SY};
+    const QString firme[] = {QStringLiteral("firmaIncaEstesa"),
+                             QStringLiteral("firmaConformEstesa")};
+    // New columns change no row: they are added whoever else has the archive open.
+    for (const QString &tabella : tabelle)
+        aggiornamento.aggiungiColonneAudit(tabella);
+    for (const QString &firma : firme)
+        aggiornamento.aggiungiColonnaFirma(firma);
 
-    aggiornamento.sostituisciNull();
-    for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
-         ++quadro)
-        aggiornamento.passo(QStringLiteral("empty modules"), [&archivio, quadro] {
-            declaration::checks::eliminaModuliVuoti(archivio, quadro,
-                                                    declaration::Domande{platform::chiedi});
+    const declaration::Domande domande{platform::chiedi};
+    QStringList avvisi;
+    aggiornamento.daSolo([&] {
+        for (const QString &tabella : tabelle)
+            aggiornamento.riempiAudit(tabella);
+        for (const QString &firma : firme)
+            aggiornamento.riempiFirma(firma);
+        aggiornamento.sostituisciNull();
+        for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
+             ++quadro)
+            aggiornamento.passo(QStringLiteral("empty modules"), [&archivio, &avvisi, quadro] {
+                declaration::checks::eliminaModuliVuoti(archivio, quadro, &avvisi);
+            });
+        aggiornamento.passo(QStringLiteral("module renumbering"),
+                            [&archivio] { declaration::checks::rinumeraModuli(archivio); });
+        for (const char *colonna : {"Stato", "NaturaGiuridica", "Situazione"})
+            aggiornamento.azzeraPerPersone(QLatin1String(colonna));
+        aggiornamento.passo(QStringLiteral("periods of ST Erario"), [&archivio] {
+            declaration::checks::correggiPeriodiSTErario(archivio);
         });
-    aggiornamento.passo(QStringLiteral("module renumbering"),
-                        [&archivio] { declaration::checks::rinumeraModuli(archivio); });
-    aggiornamento.passo(QStringLiteral("payment dates"), [&archivio] {
-        declaration::checks::controllaDateVersamenti(archivio,
-                                                     declaration::Domande{platform::chiedi});
+        aggiornamento.passo(QStringLiteral("periods of ST Regioni"), [&archivio] {
+            declaration::checks::correggiPeriodiSTRegioni(archivio);
+        });
+        aggiornamento.passo(QStringLiteral("periods of SV"),
+                            [&archivio] { declaration::checks::correggiPeriodiSV(archivio); });
+        aggiornamento.impostaTipoSostituto();
     });
-    for (const char *colonna : {"Stato", "NaturaGiuridica", "Situazione"})
-        aggiornamento.azzeraPerPersone(QLatin1String(colonna));
-    aggiornamento.passo(QStringLiteral("periods of ST Erario"),
-                        [&archivio] { declaration::checks::correggiPeriodiSTErario(archivio); });
-    aggiornamento.passo(QStringLiteral("periods of ST Regioni"),
-                        [&archivio] { declaration::checks::correggiPeriodiSTRegioni(archivio); });
-    aggiornamento.passo(QStringLiteral("periods of SV"),
-                        [&archivio] { declaration::checks::correggiPeriodiSV(archivio); });
-    aggiornamento.impostaTipoSostituto();
+    // Told once the mark is shared again: another workstation starting meanwhile need not wait
+    // on a box open here.
+    for (const QString &avviso : std::as_const(avvisi))
+        domande.avvisa(avviso, platform::vbExclamation);
+    aggiornamento.passo(QStringLiteral("payment dates"), [&archivio, &domande] {
+        declaration::checks::controllaDateVersamenti(archivio, domande);
+    });
 }
 
 } // namespace app

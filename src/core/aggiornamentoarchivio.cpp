@@ -2,9 +2,11 @@
 
 #include "core/archivio.h"
 #include "core/columns.h"
+#include "core/database.h"
 #include "core/errors.h"
 #include "core/riparazione.h"
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 namespace core {
@@ -89,16 +91,45 @@ void AggiornamentoArchivio::riempiVuoti(const QString &tabella, const QString &c
     });
 }
 
-void AggiornamentoArchivio::aggiungiAudit(const QString &tabella)
+bool AggiornamentoArchivio::daSolo(const std::function<void()> &riparazioni)
+{
+    if (m_rinviato)
+        return false;
+    SegnoUso *segno = m_archivio.segno();
+    if (segno && !segno->esclusivo()) {
+        qCInfo(errors::lcAvvio,
+               "schema upgrade: the repairs are left to a later start (another workstation has "
+               "the archive open)");
+        return false;
+    }
+    // Shared again however the repairs end: the mark is this instance's for its whole run.
+    const auto condiviso = qScopeGuard([segno] {
+        if (segno && !segno->condiviso())
+            qCWarning(errors::lcAvvio, "schema upgrade: the archive's in-use mark was not "
+                                       "taken again after the repairs");
+    });
+    riparazioni();
+    return true;
+}
+
+void AggiornamentoArchivio::aggiungiColonneAudit(const QString &tabella)
 {
     aggiungiColonna(tabella, QStringLiteral("Creaz"), QStringLiteral("TEXT(1)"));
-    riempiVuoti(tabella, QStringLiteral("Creaz"), QStringLiteral("A"));
     aggiungiColonna(tabella, QStringLiteral("dataVariaz"), QStringLiteral("DATETIME"));
 }
 
-void AggiornamentoArchivio::aggiungiFirma(const QString &colonna)
+void AggiornamentoArchivio::riempiAudit(const QString &tabella)
+{
+    riempiVuoti(tabella, QStringLiteral("Creaz"), QStringLiteral("A"));
+}
+
+void AggiornamentoArchivio::aggiungiColonnaFirma(const QString &colonna)
 {
     aggiungiColonna(columns::Testa, colonna, QStringLiteral("TEXT(50)"));
+}
+
+void AggiornamentoArchivio::riempiFirma(const QString &colonna)
+{
     riempiVuoti(columns::Testa, colonna, QStringLiteral(" "));
 }
 

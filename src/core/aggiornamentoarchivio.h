@@ -28,10 +28,19 @@ public:
     // start; so do the steps below.
     void passo(const QString &nome, const std::function<void()> &azione);
 
-    // The creation mark (Creaz, filled with "A" where blank) and the date of change of `tabella`.
-    void aggiungiAudit(const QString &tabella);
-    // An extended signature of the front page (a text of 50), blank where empty.
-    void aggiungiFirma(const QString &colonna);
+    // Runs `riparazioni`, the steps that rewrite or delete rows, only while no other instance
+    // has the archive open (another workstation may show a row they would change, or a new module
+    // still empty): with the archive's in-use mark held alone, shared again afterwards. When
+    // another instance holds the mark they are left, logged, to a later start; False then.
+    bool daSolo(const std::function<void()> &riparazioni);
+
+    // The columns of the creation mark (Creaz) and of the date of change of `tabella`.
+    void aggiungiColonneAudit(const QString &tabella);
+    // Creaz filled with "A" where blank.
+    void riempiAudit(const QString &tabella);
+    // An extended signature of the front page (a text of 50), and its cells made blank where empty.
+    void aggiungiColonnaFirma(const QString &colonna);
+    void riempiFirma(const QString &colonna);
     // The start-up's Null replacement over the program's own tables.
     void sostituisciNull();
     // `colonna` of the front page is 0 for persons, whatever the letter case of their type.

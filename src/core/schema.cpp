@@ -5,15 +5,19 @@
 
 #include <QSqlError>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <limits>
 #include <unistd.h>
 
 namespace core::schema {
@@ -91,6 +95,41 @@ void sincronizza(const QByteArray &percorso)
         return;
     ::fsync(descrittore);
     ::close(descrittore);
+}
+
+// The hidden name `target` is built under: the creating process's number is in it, so that a
+// later creation can tell the file of a run that was killed.
+QByteArray modelloTemporaneo(const QFileInfo &target)
+{
+    return QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                             '.' + QString::number(QCoreApplication::applicationPid())) +
+           ".XXXXXX";
+}
+
+// Removes what killed creations of `target` left beside it: files named as modelloTemporaneo()
+// names them, with or without their journal's suffix, regular files of this user whose process
+// is gone. A process of that number, even another program, keeps its file; nothing else is
+// touched.
+void rimuoviResiduiDiCorseFinite(const QFileInfo &target)
+{
+    const QRegularExpression nome(
+        QStringLiteral("^\\.%1\\.(\\d{1,10})\\.[A-Za-z0-9]{6}(-journal)?$")
+            .arg(QRegularExpression::escape(target.fileName())));
+    const QDir cartella(target.absolutePath());
+    for (const QFileInfo &info :
+         cartella.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch trovato = nome.match(info.fileName());
+        if (!trovato.hasMatch() || info.isSymLink() || !info.isFile() ||
+            info.ownerId() != ::getuid())
+            continue;
+        const qint64 pid = trovato.captured(1).toLongLong();
+        if (pid <= 0 || pid > std::numeric_limits<pid_t>::max() ||
+            pid == QCoreApplication::applicationPid())
+            continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        QFile::remove(info.filePath());
+    }
 }
 
 } // namespace
@@ -174,9 +213,8 @@ void createEmptyDatabase(const QString &path, Database kind,
         throw core::errors::AppError(core::errors::FileNotFound, QStringLiteral("Schema mancante"));
 
     const QFileInfo target(path);
-    QByteArray temporaneo =
-        QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()) +
-        ".XXXXXX";
+    rimuoviResiduiDiCorseFinite(target);
+    QByteArray temporaneo = modelloTemporaneo(target);
     const int descrittore = ::mkstemp(temporaneo.data()); // created 0600: personal data
     if (descrittore < 0)
         throw core::errors::AppError(

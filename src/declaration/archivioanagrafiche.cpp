@@ -38,6 +38,13 @@ QString tabella()
 const QString kColonne = QStringLiteral("[codcomu], [descomu], [codprov], [codavpo], [codcomx], "
                                         "[codista]");
 
+// The six columns of kColonne, from `primo` on.
+Comune daRiga(const QSqlQuery &riga, int primo)
+{
+    const auto campo = [&](int i) { return core::db::text(riga.value(primo + i)); };
+    return Comune{campo(0), campo(1), campo(2), campo(3), campo(4), campo(5)};
+}
+
 QList<Comune> cerca(const core::Archivio &archivio, const QString &condizione,
                     const QVariantList &valori)
 {
@@ -49,9 +56,7 @@ QList<Comune> cerca(const core::Archivio &archivio, const QString &condizione,
                                     valori);
     QList<Comune> lista;
     while (righe.next())
-        lista << Comune{core::db::text(righe.value(0)), core::db::text(righe.value(1)),
-                        core::db::text(righe.value(2)), core::db::text(righe.value(3)),
-                        core::db::text(righe.value(4)), core::db::text(righe.value(5))};
+        lista << daRiga(righe, 0);
     return lista;
 }
 
@@ -79,6 +84,22 @@ QString codiceRegione(const core::Archivio &archivio, const QString &provincia)
                                                  .arg(tabella()),
                                              {provincia});
     return regione.isValid() ? core::db::text(regione) : QStringLiteral("00");
+}
+
+// The first row with the code, by rowid, as the form loads one municipality: its rowid and its
+// columns.
+std::optional<std::pair<QVariant, Comune>> primaRiga(const core::Archivio &archivio,
+                                                     const QString &codice)
+{
+    QSqlQuery righe = archivio.exec(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE [codcomu] = ? "
+                                                   "ORDER BY rowid LIMIT 1")
+                                        .arg(kColonne, tabella()),
+                                    {codice.trimmed()});
+    if (!righe.next())
+        return std::nullopt;
+    std::pair<QVariant, Comune> trovata{righe.value(0), daRiga(righe, 1)};
+    righe.finish();
+    return trovata;
 }
 
 } // namespace
@@ -138,18 +159,17 @@ QString inserisci(core::Archivio &archivio, const Comune &comune)
     return codice;
 }
 
-bool modifica(core::Archivio &archivio, const Comune &comune)
+Modifica modifica(core::Archivio &archivio, const Comune &comune, const Comune &caricato)
 {
     core::UnitaDiLavoro unita(archivio, {core::columns::Comuni});
-    const QString regione = codiceRegione(archivio, comune.codprov);
     const QString codice = comune.codcomu.trimmed();
-    // Only the first row with the code, as the form loaded one municipality.
-    const QVariant riga = archivio.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE [codcomu] = ? "
-                                                         "ORDER BY rowid LIMIT 1")
-                                              .arg(tabella()),
-                                          {codice});
-    if (!riga.isValid())
-        return false;
+    const auto attuale = primaRiga(archivio, codice);
+    if (!attuale)
+        return Modifica::Mancante;
+    if (attuale->second != caricato)
+        return Modifica::Cambiata;
+    const QVariant riga = attuale->first;
+    const QString regione = codiceRegione(archivio, comune.codprov);
     archivio.exec(QStringLiteral("UPDATE %1 SET [codcomu] = ?, [descomu] = ?, [codprov] = ?, "
                                  "[codista] = ?, [codavpo] = ?, [codcomx] = ?, [codregi] = ? "
                                  "WHERE rowid = ?")
@@ -157,7 +177,7 @@ bool modifica(core::Archivio &archivio, const Comune &comune)
                   {codice, comune.descomu.trimmed(), comune.codprov, comune.codista, comune.codavpo,
                    comune.codcomx, regione, riga});
     unita.commit();
-    return true;
+    return Modifica::Fatta;
 }
 
 void sostituisci(const QSqlDatabase &database, const QList<Voce> &voci)

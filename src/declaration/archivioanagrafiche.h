@@ -23,6 +23,7 @@ struct Comune
     QString codavpo; // postal code
     QString codcomx; // fiscal-code place code
     QString codista; // statistical code
+    bool operator==(const Comune &) const = default;
 };
 
 // The name as the official upper-case lists write it: capitals, an accented vowel at the end of a
@@ -47,8 +48,10 @@ std::optional<QString> luogoPerCodiceCF(const core::Archivio &archivio, const QS
 // that code as stored ("0124"). `codcomu` of the argument is ignored. Refuses
 // (core::errors::AppError 6) a code beyond 9999.
 QString inserisci(core::Archivio &archivio, const Comune &comune);
-// Rewrites the municipality whose code is `codcomu`; False when there is none.
-bool modifica(core::Archivio &archivio, const Comune &comune);
+// Rewrites the municipality whose code is `codcomu`, unless it is gone or differs from `caricato`
+// (as the screen loaded it: another workstation changed it), both read under the write's lock.
+enum class Modifica { Fatta, Cambiata, Mancante };
+Modifica modifica(core::Archivio &archivio, const Comune &comune, const Comune &caricato);
 
 // A municipality of a whole list as the table keeps it.
 struct Voce

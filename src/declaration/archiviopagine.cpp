@@ -60,12 +60,9 @@ bool stessoValore(const QVariant &a, const QVariant &b)
     return a.isNull() == b.isNull() && a == b;
 }
 
-bool cambiata(const core::Archivio &archivio, const QString &table, qint32 key, int modulo,
-              const QVariantMap &row, const std::optional<QVariantMap> &caricata)
+bool cambiata(const QVariantMap &attuale, const QVariantMap &row,
+              const std::optional<QVariantMap> &caricata)
 {
-    const std::optional<QVariantMap> attuale = leggiRigaIntera(archivio, table, key, modulo);
-    if (!attuale)
-        return false; // gone: the write finds no row and says so
     if (!caricata)
         return true; // the page was opened on no row, and one has been made since
     QStringList colonne = row.keys();
@@ -74,7 +71,7 @@ bool cambiata(const core::Archivio &archivio, const QString &table, qint32 key, 
             colonne << stamp;
     for (const QString &colonna : std::as_const(colonne)) {
         const QString nome = colonna.toUpper();
-        if (!stessoValore(attuale->value(nome), caricata->value(nome)))
+        if (!stessoValore(attuale.value(nome), caricata->value(nome)))
             return true;
     }
     return false;
@@ -167,15 +164,32 @@ void segnaModifica(core::Archivio &archivio, const QString &table, qint32 key, i
                       keyValues(key, perModulo));
 }
 
+Esito esitoPrevisto(const core::Archivio &archivio, const QString &table, qint32 key, int modulo,
+                    const QVariantMap &row, const std::optional<QVariantMap> &caricata,
+                    const Guardia &guardia)
+{
+    if (guardia.soloNonElaborato && !declaration::checks::nonElaborato(archivio, key))
+        return Esito::Elaborato;
+    const std::optional<QVariantMap> attuale = leggiRigaIntera(archivio, table, key, modulo);
+    if (!attuale)
+        return Esito::Mancante;
+    if (!cambiata(*attuale, row, caricata))
+        return Esito::Fatto;
+    // A supply processed meanwhile brings the front page up to date: that, not a clerk's change,
+    // is what stands in the way.
+    if (!guardia.elaborataAlCaricamento && !declaration::checks::nonElaborato(archivio, key))
+        return Esito::Elaborato;
+    return Esito::Cambiato;
+}
+
 Salvataggio salvaRiga(core::Archivio &archivio, const QString &table, qint32 key, int modulo,
                       const QVariantMap &row, const std::optional<QVariantMap> &caricata,
-                      bool soloNonElaborato)
+                      const Guardia &guardia)
 {
     core::UnitaDiLavoro unita(archivio, {table});
-    if (soloNonElaborato && !declaration::checks::nonElaborato(archivio, key))
-        return {Esito::Elaborato, std::nullopt};
-    if (cambiata(archivio, table, key, modulo, row, caricata))
-        return {Esito::Cambiato, std::nullopt};
+    if (const Esito esito = esitoPrevisto(archivio, table, key, modulo, row, caricata, guardia);
+        esito != Esito::Fatto)
+        return {esito, std::nullopt};
     if (!scriviRiga(archivio, table, key, modulo, row))
         return {Esito::Mancante, std::nullopt};
     segnaModifica(archivio, table, key, modulo);

@@ -49,7 +49,7 @@ void segnaModifica(core::Archivio &archivio, const QString &table, qint32 key, i
 // that `table` changed. What allowed the save is read again inside it, under the write lock.
 enum class Esito {
     Fatto,     // written and stamped
-    Elaborato, // the declaration is in a processed supply (asked only with `soloNonElaborato`)
+    Elaborato, // the declaration is in a processed supply (see Guardia)
     Cambiato,  // the row differs from `caricata`: another workstation changed it
     Mancante,  // no row to write
 };
@@ -58,11 +58,25 @@ struct Salvataggio
     Esito esito = Esito::Fatto;
     std::optional<QVariantMap> scritta; // after Fatto: the row as now stored, as leggiRigaIntera
 };
+// What a processed supply forbids.
+struct Guardia
+{
+    // Module pages: a declaration in a processed supply is never written.
+    bool soloNonElaborato = false;
+    // The front page, which may be saved on a processed declaration: whether it was processed
+    // when the page was loaded. A change found on one processed since is told as its processing.
+    bool elaborataAlCaricamento = true;
+};
 // `caricata`: the row as the page was loaded from it (leggiRigaIntera), none when it loaded no
 // row. The row counts as changed when a column that `row` writes, or the audit stamp, now holds
 // another value (a Null and an empty text differ), or when a row has appeared since.
 Salvataggio salvaRiga(core::Archivio &archivio, const QString &table, qint32 key, int modulo,
                       const QVariantMap &row, const std::optional<QVariantMap> &caricata,
-                      bool soloNonElaborato);
+                      const Guardia &guardia);
+// What salvaRiga would come to now, read without the write lock (Fatto: nothing stands in its
+// way), so that a save that will be refused says so before it asks its questions.
+Esito esitoPrevisto(const core::Archivio &archivio, const QString &table, qint32 key, int modulo,
+                    const QVariantMap &row, const std::optional<QVariantMap> &caricata,
+                    const Guardia &guardia);
 
 } // namespace declaration::pagine

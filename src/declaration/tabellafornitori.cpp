@@ -62,13 +62,6 @@ Fornitore daRiga(const QSqlQuery &riga)
     return f;
 }
 
-bool esiste(const core::Archivio &archivio, qint32 ideForn)
-{
-    return archivio
-        .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE [IdeForn] = ?").arg(tabella()), {ideForn})
-        .isValid();
-}
-
 } // namespace
 
 qint32 nuovoIdeForn(const core::Archivio &archivio)
@@ -128,13 +121,16 @@ Scrittura inserisci(core::Archivio &archivio, Fornitore fornitore)
     return {true, std::nullopt};
 }
 
-Scrittura modifica(core::Archivio &archivio, const Fornitore &fornitore)
+Scrittura modifica(core::Archivio &archivio, const Fornitore &fornitore, const Fornitore &caricato)
 {
     ScritturaAnnidata transazione(archivio, {core::columns::Forn}, QStringLiteral("modifica_forn"));
+    const std::optional<Fornitore> attuale = leggi(archivio, fornitore.IdeForn);
+    if (!attuale)
+        return {};
+    if (*attuale != caricato)
+        return {false, std::nullopt, true};
     if (auto altro = altroConCodice(archivio, fornitore.CodFiscIncaricato, fornitore.IdeForn))
         return {false, std::move(altro)};
-    if (!esiste(archivio, fornitore.IdeForn))
-        return {};
     QStringList assegnazioni;
     for (const QString &colonna : core::columns::forn())
         assegnazioni << '[' + colonna + QStringLiteral("] = ?");
@@ -147,15 +143,18 @@ Scrittura modifica(core::Archivio &archivio, const Fornitore &fornitore)
     return {true, std::nullopt};
 }
 
-bool cancella(core::Archivio &archivio, qint32 ideForn)
+Cancellazione cancella(core::Archivio &archivio, const Fornitore &caricato)
 {
     ScritturaAnnidata transazione(archivio, {core::columns::Forn}, QStringLiteral("cancella_forn"));
-    const bool cancellato =
-        archivio
-            .exec(QStringLiteral("DELETE FROM %1 WHERE [IdeForn] = ?").arg(tabella()), {ideForn})
-            .numRowsAffected() > 0;
+    const std::optional<Fornitore> attuale = leggi(archivio, caricato.IdeForn);
+    if (!attuale)
+        return Cancellazione::Mancante;
+    if (*attuale != caricato)
+        return Cancellazione::Cambiata;
+    archivio.exec(QStringLiteral("DELETE FROM %1 WHERE [IdeForn] = ?").arg(tabella()),
+                  {caricato.IdeForn});
     transazione.commit();
-    return cancellato;
+    return Cancellazione::Fatta;
 }
 
 } // namespace declaration::tabellaFornitori

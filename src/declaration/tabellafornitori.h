@@ -23,6 +23,7 @@ struct Fornitore
     QString codfiscrespcaf;
     QString codicefiscalecaf;
     QString firmaresponsabilecaf;
+    bool operator==(const Fornitore &) const = default;
 };
 
 namespace tabellaFornitori {
@@ -37,21 +38,24 @@ std::optional<Fornitore> leggi(const core::Archivio &archivio, qint32 ideForn);
 std::optional<Fornitore> altroConCodice(const core::Archivio &archivio, const QString &codice,
                                         qint32 ideForn);
 // What a write found: the row written; or nothing written, because another intermediary holds
-// the code (`altro`) or, for a change, because the row is gone (neither).
+// the code (`altro`), or, for a change, because the row differs from the one the screen loaded
+// (`cambiata`: another workstation changed it) or is gone (none of these).
 struct Scrittura
 {
     bool scritta = false;
     std::optional<Fornitore> altro;
+    bool cambiata = false;
 };
 // Adds the row under the next IdeForn (its own is not used), unless another intermediary holds its
 // code. Both are read under the write's lock: two workstations adding at once never take one
 // number or one code twice.
 Scrittura inserisci(core::Archivio &archivio, Fornitore fornitore);
-// Rewrites the row with the same IdeForn, unless it is gone or another intermediary holds its
-// code, both read under the write's lock.
-Scrittura modifica(core::Archivio &archivio, const Fornitore &fornitore);
-// Deletes the row; False when there is none.
-bool cancella(core::Archivio &archivio, qint32 ideForn);
+// Rewrites the row with the same IdeForn, unless it is gone, differs from `caricato` (the row as
+// the screen loaded it) or another intermediary holds its code, all read under the write's lock.
+Scrittura modifica(core::Archivio &archivio, const Fornitore &fornitore, const Fornitore &caricato);
+// Deletes the row of `caricato` when it still reads as loaded, read under the delete's lock.
+enum class Cancellazione { Fatta, Cambiata, Mancante };
+Cancellazione cancella(core::Archivio &archivio, const Fornitore &caricato);
 
 } // namespace tabellaFornitori
 } // namespace declaration

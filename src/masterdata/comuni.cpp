@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -239,10 +240,12 @@ void Comuni::pulisciCampiComune()
     c.codista->setText(QStringLiteral("000000"));
     c.Codcomux->setText(QStringLiteral("0000"));
     c.cap->setText(QStringLiteral("00000"));
+    m_caricato.reset();
 }
 
 void Comuni::svuotaGrigliaComuni()
 {
+    m_trovati.clear();
     masterdata::pulisciGriglia(c.Grid1);
 }
 
@@ -322,7 +325,9 @@ void Comuni::cercaPerCodiceCF()
 bool Comuni::mostraRisultato(const std::function<QList<declaration::Comune>()> &cerca)
 {
     const platform::OverrideCursor occupato; // while the search reads the table
-    const QList<declaration::Comune> trovati = cerca();
+    m_ricerca = cerca;
+    m_trovati = cerca();
+    const QList<declaration::Comune> &trovati = m_trovati;
     if (trovati.isEmpty())
         return false; // the grid keeps its one empty row
     // The grid takes exactly the rows found, however many the table holds.
@@ -373,14 +378,47 @@ void Comuni::modifi_Click()
         modificaComune();
 }
 
+void Comuni::rileggiElenco(const QString &codcomu)
+{
+    if (!m_ricerca)
+        return;
+    svuotaGrigliaComuni();
+    if (!mostraRisultato(m_ricerca))
+        return;
+    for (int riga = 0; riga < m_trovati.size(); ++riga)
+        if (m_trovati.at(riga).codcomu == codcomu)
+            c.Grid1->setCurrentCell(riga, 1);
+}
+
+bool Comuni::campiValidi()
+{
+    // A front page takes what is picked here as it stands: what its boxes could not hold is
+    // refused here, with the box named and given the focus.
+    auto rifiuta = [](QLineEdit *box, const QString &testo) {
+        platform::msgBox(testo, platform::vbExclamation);
+        box->setFocus();
+        return false;
+    };
+    static const QRegularExpression provincia(QStringLiteral("^[A-Z]{2}$"));
+    static const QRegularExpression cap(QStringLiteral("^[0-9]{5}$"));
+    if (!provincia.match(c.prv->text()).hasMatch())
+        return rifiuta(c.prv, QStringLiteral("Provincia non valida: servono due lettere."));
+    if (!cap.match(c.cap->text()).hasMatch())
+        return rifiuta(c.cap, QStringLiteral("C.A.P. non valido: servono cinque cifre."));
+    return true;
+}
+
 void Comuni::inserisciComune()
 {
+    if (!campiValidi())
+        return;
     core::errors::eseguiMostrando(
         [this] {
-            const QString codice =
-                declaration::tabellaComuni::inserisci(m_archivio, comuneDaiCampi());
-            // The stored code, so that a modify right afterwards finds the row.
-            c.codi->setText(codice);
+            declaration::Comune comune = comuneDaiCampi();
+            comune.codcomu = declaration::tabellaComuni::inserisci(m_archivio, comune);
+            // The stored code, so that a modify right afterwards finds the row as it was stored.
+            c.codi->setText(comune.codcomu);
+            m_caricato = comune;
             platform::msgBox(QStringLiteral("Inserito nuovo comune"));
         },
         mostraErroreArchivio);
@@ -392,12 +430,28 @@ void Comuni::modificaComune()
         platform::msgBox(QStringLiteral("Manca comune da modificare"));
         return;
     }
+    if (!campiValidi())
+        return;
     core::errors::eseguiMostrando(
         [this] {
+            using declaration::tabellaComuni::Modifica;
             const declaration::Comune comune = comuneDaiCampi();
-            if (!declaration::tabellaComuni::modifica(m_archivio, comune)) {
+            const Modifica esito =
+                m_caricato ? declaration::tabellaComuni::modifica(m_archivio, comune, *m_caricato)
+                           : Modifica::Mancante;
+            if (esito == Modifica::Mancante) {
                 platform::msgBox(QStringLiteral("Non esiste il comune da modificare"),
                                  platform::vbOKOnly, QStringLiteral("Ricerca per codice"));
+                return;
+            }
+            if (esito == Modifica::Cambiata) {
+                // The typing stays in the boxes; the list shows what is stored now.
+                platform::msgBox(QStringLiteral("Il comune è stato modificato da un'altra "
+                                                "postazione dopo che è stato aperto: nessun dato "
+                                                "memorizzato. Sceglilo di nuovo nell'elenco per "
+                                                "vedere i dati attuali."),
+                                 platform::vbExclamation);
+                rileggiElenco(comune.codcomu);
                 return;
             }
             mostraModifica(comune);
@@ -409,10 +463,13 @@ void Comuni::modificaComune()
 void Comuni::mostraModifica(const declaration::Comune &comune)
 {
     // The row the change was loaded from shows the change: a pick of it then hands back what is
-    // stored, not the municipality as it was.
+    // stored, not the municipality as it was; a later change compares with it.
+    m_caricato = comune;
     const int riga = c.Grid1->currentRow();
     if (riga < 0 || cella(riga, 1) != comune.codcomu)
         return;
+    if (riga < m_trovati.size())
+        m_trovati[riga] = comune;
     const QStringList celle = celleComune(comune);
     for (int colonna = 1; colonna < 7; ++colonna)
         if (QTableWidgetItem *item = c.Grid1->item(riga, colonna))
@@ -441,6 +498,7 @@ void Comuni::Grid1_Click(int row)
         platform::msgBox(QStringLiteral("Sei in inserimento"));
         return;
     }
+    m_caricato = row < m_trovati.size() ? std::optional(m_trovati.at(row)) : std::nullopt;
     c.codi->setText(cella(row, 1));
     c.Comune->setText(cella(row, 2));
     c.prv->setText(cella(row, 3));

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -94,14 +95,25 @@ private:
     bool inInserimento() const;
     // Shows a stored change in the grid row it was loaded from.
     void mostraModifica(const declaration::Comune &comune);
-    // Lists the municipalities that `cerca` finds; False when there are none.
+    // Lists the municipalities that `cerca` finds; False when there are none. The search is kept,
+    // so that a refused change can show the list as it is stored now.
     bool mostraRisultato(const std::function<QList<declaration::Comune>()> &cerca);
+    // Runs the last search again, keeping the boxes, and puts the cursor on `codcomu`'s row.
+    void rileggiElenco(const QString &codcomu);
+    // A province of two letters and a postal code of five digits: otherwise the box is named and
+    // given the focus, and False.
+    bool campiValidi();
     declaration::Comune comuneDaiCampi() const;
     QString cella(int row, int column) const;
 
     Controls c;
     core::Archivio &m_archivio;
     QStringList m_datiComune;
+    // What the last search found (the grid's rows in order) and how to search again.
+    QList<declaration::Comune> m_trovati;
+    std::function<QList<declaration::Comune>()> m_ricerca;
+    // The municipality as the boxes were loaded with it: what a change expects to find stored.
+    std::optional<declaration::Comune> m_caricato;
 };
 
 } // namespace masterdata

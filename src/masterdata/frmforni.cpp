@@ -203,6 +203,7 @@ void Frmforni::pulisciCampiFornitore()
         edit->clear();
     c.Numiscrizcaf->setText(QStringLiteral("0000"));
     c.Keyforni->setText(QStringLiteral("0"));
+    m_caricato.reset();
 }
 
 void Frmforni::svuotaGrigliaFornitori()
@@ -236,6 +237,7 @@ void Frmforni::caricaFornitore()
         declaration::tabellaFornitori::leggi(m_archivio, chiaveCaricata());
     if (!f)
         return;
+    m_caricato = f;
     c.Keyforni->setText(QString::number(f->IdeForn));
     c.Firmaincaricato->setText(f->FirmaIncaricato);
     c.codfiscincaricato->setText(f->CodFiscIncaricato);
@@ -266,8 +268,14 @@ void Frmforni::modificaFornitore()
         platform::msgBox(QStringLiteral("Obbligatori : Cod.fiscale e firma"));
         return;
     }
-    if (!campiValidi() || !scritto(declaration::tabellaFornitori::modifica(
-                              m_archivio, fornitoreDaiCampi(chiaveCaricata()))))
+    if (!campiValidi())
+        return;
+    if (!m_caricato) {
+        platform::msgBox(QStringLiteral("Non esiste il fornitore da modificare"));
+        return;
+    }
+    if (!scritto(declaration::tabellaFornitori::modifica(
+            m_archivio, fornitoreDaiCampi(m_caricato->IdeForn), *m_caricato)))
         return;
     platform::msgBox(QStringLiteral("Eseguita modifica fornitore "));
     pulisciCampiFornitore();
@@ -277,9 +285,24 @@ bool Frmforni::scritto(const declaration::tabellaFornitori::Scrittura &esito)
 {
     if (esito.altro)
         return codiceDiAltro(*esito.altro);
+    if (esito.cambiata) {
+        cambiatoAltrove(QStringLiteral("nessun dato memorizzato"));
+        return false;
+    }
     if (!esito.scritta)
         platform::msgBox(QStringLiteral("Non esiste il fornitore da modificare"));
     return esito.scritta;
+}
+
+void Frmforni::cambiatoAltrove(const QString &azione)
+{
+    // The typing stays in the boxes; the list, read again after this, shows what is stored.
+    platform::msgBox(QStringLiteral("Il fornitore è stato modificato da un'altra postazione dopo "
+                                    "che è stato aperto: ") +
+                         azione +
+                         QStringLiteral(". Sceglilo di nuovo nell'elenco per vedere i dati "
+                                        "attuali."),
+                     platform::vbExclamation);
 }
 
 bool Frmforni::codiceDiAltro(const declaration::Fornitore &altro)
@@ -335,18 +358,39 @@ void Frmforni::gridFornitori_DblClick(int row)
         return;
     core::errors::eseguiMostrando(
         [this] {
+            namespace fornitori = declaration::tabellaFornitori;
             const qint32 chiave = chiaveCaricata();
-            if (!declaration::tabellaFornitori::leggi(m_archivio, chiave)) {
+            const std::optional<declaration::Fornitore> letto =
+                fornitori::leggi(m_archivio, chiave);
+            if (!letto) {
                 platform::msgBox(QStringLiteral("Non esiste il fornitore da cancellare"));
+                elencoFornitori();
+                return;
+            }
+            // What is deleted is the intermediary the clerk saw: one changed since it was
+            // loaded is said so before the question, and again by the deletion, under its lock.
+            const declaration::Fornitore caricato =
+                m_caricato && m_caricato->IdeForn == chiave ? *m_caricato : *letto;
+            if (*letto != caricato) {
+                cambiatoAltrove(QStringLiteral("non è stato cancellato"));
+                elencoFornitori();
                 return;
             }
             if (platform::msgBox(QStringLiteral("Sei sicuro di voler cancellare ?"),
                                  platform::vbYesNo + platform::vbDefaultButton2,
                                  QStringLiteral("Ketrel")) != platform::vbYes)
                 return;
-            if (!declaration::tabellaFornitori::cancella(m_archivio, chiave)) {
+            switch (fornitori::cancella(m_archivio, caricato)) {
+            case fornitori::Cancellazione::Mancante:
                 platform::msgBox(QStringLiteral("Non esiste il fornitore da cancellare"));
+                elencoFornitori();
                 return;
+            case fornitori::Cancellazione::Cambiata:
+                cambiatoAltrove(QStringLiteral("non è stato cancellato"));
+                elencoFornitori();
+                return;
+            case fornitori::Cancellazione::Fatta:
+                break;
             }
             platform::msgBox(QStringLiteral("Cancellato fornitore"));
             elencoFornitori();

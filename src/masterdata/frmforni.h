@@ -77,6 +77,9 @@ private:
     bool campiValidi();
     // Says why a write found nothing to write; false then.
     bool scritto(const declaration::tabellaFornitori::Scrittura &esito);
+    // Says that another workstation changed the loaded intermediary, so that `azione` was not
+    // done.
+    void cambiatoAltrove(const QString &azione);
     // Refuses the typed code, which `altro` holds; false.
     bool codiceDiAltro(const declaration::Fornitore &altro);
     declaration::Fornitore fornitoreDaiCampi(qint32 ideForn) const;
@@ -86,6 +89,9 @@ private:
     Controls c;
     core::Archivio &m_archivio;
     bool m_elencoCambiato = false;
+    // The intermediary as the boxes were loaded with it: what a change or a deletion expects to
+    // find still stored.
+    std::optional<declaration::Fornitore> m_caricato;
 };
 
 // The one intermediaries form while it is open (tests reach it here).

@@ -9,6 +9,7 @@
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -164,6 +165,49 @@ private slots:
         app::aggiornaStruttura(archivio());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(testa(archivio(), Societa, "TipoSostituto").toInt(), 1);
+    }
+
+    // Another workstation has the archive open (its in-use mark, held by another process), with
+    // a new SV module still empty on screen: the start deletes and rewrites no row and says
+    // nothing. The next start, alone, does it all. Either way this instance goes on holding the
+    // mark shared.
+    void repairsWaitForNoOtherWorkstation()
+    {
+        archivio().exec("INSERT INTO [770SVcomuni] ([Key770], [Modulo]) VALUES (3, 2)");
+        testing::impostaTesta(Societa, "TipoSostituto", 0);
+        testing::impostaTesta(Societa, "Creaz", QVariant());
+        const auto moduliSV = [this] {
+            return archivio()
+                .scalar("SELECT COUNT(*) FROM [770SVcomuni] WHERE [Key770] = 3")
+                .toInt();
+        };
+        const QString segno = archivio().segno()->archivio() + "-uso";
+        core::SegnoUso backup(archivio().segno()->archivio()); // as another instance's backup
+        QProcess altra;
+        // The shell's own descriptor holds the lock, and the sleep it becomes keeps it.
+        altra.start("sh", {"-c", "exec 9<>\"$1\" && flock -s 9 && echo tenuto && exec sleep 60",
+                           "sh", segno});
+        QVERIFY(altra.waitForReadyRead(20000));
+        {
+            ScriptedUi ui;
+            app::aggiornaStruttura(archivio());
+            QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        }
+        QCOMPARE(moduliSV(), 2);
+        QCOMPARE(testa(archivio(), Societa, "TipoSostituto").toInt(), 0);
+        QVERIFY(testa(archivio(), Societa, "Creaz").isNull());
+        altra.kill();
+        altra.waitForFinished();
+        QVERIFY(!backup.esclusivo());
+
+        ScriptedUi ui;
+        ui.expectMessage("Per il quadro SV sono stati trovati del record nulli!");
+        app::aggiornaStruttura(archivio());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(moduliSV(), 1);
+        QCOMPARE(testa(archivio(), Societa, "TipoSostituto").toInt(), 1);
+        QCOMPARE(testa(archivio(), Societa, "Creaz").toString(), QStringLiteral("A"));
+        QVERIFY(!backup.esclusivo());
     }
 
     // Another workstation holds a write: the upgrade waits once, logs one line and leaves

@@ -354,11 +354,13 @@ private slots:
         QTest::addColumn<int>("opzione");
         QTest::addColumn<QString>("testo");
         QTest::addColumn<QStringList>("nomi");
-        QTest::newRow("leading blanks") << 1 << "  roma" << QStringList{"ROMA", "ROMANO DI LOMBARDIA"};
+        QTest::newRow("leading blanks")
+            << 1 << "  roma" << QStringList{"ROMA", "ROMANO DI LOMBARDIA"};
         QTest::newRow("trailing blanks") << 1 << "l'aquila  " << QStringList{"L'AQUILA"};
         QTest::newRow("a typographic apostrophe")
             << 1 << QStringLiteral("l\u2019a") << QStringList{"L'AQUILA"};
-        QTest::newRow("a province with a blank") << 2 << " aq" << QStringList{"AVEZZANO", "L'AQUILA"};
+        QTest::newRow("a province with a blank")
+            << 2 << " aq" << QStringList{"AVEZZANO", "L'AQUILA"};
         QTest::newRow("a place code with blanks") << 3 << " h501 " << QStringList{"ROMA"};
     }
     void searchTextAsMeant()
@@ -514,6 +516,7 @@ private slots:
         QVERIFY(mostra(form));
         spunta(form, "dinom(1)");
         scrivi(form, "Comune", "NUOVO");
+        scrivi(form, "prv", "MI");
         ui.expectMessage("Errore nr. 6 ");
         premi(form, "modifi");
         QCOMPARE(m_folder->archivio().scalar("SELECT COUNT(*) FROM comuni").toInt(), 10);
@@ -546,6 +549,90 @@ private slots:
                  caricato ? QStringLiteral("Ricerca per codice") : QString());
         QCOMPARE(m_folder->archivio().scalar("SELECT COUNT(*) FROM comuni").toInt(),
                  caricato ? 9 : 10);
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    // Another workstation changes the loaded municipality before this one saves its change:
+    // nothing is written, the clerk is told, the typing stays and the list shows what is
+    // stored; loaded again, the change goes through.
+    void aChangeMadeElsewhereSinceTheLoadIsRefused()
+    {
+        ScriptedUi &ui = *m_ui;
+        masterdata::Comuni form(m_folder->archivio());
+        QVERIFY(mostra(form));
+        cerca(form, 3, "H501");
+        clicca(form, 0);
+        const QString codice = campo(form, "codi");
+        QCOMPARE(campo(form, "cap"), QStringLiteral("00100"));
+        testing::AltraPostazione().esegui("UPDATE comuni SET codavpo = '00118' WHERE codcomu = ?",
+                                          {codice});
+        scrivi(form, "codista", "058092");
+        ui.expectMessage("Il comune è stato modificato da un'altra postazione dopo che è stato "
+                         "aperto: nessun dato memorizzato. Sceglilo di nuovo nell'elenco per "
+                         "vedere i dati attuali.");
+        premi(form, "modifi");
+        QCOMPARE(riga(m_folder->archivio(), codice),
+                 codice + QStringLiteral("|ROMA|RM|00118|H501|058091|12"));
+        QCOMPARE(campo(form, "codista"), QStringLiteral("058092"));
+        QCOMPARE(colonna(form, 4), QStringList{"00118"});
+
+        clicca(form, 0);
+        scrivi(form, "codista", "058092");
+        ui.expectMessage("Eseguita modifica comuni");
+        premi(form, "modifi");
+        QCOMPARE(riga(m_folder->archivio(), codice),
+                 codice + QStringLiteral("|ROMA|RM|00118|H501|058092|12"));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    // A province and a postal code that a front page could not file are refused, naming the
+    // box, which takes the focus; nothing is written, in either mode.
+    void provinceAndPostalCodeAreChecked_data()
+    {
+        QTest::addColumn<bool>("inserimento");
+        QTest::addColumn<QString>("casella");
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<QString>("messaggio");
+        const QString provincia = "Provincia non valida: servono due lettere.";
+        const QString cap = "C.A.P. non valido: servono cinque cifre.";
+        QTest::newRow("insert: one letter") << true << "prv"
+                                            << "M" << provincia;
+        QTest::newRow("insert: no province") << true << "prv"
+                                             << "" << provincia;
+        QTest::newRow("modify: digits") << false << "prv"
+                                        << "12" << provincia;
+        QTest::newRow("insert: letter in the postal code") << true << "cap"
+                                                           << "2a12" << cap;
+        QTest::newRow("modify: four digits") << false << "cap"
+                                             << "0010" << cap;
+        QTest::newRow("modify: blanks") << false << "cap"
+                                        << "001 8" << cap;
+    }
+    void provinceAndPostalCodeAreChecked()
+    {
+        QFETCH(bool, inserimento);
+        QFETCH(QString, casella);
+        QFETCH(QString, testo);
+        QFETCH(QString, messaggio);
+        ScriptedUi &ui = *m_ui;
+        masterdata::Comuni form(m_folder->archivio());
+        QVERIFY(mostra(form));
+        if (inserimento) {
+            spunta(form, "dinom(1)");
+            scrivi(form, "Comune", "NUOVO");
+            scrivi(form, "prv", "MI");
+        } else {
+            cerca(form, 3, "H501");
+            clicca(form, 0);
+        }
+        const QString prima = riga(m_folder->archivio(), campo(form, "codi"));
+        scrivi(form, casella.toLatin1().constData(), testo);
+        ui.expectMessage(messaggio);
+        premi(form, "modifi");
+        QCOMPARE(QApplication::focusWidget(), form.findChild<QLineEdit *>(casella));
+        QCOMPARE(m_folder->archivio().scalar("SELECT COUNT(*) FROM comuni").toInt(), 10);
+        if (!inserimento)
+            QCOMPARE(riga(m_folder->archivio(), campo(form, "codi")), prima);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
@@ -621,6 +708,7 @@ private slots:
         cerca(form, 2, "RM");
         ui.expectMessage("Errore nr. 3078 ");
         spunta(form, "dinom(1)");
+        scrivi(form, "prv", "MI");
         premi(form, "modifi");
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }

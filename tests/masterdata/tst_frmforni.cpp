@@ -182,9 +182,10 @@ private slots:
         QVERIFY(fornitori::inserisci(archivio, nuovo).scritta);
         QCOMPARE(fornitori::leggi(archivio, visto + 1)->FirmaIncaricato, QStringLiteral("NOSTRA"));
 
-        declaration::Fornitore prima = *fornitori::leggi(archivio, 1);
+        const declaration::Fornitore caricata = *fornitori::leggi(archivio, 1);
+        declaration::Fornitore prima = caricata;
         prima.CodFiscIncaricato = "VRDGNN80A01H501Z";
-        const fornitori::Scrittura cambiata = fornitori::modifica(archivio, prima);
+        const fornitori::Scrittura cambiata = fornitori::modifica(archivio, prima, caricata);
         QVERIFY(!cambiata.scritta);
         QCOMPARE(cambiata.altro->IdeForn, visto + 1);
         QCOMPARE(righe(archivio).size(), 3);
@@ -340,6 +341,90 @@ private slots:
         ui.expectMessage("Non esiste il fornitore da modificare");
         premi("modifi");
         QCOMPARE(righe(m_folder->archivio()).size(), 2);
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    // Another workstation changes or deletes the loaded intermediary before this one saves its
+    // change: nothing is written, the clerk is told, the typing stays and the list shows what
+    // is stored; loaded again, the change goes through.
+    void aChangeMadeElsewhereSinceTheLoadIsRefused_data()
+    {
+        QTest::addColumn<QString>("altrove");
+        QTest::addColumn<QString>("messaggio");
+        QTest::addColumn<QStringList>("dopo");
+        QTest::newRow("changed") << "UPDATE [770forn] SET FirmaIncaricato = 'CAF UNO'"
+                                 << "Il fornitore è stato modificato da un'altra postazione dopo "
+                                    "che è stato aperto: nessun dato memorizzato. Sceglilo di "
+                                    "nuovo nell'elenco per vedere i dati attuali."
+                                 << QStringList{"1|C|CAF UNO|RSSMRA80A01H501U|0000|||"};
+        QTest::newRow("deleted") << "DELETE FROM [770forn]"
+                                 << "Non esiste il fornitore da modificare" << QStringList();
+    }
+    void aChangeMadeElsewhereSinceTheLoadIsRefused()
+    {
+        QFETCH(QString, altrove);
+        QFETCH(QString, messaggio);
+        QFETCH(QStringList, dopo);
+        aggiungi(m_folder->archivio(), 1, "C", "CAF PROVA", "RSSMRA80A01H501U");
+        ScriptedUi &ui = *m_ui;
+        QVERIFY(apri(m_folder->archivio()));
+        spunta("inmod(2)");
+        clicca(0);
+        QCOMPARE(box("Firmaincaricato")->text(), QStringLiteral("CAF PROVA"));
+        testing::AltraPostazione().esegui(altrove);
+        scrivi("Numiscrizcaf", "456");
+        ui.expectMessage(messaggio);
+        premi("modifi");
+        QCOMPARE(righe(m_folder->archivio()), dopo);
+        QCOMPARE(box("Numiscrizcaf")->text(), QStringLiteral("456"));
+        QCOMPARE(lista()->rowCount(), dopo.size());
+        if (dopo.isEmpty())
+            return;
+        QCOMPARE(lista()->item(0, 3)->text(), QStringLiteral("CAF UNO"));
+        clicca(0);
+        scrivi("Numiscrizcaf", "456");
+        ui.expectMessage("Eseguita modifica fornitore ");
+        premi("modifi");
+        QCOMPARE(righe(m_folder->archivio()), QStringList{"1|C|CAF UNO|RSSMRA80A01H501U|456|||"});
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    // Another workstation changes or deletes the intermediary while the question waits: the
+    // deletion reads it again under its lock, deletes nothing and says why.
+    void aDeletionFindsWhatChangedWhileItAsked_data()
+    {
+        QTest::addColumn<QString>("altrove");
+        QTest::addColumn<QString>("messaggio");
+        QTest::addColumn<int>("restano");
+        QTest::newRow("changed") << "UPDATE [770forn] SET Numiscrizcaf = '456'"
+                                 << "Il fornitore è stato modificato da un'altra postazione dopo "
+                                    "che è stato aperto: non è stato cancellato."
+                                 << 1;
+        QTest::newRow("deleted") << "DELETE FROM [770forn]"
+                                 << "Non esiste il fornitore da cancellare" << 0;
+    }
+    void aDeletionFindsWhatChangedWhileItAsked()
+    {
+        QFETCH(QString, altrove);
+        QFETCH(QString, messaggio);
+        QFETCH(int, restano);
+        aggiungi(m_folder->archivio(), 1, "C", "CAF PROVA", "RSSMRA80A01H501U");
+        ScriptedUi &ui = *m_ui;
+        QVERIFY(apri(m_folder->archivio()));
+        spunta("inmod(2)");
+        clicca(0);
+        ui.expectMessage("Sei sicuro di voler cancellare ?", platform::vbYes);
+        ui.expectMessage(messaggio);
+        const auto sonda = ui.duranteMessaggio;
+        ui.duranteMessaggio = [&](const ScriptedUi::Message &m) {
+            if (m.text.startsWith("Sei sicuro"))
+                testing::AltraPostazione().esegui(altrove);
+            sonda(m);
+        };
+        clicca(0, true);
+        ui.duranteMessaggio = sonda;
+        QCOMPARE(righe(m_folder->archivio()).size(), restano);
+        QCOMPARE(lista()->rowCount(), restano);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 

@@ -73,7 +73,7 @@ private slots:
         QSignalSpy annunci(&archivio(), &core::Archivio::cambiato);
         const QVariantMap row{{"ST002010", "MIA"}, {"ST003010", "MIA 3"}};
         const declaration::pagine::Salvataggio salvato = declaration::pagine::salvaRiga(
-            archivio(), tabella, AlfaSecondoInvio, modulo, row, caricata, true);
+            archivio(), tabella, AlfaSecondoInvio, modulo, row, caricata, {true});
         QCOMPARE(int(salvato.esito), esito);
 
         const std::optional<QVariantMap> ora =

@@ -246,9 +246,9 @@ private slots:
         QTest::newRow("an amount does not convert")
             << "txtInputErarioST2(6)" << "1,2,3" << ""
             << QStringList{"Importo non valido nel rigo ST2 colonna 6!"};
+        // Said before the questions: there is nothing to confirm.
         QTest::newRow("the row is gone") << "txtInputErarioST2(6)" << "10,00" << "row"
-                                         << QStringList{domanda1, primaVolta,
-                                                        "Impossibile memorizzare: i dati della "
+                                         << QStringList{"Impossibile memorizzare: i dati della "
                                                         "pagina non sono più presenti in archivio!"};
         QTest::newRow("the audit stamp fails")
             << "txtInputErarioST2(6)" << "10,00" << "stamp"

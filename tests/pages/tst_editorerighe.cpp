@@ -459,8 +459,7 @@ private slots:
                 << int(pages::EsitoSalvataggio::Annullato);
             *row("the row is gone")
                 << p.txt.arg(p.first) + "(2)" << "9,00" << "row"
-                << QStringList{domanda1, primaVolta,
-                               p.d.warnMissingModule
+                << QStringList{p.d.warnMissingModule
                                    ? "Modulo non trovato in archivio: nessun dato memorizzato!"
                                    : "Impossibile memorizzare: i dati della pagina non sono più "
                                      "presenti in archivio!"}

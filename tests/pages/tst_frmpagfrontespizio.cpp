@@ -236,8 +236,7 @@ private slots:
         apri(Societa);
         scrivi(13, "1");
         archivio().exec("DELETE FROM [770Testa] WHERE [Key770] = ?", {Societa});
-        siSi();
-        ui().expectMessage("Impossibile memorizzare");
+        ui().expectMessage("Impossibile memorizzare"); // before the questions
         QCOMPARE(m_form->memorizzaDati(), pages::EsitoSalvataggio::Rifiutato);
         QCOMPARE(ui().messages.last().style, 16);
         QVERIFY(riga(Societa).isEmpty());

@@ -152,11 +152,10 @@ private slots:
         QTest::newRow("an amount that is no number")
             << "amount" << QStringList{"Importo non valido nel rigo SY14 colonna 3!"}
             << QList<int>{48} << false;
+        // Removed by another workstation: said before the questions; the typing stays.
         QTest::newRow("the row is gone")
-            << "row"
-            << QStringList{domanda1, domanda2,
-                           "Modulo non trovato in archivio: nessun dato memorizzato!"}
-            << QList<int>{292, 292, 48} << false;
+            << "row" << QStringList{"Modulo non trovato in archivio: nessun dato memorizzato!"}
+            << QList<int>{48} << false;
     }
     void theSaveGates()
     {

@@ -124,6 +124,99 @@ private slots:
                  QStringLiteral("2017-05-10 10:00:00"));
     }
 
+    // The other workstation changed the row before this one's save: the save says so before its
+    // questions, writes nothing and keeps the editor open with what was typed.
+    void aChangeMadeBeforeTheSaveIsSaidBeforeTheQuestions_data()
+    {
+        QTest::addColumn<int>("prospetto");
+        QTest::addColumn<QString>("casella");
+        QTest::addColumn<QString>("altra"); // the other workstation's statement, by key
+        QTest::addColumn<QString>("messaggio");
+        QTest::newRow("ST Erario changed")
+            << int(core::columns::ProspettoSTErario) << "txtInputErarioST2(10)"
+            << "UPDATE [770STerario] SET [Creaz] = 'M', [dataVariaz] = '2017-05-10 10:00:00' "
+               "WHERE [Key770] = ?"
+            << "Il modulo è stato modificato" + (" " + cambiato);
+        QTest::newRow("front page changed")
+            << int(core::columns::Frontespizio) << pages::frontespizio::casella(3)
+            << "UPDATE [770Testa] SET [Denominazione] = 'ALFA ALTRA SRL' WHERE [Key770] = ?"
+            << "Il frontespizio è stato modificato" + (" " + cambiato);
+    }
+    void aChangeMadeBeforeTheSaveIsSaidBeforeTheQuestions()
+    {
+        QFETCH(int, prospetto);
+        QFETCH(QString, casella);
+        QFETCH(QString, altra);
+        QFETCH(QString, messaggio);
+        std::unique_ptr<PageEditor> editor = apri(prospetto);
+        testing::pagina::scrivi(editor.get(), casella, QStringLiteral("NUOVA"));
+        testing::AltraPostazione().esegui(altra, {qint32(AlfaSecondoInvio)});
+        ui().expectMessage(messaggio);
+        QSignalSpy annunci(&archivio(), &core::Archivio::cambiato);
+        testing::pagina::click(editor.get(), "SSC_Memorizza");
+        QCOMPARE(ui().messages.size(), 1);
+        QCOMPARE(annunci.count(), 0);
+        QVERIFY(editor->isVisible());
+        QVERIFY(!pages::confrontaTag(editor.get(), false)); // the typing is still there
+    }
+
+    // A supply made from the declaration while its front page was open: the save that follows
+    // is refused for that, whether the supply came before the save or while its questions
+    // waited. A front page opened on a processed declaration is still told a clerk's change.
+    void aFrontPageProcessedMeanwhileIsRefusedAsProcessed_data()
+    {
+        QTest::addColumn<bool>("giaElaborata");
+        QTest::addColumn<bool>("duranteLeDomande");
+        QTest::addColumn<QString>("messaggio");
+        const QString elaborato = "Impossibile modificare un 770 già elaborato!";
+        QTest::newRow("processed before the save") << false << false << elaborato;
+        QTest::newRow("processed while the questions waited") << false << true << elaborato;
+        QTest::newRow("processed before it was opened")
+            << true << false << "Il frontespizio è stato modificato" + (" " + cambiato);
+    }
+    void aFrontPageProcessedMeanwhileIsRefusedAsProcessed()
+    {
+        QFETCH(bool, giaElaborata);
+        QFETCH(bool, duranteLeDomande);
+        QFETCH(QString, messaggio);
+        testing::AltraPostazione postazione;
+        // As the supply does: its row in the processed supply, the front page brought up to date.
+        const auto elabora = [&] {
+            postazione.esegui("INSERT INTO [TelematicoDettaglio] ([keyTestata], [Key770], "
+                              "[DA000000]) VALUES (?, ?, ?)",
+                              {FornituraElaborata, qint32(AlfaSecondoInvio), CodFiscAlfa});
+        };
+        const auto aggiorna = [&] {
+            postazione.esegui("UPDATE [770Testa] SET [CasellaProspettoST] = CASE "
+                              "[CasellaProspettoST] WHEN '1' THEN '0' ELSE '1' END "
+                              "WHERE [Key770] = ?",
+                              {qint32(AlfaSecondoInvio)});
+        };
+        if (giaElaborata)
+            elabora();
+        std::unique_ptr<PageEditor> editor = apri(core::columns::Frontespizio);
+        testing::pagina::scrivi(editor.get(), pages::frontespizio::casella(3), "ALFA NUOVA SRL");
+        if (!giaElaborata && !duranteLeDomande)
+            elabora();
+        if (!duranteLeDomande) {
+            aggiorna();
+        } else {
+            ui().duranteMessaggio = [&](const testing::ScriptedUi::Message &m) {
+                if (m.text.contains(domanda1)) {
+                    elabora();
+                    aggiorna();
+                }
+            };
+            ui().expectMessage(domanda1, platform::vbYes);
+            ui().expectMessage(domanda2, platform::vbYes);
+        }
+        ui().expectMessage(messaggio);
+        testing::pagina::click(editor.get(), "SSC_Memorizza");
+        ui().duranteMessaggio = {};
+        QVERIFY(editor->isVisible());
+        QVERIFY(cella(core::columns::Testa, "Denominazione", 0).toString() != "ALFA NUOVA SRL");
+    }
+
     // Two instances on ST Erario module 1: the first stores notes in ST2 and ST3, the second,
     // opened before, then stores a note in ST2 only. The first can go on saving what it wrote.
     void theLaterOfTwoEditorsIsRefused()
@@ -145,9 +238,7 @@ private slots:
 
         QVERIFY(testing::utente::attiva(seconda.get()));
         testing::pagina::scrivi(seconda.get(), "txtInputErarioST2(10)", "SECONDA ST2");
-        ui().expectMessage(domanda1, platform::vbYes);
-        ui().expectMessage(domanda2, platform::vbYes);
-        ui().expectMessage(cambiato);
+        ui().expectMessage(cambiato); // nothing asked first
         testing::pagina::click(seconda.get(), "SSC_Memorizza");
         QVERIFY(seconda->isVisible());
         QCOMPARE(annunci.count(), dopoLaPrima);

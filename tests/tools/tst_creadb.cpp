@@ -4,6 +4,7 @@
 #include "support/ripetizioni.h"
 #include "support/testregistry.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -118,6 +119,34 @@ private slots:
             QFile::remove(path);
         });
         qInfo("%d kills: %d left no archive, %d a whole one", kills, nessuno, interi);
+
+        // What the killed runs left beside the archive goes with the next run; what a live
+        // process holds, an old or foreign name and a link stay.
+        const QString vivo = dir.filePath(
+            QStringLiteral(".TelvaroDB.mdb.%1.abc123").arg(QCoreApplication::applicationPid()));
+        QProcess finito; // a run that is gone, as a kill leaves it
+        finito.start("sleep", {"0.1"});
+        QVERIFY(finito.waitForStarted());
+        const qint64 numero = finito.processId();
+        QVERIFY(finito.waitForFinished());
+        const QString morto = dir.filePath(QStringLiteral(".TelvaroDB.mdb.%1.Zz09aB").arg(numero));
+        const QStringList estranei{vivo, vivo + "-journal", dir.filePath(".TelvaroDB.mdb.abc123"),
+                                   dir.filePath(".TelvaroDB.mdb.x.abc123"),
+                                   dir.filePath(".Altro.mdb.1.abc123")};
+        for (const QString &estraneo : estranei + QStringList{morto, morto + "-journal"}) {
+            QFile file(estraneo);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QString collegamento = dir.filePath(".TelvaroDB.mdb.999999999.abc123");
+        QVERIFY(QFile::link(vivo, collegamento));
+        QCOMPARE(creadb({"main", path, "--comuni", json}), 0);
+        QStringList attesi = estranei + QStringList{collegamento, path, json};
+        for (QString &atteso : attesi)
+            atteso = QFileInfo(atteso).fileName();
+        attesi.sort();
+        QStringList rimasti = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        rimasti.sort();
+        QCOMPARE(rimasti, attesi);
     }
 
     void newArchiveAndItsFolderAreTheOwnersOnly()

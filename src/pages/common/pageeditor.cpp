@@ -500,27 +500,46 @@ EsitoSalvataggio PageEditor::memorizzaDati()
         mostraCasellaDellaColonna(lungo->column);
         return EsitoSalvataggio::Rifiutato;
     }
+    using declaration::pagine::Esito;
+    const declaration::pagine::Guardia guardia{editoreModuli(), m_elaborataAlCaricamento};
+    // What would refuse the write is said before the questions, and read again by the write.
+    if (const Esito previsto = declaration::pagine::esitoPrevisto(m_archivio, tabella(), key,
+                                                                  modulo, row, m_caricata, guardia);
+        previsto != Esito::Fatto)
+        return rifiutaScrittura(previsto);
     if (!confermaModifica(m_archivio, key, modulo, nomeTabelleDB())) {
         platform::msgBox(QStringLiteral("Memorizzazione annullata!"), platform::vbExclamation);
         return EsitoSalvataggio::Annullato;
     }
-    using declaration::pagine::Esito;
     declaration::pagine::Salvataggio scrittura;
     try {
         // The row and its stamp are written together, or neither is. What allowed the save (the
         // supply not processed, the row as it was loaded) is read again under the write lock:
         // another workstation may have changed either while the questions waited.
         scrittura = declaration::pagine::salvaRiga(m_archivio, tabella(), key, modulo, row,
-                                                   m_caricata, editoreModuli());
+                                                   m_caricata, guardia);
     } catch (const std::exception &error) {
         core::errors::mostraErrore(error);
         return EsitoSalvataggio::Rifiutato;
     }
     // Said once the transaction is gone: while the warning waits, other workstations save.
-    switch (scrittura.esito) {
+    if (scrittura.esito != Esito::Fatto)
+        return rifiutaScrittura(scrittura.esito);
+    // What a later save of this page compares with is what it wrote.
+    m_caricata = std::move(scrittura.scritta);
+    core::errors::eseguiMostrando([this] { dopoSalvataggio(); });
+    platform::msgBox(QStringLiteral("Memorizzazione completata!"), platform::vbInformation);
+    return EsitoSalvataggio::Salvato;
+}
+
+EsitoSalvataggio PageEditor::rifiutaScrittura(declaration::pagine::Esito esito)
+{
+    using declaration::pagine::Esito;
+    switch (esito) {
     case Esito::Elaborato:
         platform::msgBox(testoElaborato, platform::vbExclamation);
-        return EsitoSalvataggio::Bloccato;
+        // A front page stays open with what was typed: reopened, it can still be saved.
+        return editoreModuli() ? EsitoSalvataggio::Bloccato : EsitoSalvataggio::Rifiutato;
     case Esito::Cambiato:
         platform::msgBox((editoreModuli() ? QStringLiteral("Il modulo è stato modificato")
                                           : QStringLiteral("Il frontespizio è stato modificato")) +
@@ -533,13 +552,18 @@ EsitoSalvataggio PageEditor::memorizzaDati()
         avvisaRigaMancante();
         return EsitoSalvataggio::Rifiutato;
     case Esito::Fatto:
-        // What a later save of this page compares with is what it wrote.
-        m_caricata = std::move(scrittura.scritta);
         break;
     }
-    core::errors::eseguiMostrando([this] { dopoSalvataggio(); });
-    platform::msgBox(QStringLiteral("Memorizzazione completata!"), platform::vbInformation);
     return EsitoSalvataggio::Salvato;
+}
+
+void PageEditor::ricordaCaricata(std::optional<QVariantMap> riga)
+{
+    m_caricata = std::move(riga);
+    // Only the front page may be saved on a processed declaration: whether it was one as it
+    // loaded tells a supply processed meanwhile from a clerk's change.
+    m_elaborataAlCaricamento =
+        editoreModuli() || !declaration::checks::nonElaborato(m_archivio, chiave());
 }
 
 void PageEditor::verificaCasellaCorrente()

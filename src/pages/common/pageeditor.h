@@ -1,5 +1,6 @@
 #pragma once
 
+#include "declaration/archiviopagine.h"
 #include "pages/common/pagedescription.h"
 #include "pages/common/pagemodel.h"
 
@@ -148,7 +149,7 @@ protected:
     virtual void avvisaRigaMancante() const;
     // Keeps the row the page is loaded from, read whole (none: the page loaded no row), so that a
     // save can tell whether another workstation has changed the row since.
-    void ricordaCaricata(std::optional<QVariantMap> riga) { m_caricata = std::move(riga); }
+    void ricordaCaricata(std::optional<QVariantMap> riga);
     // After a save was written and stamped (ST: the SX recomputation).
     virtual void dopoSalvataggio() {}
     // The exit hook: what the editor does on leaving, before the window closes.
@@ -197,6 +198,8 @@ private:
     // A module editor on a declaration already in a processed supply: it may not change it.
     // Read as the page opens, before a save's questions and again inside its transaction.
     bool elaborato() const;
+    // Says why a save was not written (`esito` other than Fatto), and what that comes to.
+    EsitoSalvataggio rifiutaScrittura(declaration::pagine::Esito esito);
 
     core::Archivio &m_archivio;
     EditorSetup m_setup;
@@ -204,6 +207,7 @@ private:
     bool m_uscita = false;
     QWidget *m_primaCasella = nullptr;     // where the tab order of the page begins
     std::optional<QVariantMap> m_caricata; // the row as loaded or last saved, by upper-case name
+    bool m_elaborataAlCaricamento = true;  // the declaration was in a processed supply at the load
     mutable QHash<QString, QPointer<QWidget>> m_controlli; // controllo(): the window's widgets
 };
 
