@@ -10,6 +10,7 @@
 #include "declaration/calcolosx.h"
 #include "declaration/campi.h"
 #include "declaration/cancella770.h"
+#include "declaration/fornitura.h"
 #include "declaration/lookups.h"
 #include "declaration/moduli.h"
 #include "declaration/sequenze.h"
@@ -32,6 +33,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace declaration::supply {
@@ -54,7 +56,8 @@ struct LineeModulo
 // What a slot's cell code tells, worked out once per code and table.
 struct LettoreImportazione::Cella
 {
-    int colonna = -1; // -1: no such cell (not of the prospetto's form, or not in the table)
+    int colonna = -1;     // -1: no such cell (not of the prospetto's form, or not in the table)
+    bool scritta = false; // the writer files it for the prospetto
     bool codiceFiscale = false;
     core::columns::Kind kind = core::columns::Kind::Text;
     bool cifre = false; // a text cell that takes digits only
@@ -297,6 +300,20 @@ bool affinitaNumerica(const QString &tipo)
     return true;
 }
 
+// The prospetto of a module table, as a message names it.
+QString nomeProspetto(const QString &tabella)
+{
+    if (tabella == core::columns::STErario)
+        return QStringLiteral("prospetto ST Erario");
+    if (tabella == core::columns::STRegioni)
+        return QStringLiteral("prospetto ST Regioni");
+    if (tabella == core::columns::SVComuni)
+        return QStringLiteral("prospetto SV");
+    if (tabella == core::columns::SX)
+        return QStringLiteral("prospetto SX");
+    return QStringLiteral("prospetto SY");
+}
+
 // A cell code of the prospetto: its two letters and six digits.
 bool codiceValido(const QString &codice, const QString &prefisso)
 {
@@ -484,9 +501,8 @@ QString valoreNonAmmesso(QStringView codice, core::columns::Kind kind, bool cifr
         [[fallthrough]];
     case core::columns::Kind::Amount:
         if (numero && !testoImporto(*numero))
-            return QStringLiteral("casella %1: importo \"%2\" non scrivibile (al più 15 cifre e "
-                                  "due decimali)")
-                .arg(codice, valore);
+            return QStringLiteral("casella %1: importo \"%2\" non scrivibile (%3)")
+                .arg(codice, valore, limiteImporto());
         // Only SX files amounts below zero.
         if (numero && *numero < 0 && !sx)
             return QStringLiteral("casella %1: importo negativo \"%2\"").arg(codice, valore);
@@ -705,6 +721,7 @@ private:
 LettoreImportazione::LettoreImportazione(core::Archivio &archivio, Avvisi avvisi,
                                          CelleVuote celleVuote)
     : m_archivio(archivio)
+    , m_transazioneChiamante(archivio.inTransazione())
     , m_avvisi(std::move(avvisi))
     , m_celleVuote(celleVuote)
 {
@@ -803,6 +820,7 @@ LettoreImportazione::cella(Colonne &tabella, const Prospetto &prospetto, QString
         const QString codice = vista.toString();
         Cella c;
         c.colonna = codiceValido(codice, prospetto.prefisso) ? tabella.posizione(codice) : -1;
+        c.scritta = cellaScritta(prospetto.tabella, codice);
         c.codiceFiscale = core::columns::fiscalCodeCell(codice);
         c.kind = core::columns::kindOf(codice);
         c.cifre = soloCifre(codice);
@@ -813,6 +831,8 @@ LettoreImportazione::cella(Colonne &tabella, const Prospetto &prospetto, QString
 
 bool LettoreImportazione::leggiRiga(const QByteArray &grezza)
 {
+    if (m_perdita)
+        return false;
     ++m_riga;
     // A record Z closes the file: a line after it is a file of another shape.
     if (m_recordZ) {
@@ -994,6 +1014,8 @@ void LettoreImportazione::finisci()
 {
     chiudiDitta();
     m_esito.fermatoAlRecordA = m_fermato;
+    m_esito.chiavi = QList<qint32>(m_chiaviScritte.cbegin(), m_chiaviScritte.cend());
+    std::sort(m_esito.chiavi.begin(), m_esito.chiavi.end());
     const QString testo = riepilogo();
     // The warnings given while the file was read, each as it was given, after the summary.
     QStringList avvisi;
@@ -1007,9 +1029,17 @@ void LettoreImportazione::finisci()
         avvisi << QStringLiteral("... e altri %1 avvisi")
                       .arg(m_raccolti.size() - size_t(NumeriMostrati));
     QString motivo = m_rifiutoFile;
-    if (motivo.isEmpty() && !m_fermato && m_riga > 0) {
+    if (motivo.isEmpty() && !m_fermato) {
         const std::array<qint64, 3> &letti = m_contati;
-        if (m_validi == 0)
+        // Anything but a supply is refused before it may change the archive.
+        if (m_riga == 0)
+            motivo = QStringLiteral("Il file è vuoto");
+        else if (m_recordA == 0)
+            motivo =
+                QStringLiteral("Nessun record A valido: il file non è una fornitura telematica");
+        else if (letti[0] == 0)
+            motivo = QStringLiteral("Nessun record B: il file non contiene dichiarazioni");
+        else if (m_validi == 0)
             motivo = QStringLiteral("Nessun record valido dopo il record A");
         else if (!m_contatiZ)
             motivo = QStringLiteral("Manca il record Z finale: il file è incompleto");
@@ -1080,6 +1110,7 @@ void LettoreImportazione::chiudiDitta()
         m_ditta.reset();
         m_archivio.annunciaSeConfermato(core::columns::declarationTables());
         ++m_esito.ditteImportate;
+        m_chiaviScritte.insert(m_stato.chiaveImport);
     } catch (const std::exception &error) {
         annullaDitta(lettore, error);
     }
@@ -1137,6 +1168,10 @@ void LettoreImportazione::annullaDitta(const QString &lettore, const std::except
         if (!cf.isEmpty() && !m_ditteNonImportate.contains(cf))
             m_ditteNonImportate << cf;
     }
+    // A failure that ended the caller's transaction ends the run: what it held is gone, and a
+    // firm written after it would be committed on its own.
+    if (m_transazioneChiamante && !m_perdita && !m_archivio.inTransazione())
+        m_perdita.emplace(core::errors::numberOf(error), core::errors::descriptionOf(error));
     // The firm's later records must not land anywhere: its declaration is as it was.
     m_cfScartato = m_stato.codFiscImport.trimmed();
     m_stato.chiaveImport = 0;
@@ -1230,6 +1265,7 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
             if (invii.at(size_t(rango)).chiavi.size() == 1) {
                 const qint32 sostituita = invii.at(size_t(rango)).chiavi.first();
                 declaration::eliminaTabelle770(m_archivio, sostituita);
+                m_chiaviScritte.remove(sostituita);
                 std::erase_if(delCodice,
                               [&](const Dichiarazione &d) { return d.key == sostituita; });
                 // The highest key may have gone: the next one is looked up again.
@@ -1436,7 +1472,6 @@ void LettoreImportazione::LeggiRecISY(const QString &riga)
 void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &prospetto,
                                       const QString &lettore)
 {
-    const qint32 numero = m_stato.numRecordImport;
     const QString cf = codiceFiscale(riga.mid(1, 16).trimmed());
     if (m_cfScartato == cf) {
         // The firm was refused or undone: its records belong to no declaration of this import.
@@ -1451,16 +1486,20 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
         rifiutaDitta(QStringLiteral("con ") + motivo);
     };
     if (cf != m_stato.codFiscImport) {
+        // Named by its type and its number in the file, as the summary numbers it.
         const QString inizio = prospetto.prefisso == QLatin1String("SX")
                                    ? QStringLiteral("Record Compensazione  num: ")
+                               : prospetto.prefisso == QLatin1String("SY")
+                                   ? QStringLiteral("Record Pignoramento ('I') num: ")
                                    : QStringLiteral("Record Versamento ('D') num: ");
-        avviso(inizio + QString::number(numero) +
+        avviso(inizio + QString::number(m_riga) +
                    QStringLiteral(" fuori sequenza: verrà ignorato!!"),
                platform::vbExclamation, true);
         if (m_ditta) {
             rifiuta(QStringLiteral("il codice fiscale di un'altra ditta (fuori sequenza)"));
         } else {
             ++m_esito.recordScartati;
+            scarta(QStringLiteral("fuori sequenza"));
         }
         return;
     }
@@ -1556,6 +1595,10 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
                 importo = numeroDaTesto(valore);
             if (colonna < 0) {
                 motivo = QStringLiteral("casella %1 inesistente").arg(vista);
+            } else if (!cella.scritta) {
+                // Stored, it would be dropped from the firm's next supply without a word.
+                motivo = QStringLiteral("casella %1 che la fornitura non riporta nel %2")
+                             .arg(vista, nomeProspetto(prospetto.tabella));
             } else if (virgola && numeroDaTesto(QStringView(valore).right(4))) {
                 if (importo)
                     dato = *importo;
@@ -1610,11 +1653,18 @@ EsitoImportazione importaFile(core::Archivio &archivio, const QString &percorso,
     // Opened by hand so that the reason is known: a file that exists but may not be read is
     // "permission denied", not "file not found".
     const QByteArray nome = QFile::encodeName(percorso);
-    const int descrittore = ::open(nome.constData(), O_RDONLY | O_CLOEXEC);
+    // Without waiting on a FIFO's writer: only a regular file is read.
+    const int descrittore = ::open(nome.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descrittore < 0) {
         const int causa = errno;
         throw core::errors::AppError(core::errors::numberOfErrno(causa),
                                      core::errors::descrizioneErrno(causa));
+    }
+    struct stat stato;
+    if (::fstat(descrittore, &stato) != 0 || !S_ISREG(stato.st_mode)) {
+        ::close(descrittore);
+        throw core::errors::AppError(core::errors::PathFileAccess,
+                                     QStringLiteral("%1 non è un file").arg(percorso));
     }
     QFile file;
     if (!file.open(descrittore, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -1624,18 +1674,19 @@ EsitoImportazione importaFile(core::Archivio &archivio, const QString &percorso,
     // The firms go to the file together (one wait for the disk, not one per firm), and only a
     // file read whole and found whole is kept.
     std::optional<core::db::Transaction> insieme(std::in_place, archivio.connessione());
-    // The tables whose new rows only the import writes before its tidy (the SX credit of the
-    // previous year adds SX rows of its own, holding Nulls). A row above the mark is the import's;
-    // one it wrote on a rowid freed by a replaced declaration is simply looked at again.
+    // Every table's last row before the run: of the tables that are not a declaration's, the tidy
+    // repairs only the rows added after it. Of the tables whose new rows only the import writes
+    // before its tidy (the SX credit of the previous year adds SX rows of its own, holding Nulls),
+    // a row above the mark is the import's; one it wrote on a rowid freed by a replaced
+    // declaration is simply looked at again.
+    const QHash<QString, qint64> segni = core::ultimeRighe(archivio);
     QHash<QString, qint64> righePrima;
-    if (celleVuote == CelleVuote::ComeRipristino) {
-        const QHash<QString, qint64> ultime = core::ultimeRighe(archivio);
+    if (celleVuote == CelleVuote::ComeRipristino)
         for (const QString &tabella :
              {core::columns::Testa, core::columns::STErario, core::columns::STRegioni,
               core::columns::SVComuni, core::columns::SY})
-            if (const auto segno = ultime.constFind(tabella); segno != ultime.cend())
+            if (const auto segno = segni.constFind(tabella); segno != segni.cend())
                 righePrima.insert(tabella, *segno);
-    }
     LettoreImportazione lettore(archivio, avvisi, celleVuote);
     lettore.numeraModuli();
     // A record and its CR LF at most: a longer line is wrong whatever follows, and is read on to
@@ -1651,6 +1702,8 @@ EsitoImportazione importaFile(core::Archivio &archivio, const QString &percorso,
             break;
     }
     lettore.finisci();
+    if (const std::optional<core::errors::AppError> &perdita = lettore.perdita())
+        throw *perdita; // the run is gone with its transaction: nothing was imported
     EsitoImportazione esito = lettore.esito();
     // What the reader wrote of a refused file goes with the transaction.
     const bool tenuta = !esito.rifiutato && !esito.fermatoAlRecordA;
@@ -1664,41 +1717,51 @@ EsitoImportazione importaFile(core::Archivio &archivio, const QString &percorso,
     lettore.mostraRiepilogo();
     if (progresso)
         progresso(lettore.stato().numRecordImport);
-    if (!esito.rifiutato && !esito.fermatoAlRecordA)
+    if (!esito.rifiutato && !esito.fermatoAlRecordA) {
         esito.righePrima = std::move(righePrima);
+        esito.segni = segni;
+    } else {
+        esito.chiavi.clear();
+    }
     return esito;
 }
 
 void riordinaDopoImportazione(core::Archivio &archivio, const Domande &domande,
                               const EsitoImportazione &importazione)
 {
-    // The rows that the import wrote after its marks hold no Null: only those before are looked
-    // at.
+    const QList<qint32> &chiavi = importazione.chiavi;
+    if (chiavi.isEmpty())
+        return;
+    const QString json = core::db::jsonArray(chiavi);
+    const QStringList &dichiarazione = core::columns::declarationTables();
+    // The stored declarations' rows, leaving out those that the import wrote after its marks,
+    // which hold no Null; of the other tables, the rows added since the import began.
     QHash<QString, core::RigheDaRiparare> prima;
-    for (auto segno = importazione.righePrima.cbegin(); segno != importazione.righePrima.cend();
-         ++segno)
-        prima.insert(segno.key(), {segno.value(), false});
+    for (auto segno = importazione.segni.cbegin(); segno != importazione.segni.cend(); ++segno)
+        if (!dichiarazione.contains(segno.key(), Qt::CaseInsensitive))
+            prima.insert(segno.key(), {std::nullopt, segno.value(), QString()});
+    for (const QString &tabella : dichiarazione) {
+        const auto segno = importazione.righePrima.constFind(tabella);
+        prima.insert(
+            tabella,
+            {segno == importazione.righePrima.cend() ? std::nullopt : std::optional<qint64>(*segno),
+             std::nullopt, json});
+    }
     // The tidy reads amounts that only the repair makes numbers of: a repair that fails stops it
     // (thrown to the caller, which tells it).
     core::ripristinaParti(archivio, prima);
-    // Until the second repair only the purge and the rebuild below write, into the module tables
-    // of ST, SV and SX, and calcolaSX into SX rows: the second repair looks at those tables whole
-    // (a rebuilt row may take the rowid of a deleted one), and at the rows of the others added
-    // after now.
-    QHash<QString, core::RigheDaRiparare> dopo;
-    const QStringList riscritte{core::columns::STErario, core::columns::STRegioni,
-                                core::columns::SVComuni, core::columns::SX};
-    const QHash<QString, qint64> ultime = core::ultimeRighe(archivio);
-    for (auto segno = ultime.cbegin(); segno != ultime.cend(); ++segno)
-        if (!riscritte.contains(segno.key(), Qt::CaseInsensitive))
-            dopo.insert(segno.key(), {segno.value(), true});
     for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
          ++quadro)
-        declaration::checks::eliminaModuliVuoti(archivio, quadro);
-    // The SX questions of every declaration are all asked first, with nothing of the archive
-    // locked, and what they decide is written together afterwards.
-    declaration::sx::calcolaSX(archivio, 0, domande);
-    declaration::checks::compattaQuadri(archivio, domande);
+        declaration::checks::eliminaModuliVuoti(archivio, quadro, chiavi, nullptr);
+    // The SX questions are all asked first, with nothing of the archive locked, and what they
+    // decide is written together afterwards.
+    declaration::sx::calcolaSX(archivio, chiavi, domande);
+    declaration::checks::compattaQuadri(archivio, chiavi, domande);
+    // Only the purge, the SX computation and the rebuild wrote since, into these tables.
+    QHash<QString, core::RigheDaRiparare> dopo;
+    for (const QString &tabella : {core::columns::STErario, core::columns::STRegioni,
+                                   core::columns::SVComuni, core::columns::SX})
+        dopo.insert(tabella, {std::nullopt, std::nullopt, json});
     core::ripristinaParti(archivio, dopo);
 }
 
