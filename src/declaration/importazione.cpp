@@ -561,14 +561,15 @@ bool recordAValido(const QString &riga)
 }
 
 // The lines of a module row as the rebuild would leave them, when it would move them and change
-// nothing in them: each a payment with its period in six digits, or empty.
-void ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
+// nothing in them: each a payment with its period in six digits, or empty. True when the row is
+// then as the rebuild leaves it, which then writes nothing.
+bool ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
 {
     if (!linee.ordinabili)
-        return;
+        return false;
     for (const int altra : linee.altre)
         if (!valori.at(altra).isNull())
-            return;
+            return false;
     struct Pagamento
     {
         std::array<char, 6> chiave; // yyyymm
@@ -584,30 +585,30 @@ void ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
         if (periodo.isNull()) {
             for (const int posizione : posizioni)
                 if (!valori.at(posizione).isNull())
-                    return;
+                    return false;
             // The purge before the rebuild drops a module without a first period, whole.
             if (l == 0)
-                return;
+                return false;
             vuota = true;
             continue;
         }
         if (periodo.typeId() != QMetaType::QString)
-            return;
+            return false;
         const QString testo = periodo.toString();
         if (testo.size() != 6 || !core::values::digitsValue(testo) ||
             testo == QLatin1String("000000"))
-            return;
+            return false;
         for (const int posizione : posizioni) {
             const QVariant &cella = valori.at(posizione);
             // Far from the amounts where adding them up in another order could round otherwise.
             if ((cella.typeId() == QMetaType::Double || cella.typeId() == QMetaType::LongLong) &&
                 std::fabs(cella.toDouble()) >= 1e9)
-                return;
+                return false;
         }
         const QVariant &ritenuta = valori.at(posizioni.at(1));
         if (!ritenuta.isNull() && ritenuta.typeId() != QMetaType::Double &&
             ritenuta.typeId() != QMetaType::LongLong)
-            return;
+            return false;
         const Pagamento pagamento{core::values::yyyymm(testo.utf16()), ritenuta.toDouble(), l};
         if (!pagamenti.isEmpty()) {
             const Pagamento &prima = pagamenti.back();
@@ -620,7 +621,7 @@ void ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
         pagamenti.append(pagamento);
     }
     if (inOrdine)
-        return;
+        return true;
     // In the rebuild's order, ties as read, from the first line on.
     std::stable_sort(pagamenti.begin(), pagamenti.end(), [](const auto &a, const auto &b) {
         if (a.chiave != b.chiave)
@@ -637,83 +638,90 @@ void ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
     for (qsizetype l = 0; l < linee.posizioni.size(); ++l)
         for (qsizetype i = 0; i < linee.posizioni.at(l).size(); ++i)
             valori[linee.posizioni.at(l).at(i)] = l < celle.size() ? celle.at(l).at(i) : QVariant();
+    return true;
 }
 
-// The lines of a file, each with its line break, read in large blocks: a line longer than
-// `massimo` bytes comes cut to that length, and the rest of it is read on and dropped.
+// The lines of a file, each with its line break, read in large blocks into one buffer that is
+// kept for the whole file: a line longer than `massimo` bytes comes cut to that length, and the
+// rest of it is read on and dropped. A line is a view of the buffer, valid until the next one.
 class RigheDelFile
 {
 public:
     RigheDelFile(QFile &file, qsizetype massimo)
         : m_file(file)
         , m_massimo(massimo)
+        , m_dati(Blocco + massimo, Qt::Uninitialized)
     {
     }
 
-    bool fine() const { return m_inizio >= m_dati.size() && m_file.atEnd(); }
+    bool fine() const { return m_inizio >= m_fine && m_file.atEnd(); }
 
     // The next line; nothing at the end of the file. Throws core::errors::AppError when the file
     // cannot be read.
     std::optional<QByteArray> prossima()
     {
         for (;;) {
-            const qsizetype a = m_dati.indexOf('\n', m_inizio);
-            if (a >= 0) {
-                QByteArray riga = m_dati.sliced(m_inizio, std::min(a + 1 - m_inizio, m_massimo));
-                m_inizio = a + 1;
-                return riga;
+            const char *inizio = m_dati.constData() + m_inizio;
+            if (const void *a = std::memchr(inizio, '\n', size_t(m_fine - m_inizio))) {
+                const qsizetype lunghezza = static_cast<const char *>(a) + 1 - inizio;
+                m_inizio += lunghezza;
+                return QByteArray::fromRawData(inizio, std::min(lunghezza, m_massimo));
             }
-            if (m_dati.size() - m_inizio >= m_massimo) {
-                QByteArray riga = m_dati.sliced(m_inizio, m_massimo);
+            if (m_fine - m_inizio >= m_massimo) {
+                QByteArray riga(inizio, m_massimo); // copied: reading on moves the buffer
                 m_inizio += m_massimo;
                 saltaRiga();
                 return riga;
             }
             if (!leggiBlocco()) {
-                if (m_inizio >= m_dati.size())
+                if (m_inizio >= m_fine)
                     return std::nullopt;
-                QByteArray riga = m_dati.sliced(m_inizio);
-                m_inizio = m_dati.size();
+                const QByteArray riga(inizio, m_fine - m_inizio);
+                m_inizio = m_fine;
                 return riga;
             }
         }
     }
 
 private:
+    static constexpr qsizetype Blocco = 1 << 20;
+
     void saltaRiga()
     {
         for (;;) {
-            const qsizetype a = m_dati.indexOf('\n', m_inizio);
-            if (a >= 0) {
-                m_inizio = a + 1;
+            if (const void *a =
+                    std::memchr(m_dati.constData() + m_inizio, '\n', size_t(m_fine - m_inizio))) {
+                m_inizio = static_cast<const char *>(a) + 1 - m_dati.constData();
                 return;
             }
-            m_inizio = m_dati.size();
+            m_inizio = m_fine;
             if (!leggiBlocco())
                 return;
         }
     }
 
-    // Appends the next block to what is left of the last one; false at the end of the file.
+    // Reads the next block after what is left of the last one, moved to the buffer's start;
+    // false at the end of the file.
     bool leggiBlocco()
     {
-        m_dati.remove(0, m_inizio);
+        const qsizetype resto = m_fine - m_inizio;
+        char *dati = m_dati.data();
+        std::memmove(dati, dati + m_inizio, size_t(resto));
         m_inizio = 0;
-        const QByteArray blocco = m_file.read(1 << 20);
-        if (blocco.isEmpty()) {
-            if (m_file.error() != QFileDevice::NoError)
-                throw core::errors::AppError(core::errors::numberOf(m_file.error()),
-                                             m_file.errorString());
-            return false;
-        }
-        m_dati += blocco;
-        return true;
+        m_fine = resto;
+        const qint64 letti = m_file.read(dati + m_fine, std::min(Blocco, m_dati.size() - m_fine));
+        if (letti < 0)
+            throw core::errors::AppError(core::errors::numberOf(m_file.error()),
+                                         m_file.errorString());
+        m_fine += letti;
+        return letti > 0;
     }
 
     QFile &m_file;
     qsizetype m_massimo;
     QByteArray m_dati;
     qsizetype m_inizio = 0;
+    qsizetype m_fine = 0;
 };
 
 } // namespace
@@ -1016,6 +1024,9 @@ void LettoreImportazione::finisci()
     m_esito.fermatoAlRecordA = m_fermato;
     m_esito.chiavi = QList<qint32>(m_chiaviScritte.cbegin(), m_chiaviScritte.cend());
     std::sort(m_esito.chiavi.begin(), m_esito.chiavi.end());
+    for (const qint32 chiave : std::as_const(m_esito.chiavi))
+        if (!m_chiaviInOrdine.contains(chiave))
+            m_esito.chiaviDaRicostruire << chiave;
     const QString testo = riepilogo();
     // The warnings given while the file was read, each as it was given, after the summary.
     QStringList avvisi;
@@ -1096,9 +1107,10 @@ void LettoreImportazione::chiudiDitta()
         return;
     QString lettore = QStringLiteral("LeggiRecB");
     try {
+        bool inOrdine = false;
         if (m_numeraModuli) {
             numeraDaUno();
-            ordinaLinee();
+            inOrdine = ordinaLinee();
         }
         for (RigaModulo &riga : m_moduli) {
             lettore = riga.lettore;
@@ -1111,6 +1123,8 @@ void LettoreImportazione::chiudiDitta()
         m_archivio.annunciaSeConfermato(core::columns::declarationTables());
         ++m_esito.ditteImportate;
         m_chiaviScritte.insert(m_stato.chiaveImport);
+        if (inOrdine)
+            m_chiaviInOrdine.insert(m_stato.chiaveImport);
     } catch (const std::exception &error) {
         annullaDitta(lettore, error);
     }
@@ -1137,8 +1151,9 @@ void LettoreImportazione::numeraDaUno()
     }
 }
 
-void LettoreImportazione::ordinaLinee()
+bool LettoreImportazione::ordinaLinee()
 {
+    bool inOrdine = true;
     static const std::pair<int, QString> tabelle[] = {
         {core::columns::ProspettoSTErario, core::columns::STErario},
         {core::columns::ProspettoSTRegioni, core::columns::STRegioni},
@@ -1154,8 +1169,12 @@ void LettoreImportazione::ordinaLinee()
         // With more modules the SX computation, which runs before the rebuild, adds up each
         // line over the modules: lines that change module would change its result.
         if (righe == 1)
-            ordinaLineeModulo(colonne(tabella).linee(prospetto), sola->valori);
+            inOrdine =
+                ordinaLineeModulo(colonne(tabella).linee(prospetto), sola->valori) && inOrdine;
+        else if (righe > 1)
+            inOrdine = false;
     }
+    return inOrdine;
 }
 
 void LettoreImportazione::annullaDitta(const QString &lettore, const std::exception &error)
@@ -1266,6 +1285,7 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
                 const qint32 sostituita = invii.at(size_t(rango)).chiavi.first();
                 declaration::eliminaTabelle770(m_archivio, sostituita);
                 m_chiaviScritte.remove(sostituita);
+                m_chiaviInOrdine.remove(sostituita);
                 std::erase_if(delCodice,
                               [&](const Dichiarazione &d) { return d.key == sostituita; });
                 // The highest key may have gone: the next one is looked up again.
@@ -1667,7 +1687,8 @@ EsitoImportazione importaFile(core::Archivio &archivio, const QString &percorso,
                                      QStringLiteral("%1 non è un file").arg(percorso));
     }
     QFile file;
-    if (!file.open(descrittore, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (!file.open(descrittore, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                   QFileDevice::AutoCloseHandle)) {
         ::close(descrittore);
         throw core::errors::AppError(core::errors::numberOf(file.error()), file.errorString());
     }
@@ -1722,6 +1743,7 @@ EsitoImportazione importaFile(core::Archivio &archivio, const QString &percorso,
         esito.segni = segni;
     } else {
         esito.chiavi.clear();
+        esito.chiaviDaRicostruire.clear();
     }
     return esito;
 }
@@ -1756,12 +1778,20 @@ void riordinaDopoImportazione(core::Archivio &archivio, const Domande &domande,
     // The SX questions are all asked first, with nothing of the archive locked, and what they
     // decide is written together afterwards.
     declaration::sx::calcolaSX(archivio, chiavi, domande);
-    declaration::checks::compattaQuadri(archivio, chiavi, domande);
-    // Only the purge, the SX computation and the rebuild wrote since, into these tables.
+    // A declaration whose lines the import wrote in the rebuild's order is left out: the rebuild
+    // would read it and write nothing.
+    const QList<qint32> &daRicostruire = importazione.chiaviDaRicostruire;
+    if (!daRicostruire.isEmpty())
+        declaration::checks::compattaQuadri(archivio, daRicostruire, domande);
+    // Only the purge, the SX computation and the rebuild wrote since, into these tables: the
+    // rebuild only the lines of the declarations it was given.
     QHash<QString, core::RigheDaRiparare> dopo;
-    for (const QString &tabella : {core::columns::STErario, core::columns::STRegioni,
-                                   core::columns::SVComuni, core::columns::SX})
-        dopo.insert(tabella, {std::nullopt, std::nullopt, json});
+    const QString ricostruite = core::db::jsonArray(daRicostruire);
+    for (const QString &tabella :
+         {core::columns::STErario, core::columns::STRegioni, core::columns::SVComuni})
+        if (!daRicostruire.isEmpty())
+            dopo.insert(tabella, {std::nullopt, std::nullopt, ricostruite});
+    dopo.insert(core::columns::SX, {std::nullopt, std::nullopt, json});
     core::ripristinaParti(archivio, dopo);
 }
 

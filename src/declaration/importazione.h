@@ -63,6 +63,9 @@ struct EsitoImportazione
     // The keys of the declarations that the run stored, in order: all that the tidy after it
     // may touch.
     QList<qint32> chiavi;
+    // Those of them whose payment lines the tidy's rebuild must look at: all but those that the
+    // run wrote in the rebuild's order (CelleVuote::ComeRipristino).
+    QList<qint32> chiaviDaRicostruire;
     // A run read to its end with CelleVuote::ComeRipristino: the highest rowid, before the run,
     // of each table whose later rows only the run wrote, each as the Null repair leaves it.
     QHash<QString, qint64> righePrima;
@@ -198,7 +201,8 @@ private:
     // A firm's only module of ST Erario, ST Regioni or SV gets its lines in the order that the
     // tidy's rebuild gives them (by period, then withheld amount), where that rebuild would
     // change nothing else and the purge and the SX computation before it would find the same.
-    void ordinaLinee();
+    // True when every payment module of the firm is then as the rebuild leaves it.
+    bool ordinaLinee();
     void annullaDitta(const QString &lettore, const std::exception &error);
     void rifiutaDitta(const QString &motivo);
     // Inserts a row of `valori` into `tabella`, its empty cells filled as m_celleVuote says.
@@ -260,6 +264,8 @@ private:
     QStringList m_ditteNonImportate;
     // The keys of the firms written so far (a declaration replaced later is taken out).
     QSet<qint32> m_chiaviScritte;
+    // Those whose payment lines are as the tidy's rebuild leaves them.
+    QSet<qint32> m_chiaviInOrdine;
 };
 
 // The records of a file of `dimensione` bytes: the size over 1900, or nothing when the size is
