@@ -107,7 +107,10 @@ void ripara(const QSqlDatabase &db, const QString &table, Passo passo,
             chiavi << parte->chiavi;
         }
     }
-    const QString limite = condizioni.join(QStringLiteral(" AND "));
+    QString limite = condizioni.join(QStringLiteral(" AND "));
+    if (parte && parte->ancheDopo)
+        limite = (limite.isEmpty() ? QString() : '(' + limite + QStringLiteral(") OR ")) +
+                 QStringLiteral("rowid > %1").arg(*parte->ancheDopo);
     {
         // Compiling the update of a wide table costs far more than finding that it has no row to
         // look at.
@@ -136,12 +139,13 @@ void ripara(const QSqlDatabase &db, const QString &table, Passo passo,
     platform::processEvents();
     if (assignments.isEmpty())
         return;
-    core::db::exec(
-        db,
-        QStringLiteral("UPDATE ") + core::db::quotedName(table) + QStringLiteral(" SET ") +
-            assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
-            (limite.isEmpty() ? QString() : limite + QStringLiteral(" AND ")) + unoQualsiasi(nulls),
-        values + chiavi);
+    core::db::exec(db,
+                   QStringLiteral("UPDATE ") + core::db::quotedName(table) +
+                       QStringLiteral(" SET ") + assignments.join(QStringLiteral(", ")) +
+                       QStringLiteral(" WHERE ") +
+                       (limite.isEmpty() ? QString() : '(' + limite + QStringLiteral(") AND ")) +
+                       unoQualsiasi(nulls),
+                   values + chiavi);
 }
 
 bool occupato(const std::exception &error)

@@ -25,9 +25,10 @@ bool ripristinaDatabase(Archivio &archivio, const std::function<bool()> &conferm
 // A part of a table's rows: those within the rowid bounds given, and of the declarations given.
 struct RigheDaRiparare
 {
-    std::optional<qint64> finoA; // only the rows up to this rowid
-    std::optional<qint64> dopo;  // only the rows after this rowid
-    QString chiavi;              // a JSON array of keys: only the rows whose Key770 it holds
+    std::optional<qint64> finoA;     // only the rows up to this rowid
+    std::optional<qint64> dopo;      // only the rows after this rowid
+    QString chiavi;                  // a JSON array of keys: only the rows whose Key770 it holds
+    std::optional<qint64> ancheDopo; // and, besides those, every row after this rowid
 };
 
 // ripristinaDatabase() over only the tables named in `parti` (in any case), each only in its

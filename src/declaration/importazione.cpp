@@ -1761,13 +1761,19 @@ void riordinaDopoImportazione(core::Archivio &archivio, const Domande &domande,
     QHash<QString, core::RigheDaRiparare> prima;
     for (auto segno = importazione.segni.cbegin(); segno != importazione.segni.cend(); ++segno)
         if (!dichiarazione.contains(segno.key(), Qt::CaseInsensitive))
-            prima.insert(segno.key(), {std::nullopt, segno.value(), QString()});
+            prima.insert(segno.key(), {std::nullopt, segno.value(), QString(), std::nullopt});
     for (const QString &tabella : dichiarazione) {
         const auto segno = importazione.righePrima.constFind(tabella);
+        // The SX credit of the previous year adds rows, holding Nulls, to declarations of any
+        // fiscal code: those too.
+        const auto aggiunte = tabella == core::columns::SX ? importazione.segni.constFind(tabella)
+                                                           : importazione.segni.cend();
         prima.insert(
             tabella,
             {segno == importazione.righePrima.cend() ? std::nullopt : std::optional<qint64>(*segno),
-             std::nullopt, json});
+             std::nullopt, json,
+             aggiunte == importazione.segni.cend() ? std::nullopt
+                                                   : std::optional<qint64>(*aggiunte)});
     }
     // The tidy reads amounts that only the repair makes numbers of: a repair that fails stops it
     // (thrown to the caller, which tells it).
@@ -1790,8 +1796,8 @@ void riordinaDopoImportazione(core::Archivio &archivio, const Domande &domande,
     for (const QString &tabella :
          {core::columns::STErario, core::columns::STRegioni, core::columns::SVComuni})
         if (!daRicostruire.isEmpty())
-            dopo.insert(tabella, {std::nullopt, std::nullopt, ricostruite});
-    dopo.insert(core::columns::SX, {std::nullopt, std::nullopt, json});
+            dopo.insert(tabella, {std::nullopt, std::nullopt, ricostruite, std::nullopt});
+    dopo.insert(core::columns::SX, {std::nullopt, std::nullopt, json, std::nullopt});
     core::ripristinaParti(archivio, dopo);
 }
 

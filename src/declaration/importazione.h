@@ -291,10 +291,12 @@ EsitoImportazione importaFile(core::Archivio &archivio, const QString &percorso,
 // their payment lines and the Null repair again. A declaration that the file did not hold,
 // among them one in a supply, is never touched, and the SX questions name only the stored
 // ones. Of the other tables only the rows added since the import began (the previous year's
-// suppliers) are repaired. The SX questions go to `domande`, all before the SX writes. Throws
-// what the services below it do not trap; a Null repair that fails ends the tidy there. The
-// first repair leaves out the rows that the import wrote already repaired
-// (EsitoImportazione::righePrima).
+// suppliers) are repaired, and so are the SX rows added since (the previous year's credit). The SX
+// questions go to `domande`, all before the SX writes. Throws what the services below it do not
+// trap; a Null repair that fails ends the tidy there. The first repair leaves out the rows that the
+// import wrote already repaired (EsitoImportazione::righePrima), and the rebuild and the repair
+// after it the declarations whose lines the import wrote in the rebuild's order
+// (EsitoImportazione::chiaviDaRicostruire).
 void riordinaDopoImportazione(core::Archivio &archivio, const Domande &domande,
                               const EsitoImportazione &importazione);
 

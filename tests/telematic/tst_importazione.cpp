@@ -12,6 +12,7 @@
 #include "support/testregistry.h"
 #include "telematictest.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -574,9 +575,14 @@ private slots:
             QCOMPARE(esito.ditteImportate, 1);
             QCOMPARE(esito.chiavi.size(), 1);
             const QVariant chiave = esito.chiavi.first();
-            core::db::exec(inProva->connessione(),
-                           "INSERT INTO [770SX] ([Key770], [Modulo], [SX004002]) VALUES (?, 1, 0)",
-                           {chiave});
+            // The previous year's credit adds SX rows, to any declaration of the fiscal code.
+            const QVariant rossi =
+                valore("SELECT [Key770] FROM [770Testa] WHERE [CodFiscDichiarante] = ?", {CfRossi});
+            for (const QVariant &sx : {chiave, rossi})
+                core::db::exec(inProva->connessione(),
+                               "INSERT INTO [770SX] ([Key770], [Modulo], [SX004002]) VALUES (?, "
+                               "9, 0)",
+                               {sx});
             QStringList domande;
             declaration::supply::riordinaDopoImportazione(
                 *inProva, declaration::Domande{[&](const platform::Domanda &d) {
@@ -584,7 +590,15 @@ private slots:
                     return platform::Risposta{platform::vbNo, false};
                 }},
                 esito);
-            QCOMPARE(righeDi(CfRossi) + righeDi(CfBeta), altre);
+            QStringList dopo;
+            for (const QString &riga : righeDi(CfRossi) + righeDi(CfBeta))
+                if (!riga.contains(QRegularExpression("\\|Modulo=[a-z]+:9\\|")))
+                    dopo << riga;
+            QCOMPARE(dopo, altre);
+            QCOMPARE(
+                valore("SELECT count(*) FROM [770SX] WHERE [Modulo] = 9 AND [SX004006] IS NULL")
+                    .toInt(),
+                0);
             QCOMPARE(valore("SELECT [ST002001] FROM [770STerario] WHERE [Key770] = ?", {beta})
                          .toString(),
                      QStringLiteral("032016"));
