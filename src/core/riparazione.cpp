@@ -93,19 +93,33 @@ QString unoQualsiasi(const QStringList &terms)
 void ripara(const QSqlDatabase &db, const QString &table, Passo passo,
             const std::optional<RigheDaRiparare> &parte = std::nullopt)
 {
-    // Only the rows of `parte`, through a bound on the rowid, which SQLite seeks to.
-    const QString limite = parte
-                               ? QStringLiteral("rowid %1 %2")
-                                     .arg(parte->dopo ? QStringLiteral(">") : QStringLiteral("<="))
-                                     .arg(parte->rowid)
-                               : QString();
+    // Only the rows of `parte`: bounds on the rowid, which SQLite seeks to, and the keys, bound
+    // as one value after the replacements.
+    QStringList condizioni;
+    QVariantList chiavi;
+    if (parte) {
+        if (parte->finoA)
+            condizioni << QStringLiteral("rowid <= %1").arg(*parte->finoA);
+        if (parte->dopo)
+            condizioni << QStringLiteral("rowid > %1").arg(*parte->dopo);
+        if (!parte->chiavi.isEmpty()) {
+            condizioni << QStringLiteral("[Key770] IN (SELECT value FROM json_each(?))");
+            chiavi << parte->chiavi;
+        }
+    }
+    QString limite = condizioni.join(QStringLiteral(" AND "));
+    if (parte && parte->ancheDopo)
+        limite = (limite.isEmpty() ? QString() : '(' + limite + QStringLiteral(") OR ")) +
+                 QStringLiteral("rowid > %1").arg(*parte->ancheDopo);
     {
         // Compiling the update of a wide table costs far more than finding that it has no row to
         // look at.
         QSqlQuery righe =
-            core::db::exec(db, QStringLiteral("SELECT 1 FROM ") + core::db::quotedName(table) +
-                                   (parte ? QStringLiteral(" WHERE ") + limite : QString()) +
-                                   QStringLiteral(" LIMIT 1"));
+            core::db::exec(db,
+                           QStringLiteral("SELECT 1 FROM ") + core::db::quotedName(table) +
+                               (limite.isEmpty() ? QString() : QStringLiteral(" WHERE ") + limite) +
+                               QStringLiteral(" LIMIT 1"),
+                           chiavi);
         if (!righe.next()) {
             platform::processEvents();
             return;
@@ -129,8 +143,9 @@ void ripara(const QSqlDatabase &db, const QString &table, Passo passo,
                    QStringLiteral("UPDATE ") + core::db::quotedName(table) +
                        QStringLiteral(" SET ") + assignments.join(QStringLiteral(", ")) +
                        QStringLiteral(" WHERE ") +
-                       (parte ? limite + QStringLiteral(" AND ") : QString()) + unoQualsiasi(nulls),
-                   values);
+                       (limite.isEmpty() ? QString() : '(' + limite + QStringLiteral(") AND ")) +
+                       unoQualsiasi(nulls),
+                   values + chiavi);
 }
 
 bool occupato(const std::exception &error)
@@ -158,19 +173,22 @@ template <typename Work> void suFile(const QString &path, Work work)
     closeConnection(kRiparazione);
 }
 
-// The repair of ripristinaDatabase, with the parts of `parti` (by upper-case table name), on the
-// archive's own connection: closing it would abort whatever another part of the program has under
-// way on it, and nothing here may wait on the user while the archive is held.
-void ripristina(Archivio &archivio, const QHash<QString, RigheDaRiparare> &parti)
+// The repair of ripristinaDatabase, or of only the parts of `parti` (by upper-case table name), on
+// the archive's own connection: closing it would abort whatever another part of the program has
+// under way on it, and nothing here may wait on the user while the archive is held.
+void ripristina(Archivio &archivio, const std::optional<QHash<QString, RigheDaRiparare>> &parti)
 {
     platform::OverrideCursor attesa;
     const QSqlDatabase db = archivio.connessione();
     std::optional<errors::AppError> primo;
     for (const QString &table : tabelle(db)) {
-        const auto parte = parti.constFind(table.toUpper());
+        const auto parte = parti ? parti->constFind(table.toUpper())
+                                 : QHash<QString, RigheDaRiparare>::const_iterator();
+        if (parti && parte == parti->cend())
+            continue;
         try {
             ripara(db, table, Passo::Ripristina,
-                   parte == parti.cend() ? std::nullopt : std::optional<RigheDaRiparare>(*parte));
+                   parti ? std::optional<RigheDaRiparare>(*parte) : std::nullopt);
         } catch (const std::exception &error) {
             if (!primo)
                 primo.emplace(errors::numberOf(error), errors::descriptionOf(error));
@@ -194,7 +212,7 @@ bool ripristinaDatabase(Archivio &archivio, const std::function<bool()> &conferm
     platform::beep();
     if (conferma && !conferma())
         return false;
-    ripristina(archivio, {});
+    ripristina(archivio, std::nullopt);
     return true;
 }
 

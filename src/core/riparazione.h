@@ -22,16 +22,18 @@ class Archivio;
 // first: False from it changes nothing and returns False.
 bool ripristinaDatabase(Archivio &archivio, const std::function<bool()> &conferma = {});
 
-// A part of a table's rows by rowid: those after `rowid` (`dopo`), or those up to it.
+// A part of a table's rows: those within the rowid bounds given, and of the declarations given.
 struct RigheDaRiparare
 {
-    qint64 rowid = 0;
-    bool dopo = false;
+    std::optional<qint64> finoA;     // only the rows up to this rowid
+    std::optional<qint64> dopo;      // only the rows after this rowid
+    QString chiavi;                  // a JSON array of keys: only the rows whose Key770 it holds
+    std::optional<qint64> ancheDopo; // and, besides those, every row after this rowid
 };
 
-// ripristinaDatabase(), with each table named in `parti` (in any case) repaired only in that
-// part of its rows: for a caller that knows the rest of the table holds no Null. Throws as
-// ripristinaDatabase() does.
+// ripristinaDatabase() over only the tables named in `parti` (in any case), each only in its
+// part of the rows: for a caller that knows where its Nulls can be, and that must leave every
+// other row as it is. Throws as ripristinaDatabase() does.
 void ripristinaParti(Archivio &archivio, const QHash<QString, RigheDaRiparare> &parti);
 
 // What a command shows, once, when the repair failed: "Codice Errore: ", the number, CR LF and

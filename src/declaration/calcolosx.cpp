@@ -334,8 +334,11 @@ namespace {
 // `filtro` (bound with `valori`) narrows every read to the declarations `ordine`,
 // `filtroTotali` the read of the payment lines. Every query has ended when it returns: nothing
 // of the archive stays locked.
+const QString kFiltroElenco = QStringLiteral(" AND [Key770] IN (SELECT value FROM json_each(?))");
+
 Lettura leggi(const core::Archivio &archivio, const QList<qint32> &ordine, const QString &filtro,
-              const QVariantList &valori, const QString &filtroTotali)
+              const QVariantList &valori, const QString &filtroTotali,
+              bool totaliDaCalcolare = false)
 {
     Lettura lettura;
     if (ordine.isEmpty())
@@ -351,12 +354,13 @@ Lettura leggi(const core::Archivio &archivio, const QList<qint32> &ordine, const
     for (qint32 key : ordine)
         if (!bloccate.contains(key) && lettura.righe.contains(key))
             lettura.daCalcolare << key;
+    // A list's totals are read for the declarations computed only: most have no SX module.
     if (!lettura.daCalcolare.isEmpty())
-        lettura.totali = leggiTotali(archivio, filtroTotali, valori);
+        lettura.totali = totaliDaCalcolare ? leggiTotali(archivio, kFiltroElenco,
+                                                         {core::db::jsonArray(lettura.daCalcolare)})
+                                           : leggiTotali(archivio, filtroTotali, valori);
     return lettura;
 }
-
-const QString kFiltroElenco = QStringLiteral(" AND [Key770] IN (SELECT value FROM json_each(?))");
 
 Lettura leggiElenco(const core::Archivio &archivio, const QList<qint32> &keys)
 {
@@ -377,7 +381,7 @@ Lettura leggiElenco(const core::Archivio &archivio, const QList<qint32> &keys)
             visti.insert(key);
             ordine << key;
         }
-    Lettura lettura = leggi(archivio, ordine, kFiltroElenco, valori, kFiltroElenco);
+    Lettura lettura = leggi(archivio, ordine, kFiltroElenco, valori, kFiltroElenco, true);
     lettura.versione = versione;
     return lettura;
 }

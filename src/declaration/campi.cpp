@@ -133,18 +133,21 @@ std::optional<QString> testoImporto(double value)
     if (auto centesimi = testoCentesimi(value)) // what two decimals would read back
         return centesimi->size() > LunghezzaValore ? std::nullopt : std::move(centesimi);
     const QString testo = testoNumero(value);
-    // Two decimals, written without trailing zeros, must read as the 15 digits do.
-    QString dueDecimali = QString::number(value, 'f', 2);
-    while (dueDecimali.endsWith(QLatin1Char('0')))
-        dueDecimali.chop(1);
-    if (dueDecimali.endsWith(QLatin1Char('.')))
-        dueDecimali.chop(1);
-    dueDecimali.replace(QLatin1Char('.'), QLatin1Char(','));
-    if (dueDecimali == QLatin1String("-0"))
-        dueDecimali = QStringLiteral("0");
-    if (testo.contains(QLatin1Char('E')) || testo != dueDecimali || testo.size() > LunghezzaValore)
+    if (testo.contains(QLatin1Char('E')) || testo.size() > LunghezzaValore)
+        return std::nullopt;
+    // The 15 digits must read as the amount rounded to the cent: a 16th digit or a third decimal
+    // would be lost. Compared as numbers, since the amount's binary value may have more digits
+    // than 15 (99999999999999.9 is 99999999999999.90625).
+    const std::optional<double> letto = numeroDaTesto(testo);
+    if (!letto || *letto != std::round(value * 100) / 100)
         return std::nullopt;
     return testo;
+}
+
+QString limiteImporto()
+{
+    return QStringLiteral("al più 15 cifre, di cui al più due decimali, in 16 caratteri con la "
+                          "virgola e il segno meno");
 }
 
 qsizetype importoInCifre(double value, char *out)
@@ -186,9 +189,8 @@ double importoCella(const QVariant &value, const QString &chi, const QString &ce
     const auto rifiuta = [&](const QString &letto) -> double {
         throw ErroreTelematico(core::errors::TypeMismatch,
                                QStringLiteral("%1, campo %2: l'importo \"%3\" non è un numero "
-                                              "che si possa scrivere (al più 15 cifre e due "
-                                              "decimali).")
-                                   .arg(chi, cella, letto));
+                                              "che si possa scrivere (%4).")
+                                   .arg(chi, cella, letto, limiteImporto()));
     };
     if (value.isNull())
         return 0;

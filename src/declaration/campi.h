@@ -30,9 +30,12 @@ QString testoNumero(double value);
 // digits and at most one decimal comma.
 std::optional<double> numeroDaTesto(QStringView text);
 // The text an amount is filed with, as testoNumero writes it; nothing when that text would not be
-// the amount exactly in digits: not finite, more than two decimals or 15 digits (1e16, 200.456,
-// 123456789012345.67), or longer than the 16 characters of a slot.
+// the amount, to the cent, in digits: not finite, more than two decimals or 15 digits (1e16,
+// 200.456, 123456789012345.67), or longer than the 16 characters of a slot (sign and comma
+// included: 99999999999999.9 is written, -99999999999999.9 is not).
 std::optional<QString> testoImporto(double value);
+// What testoImporto takes, in the words that a refusal gives.
+QString limiteImporto();
 // The same text as bytes into `out` (room for 16), its length; -1 where testoImporto would take
 // the long way (it may still write the amount).
 qsizetype importoInCifre(double value, char *out);

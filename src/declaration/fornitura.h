@@ -98,6 +98,9 @@ QByteArray recordDErario(core::Archivio &archivio, qint32 key770, StatoFornitura
 QByteArray recordDRegioni(core::Archivio &archivio, qint32 key770, StatoFornitura &stato);
 QByteArray recordDComuni(core::Archivio &archivio, qint32 key770, StatoFornitura &stato);
 QByteArray recordIPignoramento(core::Archivio &archivio, qint32 key770, StatoFornitura &stato);
+// Whether the builders above file the cell `codice` (as "ST002001") of the prospetto table
+// `tabella`: a cell they never file would not come back in the declaration's next supply.
+bool cellaScritta(const QString &tabella, const QString &codice);
 
 // --- The run ----------------------------------------------------------------------------------
 

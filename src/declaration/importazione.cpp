@@ -10,6 +10,7 @@
 #include "declaration/calcolosx.h"
 #include "declaration/campi.h"
 #include "declaration/cancella770.h"
+#include "declaration/fornitura.h"
 #include "declaration/lookups.h"
 #include "declaration/moduli.h"
 #include "declaration/sequenze.h"
@@ -51,7 +52,8 @@ struct LineeModulo
 // What a slot's cell code tells, worked out once per code and table.
 struct LettoreImportazione::Cella
 {
-    int colonna = -1; // -1: no such cell (not of the prospetto's form, or not in the table)
+    int colonna = -1;     // -1: no such cell (not of the prospetto's form, or not in the table)
+    bool scritta = false; // the writer files it for the prospetto
     bool codiceFiscale = false;
     core::columns::Kind kind = core::columns::Kind::Text;
     bool cifre = false; // a text cell that takes digits only
@@ -294,6 +296,20 @@ bool affinitaNumerica(const QString &tipo)
     return true;
 }
 
+// The prospetto of a module table, as a message names it.
+QString nomeProspetto(const QString &tabella)
+{
+    if (tabella == core::columns::STErario)
+        return QStringLiteral("prospetto ST Erario");
+    if (tabella == core::columns::STRegioni)
+        return QStringLiteral("prospetto ST Regioni");
+    if (tabella == core::columns::SVComuni)
+        return QStringLiteral("prospetto SV");
+    if (tabella == core::columns::SX)
+        return QStringLiteral("prospetto SX");
+    return QStringLiteral("prospetto SY");
+}
+
 // A cell code of the prospetto: its two letters and six digits.
 bool codiceValido(const QString &codice, const QString &prefisso)
 {
@@ -481,9 +497,8 @@ QString valoreNonAmmesso(QStringView codice, core::columns::Kind kind, bool cifr
         [[fallthrough]];
     case core::columns::Kind::Amount:
         if (numero && !testoImporto(*numero))
-            return QStringLiteral("casella %1: importo \"%2\" non scrivibile (al più 15 cifre e "
-                                  "due decimali)")
-                .arg(codice, valore);
+            return QStringLiteral("casella %1: importo \"%2\" non scrivibile (%3)")
+                .arg(codice, valore, limiteImporto());
         // Only SX files amounts below zero.
         if (numero && *numero < 0 && !sx)
             return QStringLiteral("casella %1: importo negativo \"%2\"").arg(codice, valore);
@@ -542,14 +557,15 @@ bool recordAValido(const QString &riga)
 }
 
 // The lines of a module row as the rebuild would leave them, when it would move them and change
-// nothing in them: each a payment with its period in six digits, or empty.
-void ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
+// nothing in them: each a payment with its period in six digits, or empty. True when the row is
+// then as the rebuild leaves it, which then writes nothing.
+bool ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
 {
     if (!linee.ordinabili)
-        return;
+        return false;
     for (const int altra : linee.altre)
         if (!valori.at(altra).isNull())
-            return;
+            return false;
     struct Pagamento
     {
         std::array<char, 6> chiave; // yyyymm
@@ -565,30 +581,30 @@ void ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
         if (periodo.isNull()) {
             for (const int posizione : posizioni)
                 if (!valori.at(posizione).isNull())
-                    return;
+                    return false;
             // The purge before the rebuild drops a module without a first period, whole.
             if (l == 0)
-                return;
+                return false;
             vuota = true;
             continue;
         }
         if (periodo.typeId() != QMetaType::QString)
-            return;
+            return false;
         const QString testo = periodo.toString();
         if (testo.size() != 6 || !core::values::digitsValue(testo) ||
             testo == QLatin1String("000000"))
-            return;
+            return false;
         for (const int posizione : posizioni) {
             const QVariant &cella = valori.at(posizione);
             // Far from the amounts where adding them up in another order could round otherwise.
             if ((cella.typeId() == QMetaType::Double || cella.typeId() == QMetaType::LongLong) &&
                 std::fabs(cella.toDouble()) >= 1e9)
-                return;
+                return false;
         }
         const QVariant &ritenuta = valori.at(posizioni.at(1));
         if (!ritenuta.isNull() && ritenuta.typeId() != QMetaType::Double &&
             ritenuta.typeId() != QMetaType::LongLong)
-            return;
+            return false;
         const Pagamento pagamento{core::values::yyyymm(testo.utf16()), ritenuta.toDouble(), l};
         if (!pagamenti.isEmpty()) {
             const Pagamento &prima = pagamenti.back();
@@ -601,7 +617,7 @@ void ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
         pagamenti.append(pagamento);
     }
     if (inOrdine)
-        return;
+        return true;
     // In the rebuild's order, ties as read, from the first line on.
     std::stable_sort(pagamenti.begin(), pagamenti.end(), [](const auto &a, const auto &b) {
         if (a.chiave != b.chiave)
@@ -618,83 +634,90 @@ void ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
     for (qsizetype l = 0; l < linee.posizioni.size(); ++l)
         for (qsizetype i = 0; i < linee.posizioni.at(l).size(); ++i)
             valori[linee.posizioni.at(l).at(i)] = l < celle.size() ? celle.at(l).at(i) : QVariant();
+    return true;
 }
 
-// The lines of a file, each with its line break, read in large blocks: a line longer than
-// `massimo` bytes comes cut to that length, and the rest of it is read on and dropped.
+// The lines of a file, each with its line break, read in large blocks into one buffer that is
+// kept for the whole file: a line longer than `massimo` bytes comes cut to that length, and the
+// rest of it is read on and dropped. A line is a view of the buffer, valid until the next one.
 class RigheDelFile
 {
 public:
     RigheDelFile(QFile &file, qsizetype massimo)
         : m_file(file)
         , m_massimo(massimo)
+        , m_dati(Blocco + massimo, Qt::Uninitialized)
     {
     }
 
-    bool fine() const { return m_inizio >= m_dati.size() && m_file.atEnd(); }
+    bool fine() const { return m_inizio >= m_fine && m_file.atEnd(); }
 
     // The next line; nothing at the end of the file. Throws core::errors::AppError when the file
     // cannot be read.
     std::optional<QByteArray> prossima()
     {
         for (;;) {
-            const qsizetype a = m_dati.indexOf('\n', m_inizio);
-            if (a >= 0) {
-                QByteArray riga = m_dati.sliced(m_inizio, std::min(a + 1 - m_inizio, m_massimo));
-                m_inizio = a + 1;
-                return riga;
+            const char *inizio = m_dati.constData() + m_inizio;
+            if (const void *a = std::memchr(inizio, '\n', size_t(m_fine - m_inizio))) {
+                const qsizetype lunghezza = static_cast<const char *>(a) + 1 - inizio;
+                m_inizio += lunghezza;
+                return QByteArray::fromRawData(inizio, std::min(lunghezza, m_massimo));
             }
-            if (m_dati.size() - m_inizio >= m_massimo) {
-                QByteArray riga = m_dati.sliced(m_inizio, m_massimo);
+            if (m_fine - m_inizio >= m_massimo) {
+                QByteArray riga(inizio, m_massimo); // copied: reading on moves the buffer
                 m_inizio += m_massimo;
                 saltaRiga();
                 return riga;
             }
             if (!leggiBlocco()) {
-                if (m_inizio >= m_dati.size())
+                if (m_inizio >= m_fine)
                     return std::nullopt;
-                QByteArray riga = m_dati.sliced(m_inizio);
-                m_inizio = m_dati.size();
+                const QByteArray riga(inizio, m_fine - m_inizio);
+                m_inizio = m_fine;
                 return riga;
             }
         }
     }
 
 private:
+    static constexpr qsizetype Blocco = 1 << 20;
+
     void saltaRiga()
     {
         for (;;) {
-            const qsizetype a = m_dati.indexOf('\n', m_inizio);
-            if (a >= 0) {
-                m_inizio = a + 1;
+            if (const void *a =
+                    std::memchr(m_dati.constData() + m_inizio, '\n', size_t(m_fine - m_inizio))) {
+                m_inizio = static_cast<const char *>(a) + 1 - m_dati.constData();
                 return;
             }
-            m_inizio = m_dati.size();
+            m_inizio = m_fine;
             if (!leggiBlocco())
                 return;
         }
     }
 
-    // Appends the next block to what is left of the last one; false at the end of the file.
+    // Reads the next block after what is left of the last one, moved to the buffer's start;
+    // false at the end of the file.
     bool leggiBlocco()
     {
-        m_dati.remove(0, m_inizio);
+        const qsizetype resto = m_fine - m_inizio;
+        char *dati = m_dati.data();
+        std::memmove(dati, dati + m_inizio, size_t(resto));
         m_inizio = 0;
-        const QByteArray blocco = m_file.read(1 << 20);
-        if (blocco.isEmpty()) {
-            if (m_file.error() != QFileDevice::NoError)
-                throw core::errors::AppError(core::errors::numberOf(m_file.error()),
-                                             m_file.errorString());
-            return false;
-        }
-        m_dati += blocco;
-        return true;
+        m_fine = resto;
+        const qint64 letti = m_file.read(dati + m_fine, std::min(Blocco, m_dati.size() - m_fine));
+        if (letti < 0)
+            throw core::errors::AppError(core::errors::numberOf(m_file.error()),
+                                         m_file.errorString());
+        m_fine += letti;
+        return letti > 0;
     }
 
     QFile &m_file;
     qsizetype m_massimo;
     QByteArray m_dati;
     qsizetype m_inizio = 0;
+    qsizetype m_fine = 0;
 };
 
 } // namespace
@@ -702,6 +725,7 @@ private:
 LettoreImportazione::LettoreImportazione(core::Archivio &archivio, Avvisi avvisi,
                                          CelleVuote celleVuote)
     : m_archivio(archivio)
+    , m_transazioneChiamante(archivio.inTransazione())
     , m_avvisi(std::move(avvisi))
     , m_celleVuote(celleVuote)
 {
@@ -800,6 +824,7 @@ LettoreImportazione::cella(Colonne &tabella, const Prospetto &prospetto, QString
         const QString codice = vista.toString();
         Cella c;
         c.colonna = codiceValido(codice, prospetto.prefisso) ? tabella.posizione(codice) : -1;
+        c.scritta = cellaScritta(prospetto.tabella, codice);
         c.codiceFiscale = core::columns::fiscalCodeCell(codice);
         c.kind = core::columns::kindOf(codice);
         c.cifre = soloCifre(codice);
@@ -810,6 +835,8 @@ LettoreImportazione::cella(Colonne &tabella, const Prospetto &prospetto, QString
 
 bool LettoreImportazione::leggiRiga(const QByteArray &grezza)
 {
+    if (m_perdita)
+        return false;
     ++m_riga;
     // A record Z closes the file: a line after it is a file of another shape.
     if (m_recordZ) {
@@ -991,6 +1018,11 @@ void LettoreImportazione::finisci()
 {
     chiudiDitta();
     m_esito.fermatoAlRecordA = m_fermato;
+    m_esito.chiavi = QList<qint32>(m_chiaviScritte.cbegin(), m_chiaviScritte.cend());
+    std::sort(m_esito.chiavi.begin(), m_esito.chiavi.end());
+    for (const qint32 chiave : std::as_const(m_esito.chiavi))
+        if (!m_chiaviInOrdine.contains(chiave))
+            m_esito.chiaviDaRicostruire << chiave;
     const QString testo = riepilogo();
     // The warnings given while the file was read, each as it was given, after the summary.
     QStringList avvisi;
@@ -1004,9 +1036,17 @@ void LettoreImportazione::finisci()
         avvisi << QStringLiteral("... e altri %1 avvisi")
                       .arg(m_raccolti.size() - size_t(NumeriMostrati));
     QString motivo = m_rifiutoFile;
-    if (motivo.isEmpty() && !m_fermato && m_riga > 0) {
+    if (motivo.isEmpty() && !m_fermato) {
         const std::array<qint64, 3> &letti = m_contati;
-        if (m_validi == 0)
+        // Anything but a supply is refused before it may change the archive.
+        if (m_riga == 0)
+            motivo = QStringLiteral("Il file è vuoto");
+        else if (m_recordA == 0)
+            motivo =
+                QStringLiteral("Nessun record A valido: il file non è una fornitura telematica");
+        else if (letti[0] == 0)
+            motivo = QStringLiteral("Nessun record B: il file non contiene dichiarazioni");
+        else if (m_validi == 0)
             motivo = QStringLiteral("Nessun record valido dopo il record A");
         else if (!m_contatiZ)
             motivo = QStringLiteral("Manca il record Z finale: il file è incompleto");
@@ -1063,9 +1103,10 @@ void LettoreImportazione::chiudiDitta()
         return;
     QString lettore = QStringLiteral("LeggiRecB");
     try {
+        bool inOrdine = false;
         if (m_numeraModuli) {
             numeraDaUno();
-            ordinaLinee();
+            inOrdine = ordinaLinee();
         }
         for (RigaModulo &riga : m_moduli) {
             lettore = riga.lettore;
@@ -1077,6 +1118,9 @@ void LettoreImportazione::chiudiDitta()
         m_ditta.reset();
         m_archivio.annunciaSeConfermato(core::columns::declarationTables());
         ++m_esito.ditteImportate;
+        m_chiaviScritte.insert(m_stato.chiaveImport);
+        if (inOrdine)
+            m_chiaviInOrdine.insert(m_stato.chiaveImport);
     } catch (const std::exception &error) {
         annullaDitta(lettore, error);
     }
@@ -1103,8 +1147,9 @@ void LettoreImportazione::numeraDaUno()
     }
 }
 
-void LettoreImportazione::ordinaLinee()
+bool LettoreImportazione::ordinaLinee()
 {
+    bool inOrdine = true;
     static const std::pair<int, QString> tabelle[] = {
         {core::columns::ProspettoSTErario, core::columns::STErario},
         {core::columns::ProspettoSTRegioni, core::columns::STRegioni},
@@ -1120,8 +1165,12 @@ void LettoreImportazione::ordinaLinee()
         // With more modules the SX computation, which runs before the rebuild, adds up each
         // line over the modules: lines that change module would change its result.
         if (righe == 1)
-            ordinaLineeModulo(colonne(tabella).linee(prospetto), sola->valori);
+            inOrdine =
+                ordinaLineeModulo(colonne(tabella).linee(prospetto), sola->valori) && inOrdine;
+        else if (righe > 1)
+            inOrdine = false;
     }
+    return inOrdine;
 }
 
 void LettoreImportazione::annullaDitta(const QString &lettore, const std::exception &error)
@@ -1134,6 +1183,10 @@ void LettoreImportazione::annullaDitta(const QString &lettore, const std::except
         if (!cf.isEmpty() && !m_ditteNonImportate.contains(cf))
             m_ditteNonImportate << cf;
     }
+    // A failure that ended the caller's transaction ends the run: what it held is gone, and a
+    // firm written after it would be committed on its own.
+    if (m_transazioneChiamante && !m_perdita && !m_archivio.inTransazione())
+        m_perdita.emplace(core::errors::numberOf(error), core::errors::descriptionOf(error));
     // The firm's later records must not land anywhere: its declaration is as it was.
     m_cfScartato = m_stato.codFiscImport.trimmed();
     m_stato.chiaveImport = 0;
@@ -1227,6 +1280,8 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
             if (invii.at(size_t(rango)).chiavi.size() == 1) {
                 const qint32 sostituita = invii.at(size_t(rango)).chiavi.first();
                 declaration::eliminaTabelle770(m_archivio, sostituita);
+                m_chiaviScritte.remove(sostituita);
+                m_chiaviInOrdine.remove(sostituita);
                 std::erase_if(delCodice,
                               [&](const Dichiarazione &d) { return d.key == sostituita; });
                 // The highest key may have gone: the next one is looked up again.
@@ -1433,7 +1488,6 @@ void LettoreImportazione::LeggiRecISY(const QString &riga)
 void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &prospetto,
                                       const QString &lettore)
 {
-    const qint32 numero = m_stato.numRecordImport;
     const QString cf = codiceFiscale(riga.mid(1, 16).trimmed());
     if (m_cfScartato == cf) {
         // The firm was refused or undone: its records belong to no declaration of this import.
@@ -1448,16 +1502,20 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
         rifiutaDitta(QStringLiteral("con ") + motivo);
     };
     if (cf != m_stato.codFiscImport) {
+        // Named by its type and its number in the file, as the summary numbers it.
         const QString inizio = prospetto.prefisso == QLatin1String("SX")
                                    ? QStringLiteral("Record Compensazione  num: ")
+                               : prospetto.prefisso == QLatin1String("SY")
+                                   ? QStringLiteral("Record Pignoramento ('I') num: ")
                                    : QStringLiteral("Record Versamento ('D') num: ");
-        avviso(inizio + QString::number(numero) +
+        avviso(inizio + QString::number(m_riga) +
                    QStringLiteral(" fuori sequenza: verrà ignorato!!"),
                platform::vbExclamation, true);
         if (m_ditta) {
             rifiuta(QStringLiteral("il codice fiscale di un'altra ditta (fuori sequenza)"));
         } else {
             ++m_esito.recordScartati;
+            scarta(QStringLiteral("fuori sequenza"));
         }
         return;
     }
@@ -1553,6 +1611,10 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
                 importo = numeroDaTesto(valore);
             if (colonna < 0) {
                 motivo = QStringLiteral("casella %1 inesistente").arg(vista);
+            } else if (!cella.scritta) {
+                // Stored, it would be dropped from the firm's next supply without a word.
+                motivo = QStringLiteral("casella %1 che la fornitura non riporta nel %2")
+                             .arg(vista, nomeProspetto(prospetto.tabella));
             } else if (virgola && numeroDaTesto(QStringView(valore).right(4))) {
                 if (importo)
                     dato = *importo;
@@ -1618,18 +1680,19 @@ EsitoImportazione importaFile(core::Archivio &archivio, const QString &percorso,
     // The firms go to the file together (one wait for the disk, not one per firm), and only a
     // file read whole and found whole is kept.
     std::optional<core::db::Transaction> insieme(std::in_place, archivio.connessione());
-    // The tables whose new rows only the import writes before its tidy (the SX credit of the
-    // previous year adds SX rows of its own, holding Nulls). A row above the mark is the import's;
-    // one it wrote on a rowid freed by a replaced declaration is simply looked at again.
+    // Every table's last row before the run: of the tables that are not a declaration's, the tidy
+    // repairs only the rows added after it. Of the tables whose new rows only the import writes
+    // before its tidy (the SX credit of the previous year adds SX rows of its own, holding Nulls),
+    // a row above the mark is the import's; one it wrote on a rowid freed by a replaced
+    // declaration is simply looked at again.
+    const QHash<QString, qint64> segni = core::ultimeRighe(archivio);
     QHash<QString, qint64> righePrima;
-    if (celleVuote == CelleVuote::ComeRipristino) {
-        const QHash<QString, qint64> ultime = core::ultimeRighe(archivio);
+    if (celleVuote == CelleVuote::ComeRipristino)
         for (const QString &tabella :
              {core::columns::Testa, core::columns::STErario, core::columns::STRegioni,
               core::columns::SVComuni, core::columns::SY})
-            if (const auto segno = ultime.constFind(tabella); segno != ultime.cend())
+            if (const auto segno = segni.constFind(tabella); segno != segni.cend())
                 righePrima.insert(tabella, *segno);
-    }
     LettoreImportazione lettore(archivio, avvisi, celleVuote);
     lettore.numeraModuli();
     // A record and its CR LF at most: a longer line is wrong whatever follows, and is read on to
@@ -1645,6 +1708,8 @@ EsitoImportazione importaFile(core::Archivio &archivio, const QString &percorso,
             break;
     }
     lettore.finisci();
+    if (const std::optional<core::errors::AppError> &perdita = lettore.perdita())
+        throw *perdita; // the run is gone with its transaction: nothing was imported
     EsitoImportazione esito = lettore.esito();
     // What the reader wrote of a refused file goes with the transaction.
     const bool tenuta = !esito.rifiutato && !esito.fermatoAlRecordA;
@@ -1658,41 +1723,66 @@ EsitoImportazione importaFile(core::Archivio &archivio, const QString &percorso,
     lettore.mostraRiepilogo();
     if (progresso)
         progresso(lettore.stato().numRecordImport);
-    if (!esito.rifiutato && !esito.fermatoAlRecordA)
+    if (!esito.rifiutato && !esito.fermatoAlRecordA) {
         esito.righePrima = std::move(righePrima);
+        esito.segni = segni;
+    } else {
+        esito.chiavi.clear();
+        esito.chiaviDaRicostruire.clear();
+    }
     return esito;
 }
 
 void riordinaDopoImportazione(core::Archivio &archivio, const Domande &domande,
                               const EsitoImportazione &importazione)
 {
-    // The rows that the import wrote after its marks hold no Null: only those before are looked
-    // at.
+    const QList<qint32> &chiavi = importazione.chiavi;
+    if (chiavi.isEmpty())
+        return;
+    const QString json = core::db::jsonArray(chiavi);
+    const QStringList &dichiarazione = core::columns::declarationTables();
+    // The stored declarations' rows, leaving out those that the import wrote after its marks,
+    // which hold no Null; of the other tables, the rows added since the import began.
     QHash<QString, core::RigheDaRiparare> prima;
-    for (auto segno = importazione.righePrima.cbegin(); segno != importazione.righePrima.cend();
-         ++segno)
-        prima.insert(segno.key(), {segno.value(), false});
+    for (auto segno = importazione.segni.cbegin(); segno != importazione.segni.cend(); ++segno)
+        if (!dichiarazione.contains(segno.key(), Qt::CaseInsensitive))
+            prima.insert(segno.key(), {std::nullopt, segno.value(), QString(), std::nullopt});
+    for (const QString &tabella : dichiarazione) {
+        const auto segno = importazione.righePrima.constFind(tabella);
+        // The SX credit of the previous year adds rows, holding Nulls, to declarations of any
+        // fiscal code: those too.
+        const auto aggiunte = tabella == core::columns::SX ? importazione.segni.constFind(tabella)
+                                                           : importazione.segni.cend();
+        prima.insert(
+            tabella,
+            {segno == importazione.righePrima.cend() ? std::nullopt : std::optional<qint64>(*segno),
+             std::nullopt, json,
+             aggiunte == importazione.segni.cend() ? std::nullopt
+                                                   : std::optional<qint64>(*aggiunte)});
+    }
     // The tidy reads amounts that only the repair makes numbers of: a repair that fails stops it
     // (thrown to the caller, which tells it).
     core::ripristinaParti(archivio, prima);
-    // Until the second repair only the purge and the rebuild below write, into the module tables
-    // of ST, SV and SX, and calcolaSX into SX rows: the second repair looks at those tables whole
-    // (a rebuilt row may take the rowid of a deleted one), and at the rows of the others added
-    // after now.
-    QHash<QString, core::RigheDaRiparare> dopo;
-    const QStringList riscritte{core::columns::STErario, core::columns::STRegioni,
-                                core::columns::SVComuni, core::columns::SX};
-    const QHash<QString, qint64> ultime = core::ultimeRighe(archivio);
-    for (auto segno = ultime.cbegin(); segno != ultime.cend(); ++segno)
-        if (!riscritte.contains(segno.key(), Qt::CaseInsensitive))
-            dopo.insert(segno.key(), {segno.value(), true});
     for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
          ++quadro)
-        declaration::checks::eliminaModuliVuoti(archivio, quadro);
-    // The SX questions of every declaration are all asked first, with nothing of the archive
-    // locked, and what they decide is written together afterwards.
-    declaration::sx::calcolaSX(archivio, 0, domande);
-    declaration::checks::compattaQuadri(archivio, domande);
+        declaration::checks::eliminaModuliVuoti(archivio, quadro, chiavi, nullptr);
+    // The SX questions are all asked first, with nothing of the archive locked, and what they
+    // decide is written together afterwards.
+    declaration::sx::calcolaSX(archivio, chiavi, domande);
+    // A declaration whose lines the import wrote in the rebuild's order is left out: the rebuild
+    // would read it and write nothing.
+    const QList<qint32> &daRicostruire = importazione.chiaviDaRicostruire;
+    if (!daRicostruire.isEmpty())
+        declaration::checks::compattaQuadri(archivio, daRicostruire, domande);
+    // Only the purge, the SX computation and the rebuild wrote since, into these tables: the
+    // rebuild only the lines of the declarations it was given.
+    QHash<QString, core::RigheDaRiparare> dopo;
+    const QString ricostruite = core::db::jsonArray(daRicostruire);
+    for (const QString &tabella :
+         {core::columns::STErario, core::columns::STRegioni, core::columns::SVComuni})
+        if (!daRicostruire.isEmpty())
+            dopo.insert(tabella, {std::nullopt, std::nullopt, ricostruite, std::nullopt});
+    dopo.insert(core::columns::SX, {std::nullopt, std::nullopt, json, std::nullopt});
     core::ripristinaParti(archivio, dopo);
 }
 

@@ -60,9 +60,17 @@ struct EsitoImportazione
     qint32 ditteRifiutate = 0;     // firms refused at record B or undone after a failure
     qint32 recordScartati = 0; // records not stored (out of sequence, of a refused firm, unknown)
     qint32 slotScartati = 0;   // slots whose cell code or value could not be stored
+    // The keys of the declarations that the run stored, in order: all that the tidy after it
+    // may touch.
+    QList<qint32> chiavi;
+    // Those of them whose payment lines the tidy's rebuild must look at: all but those that the
+    // run wrote in the rebuild's order (CelleVuote::ComeRipristino).
+    QList<qint32> chiaviDaRicostruire;
     // A run read to its end with CelleVuote::ComeRipristino: the highest rowid, before the run,
     // of each table whose later rows only the run wrote, each as the Null repair leaves it.
     QHash<QString, qint64> righePrima;
+    // A run that was kept: the highest rowid of every table before the run.
+    QHash<QString, qint64> segni;
 };
 
 // Reads the lines of one file in order. Each firm (its record B and the D and I records that
@@ -118,6 +126,10 @@ public:
     // one message: shown once the caller has committed or dropped the import, so that no
     // message waits on the user with the archive locked.
     void mostraRiepilogo();
+
+    // The failure that took the caller's transaction with it (a full disk rolls the whole
+    // transaction back): nothing of the run is left to keep, and leggiRiga() reads no further.
+    const std::optional<core::errors::AppError> &perdita() const { return m_perdita; }
 
     const StatoImportazione &stato() const { return m_stato; }
     const EsitoImportazione &esito() const { return m_esito; }
@@ -189,7 +201,8 @@ private:
     // A firm's only module of ST Erario, ST Regioni or SV gets its lines in the order that the
     // tidy's rebuild gives them (by period, then withheld amount), where that rebuild would
     // change nothing else and the purge and the SX computation before it would find the same.
-    void ordinaLinee();
+    // True when every payment module of the firm is then as the rebuild leaves it.
+    bool ordinaLinee();
     void annullaDitta(const QString &lettore, const std::exception &error);
     void rifiutaDitta(const QString &motivo);
     // Inserts a row of `valori` into `tabella`, its empty cells filled as m_celleVuote says.
@@ -206,6 +219,8 @@ private:
     LettureFornitura &letture();
 
     core::Archivio &m_archivio;
+    bool m_transazioneChiamante; // the caller's transaction holds the run
+    std::optional<core::errors::AppError> m_perdita;
     Avvisi m_avvisi;
     CelleVuote m_celleVuote;
     bool m_numeraModuli = false;
@@ -247,6 +262,10 @@ private:
     // What was skipped, by reason in the order first met; the firms not imported.
     std::vector<Scarto> m_scarti;
     QStringList m_ditteNonImportate;
+    // The keys of the firms written so far (a declaration replaced later is taken out).
+    QSet<qint32> m_chiaviScritte;
+    // Those whose payment lines are as the tidy's rebuild leaves them.
+    QSet<qint32> m_chiaviInOrdine;
 };
 
 // The records of a file of `dimensione` bytes: the size over 1900, or nothing when the size is
@@ -267,15 +286,18 @@ EsitoImportazione importaFile(core::Archivio &archivio, const QString &percorso,
                               const std::function<void(qint32 fatti)> &progresso = {},
                               CelleVuote celleVuote = CelleVuote::Null);
 
-// Tidies the archive after an import: the silent Null repair, the purge of empty modules of
-// every prospetto, the SX computation of every declaration, the rebuild of the payment lines and
-// the Null repair again. The SX questions go to `domande`, all before the SX writes. Throws what
-// the services below it do not trap; a Null repair that fails ends the tidy there. Given the
-// import's outcome, the first repair leaves out the rows that the import wrote already repaired
-// (EsitoImportazione::righePrima); the second looks at the tables that the purge, the SX
-// computation and the rebuild write, and elsewhere only at rows added since the first, which left
-// no Null behind it.
+// Tidies the declarations that the import stored (importazione.chiavi), and nothing else: the
+// silent Null repair, the purge of their empty modules, their SX computation, the rebuild of
+// their payment lines and the Null repair again. A declaration that the file did not hold,
+// among them one in a supply, is never touched, and the SX questions name only the stored
+// ones. Of the other tables only the rows added since the import began (the previous year's
+// suppliers) are repaired, and so are the SX rows added since (the previous year's credit). The SX
+// questions go to `domande`, all before the SX writes. Throws what the services below it do not
+// trap; a Null repair that fails ends the tidy there. The first repair leaves out the rows that the
+// import wrote already repaired (EsitoImportazione::righePrima), and the rebuild and the repair
+// after it the declarations whose lines the import wrote in the rebuild's order
+// (EsitoImportazione::chiaviDaRicostruire).
 void riordinaDopoImportazione(core::Archivio &archivio, const Domande &domande,
-                              const EsitoImportazione &importazione = {});
+                              const EsitoImportazione &importazione);
 
 } // namespace declaration::supply

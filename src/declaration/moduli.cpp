@@ -71,7 +71,11 @@ const Suffisso suffissi[] = {
 
 } // namespace
 
-bool eliminaModuliVuoti(core::Archivio &archivio, int quadro, QStringList *avvisi)
+namespace {
+
+// The purge, of every declaration or, given `chiavi` (a JSON array), of only those.
+bool eliminaVuoti(core::Archivio &archivio, int quadro, const std::optional<QString> &chiavi,
+                  QStringList *avvisi)
 {
     if (quadro < core::columns::ProspettoSTErario || quadro > core::columns::ProspettoSX)
         return false;
@@ -79,10 +83,14 @@ bool eliminaModuliVuoti(core::Archivio &archivio, int quadro, QStringList *avvis
     const QSqlDatabase cn = archivio.connessione();
     const auto leggiVuoti = [&] {
         QList<std::pair<QVariant, QVariant>> vuoti;
-        QSqlQuery query =
-            core::db::exec(cn, QStringLiteral("SELECT [Key770], [Modulo] FROM ") + tabella +
-                                   QStringLiteral(" WHERE ") + condizioneVuoto(quadro) +
-                                   QStringLiteral(" ORDER BY [Key770], [Modulo]"));
+        QSqlQuery query = core::db::exec(
+            cn,
+            QStringLiteral("SELECT [Key770], [Modulo] FROM ") + tabella +
+                QStringLiteral(" WHERE ") + condizioneVuoto(quadro) +
+                (chiavi ? QStringLiteral(" AND [Key770] IN (SELECT value FROM json_each(?))")
+                        : QString()) +
+                QStringLiteral(" ORDER BY [Key770], [Modulo]"),
+            chiavi ? QVariantList{*chiavi} : QVariantList());
         while (query.next())
             vuoti.append({query.value(0), query.value(1)});
         return vuoti;
@@ -121,6 +129,19 @@ bool eliminaModuliVuoti(core::Archivio &archivio, int quadro, QStringList *avvis
                                          error);
         return false;
     }
+}
+
+} // namespace
+
+bool eliminaModuliVuoti(core::Archivio &archivio, int quadro, QStringList *avvisi)
+{
+    return eliminaVuoti(archivio, quadro, std::nullopt, avvisi);
+}
+
+bool eliminaModuliVuoti(core::Archivio &archivio, int quadro, const QList<qint32> &chiavi,
+                        QStringList *avvisi)
+{
+    return eliminaVuoti(archivio, quadro, core::db::jsonArray(chiavi), avvisi);
 }
 
 bool eliminaModuliVuoti(core::Archivio &archivio, int quadro, const Domande &domande)

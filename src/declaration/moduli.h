@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QList>
 #include <QtGlobal>
 
 namespace core {
@@ -22,6 +23,9 @@ namespace declaration::checks {
 // caller's transaction). True when modules were purged; False when none was empty, for SY or
 // another index, and after a failure (nothing deleted, no message).
 bool eliminaModuliVuoti(core::Archivio &archivio, int quadro, QStringList *avvisi = nullptr);
+// The same over only the declarations of `chiavi`.
+bool eliminaModuliVuoti(core::Archivio &archivio, int quadro, const QList<qint32> &chiavi,
+                        QStringList *avvisi);
 // The same, telling its warnings to `domande` once the purge has ended.
 bool eliminaModuliVuoti(core::Archivio &archivio, int quadro, const Domande &domande);
 

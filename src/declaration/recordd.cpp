@@ -8,6 +8,9 @@
 #include "core/values.h"
 #include "declaration/letturefornitura.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <array>
 #include <cstring>
 #include <limits>
@@ -626,42 +629,81 @@ QByteArray recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key
     return scrittore.risultato();
 }
 
-} // namespace
-
-QByteArray recordDCompensazione(core::Archivio &archivio, qint32 key770, StatoFornitura &stato)
+const Prospetto &prospettoSXScritto()
 {
     static const Prospetto sx = prospettoSX();
-    return recordModuli(archivio, sx, key770, stato);
+    return sx;
 }
 
-QByteArray recordDErario(core::Archivio &archivio, qint32 key770, StatoFornitura &stato)
+const Prospetto &prospettoErario()
 {
     static const Prospetto erario =
         pagamenti(core::columns::STErario, QStringLiteral("prospetto ST Erario"), "ST", 2, 13, true,
                   {1, 2, 6, 7, 8, 9, 10, 11, 14});
-    return recordModuli(archivio, erario, key770, stato);
+    return erario;
 }
 
-QByteArray recordDRegioni(core::Archivio &archivio, qint32 key770, StatoFornitura &stato)
+const Prospetto &prospettoRegioni()
 {
     static const Prospetto regioni =
         pagamenti(core::columns::STRegioni, QStringLiteral("prospetto ST Regioni"), "ST", 14, 25,
                   false, {1, 2, 3, 6, 7, 8, 9, 10, 11, 13, 14});
-    return recordModuli(archivio, regioni, key770, stato);
+    return regioni;
 }
 
-QByteArray recordDComuni(core::Archivio &archivio, qint32 key770, StatoFornitura &stato)
+const Prospetto &prospettoComuni()
 {
     static const Prospetto comuni =
         pagamenti(core::columns::SVComuni, QStringLiteral("prospetto SV"), "SV", 2, 13, true,
                   {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14});
-    return recordModuli(archivio, comuni, key770, stato);
+    return comuni;
+}
+
+const Prospetto &prospettoSYScritto()
+{
+    static const Prospetto sy = prospettoSY();
+    return sy;
+}
+
+} // namespace
+
+QByteArray recordDCompensazione(core::Archivio &archivio, qint32 key770, StatoFornitura &stato)
+{
+    return recordModuli(archivio, prospettoSXScritto(), key770, stato);
+}
+
+QByteArray recordDErario(core::Archivio &archivio, qint32 key770, StatoFornitura &stato)
+{
+    return recordModuli(archivio, prospettoErario(), key770, stato);
+}
+
+QByteArray recordDRegioni(core::Archivio &archivio, qint32 key770, StatoFornitura &stato)
+{
+    return recordModuli(archivio, prospettoRegioni(), key770, stato);
+}
+
+QByteArray recordDComuni(core::Archivio &archivio, qint32 key770, StatoFornitura &stato)
+{
+    return recordModuli(archivio, prospettoComuni(), key770, stato);
 }
 
 QByteArray recordIPignoramento(core::Archivio &archivio, qint32 key770, StatoFornitura &stato)
 {
-    static const Prospetto sy = prospettoSY();
-    return recordModuli(archivio, sy, key770, stato);
+    return recordModuli(archivio, prospettoSYScritto(), key770, stato);
+}
+
+bool cellaScritta(const QString &tabella, const QString &codice)
+{
+    static const QHash<QString, QSet<QString>> celle = [] {
+        QHash<QString, QSet<QString>> perTabella;
+        for (const Prospetto *p : {&prospettoSXScritto(), &prospettoErario(), &prospettoRegioni(),
+                                   &prospettoComuni(), &prospettoSYScritto()})
+            for (const Cella &cella : p->celle)
+                perTabella[p->tabella].insert(cella.codice);
+        return perTabella;
+    }();
+    const auto trovate = celle.constFind(tabella);
+    return trovate != celle.cend() && trovate->contains(codice);
 }
 
 } // namespace declaration::supply

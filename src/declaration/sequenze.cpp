@@ -493,7 +493,12 @@ bool compattaSV770(core::Archivio &archivio, qint32 key, bool compatta, const Do
     return compattaDichiarazione(archivio, sequenzaComuni, key, compatta, domande);
 }
 
-bool compattaQuadri(core::Archivio &archivio, const Domande &domande)
+namespace {
+
+// The pass of compattaQuadri, over every declaration or, given `filtro` (a JSON array of keys),
+// over only those.
+bool compatta(core::Archivio &archivio, const std::optional<QString> &filtro,
+              const Domande &domande)
 {
     // What failed is told once the pass has ended, never while it holds the archive.
     QStringList errori;
@@ -511,10 +516,14 @@ bool compattaQuadri(core::Archivio &archivio, const Domande &domande)
         for (const Sequenza &sequenza : {sequenzaErario, sequenzaRegioni, sequenzaComuni}) {
             QList<QVariant> chiavi;
             {
-                QSqlQuery query =
-                    archivio.exec(QStringLiteral("SELECT DISTINCT [Key770] FROM [") +
-                                  core::columns::declarationTable(sequenza.prospetto) +
-                                  QStringLiteral("] ORDER BY [Key770]"));
+                QSqlQuery query = archivio.exec(
+                    QStringLiteral("SELECT DISTINCT [Key770] FROM [") +
+                        core::columns::declarationTable(sequenza.prospetto) +
+                        (filtro ? QStringLiteral(
+                                      "] WHERE [Key770] IN (SELECT value FROM json_each(?))")
+                                : QStringLiteral("]")) +
+                        QStringLiteral(" ORDER BY [Key770]"),
+                    filtro ? QVariantList{*filtro} : QVariantList());
                 while (query.next())
                     chiavi << query.value(0);
             }
@@ -572,6 +581,18 @@ bool compattaQuadri(core::Archivio &archivio, const Domande &domande)
         mostraErrori();
         return false;
     }
+}
+
+} // namespace
+
+bool compattaQuadri(core::Archivio &archivio, const Domande &domande)
+{
+    return compatta(archivio, std::nullopt, domande);
+}
+
+bool compattaQuadri(core::Archivio &archivio, const QList<qint32> &chiavi, const Domande &domande)
+{
+    return compatta(archivio, core::db::jsonArray(chiavi), domande);
 }
 
 } // namespace declaration::checks

@@ -2,6 +2,7 @@
 
 #include "declaration/domande.h"
 
+#include <QList>
 #include <QtGlobal>
 
 namespace core {
@@ -31,5 +32,7 @@ bool compattaSV770(core::Archivio &archivio, qint32 key, bool compatta, const Do
 // failure of its own ("In compattaQuadri() " ...); a declaration whose rebuild fails is reported
 // and the others go on. What failed is told to `domande` once the pass has ended.
 bool compattaQuadri(core::Archivio &archivio, const Domande &domande);
+// The same over only the declarations of `chiavi`.
+bool compattaQuadri(core::Archivio &archivio, const QList<qint32> &chiavi, const Domande &domande);
 
 } // namespace declaration::checks

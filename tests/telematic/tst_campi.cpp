@@ -142,6 +142,8 @@ private slots:
         QTest::newRow("sixteen characters") << 9999999999999.99 << "9999999999999,99";
         QTest::newRow("seventeen with the sign") << -9999999999999.99 << "";
         QTest::newRow("beyond fifteen digits") << 99999999999999.99 << "";
+        QTest::newRow("fifteen digits, one decimal") << 99999999999999.9 << "99999999999999,9";
+        QTest::newRow("the same, negative: seventeen characters") << -99999999999999.9 << "";
         QTest::newRow("three decimals") << 200.456 << "";
         QTest::newRow("too large") << 1e16 << "";
         QTest::newRow("fifteen whole digits, negative") << -999999999999999.0 << "-999999999999999";

@@ -106,11 +106,18 @@ private slots:
     // declarations read stay imported.
     void riparazioneFallitaDettaUnaVolta()
     {
+        // The rebuild of the firm's lines, over two modules, leaves Nulls for the repair.
         const QSqlDatabase cn = m_folder->archivio().connessione();
-        core::db::exec(cn, "INSERT OR REPLACE INTO [MsgCircolari] ([myKey]) VALUES (1)");
-        core::db::exec(cn, "CREATE TRIGGER [rifiuta] BEFORE UPDATE ON [MsgCircolari] "
+        core::db::exec(cn, "CREATE TRIGGER [rifiuta] BEFORE UPDATE ON [770STerario] "
                            "BEGIN SELECT RAISE(ABORT, 'archivio rifiutato'); END");
-        scrivi(m_path, {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}), recordZ()});
+        scrivi(m_path, {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}),
+                        recordD(CfAlfa, "00000001",
+                                {{"ST002001", "022016"},
+                                 {"ST002002", "10"},
+                                 {"ST003001", "012016"},
+                                 {"ST003002", "10"}}),
+                        recordD(CfAlfa, "00000002", {{"ST002001", "032016"}, {"ST002002", "10"}}),
+                        recordZ()});
         testing::utente::scrivi(box("txtPath770"), m_path);
         m_ui->expectMessage(Conferma, platform::vbYes);
         m_ui->expectMessage("archivio rifiutato");
@@ -239,13 +246,14 @@ private slots:
                 recordD(CfAlfa, "00000001", {{"SX004006", "100,5"}}), recordZ()});
         testing::utente::scrivi(box("txtPath770"), m_path);
         m_ui->expectMessage(Conferma, platform::vbYes);
-        m_ui->expectMessage("Attenzione! 3 record non sono stati importati:\r\n"
+        m_ui->expectMessage("Attenzione! 4 record non sono stati importati:\r\n"
+                            "1 fuori sequenza (record num. 2)\r\n"
                             "1 di tipo sconosciuto (record num. 3)\r\n"
                             "1 di ditte non importate (record num. 5)\r\n"
                             "1 con casella ST002002: importo negativo \"-1808,95\" (record num. "
                             "7)\r\n"
                             "Ditte non importate: RSSMRA80A01H501U, 02345678901\r\n"
-                            "Record Compensazione  num: 1 fuori sequenza: verrà ignorato!!\r\n"
+                            "Record Compensazione  num: 2 fuori sequenza: verrà ignorato!!\r\n"
                             "Ditta ROSSI MARIO ha telematico già preparato: lo devi\r\n"
                             "cancellare. Elaborazione fallita!");
         m_ui->expectMessage(Terminata);
@@ -267,17 +275,24 @@ private slots:
         QTest::addColumn<QString>("percorso");
         QTest::addColumn<QStringList>("messaggi");
         QTest::addColumn<int>("risposta");
+        QTest::addColumn<bool>("letto"); // the run began: its progress shows
         const QByteArray buono = recordA() + recordB(CfAlfa) + recordZ();
         QTest::newRow("blank path")
-            << buono << " " << QStringList{"Fornire un percorso archivio telematico 770!"} << 0;
+            << buono << " " << QStringList{"Fornire un percorso archivio telematico 770!"} << 0
+            << false;
         QTest::newRow("missing file")
-            << buono << "manca.txt" << QStringList{"Percorso archivio errato o inesistente!!"} << 0;
+            << buono << "manca.txt" << QStringList{"Percorso archivio errato o inesistente!!"} << 0
+            << false;
         QTest::newRow("No to the confirmation")
-            << buono << "" << QStringList{Conferma} << int(platform::vbNo);
+            << buono << "" << QStringList{Conferma} << int(platform::vbNo) << false;
         QTest::newRow("1899 bytes") << buono.left(1899) << ""
                                     << QStringList{Conferma, "La dimensione in byte non è un "
                                                              "multiplo esatto di 1900!!"}
-                                    << int(platform::vbYes);
+                                    << int(platform::vbYes) << false;
+        QTest::newRow("0 bytes") << QByteArray() << ""
+                                 << QStringList{Conferma, "File telematico errato!!\r\nIl file è "
+                                                          "vuoto."}
+                                 << int(platform::vbYes) << true;
     }
     void rifiuti()
     {
@@ -285,6 +300,7 @@ private slots:
         QFETCH(QString, percorso);
         QFETCH(QStringList, messaggi);
         QFETCH(int, risposta);
+        QFETCH(bool, letto);
         QFile file(m_path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(contenuto);
@@ -298,11 +314,11 @@ private slots:
             m_ui->expectMessage(m, m == Conferma ? risposta : platform::vbOK);
         elabora();
         QCOMPARE(dichiarazioni(m_folder->archivio()), 0);
-        QVERIFY(m_form->findChild<QWidget *>("fraElab")->isHidden());
+        QCOMPARE(m_form->findChild<QWidget *>("fraElab")->isHidden(), !letto);
     }
 
     // Lines of an unknown type give one message at the end, and the file's firm is imported;
-    // with no valid record after A the file is refused whole and nothing is tidied.
+    // with no record B the file is refused whole and nothing is tidied.
     void recordSconosciuti_data()
     {
         QTest::addColumn<bool>("conDitta");
@@ -310,9 +326,9 @@ private slots:
         QTest::newRow("a firm after them")
             << true
             << QStringList{Conferma, "Attenzione! 1000 record non sono stati importati", Terminata};
-        QTest::newRow("nothing else") << false
-                                      << QStringList{Conferma, "Nessun record valido dopo il "
-                                                               "record A"};
+        QTest::newRow("nothing else")
+            << false
+            << QStringList{Conferma, "Nessun record B: il file non contiene dichiarazioni"};
     }
     void recordSconosciuti()
     {
@@ -333,10 +349,10 @@ private slots:
         QCOMPARE(dichiarazioni(m_folder->archivio()), conDitta ? 1 : 0);
     }
 
-    // An empty file passes; "Fornitore" with an invalid path is reported, and the tidying runs.
-    void fileVuotoEFornitoriMancanti()
+    // "Fornitore" with an invalid path is reported, and the tidying runs.
+    void fornitoriMancanti()
     {
-        scrivi(m_path, {});
+        scrivi(m_path, {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}), recordZ()});
         testing::utente::scrivi(box("txtPath770"), m_path);
         testing::utente::scrivi(box("txtPath770Prec"), m_folder->file("nessuno.mdb"));
         testing::utente::spunta(m_form->findChild<QCheckBox *>("Chk770(0)"));
@@ -349,7 +365,7 @@ private slots:
         m_ui->expectMessage("Attenzione! Non è stato possibile caricare tutti i fornitori");
         m_ui->expectMessage(Terminata);
         elabora();
-        QCOMPARE(label("lblTutte"), "0");
+        QCOMPARE(label("lblTutte"), "3");
     }
 
     // Each "..." fills its own box; a cancelled choice leaves the box as it was.

@@ -1,15 +1,18 @@
 #include "core/archivio.h"
 #include "core/columns.h"
 #include "core/db.h"
+#include "core/errors.h"
 #include "importatest.h"
 #include "lib/fixture_archive.h"
 #include "lib/fornitura_generata.h"
 #include "lib/synthetic_archive.h"
 #include "lib/programfolder.h"
+#include "support/discopieno.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 #include "telematictest.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -27,6 +30,7 @@ using Campi = QList<QPair<QString, QString>>;
 
 const QString CfAlfa = QStringLiteral("01234567890");
 const QString CfRossi = QStringLiteral("RSSMRA80A01H501U");
+const QString CfBeta = QStringLiteral("98765432109");
 
 // The archive of the program folder that the test opened last, which the helpers below read.
 core::Archivio *inProva = nullptr;
@@ -86,6 +90,16 @@ QStringList archivio()
         }
     }
     out.sort();
+    return out;
+}
+
+// The rows of archivio() of the declarations of one fiscal code.
+QStringList righeDi(const QString &cf)
+{
+    QStringList out;
+    for (const QString &riga : archivio())
+        if (riga.contains("|chi=" + cf + '/'))
+            out << riga;
     return out;
 }
 
@@ -373,29 +387,37 @@ private slots:
         QCOMPARE(valore("SELECT [SV003001] FROM [770SVcomuni]").toString(), "022016");
     }
 
-    // D records that belong to no accepted record B.
+    // Records that belong to no firm (a record B in lower case is no record B) are told one by
+    // one, each by its kind and its number in the file, and counted in the summary as the tool
+    // counts them; one among the records of a firm refuses that firm whole.
     void fuoriSequenza()
     {
         declaration::supply::EsitoImportazione esito;
         const QStringList messaggi = importa(
             *inProva,
-            {recordA(), importatest::recordD(CfAlfa, "00000001", {{"SV002001", "012016"}}),
-             importatest::recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}}), recordB(CfRossi),
+            {recordA(), conByte(recordB(CfAlfa), 1, 'b'),
+             importatest::recordD(CfAlfa, "00000001", {{"SV002001", "012016"}}),
+             importatest::recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}}),
+             importatest::recordD(CfAlfa, "00000001", {{"ST002001", "012016"}}),
+             importatest::recordD(CfAlfa, "00000002", {{"SY002001", "X"}}, 'I'), recordB(CfRossi),
              importatest::recordD(CfAlfa, "00000001", {{"ST002001", "012016"}}), recordZ()},
             &esito);
-        // The last one lies among the records of a firm, which it refuses whole.
         QCOMPARE(messaggi,
-                 QStringList{"Attenzione! 1 record non è stato importato:\r\n"
+                 QStringList{"Attenzione! 6 record non sono stati importati:\r\n"
+                             "1 di tipo sconosciuto (record num. 2)\r\n"
+                             "4 fuori sequenza (record num. 3, 4, 5, 6)\r\n"
                              "1 con il codice fiscale di un'altra ditta (fuori sequenza) (record "
-                             "num. 5)\r\n"
+                             "num. 8)\r\n"
                              "Ditte non importate: RSSMRA80A01H501U\r\n"
-                             "Record Versamento ('D') num: 1 fuori sequenza: verrà ignorato!!\r\n"
-                             "Record Compensazione  num: 1 fuori sequenza: verrà ignorato!!\r\n"
-                             "Record Versamento ('D') num: 2 fuori sequenza: verrà ignorato!!"});
-        QCOMPARE(esito.recordScartati, 3);
+                             "Record Versamento ('D') num: 3 fuori sequenza: verrà ignorato!!\r\n"
+                             "Record Compensazione  num: 4 fuori sequenza: verrà ignorato!!\r\n"
+                             "Record Versamento ('D') num: 5 fuori sequenza: verrà ignorato!!\r\n"
+                             "Record Pignoramento ('I') num: 6 fuori sequenza: verrà ignorato!!\r\n"
+                             "Record Versamento ('D') num: 8 fuori sequenza: verrà ignorato!!"});
+        QCOMPARE(esito.recordScartati, 6);
         QCOMPARE(esito.ditteRifiutate, 1);
         QCOMPARE(chiavi(CfRossi), QList<qint32>{});
-        for (const char *t : {"770SVcomuni", "770SX", "770STerario"})
+        for (const char *t : {"770SVcomuni", "770SX", "770STerario", "770SY"})
             QCOMPARE(valore(QString("SELECT count(*) FROM [%1]").arg(t)).toInt(), 0);
     }
 
@@ -502,8 +524,8 @@ private slots:
             EsitoImportazione esito;
             const QStringList messaggi = importaInNuovo(contenuto, esito, celle);
             QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
-            declaration::supply::riordinaDopoImportazione(*inProva,
-                                                          declaration::Domande{platform::chiedi});
+            declaration::supply::riordinaDopoImportazione(
+                *inProva, declaration::Domande{platform::chiedi}, esito);
             QCOMPARE(esito.ditteImportate, 3);
             archivi << archivio().join('\n');
         }
@@ -511,58 +533,185 @@ private slots:
         QCOMPARE(valore("SELECT count(*) FROM [770SVcomuni] WHERE [SV003002] IS NULL").toInt(), 0);
     }
 
-    // Given the import's outcome, the tidy's repairs look only where a Null can be, and leave the
-    // archive as repairs of every row do: the rows that were there before the import, an SX row
-    // added after it as the previous year's credit adds one, and the rows that the rebuild of the
-    // payment lines writes.
-    void riordinoConEsito()
+    // The tidy after an import touches only the declarations that it stored: another one keeps
+    // its Nulls, its lines out of order and its SX, the same firm sent in a supply keeps its
+    // lines as the sent file numbers them, and the SX questions name only the stored firm. The
+    // stored one ends as a repair of every row leaves it, with an SX row added after the import
+    // as the previous year's credit adds one, whatever the import wrote in its empty cells.
+    void riordinoSoloDelleImportate()
     {
+        // Lines out of order, a payment above the withheld amount (an SX question) and Nulls.
+        const QList<QPair<QString, QString>> disordinate{
+            {"ST002001", "032016"}, {"ST002007", "10"}, {"ST003001", "012016"}, {"ST003007", "10"}};
         const QByteArray prima = recordA() +
                                  recordB(CfRossi, {{"Cognome", "ROSSI"}, {"Nome", "MARIO"}}) +
-                                 recordD(CfRossi, "00000001", {{"ST002001", "032016"}}) + recordZ();
+                                 recordD(CfRossi, "00000001", {{"SX004006", "1"}}) +
+                                 recordD(CfRossi, "00000002", disordinate) +
+                                 recordB(CfBeta, {{"Denominazione", "BETA SRL"}}) +
+                                 recordD(CfBeta, "00000003", disordinate) + recordZ();
         const QByteArray contenuto =
             recordA() + recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}) +
             recordD(CfAlfa, "00000001",
                     {{"ST002001", "032016"}, {"ST002002", "5,5"}, {"ST003001", "012016"}}) +
-            recordD(CfAlfa, "00000001", {{"SV002001", "022016"}, {"SV002002", "1,5"}}) + recordZ();
-        QStringList archivi;
-        for (const bool conEsito : {false, true}) {
+            recordD(CfAlfa, "00000002", {{"SV002001", "022016"}, {"SV002002", "1,5"}}) +
+            recordB(CfBeta, {{"Denominazione", "BETA SRL"}}) +
+            recordD(CfBeta, "00000003", {{"ST002001", "012016"}}) + recordZ();
+        QStringList alfa;
+        for (const CelleVuote celle : {CelleVuote::Null, CelleVuote::ComeRipristino}) {
             m_folder = std::make_unique<testing::ProgramFolder>();
             m_folder->open();
             inProva = &m_folder->archivio();
-            // A declaration whose empty cells are still Null, as a run stopped at a record A
-            // leaves them.
+            // Declarations whose empty cells are still Null, as a run stopped at a record A
+            // leaves them; Beta's is in a supply.
             QVERIFY(importaBytes(m_folder->file("prima.txt"), prima).isEmpty());
-            QVERIFY(valore("SELECT count(*) FROM [770STerario] WHERE [ST002002] IS NULL").toInt() ==
-                    1);
+            const QVariant beta =
+                valore("SELECT [Key770] FROM [770Testa] WHERE [CodFiscDichiarante] = ?", {CfBeta});
+            testing::inserisciFornitura(1, "F1", "2017-05-02 00:00:00", QVariant());
+            testing::inserisciDettaglio(1, beta.toInt(), CfBeta);
+            const QStringList altre = righeDi(CfRossi) + righeDi(CfBeta);
             EsitoImportazione esito;
-            QVERIFY(importaBytes(m_folder->file("alfa.txt"), contenuto, &esito,
-                                 CelleVuote::ComeRipristino)
-                        .isEmpty());
-            QCOMPARE(esito.righePrima.isEmpty(), false);
-            const QVariant alfa = valore("SELECT [Key770] FROM [770Testa] WHERE "
-                                         "[CodFiscDichiarante] = ?",
-                                         {CfAlfa});
-            core::db::exec(inProva->connessione(),
-                           "INSERT INTO [770SX] ([Key770], [Modulo], [SX004002]) VALUES (?, 1, 0)",
-                           {alfa});
-            declaration::supply::riordinaDopoImportazione(*inProva,
-                                                          declaration::Domande{platform::chiedi},
-                                                          conEsito ? esito : EsitoImportazione{});
-            archivi << archivio().join('\n');
+            const QStringList messaggi =
+                importaBytes(m_folder->file("alfa.txt"), contenuto, &esito, celle);
+            QCOMPARE(esito.ditteImportate, 1);
+            QCOMPARE(esito.chiavi.size(), 1);
+            const QVariant chiave = esito.chiavi.first();
+            // The previous year's credit adds SX rows, to any declaration of the fiscal code.
+            const QVariant rossi =
+                valore("SELECT [Key770] FROM [770Testa] WHERE [CodFiscDichiarante] = ?", {CfRossi});
+            for (const QVariant &sx : {chiave, rossi})
+                core::db::exec(inProva->connessione(),
+                               "INSERT INTO [770SX] ([Key770], [Modulo], [SX004002]) VALUES (?, "
+                               "9, 0)",
+                               {sx});
+            QStringList domande;
+            declaration::supply::riordinaDopoImportazione(
+                *inProva, declaration::Domande{[&](const platform::Domanda &d) {
+                    domande << d.testo;
+                    return platform::Risposta{platform::vbNo, false};
+                }},
+                esito);
+            QStringList dopo;
+            for (const QString &riga : righeDi(CfRossi) + righeDi(CfBeta))
+                if (!riga.contains(QRegularExpression("\\|Modulo=[a-z]+:9\\|")))
+                    dopo << riga;
+            QCOMPARE(dopo, altre);
+            QCOMPARE(
+                valore("SELECT count(*) FROM [770SX] WHERE [Modulo] = 9 AND [SX004006] IS NULL")
+                    .toInt(),
+                0);
+            QCOMPARE(valore("SELECT [ST002001] FROM [770STerario] WHERE [Key770] = ?", {beta})
+                         .toString(),
+                     QStringLiteral("032016"));
+            for (const QString &domanda : std::as_const(domande))
+                QVERIFY2(!domanda.contains("ROSSI") && !domanda.contains("BETA"),
+                         qPrintable(domanda));
             for (const char *sql :
-                 {"SELECT count(*) FROM [770STerario] WHERE [ST002002] IS NULL OR [ST004002] IS "
-                  "NULL",
-                  "SELECT count(*) FROM [770Testa] WHERE [Email] IS NULL",
-                  "SELECT count(*) FROM [770SX] WHERE [SX004006] IS NULL",
-                  "SELECT count(*) FROM [770SVcomuni] WHERE [SV003002] IS NULL"})
-                QVERIFY2(valore(sql).toInt() == 0, sql);
+                 {"SELECT count(*) FROM [770STerario] WHERE [Key770] = ? AND ([ST002002] IS NULL "
+                  "OR [ST004002] IS NULL)",
+                  "SELECT count(*) FROM [770Testa] WHERE [Key770] = ? AND [Email] IS NULL",
+                  "SELECT count(*) FROM [770SX] WHERE [Key770] = ? AND [SX004006] IS NULL",
+                  "SELECT count(*) FROM [770SVcomuni] WHERE [Key770] = ? AND [SV003002] IS NULL"})
+                QVERIFY2(valore(sql, {chiave}).toInt() == 0, sql);
             // The rebuild put Alfa's ST lines in order of period.
-            QCOMPARE(valore("SELECT [ST002001] FROM [770STerario] WHERE [Key770] = ?", {alfa})
+            QCOMPARE(valore("SELECT [ST002001] FROM [770STerario] WHERE [Key770] = ?", {chiave})
                          .toString(),
                      QStringLiteral("012016"));
+            alfa << righeDi(CfAlfa).join('\n');
+            Q_UNUSED(messaggi);
         }
-        QCOMPARE(archivi.at(1), archivi.at(0));
+        QCOMPARE(alfa.at(1), alfa.at(0));
+    }
+
+    // A disk that fills during the import takes the run's transaction with it: the run ends
+    // there with the disk's failure, and the archive is as it was, whether the disk fills while
+    // the firms are written or at the commit.
+    void discoPieno_data()
+    {
+        QTest::addColumn<int>("ditte");
+        QTest::newRow("at the commit") << 1;
+        QTest::newRow("while the firms are written") << 1500;
+    }
+    void discoPieno()
+    {
+        QFETCH(int, ditte);
+        QByteArray contenuto = recordA();
+        for (int i = 0; i < ditte; ++i) {
+            const QString cf = QString::number(10000000000LL + i);
+            Campi righe;
+            for (int riga = 2; riga <= 13; ++riga)
+                righe << Campi{{QString("ST%1001").arg(riga, 3, 10, QChar('0')), "012016"},
+                               {QString("ST%1002").arg(riga, 3, 10, QChar('0')), "1234,56"}};
+            contenuto +=
+                recordB(cf, {{"Denominazione", "DITTA " + cf}}) + recordD(cf, "00000001", righe);
+        }
+        contenuto += recordZ();
+        const QString file = m_folder->file("pieno.txt");
+        {
+            QFile scritto(file);
+            const QByteArray bytes = conConteggi(contenuto);
+            QVERIFY(scritto.open(QIODevice::WriteOnly) && scritto.write(bytes) == bytes.size());
+        }
+        testing::inserisciDichiarazione(1, 0, CfRossi, "P", " ", "ROSSI", "MARIO");
+        m_folder->close();
+        inProva = nullptr;
+        testing::DiscoPieno disco(m_folder->dataFolder());
+        if (!disco.montato())
+            QSKIP("no small file system can be mounted here");
+        m_folder->open();
+        inProva = &m_folder->archivio();
+        const QStringList prima = archivio();
+        disco.riempi();
+        try {
+            importaFile(*inProva, file, {}, {}, CelleVuote::ComeRipristino);
+            QFAIL("the import went on with a full disk");
+        } catch (const std::exception &error) {
+            QVERIFY2(core::errors::testoErrore(error).startsWith(
+                         "Errore nr. 3043 Errore del disco o disco pieno."),
+                     qPrintable(core::errors::testoErrore(error)));
+        }
+        QCOMPARE(archivio(), prima);
+        m_folder->close();
+        inProva = nullptr;
+    }
+
+    // A file that holds no supply is refused whole and changes nothing, not even by the tidy: the
+    // archive's declarations keep their Nulls and their lines out of order.
+    void fileCheNonEUnaFornitura_data()
+    {
+        QTest::addColumn<QByteArray>("contenuto");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("0 bytes") << QByteArray() << "Il file è vuoto.";
+        QTest::newRow("no record A")
+            << recordB(CfAlfa) + recordD(CfAlfa, "00000001", {{"SX004006", "1"}}) + recordZ()
+            << "Nessun record A valido: il file non è una fornitura telematica.";
+        QTest::newRow("every record of the wrong length")
+            << QByteArray(recordA() + recordB(CfAlfa) + recordZ()).replace("\r\n", "\r\r")
+            << "Nessun record A valido: il file non è una fornitura telematica.";
+        QTest::newRow("no record B")
+            << recordA() + recordZ() << "Nessun record B: il file non contiene dichiarazioni.";
+    }
+    void fileCheNonEUnaFornitura()
+    {
+        QFETCH(QByteArray, contenuto);
+        QFETCH(QString, motivo);
+        QVERIFY(importaBytes(m_folder->file("prima.txt"),
+                             recordA() + recordB(CfRossi, {{"Cognome", "ROSSI"}}) +
+                                 recordD(CfRossi, "00000001",
+                                         {{"ST002001", "032016"}, {"ST003001", "012016"}}) +
+                                 recordZ())
+                    .isEmpty());
+        const QStringList prima = archivio();
+        EsitoImportazione esito;
+        const QStringList messaggi = importaBytes(m_folder->file("altro.txt"), contenuto, &esito,
+                                                  CelleVuote::ComeRipristino);
+        QVERIFY(esito.rifiutato);
+        QVERIFY(esito.chiavi.isEmpty());
+        QCOMPARE(messaggi.size(), 1);
+        QVERIFY2(messaggi.at(0).startsWith("File telematico errato!!\r\n" + motivo),
+                 qPrintable(messaggi.at(0)));
+        declaration::supply::riordinaDopoImportazione(
+            *inProva, declaration::Domande{platform::chiedi}, esito);
+        QCOMPARE(archivio(), prima);
     }
 
     // A run that the tidy follows numbers a firm's modules of each rebuilt table from 1, as the
@@ -672,8 +821,8 @@ private slots:
             QStringList messaggi;
             const EsitoImportazione esito = importaFile(
                 *inProva, path, [&](const AvvisoImportazione &a) { messaggi << a.testo; });
-            declaration::supply::riordinaDopoImportazione(*inProva,
-                                                          declaration::Domande{platform::chiedi});
+            declaration::supply::riordinaDopoImportazione(
+                *inProva, declaration::Domande{platform::chiedi}, esito);
             QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
             QCOMPARE(esito.ditteImportate, 3);
             QCOMPARE(invii(CfAlfa), (QList<int>{0, 1}));
@@ -784,11 +933,11 @@ private slots:
         QCOMPARE(bloccati, QStringList());
         QCOMPARE(mostrati.size(), 1);
         for (const char *parte :
-             {"Attenzione! 1 record non è stato importato:",
+             {"Attenzione! 2 record non sono stati importati:",
               "Ditte non importate: RSSMRA80A01H501U",
               "Ditta ROSSI MARIO ha telematico già preparato: lo devi\r\ncancellare. "
               "Elaborazione fallita!",
-              "Record Compensazione  num: 1 fuori sequenza: verrà ignorato!!"})
+              "Record Compensazione  num: 2 fuori sequenza: verrà ignorato!!"})
             QVERIFY2(mostrati.at(0).contains(parte), qPrintable(mostrati.at(0)));
         QCOMPARE(dichiarazioni, 2);
     }
@@ -797,31 +946,31 @@ private slots:
     void senzaRecordValidi_data()
     {
         QTest::addColumn<QByteArray>("contenuto");
+        QTest::addColumn<QString>("perche");
         QTest::addColumn<QString>("motivo");
         QByteArray ignoti = recordA();
         for (int i = 0; i < 1000; ++i)
             ignoti += declaration::supply::recordVuoto('7');
         QTest::newRow("unknown records only")
-            << ignoti + recordZ() << "1000 di tipo sconosciuto (record num. 2, 3, 4, 5, 6, 7, 8, "
-                                     "9, 10, 11 ...)\r\n";
-        QTest::newRow("CR CR in place of CR LF")
-            << QByteArray(recordA() + recordB(CfAlfa) + recordZ()).replace("\r\n", "\r\r")
-            << "1 di lunghezza errata o senza CR LF finale (record num. 1)\r\n";
+            << ignoti + recordZ() << "Nessun record B: il file non contiene dichiarazioni."
+            << "1000 di tipo sconosciuto (record num. 2, 3, 4, 5, 6, 7, 8, "
+               "9, 10, 11 ...)\r\n";
         QTest::newRow("record B without a fiscal code")
             << recordA() + recordB("") + recordD("", "00000001", {{"SX004006", "1,5"}}) + recordZ()
+            << "Nessun record valido dopo il record A."
             << "1 di tipo B senza codice fiscale (record num. 2)\r\n"
                "1 di ditte non importate (record num. 3)\r\n";
     }
     void senzaRecordValidi()
     {
         QFETCH(QByteArray, contenuto);
+        QFETCH(QString, perche);
         QFETCH(QString, motivo);
         declaration::supply::EsitoImportazione esito;
         const QStringList messaggi = importaBytes(m_folder->file("vuoto.txt"), contenuto, &esito);
         QVERIFY(esito.rifiutato);
         QCOMPARE(messaggi.size(), 1);
-        QVERIFY2(messaggi.at(0).startsWith("File telematico errato!!\r\nNessun record valido dopo "
-                                           "il record A.\r\n"),
+        QVERIFY2(messaggi.at(0).startsWith("File telematico errato!!\r\n" + perche + "\r\n"),
                  qPrintable(messaggi.at(0)));
         QVERIFY2(messaggi.at(0).endsWith(motivo + "Elaborazione annullata"),
                  qPrintable(messaggi.at(0)));
@@ -1102,8 +1251,22 @@ private slots:
             << "1 con casella ST002006: importo negativo \"-1808,95\" (record num. 3)";
         QTest::newRow("an amount of three decimals")
             << QList<QByteArray>{b, pagamento({{"ST002006", "200,456"}})}
-            << "1 con casella ST002006: importo \"200,456\" non scrivibile (al più 15 cifre e due "
-               "decimali) (record num. 3)";
+            << "1 con casella ST002006: importo \"200,456\" non scrivibile (al più 15 cifre, di "
+               "cui al più due decimali, in 16 caratteri con la virgola e il segno meno) (record "
+               "num. 3)";
+        QTest::newRow("an amount of sixteen digits")
+            << QList<QByteArray>{b, st("00000001", {{"SX004007", "9999999999999999"}})}
+            << "1 con casella SX004007: importo \"9999999999999999\" non scrivibile (al più 15 "
+               "cifre, di cui al più due decimali, in 16 caratteri con la virgola e il segno meno) "
+               "(record num. 3)";
+        QTest::newRow("a cell that the supply never files")
+            << QList<QByteArray>{b, pagamento({{"ST002003", "1,00"}})}
+            << "1 con casella ST002003 che la fornitura non riporta nel prospetto ST Erario "
+               "(record num. 3)";
+        QTest::newRow("an SX cell that the supply never files")
+            << QList<QByteArray>{b, st("00000001", {{"SX037005", "1"}})}
+            << "1 con casella SX037005 che la fornitura non riporta nel prospetto SX (record num. "
+               "3)";
         QTest::newRow("an amount that is no number")
             << QList<QByteArray>{b, st("00000001", {{"SX004007", "1,2,3"}})}
             << "1 con casella SX004007: \"1,2,3\" non è un numero (record num. 3)";

@@ -224,6 +224,8 @@ private slots:
         QTest::newRow("a software code of 15 characters")
             << QStringList{"--software", "RSSMRA80A01H501"} << "--software is a fiscal code";
         QTest::newRow("a key that is no number") << QStringList{"--keys", "uno"} << "--keys";
+        QTest::newRow("a key given twice")
+            << QStringList{"--keys", "1,2,1"} << "--keys names the key 1 twice";
         QTest::newRow("an unknown option") << QStringList{"--chiavi", "1"} << "unknown option";
         QTest::newRow("an option without value") << QStringList{"--keys"} << "needs a value";
     }
@@ -350,6 +352,39 @@ private slots:
         QVERIFY2(fornitura.codice == 0, qPrintable(fornitura.errori));
     }
 
+    // A path that is no supply file is refused before the archive is opened, with its reason.
+    void importaRifiutaNonFile_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("missing") << "manca.txt"
+                                 << "it does not exist";
+        QTest::newRow("a directory") << "cartella"
+                                     << "it is a directory";
+        QTest::newRow("a FIFO") << "fifo"
+                                << "it is not a regular file";
+        QTest::newRow("a size of 1901 bytes") << "corto.txt"
+                                              << "its size, 1901 bytes, is not";
+    }
+    void importaRifiutaNonFile()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QString, motivo);
+        QVERIFY(QDir(m_folder->file("cartella")).mkpath("."));
+        QVERIFY(::mkfifo(QFile::encodeName(m_folder->file("fifo")).constData(), 0600) == 0);
+        QFile corto(m_folder->file("corto.txt"));
+        QVERIFY(corto.open(QIODevice::WriteOnly) && corto.write(QByteArray(1901, 'A')) == 1901);
+        corto.close();
+        m_folder->close();
+        const QByteArray prima = contenuto(m_folder->databasePath());
+        const Esito esito = esegui("importa", {m_folder->databasePath(), m_folder->file(nome)},
+                                   m_temporanei.path());
+        QCOMPARE(esito.codice, 1);
+        QVERIFY2(esito.errori.contains("is no telematic file: " + motivo),
+                 qPrintable(esito.errori));
+        QVERIFY(contenuto(m_folder->databasePath()) == prima);
+    }
+
     // An archive that cannot be opened leaves nothing in the temporary folder.
     void importaSenzaArchivioNonLasciaNulla()
     {
@@ -409,8 +444,10 @@ private slots:
         QFile vuoto(file);
         QVERIFY(vuoto.open(QIODevice::WriteOnly));
         vuoto.close();
+        // An empty file is refused, after the folders have gone.
         const Esito esito = esegui("importa", {m_folder->databasePath(), file}, temporanei.path());
-        QCOMPARE(esito.codice, 0);
+        QCOMPARE(esito.codice, 1);
+        QVERIFY2(esito.errori.contains("Il file è vuoto"), qPrintable(esito.errori));
         QStringList rimaste = temporanei.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         rimaste.sort();
         QStringList attese{conAltro, altroNome, viva, "vero.mdb"};

@@ -67,11 +67,15 @@ QString parse(const QStringList &arguments, Options &options)
         if (argument == QLatin1String("--keys")) {
             for (const QString &key : value.split(',', Qt::SkipEmptyParts)) {
                 bool ok = false;
-                options.keys << key.trimmed().toInt(&ok); // a key of 32 bits, as the archive's
+                const qint32 numero = key.trimmed().toInt(&ok); // 32 bits, as the archive's
                 if (!ok)
                     return QStringLiteral("--keys takes the archive's keys of the declarations "
                                           "(Key770), not %1")
                         .arg(key);
+                // A declaration goes into a supply once: twice, its import would store it twice.
+                if (options.keys.contains(numero))
+                    return QStringLiteral("--keys names the key %1 twice").arg(numero);
+                options.keys << numero;
             }
         } else if (argument == QLatin1String("--tipo-fornitore")) {
             if (value != QLatin1String("01") && value != QLatin1String("06") &&

@@ -168,10 +168,16 @@ int main(int argc, char **argv)
     const std::optional<qint32> records =
         file.isFile() ? declaration::supply::numeroRecordImportazione(file.size()) : std::nullopt;
     if (!records) {
-        std::fprintf(stderr,
-                     "importa: %s is no telematic file (missing, or its size is not a "
-                     "multiple of 1900)\n",
-                     qPrintable(path));
+        const QString why = !file.exists() && !file.isSymLink()
+                                ? QStringLiteral("it does not exist")
+                            : !file.exists() ? QStringLiteral("it is a link to nothing")
+                            : file.isDir()   ? QStringLiteral("it is a directory")
+                            : !file.isFile() ? QStringLiteral("it is not a regular file")
+                                             : QStringLiteral("its size, %1 bytes, is not a "
+                                                              "multiple of 1900")
+                                                   .arg(file.size());
+        std::fprintf(stderr, "importa: %s is no telematic file: %s\n", qPrintable(path),
+                     qPrintable(why));
         return 1;
     }
     QElapsedTimer timer;
