@@ -89,7 +89,8 @@ private:
 };
 
 // Ends a local event loop when the watched form is hidden. A close request is no end by itself:
-// the form may refuse it (to keep unsaved typing), and one it accepts hides it.
+// the form may refuse it (to keep unsaved typing), and one it accepts hides it. Minimised, the
+// form is told it is hidden too, yet it stays open, with what was typed in it: no end either.
 class HideWatcher : public QObject
 {
 public:
@@ -100,8 +101,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        auto *form = qobject_cast<QWidget *>(watched);
         const bool waiting = watched->property(kWaitingHidden).toBool();
-        if (event->type() == QEvent::Hide && !waiting)
+        if (event->type() == QEvent::Hide && !waiting && form && !form->isVisible())
             m_loop->quit();
         return QObject::eventFilter(watched, event);
     }
@@ -109,6 +111,17 @@ protected:
 private:
     QEventLoop *m_loop;
 };
+
+// Brings back a form that is minimised while it is shown modally, above the windows it blocks.
+void riportaSeRidotta(QWidget *form)
+{
+    if (!form->isMinimized() || form->property(kWaitingHidden).toBool())
+        return;
+    form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
 
 // The text as much of it as the screen shows. A message box grows with its text and has no
 // scroll bar: a long one (a circular, a path, a file's line) would push the box and its buttons
@@ -151,6 +164,10 @@ QString testoPerLoSchermo(const QString &text, const QFont &font, const QRect &a
     const auto spezzata = [&](const std::pair<qsizetype, qsizetype> &riga) {
         const qsizetype fine = riga.first + riga.second;
         if (fine >= prova.size())
+            return false;
+        // A line that fills the width up to a line end is whole: the line end comes next.
+        if (prova.at(fine) == QChar::LineSeparator ||
+            (fine > 0 && prova.at(fine - 1) == QChar::LineSeparator))
             return false;
         interruzioni.setPosition(fine);
         return !interruzioni.isAtBoundary();
@@ -270,11 +287,20 @@ public:
     void showModal(QWidget *form) override
     {
         fitToScreen(form);
+        QPointer<QWidget> guard(form);
+        // The windows under a modal form take no input; one of them activated (a click on it,
+        // the window manager's choice) brings back the form when it was minimised: a desktop
+        // without a task bar has no other way to it.
+        QObject riportatore;
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &riportatore,
+                         [guard](QWindow *attivata) {
+                             if (guard && attivata && attivata != guard->windowHandle())
+                                 riportaSeRidotta(guard);
+                         });
         if (auto *dialog = qobject_cast<QDialog *>(form)) {
             dialog->exec();
             return;
         }
-        QPointer<QWidget> guard(form);
         QEventLoop loop;
         HideWatcher watcher(&loop);
         form->installEventFilter(&watcher);
