@@ -2,6 +2,7 @@
 
 #include "platform/placement.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
@@ -18,15 +19,18 @@
 #include <QProcess>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace platform {
@@ -122,6 +126,50 @@ void riportaSeRidotta(QWidget *form)
     form->raise();
     form->activateWindow();
 }
+
+// A press of a mouse button or a key on a window of the program, as the X server tells it:
+// Qt keeps those on a window under a modal form to itself, so the form's show looks at them
+// here. On another platform nothing is told, and the window manager brings the form back.
+class PressioneSottoModale : public QAbstractNativeEventFilter
+{
+public:
+    explicit PressioneSottoModale(QPointer<QWidget> form)
+        : m_form(std::move(form))
+    {
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        // The first byte of every X event is its type; the top bit marks one sent by a client.
+        // The mouse comes through the input extension, as a generic event whose own type (the
+        // 16 bits at byte 8) is that of the core event.
+        constexpr quint8 KeyPress = 2;
+        constexpr quint8 ButtonPress = 4;
+        constexpr quint8 GenericEvent = 35;
+        constexpr quint16 TouchBegin = 18;
+        if (eventType != "xcb_generic_event_t" || !message)
+            return false;
+        const auto *byte = static_cast<const quint8 *>(message);
+        const quint8 tipo = byte[0] & 0x7f;
+        bool pressione = tipo == KeyPress || tipo == ButtonPress;
+        if (tipo == GenericEvent) {
+            quint16 proprio = 0;
+            std::memcpy(&proprio, byte + 8, sizeof proprio);
+            pressione = proprio == KeyPress || proprio == ButtonPress || proprio == TouchBegin;
+        }
+        if (pressione && m_form && m_form->isMinimized()) {
+            // Not from inside the platform's own handling of the event.
+            QTimer::singleShot(0, m_form.data(), [form = m_form] {
+                if (form)
+                    riportaSeRidotta(form);
+            });
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_form;
+};
 
 // The text as much of it as the screen shows. A message box grows with its text and has no
 // scroll bar: a long one (a circular, a path, a file's line) would push the box and its buttons
@@ -297,6 +345,9 @@ public:
                              if (guard && attivata && attivata != guard->windowHandle())
                                  riportaSeRidotta(guard);
                          });
+        PressioneSottoModale pressione(guard);
+        qApp->installNativeEventFilter(&pressione);
+        const auto togli = qScopeGuard([&pressione] { qApp->removeNativeEventFilter(&pressione); });
         if (auto *dialog = qobject_cast<QDialog *>(form)) {
             dialog->exec();
             return;
