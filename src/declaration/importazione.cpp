@@ -494,6 +494,12 @@ QString valoreNonAmmesso(QStringView codice, core::columns::Kind kind, bool cifr
             (valore.size() > 2 || !core::values::digitsValue(valore)))
             return QStringLiteral("casella %1: codice \"%2\" non valido (una o due cifre)")
                 .arg(codice, valore);
+        // A region code the supply cannot carry would leave its line without a region.
+        if (codice.startsWith(QLatin1String("ST")) && codice.endsWith(QLatin1String("013")) &&
+            numero && *numero > CodiceRegioneMassimo)
+            return QStringLiteral("casella %1: codice regione \"%2\" non valido (al più %3)")
+                .arg(codice, valore)
+                .arg(CodiceRegioneMassimo);
         [[fallthrough]];
     case core::columns::Kind::Amount:
         if (numero && !testoImporto(*numero))

@@ -7,6 +7,7 @@
 #include "core/db.h"
 #include "core/values.h"
 #include "declaration/letturefornitura.h"
+#include "declaration/tracciati.h"
 
 #include <QHash>
 #include <QSet>
@@ -37,7 +38,7 @@ enum class Forma {
     Casella,        // a mark: not blank, written "1"
     Testo,          // not blank, the text as stored, left-aligned
     Codice,         // a fiscal code: as Testo, in capitals
-    Regione,        // not blank and below 22, two digits
+    Regione,        // not blank: two digits, refused above CodiceRegioneMassimo
     Data,           // "ddmmyyyy" whose number is above 0, right-aligned
     NumeroInTesto,  // a text of digits whose number is above 0, trimmed and right-aligned
     TestoNonZero,   // a text that is not blank and not the number 0, trimmed and right-aligned
@@ -586,8 +587,13 @@ QByteArray recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key
                 break;
             case Forma::Regione:
                 if (!testo.trimmed().isEmpty()) {
-                    if (const double regione = valoreDi(testo); regione < 22)
-                        scrittore.destra(cella, numeroConCifre(regione, 2));
+                    // Left out, the line would be filed without its region.
+                    const double regione = valoreDi(testo);
+                    if (regione > CodiceRegioneMassimo)
+                        rifiuta(QStringLiteral("il codice regione \"%1\" supera %2")
+                                    .arg(testo.trimmed())
+                                    .arg(CodiceRegioneMassimo));
+                    scrittore.destra(cella, numeroConCifre(regione, 2));
                 }
                 break;
             case Forma::Data:

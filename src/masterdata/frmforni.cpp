@@ -174,6 +174,7 @@ void Frmforni::Form_Load()
     c.inmod1->setChecked(true);
     masterdata::coloraTesto(c.inmod2, QColor(255, 0, 0));
     core::errors::eseguiMostrando([this] { elencoFornitori(); }, mostraErroreArchivio);
+    m_mostrati = campiMostrati();
 }
 
 void Frmforni::gri1()
@@ -204,6 +205,16 @@ void Frmforni::pulisciCampiFornitore()
     c.Numiscrizcaf->setText(QStringLiteral("0000"));
     c.Keyforni->setText(QStringLiteral("0"));
     m_caricato.reset();
+    m_mostrati = campiMostrati();
+}
+
+QStringList Frmforni::campiMostrati() const
+{
+    QStringList campi{c.Tipforn->currentText()};
+    for (const QLineEdit *edit : {c.codfiscincaricato, c.Firmaincaricato, c.Numiscrizcaf,
+                                  c.codfiscrespcaf, c.codicefiscalecaf, c.firmaresponsabilecaf})
+        campi << edit->text().trimmed();
+    return campi;
 }
 
 void Frmforni::svuotaGrigliaFornitori()
@@ -246,6 +257,7 @@ void Frmforni::caricaFornitore()
     c.codicefiscalecaf->setText(f->codicefiscalecaf);
     c.firmaresponsabilecaf->setText(f->firmaresponsabilecaf);
     c.Tipforn->setCurrentIndex(f->TipForn == QLatin1String("C") ? 0 : 1);
+    m_mostrati = campiMostrati();
 }
 
 void Frmforni::inserisciFornitore()
@@ -406,7 +418,24 @@ void Frmforni::SSC_Rientra_Click()
 
 void Frmforni::closeEvent(QCloseEvent *event)
 {
-    // Leaving the form, by "Rientra" or by the window's close, is always allowed.
+    // Leaving the form, by "Rientra" or by the window's close, asks first about typing not yet
+    // stored, as the page editors do; "Sì" stores it and leaves once it is stored.
+    if (modificato()) {
+        switch (platform::msgBox(
+            QStringLiteral("Sono state fatte modifiche ai dati della maschera. Vuoi memorizzare?"),
+            platform::vbYesNoCancel + platform::vbQuestion)) {
+        case platform::vbNo:
+            break;
+        case platform::vbYes:
+            modifi_Click();
+            if (!modificato())
+                break;
+            [[fallthrough]];
+        default:
+            event->ignore();
+            return;
+        }
+    }
     event->accept();
     emit chiuso();
 }

@@ -2,6 +2,7 @@
 
 #include "declaration/tabellafornitori.h"
 
+#include <QStringList>
 #include <QWidget>
 
 class QComboBox;
@@ -70,6 +71,10 @@ private:
     void SSC_Rientra_Click();
 
     bool inInserimento() const;
+    // The boxes as they stand, and whether they differ from the last clearing or loading: typing
+    // not yet stored, which leaving asks about.
+    QStringList campiMostrati() const;
+    bool modificato() const { return campiMostrati() != m_mostrati; }
     bool campiObbligatoriVuoti() const;
     // The intermediary's code has 16 letters and digits or 11 digits, the registration number is
     // a number (or empty): otherwise the box is named and given the focus, and False. That no
@@ -92,6 +97,7 @@ private:
     // The intermediary as the boxes were loaded with it: what a change or a deletion expects to
     // find still stored.
     std::optional<declaration::Fornitore> m_caricato;
+    QStringList m_mostrati; // the boxes as last cleared or loaded
 };
 
 // The one intermediaries form while it is open (tests reach it here).

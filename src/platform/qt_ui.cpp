@@ -2,6 +2,7 @@
 
 #include "platform/placement.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
@@ -18,15 +19,18 @@
 #include <QProcess>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace platform {
@@ -89,7 +93,8 @@ private:
 };
 
 // Ends a local event loop when the watched form is hidden. A close request is no end by itself:
-// the form may refuse it (to keep unsaved typing), and one it accepts hides it.
+// the form may refuse it (to keep unsaved typing), and one it accepts hides it. Minimised, the
+// form is told it is hidden too, yet it stays open, with what was typed in it: no end either.
 class HideWatcher : public QObject
 {
 public:
@@ -100,14 +105,70 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        auto *form = qobject_cast<QWidget *>(watched);
         const bool waiting = watched->property(kWaitingHidden).toBool();
-        if (event->type() == QEvent::Hide && !waiting)
+        if (event->type() == QEvent::Hide && !waiting && form && !form->isVisible())
             m_loop->quit();
         return QObject::eventFilter(watched, event);
     }
 
 private:
     QEventLoop *m_loop;
+};
+
+// Brings back a form that is minimised while it is shown modally, above the windows it blocks.
+void riportaSeRidotta(QWidget *form)
+{
+    if (!form->isMinimized() || form->property(kWaitingHidden).toBool())
+        return;
+    form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
+// A press of a mouse button or a key on a window of the program, as the X server tells it:
+// Qt keeps those on a window under a modal form to itself, so the form's show looks at them
+// here. On another platform nothing is told, and the window manager brings the form back.
+class PressioneSottoModale : public QAbstractNativeEventFilter
+{
+public:
+    explicit PressioneSottoModale(QPointer<QWidget> form)
+        : m_form(std::move(form))
+    {
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        // The first byte of every X event is its type; the top bit marks one sent by a client.
+        // The mouse comes through the input extension, as a generic event whose own type (the
+        // 16 bits at byte 8) is that of the core event.
+        constexpr quint8 KeyPress = 2;
+        constexpr quint8 ButtonPress = 4;
+        constexpr quint8 GenericEvent = 35;
+        constexpr quint16 TouchBegin = 18;
+        if (eventType != "xcb_generic_event_t" || !message)
+            return false;
+        const auto *byte = static_cast<const quint8 *>(message);
+        const quint8 tipo = byte[0] & 0x7f;
+        bool pressione = tipo == KeyPress || tipo == ButtonPress;
+        if (tipo == GenericEvent) {
+            quint16 proprio = 0;
+            std::memcpy(&proprio, byte + 8, sizeof proprio);
+            pressione = proprio == KeyPress || proprio == ButtonPress || proprio == TouchBegin;
+        }
+        if (pressione && m_form && m_form->isMinimized()) {
+            // Not from inside the platform's own handling of the event.
+            QTimer::singleShot(0, m_form.data(), [form = m_form] {
+                if (form)
+                    riportaSeRidotta(form);
+            });
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_form;
 };
 
 // The text as much of it as the screen shows. A message box grows with its text and has no
@@ -151,6 +212,10 @@ QString testoPerLoSchermo(const QString &text, const QFont &font, const QRect &a
     const auto spezzata = [&](const std::pair<qsizetype, qsizetype> &riga) {
         const qsizetype fine = riga.first + riga.second;
         if (fine >= prova.size())
+            return false;
+        // A line that fills the width up to a line end is whole: the line end comes next.
+        if (prova.at(fine) == QChar::LineSeparator ||
+            (fine > 0 && prova.at(fine - 1) == QChar::LineSeparator))
             return false;
         interruzioni.setPosition(fine);
         return !interruzioni.isAtBoundary();
@@ -270,11 +335,23 @@ public:
     void showModal(QWidget *form) override
     {
         fitToScreen(form);
+        QPointer<QWidget> guard(form);
+        // The windows under a modal form take no input; one of them activated (a click on it,
+        // the window manager's choice) brings back the form when it was minimised: a desktop
+        // without a task bar has no other way to it.
+        QObject riportatore;
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &riportatore,
+                         [guard](QWindow *attivata) {
+                             if (guard && attivata && attivata != guard->windowHandle())
+                                 riportaSeRidotta(guard);
+                         });
+        PressioneSottoModale pressione(guard);
+        qApp->installNativeEventFilter(&pressione);
+        const auto togli = qScopeGuard([&pressione] { qApp->removeNativeEventFilter(&pressione); });
         if (auto *dialog = qobject_cast<QDialog *>(form)) {
             dialog->exec();
             return;
         }
-        QPointer<QWidget> guard(form);
         QEventLoop loop;
         HideWatcher watcher(&loop);
         form->installEventFilter(&watcher);

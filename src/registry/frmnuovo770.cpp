@@ -2,6 +2,7 @@
 
 #include "core/columns.h"
 #include "core/errors.h"
+#include "declaration/archiviopagine.h"
 #include "masterdata/interfaccia.h"
 #include "masterdata/maiuscole.h"
 #include "pages/common/apripagina.h"
@@ -13,6 +14,7 @@
 #include "registry/frmscelta770.h"
 #include "registry/nuovo770.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -53,6 +55,8 @@ frmNuovo770::frmNuovo770(core::Archivio &archivio, QWidget *parent)
     , m_archivio(archivio)
 {
     setObjectName(QStringLiteral("frmNuovo770"));
+    // A box takes no more than its column holds: a longer name could never be saved or filed.
+    m_larghezze = declaration::pagine::larghezzeTesto(archivio, core::columns::Testa);
     buildControls();
     riempiTipo();
     pulisciCampi();
@@ -142,6 +146,40 @@ bool frmNuovo770::event(QEvent *e)
     return QWidget::event(e);
 }
 
+bool frmNuovo770::modificato() const
+{
+    return !(c.txtCFiscale->text().trimmed().isEmpty() &&
+             c.txtCognomeDenominazione->text().trimmed().isEmpty() &&
+             c.txtNome->text().trimmed().isEmpty());
+}
+
+void frmNuovo770::closeEvent(QCloseEvent *e)
+{
+    if (!modificato()) {
+        e->accept();
+        return;
+    }
+    switch (platform::msgBox(
+        QStringLiteral("Sono state fatte modifiche ai dati della maschera. Vuoi memorizzare?"),
+        platform::vbYesNoCancel + platform::vbQuestion)) {
+    case platform::vbNo:
+        e->accept();
+        return;
+    case platform::vbYes:
+        // The insertion opens the front page: not from inside the close. The dialog leaves once
+        // the declaration is stored (its boxes then empty), and stays with the typing otherwise.
+        QTimer::singleShot(0, this, [this] {
+            core::errors::eseguiMostrando([this] { SSC_Inserisci_Click(); });
+            if (!modificato())
+                close();
+        });
+        break;
+    default:
+        break;
+    }
+    e->ignore();
+}
+
 void frmNuovo770::riempiTipo()
 {
     c.cbTipo->clear();
@@ -168,6 +206,12 @@ void frmNuovo770::cbTipo_Click()
     c.lbNome->setVisible(persona);
     c.txtNome->setVisible(persona);
     c.txtCFiscale->setMaxLength(persona ? 16 : 11);
+    const auto larghezza = [this](const char *colonna, int solita) {
+        return m_larghezze.value(QLatin1String(colonna), solita);
+    };
+    c.txtCognomeDenominazione->setMaxLength(persona ? larghezza("Cognome", 24)
+                                                    : larghezza("Denominazione", 60));
+    c.txtNome->setMaxLength(larghezza("Nome", 20));
     pulisciCampi();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 
 class QComboBox;
@@ -25,6 +26,8 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    // Typing not yet stored is asked about, as in the page editors.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     struct Controls
@@ -45,9 +48,13 @@ private:
     void pulisciCampi();
     void cbTipo_Click();
     void SSC_Inserisci_Click();
+    // Something typed that "Inserisci nuovo" has not stored.
+    bool modificato() const;
 
     core::Archivio &m_archivio;
     Controls c;
+    // The widths of the columns the boxes are stored in, by column name.
+    QHash<QString, int> m_larghezze;
 };
 
 } // namespace registry

@@ -619,28 +619,41 @@ private slots:
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
-    // What the clerk typed is stored by "Memorizza" only: "Rientra", the window's close button
-    // and a declined deletion leave the archive as it was.
+    // What the clerk typed is stored by "Memorizza", or by "Sì" to the question that leaving
+    // with typing not stored asks, as the page editors do; "No" leaves the archive as it was,
+    // "Annulla" keeps the form open with the typing, and a declined deletion asks nothing.
     void leavingAfterTyping_data()
     {
         QTest::addColumn<bool>("modifica");
         QTest::addColumn<QString>("via");
+        QTest::addColumn<int>("risposta"); // to the leaving question; 0: not asked
         QTest::addColumn<QStringList>("dopo");
         const QString rossi = "1|P|ROSSI|RSSMRA80A01H501U|0000|||";
         const QString verdi = "VERDI ANNA|VRDNNA70A41F205X|0000|||";
+        const int no = platform::vbNo;
         QTest::newRow("new, Memorizza")
-            << false << "Memorizza" << QStringList{rossi, "2|P|" + verdi};
-        QTest::newRow("new, Rientra") << false << "Rientra" << QStringList{rossi};
-        QTest::newRow("new, the window's close") << false << "close" << QStringList{rossi};
-        QTest::newRow("change, Memorizza") << true << "Memorizza" << QStringList{"1|P|" + verdi};
-        QTest::newRow("change, Rientra") << true << "Rientra" << QStringList{rossi};
-        QTest::newRow("change, the window's close") << true << "close" << QStringList{rossi};
-        QTest::newRow("change, deletion declined") << true << "No" << QStringList{rossi};
+            << false << "Memorizza" << 0 << QStringList{rossi, "2|P|" + verdi};
+        QTest::newRow("new, Rientra, No") << false << "Rientra" << no << QStringList{rossi};
+        QTest::newRow("new, the window's close, No")
+            << false << "close" << no << QStringList{rossi};
+        QTest::newRow("new, the window's close, Annulla")
+            << false << "close" << int(platform::vbCancel) << QStringList{rossi};
+        QTest::newRow("new, the window's close, Sì")
+            << false << "close" << int(platform::vbYes) << QStringList{rossi, "2|P|" + verdi};
+        QTest::newRow("change, Memorizza")
+            << true << "Memorizza" << 0 << QStringList{"1|P|" + verdi};
+        QTest::newRow("change, Rientra, No") << true << "Rientra" << no << QStringList{rossi};
+        QTest::newRow("change, the window's close, No")
+            << true << "close" << no << QStringList{rossi};
+        QTest::newRow("change, the window's close, Sì")
+            << true << "close" << int(platform::vbYes) << QStringList{"1|P|" + verdi};
+        QTest::newRow("change, deletion declined") << true << "No" << 0 << QStringList{rossi};
     }
     void leavingAfterTyping()
     {
         QFETCH(bool, modifica);
         QFETCH(QString, via);
+        QFETCH(int, risposta);
         QFETCH(QStringList, dopo);
         aggiungi(m_folder->archivio(), 1, "P", "ROSSI", "RSSMRA80A01H501U");
         QVERIFY(apri(m_folder->archivio()));
@@ -654,19 +667,25 @@ private slots:
         scrivi("Firmaincaricato", "VERDI ANNA");
         QPointer<masterdata::Frmforni> form = masterdata::frmforniAperto();
         QSignalSpy chiuso(form.get(), &masterdata::Frmforni::chiuso);
-        if (via == "Memorizza") {
+        if (risposta != 0)
+            m_ui->expectMessage(
+                "Sono state fatte modifiche ai dati della maschera. Vuoi memorizzare?", risposta);
+        if (via == "Memorizza" || risposta == platform::vbYes)
             m_ui->expectMessage(modifica ? "Eseguita modifica fornitore " : "Inserito fornitore ");
+        if (via == "Memorizza") {
             premi("modifi");
         } else if (via == "Rientra") {
             premi("SSC_Rientra");
         } else if (via == "close") {
-            QVERIFY(form->close());
+            form->close(); // a real close event, as the window's button sends
         } else {
             m_ui->expectMessage("Sei sicuro di voler cancellare ?", platform::vbNo);
             clicca(0, true);
         }
         QCOMPARE(righe(m_folder->archivio()), dopo);
-        const bool uscito = via == "Rientra" || via == "close";
+        const bool uscito = (via == "Rientra" || via == "close") && risposta != platform::vbCancel;
+        if (risposta == platform::vbCancel)
+            QCOMPARE(control<QLineEdit>("Firmaincaricato")->text(), QStringLiteral("VERDI ANNA"));
         QCOMPARE(chiuso.count(), int(uscito));
         QTRY_COMPARE(form.isNull(), uscito);
     }

@@ -83,8 +83,32 @@ private slots:
         QTest::newRow("nothing typed shows zero") << "" << "" << "0,00";
         QTest::newRow("to the nearest cent") << "1,236" << "1,236" << "1,24";
         QTest::newRow("two commas stay as typed") << "1,2,3" << "1,2,3" << "1,2,3";
-        QTest::newRow("16 characters typed, the formatted amount shown whole")
-            << "12345678901,555599" << "12345678901,5555" << "12.345.678.901,56";
+    }
+
+    // An amount box takes no more whole digits than it shows formatted, typed or pasted; what
+    // it holds is shown whole.
+    void amountBoxTakesTheDigitsItShows()
+    {
+        auto *box = static_cast<pages::AmountBox *>(m_amount);
+        const int cifre = box->cifreVisibili();
+        QVERIFY(cifre >= 1 && cifre < 15);
+        enter(m_amount);
+        QTest::keyClicks(m_amount, "123456789012345,5");
+        QCOMPARE(m_amount->text(), QStringLiteral("123456789012345").left(cifre) + ",5");
+        leave();
+        QVERIFY2(QFontMetrics(m_amount->font()).horizontalAdvance(m_amount->text()) <
+                     m_amount->width(),
+                 qPrintable(m_amount->text()));
+        enter(m_amount);
+        const QString prima = m_amount->text();
+        QApplication::clipboard()->setText(QString(cifre + 1, u'9'));
+        m_ui->expectMessage("l'importo incollato ha più cifre intere di quante la casella ne "
+                            "mostri");
+        QTest::keyClick(m_amount, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(m_amount->text(), prima);
+        QApplication::clipboard()->setText(QString(cifre, u'9'));
+        QTest::keyClick(m_amount, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(m_amount->text(), QString(cifre, u'9'));
     }
     void amountBox()
     {
@@ -203,9 +227,21 @@ private slots:
         QTest::newRow("nothing typed") << "" << "__|____" << "00|0000" << "";
         QTest::newRow("a month of 2016") << "052016" << "05|2016" << "05|2016" << "";
         QTest::newRow("December 2016") << "122016" << "12|2016" << "12|2016" << "";
-        QTest::newRow("one digit of month, silent") << "1R2016" << "1_|2016" << "03|2016" << "";
-        QTest::newRow("month 13, silent") << "132016" << "13|2016" << "03|2016" << "";
-        QTest::newRow("month 00, silent") << "002016" << "00|2016" << "03|2016" << "";
+        const QString periodo = QStringLiteral("La data inserita (%1) per il periodo di "
+                                               "riferimento non è valida.\r\n(01/01/2016 - "
+                                               "31/12/2016)");
+        QTest::newRow("one digit of month") << "1R2016"
+                                            << "1_|2016"
+                                            << "03|2016" << periodo.arg("1_|2016");
+        QTest::newRow("month 13") << "132016"
+                                  << "13|2016"
+                                  << "03|2016" << periodo.arg("13|2016");
+        QTest::newRow("month 00") << "002016"
+                                  << "00|2016"
+                                  << "03|2016" << periodo.arg("00|2016");
+        QTest::newRow("5/2016, as a clerk may type it") << "5/2016"
+                                                        << "52|016_"
+                                                        << "03|2016" << periodo.arg("52|016_");
         QTest::newRow("letters are no digits") << "ab052016" << "05|2016" << "05|2016" << "";
         QTest::newRow("outside 2016") << "122015" << "12|2015" << "03|2016"
                                       << "La data inserita (12|2015) per il periodo di riferimento "

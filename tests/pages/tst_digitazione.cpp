@@ -225,13 +225,14 @@ private slots:
         });
     }
 
-    // The editor opens with the focus where its tab order begins, not in a date.
+    // The editor opens with the focus on the first box of its tab order that takes typing,
+    // not in a date, nor in a box that only shows a value (the ST1 header).
     void theFocusOnOpening_data()
     {
         QTest::addColumn<QString>("editor");
         QTest::addColumn<QString>("first");
         QTest::newRow("front page") << "frontespizio" << pages::frontespizio::casella(0);
-        QTest::newRow("ST Erario") << "erario" << "txtInputErarioST1(1)";
+        QTest::newRow("ST Erario") << "erario" << "mskInputErarioST2(1)";
     }
     void theFocusOnOpening()
     {

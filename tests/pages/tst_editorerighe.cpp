@@ -236,9 +236,11 @@ private slots:
         QCOMPARE(text(&editor, box), shown);
         QVERIFY(pages::confrontaTag(&editor, false));
         if (name == QLatin1String("erario")) {
-            QCOMPARE(text(&editor, "txtInputErarioST1(1)"), QString());
+            // The header shows what the save writes and keeps, and takes no typing.
+            QCOMPARE(text(&editor, "txtInputErarioST1(1)"), CodFiscAlfa);
             QCOMPARE(text(&editor, "txtInputErarioST1(2)"), QStringLiteral("0"));
             scrivi(&editor, "txtInputErarioST1(1)", "NON SALVATO");
+            QCOMPARE(text(&editor, "txtInputErarioST1(1)"), CodFiscAlfa);
         }
         if (column == 9) {
             spunta(&editor, box);
@@ -343,21 +345,23 @@ private slots:
         QCOMPARE(cella(p, ultima, AlfaSecondoInvio, 2).toString(), QStringLiteral("31022016"));
     }
 
-    // The header line of SV: the declarant's own code is shown empty and kept by an empty box;
-    // any other code is shown and saved as typed; the code of exceptional events is a 16-bit
-    // whole number.
+    // The header line of SV: the fiscal code, which no supply carries, is shown as stored,
+    // takes no typing and is kept by the save; the code of exceptional events is a 16-bit whole
+    // number.
     void theSvHeader_data()
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("saved");
-        QTest::newRow("declarant's code, kept") << CodFiscAlfa << "" << "" << CodFiscAlfa;
-        QTest::newRow("declarant's code with blanks")
-            << CodFiscAlfa + "  " << "" << "" << CodFiscAlfa + "  ";
-        QTest::newRow("declarant's code, replaced")
-            << CodFiscAlfa << "" << "09876543210" << "09876543210";
-        QTest::newRow("another code, cleared") << "09876543210" << "09876543210" << "" << "";
+        QTest::newRow("declarant's code")
+            << CodFiscAlfa << CodFiscAlfa << "09876543210" << CodFiscAlfa;
+        QTest::newRow("declarant's code with blanks") << CodFiscAlfa + "  " << CodFiscAlfa + "  "
+                                                      << "" << CodFiscAlfa + "  ";
+        QTest::newRow("another code, emptied") << "09876543210"
+                                               << "09876543210"
+                                               << ""
+                                               << "09876543210";
     }
     void theSvHeader()
     {
@@ -375,6 +379,7 @@ private slots:
         QCOMPARE(text(&editor, "txtInputSV1(1)"), shown);
         QCOMPARE(text(&editor, "txtInputSV1(2)"), QStringLiteral("-1"));
         scrivi(&editor, "txtInputSV1(1)", typed);
+        QCOMPARE(text(&editor, "txtInputSV1(1)"), shown);
         scrivi(&editor, "txtInputSV1(2)", "3");
         ui().expectMessage(domanda1, platform::vbYes);
         ui().expectMessage(primaVolta, platform::vbYes);
@@ -479,11 +484,12 @@ private slots:
             QTest::newRow(qPrintable(QStringLiteral("regioni: region code %1").arg(code)))
                 << "regioni" << "txtInputRegioniST15(13)" << code << ""
                 << QStringList{"Valore non valido nel rigo ST15 colonna 13!"} << refused;
-        for (const char *code : {"12,5", "-3", "40000"})
+        for (const char *code : {"12,5", "-3", "22", "40000"})
             QTest::newRow(qPrintable(QStringLiteral("regioni: region code %1").arg(code)))
-                << "regioni" << "txtInputRegioniST15(13)" << code << ""
+                << "regioni"
+                << "txtInputRegioniST15(13)" << code << ""
                 << QStringList{"Codice regione non valido nel rigo ST15: deve essere un numero "
-                               "intero da 0 a 32767!",
+                               "intero da 0 a 21!",
                                "Dati non coerenti!"}
                 << refused;
     }
@@ -688,8 +694,14 @@ private slots:
             QTest::keyClicks(period, "132016");
             QCOMPARE(period->valore(), QStringLiteral("13|2016"));
             auto *amount = form->findChild<pages::InputBox *>("txtInputRegioniST15(2)");
-            entra(form, amount->objectName()); // leaving the period box refuses 13|2016 silently
+            // Leaving the period box refuses 13|2016, says so and takes the user back to it.
+            ui().expectMessage("La data inserita (13|2016) per il periodo di riferimento non è "
+                               "valida.");
+            QTest::mouseClick(amount, Qt::LeftButton, {}, amount->rect().center());
+            QApplication::processEvents();
             QCOMPARE(period->valore(), QStringLiteral("01|2016"));
+            QCOMPARE(QApplication::focusWidget(), period);
+            entra(form, amount->objectName());
             QTest::keyClicks(amount, "1234.5");
             QCOMPARE(amount->text(), QStringLiteral("1234,5"));
             auto *region = form->findChild<pages::InputBox *>("txtInputRegioniST15(13)");
@@ -716,7 +728,8 @@ private slots:
         apri(p, 0, [&](PageEditor *form) {
             // Header box 2 is a text box: letters turn to capitals, and the save refuses them.
             auto *eventi = form->findChild<pages::InputBox *>("txtInputSV1(2)");
-            entra(form, eventi->objectName());
+            entra(form,
+                  eventi->objectName()); // the page opens on it: the click keeps the selection
             QTest::keyClicks(eventi, "ab");
             QCOMPARE(eventi->text(), QStringLiteral("AB"));
             QTest::keyClick(eventi, Qt::Key_Backspace);

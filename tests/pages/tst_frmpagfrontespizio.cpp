@@ -271,10 +271,10 @@ private slots:
         entra(19);
         QTest::keyClicks(box(19), "rossi");
         QCOMPARE(box(19)->text(), QStringLiteral("ROSSI"));
-        // A company's municipality is typed as it stands.
-        entra(5);
+        // A company has no birthplace that the save would store: its box takes no typing.
+        QVERIFY(!box(5)->isEnabled());
         QTest::keyClicks(box(5), "Roma");
-        QCOMPARE(box(5)->text(), QStringLiteral("Roma"));
+        QCOMPARE(box(5)->text(), QString());
     }
 
     void tabOrderTakesInTheButtonAndThePickers()
@@ -354,10 +354,12 @@ private slots:
 
     void lookupIsOnlyForAPerson()
     {
+        // A company has no birthplace to look up.
         apri(Societa);
-        ui().expectMessage("Campo non editabile! Clicca sul pulsante 'R'.");
-        testing::pagina::click(m_form.get(), "cmdRicCom");
-        QCOMPARE(ui().messages.size(), 1);
+        auto *ricerca = m_form->findChild<QPushButton *>("cmdRicCom");
+        QVERIFY(!ricerca->isEnabled());
+        QTest::mouseClick(ricerca, Qt::LeftButton);
+        QCOMPARE(ui().messages.size(), 0);
     }
 
     void bothLayoutsAndTheScroll_data()

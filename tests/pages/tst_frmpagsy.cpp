@@ -495,16 +495,20 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("a negative amount")
-            << "txtInputSY2(6)" << "-50" << "Importo non valido nel rigo SY2 colonna 6!";
+        QTest::newRow("an amount that is no number")
+            << "txtInputSY2(6)"
+            << "50.5"
+            << "Importo non valido nel rigo SY2 colonna 6!";
         QTest::newRow("a typology in letters")
             << "txtInputSY2(3)" << "a" << "Valore non valido nel rigo SY2 colonna 3!";
         QTest::newRow("a type in letters")
             << "txtInputSY2(5)" << "x" << "Valore non valido nel rigo SY2 colonna 5!";
         QTest::newRow("a negative foreign state code")
             << "txtInputSY16(8)" << "-5" << "Valore non valido nel rigo SY16 colonna 8!";
-        QTest::newRow("a negative amount of SY18")
-            << "txtInputSY18(14)" << "-1" << "Importo non valido nel rigo SY18 colonna 14!";
+        QTest::newRow("an amount of SY18 that is no number")
+            << "txtInputSY18(14)"
+            << "1.5"
+            << "Importo non valido nel rigo SY18 colonna 14!";
     }
     void whatCannotBeFiledIsRefused()
     {

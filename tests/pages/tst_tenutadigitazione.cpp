@@ -2,6 +2,7 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
+#include "core/values.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "pages/common/apripagina.h"
@@ -11,6 +12,7 @@
 #include "pages/frontespizio/mappafrontespizio.h"
 #include "pages/st_erario/frmpagsterario.h"
 #include "pages/st_regioni/frmpagstregioni.h"
+#include "pages/sv/frmpagsv.h"
 #include "pages/sx/frmpagsx.h"
 #include "pages/sy/frmpagsy.h"
 #include "support/archivioprova.h"
@@ -494,8 +496,10 @@ private slots:
         QTest::addColumn<double>("stored");
         QTest::newRow("amount") << "txtInputRegioniST14(2)" << "txtInputRegioniST14(6)"
                                 << "1234.5" << "ST014006" << 1234.5;
-        QTest::newRow("region code") << "txtInputRegioniST14(11)" << "txtInputRegioniST14(13)"
-                                     << "99" << "ST014013" << 99.0;
+        QTest::newRow("region code") << "txtInputRegioniST14(11)"
+                                     << "txtInputRegioniST14(13)"
+                                     << "21"
+                                     << "ST014013" << 21.0;
     }
     void aClickAfterTabKeepsTheSelection()
     {
@@ -567,6 +571,196 @@ private slots:
         QCOMPARE(testing::cella("770STerario", "ST002014", Persona, 1).toString(), "15032016");
     }
 
+    // A box whose value the program sets, keeps or computes shows that value and takes no
+    // typing, paste or drop: the ST Erario header (the declarant's code that the save writes,
+    // the stored code of events), SV's header code, which no supply carries, and SX32 column 2,
+    // which the check computes. The page is left unchanged; a save keeps what the boxes show.
+    void boxesTheProgramSetsTakeNoTyping_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");                       // after a save of another change
+        const QString codice = QStringLiteral("VRDLCU70C05H501X"); // the person's own
+        QTest::newRow("ST1 fiscal code")
+            << "erario"
+            << "txtInputErarioST1(1)" << codice << "ST001001" << codice;
+        QTest::newRow("ST1 events") << "erario"
+                                    << "txtInputErarioST1(2)"
+                                    << "3"
+                                    << "ST001002"
+                                    << "3";
+        QTest::newRow("SV1 fiscal code") << "sv"
+                                         << "txtInputSV1(1)"
+                                         << "RSSMRA80A01H501U"
+                                         << "SV001001"
+                                         << "RSSMRA80A01H501U";
+        QTest::newRow("SX32 column 2") << "sx"
+                                       << "txtInputSX32(2)"
+                                       << "0,00"
+                                       << "SX032002"
+                                       << "0";
+    }
+    void boxesTheProgramSetsTakeNoTyping()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, box);
+        QFETCH(QString, shown);
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        const qint32 chiave = editor == "sx" ? Ditta : Persona;
+        const QString tabella = editor == "sx"   ? "770SX"
+                                : editor == "sv" ? "770SVcomuni"
+                                                 : "770STerario";
+        // A code pasted in some other way before, and the stored code of events.
+        archivio().exec("UPDATE [770STerario] SET [ST001001] = 'ALTRO', [ST001002] = 3");
+        if (editor == "sv")
+            testing::inserisciModuloRiparato("770SVcomuni", Persona, 1,
+                                             {{"SV001001", "RSSMRA80A01H501U"},
+                                              {"SV002001", "052016"},
+                                              {"SV002007", 10.0},
+                                              {"SV002014", "16062016"}});
+        const QString altra = editor == "sx"   ? "txtInputSX47(2)"
+                              : editor == "sv" ? "txtInputSV2(4)"
+                                               : "txtInputErarioST2(6)";
+        m_ui->expectMessage(domanda1, platform::vbYes);
+        m_ui->expectMessage(domanda2, platform::vbYes);
+        m_ui->expectMessage(completata);
+        m_ui->expectModalShown(Passi{[&](QWidget *form) {
+            attiva(form);
+            pages::InputBox *target = casella(form, box);
+            QCOMPARE(target->text(), shown);
+            clic(target);
+            QTest::keyClicks(target, "1234,56");
+            QApplication::clipboard()->setText("RSSMRA80A01H501U");
+            QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+            QMimeData dati;
+            dati.setText("777");
+            QDropEvent drop(QPointF(3, 3), Qt::CopyAction, &dati, Qt::LeftButton, {});
+            QApplication::sendEvent(target, &drop);
+            QCOMPARE(target->text(), shown);
+            digita(form, altra, "5");
+            tab();
+            memorizza(form);
+        }});
+        apri(editor, chiave);
+        QCOMPARE(testing::cella(tabella, column, chiave, 1).toString(), stored);
+    }
+
+    // A company's front page has no first name, sex or birth to store: those boxes take no
+    // typing there, as they do on a person's.
+    void aCompanyHasNoBirth()
+    {
+        const QList<QString> nomi{
+            pages::frontespizio::casella(4), pages::frontespizio::casella(5),
+            pages::frontespizio::casella(6), pages::frontespizio::casella(7),
+            pages::frontespizio::casella(8), pages::frontespizio::DataNascita};
+        for (const qint32 chiave : {Ditta, Persona}) {
+            m_ui->expectModalShown(Passi{[&](QWidget *form) {
+                attiva(form);
+                for (const QString &nome : nomi) {
+                    QWidget *control = form->findChild<QWidget *>(nome);
+                    QVERIFY2(control, qPrintable(nome));
+                    QCOMPARE(control->isEnabled(), chiave == Persona);
+                }
+                if (chiave == Ditta) {
+                    pages::InputBox *nome = casella(form, pages::frontespizio::casella(4));
+                    clic(nome);
+                    QTest::keyClicks(nome, "mario");
+                    QCOMPARE(nome->text(), QString());
+                }
+                QVERIFY(chiudiFinestra(form)); // nothing changed: no question
+            }});
+            apri("frontespizio", chiave);
+        }
+    }
+
+    // A region code the supply cannot carry is refused by the save, naming its line, and
+    // nothing is stored; 21 is stored.
+    void aRegionCodeAbove21IsRefusedAtSave()
+    {
+        m_ui->expectModalShown(Passi{[&](QWidget *form) {
+            attiva(form);
+            digita(form, "txtInputRegioniST14(13)", "25");
+            tab();
+            m_ui->expectMessage(
+                "Codice regione non valido nel rigo ST14: deve essere un numero intero da 0 a 21!");
+            m_ui->expectMessage("Dati non coerenti!");
+            memorizza(form);
+            QVERIFY(form->isVisible());
+            m_ui->expectMessage(uscita, platform::vbNo);
+            QVERIFY(chiudiFinestra(form));
+        }});
+        apri("regioni", Persona);
+        QCOMPARE(testing::cella("770STregioni", "ST014013", Persona, 1).toInt(), 0);
+    }
+
+    // An amount box shows every digit it holds: typing stops at the whole digits it can show,
+    // and an amount stored wider than the box (imported) is drawn whole in a smaller type.
+    void anAmountShowsAllItsDigits()
+    {
+        archivio().exec("UPDATE [770STerario] SET [ST002006] = 12345678901234");
+        m_ui->expectMessage(domanda1, platform::vbYes);
+        m_ui->expectMessage(domanda2, platform::vbYes);
+        m_ui->expectMessage(completata);
+        QString mostrato;
+        m_ui->expectModalShown(Passi{[&](QWidget *form) {
+            attiva(form);
+            const auto intero = [](const pages::InputBox *box) {
+                return QFontMetrics(box->font()).horizontalAdvance(box->text()) <=
+                       box->contentsRect().width() - 4;
+            };
+            pages::InputBox *caricato = casella(form, "txtInputErarioST2(6)");
+            QCOMPARE(caricato->text(), QStringLiteral("12.345.678.901.234,00"));
+            QVERIFY(intero(caricato));
+            auto *target = qobject_cast<pages::AmountBox *>(casella(form, "txtInputErarioST2(2)"));
+            QVERIFY(target->cifreVisibili() >= 6);
+            digita(form, "txtInputErarioST2(2)", "12345678901234");
+            tab();
+            mostrato = target->text();
+            QVERIFY2(intero(target), qPrintable(mostrato));
+            QCOMPARE(
+                mostrato,
+                core::values::formatAmount(
+                    QStringLiteral("12345678901234").left(target->cifreVisibili()).toDouble()));
+            memorizza(form);
+        }});
+        apri("erario", Persona);
+        QCOMPARE(core::values::formatAmount(
+                     testing::cella("770STerario", "ST002002", Persona, 1).toDouble()),
+                 mostrato);
+        QCOMPARE(testing::cella("770STerario", "ST002006", Persona, 1).toDouble(),
+                 12345678901234.0);
+    }
+
+    // SY's amounts take no sign as they are typed, as on the other pages; a save names every
+    // box it refuses at once, and takes the user to the first.
+    void syRefusesASignAndNamesEveryWrongBox()
+    {
+        m_ui->expectModalShown(Passi{[&](QWidget *form) {
+            attiva(form);
+            digita(form, "txtInputSY2(2)", "-5");
+            tab();
+            QCOMPARE(casella(form, "txtInputSY2(2)")->text(), QStringLiteral("5,00"));
+            for (const char *nome :
+                 {"txtInputSY2(4)", "txtInputSY3(2)", "txtInputSY4(2)", "txtInputSY5(2)"}) {
+                digita(form, nome, "12.5");
+                tab();
+            }
+            m_ui->expectMessage("Importo non valido nel rigo SY2 colonna 4!\n"
+                                "Importo non valido nel rigo SY3 colonna 2!\n"
+                                "Importo non valido nel rigo SY4 colonna 2!\n"
+                                "Importo non valido nel rigo SY5 colonna 2!");
+            memorizza(form);
+            QVERIFY(inPrimoPiano(form, "txtInputSY2(4)"));
+            m_ui->expectMessage(uscita, platform::vbNo);
+            QVERIFY(chiudiFinestra(form));
+        }});
+        apri("sy", Ditta);
+        QCOMPARE(testing::cella("770SY", "SY002002", Ditta, 1).toDouble(), 0.0);
+    }
+
 private:
     core::Archivio &archivio() const { return m_folder->archivio(); }
     void apri(const QString &editor, qint32 chiave)
@@ -587,6 +781,8 @@ private:
         else if (editor == "erario")
             form = std::make_unique<pages::PaymentLinesEditor>(archivio(),
                                                                pages::descrizioneSTErario());
+        else if (editor == "sv")
+            form = std::make_unique<pages::PaymentLinesEditor>(archivio(), pages::descrizioneSV());
         else
             form = std::make_unique<pages::PaymentLinesEditor>(archivio(),
                                                                pages::descrizioneSTRegioni());

@@ -82,9 +82,11 @@ private slots:
         QTest::newRow("period 01|2017") << "01|2017" << 1 << false << periodo.arg("01|2017");
         QTest::newRow("period 12|2015") << "12|2015" << 1 << false << periodo.arg("12|2015");
         QTest::newRow("empty mask, silent") << "__|____" << 1 << false << "";
-        QTest::newRow("one digit of month, silent") << "1_|2016" << 1 << false << "";
-        QTest::newRow("month 13, silent") << "13|2016" << 1 << false << "";
-        QTest::newRow("month 00, silent") << "00|2016" << 1 << false << "";
+        QTest::newRow("one digit of month") << "1_|2016" << 1 << false << periodo.arg("1_|2016");
+        QTest::newRow("month 13") << "13|2016" << 1 << false << periodo.arg("13|2016");
+        QTest::newRow("month 00") << "00|2016" << 1 << false << periodo.arg("00|2016");
+        QTest::newRow("\"5/2016\" as the mask takes it")
+            << "52|016_" << 1 << false << periodo.arg("52|016_");
         QTest::newRow("payment 01/01/2016") << "01/01/2016" << 14 << true << "";
         QTest::newRow("payment 31/12/2015") << "31/12/2015" << 14 << false << data.arg("31/12/2015");
         QTest::newRow("payment 15/03/2017, no upper bound") << "15/03/2017" << 14 << true << "";
@@ -116,9 +118,12 @@ private slots:
         QTest::newRow("nothing typed becomes the empty period") << "__|____" << "00|0000" << false;
         QTest::newRow("the empty period stays") << "00|0000" << "00|0000" << false;
         QTest::newRow("a month of 2016 stays") << "05|2016" << "05|2016" << false;
-        QTest::newRow("one digit of month goes back") << "5_|2016" << "03|2016" << false;
-        QTest::newRow("a year of three digits goes back") << "05|201_" << "03|2016" << false;
-        QTest::newRow("month 13 goes back") << "13|2016" << "03|2016" << false;
+        QTest::newRow("one digit of month warns and goes back") << "5_|2016"
+                                                                << "03|2016" << true;
+        QTest::newRow("a year of three digits warns and goes back") << "05|201_"
+                                                                    << "03|2016" << true;
+        QTest::newRow("month 13 warns and goes back") << "13|2016"
+                                                      << "03|2016" << true;
         QTest::newRow("outside 2016 warns and goes back") << "03|2015" << "03|2016" << true;
     }
     void periodoInUscita()

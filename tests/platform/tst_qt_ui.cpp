@@ -46,6 +46,24 @@ private slots:
         QCOMPARE(domanda.box->isVisible(), risposta == -1);
     }
 
+    // A text of several lines is shown with its lines as they are, whatever the length of the
+    // first: a line that just fills the box's width gets no empty line after it.
+    void linesAreShownAsTheyAre()
+    {
+        for (int lunghezza = 20; lunghezza <= 120; ++lunghezza) {
+            QString prima;
+            while (prima.size() < lunghezza)
+                prima += QStringLiteral("parola ");
+            prima = prima.left(lunghezza).trimmed() + '?';
+            const QString testo = prima + QStringLiteral("\nPartita iva = 12345678901\n"
+                                                         "Denominazione = NUOVA SRL");
+            platform::MessageBox domanda =
+                platform::creaMessageBox(testo, platform::vbYesNo, QString());
+            QVERIFY2(!domanda.box->text().contains(QStringLiteral("\n\n")),
+                     qPrintable(domanda.box->text()));
+        }
+    }
+
     // A window taller than the screen (a page editor on 1024 x 768) is fitted to it, frame
     // and title bar included: the whole window is on screen. (On a display whose window
     // manager frames a window only once it is shown, the title bar used to lie above it.)

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
+#include <QWindow>
 
 #include <memory>
 
@@ -492,6 +493,62 @@ private slots:
         click("SSC_InserisciNuovo770");
         QVERIFY(m_form->isVisible());
         QVERIFY(!m_form->isMinimized());
+    }
+
+    // A page editor minimised, by its own "-" or by the window manager, stays open and modal
+    // with what was typed; activating the register, or the window manager, brings it back, and
+    // its save stores the typing.
+    void aMinimisedEditorComesBack_data()
+    {
+        QTest::addColumn<bool>("bottone");  // the editor's "-"; else the window manager
+        QTest::addColumn<bool>("registro"); // back by activating the register; else the manager
+        QTest::newRow("\"-\", the register activated") << true << true;
+        QTest::newRow("window manager, the register activated") << false << true;
+        QTest::newRow("\"-\", back from the window manager") << true << false;
+    }
+    void aMinimisedEditorComesBack()
+    {
+        QFETCH(bool, bottone);
+        QFETCH(bool, registro);
+        seleziona(AlfaSecondoInvio);
+        const QString box = QStringLiteral("txtInputFrontespizio(10)");
+        m_ui->expectModalShown({
+            [&](QWidget *pagina) {
+                auto *editore = static_cast<pages::PageEditor *>(pagina);
+                QVERIFY(testing::utente::attiva(pagina));
+                testing::pagina::digita(editore, box, "123456");
+                if (bottone)
+                    testing::pagina::click(editore, "cmdUnder(1)");
+                else // as the title bar's button asks it, through the platform
+                    pagina->windowHandle()->setWindowState(Qt::WindowMinimized);
+                QApplication::processEvents();
+            },
+            [&](QWidget *pagina) {
+                QVERIFY(pagina->isMinimized());
+                QCOMPARE(QApplication::activeModalWidget(), pagina);
+                if (registro)
+                    m_form->activateWindow(); // a click on the register
+                else
+                    pagina->windowHandle()->setWindowState(Qt::WindowNoState);
+            },
+            [&](QWidget *pagina) {
+                auto *editore = static_cast<pages::PageEditor *>(pagina);
+                QTRY_VERIFY(!pagina->isMinimized());
+                QVERIFY(pagina->isVisible());
+                QTRY_COMPARE(QApplication::activeWindow(), pagina);
+                QCOMPARE(control<QLineEdit>(pagina, box)->text(), QStringLiteral("123456"));
+                m_ui->expectMessage("Vuoi confermare la sua modifica?", vbYes);
+                m_ui->expectMessage("Vuoi continuare?", vbYes);
+                m_ui->expectMessage("Memorizzazione completata!");
+                testing::pagina::click(editore, "SSC_Memorizza");
+            },
+        });
+        click("SSC_Frontespizio");
+        QCOMPARE(valore("SELECT [CodAttivita] FROM [770Testa] WHERE [Key770] = ?",
+                        {AlfaSecondoInvio})
+                     .toString(),
+                 QStringLiteral("123456"));
+        QVERIFY(m_form->isVisible());
     }
 
     void nuovo770_data()

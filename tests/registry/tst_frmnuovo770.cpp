@@ -59,7 +59,8 @@ private slots:
         QCOMPARE(etichette(), QStringList({"Codice Fiscale", "Cognome", "Nome"}));
         QVERIFY(box("txtNome")->isVisible());
         QCOMPARE(box("txtCFiscale")->maxLength(), 16);
-        QCOMPARE(box("txtCognomeDenominazione")->maxLength(), 255);
+        QCOMPARE(box("txtCognomeDenominazione")->maxLength(), 24);
+        QCOMPARE(box("txtNome")->maxLength(), 20);
     }
 
     void switchingTheTypeEmptiesTheBoxes()
@@ -152,6 +153,74 @@ private slots:
                              "[Cognome] || '|' || [Nome] FROM [770Testa] WHERE [Key770] = 13")
                      .toString(),
                  tipo == 0 ? codice + "| |VERDI|LUCA" : codice + "|VERDI| | ");
+    }
+
+    // A name takes no more than its column holds, typed or pasted: a longer one could never
+    // be saved on its front page nor filed. A paste too long is refused naming the box; what
+    // fits is stored whole.
+    void namesTakeWhatTheirColumnHolds_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("casella");
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<bool>("incollato"); // else typed
+        QTest::addColumn<QString>("mostrato");
+        QTest::addColumn<QString>("rifiuto");
+        const QString cognome28 = QStringLiteral("dell'àncora-verdi mariottini");
+        QTest::newRow("person, a surname of 28 pasted")
+            << 0 << "txtCognomeDenominazione" << cognome28 << true << QString()
+            << "\"Cognome\": il testo incollato (28 caratteri) non entra nella casella, che ne "
+               "contiene al massimo 24. Nulla è stato incollato.";
+        QTest::newRow("person, a surname of 28 typed")
+            << 0 << "txtCognomeDenominazione"
+            << "dell'ancora-verdi mariottini" << false << "DELL'ANCORA-VERDI MARIOT" << QString();
+        QTest::newRow("person, a first name of 21 typed")
+            << 0 << "txtNome"
+            << "giovanni maria luigia" << false << "GIOVANNI MARIA LUIGI" << QString();
+        QTest::newRow("company, a name of 81 pasted")
+            << 1 << "txtCognomeDenominazione" << QString(81, u'a') << true << QString()
+            << "\"Denominazione\": il testo incollato (81 caratteri) non entra nella casella, "
+               "che ne contiene al massimo 60.";
+        QTest::newRow("company, a name of 60 pasted")
+            << 1 << "txtCognomeDenominazione" << QString(60, u'b') << true << QString(60, u'B')
+            << QString();
+    }
+    void namesTakeWhatTheirColumnHolds()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, casella);
+        QFETCH(QString, testo);
+        QFETCH(bool, incollato);
+        QFETCH(QString, mostrato);
+        QFETCH(QString, rifiuto);
+        scegliTipo(tipo);
+        if (!rifiuto.isEmpty())
+            m_ui->expectMessage(rifiuto);
+        QLineEdit *scelta = box(qPrintable(casella));
+        if (incollato) {
+            testing::utente::incolla(scelta, testo, testing::utente::Incollo::CtrlV);
+        } else {
+            QTest::mouseClick(scelta, Qt::LeftButton);
+            QTest::keyClicks(scelta, testo);
+        }
+        QCOMPARE(scelta->text(), mostrato);
+        if (mostrato.isEmpty())
+            return;
+        testing::utente::scrivi(box("txtCFiscale"), tipo == 0 ? "VRDLCU80A01H501Z" : "12345678901");
+        if (casella != "txtCognomeDenominazione")
+            testing::utente::scrivi(box("txtCognomeDenominazione"), "verdi");
+        m_ui->expectMessage("Vuoi veramente inserire un nuovo 770", platform::vbYes);
+        m_ui->expectMessage("Memorizzazione nuovo 770 effettuata!");
+        m_ui->expectMessage("Completa l'inserimento!");
+        m_ui->expectModal([](QWidget *) {});
+        QTest::mouseClick(m_form->findChild<QPushButton *>("SSC_Inserisci"), Qt::LeftButton);
+        const QString colonna = casella == "txtNome" ? "Nome"
+                                : tipo == 0          ? "Cognome"
+                                                     : "Denominazione";
+        QCOMPARE(archivio()
+                     .scalar("SELECT [" + colonna + "] FROM [770Testa] WHERE [Key770] = 13")
+                     .toString(),
+                 mostrato);
     }
 
     void theFocusedBoxIsGreenWithItsTextSelected()
@@ -264,28 +333,40 @@ private slots:
     }
 
     // Every way out of the dialog after typing a person: only a confirmed insert writes;
-    // the dialog then waits empty for the next one, and a No keeps what was typed.
+    // the dialog then waits empty for the next one, and a No keeps what was typed. Leaving
+    // with typing not stored asks first, as the page editors do.
     void leavingAfterTyping_data()
     {
         QTest::addColumn<QString>("bottone"); // none: the window's close button
+        QTest::addColumn<int>("uscita");      // the answer to the leaving question; 0: none
         QTest::addColumn<int>("risposta");    // to the confirmation
         QTest::addColumn<bool>("scritta");
         QTest::addColumn<bool>("aperta");
         QTest::newRow("Inserisci nuovo, Yes")
-            << "SSC_Inserisci" << int(platform::vbYes) << true << true;
+            << "SSC_Inserisci" << 0 << int(platform::vbYes) << true << true;
         QTest::newRow("Inserisci nuovo, No")
-            << "SSC_Inserisci" << int(platform::vbNo) << false << true;
-        QTest::newRow("Rientra") << "SSC_ExitPiccolo" << 0 << false << false;
-        QTest::newRow("the window's close button") << QString() << 0 << false << false;
+            << "SSC_Inserisci" << 0 << int(platform::vbNo) << false << true;
+        QTest::newRow("Rientra, No to storing")
+            << "SSC_ExitPiccolo" << int(platform::vbNo) << 0 << false << false;
+        QTest::newRow("the window's close button, Annulla")
+            << QString() << int(platform::vbCancel) << 0 << false << true;
+        QTest::newRow("the window's close button, Yes to storing")
+            << QString() << int(platform::vbYes) << int(platform::vbYes) << true << false;
+        QTest::newRow("the window's close button, Yes, then No to the confirmation")
+            << QString() << int(platform::vbYes) << int(platform::vbNo) << false << true;
     }
     void leavingAfterTyping()
     {
         QFETCH(QString, bottone);
+        QFETCH(int, uscita);
         QFETCH(int, risposta);
         QFETCH(bool, scritta);
         QFETCH(bool, aperta);
         const QString codice = QStringLiteral("VRDLCU80A01H501Z");
         scrivi(codice, "verdi", "luca");
+        if (uscita != 0)
+            m_ui->expectMessage(
+                "Sono state fatte modifiche ai dati della maschera. Vuoi memorizzare?", uscita);
         if (risposta != 0)
             m_ui->expectMessage("Vuoi veramente inserire un nuovo 770 con i seguenti dati?\n"
                                 "Codice fiscale = VRDLCU80A01H501Z\nCognome = VERDI\nNome = LUCA",
@@ -300,9 +381,12 @@ private slots:
             });
         }
         if (bottone.isEmpty())
-            QVERIFY(m_form->close()); // a real close event, as the window's button sends
+            m_form->close(); // a real close event, as the window's button sends
         else
             QTest::mouseClick(m_form->findChild<QPushButton *>(bottone), Qt::LeftButton);
+        // Storing from the question runs once the close is over.
+        QTRY_VERIFY(m_ui->allConsumed());
+        QApplication::processEvents();
         QCOMPARE(m_form->isVisible(), aperta);
         QCOMPARE(archivio()
                      .scalar("SELECT [Cognome] || '|' || [Nome] FROM [770Testa] "
@@ -314,7 +398,7 @@ private slots:
         if (aperta)
             QCOMPARE(box("txtCFiscale")->text(), scritta ? QString() : codice);
         // Back from the front page, the next code is typed where the first was.
-        if (scritta)
+        if (scritta && aperta)
             QCOMPARE(m_form->focusWidget(), box("txtCFiscale"));
     }
 

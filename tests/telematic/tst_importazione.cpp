@@ -1289,6 +1289,10 @@ private slots:
                                  st("00000001", {{"ST014001", "012017"}, {"ST014013", "999999"}})}
             << "1 con casella ST014013: codice \"999999\" non valido (una o due cifre) (record "
                "num. 3)";
+        QTest::newRow("a region code the supply cannot carry")
+            << QList<QByteArray>{b, st("00000001", {{"ST014001", "012017"}, {"ST014013", "25"}})}
+            << "1 con casella ST014013: codice regione \"25\" non valido (al più 21) (record "
+               "num. 3)";
         QTest::newRow("a header code of three digits")
             << QList<QByteArray>{b, st("00000001", {{"ST001002", "123"}, {"ST002001", "012017"}})}
             << "1 con casella ST001002: codice \"123\" non valido (una o due cifre) (record num. "

@@ -168,7 +168,7 @@ private slots:
         testing::inserisciModuli("770SVcomuni", 1, {1});
         const QList<std::pair<const char *, QVariant>> regioni{
             {"ST014001", "012016"}, {"ST014003", 2.0}, {"ST014013", 0},
-            {"ST015001", "022016"}, {"ST015013", 22},  {"ST016001", "032016"},
+            {"ST015001", "022016"}, {"ST015013", 21},  {"ST016001", "032016"},
             {"ST016013", " "},      {"ST016012", "X"},
         };
         for (const auto &[nome, valore] : regioni)
@@ -185,12 +185,37 @@ private slots:
                  QStringList{record('D', 1,
                                     slot("ST014001", "012016") + slot("ST014003", "2") +
                                         slot("ST014013", "00") + slot("ST015001", "022016") +
-                                        slot("ST016001", "032016"))});
+                                        slot("ST015013", "21") + slot("ST016001", "032016"))});
         QCOMPARE(records(declaration::supply::recordDComuni(archivio(), 1, m_stato)),
                  QStringList{record('D', 2,
                                     slot("SV002001", "122016") + slot("SV002004", "4,5") +
                                         slot("SV002005", "5"))});
         QCOMPARE(m_stato.numRecordD, 2);
+    }
+
+    // A region code the supply cannot carry is refused, naming the declaration and the cell,
+    // rather than the line filed without its region.
+    void aRegionCodeAbove21IsRefused_data()
+    {
+        QTest::addColumn<QVariant>("regione");
+        QTest::newRow("22") << QVariant(22);
+        QTest::newRow("25 as text") << QVariant("25");
+    }
+    void aRegionCodeAbove21IsRefused()
+    {
+        QFETCH(QVariant, regione);
+        testing::inserisciModuli("770STregioni", 1, {1});
+        cella(archivio(), "770STregioni", 1, 1, "ST014001", "032016");
+        cella(archivio(), "770STregioni", 1, 1, "ST014013", regione);
+        try {
+            declaration::supply::recordDRegioni(archivio(), 1, m_stato);
+            QFAIL("the module was filed");
+        } catch (const ErroreTelematico &e) {
+            QCOMPARE(e.description(),
+                     "Dichiarazione 1 (" + Cf +
+                         "), prospetto ST Regioni, modulo 1, campo ST014013: il codice regione \"" +
+                         regione.toString() + "\" supera 21.");
+        }
     }
 
     // A record takes 58 quanti, the module's header-cell slot included; a further slot goes into a

@@ -7,7 +7,7 @@ namespace core {
 class Archivio;
 }
 
-// The fiscal-code box of a module's header line (SV001001, SY001001). The register writes the
+// The fiscal-code box of a module's header line (SY001001). The register writes the
 // declarant's own code there when it creates a module; that code is no extraordinary operation,
 // so the page shows it empty, and a box left empty keeps it.
 namespace pages {

@@ -1,6 +1,7 @@
 #include "pages/common/inputbox.h"
 
 #include "core/values.h"
+#include "masterdata/interfaccia.h"
 #include "masterdata/maiuscole.h"
 #include "pages/common/routinepagina.h"
 #include "pages/common/testipagina.h"
@@ -59,7 +60,8 @@ protected:
         case QEvent::FocusIn: {
             // Coming back from another window leaves the visit as it was.
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (uscitaVera(reason))
+            // The box the editor opens on has its whole text selected, as after Tab.
+            if (uscitaVera(reason) || !box->property(kClicDiEntrata).isValid())
                 box->setProperty(kClicDiEntrata, reason == Qt::MouseFocusReason
                                                      ? ClicCheEntra
                                                      : ClicSuSelezione);
@@ -188,6 +190,13 @@ InputBox::InputBox(const PageBox &voce, QWidget *parent)
     coloraFocus(this, false);
     if (m_voce.focusRules)
         selezionaAlClic(this);
+    // A value the page's check computes is shown, never typed: what was typed would be
+    // overwritten at the save. Tab and Enter pass it by.
+    if (m_voce.computed) {
+        setReadOnly(true);
+        setFocusPolicy(Qt::NoFocus);
+        masterdata::coloraSfondo(this, QColor(235, 235, 235));
+    }
 }
 
 void InputBox::verificaUscita()
@@ -244,6 +253,11 @@ void InputBox::keyPressEvent(QKeyEvent *event)
     if (m_voce.maxLength > 0 && !scorciatoia && typed.size() == 1 && typed.at(0).isPrint() &&
         text().size() - selectedText().size() >= m_voce.maxLength && !invio(event))
         return;
+    // No amount takes a sign, whatever the box's other key rules: the supply files none.
+    if (senzaSegno() && !scorciatoia && (typed == u"-" || typed == u"+")) {
+        platform::beep();
+        return;
+    }
     if (m_voce.keyRules && !isReadOnly() && tasto(event))
         return;
     if (event->matches(QKeySequence::Paste)) {
@@ -259,7 +273,9 @@ void InputBox::inserisci(const QString &text)
         return;
     // Blanks around a pasted text are no part of it.
     const QString pulito = text.trimmed();
-    const std::optional<QString> ammesso = m_voce.keyRules ? testoAmmesso(pulito) : pulito;
+    std::optional<QString> ammesso = m_voce.keyRules ? testoAmmesso(pulito) : pulito;
+    if (ammesso && senzaSegno() && (ammesso->contains(u'-') || ammesso->contains(u'+')))
+        ammesso.reset();
     if (!ammesso) {
         platform::beep();
         return;
@@ -306,6 +322,124 @@ void MarkBox::keyPressEvent(QKeyEvent *event)
 }
 
 // --- The kinds --------------------------------------------------------------------------------
+
+AmountBox::AmountBox(const PageBox &voce, QWidget *parent)
+    : NumberBox(voce, parent)
+    , m_carattere(font())
+{
+    connect(this, &QLineEdit::textChanged, this, &AmountBox::adattaCarattere);
+}
+
+namespace {
+
+// The whole digits of an amount's text: those before its comma.
+int cifreIntere(const QString &text)
+{
+    const qsizetype virgola = text.indexOf(u',');
+    int cifre = 0;
+    for (const QChar c : QStringView(text).left(virgola < 0 ? text.size() : virgola))
+        cifre += c.isDigit() ? 1 : 0;
+    return cifre;
+}
+
+// The room for text inside a box without a frame: QLineEdit keeps two pixels on each side.
+int spazioTesto(const QLineEdit *box)
+{
+    const QMargins margini = box->textMargins();
+    return box->contentsRect().width() - margini.left() - margini.right() - 4;
+}
+
+} // namespace
+
+int AmountBox::cifreVisibili() const
+{
+    const QFontMetrics metrics(m_carattere);
+    const int spazio = spazioTesto(this);
+    double nove = 9;
+    for (int cifre = 1; cifre <= 15; ++cifre, nove = nove * 10 + 9) {
+        if (metrics.horizontalAdvance(core::values::formatAmount(nove)) > spazio)
+            return qMax(1, cifre - 1);
+    }
+    return 15;
+}
+
+bool AmountBox::troppeCifre(const QString &testo) const
+{
+    QString dopo = text();
+    int posizione = cursorPosition();
+    if (hasSelectedText()) {
+        posizione = selectionStart();
+        dopo.remove(posizione, selectedText().size());
+    }
+    dopo.insert(posizione, testo);
+    return cifreIntere(dopo) > qMax(cifreIntere(text()), cifreVisibili());
+}
+
+void AmountBox::keyPressEvent(QKeyEvent *event)
+{
+    const QString typed = event->text();
+    const bool scorciatoia =
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!scorciatoia && typed.size() == 1 && typed.at(0).isDigit() && !isReadOnly() &&
+        troppeCifre(typed)) {
+        platform::beep();
+        return;
+    }
+    NumberBox::keyPressEvent(event);
+}
+
+void AmountBox::inserisci(const QString &text)
+{
+    if (!isReadOnly()) {
+        const std::optional<QString> ammesso = testoAmmesso(text.trimmed());
+        if (ammesso && troppeCifre(*ammesso)) {
+            platform::msgBox(QStringLiteral("\"%1\": l'importo incollato ha più cifre intere di "
+                                            "quante la casella ne mostri (al massimo %2). "
+                                            "Nulla è stato incollato.")
+                                 .arg(masterdata::nomeCasella(this))
+                                 .arg(cifreVisibili()),
+                             platform::vbExclamation);
+            setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    NumberBox::inserisci(text);
+}
+
+void AmountBox::resizeEvent(QResizeEvent *event)
+{
+    NumberBox::resizeEvent(event);
+    adattaCarattere();
+}
+
+void AmountBox::changeEvent(QEvent *event)
+{
+    NumberBox::changeEvent(event);
+    if (event->type() == QEvent::FontChange && !m_adattando) {
+        m_carattere = font();
+        adattaCarattere();
+    }
+}
+
+void AmountBox::adattaCarattere()
+{
+    // An amount wider than the box (read from the archive, imported) is drawn smaller rather
+    // than shown without its first digits.
+    m_adattando = true;
+    QFont carattere = m_carattere;
+    const int spazio = spazioTesto(this);
+    while (QFontMetrics(carattere).horizontalAdvance(text()) > spazio) {
+        if (carattere.pointSizeF() > 5)
+            carattere.setPointSizeF(carattere.pointSizeF() - 0.5);
+        else if (carattere.pointSizeF() <= 0 && carattere.pixelSize() > 7)
+            carattere.setPixelSize(carattere.pixelSize() - 1);
+        else
+            break;
+    }
+    if (carattere != font())
+        setFont(carattere);
+    m_adattando = false;
+}
 
 void AmountBox::controlloUscita()
 {
@@ -421,12 +555,10 @@ void PeriodBox::controlloUscita()
     const QString digitato = valore();
     const QString tenuto = periodoInUscita(digitato, tagControllo(this));
     setValore(tenuto);
-    // A whole period outside the year was refused with its message and the last load came
-    // back: the user is brought back to it. A half-typed one goes back silently, as always.
-    const bool avvisato = !digitato.contains(u'_') &&
-                          core::values::isDate(QStringLiteral("01/") +
-                                               QString(digitato).replace(u'|', u'/'));
-    if (avvisato && valore() != digitato && tenuto == tagControllo(this))
+    // A period refused (half typed, no month, outside the year) was told and the last load
+    // came back: the user is brought back to it.
+    if (digitato != QLatin1String("__|____") && valore() != digitato &&
+        tenuto == tagControllo(this))
         rifiuta();
 }
 

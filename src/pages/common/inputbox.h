@@ -58,6 +58,8 @@ protected:
     virtual void controlloUscita() {}
     // Called by the leave check that put back the last load: the box takes the focus again.
     void rifiuta() { m_rifiutata = true; }
+    // An amount typed or pasted, which takes no sign.
+    bool senzaSegno() const { return m_voce.kind == BoxKind::Amount && !m_voce.computed; }
 
 private:
     PageBox m_voce;
@@ -90,15 +92,32 @@ protected:
     std::optional<QString> testoAmmesso(const QString &text) const override;
 };
 
-// A number box that shows its amount as "###,##0.00" on leaving.
+// A number box that shows its amount as "###,##0.00" on leaving. It takes no more whole digits
+// than it shows formatted; an amount it holds from elsewhere that is wider than the box is
+// drawn in a smaller type, so that no digit is hidden.
 class AmountBox : public NumberBox
 {
     Q_OBJECT
 public:
-    using NumberBox::NumberBox;
+    AmountBox(const PageBox &voce, QWidget *parent);
+    void inserisci(const QString &text) override;
+    // The most whole digits whose amount the box shows formatted, at its width and type.
+    int cifreVisibili() const;
 
 protected:
     void controlloUscita() override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    // True when `testo` in place of the selection, or at the cursor, leaves more whole digits
+    // than the box shows.
+    bool troppeCifre(const QString &testo) const;
+    void adattaCarattere();
+
+    QFont m_carattere; // the type the box was given; adattaCarattere draws smaller only
+    bool m_adattando = false;
 };
 
 // Any character typed becomes "X"; Delete still removes it.

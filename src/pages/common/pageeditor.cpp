@@ -183,7 +183,8 @@ void PageEditor::costruisci()
             ordine << picker->campoData();
         else
             ordine << box;
-        if (!m_primaCasella)
+        // The focus opens on the first box that takes typing.
+        if (!m_primaCasella && voce->kind != BoxKind::DisplayOnly && !voce->computed)
             m_primaCasella = ordine.last();
     }
 

@@ -235,19 +235,34 @@ void PageModel::fromRow(const QVariantMap &row)
     }
 }
 
+void convertiOgniCasella(const QList<PageBox> &boxes,
+                         const std::function<void(const PageBox &)> &converti)
+{
+    QStringList rifiuti;
+    QString prima;
+    int numero = core::errors::TypeMismatch;
+    for (const PageBox &b : boxes) {
+        try {
+            converti(b);
+        } catch (const core::errors::AppError &error) {
+            if (prima.isEmpty()) {
+                prima = b.name();
+                numero = error.number();
+            }
+            rifiuti << error.description();
+        }
+    }
+    if (!rifiuti.isEmpty())
+        throw CasellaNonValida(core::errors::AppError(numero, rifiuti.join(u'\n')), prima);
+}
+
 QVariantMap PageModel::toRow() const
 {
     QVariantMap row;
-    for (int i = 0; i < m_boxes.size(); ++i) {
-        const PageBox &b = m_boxes.at(i);
-        if (b.column.isEmpty())
-            continue;
-        try {
-            row.insert(b.column, valoreDaTesto(b, m_texts.at(i)));
-        } catch (const core::errors::AppError &error) {
-            throw CasellaNonValida(error, b.name());
-        }
-    }
+    convertiOgniCasella(m_boxes, [&](const PageBox &b) {
+        if (!b.column.isEmpty())
+            row.insert(b.column, valoreDaTesto(b, text(b.name())));
+    });
     return row;
 }
 

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 namespace core {
@@ -76,6 +77,12 @@ QVariant valoreDaTesto(const PageBox &box, const QString &text);
 // Refuses a box's text: throws core::errors::AppError 13 naming the cell as the user finds it
 // ("Importo non valido nel rigo SY2 colonna 4!" for a prospetto's amount).
 [[noreturn]] void rifiutaValore(const PageBox &box, const QString &text);
+
+// Runs `converti` on every box, in turn, and gathers what it refuses: one CasellaNonValida that
+// names every refused box, one a line, and takes the user to the first, so that one save shows
+// all that must be mended.
+void convertiOgniCasella(const QList<PageBox> &boxes,
+                         const std::function<void(const PageBox &)> &converti);
 
 struct TestoLungo
 {

@@ -7,7 +7,6 @@
 #include "declaration/controlloperiodi.h"
 #include "declaration/lookups.h"
 #include "declaration/statodichiarazione.h"
-#include "pages/common/codicedichiarante.h"
 #include "pages/common/routinepagina.h"
 #include "pages/common/testipagina.h"
 #include "platform/ui.h"
@@ -174,9 +173,10 @@ bool controllaRighe(const PaymentLinesDescription &d, const PageModel &page)
             const QString text = page.text(nomeCasella(d, l.line, c.column)).trimmed();
             if (text.isEmpty())
                 continue; // an empty box is 0
-            if (!intero.match(text).hasMatch() || text.toLongLong() > 32767) {
+            bool numero = intero.match(text).hasMatch();
+            if (!numero || text.toLongLong(&numero) > c.massimo || !numero) {
                 avviso(c.heading + QStringLiteral(" non valido nel rigo ") + rigo(d, l.line) +
-                       QStringLiteral(": deve essere un numero intero da 0 a 32767!"));
+                       QStringLiteral(": deve essere un numero intero da 0 a %1!").arg(c.massimo));
                 return false;
             }
         }
@@ -209,21 +209,16 @@ bool PaymentLinesEditor::controllaDati(const PageModel &page)
 
 void PaymentLinesEditor::completaPagina(PageModel &page) const
 {
-    for (const auto &[name, text] : m_descrizione.loadedTexts)
-        page.setText(name, text);
-    for (const PageBox &box : page.boxes())
-        if (!box.column.isEmpty() && box.column == m_descrizione.declarantCodeCell)
-            page.setText(box.name(), codiceMostrato(page.text(box.name()),
-                                                    declaration::codFisc770(archivio(), chiave())));
+    if (!m_descrizione.fiscalCodeBox.isEmpty())
+        page.setText(m_descrizione.fiscalCodeBox, declaration::codFisc770(archivio(), chiave()));
 }
 
 void PaymentLinesEditor::completaRiga(QVariantMap &row) const
 {
     if (!m_descrizione.fiscalCodeCell.isEmpty())
         row.insert(m_descrizione.fiscalCodeCell, declaration::codFisc770(archivio(), chiave()));
-    if (!m_descrizione.declarantCodeCell.isEmpty())
-        conservaCodiceDichiarante(archivio(), tabella(), m_descrizione.declarantCodeCell, chiave(),
-                                  moduloCorrente(), row);
+    for (const QString &cell : m_descrizione.keptCells)
+        row.remove(cell);
 }
 
 void PaymentLinesEditor::dopoSalvataggio()

@@ -32,6 +32,7 @@ struct PaymentColumn
     Qt::Alignment align = {};
     QString array{};    // its own control array ("chkInputTesoreriaSV%1"); empty: by its kind
     bool stored = true; // false: shown and cleared, never loaded or saved (SV Tesoreria)
+    int massimo = 32767; // Integer: the highest whole number the save takes
 };
 
 // One payment line on the page.
@@ -65,11 +66,12 @@ struct PaymentLinesDescription
     int titleTop = 900;           // top of the page title (the section title follows it)
     QList<PageBox> headerBoxes{}; // boxes before the lines (ST1), with their printed labels
     PageDrawing headerDrawing{};
-    QList<QPair<QString, QString>> loadedTexts{}; // what a load shows in the header boxes
     QString fiscalCodeCell{}; // receives the declarant's fiscal code at every save ("ST001001")
-    // A header box that shows its cell unless it holds the declarant's own code, which a box
-    // left empty keeps ("SV001001").
-    QString declarantCodeCell{};
+    QString fiscalCodeBox{};  // shows the code that the save writes there ("txtInputErarioST1(1)")
+    // Header cells that their boxes show as stored and that no save writes: the boxes take no
+    // typing, since the page would drop it ("ST001002"), or the supply never carries it
+    // ("SV001001").
+    QStringList keptCells{};
     bool recomputeSX = true;        // a save recomputes SX when the declaration has it (ST, not SV)
     bool leaveOnFailedMove = false; // EditorSetup
     bool warnMissingModule = false; // EditorSetup
@@ -95,7 +97,7 @@ PageDescription paginaRighe(const PaymentLinesDescription &d);
 // The data check on the texts of a page, line by line, each refusal naming its line with a
 // message (48): an amount paid without a payment date (all lines first, as before), then a line
 // with an amount, a date or a mark but no valid period (the rebuild would drop it), then a whole
-// number column that is not a number from 0 to 32767. True when every line passes.
+// number column that is not a number from 0 to its highest. True when every line passes.
 bool controllaRighe(const PaymentLinesDescription &d, const PageModel &page);
 
 class PaymentLinesEditor : public ModuleEditor

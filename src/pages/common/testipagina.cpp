@@ -49,9 +49,10 @@ bool controllaDataRiferimento(const QString &testo, int modo)
         QString giorno = QStringLiteral("01/") + testo;
         giorno.replace('|', '/');
         const std::optional<QDate> data = core::values::dateFromText(giorno);
-        if (!data)
+        // Nothing typed is no period, and no mistake either; any other refusal is told.
+        if (!data && testo == QLatin1String("__|____"))
             return false;
-        if (*data >= primo && *data <= ultimo)
+        if (data && *data >= primo && *data <= ultimo)
             return true;
         platform::msgBox(QStringLiteral("La data inserita (") + testo +
                              QStringLiteral(") per il periodo di riferimento non è valida.\r\n(") +

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "declaration/archiviopagine.h"
 #include "masterdata/comuni.h"
+#include "masterdata/interfaccia.h"
 #include "pages/common/inputbox.h"
 #include "pages/common/routinepagina.h"
 #include "pages/frontespizio/descrizionefrontespizio.h"
@@ -94,6 +95,17 @@ void frmPagFrontespizio::caricadati()
     mostraRiga(*riga, page);
     mostraModello(page);
     pages::formattaImporti(this);
+    // A company has no first name, sex or birth: the save drops them, so they take no typing.
+    if (m_tipoDit.trimmed().toUpper() == QLatin1String("S")) {
+        for (const QString &nome : {casella(4), casella(CasellaComune), casella(CasellaProvincia),
+                                    casella(7), casella(8), DataNascita})
+            if (QWidget *box = controllo(nome)) {
+                box->setEnabled(false);
+                if (qobject_cast<QLineEdit *>(box))
+                    masterdata::coloraSfondo(box, QColor(235, 235, 235));
+            }
+        m_cmdRicCom->setEnabled(false);
+    }
 }
 
 bool frmPagFrontespizio::controllaDati(const pages::PageModel &page)

@@ -44,18 +44,29 @@ PaymentLinesDescription descrizioneSTErario()
     };
     // clang-format on
 
-    // The header line: shown, never stored (the save writes the declarant's fiscal code).
+    // The header line takes no typing: the save writes the declarant's fiscal code, which the
+    // first box shows, and keeps the code of exceptional events as stored, which the second
+    // shows.
+    const QString eventi = core::columns::cell(QStringLiteral("ST"), 1, 2);
     d.headerBoxes = {
-        {.array = QStringLiteral("txtInputErarioST1"), .index = 1,
-         .rect = {7785, 3555, 3150, 315}, .kind = BoxKind::Text, .tab = 1},
-        {.array = QStringLiteral("txtInputErarioST1"), .index = 2,
-         .rect = {13470, 3555, 555, 315}, .kind = BoxKind::Text, .tab = 2,
-         .align = Qt::AlignHCenter},
+        {.array = QStringLiteral("txtInputErarioST1"),
+         .index = 1,
+         .rect = {7785, 3555, 3150, 315},
+         .kind = BoxKind::DisplayOnly,
+         .tab = 1},
+        {.array = QStringLiteral("txtInputErarioST1"),
+         .index = 2,
+         .rect = {13470, 3555, 555, 315},
+         .kind = BoxKind::DisplayOnly,
+         .column = eventi,
+         .tab = 2,
+         .align = Qt::AlignHCenter,
+         .encoding = CellEncoding::SmallInteger},
     };
     disegnaTestata(d.headerDrawing, QStringLiteral("ST1"));
-    d.loadedTexts = {{QStringLiteral("txtInputErarioST1(1)"), QString()},
-                     {QStringLiteral("txtInputErarioST1(2)"), QStringLiteral("0")}};
     d.fiscalCodeCell = core::columns::cell(QStringLiteral("ST"), 1, 1);
+    d.fiscalCodeBox = QStringLiteral("txtInputErarioST1(1)");
+    d.keptCells = {eventi};
     d.limiteAvanti = QStringLiteral("Raggiunta");
     d.pictureInFrame = {30, 180, 0, 0};
     d.rebuild = declaration::checks::compattaST770;

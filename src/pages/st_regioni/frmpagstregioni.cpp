@@ -2,6 +2,7 @@
 
 #include "core/columns.h"
 #include "declaration/sequenze.h"
+#include "declaration/tracciati.h"
 
 namespace pages {
 
@@ -25,7 +26,7 @@ PaymentLinesDescription descrizioneSTRegioni()
         {10, BoxKind::Text,   6200,  1700, true,  QStringLiteral("Note")},
         {11, BoxKind::Text,   8370,  1000, true,  QStringLiteral("Codice tributo")},
         {13, BoxKind::Text,   9630,   855, true,  QStringLiteral("Codice regione"),
-         CellEncoding::Integer},
+         CellEncoding::Integer, {}, {}, true, declaration::supply::CodiceRegioneMassimo},
         {14, BoxKind::Date,   10910, 1605, true,  QStringLiteral("Data di versamento")},
         {9,  BoxKind::Mark,   5400,   240, true,  QStringLiteral("Ravv.")},
     };

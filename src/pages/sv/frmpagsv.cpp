@@ -50,12 +50,13 @@ PaymentLinesDescription descrizioneSV()
     // clang-format on
 
     // The header line: the fiscal code for extraordinary operations and successions, and the
-    // code of exceptional events, a whole number.
+    // code of exceptional events, a whole number. The supply carries no fiscal code of this
+    // line: its box shows the code the module was made with and takes no typing.
     d.headerBoxes = {
         {.array = QStringLiteral("txtInputSV1"),
          .index = 1,
          .rect = {7785, 3555, 3135, 315},
-         .kind = BoxKind::Text,
+         .kind = BoxKind::DisplayOnly,
          .column = core::columns::cell(QStringLiteral("SV"), 1, 1),
          .tab = 1},
         {.array = QStringLiteral("txtInputSV1"),
@@ -68,7 +69,7 @@ PaymentLinesDescription descrizioneSV()
          .encoding = CellEncoding::SmallInteger},
     };
     disegnaTestata(d.headerDrawing, QStringLiteral("SV1"));
-    d.declarantCodeCell = core::columns::cell(QStringLiteral("SV"), 1, 1);
+    d.keptCells = {core::columns::cell(QStringLiteral("SV"), 1, 1)};
     d.recomputeSX = false;
     d.pictureInFrame = {30, 150, 0, 0};
     d.leaveOnFailedMove = true;

@@ -364,9 +364,10 @@ QVariantMap rigaDaPagina(const core::Archivio &archivio, qint32 key, int modulo,
                          const PageModel &page)
 {
     QVariantMap row;
-    for (const PageBox &box : page.boxes())
+    convertiOgniCasella(page.boxes(), [&](const PageBox &box) {
         if (!box.column.isEmpty())
             row.insert(box.column, valoreSalvato(box, page.text(box.name())));
+    });
     for (int line = 16; line <= 20; ++line) {
         QString sesso;
         if (page.text(casellaMaschio(line)) == QLatin1String("X"))
