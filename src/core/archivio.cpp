@@ -1,6 +1,6 @@
 #include "core/archivio.h"
 
-#include "core/database.h"
+#include "core/connessione.h"
 #include "core/errors.h"
 #include "core/schema.h"
 
@@ -66,9 +66,8 @@ void Archivio::apri(const QString &percorso)
         throw core::errors::AppError(core::errors::CouldNotSaveLocked,
                                      core::errors::descrizione(core::errors::CouldNotSaveLocked));
     try {
-        const QSqlDatabase connessione =
-            openExisting(m_nome, percorso, core::schema::mainTables());
-        core::db::verificaArchivio(connessione);
+        const QSqlDatabase connessione = openExisting(m_nome, percorso, core::schema::mainTables());
+        core::schema::verificaArchivio(connessione);
         verificaScrittura(connessione, percorso);
     } catch (...) {
         chiudi();

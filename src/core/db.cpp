@@ -1,18 +1,15 @@
 #include "core/db.h"
 #include "core/errors.h"
-#include "core/schema.h"
-
-#include "core/lettura.h"
-#include "core/values.h"
+#include "core/riga.h"
 
 #include <QDateTime>
 #include <QHash>
-#include <QMutex>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlField>
 #include <QSqlResult>
+#include <QThread>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -54,7 +51,8 @@ using StatementPtr = std::shared_ptr<Statement>;
 // Per connection name: the statements by SQL text. A few per text, for a query run again while
 // a caller still reads an earlier one (a lookup inside a loop over the same lookup). Every
 // statement still alive, kept or only lent, is listed too: SQLite closes a connection only once
-// all of them are finalized.
+// all of them are finalized. The cache serves one thread, the first that uses it (the program
+// reads and writes its archives on its main thread only), and so takes no lock.
 struct StatementsOfConnection
 {
     QHash<QString, QList<StatementPtr>> byText;
@@ -62,7 +60,6 @@ struct StatementsOfConnection
 };
 struct StatementCache
 {
-    QMutex mutex;
     QHash<QString, StatementsOfConnection> byConnection;
 };
 constexpr qsizetype StatementsPerText = 4;
@@ -74,15 +71,25 @@ StatementCache &statementCache()
     return cache;
 }
 
+// Whether the calling thread is the one that the cache serves.
+bool threadOfTheCache()
+{
+    static QThread *const owner = QThread::currentThread();
+    return QThread::currentThread() == owner;
+}
+
 // A free kept statement for `sql` on `connection`, prepared now when there is none.
 StatementPtr statementFor(const QSqlDatabase &connection, const QString &sql)
 {
     sqlite3 *sqlite = sqliteHandle(connection);
     if (!sqlite)
         throw DbError(core::errors::Unspecified, QStringLiteral("Database non aperto"));
+    if (!threadOfTheCache())
+        throw DbError(QSqlError(QStringLiteral("Unable to execute statement"),
+                                QStringLiteral("the kept statements serve one thread only"),
+                                QSqlError::ConnectionError));
     StatementCache &cache = statementCache();
     {
-        QMutexLocker lock(&cache.mutex);
         auto &texts = cache.byConnection[connection.connectionName()].byText;
         for (const StatementPtr &statement : texts.value(sql))
             if (!statement->leased && statement->handle) {
@@ -107,7 +114,6 @@ StatementPtr statementFor(const QSqlDatabase &connection, const QString &sql)
         throw DbError(QSqlError(QStringLiteral("Unable to execute statement"),
                                 QStringLiteral("one statement at a time, not none or several"),
                                 QSqlError::StatementError));
-    QMutexLocker lock(&cache.mutex);
     StatementsOfConnection &kept = cache.byConnection[connection.connectionName()];
     if (kept.byText.size() >= TextsPerConnection) {
         kept.byText.clear(); // statements in use live on with their callers
@@ -122,47 +128,11 @@ StatementPtr statementFor(const QSqlDatabase &connection, const QString &sql)
     return statement;
 }
 
-// Null as Qt's own driver binds it: no value, or a text, bytes or moment that holds none.
-bool nulloPerQt(const QVariant &value)
-{
-    if (value.isNull())
-        return true;
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return value.toString().isNull();
-    case QMetaType::QByteArray:
-        return value.toByteArray().isNull();
-    case QMetaType::QDateTime:
-        return value.toDateTime().isNull();
-    case QMetaType::QDate:
-        return value.toDate().isNull();
-    case QMetaType::QTime:
-        return value.toTime().isNull();
-    default:
-        return false;
-    }
-}
-
-// Binds `values` to a leased statement, each as a QSqlQuery on the same connection would.
-void bindAll(sqlite3_stmt *statement, const QVariantList &values)
-{
-    if (values.size() != sqlite3_bind_parameter_count(statement))
-        throw DbError(QSqlError(QStringLiteral("Unable to execute statement"),
-                                QStringLiteral("Parameter count mismatch"),
-                                QSqlError::StatementError));
-    for (int i = 0; i < values.size(); ++i)
-        if (const int code = nulloPerQt(values.at(i)) ? sqlite3_bind_null(statement, i + 1)
-                                                      : lega(statement, i + 1, values.at(i));
-            code != SQLITE_OK)
-            fallita(sqlite3_db_handle(statement), code,
-                    QStringLiteral("Unable to bind parameters"));
-}
-
 // The row a leased statement stands on.
 class RigaDi : public Riga
 {
 public:
-    explicit RigaDi(sqlite3_stmt *statement) { m_statement = statement; }
+    explicit RigaDi(sqlite3_stmt *const *statement) { leggiDa(statement); }
 };
 
 // What exec() hands out: a kept statement run once, its rows read through it as every reader of
@@ -174,7 +144,7 @@ public:
     LeasedResult(const QSqlDriver *driver, StatementPtr statement)
         : QSqlResult(driver)
         , m_statement(std::move(statement))
-        , m_riga(m_statement->handle)
+        , m_riga(&m_statement->handle)
     {
         setForwardOnly(true);
     }
@@ -186,7 +156,7 @@ public:
     void run(const QVariantList &values)
     {
         sqlite3_stmt *statement = m_statement->handle;
-        bindAll(statement, values);
+        legaValori(statement, values);
         sqlite3 *sqlite = sqlite3_db_handle(statement);
         const int code = sqlite3_step(statement);
         if (code != SQLITE_ROW && code != SQLITE_DONE) {
@@ -203,19 +173,17 @@ public:
     }
 
 protected:
-    // A statement finalized under the reader (its connection closed) has nothing to give.
-    QVariant data(int field) override
-    {
-        return m_statement->handle ? m_riga.value(field) : QVariant();
-    }
-    bool isNull(int field) override { return !m_statement->handle || m_riga.isNull(field); }
+    // Each throws once the connection has closed under the reader (QSqlQuery passes it on), as
+    // a failure of the read does: a list cut short is never taken for a whole one.
+    QVariant data(int field) override { return m_riga.value(field); }
+    bool isNull(int field) override { return m_riga.isNull(field); }
     bool reset(const QString &) override { return false; }
     bool fetch(int index) override { return index == at() + 1 && fetchNext(); }
     bool fetchFirst() override { return at() == QSql::BeforeFirstRow && fetchNext(); }
     bool fetchNext() override
     {
         if (!m_statement->handle) {
-            return false;
+            chiusa();
         } else if (m_pending) {
             m_pending = false;
         } else if (m_done) {
@@ -223,8 +191,8 @@ protected:
         } else if (const int code = avanza(m_statement->handle); code != SQLITE_ROW) {
             m_done = true;
             if (code != SQLITE_DONE)
-                setLastError(erroreSqlite(sqlite3_db_handle(m_statement->handle), code,
-                                          QStringLiteral("Unable to fetch row")));
+                fallita(sqlite3_db_handle(m_statement->handle), code,
+                        QStringLiteral("Unable to fetch row"));
             return false;
         }
         setAt(at() == QSql::BeforeFirstRow ? 0 : at() + 1);
@@ -305,10 +273,16 @@ sqlite3_stmt *LeasedStatement::handle() const
     return m_statement->handle;
 }
 
+sqlite3_stmt *const *LeasedStatement::handleRef() const
+{
+    return &m_statement->handle;
+}
+
 void forgetStatements(const QString &connectionName)
 {
+    if (!threadOfTheCache())
+        return; // nothing is kept for another thread's connections
     StatementCache &cache = statementCache();
-    QMutexLocker lock(&cache.mutex);
     const StatementsOfConnection dropped = cache.byConnection.take(connectionName);
     // Those still lent too: the connection closes only without them. A borrower finds its
     // statement gone.
@@ -408,46 +382,6 @@ QString verificaIntegrita(sqlite3 *sqlite, Verifica tipo, const std::function<vo
     return problemi.join(QLatin1Char('\n'));
 }
 
-void verificaArchivio(const QSqlDatabase &connection)
-{
-    sqlite3 *sqlite = sqliteHandle(connection);
-    if (!sqlite)
-        return;
-    // A page too damaged to be checked at all is the same damage, said the same way.
-    const QString esito = verificaIntegrita(sqlite, Verifica::Rapida, [sqlite](int codice) {
-        if ((codice & 0xff) == SQLITE_CORRUPT || (codice & 0xff) == SQLITE_NOTADB)
-            throw core::errors::AppError(core::errors::UnrecognizedFormat,
-                                         QStringLiteral("Archivio danneggiato: ") +
-                                             QString::fromUtf8(sqlite3_errmsg(sqlite)));
-    });
-    if (esito != QLatin1String("ok"))
-        throw core::errors::AppError(core::errors::UnrecognizedFormat,
-                                     QStringLiteral("Archivio danneggiato: ") + esito);
-    // A trigger put into the archive by hand runs on the program's own writes (it may empty
-    // another table, or loop for ever), and a view may stand where a table of ours is looked
-    // for: the archive is refused before anything writes to it.
-    QStringList estranei;
-    QSqlQuery oggetti = exec(connection, QStringLiteral("SELECT type, name FROM sqlite_master "
-                                                        "WHERE type IN ('trigger', 'view') "
-                                                        "ORDER BY type, name"));
-    while (oggetti.next()) {
-        const QString nome = oggetti.value(1).toString();
-        if (!core::schema::mainTriggersAndViews().contains(nome, Qt::CaseInsensitive))
-            estranei << (oggetti.value(0).toString() == QLatin1String("view")
-                             ? QStringLiteral("vista '%1'")
-                             : QStringLiteral("trigger '%1'"))
-                            .arg(nome);
-    }
-    oggetti.finish();
-    if (!estranei.isEmpty())
-        throw core::errors::AppError(
-            core::errors::UnrecognizedFormat,
-            QStringLiteral("L'archivio contiene oggetti che il programma non prevede (") +
-                estranei.join(QStringLiteral(", ")) +
-                QStringLiteral("): potrebbero alterarne i dati o le letture. L'archivio non è "
-                               "stato usato: rimuoverli prima di aprirlo."));
-}
-
 Transaction::Transaction(QSqlDatabase connection, Avvio avvio)
     : m_connection(std::move(connection))
 {
@@ -510,20 +444,6 @@ void Savepoint::release()
 {
     exec(m_connection, QStringLiteral("RELEASE ") + m_name);
     m_open = false;
-}
-
-QString text(const QVariant &value)
-{
-    return value.isNull() ? QString() : value.toString();
-}
-
-double number(const QVariant &value)
-{
-    if (value.isNull())
-        return 0;
-    bool ok = false;
-    const double d = value.toDouble(&ok);
-    return ok ? d : core::values::Val(value.toString());
 }
 
 } // namespace core::db

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors.h"
+#include "core/riga.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -20,9 +21,11 @@ namespace core::db {
 using core::errors::DbError;
 
 // Binds `values` in order to the statement `sql` (one value for each parameter) and executes it;
-// throws DbError on failure. The statement is prepared once per connection and kept: the query
-// returned reads its rows, and the statement is free for the next call when the last copy of the
-// query is gone.
+// throws DbError on failure, at the run and at any row the query reads after (its next(), and
+// its value() once the connection has closed under it). The kept statements serve one thread,
+// the first that uses them: another thread's call throws. The statement is prepared once per
+// connection and kept: the query returned reads its rows, and the statement is free for the next
+// call when the last copy of the query is gone.
 QSqlQuery exec(const QSqlDatabase &connection, const QString &sql, const QVariantList &values = {});
 
 // Finalizes every statement of the connection, kept or still lent (whoever holds one finds it
@@ -47,6 +50,8 @@ public:
 
     // Null once the connection has closed under the lease.
     sqlite3_stmt *handle() const;
+    // Where the lease keeps the statement, for a reader that must find it gone (Riga).
+    sqlite3_stmt *const *handleRef() const;
 
 private:
     std::shared_ptr<detail::Statement> m_statement;
@@ -81,10 +86,6 @@ sqlite3 *sqliteHandle(const QSqlDatabase &connection);
 enum class Verifica { Rapida, Completa };
 QString verificaIntegrita(sqlite3 *sqlite, Verifica tipo,
                           const std::function<void(int)> &fallita = {});
-// The checks of an archive just opened, so that it is refused before anything reads or writes
-// it: throws AppError "Archivio danneggiato: ..." with the problems that the quick check finds,
-// or naming the triggers and views that it holds beyond the program's schema.
-void verificaArchivio(const QSqlDatabase &connection);
 
 // A write that must happen all together: rolls back unless committed. `Immediata` takes the
 // write lock as it begins: what is read inside (the guard that allows the write) cannot be
@@ -106,8 +107,10 @@ private:
 };
 
 // Many reads that belong together (e.g. one fill of a list) under one read transaction, so
-// that the file lock is taken once. Ends with a commit, never a rollback: a write that runs on
-// the same connection meanwhile is kept. Within a transaction already open it does nothing.
+// that the file lock is taken once. Within a transaction already open it does nothing. Ends
+// with a commit, never a rollback: what a Savepoint or a single statement wrote on the same
+// connection meanwhile is kept. A Transaction cannot begin inside it (SQLite refuses a
+// transaction within a transaction: its constructor throws).
 class ReadTransaction
 {
 public:
@@ -137,9 +140,5 @@ private:
     QString m_name;
     bool m_open = false;
 };
-
-// A Null from the database read as the design's readers read it.
-QString text(const QVariant &value);  // Null -> ""
-double number(const QVariant &value); // Null or not a number -> 0
 
 } // namespace core::db

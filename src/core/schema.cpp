@@ -4,6 +4,7 @@
 #include "core/db.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,8 @@
 #include <fcntl.h>
 #include <limits>
 #include <unistd.h>
+
+#include <sqlite3.h>
 
 namespace core::schema {
 namespace {
@@ -181,6 +184,48 @@ QList<QPair<QString, QString>> mainColumns(const QString &table)
         return columns;
     }();
     return byTable.value(table.toLower());
+}
+
+void verificaArchivio(const QSqlDatabase &connection)
+{
+    sqlite3 *sqlite = core::db::sqliteHandle(connection);
+    if (!sqlite)
+        return;
+    // A page too damaged to be checked at all is the same damage, said the same way.
+    const QString esito =
+        core::db::verificaIntegrita(sqlite, core::db::Verifica::Rapida, [sqlite](int codice) {
+            if ((codice & 0xff) == SQLITE_CORRUPT || (codice & 0xff) == SQLITE_NOTADB)
+                throw core::errors::AppError(core::errors::UnrecognizedFormat,
+                                             QStringLiteral("Archivio danneggiato: ") +
+                                                 QString::fromUtf8(sqlite3_errmsg(sqlite)));
+        });
+    if (esito != QLatin1String("ok"))
+        throw core::errors::AppError(core::errors::UnrecognizedFormat,
+                                     QStringLiteral("Archivio danneggiato: ") + esito);
+    // A trigger put into the archive by hand runs on the program's own writes (it may empty
+    // another table, or loop for ever), and a view may stand where a table of ours is looked
+    // for: the archive is refused before anything writes to it.
+    QStringList estranei;
+    QSqlQuery oggetti =
+        core::db::exec(connection, QStringLiteral("SELECT type, name FROM sqlite_master "
+                                                  "WHERE type IN ('trigger', 'view') "
+                                                  "ORDER BY type, name"));
+    while (oggetti.next()) {
+        const QString nome = oggetti.value(1).toString();
+        if (!mainTriggersAndViews().contains(nome, Qt::CaseInsensitive))
+            estranei << (oggetti.value(0).toString() == QLatin1String("view")
+                             ? QStringLiteral("vista '%1'")
+                             : QStringLiteral("trigger '%1'"))
+                            .arg(nome);
+    }
+    oggetti.finish();
+    if (!estranei.isEmpty())
+        throw core::errors::AppError(
+            core::errors::UnrecognizedFormat,
+            QStringLiteral("L'archivio contiene oggetti che il programma non prevede (") +
+                estranei.join(QStringLiteral(", ")) +
+                QStringLiteral("): potrebbero alterarne i dati o le letture. L'archivio non è "
+                               "stato usato: rimuoverli prima di aprirlo."));
 }
 
 QStringList statements(Database kind)

@@ -27,6 +27,11 @@ QList<QPair<QString, QString>> mainColumns(const QString &table);
 // The width n of a column declared "TEXT(n)"; nothing for any other declared type.
 std::optional<int> larghezzaTesto(const QString &declared);
 
+// The checks of an archive just opened, so that it is refused before anything reads or writes
+// it: throws AppError "Archivio danneggiato: ..." with the problems that the quick check finds,
+// or naming the triggers and views that it holds beyond the program's schema.
+void verificaArchivio(const QSqlDatabase &connection);
+
 // The schema's SQL statements, in order (CREATE TABLE, CREATE INDEX, seed INSERTs). The report
 // schema begins with the main schema's CREATE TABLE statements of the six declaration tables.
 QStringList statements(Database kind);

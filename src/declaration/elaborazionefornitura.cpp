@@ -346,7 +346,10 @@ StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &sce
             const QString sql = "INSERT INTO [" + core::columns::TelematicoDettaglio +
                                 "] ([keyTestata], [DA000000], [Key770]) VALUES (?, ?, ?)";
             for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
-                dettaglio.esegui(sql, {chiave, ditta.codFisc, ditta.key770});
+                // A firm without a fiscal code is listed with an empty one, not with Null.
+                dettaglio.esegui(sql, {chiave,
+                                       ditta.codFisc.isNull() ? QStringLiteral("") : ditta.codFisc,
+                                       ditta.key770});
                 keys << ditta.key770;
             }
         }

@@ -106,13 +106,14 @@ struct LettoreImportazione::Colonne
     }
 
     // A text as the column is given it: plain digits go as the number that SQLite would make
-    // of them in a column of numeric affinity, without its conversion.
+    // of them in a column of numeric affinity, without its conversion. A field that holds
+    // nothing is stored as an empty text, not as Null.
     QVariant comeLegato(int colonna, const QString &testo) const
     {
         if (affinitaNumerica.at(colonna))
             if (const std::optional<qint64> cifre = core::values::digitsValue(testo))
                 return *cifre;
-        return testo;
+        return testo.isNull() ? QStringLiteral("") : testo;
     }
 
     // Why the value read from the file cannot be stored in the column as it stands: longer

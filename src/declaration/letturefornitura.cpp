@@ -20,11 +20,12 @@ namespace {
 
 bool LettureFornitura::Righe::next()
 {
-    const int codice = core::db::avanza(m_statement);
+    sqlite3_stmt *const letta = statement();
+    const int codice = core::db::avanza(letta);
     if (codice == SQLITE_ROW)
         return true;
     if (codice != SQLITE_DONE)
-        fallisci(sqlite3_db_handle(m_statement), codice);
+        fallisci(sqlite3_db_handle(letta), codice);
     return false;
 }
 
@@ -63,7 +64,7 @@ LettureFornitura::Righe LettureFornitura::exec(const QString &sql, const QVarian
         codice != SQLITE_OK)
         fallisci(m_db, codice);
     Righe righe;
-    righe.m_statement = stmt;
+    righe.leggiDa(it->second.prestito->handleRef());
     righe.m_nomi = &it->second.nomi;
     return righe;
 }
@@ -75,11 +76,6 @@ int LettureFornitura::esegui(const QString &sql, const QVariantList &values,
     while (righe.next()) {
     }
     return sqlite3_changes(m_db);
-}
-
-qint64 LettureFornitura::ultimaRiga() const
-{
-    return sqlite3_last_insert_rowid(m_db);
 }
 
 bool RigheDellaCorsa::riga(qsizetype posizione)

@@ -63,8 +63,6 @@ public:
     // Executes a statement that returns no rows (an UPDATE); returns the rows it changed.
     int esegui(const QString &sql, const QVariantList &values = {},
                const QVariantList *alPostoDiNull = nullptr);
-    // The rowid of the last row inserted on the connection.
-    qint64 ultimaRiga() const;
 
 private:
     // A statement leased from the archive's kept ones for the whole run.

@@ -127,11 +127,6 @@ qint32 chiaveDaCodFisc(const core::Archivio &archivio, const QString &codFisc)
     return key.isValid() ? core::values::cLng(core::db::number(key)) : 0;
 }
 
-bool esisteCodFisc(const core::Archivio &archivio, const QString &codFisc)
-{
-    return silently(__func__, false, [&] { return leggiEsisteCodFisc(archivio, codFisc); });
-}
-
 bool leggiEsisteCodFisc(const core::Archivio &archivio, const QString &codFisc)
 {
     return archivio
@@ -235,14 +230,6 @@ QString tipoDitta(const core::Archivio &archivio, qint32 key)
     });
 }
 
-int numeroInvio(const core::Archivio &archivio, qint32 key)
-{
-    return silently(__func__, 0, [&] {
-        const QSqlRecord riga = rigaTesta(archivio, key, QStringLiteral("[NumInvio]"));
-        return riga.isEmpty() ? 0 : numeroInvioDi(riga.value(0));
-    });
-}
-
 QString tabellaProspetto(const QString &tabella)
 {
     for (int prospetto = core::columns::ProspettoSTErario; prospetto <= core::columns::ProspettoSY;
@@ -252,11 +239,6 @@ QString tabellaProspetto(const QString &tabella)
             return nome;
     }
     return QString();
-}
-
-int maxModulo(const core::Archivio &archivio, qint32 key, const QString &tabella)
-{
-    return silently(__func__, 0, [&] { return leggiMaxModulo(archivio, key, tabella); });
 }
 
 int leggiMaxModulo(const core::Archivio &archivio, qint32 key, const QString &tabella)
@@ -304,11 +286,6 @@ QStringList testataFornitura(const core::Archivio &archivio, qint32 fornitura)
 }
 
 } // namespace
-
-bool statoTelematico(const core::Archivio &archivio, qint32 key, QStringList &stato)
-{
-    return silently(__func__, false, [&] { return leggiStatoTelematico(archivio, key, stato); });
-}
 
 bool leggiStatoTelematico(const core::Archivio &archivio, qint32 key, QStringList &stato)
 {

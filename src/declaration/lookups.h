@@ -41,9 +41,8 @@ QString denominazioneDaCodFisc(const core::Archivio &archivio, const QString &co
 QString nomeDaCodFisc(const QString &denominazione, const QString &cognome, const QString &nome);
 // Key of the first declaration (by key) whose fiscal code equals `codFisc` as stored; 0 when none.
 qint32 chiaveDaCodFisc(const core::Archivio &archivio, const QString &codFisc);
-// True when a declaration carries `codFisc` as stored (blanks count). Never throws.
-bool esisteCodFisc(const core::Archivio &archivio, const QString &codFisc);
-// The same; a read that fails throws (what a guard needs: a read that fails refuses).
+// True when a declaration carries `codFisc` as stored (blanks count). A read that fails throws
+// (what a guard needs: a read that fails refuses).
 bool leggiEsisteCodFisc(const core::Archivio &archivio, const QString &codFisc);
 // The latest sending of a fiscal code: {highest NumInvio, its Key770}, {0, 0} when no row.
 // True, also when no row; False when the read fails. Never throws.
@@ -75,15 +74,12 @@ QString codFisc770(const core::Archivio &archivio, qint32 key);
 QString codFiscRappresentante(const core::Archivio &archivio, qint32 key);
 // Trimmed, upper-cased Tipodit ("P" person, "S" other subject); "". Never throws.
 QString tipoDitta(const core::Archivio &archivio, qint32 key);
-// NumInvio (16-bit); 0 when the declaration does not exist. Never throws.
-int numeroInvio(const core::Archivio &archivio, qint32 key);
 
 // --- Modules ----------------------------------------------------------------------------------
 
 // Highest Modulo of the declaration in the prospetto table `tabella` (a name of TabelleDB,
-// any letter case); 0 for no module or a name that is not a prospetto table. Never throws.
-int maxModulo(const core::Archivio &archivio, qint32 key, const QString &tabella);
-// The same; a read that fails throws, as above.
+// any letter case); 0 for no module or a name that is not a prospetto table. A read that fails
+// throws, as above.
 int leggiMaxModulo(const core::Archivio &archivio, qint32 key, const QString &tabella);
 // The canonical name of a prospetto table of TabelleDB (index 0 to 4) matching `tabella` in
 // any letter case; "" when it is none of them. The only way a table name reaches SQL here.
@@ -97,12 +93,11 @@ bool inTelematico(const core::Archivio &archivio, qint32 key);
 // When the declaration stands in a supply (looked up by key): `stato` becomes four texts
 // {supply key, description, processing date, sending date ("" when not sent)} and the answer is
 // True; the texts stay empty when the supply's header row is missing. Otherwise False and
-// `stato` is left as passed. Never throws.
-bool statoTelematico(const core::Archivio &archivio, qint32 key, QStringList &stato);
-// The same; a read that fails throws (what a guard needs: a read that fails refuses).
+// `stato` is left as passed. A read that fails throws (what a guard needs: a read that fails
+// refuses).
 bool leggiStatoTelematico(const core::Archivio &archivio, qint32 key, QStringList &stato);
 
-// The status of many declarations one after the other, each as statoTelematico answers it,
+// The status of many declarations one after the other, each as leggiStatoTelematico answers it,
 // under one read transaction, with the supplies' rows read once: what one fill of the register
 // asks. Lives only while that fill runs (it holds the file's read lock).
 class StatiTelematici

@@ -6,6 +6,7 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/globals.h"
+#include "core/schema.h"
 #include "core/values.h"
 #include "declaration/annoprecedente.h"
 #include "declaration/scritturaannidata.h"
@@ -38,7 +39,7 @@ public:
     {
         core::openExisting(kConnessione, percorso, {}, true);
         try {
-            core::db::verificaArchivio(db());
+            core::schema::verificaArchivio(db());
         } catch (...) {
             core::closeConnection(kConnessione);
             throw;

@@ -74,31 +74,11 @@ bool esisteSX(const core::Archivio &archivio, qint32 key)
     }
 }
 
-int leggiImpegnoTrasm(const core::Archivio &archivio, qint32 key)
-{
-    return impegnoTrasmDi(
-        archivio.scalar(QStringLiteral("SELECT [impegnotrasm] FROM [%1] WHERE [Key770] = ?")
-                            .arg(core::columns::Testa),
-                        {key}));
-}
-
 int impegnoTrasmDi(const QVariant &impegno)
 {
     // Not given (no row, Null, empty, blank, not a number) reads as 0, which the caller refuses
     // as a commitment not given, rather than failing the whole supply run.
     return core::values::cInt(core::values::Val(core::db::text(impegno)));
-}
-
-bool leggiCorrettivaIntegrativa(const core::Archivio &archivio, qint32 key,
-                                std::array<int, 2> &flags)
-{
-    QSqlQuery query = archivio.exec(QStringLiteral("SELECT [DichiarCorrett], [DichiarIntegr] "
-                                                   "FROM [%1] WHERE [Key770] = ?")
-                                        .arg(core::columns::Testa),
-                                    {key});
-    if (!query.next())
-        return true;
-    return correttivaIntegrativaDi(query.value(0), query.value(1), flags);
 }
 
 bool correttivaIntegrativaDi(const QVariant &correttiva, const QVariant &integrativa,

@@ -31,17 +31,11 @@ extern const QString testoGiaElaborato;
 bool giaInTelematico(const core::Archivio &archivio, qint32 key);
 // True when the declaration has a module in 770SX. Never throws.
 bool esisteSX(const core::Archivio &archivio, qint32 key);
-// The commitment to e-filing (impegnotrasm) as a number; 0 when it is not given (no row; an
-// empty, blank, Null or non-numeric value). Database errors reach the caller.
-int leggiImpegnoTrasm(const core::Archivio &archivio, qint32 key);
-// The same of an impegnotrasm value already read (invalid: no row).
+// The commitment to e-filing (impegnotrasm) of a value already read, as a number; 0 when it is
+// not given (no row; an empty, blank, Null or non-numeric value).
 int impegnoTrasmDi(const QVariant &impegno);
-// Fills `flags` with {DichiarCorrett, DichiarIntegr} (Null counts as 0) and answers True when
-// either is set; leaves `flags` as passed and answers True when the declaration does not exist.
-// Database errors reach the caller.
-bool leggiCorrettivaIntegrativa(const core::Archivio &archivio, qint32 key,
-                                std::array<int, 2> &flags);
-// The same of the two values of a row already read.
+// Fills `flags` with {DichiarCorrett, DichiarIntegr} of a row already read (Null counts as 0)
+// and answers True when either is set.
 bool correttivaIntegrativaDi(const QVariant &correttiva, const QVariant &integrativa,
                              std::array<int, 2> &flags);
 // NumInvio (16-bit); -1 when the declaration does not exist. Database errors reach the caller.

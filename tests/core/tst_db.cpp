@@ -11,15 +11,13 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <limits>
 #include <memory>
 #include <optional>
 
 #include <sqlite3.h>
-
-#if defined(__x86_64__)
-#include <cpuid.h>
-#endif
 
 namespace {
 
@@ -54,24 +52,6 @@ int istruzioniPreparate(const QSqlDatabase &db)
          s = sqlite3_next_stmt(core::db::sqliteHandle(db), s))
         ++quante;
     return quante;
-}
-
-// Whether the upper halves of the AVX registers are in use now; nothing where the processor
-// cannot tell.
-std::optional<bool> metaAltaInUso()
-{
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    // XGETBV needs the system's XSAVE, and its second register the processor's XINUSE.
-    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) ||
-        !__get_cpuid_count(0xD, 1, &a, &b, &c, &d) || !(a & 4))
-        return std::nullopt;
-    unsigned basso = 0, alto = 0;
-    __asm__ volatile("xgetbv" : "=a"(basso), "=d"(alto) : "c"(1));
-    return (basso & 4) != 0;
-#else
-    return std::nullopt;
-#endif
 }
 
 const QString perChiave = QStringLiteral("SELECT [Denominazione] FROM [770Testa] WHERE "
@@ -170,7 +150,7 @@ private slots:
         QCOMPARE(istruzioniPreparate(cn()), preparate);
         const QString nullo = QStringLiteral("SELECT ? IS NULL");
         QCOMPARE(nomi(Lettore::Lettura, cn(), nullo, {1}), QStringList{"0"});
-        QCOMPARE(nomi(Lettore::Lettura, cn(), nullo, {}), QStringList{"1"});
+        QCOMPARE(nomi(Lettore::Lettura, cn(), nullo, {QVariant()}), QStringList{"1"});
     }
 
     // SQLite's numbered parameters bind by their number, whatever their order in the text and
@@ -191,22 +171,6 @@ private slots:
                       "ORDER BY [Key770]",
                       {3, 2}),
                  (QStringList{"DITTA 2", "DITTA 3"}));
-    }
-
-    // A lookup in a QHash keyed by a text leaves the AVX registers' upper halves in use, which
-    // makes every plain SSE instruction after it slower: the reader of long lists reads each row
-    // with them free.
-    void aRowIsReadWithTheVectorRegistersFree()
-    {
-        const QHash<QString, int> tabella{{QStringLiteral("Denominazione"), 1}};
-        core::db::Lettura query(cn(), perChiave, {1});
-        for (int riga = 0; riga < 2; ++riga) {
-            QVERIFY(tabella.value(QStringLiteral("Denominazione")) == 1 && query.next());
-            const std::optional<bool> inUso = metaAltaInUso();
-            if (!inUso)
-                QSKIP("the processor does not tell which registers are in use");
-            QVERIFY(!*inUso);
-        }
     }
 
     // A value that holds nothing (a null text, bytes or moment, as a box or a map may hand over)
@@ -299,12 +263,12 @@ private slots:
             if (perNome) {
                 core::closeConnection(cn().connectionName());
                 // Closed for good, the statement still held included: no lock of it is left,
-                // and its reader finds no more rows.
+                // and its reader fails.
                 testing::AltraPostazione altra;
                 altra.esegui("BEGIN EXCLUSIVE");
                 altra.esegui("COMMIT");
                 if (query)
-                    QVERIFY(!query->next());
+                    QVERIFY_THROWS_EXCEPTION(core::db::DbError, query->next());
                 else
                     QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura->next());
             } else {
@@ -317,6 +281,172 @@ private slots:
         QCOMPARE(core::db::scalar(cn(), perChiave, {1}).toString(), QStringLiteral("DITTA 1"));
         QCOMPARE(nomi(lettore, cn(), perChiave, {3}), QStringList{"DITTA 3"});
         QCOMPARE(nomi(Lettore::Exec, cn(), perChiave, {3}), QStringList{"DITTA 3"});
+    }
+
+    // A read that fails after its first rows throws, through either reader, the rows before
+    // it read: a list cut short is never taken for a whole one.
+    void aFailureAfterTheFirstRowsThrows_data()
+    {
+        QTest::addColumn<Lettore>("lettore");
+        QTest::newRow("exec") << Lettore::Exec;
+        QTest::newRow("Lettura") << Lettore::Lettura;
+    }
+    void aFailureAfterTheFirstRowsThrows()
+    {
+        QFETCH(Lettore, lettore);
+        core::db::exec(cn(), "CREATE TABLE t (v)");
+        for (const qint64 v : {qint64(1), qint64(2), std::numeric_limits<qint64>::min(), qint64(4)})
+            core::db::exec(cn(), "INSERT INTO t VALUES (?)", {v});
+        QStringList letti;
+        const QString sql = QStringLiteral("SELECT abs(v) FROM t ORDER BY rowid");
+        try {
+            if (lettore == Lettore::Exec) {
+                QSqlQuery query = core::db::exec(cn(), sql);
+                while (query.next())
+                    letti << query.value(0).toString();
+            } else {
+                core::db::Lettura lettura(cn(), sql);
+                while (lettura.next())
+                    letti << lettura.text(0);
+            }
+            QFAIL("the read ended without its error");
+        } catch (const core::db::DbError &error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains("integer overflow"), error.what());
+        }
+        QCOMPARE(letti, (QStringList{"1", "2"}));
+        // The statement is free and usable again.
+        QCOMPARE(nomi(lettore, cn(), "SELECT count(*) FROM t", {}), QStringList{"4"});
+    }
+
+    // Nothing is bound as Null by every entry point alike: a null text, bytes, day or moment is
+    // Null, an empty text a text.
+    void nothingIsBoundAsNullByEveryReader_data()
+    {
+        QTest::addColumn<QVariant>("valore");
+        QTest::addColumn<bool>("nullo");
+        QTest::newRow("no value") << QVariant() << true;
+        QTest::newRow("null text") << QVariant(QString()) << true;
+        QTest::newRow("null bytes") << QVariant(QByteArray()) << true;
+        QTest::newRow("null moment") << QVariant(QDateTime()) << true;
+        QTest::newRow("null day") << QVariant(QDate()) << true;
+        QTest::newRow("empty text") << QVariant(QStringLiteral("")) << false;
+        QTest::newRow("empty bytes") << QVariant(QByteArray("")) << false;
+        QTest::newRow("zero") << QVariant(0) << false;
+    }
+    void nothingIsBoundAsNullByEveryReader()
+    {
+        QFETCH(QVariant, valore);
+        QFETCH(bool, nullo);
+        const QString sql = QStringLiteral("SELECT ? IS NULL");
+        const QString atteso = nullo ? "1" : "0";
+        QCOMPARE(nomi(Lettore::Exec, cn(), sql, {valore}), QStringList{atteso});
+        QCOMPARE(nomi(Lettore::Lettura, cn(), sql, {valore}), QStringList{atteso});
+        core::db::LeasedStatement prestito(cn(), sql);
+        std::string testi;
+        QCOMPARE(core::db::legaTutti(prestito.handle(), {valore}, testi), SQLITE_OK);
+        QCOMPARE(sqlite3_step(prestito.handle()), SQLITE_ROW);
+        QCOMPARE(sqlite3_column_int(prestito.handle(), 0), int(nullo));
+    }
+
+    // Both readers refuse values that do not match the statement's parameters, in one way.
+    void valuesNotMatchingTheParametersAreRefused_data()
+    {
+        QTest::addColumn<Lettore>("lettore");
+        QTest::addColumn<QVariantList>("valori");
+        QTest::newRow("exec, one missing") << Lettore::Exec << QVariantList{1};
+        QTest::newRow("exec, one too many") << Lettore::Exec << QVariantList{1, 2, 3};
+        QTest::newRow("Lettura, one missing") << Lettore::Lettura << QVariantList{1};
+        QTest::newRow("Lettura, one too many") << Lettore::Lettura << QVariantList{1, 2, 3};
+        QTest::newRow("Lettura, none") << Lettore::Lettura << QVariantList{};
+    }
+    void valuesNotMatchingTheParametersAreRefused()
+    {
+        QFETCH(Lettore, lettore);
+        QFETCH(QVariantList, valori);
+        try {
+            nomi(lettore, cn(), "SELECT [Denominazione] FROM [770Testa] WHERE [Key770] IN (?, ?)",
+                 valori);
+            QFAIL("read without a word");
+        } catch (const core::db::DbError &error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains("Parameter count mismatch"),
+                     error.what());
+        }
+    }
+
+    // A reader kept past the close of its connection throws at its next call, whichever: its
+    // statement has been finalized.
+    void aReaderKeptPastTheCloseThrows_data()
+    {
+        QTest::addColumn<Lettore>("lettore");
+        QTest::newRow("exec") << Lettore::Exec;
+        QTest::newRow("Lettura") << Lettore::Lettura;
+    }
+    void aReaderKeptPastTheCloseThrows()
+    {
+        QFETCH(Lettore, lettore);
+        {
+            std::optional<QSqlQuery> query;
+            std::optional<core::db::Lettura> lettura;
+            if (lettore == Lettore::Exec) {
+                query.emplace(core::db::exec(cn(), perChiave, {1}));
+                QVERIFY(query->next());
+            } else {
+                lettura.emplace(cn(), perChiave, QVariantList{1});
+                QVERIFY(lettura->next());
+            }
+            core::closeConnection(cn().connectionName());
+            if (query) {
+                QVERIFY_THROWS_EXCEPTION(core::db::DbError, query->value(0));
+                QVERIFY_THROWS_EXCEPTION(core::db::DbError, query->isNull(0));
+                QVERIFY_THROWS_EXCEPTION(core::db::DbError, query->next());
+            } else {
+                QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura->value(0));
+                QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura->text(0));
+                QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura->intero(0));
+                QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura->next());
+            }
+        }
+        QSqlDatabase db = cn();
+        QVERIFY(db.open());
+        QCOMPARE(nomi(lettore, cn(), perChiave, {3}), QStringList{"DITTA 3"});
+    }
+
+    // A read transaction ends with a commit: what a savepoint wrote inside it is kept. A write
+    // transaction cannot begin inside it, and refusing it leaves the read going.
+    void insideAReadTransaction()
+    {
+        {
+            core::db::ReadTransaction lettura(cn());
+            QCOMPARE(nomi(core::db::exec(cn(), perChiave, {3})), QStringList{"DITTA 3"});
+            QVERIFY_THROWS_EXCEPTION(core::db::DbError, core::db::Transaction scrittura(cn()));
+            core::db::Savepoint punto(cn(), QStringLiteral("dentro"));
+            core::db::exec(cn(), "UPDATE [770Testa] SET [Denominazione] = 'DENTRO' "
+                                 "WHERE [Key770] = 3");
+            punto.release();
+        }
+        QVERIFY(sqlite3_get_autocommit(core::db::sqliteHandle(cn())));
+        QCOMPARE(nomi(core::db::exec(cn(), perChiave, {3})), QStringList{"DENTRO"});
+    }
+
+    // The kept statements serve the thread that first used them: another thread's connection
+    // is refused rather than sharing the cache unguarded.
+    void anotherThreadIsRefused()
+    {
+        QCOMPARE(nomi(core::db::exec(cn(), perChiave, {3})), QStringList{"DITTA 3"});
+        QString esito;
+        QTemporaryDir dir;
+        std::unique_ptr<QThread> altro(QThread::create([&] {
+            try {
+                core::db::withFile(dir.filePath("altro.db"),
+                                   [](QSqlDatabase &db) { core::db::exec(db, "SELECT 1"); });
+                esito = QStringLiteral("read");
+            } catch (const core::db::DbError &error) {
+                esito = QString::fromUtf8(error.what());
+            }
+        }));
+        altro->start();
+        QVERIFY(altro->wait());
+        QVERIFY2(esito.contains("one thread"), qPrintable(esito));
     }
 
     // An SQL Null reads the same through either reader, whatever the column's type: a null

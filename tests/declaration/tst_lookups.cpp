@@ -100,7 +100,7 @@ private slots:
         QFETCH(qint32, ultimaChiave);
         QCOMPARE(declaration::denominazioneDaCodFisc(archivio(), codFisc), denominazione);
         QCOMPARE(declaration::chiaveDaCodFisc(archivio(), codFisc), chiave);
-        QCOMPARE(declaration::esisteCodFisc(archivio(), codFisc), esiste);
+        QCOMPARE(declaration::leggiEsisteCodFisc(archivio(), codFisc), esiste);
         std::array<qint32, 2> ultimo{7, 7};
         QVERIFY(declaration::ultimoInvio(archivio(), codFisc, ultimo));
         QCOMPARE(ultimo[0], ultimoNumInvio);
@@ -112,7 +112,7 @@ private slots:
         const QString codice = QStringLiteral("O'BRIEN\"X");
         testing::inserisciDichiarazione(40, 0, codice, "S", "O'BRIEN \"IRLANDA\" LTD");
         QCOMPARE(declaration::chiaveDaCodFisc(archivio(), codice), 40);
-        QVERIFY(declaration::esisteCodFisc(archivio(), codice));
+        QVERIFY(declaration::leggiEsisteCodFisc(archivio(), codice));
         QCOMPARE(declaration::denominazioneDaCodFisc(archivio(), codice),
                  QStringLiteral("O'BRIEN \"IRLANDA\" LTD"));
         std::array<qint32, 2> ultimo{};
@@ -179,7 +179,9 @@ private slots:
         QCOMPARE(declaration::codFisc770(archivio(), key), codFisc);
         QCOMPARE(declaration::codFiscRappresentante(archivio(), key), rappresentante);
         QCOMPARE(declaration::tipoDitta(archivio(), key), tipo);
-        QCOMPARE(declaration::numeroInvio(archivio(), key), invio);
+        QCOMPARE(declaration::numeroInvioDi(archivio().scalar(
+                     "SELECT [NumInvio] FROM [770Testa] WHERE [Key770] = ?", {key})),
+                 invio);
     }
 
     void modules_data()
@@ -203,7 +205,7 @@ private slots:
         QFETCH(qint32, key);
         QFETCH(QString, tabella);
         QFETCH(int, massimo);
-        QCOMPARE(declaration::maxModulo(archivio(), key, tabella), massimo);
+        QCOMPARE(declaration::leggiMaxModulo(archivio(), key, tabella), massimo);
     }
 
     void supplies_data()
@@ -228,7 +230,7 @@ private slots:
         QFETCH(QStringList, stato);
         QCOMPARE(declaration::inTelematico(archivio(), key), inFornitura);
         QStringList letto{"untouched"};
-        QCOMPARE(declaration::statoTelematico(archivio(), key, letto), inFornitura);
+        QCOMPARE(declaration::leggiStatoTelematico(archivio(), key, letto), inFornitura);
         QCOMPARE(letto, stato);
     }
 
@@ -238,7 +240,7 @@ private slots:
                                     "2017-06-02 00:00:00");
         testing::inserisciDettaglio(40000, AlfaSecondoInvio, CodFiscAlfa);
         QStringList stato;
-        QVERIFY(declaration::statoTelematico(archivio(), AlfaSecondoInvio, stato));
+        QVERIFY(declaration::leggiStatoTelematico(archivio(), AlfaSecondoInvio, stato));
         QCOMPARE(stato, (QStringList{"40000", "FORNITURA ESTIVA", "01/06/2017", "02/06/2017"}));
     }
 
@@ -247,16 +249,16 @@ private slots:
         testing::inserisciDettaglio(77, AlfaSecondoInvio, CodFiscAlfa); // header 77 missing
         testing::inserisciDettaglio(0, Bianchi, CodFiscBianchi);        // no supply number
         QStringList stato{"untouched"};
-        QVERIFY(declaration::statoTelematico(archivio(), AlfaSecondoInvio, stato));
+        QVERIFY(declaration::leggiStatoTelematico(archivio(), AlfaSecondoInvio, stato));
         QCOMPARE(stato, QStringList(4));
         stato = QStringList{"untouched"};
-        QVERIFY(!declaration::statoTelematico(archivio(), Bianchi, stato));
+        QVERIFY(!declaration::leggiStatoTelematico(archivio(), Bianchi, stato));
         QCOMPARE(stato, QStringList{"untouched"});
         QVERIFY(declaration::inTelematico(archivio(), Bianchi));
     }
 
     // The statuses of a whole list, asked one after the other in any order, are each the one
-    // that statoTelematico answers.
+    // that leggiStatoTelematico answers.
     void manyStatusesEachAsItsLookup()
     {
         testing::inserisciDettaglio(77, Alba, CodFiscAlfa);                 // header 77 missing
@@ -272,7 +274,7 @@ private slots:
             declaration::StatiTelematici stati(archivio());
             for (const qint32 key : ordine) {
                 QStringList atteso;
-                const bool inFornitura = declaration::statoTelematico(archivio(), key, atteso);
+                const bool inFornitura = declaration::leggiStatoTelematico(archivio(), key, atteso);
                 const int fornitura = stati.fornitura(key);
                 QCOMPARE(fornitura >= 0, inFornitura);
                 if (inFornitura)
@@ -281,24 +283,26 @@ private slots:
         }
     }
 
-    // The lookups that return a name, a code or a key pass a failure on; the others answer
-    // their nothing-found value.
+    // The lookups that return a name, a code or a key, and those that a guard reads, pass a
+    // failure on; the others answer their nothing-found value.
     void failuresTrappedOrPassedOn()
     {
         exec("DROP TABLE [TelematicoDettaglio]");
         QStringList stato{"untouched"};
-        QVERIFY(!declaration::statoTelematico(archivio(), AlfaPrimoInvio, stato));
+        QVERIFY_THROWS_EXCEPTION(core::errors::DbError, declaration::leggiStatoTelematico(
+                                                            archivio(), AlfaPrimoInvio, stato));
         QCOMPARE(stato, QStringList{"untouched"});
         QVERIFY(!declaration::inTelematico(archivio(), AlfaPrimoInvio));
         QVERIFY_THROWS_EXCEPTION(core::errors::DbError, declaration::prossimaChiave770(archivio()));
 
         exec("DROP TABLE [770SX]");
-        QCOMPARE(declaration::maxModulo(archivio(), AlfaPrimoInvio, "770SX"), 0);
+        QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
+                                 declaration::leggiMaxModulo(archivio(), AlfaPrimoInvio, "770SX"));
 
         exec("DROP TABLE [770Testa]");
-        QVERIFY(!declaration::esisteCodFisc(archivio(), CodFiscAlfa));
+        QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
+                                 declaration::leggiEsisteCodFisc(archivio(), CodFiscAlfa));
         QCOMPARE(declaration::tipoDitta(archivio(), AlfaPrimoInvio), QString());
-        QCOMPARE(declaration::numeroInvio(archivio(), AlfaSecondoInvio), 0);
         std::array<qint32, 2> ultimo{7, 7};
         QVERIFY(!declaration::ultimoInvio(archivio(), CodFiscAlfa, ultimo));
         QCOMPARE(ultimo, (std::array<qint32, 2>{0, 0}));
@@ -319,7 +323,9 @@ private slots:
     void sendingNumberOutOfRangeReadsAsZero()
     {
         testing::impostaTesta(AlfaSecondoInvio, "NumInvio", 40000);
-        QCOMPARE(declaration::numeroInvio(archivio(), AlfaSecondoInvio), 0);
+        QCOMPARE(declaration::numeroInvioDi(archivio().scalar(
+                     "SELECT [NumInvio] FROM [770Testa] WHERE [Key770] = ?", {AlfaSecondoInvio})),
+                 0);
     }
 
     void dataGGMMAAAA_data()

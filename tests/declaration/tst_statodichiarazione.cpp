@@ -7,6 +7,7 @@
 #include "support/altrapostazione.h"
 #include "support/testregistry.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
@@ -103,7 +104,7 @@ private slots:
         core::setAttesaArchivio(attesa);
     }
 
-    void leggiImpegnoTrasm_data()
+    void impegnoTrasmDi_data()
     {
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<int>("impegno");
@@ -116,20 +117,22 @@ private slots:
         QTest::newRow("Null") << QVariant() << 0;
         QTest::newRow("not a number") << QVariant("X") << 0;
     }
-    void leggiImpegnoTrasm()
+    void impegnoTrasmDi()
     {
         QFETCH(QVariant, stored);
         QFETCH(int, impegno);
         testing::impostaTesta(AlfaPrimoInvio, "impegnotrasm", stored);
-        QCOMPARE(declaration::checks::leggiImpegnoTrasm(archivio(), AlfaPrimoInvio), impegno);
+        QCOMPARE(declaration::checks::impegnoTrasmDi(archivio().scalar(
+                     "SELECT [impegnotrasm] FROM [770Testa] WHERE [Key770] = ?", {AlfaPrimoInvio})),
+                 impegno);
     }
 
     void impegnoOfAMissingDeclarationIsNotGiven()
     {
-        QCOMPARE(declaration::checks::leggiImpegnoTrasm(archivio(), 999), 0);
+        QCOMPARE(declaration::checks::impegnoTrasmDi(QVariant()), 0);
     }
 
-    void leggiCorrettivaIntegrativa_data()
+    void correttivaIntegrativaDi_data()
     {
         QTest::addColumn<QVariant>("correttiva");
         QTest::addColumn<QVariant>("integrativa");
@@ -141,7 +144,7 @@ private slots:
         QTest::newRow("neither") << QVariant(0) << QVariant(0) << false << 0 << 0;
         QTest::newRow("Null counts as not set") << QVariant() << QVariant() << false << 0 << 0;
     }
-    void leggiCorrettivaIntegrativa()
+    void correttivaIntegrativaDi()
     {
         QFETCH(QVariant, correttiva);
         QFETCH(QVariant, integrativa);
@@ -150,18 +153,14 @@ private slots:
         QFETCH(int, flag1);
         testing::impostaTesta(AlfaSecondoInvio, "DichiarCorrett", correttiva);
         testing::impostaTesta(AlfaSecondoInvio, "DichiarIntegr", integrativa);
+        QSqlQuery riga = archivio().exec("SELECT [DichiarCorrett], [DichiarIntegr] FROM "
+                                         "[770Testa] WHERE [Key770] = ?",
+                                         {AlfaSecondoInvio});
+        QVERIFY(riga.next());
         std::array<int, 2> flags{7, 7};
-        QCOMPARE(
-            declaration::checks::leggiCorrettivaIntegrativa(archivio(), AlfaSecondoInvio, flags),
-            risultato);
+        QCOMPARE(declaration::checks::correttivaIntegrativaDi(riga.value(0), riga.value(1), flags),
+                 risultato);
         QCOMPARE(flags, (std::array<int, 2>{flag0, flag1}));
-    }
-
-    void correttivaIntegrativaOfAMissingDeclaration()
-    {
-        std::array<int, 2> flags{7, 8};
-        QVERIFY(declaration::checks::leggiCorrettivaIntegrativa(archivio(), 999, flags));
-        QCOMPARE(flags, (std::array<int, 2>{7, 8}));
     }
 
     void leggiNumeroInvio()
@@ -174,12 +173,6 @@ private slots:
     void unhandledReadsReachTheCaller()
     {
         archivio().exec("DROP TABLE [770Testa]");
-        std::array<int, 2> flags{};
-        QVERIFY_THROWS_EXCEPTION(core::errors::DbError, declaration::checks::leggiImpegnoTrasm(
-                                                            archivio(), AlfaPrimoInvio));
-        QVERIFY_THROWS_EXCEPTION(
-            core::errors::DbError,
-            declaration::checks::leggiCorrettivaIntegrativa(archivio(), AlfaPrimoInvio, flags));
         QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
                                  declaration::checks::leggiNumeroInvio(archivio(), AlfaPrimoInvio));
     }

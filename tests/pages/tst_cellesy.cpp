@@ -22,6 +22,18 @@ using testing::fixture::CodFiscAlfa;
 
 namespace {
 
+// The module's row read whole and shown on the page, as the SY editor loads it; False, with the
+// page untouched, when the row is missing.
+bool leggiModulo(const core::Archivio &archivio, qint32 key, int modulo, PageModel &page)
+{
+    const std::optional<QVariantMap> row =
+        declaration::pagine::leggiRigaIntera(archivio, core::columns::SY, key, modulo);
+    if (!row)
+        return false;
+    sy::riempiDaRigaIntera(archivio, page, *row, key);
+    return true;
+}
+
 QList<PageBox> caselleSY()
 {
     QList<PageBox> boxes;
@@ -75,29 +87,35 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QVariant>("saved");
         QTest::newRow("exceptional events, trimmed")
-            << "SY001002" << QVariant(" 3 ") << "txtInputSY1(2)" << "3" << QVariant("3");
+            << "SY001002" << QVariant(" 3 ") << "txtInputSY1(2)"
+            << "3" << QVariant("3");
         QTest::newRow("creditor's code on SY2, trimmed")
-            << "SY002001" << QVariant(" AB ") << "txtInputSY2(1)" << "AB" << QVariant("AB");
+            << "SY002001" << QVariant(" AB ") << "txtInputSY2(1)"
+            << "AB" << QVariant("AB");
         QTest::newRow("creditor's code on SY3, shown as stored, saved trimmed in capitals")
-            << "SY003001" << QVariant(" ab ") << "txtInputSY3(1)" << " ab " << QVariant("AB");
+            << "SY003001" << QVariant(" ab ") << "txtInputSY3(1)"
+            << " ab " << QVariant("AB");
         QTest::newRow("a type, shown as stored, saved trimmed")
-            << "SY002005" << QVariant(" 2 ") << "txtInputSY2(5)" << " 2 " << QVariant("2");
-        QTest::newRow("a typology, trimmed")
-            << "SY003011" << QVariant(" 3 ") << "txtInputSY3(11)" << "3" << QVariant("3");
+            << "SY002005" << QVariant(" 2 ") << "txtInputSY2(5)"
+            << " 2 " << QVariant("2");
+        QTest::newRow("a typology, trimmed") << "SY003011" << QVariant(" 3 ") << "txtInputSY3(11)"
+                                             << "3" << QVariant("3");
         QTest::newRow("an amount") << "SY002002" << QVariant(1234.5) << "txtInputSY2(2)"
                                    << "1.234,50" << QVariant(1234.5);
-        QTest::newRow("an amount of section III") << "SY015003" << QVariant(3.0)
-                                                  << "txtInputSY15(3)" << "3,00" << QVariant(3.0);
+        QTest::newRow("an amount of section III")
+            << "SY015003" << QVariant(3.0) << "txtInputSY15(3)"
+            << "3,00" << QVariant(3.0);
         QTest::newRow("a foreign state code") << "SY016008" << QVariant(12) << "txtInputSY16(8)"
                                               << "12" << QVariant(12);
         QTest::newRow("a reason code, as stored")
-            << "SY020009" << QVariant(" b") << "txtInputSY20(9)" << " b" << QVariant(" b");
-        QTest::newRow("a date of birth") << "SY016004" << QVariant(" 05031970 ")
-                                         << "dtpDataST16(4)" << "05/03/1970" << QVariant("05031970");
+            << "SY020009" << QVariant(" b") << "txtInputSY20(9)"
+            << " b" << QVariant(" b");
+        QTest::newRow("a date of birth") << "SY016004" << QVariant(" 05031970 ") << "dtpDataST16(4)"
+                                         << "05/03/1970" << QVariant("05031970");
         QTest::newRow("no date of birth") << "SY017004" << QVariant("  ") << "dtpDataST17(4)"
                                           << "" << QVariant("");
-        QTest::newRow("SY008001 Null shows empty")
-            << "SY008001" << QVariant() << "txtInputSY8(1)" << "" << QVariant("");
+        QTest::newRow("SY008001 Null shows empty") << "SY008001" << QVariant() << "txtInputSY8(1)"
+                                                   << "" << QVariant("");
     }
     void aCellGoesToItsBoxAndBack()
     {
@@ -122,11 +140,21 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("m");
         QTest::addColumn<QString>("f");
-        QTest::newRow("M") << "M" << "X" << "";
-        QTest::newRow("F") << "F" << "" << "X";
-        QTest::newRow("lower-case m marks neither") << "m" << "" << "";
-        QTest::newRow("a blank before M marks neither") << " M" << "" << "";
-        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("M") << "M"
+                           << "X"
+                           << "";
+        QTest::newRow("F") << "F"
+                           << ""
+                           << "X";
+        QTest::newRow("lower-case m marks neither") << "m"
+                                                    << ""
+                                                    << "";
+        QTest::newRow("a blank before M marks neither") << " M"
+                                                        << ""
+                                                        << "";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
     }
     void theSexIsAnXBesideMOrF()
     {
@@ -146,11 +174,21 @@ private slots:
         QTest::addColumn<QString>("m");
         QTest::addColumn<QString>("f");
         QTest::addColumn<QString>("saved");
-        QTest::newRow("M box") << "X" << "" << "M";
-        QTest::newRow("F box") << "" << "X" << "F";
-        QTest::newRow("both: F wins") << "X" << "X" << "F";
-        QTest::newRow("a lower-case x does not count") << "x" << "" << "";
-        QTest::newRow("neither") << "" << "" << "";
+        QTest::newRow("M box") << "X"
+                               << ""
+                               << "M";
+        QTest::newRow("F box") << ""
+                               << "X"
+                               << "F";
+        QTest::newRow("both: F wins") << "X"
+                                      << "X"
+                                      << "F";
+        QTest::newRow("a lower-case x does not count") << "x"
+                                                       << ""
+                                                       << "";
+        QTest::newRow("neither") << ""
+                                 << ""
+                                 << "";
     }
     void theSaveMakesTheSexFromBothBoxes()
     {
@@ -171,32 +209,48 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QVariant>("saved");
-        QTest::newRow("a formatted amount") << "txtInputSY4(6)" << "1.234,56" << "SY004006"
-                                            << QVariant(1234.56);
-        QTest::newRow("an empty amount counts as 0")
-            << "txtInputSY13(2)" << "" << "SY013002" << QVariant(0.0);
-        QTest::newRow("a state code 2,5 goes to the even 2")
-            << "txtInputSY16(8)" << "2,5" << "SY016008" << QVariant(2);
-        QTest::newRow("a state code 3,5 goes to the even 4")
-            << "txtInputSY16(8)" << "3,5" << "SY016008" << QVariant(4);
-        QTest::newRow("an empty state code counts as 0")
-            << "txtInputSY19(8)" << "" << "SY019008" << QVariant(0);
-        QTest::newRow("a text keeps its blanks and case")
-            << "txtInputSY16(6)" << " ab " << "SY016006" << QVariant(" ab ");
+        QTest::newRow("a formatted amount") << "txtInputSY4(6)"
+                                            << "1.234,56"
+                                            << "SY004006" << QVariant(1234.56);
+        QTest::newRow("an empty amount counts as 0") << "txtInputSY13(2)"
+                                                     << ""
+                                                     << "SY013002" << QVariant(0.0);
+        QTest::newRow("a state code 2,5 goes to the even 2") << "txtInputSY16(8)"
+                                                             << "2,5"
+                                                             << "SY016008" << QVariant(2);
+        QTest::newRow("a state code 3,5 goes to the even 4") << "txtInputSY16(8)"
+                                                             << "3,5"
+                                                             << "SY016008" << QVariant(4);
+        QTest::newRow("an empty state code counts as 0") << "txtInputSY19(8)"
+                                                         << ""
+                                                         << "SY019008" << QVariant(0);
+        QTest::newRow("a text keeps its blanks and case") << "txtInputSY16(6)"
+                                                          << " ab "
+                                                          << "SY016006" << QVariant(" ab ");
         QTest::newRow("a fiscal code is trimmed and upper-cased (pasted)")
-            << "txtInputSY7(2)" << " rssmra80a01h501u " << "SY007002"
-            << QVariant("RSSMRA80A01H501U");
+            << "txtInputSY7(2)"
+            << " rssmra80a01h501u "
+            << "SY007002" << QVariant("RSSMRA80A01H501U");
         QTest::newRow("the withholding agent's code, in capitals")
-            << "txtInputSY1(1)" << "bnclcu70a01f205x" << "SY001001" << QVariant("BNCLCU70A01F205X");
-        QTest::newRow("an amount of SY12 is rounded to the cent")
-            << "txtInputSY12(3)" << "200,456" << "SY012003" << QVariant(200.46);
+            << "txtInputSY1(1)"
+            << "bnclcu70a01f205x"
+            << "SY001001" << QVariant("BNCLCU70A01F205X");
+        QTest::newRow("an amount of SY12 is rounded to the cent") << "txtInputSY12(3)"
+                                                                  << "200,456"
+                                                                  << "SY012003" << QVariant(200.46);
         QTest::newRow("a half cent goes away from zero, on every line")
-            << "txtInputSY16(10)" << "7,125" << "SY016010" << QVariant(7.13);
-        QTest::newRow("a type code of digits")
-            << "txtInputSY6(9)" << " 12" << "SY006009" << QVariant("12");
-        QTest::newRow("an empty type code") << "txtInputSY6(7)" << " " << "SY006007" << QVariant("");
-        QTest::newRow("a date") << "dtpDataST20(4)" << "05/03/2016" << "SY020004"
-                                << QVariant("05032016");
+            << "txtInputSY16(10)"
+            << "7,125"
+            << "SY016010" << QVariant(7.13);
+        QTest::newRow("a type code of digits") << "txtInputSY6(9)"
+                                               << " 12"
+                                               << "SY006009" << QVariant("12");
+        QTest::newRow("an empty type code") << "txtInputSY6(7)"
+                                            << " "
+                                            << "SY006007" << QVariant("");
+        QTest::newRow("a date") << "dtpDataST20(4)"
+                                << "05/03/2016"
+                                << "SY020004" << QVariant("05032016");
     }
     void typedTextsBecomeValues()
     {
@@ -216,35 +270,54 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("letters in an amount")
-            << "txtInputSY5(4)" << "abc" << "Importo non valido nel rigo SY5 colonna 4!";
+        QTest::newRow("letters in an amount") << "txtInputSY5(4)"
+                                              << "abc"
+                                              << "Importo non valido nel rigo SY5 colonna 4!";
         QTest::newRow("two commas in an amount of SY12")
-            << "txtInputSY12(2)" << "1,2,3" << "Importo non valido nel rigo SY12 colonna 2!";
+            << "txtInputSY12(2)"
+            << "1,2,3"
+            << "Importo non valido nel rigo SY12 colonna 2!";
         QTest::newRow("a state code beyond 16 bits")
-            << "txtInputSY16(8)" << "40000" << "Valore non valido nel rigo SY16 colonna 8!";
-        QTest::newRow("a state code of -32769")
-            << "txtInputSY17(8)" << "-32769" << "Valore non valido nel rigo SY17 colonna 8!";
-        QTest::newRow("letters in a state code")
-            << "txtInputSY20(8)" << "IT" << "Valore non valido nel rigo SY20 colonna 8!";
+            << "txtInputSY16(8)"
+            << "40000"
+            << "Valore non valido nel rigo SY16 colonna 8!";
+        QTest::newRow("a state code of -32769") << "txtInputSY17(8)"
+                                                << "-32769"
+                                                << "Valore non valido nel rigo SY17 colonna 8!";
+        QTest::newRow("letters in a state code") << "txtInputSY20(8)"
+                                                 << "IT"
+                                                 << "Valore non valido nel rigo SY20 colonna 8!";
         // What the supply would leave out without a word.
-        QTest::newRow("a negative amount")
-            << "txtInputSY2(6)" << "-50" << "Importo non valido nel rigo SY2 colonna 6!";
+        QTest::newRow("a negative amount") << "txtInputSY2(6)"
+                                           << "-50"
+                                           << "Importo non valido nel rigo SY2 colonna 6!";
         QTest::newRow("a negative amount of SY19")
-            << "txtInputSY19(15)" << "-0,01" << "Importo non valido nel rigo SY19 colonna 15!";
-        QTest::newRow("a negative state code")
-            << "txtInputSY16(8)" << "-5" << "Valore non valido nel rigo SY16 colonna 8!";
-        QTest::newRow("a typology in letters")
-            << "txtInputSY2(3)" << "a" << "Valore non valido nel rigo SY2 colonna 3!";
-        QTest::newRow("a type in letters")
-            << "txtInputSY2(5)" << "x" << "Valore non valido nel rigo SY2 colonna 5!";
+            << "txtInputSY19(15)"
+            << "-0,01"
+            << "Importo non valido nel rigo SY19 colonna 15!";
+        QTest::newRow("a negative state code") << "txtInputSY16(8)"
+                                               << "-5"
+                                               << "Valore non valido nel rigo SY16 colonna 8!";
+        QTest::newRow("a typology in letters") << "txtInputSY2(3)"
+                                               << "a"
+                                               << "Valore non valido nel rigo SY2 colonna 3!";
+        QTest::newRow("a type in letters") << "txtInputSY2(5)"
+                                           << "x"
+                                           << "Valore non valido nel rigo SY2 colonna 5!";
         QTest::newRow("a type that begins with a number")
-            << "txtInputSY5(7)" << "1a" << "Valore non valido nel rigo SY5 colonna 7!";
-        QTest::newRow("a type 0") << "txtInputSY3(11)" << "0"
+            << "txtInputSY5(7)"
+            << "1a"
+            << "Valore non valido nel rigo SY5 colonna 7!";
+        QTest::newRow("a type 0") << "txtInputSY3(11)"
+                                  << "0"
                                   << "Valore non valido nel rigo SY3 colonna 11!";
-        QTest::newRow("a negative typology")
-            << "txtInputSY4(9)" << "-1" << "Valore non valido nel rigo SY4 colonna 9!";
+        QTest::newRow("a negative typology") << "txtInputSY4(9)"
+                                             << "-1"
+                                             << "Valore non valido nel rigo SY4 colonna 9!";
         QTest::newRow("exceptional events in letters")
-            << "txtInputSY1(2)" << "x" << "Valore non valido nel rigo SY1 colonna 2!";
+            << "txtInputSY1(2)"
+            << "x"
+            << "Valore non valido nel rigo SY1 colonna 2!";
     }
     void aBoxThatDoesNotConvertIsNamed()
     {
@@ -270,13 +343,19 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("saved");
-        QTest::newRow("the declarant's code is hidden and kept")
-            << CodFiscAlfa << "" << "" << CodFiscAlfa;
-        QTest::newRow("the declarant's code, replaced")
-            << CodFiscAlfa << "" << "99999999999" << "99999999999";
-        QTest::newRow("another code is shown") << "12345678901" << "12345678901" << "12345678901"
+        QTest::newRow("the declarant's code is hidden and kept") << CodFiscAlfa << ""
+                                                                 << "" << CodFiscAlfa;
+        QTest::newRow("the declarant's code, replaced") << CodFiscAlfa << ""
+                                                        << "99999999999"
+                                                        << "99999999999";
+        QTest::newRow("another code is shown") << "12345678901"
+                                               << "12345678901"
+                                               << "12345678901"
                                                << "12345678901";
-        QTest::newRow("another code, cleared") << "12345678901" << "12345678901" << "" << "";
+        QTest::newRow("another code, cleared") << "12345678901"
+                                               << "12345678901"
+                                               << ""
+                                               << "";
     }
     void theWithholdingAgentsCodeBox()
     {
@@ -287,7 +366,7 @@ private slots:
         archivio().exec("UPDATE [770SY] SET [SY001001] = ? WHERE [Key770] = ? AND [Modulo] = 2",
                         {stored, AlfaSecondoInvio});
         PageModel page(caselleSY());
-        QVERIFY(sy::leggiModulo(archivio(), AlfaSecondoInvio, 2, page));
+        QVERIFY(leggiModulo(archivio(), AlfaSecondoInvio, 2, page));
         QCOMPARE(page.text("txtInputSY1(1)"), shown);
         page.setText("txtInputSY1(1)", typed);
         QVariantMap row = sy::rigaDaPagina(archivio(), AlfaSecondoInvio, 2, page);
@@ -305,12 +384,12 @@ private slots:
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("message");
-        QTest::newRow("Null in SY008002") << "SY008002" << QVariant() << 94
-                                          << "Uso non valido di Null (campo SY008002)";
-        QTest::newRow("Null in an amount") << "SY002002" << QVariant() << 94
-                                           << "Uso non valido di Null (campo SY002002)";
-        QTest::newRow("Null in SY001001") << "SY001001" << QVariant() << 94
-                                          << "Uso non valido di Null (campo SY001001)";
+        QTest::newRow("Null in SY008002")
+            << "SY008002" << QVariant() << 94 << "Uso non valido di Null (campo SY008002)";
+        QTest::newRow("Null in an amount")
+            << "SY002002" << QVariant() << 94 << "Uso non valido di Null (campo SY002002)";
+        QTest::newRow("Null in SY001001")
+            << "SY001001" << QVariant() << 94 << "Uso non valido di Null (campo SY001001)";
         QTest::newRow("a date of birth that is no date")
             << "SY019004" << QVariant("31021970") << 13
             << "Data non valida nel campo SY019004: \"31021970\"";
@@ -328,7 +407,7 @@ private slots:
         PageModel page(caselleSY());
         page.setText("txtInputSY3(1)", "AS IT WAS");
         try {
-            sy::leggiModulo(archivio(), AlfaSecondoInvio, 2, page);
+            leggiModulo(archivio(), AlfaSecondoInvio, 2, page);
             QFAIL("no error");
         } catch (const core::errors::AppError &error) {
             QCOMPARE(error.number(), number);
@@ -341,7 +420,7 @@ private slots:
     {
         PageModel page(caselleSY());
         page.setText("txtInputSY3(1)", "AS IT WAS");
-        QVERIFY(!sy::leggiModulo(archivio(), AlfaSecondoInvio, 9, page));
+        QVERIFY(!leggiModulo(archivio(), AlfaSecondoInvio, 9, page));
         QCOMPARE(page.text("txtInputSY3(1)"), QStringLiteral("AS IT WAS"));
     }
 

@@ -4,6 +4,7 @@
 #include "core/db.h"
 #include "core/globals.h"
 #include "core/values.h"
+#include "declaration/archiviopagine.h"
 #include "lib/editore_prova.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
@@ -35,11 +36,13 @@ using testing::EditoreProva;
 namespace {
 
 const QString titolo = QStringLiteral("Quadro di prova Ditta: ALFA COSTRUZIONI SRL (01234567890)");
-const QString domanda1 = QStringLiteral("Stai memorizzando un 770 importato automaticamente o "
-                                        "generato manualmente.\r\nVuoi confermare la sua modifica?");
-const QString primaVolta = QStringLiteral("Stai memorizzando su di un 770 calcolato automaticamente "
-                                          "per la prima volta in data non disponibile\r\n"
-                                          "Vuoi continuare?");
+const QString domanda1 =
+    QStringLiteral("Stai memorizzando un 770 importato automaticamente o "
+                   "generato manualmente.\r\nVuoi confermare la sua modifica?");
+const QString primaVolta =
+    QStringLiteral("Stai memorizzando su di un 770 calcolato automaticamente "
+                   "per la prima volta in data non disponibile\r\n"
+                   "Vuoi continuare?");
 
 } // namespace
 
@@ -198,14 +201,14 @@ private slots:
         QVERIFY(!pages::confermaModifica(archivio(), AlfaSecondoInvio, 2, "770STERARIO"));
     }
 
-    void theStampOfModuleZeroIsRefusedWithItsMessage()
+    void theStampOfModuleZeroIsRefused()
     {
-        ui().expectMessage(QStringLiteral("Attenzione! Trovato Modulo = 0! Aggiornamento manuale "
-                                           "non possibile."));
-        QVERIFY(!pages::segnaModifica(archivio(), AlfaSecondoInvio, "770SX", 0));
-        QCOMPARE(ui().messages.at(0).style, 64);
-        QVERIFY(pages::segnaModifica(archivio(), AlfaSecondoInvio, "770STERARIO", 9)); // no row
-        QVERIFY(pages::segnaModifica(archivio(), AlfaSecondoInvio, "770TESTA", 0));
+        QVERIFY_THROWS_EXCEPTION(
+            core::errors::AppError,
+            declaration::pagine::segnaModifica(archivio(), "770SX", AlfaSecondoInvio, 0));
+        declaration::pagine::segnaModifica(archivio(), "770STerario", AlfaSecondoInvio,
+                                           9); // no row
+        declaration::pagine::segnaModifica(archivio(), "770Testa", AlfaSecondoInvio, 0);
         QCOMPARE(archivio()
                      .scalar("SELECT COUNT(*) FROM [770STerario] WHERE "
                              "[Creaz] = 'M'")
@@ -240,7 +243,9 @@ private slots:
         QTest::addColumn<QString>("fault"); // what else goes wrong
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("the data check fails")
-            << "txtInputErarioST3(7)" << "100,00" << ""
+            << "txtInputErarioST3(7)"
+            << "100,00"
+            << ""
             << QStringList{"Trovato un importo versato senza data di versamento nel rigo ST3!",
                            "Dati non coerenti!"};
         QTest::newRow("an amount does not convert")
@@ -251,8 +256,9 @@ private slots:
                                          << QStringList{"Impossibile memorizzare: i dati della "
                                                         "pagina non sono più presenti in archivio!"};
         QTest::newRow("the audit stamp fails")
-            << "txtInputErarioST2(6)" << "10,00" << "stamp"
-            << QStringList{domanda1, primaVolta, "Errore nr. "};
+            << "txtInputErarioST2(6)"
+            << "10,00"
+            << "stamp" << QStringList{domanda1, primaVolta, "Errore nr. "};
         QTest::newRow("the disk is full")
             << "txtInputErarioST2(6)"
             << "10,00"
@@ -278,7 +284,8 @@ private slots:
             ui().duranteMessaggio = nullptr; // no workstation can write on a full disk
         }
         for (const QString &message : messages)
-            ui().expectMessage(message, message.startsWith("Stai") ? platform::vbYes : platform::vbOK);
+            ui().expectMessage(message,
+                               message.startsWith("Stai") ? platform::vbYes : platform::vbOK);
         // The window closed with what was typed still unsaved asks; the user leaves.
         ui().expectMessage("Sono state fatte modifiche ai dati della maschera.", platform::vbNo);
         if (fault == "stamp")
@@ -365,8 +372,10 @@ private slots:
         QTest::addColumn<bool>("piccolo");
         QTest::addColumn<QString>("avanti");
         QTest::addColumn<QString>("indietro");
-        QTest::newRow("normal") << false << "cmdFdw" << "cmdRwd";
-        QTest::newRow("compact") << true << "cmdFwdPiccolo" << "cmdRwdPiccolo";
+        QTest::newRow("normal") << false << "cmdFdw"
+                                << "cmdRwd";
+        QTest::newRow("compact") << true << "cmdFwdPiccolo"
+                                 << "cmdRwdPiccolo";
     }
     void movesBetweenModules()
     {
@@ -379,8 +388,8 @@ private slots:
         ui().expectMessage(limite);
         ui().expectMessage(limite);
         ui().expectMessage(QStringLiteral("Sono state fatte modifiche ai dati della maschera. "
-                                           "Vuoi memorizzare?"),
-                            platform::vbNo);
+                                          "Vuoi memorizzare?"),
+                           platform::vbNo);
         apri(AlfaSecondoInvio, 1, [&](EditoreProva *form) {
             click(form, avanti);
             QCOMPARE(form->indexModuli(), 1);
@@ -421,10 +430,10 @@ private slots:
         QSignalSpy cambiati(&editor, &PageEditor::moduliCambiati);
         QSignalSpy lasciato(&editor, &PageEditor::lasciato);
         ui().expectMessage(QStringLiteral("Vuoi veramente cancellare il modulo 2 del quadro ST "
-                                           "Erario?"),
-                            platform::vbYes);
+                                          "Erario?"),
+                           platform::vbYes);
         ui().expectMessage(QStringLiteral("Vuoi VERAMENTE proseguire con la cancellazione?"),
-                            platform::vbYes);
+                           platform::vbYes);
         ui().expectMessage(QStringLiteral("Operazione completata"));
         ui().expectModal([&](QWidget *widget) {
             auto *form = static_cast<PageEditor *>(widget);
@@ -458,9 +467,9 @@ private slots:
     {
         testing::inserisciModuli(QStringLiteral("770STerario"), Bianchi, {7});
         ui().expectMessage(QStringLiteral("Per il quadro ST Erario sono stati trovati del record "
-                                           "nulli! Probabilmente hai creato un nuovo modulo ma "
-                                           "non hai immesso nessun dato significativo. Questi "
-                                           "saranno eliminati."));
+                                          "nulli! Probabilmente hai creato un nuovo modulo ma "
+                                          "non hai immesso nessun dato significativo. Questi "
+                                          "saranno eliminati."));
         core::setSchermoPiccolo(true); // the compact exit
         apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
             click(form, "SSC_ExitPiccolo");

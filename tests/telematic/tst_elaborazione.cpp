@@ -105,8 +105,12 @@ class TestElaborazione : public QObject
     {
         SceltaFornitura s;
         for (qint32 key : keys)
-            s.ditte << SceltaFornitura::Ditta{key, declaration::numeroInvio(*inProva, key),
-                                              declaration::codFisc770(*inProva, key)};
+            s.ditte << SceltaFornitura::Ditta{
+                key,
+                declaration::numeroInvioDi(inProva->scalar("SELECT [NumInvio] FROM [770Testa] "
+                                                           "WHERE [Key770] = ?",
+                                                           {key})),
+                declaration::codFisc770(*inProva, key)};
         s.cfIntermediario = CfCaf;
         s.descrizione = descrizione;
         s.dataImpegno = QDate(2017, 6, 30);

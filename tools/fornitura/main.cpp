@@ -150,8 +150,8 @@ int main(int argc, char **argv)
     core::Archivio &archivio = testing::archivio();
     try {
         // Opened as it is, with no mark of an instance left beside it.
-        core::db::verificaArchivio(core::openExisting(archivio.connessione().connectionName(),
-                                                      options.archive, core::schema::mainTables()));
+        core::schema::verificaArchivio(core::openExisting(
+            archivio.connessione().connectionName(), options.archive, core::schema::mainTables()));
         QElapsedTimer timer;
         timer.start();
         const QList<qint32> keys = options.keys.isEmpty() ? testing::tutteLeChiavi() : options.keys;

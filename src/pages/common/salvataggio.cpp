@@ -12,12 +12,6 @@
 namespace pages {
 namespace {
 
-bool frontespizio(const QString &tabella)
-{
-    return tabella.compare(core::TabelleDB().value(core::columns::Frontespizio),
-                           Qt::CaseInsensitive) == 0;
-}
-
 QString testoDataOra(const QDateTime &moment)
 {
     // As a date-time reads when turned into text: the time is left out at midnight.
@@ -74,24 +68,11 @@ bool confermaModifica(const core::Archivio &archivio, qint32 chiave, int modulo,
     const bool data = core::values::isDate(valori[1].section(' ', 0, 0));
     if (!data)
         messaggio += QStringLiteral(" per la prima volta");
-    messaggio += data ? QStringLiteral(" in data ") + valori[1]
-                      : QStringLiteral(" in data non disponibile");
+    messaggio +=
+        data ? QStringLiteral(" in data ") + valori[1] : QStringLiteral(" in data non disponibile");
     return platform::msgBox(messaggio + QStringLiteral("\r\nVuoi continuare?"),
                             platform::vbYesNo + platform::vbQuestion +
                                 platform::vbDefaultButton2) == platform::vbYes;
-}
-
-bool segnaModifica(core::Archivio &archivio, qint32 chiave, const QString &tabella, int modulo)
-{
-    const QString nome = tabellaDaTabelleDB(tabella);
-    if (!frontespizio(tabella) && modulo == 0) {
-        platform::msgBox(QStringLiteral("Attenzione! Trovato Modulo = 0! Aggiornamento "
-                                        "manuale non possibile."),
-                         platform::vbInformation);
-        return false;
-    }
-    declaration::pagine::segnaModifica(archivio, nome, chiave, modulo);
-    return true;
 }
 
 } // namespace pages

@@ -24,9 +24,5 @@ bool confermaModifica(const core::Archivio &archivio, qint32 chiave, int modulo,
 // "dd/mm/yyyy hh:mm:ss" (the time left out at midnight), "" when Null or no row. Always True.
 bool leggiCreazione(const core::Archivio &archivio, std::array<QString, 2> &valori,
                     const QString &tabella, qint32 chiave, int modulo);
-// Stamps the row: True when stamped or when the row is missing; False after its information
-// message for module 0 of a prospetto table. Database errors reach the caller, so that a save
-// writes and stamps together.
-bool segnaModifica(core::Archivio &archivio, qint32 chiave, const QString &tabella, int modulo);
 
 } // namespace pages

@@ -144,13 +144,22 @@ PageDescription pagina1()
     etichetta(d, 1, 3540);
     d.text({1500, 3300, 6000, 700},
            QStringLiteral("Codice fiscale del sostituto d'imposta (operazioni straordinarie e "
-                          "successioni)"), 7);
+                          "successioni)"),
+           7);
     d.text({11100, 3540, 2300, altezza}, QStringLiteral("Eventi eccezionali"), 7, false,
            Qt::AlignRight | Qt::AlignVCenter);
-    aggiungi(page, PageBox{.array = testoInput(1), .index = 1, .rect = {7740, 3540, 3195, altezza},
-                           .column = QStringLiteral("SY001001"), .tab = 100, .keyRules = false});
-    aggiungi(page, PageBox{.array = testoInput(1), .index = 2, .rect = {13485, 3540, 525, altezza},
-                           .column = QStringLiteral("SY001002"), .tab = 101, .keyRules = false});
+    aggiungi(page, PageBox{.array = testoInput(1),
+                           .index = 1,
+                           .rect = {7740, 3540, 3195, altezza},
+                           .column = QStringLiteral("SY001001"),
+                           .tab = 100,
+                           .keyRules = false});
+    aggiungi(page, PageBox{.array = testoInput(1),
+                           .index = 2,
+                           .rect = {13485, 3540, 525, altezza},
+                           .column = QStringLiteral("SY001002"),
+                           .tab = 101,
+                           .keyRules = false});
 
     sezione(d, 3960, QStringLiteral("Sezione I - Riservata al debitore principale"));
     for (int i = 0; i < 5; ++i) {
@@ -175,8 +184,9 @@ PageDescription pagina1()
             aggiungi(page, box);
         }
     }
-    sezione(d, 13950, QStringLiteral("Sezione III - Ritenute operate ai sensi dell'art. 25 del "
-                                     "D.L. n. 78/2010"));
+    sezione(d, 13950,
+            QStringLiteral("Sezione III - Ritenute operate ai sensi dell'art. 25 del "
+                           "D.L. n. 78/2010"));
     for (int i = 0; i < 4; ++i) {
         const int line = 12 + i;
         etichetta(d, line, topSY12[i]);
@@ -196,8 +206,9 @@ PageDescription pagina2()
     page.title = QStringLiteral("Prospetto SY");
     PageDrawing &d = page.drawing;
     d.frame({450, 600, 14100, 17400}, 2);
-    sezione(d, 750, QStringLiteral("Sezione IV - Riservata ai percipienti esteri privi di codice "
-                                   "fiscale"));
+    sezione(d, 750,
+            QStringLiteral("Sezione IV - Riservata ai percipienti esteri privi di codice "
+                           "fiscale"));
     for (int i = 0; i < 5; ++i) {
         const int line = 16 + i;
         const int top = topSY16[i][0];
@@ -224,10 +235,14 @@ PageDescription pagina2()
              {std::tuple{QStringLiteral("txtInputSY%1M"), 10995, 5},
               std::tuple{QStringLiteral("txtInputSY%1F"), 11820, 6}}) {
             aggiungi(page,
-                     PageBox{.array = array.arg(line), .index = 3,
-                             .rect = {left, topSesso, 315, altezza}, .kind = BoxKind::Text,
-                             .tab = line * 100 + order, .align = Qt::AlignHCenter,
-                             .keyRules = false, .focusRules = false},
+                     PageBox{.array = array.arg(line),
+                             .index = 3,
+                             .rect = {left, topSesso, 315, altezza},
+                             .kind = BoxKind::Text,
+                             .tab = line * 100 + order,
+                             .align = Qt::AlignHCenter,
+                             .keyRules = false,
+                             .focusRules = false},
                      false);
         }
         const PageBox nascita{.array = QStringLiteral("dtpDataST%1").arg(line),
@@ -334,8 +349,10 @@ void riempiPagina(PageModel &page, const QVariantMap &row, const QString &dichia
     for (int line = 16; line <= 20; ++line) {
         const QString sesso =
             core::db::text(row.value(core::columns::cell(QStringLiteral("SY"), line, 3)));
-        testi.insert(casellaMaschio(line), sesso == QLatin1String("M") ? QStringLiteral("X") : QString());
-        testi.insert(casellaFemmina(line), sesso == QLatin1String("F") ? QStringLiteral("X") : QString());
+        testi.insert(casellaMaschio(line),
+                     sesso == QLatin1String("M") ? QStringLiteral("X") : QString());
+        testi.insert(casellaFemmina(line),
+                     sesso == QLatin1String("F") ? QStringLiteral("X") : QString());
     }
     for (auto it = testi.constBegin(); it != testi.constEnd(); ++it)
         page.setText(it.key(), it.value());
@@ -348,16 +365,6 @@ void riempiDaRigaIntera(const core::Archivio &archivio, PageModel &page, const Q
                  declaration::pagine::colonne(
                      intera, core::columns::moduleCells(core::columns::ProspettoSY)),
                  declaration::codFisc770(archivio, key));
-}
-
-bool leggiModulo(const core::Archivio &archivio, qint32 key, int modulo, PageModel &page)
-{
-    const std::optional<QVariantMap> row =
-        declaration::pagine::leggiRigaIntera(archivio, core::columns::SY, key, modulo);
-    if (!row)
-        return false;
-    riempiDaRigaIntera(archivio, page, *row, key);
-    return true;
 }
 
 QVariantMap rigaDaPagina(const core::Archivio &archivio, qint32 key, int modulo,

@@ -31,10 +31,6 @@ void riempiPagina(PageModel &page, const QVariantMap &row, const QString &codice
 void riempiDaRigaIntera(const core::Archivio &archivio, PageModel &page, const QVariantMap &intera,
                         qint32 key);
 
-// Reads the module's row whole and fills the page from it (riempiDaRigaIntera); False, with the
-// page untouched, when the row is missing.
-bool leggiModulo(const core::Archivio &archivio, qint32 key, int modulo, PageModel &page);
-
 // The values a save writes: those of the cell map, the sex of lines 16 to 20 ("F" wins when both
 // boxes hold "X"), and no SY001001 when the box is empty and the row holds the declarant's code.
 // Fiscal codes are trimmed and upper-cased, the type codes trimmed, amounts rounded to the cent.
