@@ -11,6 +11,7 @@
 #include "declaration/archivioservizi.h"
 #include "declaration/tracciati.h"
 #include "masterdata/anagrafiche.h"
+#include "masterdata/aperturaarchivio.h"
 #include "platform/ui.h"
 #include "services/servizi.h"
 #include "services/sito.h"
@@ -153,7 +154,7 @@ void Main(core::Archivio &archivio)
     }
     platform::processEvents();
 
-    if (!core::apriDatabase(archivio, [&archivio] { mostraPercgene(archivio); }))
+    if (!masterdata::apriArchivio(archivio, [&archivio] { mostraPercgene(archivio); }))
         return;
     core::copiaRapporti(core::fileProgramma(QStringLiteral("Rap770.mdb")),
                         core::fileProgramma(QStringLiteral("Rap770stampe.mdb")));

@@ -48,7 +48,7 @@ void leggiConfigurazione()
     setConfigurazione(QString::fromUtf8(riga));
 }
 
-bool apriDatabase(Archivio &archivio, const std::function<void()> &sceltaCartella)
+bool apriDatabase(Archivio &archivio, const ArchivioMancante &mancante)
 {
     try {
         leggiConfigurazione();
@@ -57,23 +57,13 @@ bool apriDatabase(Archivio &archivio, const std::function<void()> &sceltaCartell
             throw core::errors::AppError(core::errors::PathNotFound,
                                          QStringLiteral("Il file config.dat non indica la cartella "
                                                         "degli archivi."));
-        if (!esisteFile(percorsoDatabase())) {
-            platform::msgBox(QStringLiteral("Percorso ") + percorsoDatabase() +
-                                 QStringLiteral(" non valido!"),
-                             platform::vbExclamation);
-            if (sceltaCartella)
-                sceltaCartella();
-            if (platform::programEnding())
-                return false;
-        }
+        if (!esisteFile(percorsoDatabase()) && !mancante(percorsoDatabase()))
+            return false;
         archivio.apri(percorsoDatabase());
         return true;
-    } catch (const std::exception &error) {
-        // Ending without a word would leave the user guessing: say why first.
+    } catch (const std::exception &) {
         chiudiDatabase(archivio);
-        core::errors::mostraErrore(error, platform::vbCritical);
-        platform::endProgram(1);
-        return false;
+        throw;
     }
 }
 

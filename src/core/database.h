@@ -18,11 +18,15 @@ class Archivio;
 // core::errors::AppError when the file cannot be read.
 void leggiConfigurazione();
 
-// Reads config.dat and opens the main database that it names as `archivio`; on any failure it
-// shows the error, ends the program and returns False. Every reopen reads config.dat again. Where
-// the archive named there is missing, `sceltaCartella` (when given) lets the user choose another
-// folder before the opening is tried (the chooser may end the program too).
-bool apriDatabase(Archivio &archivio, const std::function<void()> &sceltaCartella = {});
+// Told the path of the archive that config.dat names, where it is missing: the caller tells the
+// user (and may let them choose another folder); False gives the opening up.
+using ArchivioMancante = std::function<bool(const QString &percorso)>;
+
+// Reads config.dat and opens the main database that it names as `archivio`; every reopen reads
+// config.dat again. Where the archive named there is missing, `mancante` is asked before the
+// opening is tried; False when it gives up. Throws on any failure, `archivio` closed: the caller
+// tells the user and ends the program.
+bool apriDatabase(Archivio &archivio, const ArchivioMancante &mancante);
 // Opens Rap770stampe.mdb of the program folder; False (with its message) when it cannot.
 bool apriDatabaseStampe();
 void chiudiDatabase(Archivio &archivio);

@@ -6,35 +6,22 @@
 
 #include <functional>
 
-// The extended input box (centred, restyled, masked on request) and the access-code prompt
-// built on it.
+// The extended input box, which can raise an error on Cancel, and the access-code prompt built on
+// it; their look is platform::opzioniInputBoxEsteso.
 namespace core {
 
 // The error that the box raises on Cancel when asked to: the first user error number.
 constexpr int errUtenteAnnulla = int(0x80040001);
 
-// The input box with the caller's look. An empty title gives the program's title; -1 as a
-// position (twips) centres the box on that axis; colours are the classic 0x00BBGGRR values,
-// and only a value above 0 replaces the default (button text on button face); an empty font
-// name and a size of 0 keep the default (MS Sans Serif, 8); a password character masks every
-// typed character with it. The help file and context are accepted and unused: the program has
-// no help. Returns the text, "" on Cancel; with `erroreSuAnnulla` a Cancel throws
-// core::errors::AppError(errUtenteAnnulla, "User Pressed \"Cancel\"").
+// The input box with the caller's look (platform::opzioniInputBoxEsteso). The help file and
+// context are accepted and unused: the program has no help. Returns the text, "" on Cancel; with
+// `erroreSuAnnulla` a Cancel throws core::errors::AppError(errUtenteAnnulla, "User Pressed
+// \"Cancel\"").
 QString inputBoxEsteso(const QString &prompt, const QString &titolo, const QString &predefinito,
                        double posizioneX, double posizioneY, const QString &fileGuida,
                        qint32 contestoGuida, qint32 coloreTesto, qint32 coloreSfondo,
                        const QString &nomeCarattere, qint32 dimensioneCarattere,
                        const QString &carattereMaschera, bool erroreSuAnnulla);
-
-// The look that inputBoxEsteso gives the box, from the same arguments.
-platform::InputBoxOptions opzioniInputBoxEsteso(const QString &prompt, const QString &titolo,
-                                                const QString &predefinito, double posizioneX,
-                                                double posizioneY, qint32 coloreTesto,
-                                                qint32 coloreSfondo, const QString &nomeCarattere,
-                                                qint32 dimensioneCarattere,
-                                                const QString &carattereMaschera);
-// The box of the access-code prompt.
-platform::InputBoxOptions opzioniPassword();
 
 // Asks for the access code. True when it matches; otherwise "Password non corretta!
 // Impossibile procedere." (error style) and False. The box comes from `inserisci` and the

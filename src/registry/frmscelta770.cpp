@@ -4,7 +4,6 @@
 #include "core/columns.h"
 #include "core/errors.h"
 #include "core/globals.h"
-#include "core/inputtrattenuto.h"
 #include "masterdata/interfaccia.h"
 #include "masterdata/ordinagriglia.h"
 #include "core/values.h"
@@ -18,6 +17,7 @@
 #include "printing/stampa770.h"
 #include "printing/versame.h"
 #include "registry/celleelenco770.h"
+#include "registry/inputtrattenuto.h"
 #include "registry/modelloelenco770.h"
 #include "registry/registro.h"
 
@@ -547,8 +547,8 @@ void frmScelta770::ricerca770(const QString &ricerca)
     m_elencoCambiato = false; // read from here on
     QTableView *grid = c.grid770;
     std::exception_ptr errore;
-    QStringList scartate;        // rows that cannot be listed, named once after the list
-    core::InputTrattenuto input; // the user's input waits for the complete list
+    QStringList scartate;  // rows that cannot be listed, named once after the list
+    InputTrattenuto input; // the user's input waits for the complete list
     auto finita = [&] {
         m_elenco->mostra(); // never the list before, whatever failed
         conteggio();

@@ -4,6 +4,7 @@
 #include "core/copiaarchivio.h"
 #include "core/database.h"
 #include "core/globals.h"
+#include "masterdata/aperturaarchivio.h"
 #include "masterdata/interfaccia.h"
 #include "core/schema.h"
 #include "platform/ui.h"
@@ -245,7 +246,7 @@ bool SerSaveDB::salvaDatabase()
                     core::chiudiDatabase(m_archivio);
             },
             m_archivio.segno());
-        if (!core::apriDatabase(m_archivio))
+        if (!masterdata::apriArchivio(m_archivio))
             return false;
         cursor.restore();
         marca(5);

@@ -9,6 +9,7 @@
 #include "lib/bench.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "masterdata/aperturaarchivio.h"
 #include "support/archivioprova.h"
 #include "services/servizi.h"
 #include "services/sito.h"
@@ -474,7 +475,7 @@ private slots:
         {
             ComeAltroUtente utente;
             core::setPercorsoProgramma(folder.path());
-            QVERIFY(!core::apriDatabase(folder.archivio()));
+            QVERIFY(!masterdata::apriArchivio(folder.archivio()));
             QVERIFY(platform::programEnding());
         }
         QFile::setPermissions(cartellaFile, QFileDevice::Permissions(0x7700));

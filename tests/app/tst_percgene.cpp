@@ -4,6 +4,7 @@
 #include "core/schema.h"
 #include "core/archivio.h"
 #include "lib/programfolder.h"
+#include "masterdata/aperturaarchivio.h"
 #include "support/altrapostazione.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
@@ -176,7 +177,7 @@ private slots:
         QVERIFY(!folder.archivio().aperto());
         QVERIFY(!core::cnStampe().isOpen());
 
-        core::apriDatabase(folder.archivio()); // the next start
+        masterdata::apriArchivio(folder.archivio()); // the next start
         QCOMPARE(core::percorsoDatabase(), altra.filePath("TelvaroDB.mdb"));
         QVERIFY(folder.archivio().aperto());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));

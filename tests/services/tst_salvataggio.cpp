@@ -6,6 +6,7 @@
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
+#include "masterdata/aperturaarchivio.h"
 #include "services/sersavedb.h"
 #include "support/discopieno.h"
 #include "support/ripetizioni.h"
@@ -636,7 +637,7 @@ private slots:
         if (!apre)
             ui.expectMessage("Errore nr. 3186 L'archivio è in uso da un'altra postazione: "
                              "riprovare tra poco.");
-        QCOMPARE(core::apriDatabase(m_folder->archivio()), apre);
+        QCOMPARE(masterdata::apriArchivio(m_folder->archivio()), apre);
         core::setAttesaArchivio(5000);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.ended, !apre);

@@ -13,6 +13,7 @@
 #include "lib/aiuto.h"
 #include "lib/bench.h"
 #include "lib/stessofile.h"
+#include "masterdata/aperturaarchivio.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -187,7 +188,7 @@ int main(int argc, char **argv)
     // config.dat.
     core::Archivio archivio;
     try {
-        core::apriDatabase(archivio);
+        masterdata::apriArchivio(archivio);
         esito = declaration::supply::importaFile(
             archivio, path,
             [](const declaration::supply::AvvisoImportazione &a) {

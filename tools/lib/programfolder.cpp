@@ -5,6 +5,7 @@
 #include "core/database.h"
 #include "core/globals.h"
 #include "core/schema.h"
+#include "masterdata/aperturaarchivio.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,7 +108,7 @@ void ProgramFolder::setSetting(const QString &key, const QVariant &value)
 void ProgramFolder::open()
 {
     core::setPercorsoProgramma(path());
-    core::apriDatabase(archivio());
+    masterdata::apriArchivio(archivio());
     core::copiaRapporti(file(QStringLiteral("Rap770.mdb")),
                         file(QStringLiteral("Rap770stampe.mdb")));
     core::apriDatabaseStampe();

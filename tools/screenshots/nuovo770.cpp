@@ -1,7 +1,7 @@
 #include "lib/programfolder.h"
 #include "screenshots/screens.h"
 
-#include "core/inputboxesteso.h"
+#include "platform/opzioniinputbox.h"
 #include "platform/qt_ui.h"
 #include "registry/frmnuovo770.h"
 
@@ -31,7 +31,7 @@ TELVARO_SCREEN(frmNuovo770)
 
 TELVARO_SCREEN(inputBoxPassword)
 {
-    std::unique_ptr<QDialog> box(platform::createInputBox(core::opzioniPassword()));
+    std::unique_ptr<QDialog> box(platform::createInputBox(platform::opzioniPassword()));
     box->show();
     screenshots::save(box.get(), QStringLiteral("inputBoxPassword"));
 }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-namespace core {
+namespace registry {
 
 // Holds back the user's input to the program's widgets (mouse buttons, wheel, keys) while it
 // lives, and hands it on in order when released: for a long fill that gives the interface its
@@ -39,4 +39,4 @@ private:
     bool m_attivo = true;
 };
 
-} // namespace core
+} // namespace registry

@@ -1,9 +1,9 @@
-#include "core/inputtrattenuto.h"
+#include "registry/inputtrattenuto.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 
-namespace core {
+namespace registry {
 
 InputTrattenuto::InputTrattenuto()
 {
@@ -49,4 +49,4 @@ bool InputTrattenuto::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
-} // namespace core
+} // namespace registry

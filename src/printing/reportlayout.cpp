@@ -1,0 +1,555 @@
+#include "printing/reportlayout.h"
+
+#include "printing/columnwidths.h"
+#include "printing/reportrenderer.h"
+
+#include "core/columns.h"
+#include "core/db.h"
+#include "core/values.h"
+
+#include <QPainter>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+namespace printing::report {
+namespace {
+
+// --- Sections: one page or more per row ---------------------------------------------------------
+
+// A grid: its line labels, column numbers and values (at their size before any shrinking).
+constexpr double gridNumberHeight = 11;
+constexpr double gridRowHeight = 14;
+constexpr double gridCaptionSize = 5.5;
+constexpr double gridNumberSize = 7;
+constexpr double gridValueSize = 7.5;
+
+// Where a grid's columns stand, and how high its captions are: the same for every row.
+struct GridLayout
+{
+    double labelWidth = 0;
+    std::vector<double> left; // each column's left edge, then the last one's right edge
+    double captionHeight = 0;
+};
+
+// Where a block's values are in its table's rows, and how each is shown: found once for the
+// section, not again for every row and cell drawn.
+struct GridCell
+{
+    int column = 0;
+    int index = 0; // in the row
+    Kind kind = Kind::Text;
+    QString name;
+};
+
+struct BlockCells
+{
+    std::vector<std::vector<GridCell>> lines; // a grid's, as its lines
+    GridLayout grid;
+    std::vector<int> fields; // a block of fields': -1 for a group title
+    std::vector<char> wide;  // a field whose widest value takes a whole line
+};
+
+// The label and value boxes of a block of fields: two fields a line.
+struct FieldBoxes
+{
+    explicit FieldBoxes(const QRectF &area)
+        : half(area.width() / 2)
+        , label(half * 0.55)
+        , value(half * 0.43)
+        , wideValue(half + value)
+    {
+    }
+    double half;
+    double label;
+    double value;
+    double wideValue; // a value that takes the line: to where the second field's value ends
+};
+constexpr double fieldValueSize = 7.5;
+
+// Every column the section names must be in its table before anything is drawn.
+std::vector<BlockCells> cellsOf(const Section &section, const Rows &rows)
+{
+    std::vector<BlockCells> blocks;
+    for (const Block &block : section.blocks) {
+        BlockCells cells;
+        if (block.type == Block::Grid) {
+            for (const GridLine &line : block.lines) {
+                std::vector<GridCell> found;
+                for (int c : line.columns) {
+                    const QString cell = core::columns::cell(block.prefix, line.line, c);
+                    found.push_back({c, rows.column(cell), kindOfCell(cell), cell});
+                }
+                cells.lines.push_back(std::move(found));
+            }
+        } else {
+            for (const Field &f : block.fields)
+                cells.fields.push_back(f.column.isEmpty() ? -1 : rows.column(f.column));
+        }
+        blocks.push_back(std::move(cells));
+    }
+    return blocks;
+}
+
+// A grid's columns within `area`: each has room for its number, every word of its caption and
+// the widest value its cells can hold; a column of marks only, or of no cells at all, takes half
+// the share of the room left over.
+GridLayout gridLayout(const Block &grid, const BlockCells &cells, const QString &table,
+                      const QRectF &area)
+{
+    GridLayout layout;
+    const Face &labelFace = face(gridValueSize, true);
+    for (const GridLine &line : grid.lines)
+        layout.labelWidth = std::max(layout.labelWidth,
+                                     labelFace.advance(grid.prefix + QString::number(line.line)));
+    layout.labelWidth += 4 * boxPadding;
+    const size_t count = size_t(grid.lastColumn - grid.firstColumn + 1);
+    std::vector<double> needs(count);
+    std::vector<double> weights(count, 0.5);
+    for (size_t i = 0; i < count; ++i)
+        needs[i] =
+            std::max(face(gridNumberSize, true).advance(QString::number(grid.firstColumn + int(i))),
+                     face(gridCaptionSize).widestWord(grid.captions.value(qsizetype(i))));
+    const Face &valueFace = face(gridValueSize);
+    for (const std::vector<GridCell> &line : cells.lines)
+        for (const GridCell &cell : line) {
+            const size_t i = size_t(cell.column - grid.firstColumn);
+            needs[i] =
+                std::max(needs[i], valueFace.advance(widestValue(table, cell.name, cell.kind)));
+            if (cell.kind != Kind::Mark)
+                weights[i] = 1;
+        }
+    for (double &need : needs)
+        need += 2 * boxPadding;
+    const std::vector<double> widths =
+        columnWidths(needs, weights, area.width() - layout.labelWidth);
+    layout.left.assign(count + 1, area.left() + layout.labelWidth);
+    for (size_t i = 0; i < count; ++i)
+        layout.left[i + 1] = layout.left[i] + widths[i];
+    for (size_t i = 0; i < count; ++i)
+        if (const QString caption = grid.captions.value(qsizetype(i)); !caption.isEmpty())
+            layout.captionHeight = std::max(
+                layout.captionHeight, heightFor(widths[i], caption, gridCaptionSize, false, 0) + 2);
+    return layout;
+}
+
+// How each block of the section is laid out on pages as wide as `area`.
+void layOut(const Section &section, std::vector<BlockCells> &cells, const QRectF &area)
+{
+    // A field's value shares its line unless its widest value would not fit there even at the
+    // tiniest size.
+    const FieldBoxes boxes(area);
+    const Face &valueFace = face(tiniestSize, true);
+    for (size_t b = 0; b < section.blocks.size(); ++b) {
+        const Block &block = section.blocks[b];
+        if (block.type == Block::Grid) {
+            cells[b].grid = gridLayout(block, cells[b], section.table, area);
+            continue;
+        }
+        for (const Field &f : block.fields)
+            cells[b].wide.push_back(!f.column.isEmpty() && valueFace.advance(widestValue(
+                                                               section.table, f.column, f.kind)) >
+                                                               boxes.value - 2 * boxPadding);
+    }
+}
+
+QRectF columnBox(const Block &grid, const GridLayout &layout, int column, double y, double height)
+{
+    const size_t i = size_t(column - grid.firstColumn);
+    return QRectF(layout.left[i], y, layout.left[i + 1] - layout.left[i], height);
+}
+
+// A line of a grid: its values fitted to their columns, and the height it takes.
+struct GridRow
+{
+    struct Cell
+    {
+        Fitted text;
+        Kind kind;
+    };
+    std::map<int, Cell> shown;
+    double height = gridRowHeight;
+};
+
+// A grid's lines with the values of `row`.
+std::vector<GridRow> gridRows(const Block &grid, const BlockCells &cells, const QSqlRecord &row)
+{
+    std::vector<GridRow> rows(cells.lines.size());
+    for (size_t l = 0; l < cells.lines.size(); ++l)
+        for (const GridCell &cell : cells.lines[l]) {
+            Fitted text =
+                fittedIn(columnBox(grid, cells.grid, cell.column, 0, 0).width(),
+                         shownValue(row.value(cell.index), cell.kind), gridValueSize, false);
+            rows[l].height = std::max(rows[l].height, heightOf(text, gridRowHeight));
+            rows[l].shown[cell.column] = {std::move(text), cell.kind};
+        }
+    return rows;
+}
+
+// The height a grid keeps on the page where it begins: all of it when it is short (it then
+// starts a page of its own rather than be split), else its head and first line.
+double gridStart(const BlockCells &cells, const std::vector<GridRow> &rows, const QRectF &area)
+{
+    const double head = cells.grid.captionHeight + gridNumberHeight;
+    double whole = head;
+    for (const GridRow &line : rows)
+        whole += line.height;
+    if (whole <= area.height() / 2 || rows.empty())
+        return whole;
+    return head + rows.front().height;
+}
+
+void drawGrid(Pages &pages, const Block &grid, const BlockCells &cells,
+              const std::vector<GridRow> &rows, const std::function<void()> &continued)
+{
+    QPainter &p = pages.painter();
+    const QRectF &area = pages.area();
+    const GridLayout &layout = cells.grid;
+    auto drawHead = [&] {
+        double y = pages.y();
+        p.setPen(Qt::black);
+        if (layout.captionHeight > 0) {
+            for (int c = grid.firstColumn; c <= grid.lastColumn; ++c)
+                drawFitted(
+                    p, columnBox(grid, layout, c, y, layout.captionHeight).adjusted(0, 0, 0, -1),
+                    grid.captions.value(c - grid.firstColumn), gridCaptionSize, false,
+                    Qt::AlignHCenter);
+            y += layout.captionHeight;
+        }
+        for (int c = grid.firstColumn; c <= grid.lastColumn; ++c) {
+            const QRectF box = columnBox(grid, layout, c, y, gridNumberHeight);
+            p.fillRect(box, headShade);
+            p.drawRect(box);
+            drawFitted(p, box, QString::number(c), gridNumberSize, true, Qt::AlignHCenter);
+        }
+        pages.advance(layout.captionHeight + gridNumberHeight);
+    };
+    for (size_t l = 0; l < grid.lines.size(); ++l) {
+        const GridLine &line = grid.lines[l];
+        const GridRow &shown = rows[l];
+        // The head never ends a page: its first line goes with it.
+        if (l == 0) {
+            if (pages.y() + layout.captionHeight + gridNumberHeight + shown.height > area.bottom())
+                continued();
+            drawHead();
+        } else if (pages.y() + shown.height > area.bottom()) {
+            continued();
+            drawHead();
+        }
+        const double y = pages.y();
+        const double height = shown.height;
+        p.setPen(Qt::black);
+        const QRectF label(area.left(), y, layout.labelWidth, height);
+        p.drawRect(label);
+        drawFitted(p, label, grid.prefix + QString::number(line.line), gridValueSize, true,
+                   Qt::AlignLeft);
+        for (int c = grid.firstColumn; c <= grid.lastColumn; ++c) {
+            const QRectF box = columnBox(grid, layout, c, y, height);
+            const auto cell = shown.shown.find(c);
+            if (cell == shown.shown.end()) {
+                p.fillRect(box, shade);
+                p.drawRect(box);
+                continue;
+            }
+            p.drawRect(box);
+            const Kind kind = cell->second.kind;
+            drawFitted(p, box, cell->second.text,
+                       kind == Kind::Amount || kind == Kind::Number ? Qt::AlignRight
+                                                                    : Qt::AlignHCenter);
+        }
+        pages.advance(height);
+    }
+    pages.advance(6);
+}
+
+// A block of fields; `keepWith` is what the block after it needs to begin, which its last
+// group title keeps on its page.
+void drawFields(Pages &pages, const Block &block, const BlockCells &cells, const QSqlRecord &row,
+                double keepWith, const std::function<void()> &continued)
+{
+    QPainter &p = pages.painter();
+    const QRectF &area = pages.area();
+    constexpr double rowHeight = 12;
+    constexpr double groupHeight = 14;
+    constexpr double gapAfter = 8;
+    const FieldBoxes boxes(area);
+    // Two fields a line, the line as high as the longer of the two needs; a wide field has the
+    // line to itself.
+    std::vector<std::pair<const Field *, int>> pair; // a field, and where its value is
+    bool wide = false;
+    auto drawPair = [&] {
+        if (pair.empty())
+            return;
+        const double valueWidth = wide ? boxes.wideValue : boxes.value;
+        std::vector<QString> shown;
+        double height = rowHeight;
+        for (const auto &[f, index] : pair) {
+            shown.push_back(shownValue(row.value(index), f->kind));
+            height = std::max(
+                {height, heightFor(boxes.label, f->label, 6.5, false, rowHeight),
+                 heightFor(valueWidth, shown.back(), fieldValueSize, true, rowHeight - 2) + 2});
+        }
+        if (pages.y() + height > area.bottom())
+            continued();
+        for (size_t slot = 0; slot < pair.size(); ++slot) {
+            const double x = area.left() + double(slot) * boxes.half;
+            const QRectF label(x, pages.y(), boxes.label, height);
+            const QRectF value(x + boxes.label, pages.y() + 1, valueWidth, height - 2);
+            p.setPen(Qt::black);
+            drawFitted(p, label, pair[slot].first->label, 6.5, false, Qt::AlignLeft);
+            p.drawRect(value);
+            drawFitted(p, value, shown[slot], fieldValueSize, true, Qt::AlignLeft);
+        }
+        pages.advance(height);
+        pair.clear();
+        wide = false;
+    };
+    for (size_t i = 0; i < block.fields.size(); ++i) {
+        const Field &f = block.fields[i];
+        if (f.column.isEmpty()) {
+            drawPair();
+            // A group's title never ends a page: some of what it heads goes with it, the next
+            // block's beginning when it heads that.
+            const bool last = i + 1 == block.fields.size();
+            const double headed = last && keepWith > 0 ? gapAfter + keepWith : 4 * rowHeight;
+            if (pages.y() + groupHeight + headed > area.bottom())
+                continued();
+            const QRectF box(area.left(), pages.y() + 3, area.width(), groupHeight - 4);
+            p.fillRect(box, headShade);
+            p.setPen(Qt::black);
+            drawFitted(p, box, f.label, 7.5, true, Qt::AlignLeft);
+            pages.advance(groupHeight);
+            continue;
+        }
+        if (cells.wide[i]) {
+            drawPair();
+            wide = true;
+            pair.emplace_back(&f, cells.fields[i]);
+            drawPair();
+            continue;
+        }
+        pair.emplace_back(&f, cells.fields[i]);
+        if (pair.size() == 2)
+            drawPair();
+    }
+    drawPair();
+    pages.advance(gapAfter);
+}
+
+} // namespace
+
+void drawSection(Pages &pages, const Section &section, const QSqlDatabase &source,
+                 const QHash<qint64, Heading> &headings)
+{
+    const Rows rows = readRows(source, section.table);
+    std::vector<BlockCells> cells = cellsOf(section, rows);
+    layOut(section, cells, pages.nextArea());
+    const int keyIndex = rows.column(QStringLiteral("Key770"));
+    const int moduleIndex = rows.fields.indexOf(QStringLiteral("Modulo"));
+    for (const QSqlRecord &row : rows.rows) {
+        const qint64 key = qint64(core::db::number(row.value(keyIndex)));
+        const Heading heading = headings.value(key);
+        const QString right = moduleIndex >= 0
+                                  ? QStringLiteral("Modulo n. %1")
+                                        .arg(qint64(core::db::number(row.value(moduleIndex))))
+                                  : QString();
+        pages.setPageHead([&pages, &section, heading, right] {
+            drawHeading(pages, section.title, heading, right);
+        });
+        pages.newPage();
+        const auto continued = [&pages] { pages.newPage(); };
+        std::vector<std::vector<GridRow>> lines(section.blocks.size());
+        for (size_t b = 0; b < section.blocks.size(); ++b)
+            if (section.blocks[b].type == Block::Grid)
+                lines[b] = gridRows(section.blocks[b], cells[b], row);
+        for (size_t b = 0; b < section.blocks.size(); ++b) {
+            const Block &block = section.blocks[b];
+            if (block.type == Block::Grid) {
+                drawGrid(pages, block, cells[b], lines[b], continued);
+                continue;
+            }
+            const bool gridNext =
+                b + 1 < section.blocks.size() && section.blocks[b + 1].type == Block::Grid;
+            const double keepWith =
+                gridNext ? gridStart(cells[b + 1], lines[b + 1], pages.area()) : 0;
+            drawFields(pages, block, cells[b], row, keepWith, continued);
+        }
+    }
+}
+
+namespace {
+
+// --- Lists: several rows a page ----------------------------------------------------------------
+
+int compareValues(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return int(b.isNull()) - int(a.isNull());
+    bool okA = false;
+    bool okB = false;
+    const double x = a.toDouble(&okA);
+    const double y = b.toDouble(&okB);
+    if (okA && okB)
+        return x < y ? -1 : x > y ? 1 : 0;
+    return a.toString().compare(b.toString());
+}
+
+} // namespace
+
+void drawList(Pages &pages, const Section &section, const QSqlDatabase &source)
+{
+    Rows rows = readRows(source, section.table);
+    QList<int> sortIndex, breakIndex, totalIndex;
+    for (const QString &c : section.sort)
+        sortIndex << rows.column(c);
+    for (const QString &c : section.breakColumns)
+        breakIndex << rows.column(c);
+    for (const QString &c : section.totals)
+        totalIndex << rows.column(c);
+    for (const ListColumn &c : section.columns)
+        rows.column(c.column);
+    const int subtitle =
+        section.subtitleColumn.isEmpty() ? -1 : rows.column(section.subtitleColumn);
+
+    std::stable_sort(rows.rows.begin(), rows.rows.end(),
+                     [&](const QSqlRecord &a, const QSqlRecord &b) {
+                         for (int i : sortIndex)
+                             if (const int c = compareValues(a.value(i), b.value(i)); c != 0)
+                                 return c < 0;
+                         return false;
+                     });
+
+    QPainter &p = pages.painter();
+    const QRectF &area = pages.area();
+    double total = 0;
+    for (const ListColumn &c : section.columns)
+        total += c.width;
+    // The list's own pages, which may turn from the pages before them.
+    const double width = pages.nextArea().width();
+    const double scale = total > width ? width / total : 1.0;
+    constexpr double rowHeight = 12;
+
+    // A row of texts, one a column; a total's label (`label`) spans the columns before the sums.
+    auto drawRow = [&](const QStringList &texts, bool bold, bool head, const QString &label = {},
+                       double labelWidth = 0) {
+        const double size = head ? 6.5 : 7.5;
+        double height = heightFor(labelWidth, label, 7.5, true, rowHeight);
+        for (size_t i = 0; i < section.columns.size(); ++i)
+            height = std::max(height,
+                              heightFor(section.columns.at(i).width * scale,
+                                        texts.value(qsizetype(i)), size, bold || head, rowHeight));
+        pages.need(height);
+        double x = area.left();
+        const double y = pages.y();
+        if (head || bold)
+            p.fillRect(QRectF(area.left(), y, total * scale, height), headShade);
+        p.setPen(Qt::black);
+        drawFitted(p, QRectF(x, y, labelWidth, height), label, 7.5, true, Qt::AlignLeft);
+        for (size_t i = 0; i < section.columns.size(); ++i) {
+            const ListColumn &c = section.columns.at(i);
+            const QRectF box(x, y, c.width * scale, height);
+            p.setPen(Qt::black);
+            p.drawLine(box.bottomLeft(), box.bottomRight());
+            const bool right = !head && (c.kind == Kind::Amount || c.kind == Kind::Number);
+            drawFitted(p, box, texts.value(qsizetype(i)), size, bold || head,
+                       right ? Qt::AlignRight : Qt::AlignLeft);
+            x += box.width();
+        }
+        pages.advance(height);
+    };
+    QStringList captions;
+    for (const ListColumn &c : section.columns)
+        captions << c.caption;
+
+    Heading heading;
+    if (subtitle >= 0 && !rows.rows.empty())
+        heading.nome = core::db::text(rows.rows.front().value(subtitle)).trimmed();
+    pages.setPageHead([&] {
+        QPainter &painter = pages.painter();
+        painter.setPen(Qt::black);
+        drawLine(painter, face(10.5, true), QRectF(area.left(), pages.y(), area.width(), 16),
+                 Qt::AlignLeft | Qt::AlignVCenter, section.title);
+        pages.advance(18);
+        if (subtitle >= 0) {
+            const QString text = section.subtitleLabel + QStringLiteral(": ") + heading.nome;
+            const double height = heightFor(area.width(), text, 8.5, false, 13);
+            drawFitted(painter, QRectF(area.left(), pages.y(), area.width(), height), text, 8.5,
+                       false, Qt::AlignLeft);
+            pages.advance(height + 3);
+        }
+        drawRow(captions, false, true);
+    });
+    pages.newPage();
+
+    auto sumRow = [&](const QString &label, const std::vector<double> &sums) {
+        QStringList texts;
+        // The label takes the columns before the first total.
+        double labelWidth = 0;
+        bool beforeTotals = true;
+        for (const ListColumn &c : section.columns) {
+            const qsizetype t = section.totals.indexOf(c.column);
+            texts << (t >= 0 ? core::values::formatAmount(sums[size_t(t)]) : QString());
+            beforeTotals = beforeTotals && t < 0;
+            if (beforeTotals)
+                labelWidth += c.width * scale;
+        }
+        drawRow(texts, true, false, label, labelWidth);
+    };
+
+    std::vector<double> groupSums(size_t(totalIndex.size()), 0.0);
+    std::vector<double> grandSums = groupSums;
+    QVariantList current;
+    bool inGroup = false;
+    auto breakValues = [&](const QSqlRecord &r) {
+        QVariantList v;
+        for (int i : breakIndex)
+            v << r.value(i);
+        return v;
+    };
+    auto closeGroup = [&] {
+        if (inGroup && !breakIndex.isEmpty())
+            sumRow(QStringLiteral("Totale"), groupSums);
+        std::fill(groupSums.begin(), groupSums.end(), 0.0);
+    };
+    for (const QSqlRecord &r : rows.rows) {
+        if (!breakIndex.isEmpty() && (!inGroup || breakValues(r) != current)) {
+            closeGroup();
+            current = breakValues(r);
+            QStringList parts;
+            for (const QVariant &v : current)
+                parts << core::db::text(v).trimmed();
+            pages.need(rowHeight * 3);
+            pages.advance(4);
+            p.setPen(Qt::black);
+            drawFitted(p, QRectF(area.left(), pages.y(), area.width(), rowHeight),
+                       section.breakLabel + QStringLiteral(": ") + parts.join('/'), 8, true,
+                       Qt::AlignLeft);
+            pages.advance(rowHeight);
+        }
+        inGroup = true;
+        QStringList texts;
+        for (const ListColumn &c : section.columns)
+            texts << shownValue(r.value(c.column), c.kind);
+        drawRow(texts, false, false);
+        for (int i = 0; i < totalIndex.size(); ++i) {
+            groupSums[size_t(i)] += core::db::number(r.value(totalIndex.at(i)));
+            grandSums[size_t(i)] += core::db::number(r.value(totalIndex.at(i)));
+        }
+    }
+    closeGroup();
+    if (rows.rows.empty()) {
+        p.setFont(font(8));
+        p.drawText(QRectF(area.left(), pages.y() + 4, area.width(), rowHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Nessun versamento da elencare"));
+        pages.advance(rowHeight + 4);
+    } else if (!totalIndex.isEmpty()) {
+        pages.advance(6);
+        sumRow(QStringLiteral("Totale generale"), grandSums);
+    }
+    pages.setPageHead({});
+}
+
+} // namespace printing::report
