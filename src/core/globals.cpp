@@ -4,9 +4,15 @@
 #include "platform/fileregolare.h"
 #include "platform/ui.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+
+#include <cerrno>
+#include <csignal>
+#include <limits>
+#include <unistd.h>
 
 namespace core {
 namespace {
@@ -180,6 +186,15 @@ QString impostazione(const QString &chiave)
 QString passwordDatabase()
 {
     return impostazione(QStringLiteral("database/password"));
+}
+
+bool corsaFinita(qint64 pid)
+{
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max() ||
+        pid == QCoreApplication::applicationPid())
+        return false;
+    // A process of that number, even another one, keeps what it may have made.
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
 } // namespace core

@@ -46,4 +46,8 @@ QStringList impostazioni(const QStringList &chiavi);
 // The main database password (used where the archive leaves the machine); never shown or logged.
 QString passwordDatabase();
 
+// True when `pid`, read from the name of a leftover file or folder, is no running process and not
+// this one: the leftover is then a dead run's, which a later run may remove.
+bool corsaFinita(qint64 pid);
+
 } // namespace core

@@ -2,6 +2,7 @@
 
 #include "core/columns.h"
 #include "core/db.h"
+#include "core/globals.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -125,11 +126,7 @@ void rimuoviResiduiDiCorseFinite(const QFileInfo &target)
         if (!trovato.hasMatch() || info.isSymLink() || !info.isFile() ||
             info.ownerId() != ::getuid())
             continue;
-        const qint64 pid = trovato.captured(1).toLongLong();
-        if (pid <= 0 || pid > std::numeric_limits<pid_t>::max() ||
-            pid == QCoreApplication::applicationPid())
-            continue;
-        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+        if (!core::corsaFinita(trovato.captured(1).toLongLong()))
             continue;
         QFile::remove(info.filePath());
     }

@@ -110,12 +110,7 @@ void rimuoviCartelleOrfane()
         const QRegularExpressionMatch trovato = nome.match(info.fileName());
         if (!trovato.hasMatch() || info.isSymLink() || info.ownerId() != ::getuid())
             continue;
-        const qint64 pid = trovato.captured(1).toLongLong();
-        if (pid <= 0 || pid > std::numeric_limits<pid_t>::max() ||
-            pid == QCoreApplication::applicationPid())
-            continue;
-        // A process of that number, even another one, keeps the folder.
-        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+        if (!core::corsaFinita(trovato.captured(1).toLongLong()))
             continue;
         rimuoviSeDiUnaCorsa(QDir(info.filePath()));
     }
