@@ -4,7 +4,6 @@
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/globals.h"
-#include "declaration/letturefornitura.h"
 #include "platform/savefile.h"
 
 #include <QSaveFile>

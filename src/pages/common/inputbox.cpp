@@ -3,7 +3,7 @@
 #include "core/values.h"
 #include "masterdata/interfaccia.h"
 #include "masterdata/maiuscole.h"
-#include "pages/common/routinepagina.h"
+#include "pages/common/controllosingolo.h"
 #include "pages/common/testipagina.h"
 #include "platform/ui.h"
 

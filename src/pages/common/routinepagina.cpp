@@ -1,6 +1,5 @@
 #include "pages/common/routinepagina.h"
 
-#include "masterdata/interfaccia.h"
 #include "core/values.h"
 #include "pages/common/inputbox.h"
 #include "pages/common/testipagina.h"
@@ -11,9 +10,6 @@
 
 namespace pages {
 namespace {
-
-const QColor verde(0x00, 0xFF, 0x00);
-const QColor bianco(0xFF, 0xFF, 0xFF);
 
 void raccogli(QWidget *parent, QList<QWidget *> &found)
 {
@@ -31,16 +27,6 @@ void raccogli(QWidget *parent, QList<QWidget *> &found)
 }
 
 } // namespace
-
-void coloraFocus(QLineEdit *box, bool attivo)
-{
-    coloraFocusOggetto(box, attivo);
-}
-
-void coloraFocusOggetto(QWidget *control, bool attivo)
-{
-    masterdata::coloraSfondo(control, attivo ? verde : bianco);
-}
 
 QList<QWidget *> controlliInput(QWidget *form)
 {
@@ -83,11 +69,6 @@ void impostaValoreControllo(QWidget *control, const QString &value)
         check->setCheckState(value == QLatin1String("1")   ? Qt::Checked
                              : value == QLatin1String("2") ? Qt::PartiallyChecked
                                                            : Qt::Unchecked);
-}
-
-QString tagControllo(const QWidget *control)
-{
-    return control->property("Tag").toString();
 }
 
 void formattaImporti(QWidget *form)

@@ -1,20 +1,17 @@
 #pragma once
 
+#include "pages/common/controllosingolo.h"
+
 #include <QList>
 #include <QString>
 
 #include <optional>
 
-class QLineEdit;
 class QWidget;
 
-// The routines that every page editor shares, acting on one control or walking the controls of
-// one form: focus colour, amount formatting, clearing, the dirty check.
+// The routines that every page editor shares, walking the controls of one form: amount
+// formatting, clearing, the dirty check. Those on one control alone are in controllosingolo.h.
 namespace pages {
-
-// Green (#00FF00) while `attivo`, white otherwise: a text box, or any control.
-void coloraFocus(QLineEdit *box, bool attivo);
-void coloraFocusOggetto(QWidget *control, bool attivo);
 
 // The input controls of a form in its own order: text boxes, period boxes, date pickers and check
 // boxes. The parts of a date picker are not controls of their own.
@@ -23,8 +20,6 @@ QList<QWidget *> controlliInput(QWidget *form);
 // "dd/mm/yyyy" or "0", a check box "0", "1" or "2". No value for other controls.
 std::optional<QString> valoreControllo(const QWidget *control);
 void impostaValoreControllo(QWidget *control, const QString &value);
-// The snapshot a control holds in its Tag (the dynamic property "Tag").
-QString tagControllo(const QWidget *control);
 
 // Every right-aligned plain text box of the form: blank becomes "0", then "###,##0.00"; a text
 // that is no number stays.

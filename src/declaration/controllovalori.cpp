@@ -1,0 +1,192 @@
+#include "declaration/importazioneinterna.h"
+
+#include "platform/cp1252.h"
+
+#include <QRegularExpression>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace declaration::supply {
+
+namespace {
+
+// A cell code of the prospetto: its two letters and six digits.
+bool codiceValido(const QString &codice, const QString &prefisso)
+{
+    static const QRegularExpression forma(QStringLiteral("^[A-Z]{2}[0-9]{6}$"));
+    return codice.startsWith(prefisso) && forma.match(codice).hasMatch();
+}
+
+// SY's odd columns of lines 002-006 are codes of digits, as the supply files them.
+bool soloCifre(const QString &codice)
+{
+    const int rigo = codice.mid(2, 3).toInt();
+    const int colonna = codice.mid(5, 3).toInt();
+    return codice.startsWith(QLatin1String("SY")) && rigo >= 2 && rigo <= 6 && colonna >= 3 &&
+           colonna % 2 == 1;
+}
+
+} // namespace
+
+bool haControllo(QStringView testo)
+{
+    // Every record is looked at whole: four characters at a time, each found below U+0020 or
+    // equal to U+007F with the bits of all four at once (exact for any of the four).
+    constexpr quint64 uno = 0x0001000100010001ULL;
+    constexpr quint64 alti = 0x8000800080008000ULL;
+    qsizetype i = 0;
+    for (; i + 4 <= testo.size(); i += 4) {
+        quint64 quattro;
+        std::memcpy(&quattro, testo.data() + i, sizeof quattro);
+        const quint64 canc = quattro ^ (0x7F * uno);
+        if ((((quattro - 0x20 * uno) & ~quattro) | ((canc - uno) & ~canc)) & alti)
+            return true;
+    }
+    for (; i < testo.size(); ++i)
+        if (testo[i].unicode() < 0x20 || testo[i].unicode() == 0x7F)
+            return true;
+    return false;
+}
+
+QString motivoControllo(const QString &campo)
+{
+    return QStringLiteral("con un carattere di controllo nel campo %1").arg(campo);
+}
+
+QString decodifica(const QByteArray &bytes)
+{
+    // Most files are plain ASCII, which every one of these code pages reads alike: eight bytes
+    // are looked at together.
+    qsizetype ascii = 0;
+    for (quint64 otto = 0; ascii + 8 <= bytes.size(); ascii += 8) {
+        std::memcpy(&otto, bytes.constData() + ascii, sizeof otto);
+        if (otto & 0x8080808080808080ULL)
+            break;
+    }
+    if (std::all_of(bytes.cbegin() + ascii, bytes.cend(), [](char b) { return uchar(b) < 0x80; }))
+        return QString::fromLatin1(bytes);
+    QString testo = platform::cp1252::decode(bytes);
+    bool nellaCodifica = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar b = uchar(bytes.at(i));
+        if (b < 0x80)
+            continue;
+        const int seguito = b >= 0xC2 && b <= 0xDF   ? 1
+                            : b >= 0xE0 && b <= 0xEF ? 2
+                            : b >= 0xF0 && b <= 0xF4 ? 3
+                                                     : 0;
+        if (seguito == 0 || i + seguito >= bytes.size())
+            return testo;
+        char32_t punto = b & (0x7F >> (seguito + 1));
+        for (int k = 1; k <= seguito; ++k) {
+            const uchar c = uchar(bytes.at(i + k));
+            if ((c & 0xC0) != 0x80)
+                return testo;
+            punto = (punto << 6) | (c & 0x3F);
+        }
+        // Written the shortest way, and a character.
+        static constexpr char32_t minimo[] = {0, 0x80, 0x800, 0x10000};
+        if (punto < minimo[seguito] || punto > 0x10FFFF || (punto >= 0xD800 && punto <= 0xDFFF))
+            return testo;
+        nellaCodifica =
+            nellaCodifica || (punto <= 0xFFFF && platform::cp1252::byteOf(QChar(punto)) >= 0x80);
+        i += seguito;
+    }
+    if (!nellaCodifica)
+        return testo;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (uchar(bytes.at(i)) >= 0x80)
+            testo[i] = QChar::ReplacementCharacter;
+    return testo;
+}
+
+bool haEstraneo(QStringView testo)
+{
+    return testo.contains(QChar::ReplacementCharacter);
+}
+
+QString motivoCodifica(const QString &campo)
+{
+    return QStringLiteral("con un carattere estraneo alla codifica del file (Windows-1252) nel "
+                          "campo %1")
+        .arg(campo);
+}
+
+QString valoreNonAmmesso(QStringView codice, core::columns::Kind kind, bool cifre,
+                         const QString &valore, const std::optional<double> &numero)
+{
+    if (haEstraneo(valore))
+        return QStringLiteral("casella %1: carattere estraneo alla codifica del file "
+                              "(Windows-1252)")
+            .arg(codice);
+    if (valore.isEmpty())
+        return {};
+    const bool sx = codice.startsWith(QLatin1String("SX"));
+    switch (kind) {
+    case core::columns::Kind::Integer:
+        // The header code of ST and SV and the region code: one or two digits, as the supply
+        // files them.
+        if (!sx && !codice.startsWith(QLatin1String("SY")) &&
+            (valore.size() > 2 || !core::values::digitsValue(valore)))
+            return QStringLiteral("casella %1: codice \"%2\" non valido (una o due cifre)")
+                .arg(codice, valore);
+        // A region code the supply cannot carry would leave its line without a region.
+        if (codice.startsWith(QLatin1String("ST")) && codice.endsWith(QLatin1String("013")) &&
+            numero && *numero > CodiceRegioneMassimo)
+            return QStringLiteral("casella %1: codice regione \"%2\" non valido (al più %3)")
+                .arg(codice, valore)
+                .arg(CodiceRegioneMassimo);
+        [[fallthrough]];
+    case core::columns::Kind::Amount:
+        if (numero && !testoImporto(*numero))
+            return QStringLiteral("casella %1: importo \"%2\" non scrivibile (%3)")
+                .arg(codice, valore, limiteImporto());
+        // Only SX files amounts below zero.
+        if (numero && *numero < 0 && !sx)
+            return QStringLiteral("casella %1: importo negativo \"%2\"").arg(codice, valore);
+        break;
+    case core::columns::Kind::Date:
+        if (valore != QLatin1String("00000000") && !core::values::dateFromDdmmyyyy(valore))
+            return QStringLiteral("casella %1: data \"%2\" inesistente").arg(codice, valore);
+        break;
+    case core::columns::Kind::Period: {
+        const auto periodo = core::values::periodFromMmyyyy(valore);
+        if (!periodo)
+            return QStringLiteral("casella %1: periodo \"%2\" non valido").arg(codice, valore);
+        break;
+    }
+    case core::columns::Kind::Text:
+        if (cifre)
+            for (const QChar c : valore)
+                if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                    return QStringLiteral("casella %1: \"%2\" non è un codice di sole cifre")
+                        .arg(codice, valore);
+        break;
+    case core::columns::Kind::Mark:
+        break;
+    }
+    return {};
+}
+
+const LettoreImportazione::Cella &
+LettoreImportazione::cella(Colonne &tabella, const Prospetto &prospetto, QStringView vista)
+{
+    // Looked up without copying the code out of the line.
+    auto trovata = tabella.celle.find(QString::fromRawData(vista.data(), vista.size()));
+    if (trovata == tabella.celle.end()) {
+        const QString codice = vista.toString();
+        Cella c;
+        c.colonna = codiceValido(codice, prospetto.prefisso) ? tabella.posizione(codice) : -1;
+        c.scritta = cellaScritta(prospetto.tabella, codice);
+        c.codiceFiscale = core::columns::fiscalCodeCell(codice);
+        c.kind = core::columns::kindOf(codice);
+        c.cifre = soloCifre(codice);
+        trovata = tabella.celle.insert(codice, c);
+    }
+    return *trovata;
+}
+
+} // namespace declaration::supply
