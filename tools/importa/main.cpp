@@ -23,10 +23,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <cerrno>
 #include <cstdio>
-#include <limits>
-#include <signal.h>
 #include <unistd.h>
 
 namespace {
