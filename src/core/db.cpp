@@ -55,6 +55,7 @@ using StatementPtr = std::shared_ptr<Statement>;
 // reads and writes its archives on its main thread only), and so takes no lock.
 struct StatementsOfConnection
 {
+    sqlite3 *sqlite = nullptr; // the SQLite connection they were prepared on
     QHash<QString, QList<StatementPtr>> byText;
     QList<std::weak_ptr<Statement>> alive;
 };
@@ -78,6 +79,25 @@ bool threadOfTheCache()
     return QThread::currentThread() == owner;
 }
 
+// Finalizes every statement of `kept`, kept or still lent (whoever holds one finds it gone), and
+// empties it. A Qt close of a connection whose statements live fails and drops the handle, which
+// leaves the SQLite connection and its file open: once the statements are gone, such a
+// connection (not `attuale`, the one open under the name now) is closed here.
+void dimentica(StatementsOfConnection &kept, sqlite3 *attuale)
+{
+    sqlite3 *abbandonata = nullptr;
+    for (const std::weak_ptr<Statement> &alive : std::as_const(kept.alive))
+        if (const StatementPtr statement = alive.lock(); statement && statement->handle) {
+            if (sqlite3 *di = sqlite3_db_handle(statement->handle); di != attuale)
+                abbandonata = di; // alive statements keep it allocated: the pointer is its own
+            sqlite3_finalize(statement->handle);
+            statement->handle = nullptr;
+        }
+    kept = StatementsOfConnection();
+    if (abbandonata)
+        sqlite3_close(abbandonata);
+}
+
 // A free kept statement for `sql` on `connection`, prepared now when there is none.
 StatementPtr statementFor(const QSqlDatabase &connection, const QString &sql)
 {
@@ -89,19 +109,17 @@ StatementPtr statementFor(const QSqlDatabase &connection, const QString &sql)
                                 QStringLiteral("the kept statements serve one thread only"),
                                 QSqlError::ConnectionError));
     StatementCache &cache = statementCache();
-    {
-        auto &texts = cache.byConnection[connection.connectionName()].byText;
-        for (const StatementPtr &statement : texts.value(sql))
-            if (!statement->leased && statement->handle) {
-                // Kept for a connection of the same name closed since: nothing kept holds.
-                if (sqlite3_db_handle(statement->handle) != sqlite) {
-                    texts.clear();
-                    break;
-                }
-                statement->leased = true;
-                return statement;
-            }
+    StatementsOfConnection &kept = cache.byConnection[connection.connectionName()];
+    // Kept for a connection of the same name closed since: nothing kept holds.
+    if (kept.sqlite != sqlite) {
+        dimentica(kept, sqlite);
+        kept.sqlite = sqlite;
     }
+    for (const StatementPtr &statement : kept.byText.value(sql))
+        if (!statement->leased && statement->handle) {
+            statement->leased = true;
+            return statement;
+        }
     auto statement = std::make_shared<Statement>();
     statement->leased = true;
     const QByteArray text = sql.toUtf8();
@@ -114,7 +132,6 @@ StatementPtr statementFor(const QSqlDatabase &connection, const QString &sql)
         throw DbError(QSqlError(QStringLiteral("Unable to execute statement"),
                                 QStringLiteral("one statement at a time, not none or several"),
                                 QSqlError::StatementError));
-    StatementsOfConnection &kept = cache.byConnection[connection.connectionName()];
     if (kept.byText.size() >= TextsPerConnection) {
         kept.byText.clear(); // statements in use live on with their callers
         kept.alive.removeIf([](const std::weak_ptr<Statement> &s) { return s.expired(); });
@@ -132,7 +149,12 @@ StatementPtr statementFor(const QSqlDatabase &connection, const QString &sql)
 class RigaDi : public Riga
 {
 public:
-    explicit RigaDi(sqlite3_stmt *const *statement) { leggiDa(statement); }
+    explicit RigaDi(sqlite3_stmt *const *statement)
+    {
+        leggiDa(statement);
+        suRiga(0);
+    }
+    void sta(int colonne) { suRiga(colonne); }
 };
 
 // What exec() hands out: a kept statement run once, its rows read through it as every reader of
@@ -182,6 +204,7 @@ protected:
     bool fetchFirst() override { return at() == QSql::BeforeFirstRow && fetchNext(); }
     bool fetchNext() override
     {
+        m_riga.sta(0);
         if (!m_statement->handle) {
             chiusa();
         } else if (m_pending) {
@@ -195,6 +218,7 @@ protected:
                         QStringLiteral("Unable to fetch row"));
             return false;
         }
+        m_riga.sta(sqlite3_column_count(m_statement->handle));
         setAt(at() == QSql::BeforeFirstRow ? 0 : at() + 1);
         return true;
     }
@@ -221,6 +245,7 @@ protected:
     {
         if (m_statement->handle)
             sqlite3_reset(m_statement->handle);
+        m_riga.sta(0);
         m_pending = false;
         m_done = true;
     }
@@ -282,15 +307,11 @@ void forgetStatements(const QString &connectionName)
 {
     if (!threadOfTheCache())
         return; // nothing is kept for another thread's connections
-    StatementCache &cache = statementCache();
-    const StatementsOfConnection dropped = cache.byConnection.take(connectionName);
-    // Those still lent too: the connection closes only without them. A borrower finds its
-    // statement gone.
-    for (const std::weak_ptr<Statement> &alive : dropped.alive)
-        if (const StatementPtr statement = alive.lock(); statement && statement->handle) {
-            sqlite3_finalize(statement->handle);
-            statement->handle = nullptr;
-        }
+    StatementsOfConnection dropped = statementCache().byConnection.take(connectionName);
+    // Those still lent too: the connection closes only without them.
+    dimentica(dropped, QSqlDatabase::contains(connectionName)
+                           ? sqliteHandle(QSqlDatabase::database(connectionName, false))
+                           : nullptr);
 }
 
 QString insertSql(const QString &table, const QStringList &columns)

@@ -213,9 +213,19 @@ void chiusa()
     throw DbError(core::errors::Unspecified, QStringLiteral("Database non aperto"));
 }
 
+void Riga::fuoriRiga(int column) const
+{
+    throw DbError(QSqlError(QStringLiteral("Unable to fetch row"),
+                            m_colonne <= 0 ? QStringLiteral("the reader stands on no row")
+                                          : QStringLiteral("no column %1 in a row of %2")
+                                                .arg(column)
+                                                .arg(m_colonne),
+                            QSqlError::StatementError));
+}
+
 QVariant Riga::value(int column) const
 {
-    sqlite3_stmt *const s = statement();
+    sqlite3_stmt *const s = cella(column);
     switch (sqlite3_column_type(s, column)) {
     case SQLITE_INTEGER:
         return QVariant(qlonglong(sqlite3_column_int64(s, column)));
@@ -233,7 +243,7 @@ QVariant Riga::value(int column) const
 
 QString Riga::text(int column) const
 {
-    sqlite3_stmt *const s = statement();
+    sqlite3_stmt *const s = cella(column);
     if (sqlite3_column_type(s, column) != SQLITE_TEXT)
         return core::db::text(value(column));
     const auto *testo = reinterpret_cast<const char *>(sqlite3_column_text(s, column));
@@ -244,7 +254,7 @@ QString Riga::text(int column) const
 
 QByteArray Riga::utf8(int column) const
 {
-    sqlite3_stmt *const s = statement();
+    sqlite3_stmt *const s = cella(column);
     if (sqlite3_column_type(s, column) != SQLITE_TEXT)
         return text(column).toUtf8();
     const auto *testo = reinterpret_cast<const char *>(sqlite3_column_text(s, column));
@@ -253,7 +263,7 @@ QByteArray Riga::utf8(int column) const
 
 std::optional<QByteArrayView> Riga::testoGrezzo(int column) const
 {
-    sqlite3_stmt *const s = statement();
+    sqlite3_stmt *const s = cella(column);
     if (sqlite3_column_type(s, column) != SQLITE_TEXT)
         return std::nullopt;
     const auto *testo = reinterpret_cast<const char *>(sqlite3_column_text(s, column));
@@ -262,7 +272,7 @@ std::optional<QByteArrayView> Riga::testoGrezzo(int column) const
 
 double Riga::number(int column) const
 {
-    sqlite3_stmt *const s = statement();
+    sqlite3_stmt *const s = cella(column);
     switch (sqlite3_column_type(s, column)) {
     case SQLITE_INTEGER:
         return double(sqlite3_column_int64(s, column));
@@ -277,19 +287,19 @@ double Riga::number(int column) const
 
 bool Riga::isNull(int column) const
 {
-    sqlite3_stmt *const s = statement();
+    sqlite3_stmt *const s = cella(column);
     return sqlite3_column_type(s, column) == SQLITE_NULL;
 }
 
 int Riga::tipo(int column) const
 {
-    sqlite3_stmt *const s = statement();
+    sqlite3_stmt *const s = cella(column);
     return sqlite3_column_type(s, column);
 }
 
 qint64 Riga::intero(int column) const
 {
-    sqlite3_stmt *const s = statement();
+    sqlite3_stmt *const s = cella(column);
     return sqlite3_column_int64(s, column);
 }
 
@@ -305,7 +315,7 @@ std::optional<qint64> Riga::interoTra(int column, qint64 minimo, qint64 massimo)
 
 double Riga::reale(int column) const
 {
-    sqlite3_stmt *const s = statement();
+    sqlite3_stmt *const s = cella(column);
     return sqlite3_column_double(s, column);
 }
 

@@ -88,6 +88,9 @@ protected:
     // Reads the statement kept at `statement`: the place where its lease holds it, which holds
     // nullptr once the connection has closed.
     void leggiDa(sqlite3_stmt *const *statement) { m_statement = statement; }
+    // The reader stands on a row of `colonne` columns, or on none (0, set as it is made): before
+    // its first row, after its last, or after a failure.
+    void suRiga(int colonne) { m_colonne = colonne; }
     // The statement; throws DbError once the connection has closed under the reader.
     sqlite3_stmt *statement() const
     {
@@ -98,7 +101,19 @@ protected:
     }
 
 private:
+    // The statement, for a read of `column` of the row it stands on; throws DbError when the
+    // connection has closed, when it stands on no row or when the row has no such column.
+    sqlite3_stmt *cella(int column) const
+    {
+        sqlite3_stmt *const aperta = statement();
+        if (unsigned(column) >= unsigned(m_colonne))
+            fuoriRiga(column);
+        return aperta;
+    }
+    [[noreturn]] void fuoriRiga(int column) const;
+
     sqlite3_stmt *const *m_statement = nullptr;
+    int m_colonne = -1;
 };
 
 } // namespace core::db

@@ -14,8 +14,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <sqlite3.h>
-
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -182,42 +180,26 @@ QList<qint32> chiavi(const core::Archivio &archivio, const QString &sql, const Q
 }
 
 // The update of the first SX rows, one of the archive's kept statements leased for a run's writes
-// and bound straight through SQLite's own interface: converting every amount through the general
-// binding costs more than the update.
+// and bound value by value as a number: converting every amount through the general binding
+// costs more than the update.
 class AggiornaSX
 {
 public:
     explicit AggiornaSX(const core::Archivio &archivio)
-        : m_prestito(aperto(archivio), sql())
-        , m_stmt(m_prestito.handle())
+        : m_scrittura(archivio.connessione(), sql(), core::db::Lettura::SenzaValori)
     {
     }
 
     void scrivi(qint32 key, const RigaSX &riga)
     {
-        int codice = SQLITE_OK;
-        for (int i = 0; i < kCelleSX && codice == SQLITE_OK; ++i)
-            codice = sqlite3_bind_double(m_stmt, i + 1, riga.cella[i]);
-        if (codice == SQLITE_OK)
-            codice = sqlite3_bind_int64(m_stmt, kCelleSX + 1, key);
-        if (codice == SQLITE_OK)
-            codice = sqlite3_bind_int64(m_stmt, kCelleSX + 2, riga.modulo);
-        if (codice == SQLITE_OK)
-            codice = sqlite3_step(m_stmt);
-        sqlite3_reset(m_stmt);
-        if (codice != SQLITE_DONE)
-            core::db::fallita(sqlite3_db_handle(m_stmt), codice,
-                              QStringLiteral("Unable to execute statement"));
+        for (int i = 0; i < kCelleSX; ++i)
+            m_scrittura.lega(i + 1, riga.cella[i]);
+        m_scrittura.lega(kCelleSX + 1, qint64(key));
+        m_scrittura.lega(kCelleSX + 2, qint64(riga.modulo));
+        m_scrittura.completa();
     }
 
 private:
-    static QSqlDatabase aperto(const core::Archivio &archivio)
-    {
-        if (!archivio.handle())
-            throw core::errors::DbError(core::errors::Unspecified,
-                                        QStringLiteral("L'archivio non è aperto."));
-        return archivio.connessione();
-    }
     static const QString &sql()
     {
         static const QString testo = [] {
@@ -231,8 +213,7 @@ private:
         return testo;
     }
 
-    core::db::LeasedStatement m_prestito;
-    sqlite3_stmt *m_stmt = nullptr;
+    core::db::Lettura m_scrittura;
 };
 
 // The subjects of the questions: the names of the declarations `keys`, read in one go when the

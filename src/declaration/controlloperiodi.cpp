@@ -97,7 +97,7 @@ bool correggiPeriodi(core::Archivio &archivio, int prospetto)
         // Every module of the archive: read through SQLite's own interface, which costs a
         // fraction of Qt SQL's for each row.
         declaration::supply::LettureFornitura letture(archivio);
-        declaration::supply::LettureFornitura::Righe query = letture.exec(
+        declaration::supply::LettureFornitura::Righe &query = letture.exec(
             QStringLiteral("SELECT rowid, ") + elenco.join(", ") + QStringLiteral(" FROM [") +
             tabella + QStringLiteral("] ORDER BY [Key770], [Modulo], rowid"));
         while (query.next()) {

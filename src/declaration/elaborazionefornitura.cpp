@@ -136,7 +136,7 @@ bool ElaborazioneFornitura::controllaDitte(const SceltaFornitura &scelta)
                 rifiuto =
                     prima + declaration::denominazione770(m_archivio, ditta.key770, false) + dopo;
             };
-            LettureFornitura::Righe riga = letture.exec(sql, {ditta.key770});
+            LettureFornitura::Righe &riga = letture.exec(sql, {ditta.key770});
             const bool esiste = riga.next();
             const int impegno =
                 declaration::checks::impegnoTrasmDi(esiste ? riga.value(0) : QVariant());

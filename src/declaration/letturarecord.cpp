@@ -423,7 +423,7 @@ std::vector<LettoreImportazione::Dichiarazione> &LettoreImportazione::dichiarazi
 {
     if (!m_dichiarazioni) {
         QHash<QString, std::vector<Dichiarazione>> tutte;
-        LettureFornitura::Righe q = letture().exec(
+        LettureFornitura::Righe &q = letture().exec(
             QStringLiteral("SELECT upper([CodFiscDichiarante]), [Key770], coalesce([NumInvio], 0), "
                            "trim(coalesce([DichiarCorrett], '')) NOT IN ('', '0'), "
                            "trim(coalesce([DichiarIntegr], '')) NOT IN ('', '0') FROM [%1]")
@@ -444,7 +444,7 @@ bool LettoreImportazione::inFornitura()
 {
     if (!m_codiciInFornitura) {
         QSet<QString> codici;
-        LettureFornitura::Righe q =
+        LettureFornitura::Righe &q =
             letture().exec(QStringLiteral("SELECT DISTINCT upper([DA000000]) FROM [%1]")
                                .arg(core::columns::TelematicoDettaglio));
         while (q.next())

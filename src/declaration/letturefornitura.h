@@ -2,7 +2,6 @@
 
 #include "core/lettura.h"
 
-#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -14,8 +13,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-struct sqlite3;
 
 namespace core {
 class Archivio;
@@ -32,49 +29,27 @@ namespace declaration::supply {
 class LettureFornitura
 {
 public:
-    // The result of one execution, read row by row.
-    class Righe : public core::db::Riga
-    {
-    public:
-        bool next();
-        // Column index by name (as the table spells it, else in any letter case); -1 when the
-        // result has no such column.
-        int indice(const QString &nome) const
-        {
-            const int i = m_nomi->value(nome, -1);
-            return i >= 0 ? i : m_nomi->value(nome.toUpper(), -1);
-        }
-
-    private:
-        friend class LettureFornitura;
-        const QHash<QString, int> *m_nomi = nullptr;
-    };
+    // The result of one execution, read row by row: the run's statement itself, which the next
+    // execution of the same SQL runs again.
+    using Righe = core::db::Lettura;
 
     explicit LettureFornitura(const core::Archivio &archivio);
     ~LettureFornitura();
     LettureFornitura(const LettureFornitura &) = delete;
     LettureFornitura &operator=(const LettureFornitura &) = delete;
 
-    // Executes `sql` (from the program's own texts) with `values` bound; throws
-    // core::errors::DbError. The previous result of the same statement ends here.
-    // A Null value whose place in `alPostoDiNull` holds a valid value is bound as that value.
-    Righe exec(const QString &sql, const QVariantList &values = {},
-               const QVariantList *alPostoDiNull = nullptr);
+    // Executes `sql` (from the program's own texts) with `values` bound as Lettura::esegui binds
+    // them; throws core::errors::DbError. The previous result of the same statement ends here.
+    Righe &exec(const QString &sql, const QVariantList &values = {},
+                const QVariantList *alPostoDiNull = nullptr);
     // Executes a statement that returns no rows (an UPDATE); returns the rows it changed.
     int esegui(const QString &sql, const QVariantList &values = {},
                const QVariantList *alPostoDiNull = nullptr);
 
 private:
-    // A statement leased from the archive's kept ones for the whole run.
-    struct Preparata
-    {
-        std::string testi; // the bound texts' bytes, until the next execution (or the lease) ends
-        std::unique_ptr<core::db::LeasedStatement> prestito;
-        QHash<QString, int> nomi;
-    };
     QSqlDatabase m_connessione;
-    sqlite3 *m_db = nullptr;
-    std::map<QString, Preparata> m_preparate;
+    // Leased from the archive's kept statements for the whole run, one per SQL text.
+    std::map<QString, std::unique_ptr<core::db::Lettura>> m_preparate;
 };
 
 struct StatoFornitura;
@@ -88,7 +63,12 @@ LettureFornitura &letture(const core::Archivio &archivio, StatoFornitura &stato)
 class RigheDellaCorsa
 {
 public:
-    LettureFornitura::Righe righe;
+    explicit RigheDellaCorsa(LettureFornitura::Righe &lette)
+        : righe(lette)
+    {
+    }
+
+    LettureFornitura::Righe &righe;
 
     // Whether the row it stands on (reading one when it stands on none) belongs to the
     // declaration at `posizione`; the rows of a later declaration wait for it. Throws when a

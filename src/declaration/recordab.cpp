@@ -161,7 +161,7 @@ void preparaTestata(const core::Archivio &archivio, qint32 key770, const QString
             QStringLiteral("SELECT [TipForn], [Numiscrizcaf], [FirmaIncaricato], "
                            "[CodFiscIncaricato] FROM [%1] WHERE TRIM([CodFiscIncaricato]) = ?")
                 .arg(core::columns::Forn);
-        LettureFornitura::Righe forn = letture.exec(sqlIntermediario, {cfIncaricato.trimmed()});
+        LettureFornitura::Righe &forn = letture.exec(sqlIntermediario, {cfIncaricato.trimmed()});
         int trovati = 0;
         while (forn.next()) {
             if (++trovati == 1)
@@ -208,8 +208,7 @@ RigheDellaCorsa *testateDellaCorsa(core::Archivio &archivio, qint32 key770,
         static const QString sql = QStringLiteral("SELECT k.[key], t.* FROM json_each(?) AS k "
                                                   "CROSS JOIN [%1] AS t ON t.[Key770] = k.[value]")
                                        .arg(core::columns::Testa);
-        corsa->testate.emplace();
-        corsa->testate->righe = letture(archivio, stato).exec(sql, {corsa->chiavi});
+        corsa->testate.emplace(letture(archivio, stato).exec(sql, {corsa->chiavi}));
     }
     return &*corsa->testate;
 }
@@ -432,7 +431,7 @@ std::optional<double> marcaInCifre(QByteArrayView testo)
 QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mittente,
                    StatoFornitura &stato)
 {
-    LettureFornitura::Righe perChiave;
+    LettureFornitura::Righe *perChiave = nullptr;
     RigheDellaCorsa *testate = testateDellaCorsa(archivio, key770, mittente, stato);
     if (testate) {
         if (!testate->riga(stato.posizione))
@@ -443,18 +442,18 @@ QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mitt
                        mittente.dataImpegno, letture(archivio, stato));
         static const QString sql =
             QStringLiteral("SELECT * FROM [%1] WHERE [Key770] = ?").arg(core::columns::Testa);
-        perChiave = letture(archivio, stato).exec(sql, {key770});
-        if (!perChiave.next())
+        perChiave = &letture(archivio, stato).exec(sql, {key770});
+        if (!perChiave->next())
             throw erroreArchivioDitte(key770);
     }
-    const LettureFornitura::Righe &riga = testate ? testate->righe : perChiave;
+    const LettureFornitura::Righe &riga = testate ? testate->righe : *perChiave;
     const PianoB &piano = pianoB();
     // The columns' places in the result, found once for the run's read.
     std::vector<int> indiciPropri;
     std::vector<int> &indici = testate ? testate->indiciB : indiciPropri;
     if (indici.empty())
         for (const QString &nome : piano.colonne)
-            indici.push_back(riga.indice(nome));
+            indici.push_back(riga.cercaColonna(nome).value_or(-1));
     const auto indice = [&](int colonna) {
         const int i = indici[size_t(colonna)];
         if (i < 0)

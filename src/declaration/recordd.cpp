@@ -398,7 +398,7 @@ bool indiceModuli(LettureFornitura &letture, const QString &tabella)
         "SELECT COUNT(*) FROM pragma_index_list(?1) AS l WHERE l.[unique] AND NOT l.[partial] AND "
         "(SELECT group_concat(UPPER(i.[name]), ',') FROM (SELECT [name] FROM "
         "pragma_index_info(l.[name]) ORDER BY [seqno]) AS i) = 'KEY770,MODULO'");
-    LettureFornitura::Righe righe = letture.exec(sql, {tabella});
+    LettureFornitura::Righe &righe = letture.exec(sql, {tabella});
     const bool trovato = righe.next() && righe.value(0).toLongLong() > 0;
     while (righe.next()) {
     }
@@ -417,8 +417,7 @@ RigheDellaCorsa *moduliDellaCorsa(core::Archivio &archivio, const Prospetto &p, 
     if (trovata == corsa->moduli.end()) {
         std::optional<RigheDellaCorsa> moduli;
         if (indiceModuli(letture(archivio, stato), p.tabella)) {
-            moduli.emplace();
-            moduli->righe = letture(archivio, stato).exec(p.sqlCorsa, {corsa->chiavi});
+            moduli.emplace(letture(archivio, stato).exec(p.sqlCorsa, {corsa->chiavi}));
         }
         trovata = corsa->moduli.emplace(p.tabella, std::move(moduli)).first;
     }
@@ -628,7 +627,7 @@ QByteArray recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key
             corsa->prendi();
         }
     } else {
-        LettureFornitura::Righe righe = letture(archivio, stato).exec(p.sql, {key770});
+        LettureFornitura::Righe &righe = letture(archivio, stato).exec(p.sql, {key770});
         while (righe.next())
             scriviModulo(righe, 0);
     }

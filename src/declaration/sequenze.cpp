@@ -123,7 +123,7 @@ public:
     {
         QHash<qint32, QList<QVariantList>> righe;
         // Straight from SQLite: every cell of the prospetto is read to tell whether it is in order.
-        supply::LettureFornitura::Righe lettura = m_istruzioni.exec(m_sqlLettura, {da, a});
+        supply::LettureFornitura::Righe &lettura = m_istruzioni.exec(m_sqlLettura, {da, a});
         const int celle = int(m_riparati.size());
         while (lettura.next()) {
             QVariantList letta;
@@ -147,7 +147,7 @@ public:
     QSet<qint32> inOrdine(qint32 da, qint32 a)
     {
         QSet<qint32> inOrdine;
-        supply::LettureFornitura::Righe lettura = m_istruzioni.exec(m_sqlLettura, {da, a});
+        supply::LettureFornitura::Righe &lettura = m_istruzioni.exec(m_sqlLettura, {da, a});
         std::optional<qint32> key;
         Ordine ordine;
         while (lettura.next()) {

@@ -7,12 +7,15 @@
 #include "support/testregistry.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -341,11 +344,133 @@ private slots:
         const QString atteso = nullo ? "1" : "0";
         QCOMPARE(nomi(Lettore::Exec, cn(), sql, {valore}), QStringList{atteso});
         QCOMPARE(nomi(Lettore::Lettura, cn(), sql, {valore}), QStringList{atteso});
-        core::db::LeasedStatement prestito(cn(), sql);
-        std::string testi;
-        QCOMPARE(core::db::legaTutti(prestito.handle(), {valore}, testi), SQLITE_OK);
-        QCOMPARE(sqlite3_step(prestito.handle()), SQLITE_ROW);
-        QCOMPARE(sqlite3_column_int(prestito.handle(), 0), int(nullo));
+        core::db::Lettura veloce(cn(), sql, core::db::Lettura::SenzaValori);
+        QVERIFY(veloce.esegui({valore}).next());
+        QCOMPARE(veloce.intero(0), qint64(nullo));
+    }
+
+    // A read that has ended stays ended: a next() after the last row never starts it over; only
+    // running it again does.
+    void aReaderThatEndedStaysEnded_data()
+    {
+        QTest::addColumn<Lettore>("lettore");
+        QTest::newRow("exec") << Lettore::Exec;
+        QTest::newRow("Lettura") << Lettore::Lettura;
+    }
+    void aReaderThatEndedStaysEnded()
+    {
+        QFETCH(Lettore, lettore);
+        if (lettore == Lettore::Exec) {
+            QSqlQuery query = core::db::exec(cn(), perChiave, {3});
+            QVERIFY(query.next());
+            QVERIFY(!query.next());
+            QVERIFY(!query.next());
+            return;
+        }
+        core::db::Lettura lettura(cn(), perChiave, {3});
+        QVERIFY(lettura.next());
+        for (int volta = 0; volta < 3; ++volta)
+            QVERIFY(!lettura.next());
+        QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura.text(0));
+        QVERIFY(lettura.esegui({2}).next());
+        QCOMPARE(lettura.text(0), QStringLiteral("DITTA 2"));
+        QVERIFY(lettura.next());
+        QVERIFY(!lettura.next());
+        QVERIFY(!lettura.next());
+    }
+
+    // A column the row has not, by number or by name, and a read where the reader stands on no
+    // row, throw: none reads as an empty text or a zero.
+    void aColumnTheRowHasNotThrows()
+    {
+        core::db::Lettura lettura(cn(), "SELECT [Key770], [Denominazione] FROM [770Testa]");
+        QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura.text(0)); // before the first row
+        QVERIFY(lettura.next());
+        QCOMPARE(lettura.text(1), QStringLiteral("DITTA 1"));
+        QCOMPARE(lettura.indice("denominazione"), 1);
+        QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura.indice("bb"));
+        QVERIFY(!lettura.cercaColonna("bb"));
+        for (int colonna : {2, 7, -1}) {
+            QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura.text(colonna));
+            QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura.value(colonna));
+            QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura.number(colonna));
+            QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura.isNull(colonna));
+            QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura.intero(colonna));
+        }
+        QSqlQuery query = core::db::exec(cn(), "SELECT [Key770] FROM [770Testa]");
+        QVERIFY(query.next());
+        QVERIFY_THROWS_EXCEPTION(core::db::DbError, query.value(7));
+        QVERIFY_THROWS_EXCEPTION(core::db::DbError, query.isNull(1));
+    }
+
+    // A statement kept past the archive's close, run again or bound, fails as a closed archive
+    // does, never on freed memory; the run's writes bind through the same reader.
+    void aStatementRunAgainPastTheCloseThrows()
+    {
+        core::db::Lettura lettura(cn(), perChiave, core::db::Lettura::SenzaValori);
+        core::db::Lettura scrittura(
+            cn(), "UPDATE [770Testa] SET [Denominazione] = ? WHERE [Key770] = ?",
+            core::db::Lettura::SenzaValori);
+        QVERIFY(lettura.esegui({1}).next());
+        scrittura.esegui({QStringLiteral("NUOVA"), 1});
+        QCOMPARE(scrittura.completa(), 1);
+        m_folder->archivio().chiudi();
+        const auto nonAperto = [](const std::function<void()> &azione) {
+            try {
+                azione();
+            } catch (const core::db::DbError &error) {
+                return error.description();
+            }
+            return QStringLiteral("(no failure)");
+        };
+        const QString atteso = QStringLiteral("Database non aperto");
+        QCOMPARE(nonAperto([&] { lettura.esegui({1}); }), atteso);
+        QCOMPARE(nonAperto([&] { lettura.next(); }), atteso);
+        QCOMPARE(nonAperto([&] { scrittura.lega(1, 2.5); }), atteso);
+        QCOMPARE(nonAperto([&] { scrittura.lega(2, qint64(1)); }), atteso);
+        QCOMPARE(nonAperto([&] { scrittura.completa(); }), atteso);
+        QCOMPARE(nonAperto([&] { core::db::Lettura nuova(cn(), perChiave, {1}); }), atteso);
+    }
+
+    // Closing a connection whose statements are kept, by our close or by Qt's own, leaves no
+    // SQLite connection and no descriptor of the file open.
+    void aClosedConnectionLeavesNoDescriptor_data()
+    {
+        QTest::addColumn<bool>("perNome");
+        QTest::newRow("closeConnection") << true;
+        QTest::newRow("QSqlDatabase::close") << false;
+    }
+    void aClosedConnectionLeavesNoDescriptor()
+    {
+        QFETCH(bool, perNome);
+        const QString percorso = core::percorsoReale(m_folder->archivio().percorso());
+        const auto descrittori = [&] {
+            int aperti = 0;
+            const QDir fd(QStringLiteral("/proc/self/fd"));
+            const auto voci = QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot;
+            for (const QFileInfo &voce : fd.entryInfoList(voci))
+                aperti += voce.symLinkTarget() == percorso;
+            return aperti;
+        };
+        const QString nome = cn().connectionName();
+        core::closeConnection(nome);
+        const int prima = descrittori();
+        QVERIFY(cn().open());
+        QCOMPARE(descrittori(), prima + 1); // counted where SQLite keeps the file open
+        core::closeConnection(nome);
+        for (int giro = 0; giro < 3; ++giro) {
+            QSqlDatabase db = cn();
+            QVERIFY(db.open());
+            QCOMPARE(nomi(Lettore::Exec, db, perChiave, {3}), QStringList{"DITTA 3"});
+            core::db::Lettura tenuta(db, perChiave, {1}); // lent while it closes
+            QVERIFY(tenuta.next());
+            if (perNome)
+                core::closeConnection(nome);
+            else
+                db.close();
+        }
+        core::closeConnection(nome);
+        QCOMPARE(descrittori(), prima);
     }
 
     // Both readers refuse values that do not match the statement's parameters, in one way.

@@ -112,6 +112,13 @@ private slots:
             << "telvaro_screen(telematic telvaro_masterdata)"
             << "telvaro_screen(telematic telvaro_masterdata telvaro_pages)"
             << "telvaro_telematic links telvaro_pages";
+        QTest::newRow("the printouts on the master data")
+            << "src/printing/a.cpp"
+            << "#include \"masterdata/caption.h\"\n"
+            << "telvaro_screen(printing Qt6::PrintSupport Qt6::PdfWidgets)"
+            << "telvaro_screen(printing telvaro_masterdata Qt6::PrintSupport Qt6::PdfWidgets)"
+            << "src/printing/a.cpp:1: printing includes masterdata\nCMakeLists.txt: "
+               "telvaro_printing links telvaro_masterdata";
         QTest::newRow("a link missing")
             << "src/telematic/a.cpp"
             << "\n"
@@ -140,6 +147,54 @@ private slots:
         QVERIFY2(
             esito.uscita.contains(attesa.isEmpty() ? "Every include of src/ points down" : attesa),
             qPrintable(esito.uscita));
+    }
+
+    // Inside the storage layers a statement runs through core's reader and binder only: one run
+    // another way fails the check, with or without the list of SQL text.
+    void aStorageFileRunsItsSqlThroughCoresReader_data()
+    {
+        QTest::addColumn<QString>("percorso");
+        QTest::addColumn<QString>("righe");
+        QTest::addColumn<QString>("attesa"); // the fault, or nothing
+        const char *regole = "src/declaration/a.cpp";
+        QTest::newRow("a C step") << regole << "    sqlite3_step (statement);"
+                                  << "src/declaration/a.cpp:3: runs SQL outside core's reader: "
+                                     "sqlite3_step";
+        QTest::newRow("a C bind") << "src/core/a.cpp" << "    sqlite3_bind_double(s, 1, 2.0);"
+                                  << "src/core/a.cpp:3: runs SQL outside core's reader: "
+                                     "sqlite3_bind_double";
+        QTest::newRow("a Qt query of its own")
+            << regole << "    QSqlQuery query(db);"
+            << "src/declaration/a.cpp:3: runs SQL outside core's reader: QSqlQuery";
+        QTest::newRow("a Qt prepare") << regole << "    QSqlQuery query = q();\n    query.prepare(s);"
+                                      << "src/declaration/a.cpp:4: runs SQL outside core's "
+                                         "reader: .prepare";
+        QTest::newRow("through the reader")
+            << regole
+            << "    core::db::Lettura r(db, s);\n    QSqlQuery q = core::db::exec(db, s);\n"
+               "    r.lega(1, 2.0);"
+            << "";
+        QTest::newRow("the reader itself") << "src/core/lettura.cpp" << "    sqlite3_step(s);"
+                                           << "";
+        QTest::newRow("in a comment") << regole << "    // sqlite3_step(s) QSqlQuery q(db)" << "";
+    }
+    void aStorageFileRunsItsSqlThroughCoresReader()
+    {
+        QFETCH(QString, percorso);
+        QFETCH(QString, righe);
+        QFETCH(QString, attesa);
+        Albero albero;
+        albero.file(percorso, "void f()\n{\n" + righe + "\n}\n");
+        for (bool sql : {false, true}) {
+            const Esito esito = albero.controlla(sql);
+            QCOMPARE(esito.codice, attesa.isEmpty() ? 0 : 1);
+            QVERIFY2(esito.uscita.contains(
+                         attesa.isEmpty()
+                             ? QStringLiteral("The storage layers run their SQL through core's "
+                                              "reader and binder.")
+                             : attesa),
+                     qPrintable(esito.uscita));
+        }
     }
 
     void sqlTextStandsInTheStorageLayersOnly_data()
