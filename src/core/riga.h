@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/dbvalues.h"
 #include "core/errors.h"
 
 #include <QByteArray>
@@ -18,10 +19,6 @@ struct sqlite3_stmt;
 // Values bound to a statement and rows read from it straight through SQLite's own interface: what
 // every reader of the archive (core::db::exec, Lettura, the supply's reads) binds and reads with.
 namespace core::db {
-
-// A Null from the database read as the design's readers read it.
-QString text(const QVariant &value);  // Null -> ""
-double number(const QVariant &value); // Null or not a number -> 0
 
 // Whether `valore` is bound as SQL Null: no value, or a text, bytes, day, time or moment that
 // holds none, as Qt's own driver binds them. An empty text that is not a null one is a text.

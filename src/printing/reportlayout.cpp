@@ -1,10 +1,10 @@
 #include "printing/reportlayout.h"
 
 #include "printing/columnwidths.h"
-#include "printing/reportrenderer.h"
+#include "printing/reportvalues.h"
 
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/dbvalues.h"
 #include "core/values.h"
 
 #include <QPainter>

@@ -5,6 +5,7 @@
 #include "pdfparole.h"
 #include "printing/reportrenderer.h"
 #include "printing/reporttemplate.h"
+#include "printing/reportvalues.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 

@@ -1,6 +1,6 @@
 #include "pages/common/codicedichiarante.h"
 
-#include "core/db.h"
+#include "core/dbvalues.h"
 #include "declaration/archiviopagine.h"
 #include "declaration/lookups.h"
 

@@ -1,6 +1,6 @@
 #include "pages/common/pagemodel.h"
 
-#include "core/db.h"
+#include "core/dbvalues.h"
 #include "core/errors.h"
 #include "core/values.h"
 #include "declaration/archiviopagine.h"

@@ -1,7 +1,8 @@
 #include "pages/common/salvataggio.h"
 
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/dbvalues.h"
+#include "core/errors.h"
 #include "core/globals.h"
 #include "core/values.h"
 #include "declaration/archiviopagine.h"

@@ -1,7 +1,7 @@
 #include "pages/frontespizio/mappafrontespizio.h"
 
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/dbvalues.h"
 #include "core/errors.h"
 #include "core/values.h"
 #include "pages/common/testipagina.h"

@@ -1,7 +1,7 @@
 #include "pages/sy/cellesy.h"
 
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/dbvalues.h"
 #include "core/errors.h"
 #include "core/values.h"
 #include "declaration/archiviopagine.h"
