@@ -463,13 +463,21 @@ private slots:
             lavoro.commit();
         }
         QCOMPARE(moduli("cbModuli_SY"), QStringList{"Modulo nr. 1 di 1|4|white"});
+        QSignalSpy azzerato(m_grid->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy cambiato(&archivio(), &core::Archivio::cambiato);
         {
             core::UnitaDiLavoro lavoro(archivio(), {"ditte"});
             archivio().exec("DELETE FROM [ditte]");
             lavoro.commit();
         }
-        QTest::qWait(50);
+        // The commit is told, and whatever the register does about it, now or once the command
+        // is over (a posted call), is done by the time the posted events have run.
+        QCOMPARE(cambiato.count(), 1);
+        QCOMPARE(cambiato.at(0).at(0).toStringList(), QStringList{"ditte"});
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QCOMPARE(riletto.count(), 0);
+        QCOMPARE(azzerato.count(), 0);
         QCOMPARE(control<QLineEdit>("k770")->text(), QString::number(AlfaSecondoInvio));
     }
 
