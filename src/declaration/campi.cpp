@@ -645,17 +645,4 @@ QString leggiCampo770(const Campo &campo, const QString &riga)
     return valore.isEmpty() ? QStringLiteral(" ") : valore.toString();
 }
 
-QList<Slot> leggiSlot(const QString &riga)
-{
-    QList<Slot> trovati;
-    for (qsizetype i = LunghezzaTestataD; i + LunghezzaSlot <= LunghezzaRecord - 3;
-         i += LunghezzaSlot) {
-        const QString codice = riga.mid(i, LunghezzaCodice);
-        if (codice.trimmed().isEmpty())
-            break;
-        trovati.append({codice, riga.mid(i + LunghezzaCodice, LunghezzaValore)});
-    }
-    return trovati;
-}
-
 } // namespace declaration::supply

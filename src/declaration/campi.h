@@ -116,13 +116,4 @@ QString leggiCampo770(const QString &tipoRecord, const QString &nomeCampo, const
 // The same for a field already looked up.
 QString leggiCampo770(const Campo &campo, const QString &riga);
 
-// The slots of a D or I line: cell code and value (untrimmed), from position 90 up to the first
-// slot whose code is blank.
-struct Slot
-{
-    QString codice;
-    QString valore;
-};
-QList<Slot> leggiSlot(const QString &riga);
-
 } // namespace declaration::supply

@@ -117,16 +117,6 @@ QString nomeDaCodFisc(const QString &denominazione, const QString &cognome, cons
     return !ragione.isEmpty() ? ragione : cognome.trimmed() + ' ' + nome.trimmed();
 }
 
-qint32 chiaveDaCodFisc(const core::Archivio &archivio, const QString &codFisc)
-{
-    const QVariant key = archivio.scalar(QStringLiteral("SELECT [Key770] FROM [%1] "
-                                                        "WHERE [CodFiscDichiarante] = ? COLLATE "
-                                                        "NOCASE ORDER BY [Key770]")
-                                             .arg(core::columns::Testa),
-                                         {codFisc});
-    return key.isValid() ? core::values::cLng(core::db::number(key)) : 0;
-}
-
 bool leggiEsisteCodFisc(const core::Archivio &archivio, const QString &codFisc)
 {
     return archivio

@@ -39,8 +39,6 @@ QString denominazioneDaCodFisc(const core::Archivio &archivio, const QString &co
 // The name a lookup by fiscal code shows: the trimmed Denominazione, else the trimmed Cognome, a
 // blank and the trimmed Nome.
 QString nomeDaCodFisc(const QString &denominazione, const QString &cognome, const QString &nome);
-// Key of the first declaration (by key) whose fiscal code equals `codFisc` as stored; 0 when none.
-qint32 chiaveDaCodFisc(const core::Archivio &archivio, const QString &codFisc);
 // True when a declaration carries `codFisc` as stored (blanks count). A read that fails throws
 // (what a guard needs: a read that fails refuses).
 bool leggiEsisteCodFisc(const core::Archivio &archivio, const QString &codFisc);

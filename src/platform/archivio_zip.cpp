@@ -34,21 +34,6 @@ struct ArchiveCloser
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
-Archive openForReading(const QString &path)
-{
-    int error = 0;
-    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!archive) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, error);
-        const QString text = QString::fromUtf8(zip_error_strerror(&e));
-        zip_error_fini(&e);
-        throw ZipError((QStringLiteral("Cannot open ") + path + QStringLiteral(": ") + text)
-                           .toStdString());
-    }
-    return Archive(archive);
-}
-
 void onProgress(zip_t *, double fraction, void *user)
 {
     auto *progress = static_cast<const std::function<void(int)> *>(user);
@@ -131,46 +116,6 @@ void zipOneFile(const QString &archivePath, const QString &file, const QString &
     if (::chmod(archiveName.constData(), 0600) != 0)
         fail(QStringLiteral("Cannot protect ") + archivePath);
     cleanup.done = true;
-}
-
-namespace {
-
-QByteArray readEntry(zip_t *archive, zip_uint64_t index, const QString &password)
-{
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(archive, index, 0, &stat) < 0)
-        fail(QStringLiteral("Cannot read an entry"), archive);
-    const QByteArray secret = password.toUtf8();
-    zip_file_t *entry = secret.isEmpty()
-                            ? zip_fopen_index(archive, index, 0)
-                            : zip_fopen_index_encrypted(archive, index, 0, secret.constData());
-    if (!entry)
-        fail(QStringLiteral("Cannot open an entry"), archive);
-    QByteArray data;
-    char buffer[65536];
-    zip_int64_t n = 0;
-    while ((n = zip_fread(entry, buffer, sizeof buffer)) > 0)
-        data.append(buffer, n);
-    const bool failed = n < 0;
-    const QString why = failed ? QString::fromUtf8(zip_file_strerror(entry)) : QString();
-    zip_fclose(entry);
-    if (failed)
-        throw ZipError((QStringLiteral("Cannot read an entry: ") + why).toStdString());
-    if ((stat.valid & ZIP_STAT_SIZE) && zip_uint64_t(data.size()) != stat.size)
-        fail(QStringLiteral("Entry shorter than announced"));
-    return data;
-}
-
-} // namespace
-
-QByteArray zipRead(const QString &path, const QString &name, const QString &password)
-{
-    Archive archive = openForReading(path);
-    const zip_int64_t index = zip_name_locate(archive.get(), name.toUtf8().constData(), 0);
-    if (index < 0)
-        fail(QStringLiteral("No entry ") + name);
-    return readEntry(archive.get(), zip_uint64_t(index), password);
 }
 
 bool isSafeRelativePath(const QString &name)

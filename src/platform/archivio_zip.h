@@ -23,9 +23,6 @@ void zipOneFile(const QString &archive, const QString &file, const QString &name
                 const QString &password, const std::function<void(int)> &progress = {},
                 bool removeFile = false);
 
-// The content of one entry (decrypted with `password` when it is encrypted).
-QByteArray zipRead(const QString &archive, const QString &name, const QString &password = {});
-
 // Installs every entry under `folder`, whole or not at all. Every entry is checked first: its
 // name (relative, no "..", no control character, no trailing blank in any part), its kind (a
 // symbolic link, a device or a pipe is refused) and its way (no folder on it may be a symbolic

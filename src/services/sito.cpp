@@ -46,40 +46,6 @@ void caricaMySitoX()
         platform::msgBox(statoConnessione());
 }
 
-QString indirizzoFtp(const QString &host, const QString &remotePath)
-{
-    return platform::joinUrl(host, {sito().cartellaFtp, remotePath});
-}
-
-// The classic error numbers of the transfer routine, from what libcurl reports.
-int codiceInternet(const platform::Transfer &t)
-{
-    switch (t.curlCode) {
-    case CURLE_FAILED_INIT: return 12004;
-    case CURLE_URL_MALFORMAT: return 12005;
-    case CURLE_UNSUPPORTED_PROTOCOL: return 12006;
-    case CURLE_COULDNT_RESOLVE_HOST: return 12007;
-    case CURLE_OPERATION_TIMEDOUT: return 12002;
-    case CURLE_LOGIN_DENIED: return 12014;
-    case CURLE_COULDNT_CONNECT: return 12029;
-    case CURLE_REMOTE_ACCESS_DENIED:
-    case CURLE_REMOTE_FILE_NOT_FOUND:
-    case CURLE_FTP_COULDNT_RETR_FILE:
-    case CURLE_UPLOAD_FAILED:
-    case CURLE_QUOTE_ERROR: return 12003;
-    case CURLE_PARTIAL_FILE:
-    case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING: return 12030;
-    case CURLE_SEND_ERROR: return 12031;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_USE_SSL_FAILED: return 12015;
-    case CURLE_WRITE_ERROR:
-    case CURLE_READ_ERROR: return 12016;
-    default: return 12003;
-    }
-}
-
 // A transfer that failed, for the log: the step, curl's words, its code and the server's reply.
 // No account goes in it.
 void registraTrasferimento(const QString &passo, const platform::Transfer &t)
@@ -187,45 +153,6 @@ EsitoInvio inviaFTP(const QString &localFile, const QString &remoteName,
     return t.ok ? EsitoInvio::Inviato : EsitoInvio::Fallito;
 }
 
-bool trasferisciFTP(const QString &host, const QString &user, const QString &password,
-                    const QString &localFile, const QString &remoteFile, bool upload, bool verbose)
-{
-    caricaMySitoX();
-    const QString url = indirizzoFtp(host, remoteFile);
-    // What is fetched by FTP is an update package.
-    const platform::Transfer t = upload ? platform::ftpUpload(url, user, password, localFile)
-                                        : platform::ftpDownload(url, user, password, localFile,
-                                                                platform::kMaxPackageBytes);
-    if (t.ok) {
-        if (verbose)
-            platform::msgBox(upload ? QStringLiteral("File transfered!")
-                                    : QStringLiteral("File received!"),
-                             platform::vbInformation);
-        return true;
-    }
-    const int code = codiceInternet(t);
-    QString step;
-    switch (t.failedAt) {
-    case platform::Transfer::Stage::Open: step = QStringLiteral(" - Error in InternetOpen"); break;
-    case platform::Transfer::Stage::Connect:
-        step = QStringLiteral(" - Error in InternetConnect");
-        break;
-    case platform::Transfer::Stage::Transfer:
-        step = upload ? QStringLiteral(" - Error in FtpPutFile")
-                      : QStringLiteral(" - Error in FtpGetFile");
-        break;
-    }
-    if (verbose)
-        platform::msgBox(QString::number(code) + step);
-    // A failed upload says no more; the other failures always name what went wrong.
-    if (!upload || t.failedAt != platform::Transfer::Stage::Transfer) {
-        platform::msgBox(testoErroreInternet(code));
-        platform::msgBox(QStringLiteral("remoteFile = ") + remoteFile);
-        platform::msgBox(QStringLiteral("localFile = ") + localFile);
-    }
-    return false;
-}
-
 QString motivoTrasferimento(const platform::Transfer &t, qint64 limite)
 {
     switch (t.curlCode) {
@@ -258,49 +185,6 @@ QString motivoTrasferimento(const platform::Transfer &t, qint64 limite)
     if (t.responseCode == 401 || t.responseCode == 403)
         return QStringLiteral("il sito ha rifiutato l'accesso al file");
     return t.error.isEmpty() ? QStringLiteral("errore %1").arg(t.curlCode) : t.error;
-}
-
-QString testoErroreInternet(int code)
-{
-    // clang-format off
-    static const QHash<int, const char *> texts{
-        {12001, "No more handles could be generated at this time"},
-        {12002, "The request has timed out."},
-        {12003, "An extended error was returned from the server."},
-        {12004, "An internal error has occurred."},
-        {12005, "The URL is invalid."},
-        {12006, "The URL scheme could not be recognized, or is not supported."},
-        {12007, "The server name could not be resolved."},
-        {12008, "The requested protocol could not be located."},
-        {12009, "A request to InternetQueryOption or InternetSetOption specified an invalid option value."},
-        {12010, "The length of an option supplied to InternetQueryOption or InternetSetOption is incorrect for the type of option specified."},
-        {12011, "The request option can not be set, only queried. "},
-        {12012, "The Win32 Internet support is being shutdown or unloaded."},
-        {12013, "The request to connect and login to an FTP server could not be completed because the supplied user name is incorrect."},
-        {12014, "The request to connect and login to an FTP server could not be completed because the supplied password is incorrect. "},
-        {12015, "The request to connect to and login to an FTP server failed."},
-        {12016, "The requested operation is invalid."},
-        {12017, "The operation was canceled, usually because the handle on which the request was operating was closed before the operation completed."},
-        {12018, "The type of handle supplied is incorrect for this operation."},
-        {12019, "The requested operation can not be carried out because the handle supplied is not in the correct state."},
-        {12020, "The request can not be made via a proxy."},
-        {12021, "A required registry value could not be located. "},
-        {12022, "A required registry value was located but is an incorrect type or has an invalid value."},
-        {12023, "Direct network access cannot be made at this time. "},
-        {12024, "An asynchronous request could not be made because a zero context value was supplied."},
-        {12025, "An asynchronous request could not be made because a callback function has not been set."},
-        {12026, "The required operation could not be completed because one or more requests are pending."},
-        {12027, "The format of the request is invalid."},
-        {12028, "The requested item could not be located."},
-        {12029, "The attempt to connect to the server failed."},
-        {12030, "The connection with the server has been terminated."},
-        {12031, "The connection with the server has been reset."},
-        {12036, "The request failed because the handle already exists."},
-    };
-    // clang-format on
-    const auto it = texts.find(code);
-    return it == texts.end() ? QStringLiteral("Error details not available.")
-                             : QString::fromUtf8(it.value());
 }
 
 namespace {

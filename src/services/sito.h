@@ -43,12 +43,6 @@ using ProgressoInvio = std::function<void(qint64 sent, qint64 total)>;
 EsitoInvio inviaFTP(const QString &localFile, const QString &remoteName,
                     const QString &remoteFolder, const ProgressoInvio &progress = {});
 
-// FTP get or put of one file below the site's home folder; True on success. Reports in message
-// boxes as the design's transfer did (English texts, numbered like the Windows Internet errors).
-bool trasferisciFTP(const QString &host, const QString &user, const QString &password,
-                    const QString &localFile, const QString &remoteFile, bool upload,
-                    bool verbose);
-QString testoErroreInternet(int code);
 // Why a transfer failed, in the user's words: refused, not found, the certificate not trusted,
 // over the program's size limit `limite`, or what the transfer said.
 QString motivoTrasferimento(const platform::Transfer &t, qint64 limite);

@@ -70,36 +70,33 @@ private slots:
     {
         QTest::addColumn<QString>("codFisc");
         QTest::addColumn<QString>("denominazione");
-        QTest::addColumn<qint32>("chiave");
         QTest::addColumn<bool>("esiste");
         QTest::addColumn<qint32>("ultimoNumInvio");
         QTest::addColumn<qint32>("ultimaChiave");
-        QTest::newRow("two sendings: first key, latest sending")
-            << CodFiscAlfa << "ALFA COSTRUZIONI SRL" << qint32(AlfaPrimoInvio) << true << 1
+        QTest::newRow("two sendings: the latest sending")
+            << CodFiscAlfa << "ALFA COSTRUZIONI SRL" << true << 1
             << qint32(AlfaSecondoInvio);
         QTest::newRow("person: surname and name trimmed apart")
-            << CodFiscRossi << "ROSSI MARIO" << qint32(Rossi) << true << 0 << qint32(Rossi);
+            << CodFiscRossi << "ROSSI MARIO" << true << 0 << qint32(Rossi);
         QTest::newRow("letter case does not count") << CodFiscRossi.toLower() << "ROSSI MARIO"
-                                                    << qint32(Rossi) << true << 0 << qint32(Rossi);
+                                                    << true << 0 << qint32(Rossi);
         QTest::newRow("stored with trailing blanks: only the name is found")
-            << CodFiscBianchi << "BIANCHI ANNA" << 0 << false << 0 << 0;
+            << CodFiscBianchi << "BIANCHI ANNA" << false << 0 << 0;
         QTest::newRow("unknown code") << "ZZZZZZ00Z00Z000Z"
-                                      << "" << 0 << false << 0 << 0;
+                                      << "" << false << 0 << 0;
         QTest::newRow("quotes in the code are plain characters") << "X\" OR \"1\"=\"1"
-                                                                 << "" << 0 << false << 0 << 0;
+                                                                 << "" << false << 0 << 0;
         QTest::newRow("apostrophe in the code") << "X' OR '1'='1"
-                                                << "" << 0 << false << 0 << 0;
+                                                << "" << false << 0 << 0;
     }
     void byFiscalCode()
     {
         QFETCH(QString, codFisc);
         QFETCH(QString, denominazione);
-        QFETCH(qint32, chiave);
         QFETCH(bool, esiste);
         QFETCH(qint32, ultimoNumInvio);
         QFETCH(qint32, ultimaChiave);
         QCOMPARE(declaration::denominazioneDaCodFisc(archivio(), codFisc), denominazione);
-        QCOMPARE(declaration::chiaveDaCodFisc(archivio(), codFisc), chiave);
         QCOMPARE(declaration::leggiEsisteCodFisc(archivio(), codFisc), esiste);
         std::array<qint32, 2> ultimo{7, 7};
         QVERIFY(declaration::ultimoInvio(archivio(), codFisc, ultimo));
@@ -111,7 +108,6 @@ private slots:
     {
         const QString codice = QStringLiteral("O'BRIEN\"X");
         testing::inserisciDichiarazione(40, 0, codice, "S", "O'BRIEN \"IRLANDA\" LTD");
-        QCOMPARE(declaration::chiaveDaCodFisc(archivio(), codice), 40);
         QVERIFY(declaration::leggiEsisteCodFisc(archivio(), codice));
         QCOMPARE(declaration::denominazioneDaCodFisc(archivio(), codice),
                  QStringLiteral("O'BRIEN \"IRLANDA\" LTD"));
@@ -308,8 +304,6 @@ private slots:
         QCOMPARE(ultimo, (std::array<qint32, 2>{0, 0}));
         QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
                                  declaration::denominazioneDaCodFisc(archivio(), CodFiscAlfa));
-        QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
-                                 declaration::chiaveDaCodFisc(archivio(), CodFiscAlfa));
         QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
                                  declaration::denominazione770(archivio(), AlfaPrimoInvio, false));
         QVERIFY_THROWS_EXCEPTION(core::errors::DbError,

@@ -20,11 +20,38 @@
 #include <QTimer>
 
 #include <csignal>
+#include <optional>
 #include <sys/stat.h>
+#include <zip.h>
 
 using testing::ScriptedUi;
 
 namespace {
+
+// The content of the entry `name` of the zip `path`, decrypted with `password` when it is not
+// empty; nothing when it cannot be read so (a wrong or missing password among the causes). The
+// program never reads back what it uploads: the site does, as this does.
+std::optional<QByteArray> voceZip(const QString &path, const char *name, const QByteArray &password)
+{
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, nullptr);
+    if (!zip)
+        return std::nullopt;
+    std::optional<QByteArray> letta;
+    zip_file_t *voce = password.isEmpty() ? zip_fopen(zip, name, 0)
+                                          : zip_fopen_encrypted(zip, name, 0, password.constData());
+    if (voce) {
+        QByteArray dati;
+        char buffer[65536];
+        zip_int64_t n = 0;
+        while ((n = zip_fread(voce, buffer, sizeof buffer)) > 0)
+            dati.append(buffer, n);
+        if (n == 0)
+            letta = dati;
+        zip_fclose(voce);
+    }
+    zip_discard(zip);
+    return letta;
+}
 
 // The permission bits of a file; -1 when there is none.
 int permessi(const QString &path)
@@ -64,7 +91,7 @@ class tst_invio : public QObject
         QFile out(estratto);
         if (!out.open(QIODevice::WriteOnly))
             return -1;
-        out.write(platform::zipRead(zip, "CopiaDB770.mdb", "test-password"));
+        out.write(voceZip(zip, "CopiaDB770.mdb", "test-password").value_or(QByteArray()));
         out.close();
         return core::contaRighe(estratto, {"770Testa"}).value("770Testa", -1);
     }
@@ -124,10 +151,9 @@ private slots:
 
         // What reached the site opens only with the database password, and is the archive.
         QVERIFY(QFile::exists(remoto()));
-        QVERIFY_THROWS_EXCEPTION(platform::ZipError,
-                                 platform::zipRead(remoto(), "CopiaDB770.mdb", "altra-password"));
-        QVERIFY_THROWS_EXCEPTION(platform::ZipError, platform::zipRead(remoto(), "CopiaDB770.mdb"));
-        const QByteArray copia = platform::zipRead(remoto(), "CopiaDB770.mdb", "test-password");
+        QVERIFY(!voceZip(remoto(), "CopiaDB770.mdb", "altra-password"));
+        QVERIFY(!voceZip(remoto(), "CopiaDB770.mdb", {}));
+        const QByteArray copia = voceZip(remoto(), "CopiaDB770.mdb", "test-password").value();
         const QString estratto = m_folder->file("estratto.mdb");
         QFile out(estratto);
         QVERIFY(out.open(QIODevice::WriteOnly));

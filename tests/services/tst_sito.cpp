@@ -221,12 +221,12 @@ private slots:
                 services::EsitoInvio::Inviato);
         QCOMPARE(contenuto(m_sito->fileFtp("UPLOAD/prova/su.bin")), data);
 
+        // Back down as the update is fetched, with nothing to say.
         ScriptedUi ui;
-        ui.expectMessage("File received!");
-        QVERIFY(services::trasferisciFTP(m_sito->ftp(), services::utenteFTP(),
-                                         services::passwordFTP(), m_folder->file("giu.bin"),
-                                         "UPLOAD/prova/su.bin", false, true));
-        QCOMPARE(ui.messages.last().style, 64);
+        QVERIFY(platform::ftpDownload(m_sito->ftp() + "/UPLOAD/prova/su.bin", services::utenteFTP(),
+                                      services::passwordFTP(), m_folder->file("giu.bin"),
+                                      platform::kMaxPackageBytes)
+                    .ok);
         QCOMPARE(contenuto(m_folder->file("giu.bin")), data);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
@@ -261,10 +261,10 @@ private slots:
             ok = services::inviaFTP(local, "copia.bin", "UPLOAD/tls") ==
                  services::EsitoInvio::Inviato;
         } else {
-            ui.expectMessage("File received!");
-            ok = services::trasferisciFTP(m_sito->ftpTls(), services::utenteFTP(),
-                                          services::passwordFTP(), local, "UPLOAD/tls/copia.bin",
-                                          false, true);
+            ok = platform::ftpDownload(m_sito->ftpTls() + "/UPLOAD/tls/copia.bin",
+                                       services::utenteFTP(), services::passwordFTP(), local,
+                                       platform::kMaxPackageBytes)
+                     .ok;
         }
         platform::setTrustedCertificates(m_sito->certificato());
         QCOMPARE(ok, trusted);
@@ -348,47 +348,18 @@ private slots:
         }
     }
 
-    void refusedLoginGivesItsMessage()
+    // A refused login fetches nothing, and says why in the user's words.
+    void refusedLoginSaysWhy()
     {
-        ScriptedUi ui;
         const QString local = m_folder->file("giu.bin");
-        ui.expectMessage(services::testoErroreInternet(12014));
-        ui.expectMessage("remoteFile = UPLOAD/qualcosa.bin");
-        ui.expectMessage("localFile = " + local);
-        QVERIFY(!services::trasferisciFTP(m_sito->ftp(), SitoDiProva::kUtente, "sbagliata", local,
-                                          "UPLOAD/qualcosa.bin", false, false));
-        QCOMPARE(ui.messages.first().text,
-                 QStringLiteral("The request to connect and login to an FTP server could not be "
-                                "completed because the supplied password is incorrect. "));
+        m_sito->pubblica(m_sito->fileFtp("UPLOAD/qualcosa.bin"), "dati");
+        const platform::Transfer t =
+            platform::ftpDownload(m_sito->ftp() + "/UPLOAD/qualcosa.bin", SitoDiProva::kUtente,
+                                  "sbagliata", local, platform::kMaxPackageBytes);
+        QVERIFY(!t.ok);
+        QCOMPARE(services::motivoTrasferimento(t, platform::kMaxPackageBytes),
+                 QStringLiteral("il sito ha rifiutato l'accesso (utente o password)"));
         QVERIFY(!QFile::exists(local));
-        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-
-        // Verbose, the failed step is named first.
-        ui.expectMessage("12014 - Error in InternetConnect");
-        ui.expectMessage(services::testoErroreInternet(12014));
-        ui.expectMessage("remoteFile = ");
-        ui.expectMessage("localFile = ");
-        QVERIFY(!services::trasferisciFTP(m_sito->ftp(), SitoDiProva::kUtente, "sbagliata", local,
-                                          "UPLOAD/qualcosa.bin", false, true));
-        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-    }
-
-    void errorTexts_data()
-    {
-        QTest::addColumn<int>("code");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("12002") << 12002 << "The request has timed out.";
-        QTest::newRow("12011 keeps its blank") << 12011
-                                              << "The request option can not be set, only queried. ";
-        QTest::newRow("12036") << 12036 << "The request failed because the handle already exists.";
-        QTest::newRow("12032 is not listed") << 12032 << "Error details not available.";
-        QTest::newRow("0") << 0 << "Error details not available.";
-    }
-    void errorTexts()
-    {
-        QFETCH(int, code);
-        QFETCH(QString, text);
-        QCOMPARE(services::testoErroreInternet(code), text);
     }
 
     void namesFromTheSite_data()

@@ -5,6 +5,7 @@
 #include "core/db.h"
 #include "core/globals.h"
 #include "declaration/fornitura.h"
+#include "declaration/tracciati.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "platform/cp1252.h"
@@ -20,6 +21,27 @@
 
 // What the tests of the telematic records share: cells of a module, records of a file.
 namespace telematictest {
+
+// The slots of a D or I line as written: cell code and value (untrimmed), from position 90 up to
+// the first slot whose code is blank.
+struct Slot
+{
+    QString codice;
+    QString valore;
+};
+inline QList<Slot> slotDi(const QString &riga)
+{
+    using namespace declaration::supply;
+    QList<Slot> trovati;
+    for (qsizetype i = LunghezzaTestataD; i + LunghezzaSlot <= LunghezzaRecord - 3;
+         i += LunghezzaSlot) {
+        const QString codice = riga.mid(i, LunghezzaCodice);
+        if (codice.trimmed().isEmpty())
+            break;
+        trovati.append({codice, riga.mid(i + LunghezzaCodice, LunghezzaValore)});
+    }
+    return trovati;
+}
 
 inline void cella(core::Archivio &archivio, const QString &tabella, qint32 key, int modulo,
                   const QString &nome, const QVariant &valore)

@@ -376,17 +376,6 @@ private slots:
                                         ", not " + QString::number(atteso, 'g', 17)));
         }
     }
-
-    void slotsOfALine()
-    {
-        QString riga = QString(declaration::supply::LunghezzaTestataD, ' ') + "ST002001" +
-                       QString(10, ' ') + "052016" + "ST002002" + "          1234,5";
-        riga = riga.leftJustified(declaration::supply::LunghezzaRecord - 3) + "A\r\n";
-        const QList<declaration::supply::Slot> letti = declaration::supply::leggiSlot(riga);
-        QCOMPARE(letti.size(), 2);
-        QCOMPARE(letti.at(1).codice, QStringLiteral("ST002002"));
-        QCOMPARE(letti.at(1).valore, QStringLiteral("          1234,5"));
-    }
 };
 
 TELVARO_TEST_GUILESS(TestCampi)

@@ -164,7 +164,7 @@ private slots:
         QHash<QString, QString> letti;
         for (const QString &r : file)
             if (r.at(0) == 'D' || r.at(0) == 'I')
-                for (const Slot &s : leggiSlot(r))
+                for (const Slot &s : slotDi(r))
                     letti.insert(r.mid(1, 16).trimmed() + "/" + s.codice, s.valore.trimmed());
         QCOMPARE(letti.value(CfAlfa + "/SX004006"), QStringLiteral("1500,5"));
         QCOMPARE(letti.value(CfAlfa + "/SX033001"), QStringLiteral("-12,25"));

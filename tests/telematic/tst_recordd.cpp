@@ -262,7 +262,7 @@ private slots:
             QCOMPARE(scritto.left(declaration::supply::LunghezzaTestataD), testata('D', 1));
             QVERIFY(scritto.endsWith("A\r\n"));
             QCOMPARE(scritto.mid(1481, 416).trimmed(), QString()); // 1482-1897 always blank
-            const QList<declaration::supply::Slot> letti = declaration::supply::leggiSlot(scritto);
+            const QList<telematictest::Slot> letti = telematictest::slotDi(scritto);
             QCOMPARE(letti.size(), perRecord.at(r) + (testataModulo ? 1 : 0));
             if (testataModulo)
                 QCOMPARE(letti.first().codice + letti.first().valore, slotTestata);
@@ -476,7 +476,7 @@ private slots:
         for (int r = 0; r < scritti.size(); ++r) {
             QCOMPARE(scritti.at(r).size(), declaration::supply::LunghezzaRecord);
             QCOMPARE(scritti.at(r).left(declaration::supply::LunghezzaTestataD), testata('I', 1));
-            QCOMPARE(declaration::supply::leggiSlot(scritti.at(r)).size(), perRecord.at(r));
+            QCOMPARE(telematictest::slotDi(scritti.at(r)).size(), perRecord.at(r));
             QCOMPARE(scritti.at(r).mid(1889, 8), QString(8, ' '));
         }
     }
