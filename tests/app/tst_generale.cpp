@@ -321,29 +321,38 @@ private slots:
     void badDatabaseChangesNothing_data()
     {
         QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("linked"); // the archive a link to a file elsewhere
         QTest::addColumn<QString>("message");
         QTest::newRow("not a database")
-            << QByteArray("questo non è un database\n") << "Errore nr. 3343";
-        QTest::newRow("empty file") << QByteArray("") << "Errore nr. 3078";
+            << QByteArray("questo non è un database\n") << false << "Errore nr. 3343";
+        QTest::newRow("empty file") << QByteArray("") << false << "Errore nr. 3078";
+        QTest::newRow("a link to a file that is no archive")
+            << QByteArray("SECRET-LINE-1\n") << true << "Errore nr. 3343";
     }
     void badDatabaseChangesNothing()
     {
         QFETCH(QByteArray, content);
+        QFETCH(bool, linked);
         QFETCH(QString, message);
         testing::ProgramFolder folder;
-        writeFile(folder.databasePath(), content);
+        QTemporaryDir elsewhere;
+        const QString target = linked ? elsewhere.filePath("notes.txt") : folder.databasePath();
+        writeFile(target, content);
+        if (linked) {
+            QVERIFY(QFile::remove(folder.databasePath()));
+            QVERIFY(QFile::link(target, folder.databasePath()));
+        }
         const auto before = snapshot(folder.dataFolder());
+        const auto beforeElsewhere = snapshot(elsewhere.path());
 
         ScriptedUi ui;
         ui.expectMessage(message);
         QVERIFY(!runMain(folder));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.first().style, 16);
-        // Only the instance's mark beside the archive, taken before it opens, is new.
-        auto after = snapshot(folder.dataFolder());
-        QCOMPARE(after.take("TelvaroDB.mdb-uso"),
-                 QCryptographicHash::hash("", QCryptographicHash::Sha1));
-        QCOMPARE(after, before);
+        // Not even the instance's mark is made beside a file that is no archive.
+        QCOMPARE(snapshot(folder.dataFolder()), before);
+        QCOMPARE(snapshot(elsewhere.path()), beforeElsewhere);
     }
 
     // An archive that must not be used is refused at the start and left as it is: a damaged one
@@ -391,9 +400,8 @@ private slots:
         QVERIFY(!runMain(folder));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.first().style, 16);
-        auto after = snapshot(folder.dataFolder());
-        after.remove("TelvaroDB.mdb-uso");
-        QCOMPARE(after, before);
+        // The mark this run made goes with the refusal.
+        QCOMPARE(snapshot(folder.dataFolder()), before);
         QVERIFY(!folder.archivio().aperto());
     }
 
