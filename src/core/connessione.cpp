@@ -55,6 +55,7 @@ void SegnoUso::apri()
 {
     m_fd = -1;
     m_assente = false;
+    m_fatto = false;
     const QByteArray nome = QFile::encodeName(m_archivio + QStringLiteral("-uso"));
     // A link in the mark's place is never followed: it could make or lock a file anywhere.
     constexpr int kModo = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
@@ -101,7 +102,8 @@ void SegnoUso::apri()
             return;
         }
         if (conArchivio && segno.st_uid == ::geteuid() &&
-            (segno.st_gid != archivio.st_gid || (segno.st_mode & 0777) != (archivio.st_mode & 0666)))
+            (segno.st_gid != archivio.st_gid ||
+             (segno.st_mode & 0777) != (archivio.st_mode & 0666)))
             comeArchivio(fd);
         m_fd = fd;
         return;

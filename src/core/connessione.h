@@ -48,7 +48,7 @@ class SegnoUso
 public:
     enum Apertura {
         Crea,         // made where missing, with the archive's own mode and group
-        SenzaCrearlo, // for a tool that leaves nothing beside the archive: a missing mark is no one's
+        SenzaCrearlo, // a tool's, which leaves nothing beside the archive: none there is no one's
     };
     explicit SegnoUso(const QString &archivio, Apertura apertura = Crea); // holds nothing yet
     ~SegnoUso();

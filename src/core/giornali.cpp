@@ -75,9 +75,9 @@ bool sano(const QString &prova)
     const auto fallita = [&db](int codice) {
         const int primario = codice & 0xff;
         if (primario == SQLITE_FULL || primario == SQLITE_NOMEM)
-            throw errors::AppError(errors::numberOfSqlite(codice),
-                                   QString::fromUtf8(db ? sqlite3_errmsg(db)
-                                                        : sqlite3_errstr(codice)));
+            throw errors::AppError(
+                errors::numberOfSqlite(codice),
+                QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(codice)));
         throw Guasto{};
     };
     try {
@@ -107,6 +107,36 @@ bool sano(const QString &prova)
     } catch (const Guasto &) {
         return false;
     }
+}
+
+// Tries the sets of the journals `regolari` (copied as "giornale<suffix>" into `cartella`, the
+// archive as "archivio"), the largest first, each on a fresh copy of the archive: the first with
+// which the copy comes out sound is the archive's own. None when not even the archive alone is.
+std::optional<QStringList> giornaliPropri(const QTemporaryDir &cartella,
+                                          const QStringList &regolari)
+{
+    const QString file = cartella.filePath(QStringLiteral("prova"));
+    for (int n = int(regolari.size()); n >= 0; --n)
+        for (int scelta = 0; scelta < (1 << regolari.size()); ++scelta) {
+            if (int(qPopulationCount(quint32(scelta))) != n)
+                continue;
+            QStringList prova;
+            for (int i = 0; i < regolari.size(); ++i)
+                if (scelta & (1 << i))
+                    prova << regolari.at(i);
+            for (const char *resto : {"", "-journal", "-wal", "-shm"})
+                QFile::remove(file + QLatin1String(resto));
+            if (!QFile::copy(cartella.filePath(QStringLiteral("archivio")), file))
+                throw errors::AppError(errors::PathFileAccess,
+                                       QStringLiteral("Controllo dei giornali dell'archivio: "
+                                                      "impossibile copiarlo in ") +
+                                           file);
+            for (const QString &suffisso : std::as_const(prova))
+                copia(cartella.filePath(QStringLiteral("giornale") + suffisso), file + suffisso);
+            if (sano(file))
+                return prova;
+        }
+    return std::nullopt;
 }
 
 // Renames `file` beside itself under a name that says it was not applied, never over another
@@ -147,9 +177,11 @@ QList<GiornaleEstraneo> scartaGiornaliEstranei(SegnoUso &segno)
     const QString archivio = segno.archivio();
     QStringList presenti;
     for (const char *suffisso : kSuffissi) {
+        // An empty file is no journal SQLite would apply (a journal kept truncated is left so).
         struct stat info = {};
         if (::lstat(QFile::encodeName(archivio + QLatin1String(suffisso)).constData(), &info) ==
-            0)
+                0 &&
+            !(S_ISREG(info.st_mode) && info.st_size == 0))
             presenti << QLatin1String(suffisso);
     }
     if (presenti.isEmpty())
@@ -159,7 +191,8 @@ QList<GiornaleEstraneo> scartaGiornaliEstranei(SegnoUso &segno)
     // Shared again however the judgement ends (a caller that must hold it asks condiviso()).
     const auto condiviso = qScopeGuard([&segno] { segno.condiviso(); });
 
-    QTemporaryDir cartella(QDir(QDir::tempPath()).filePath(QStringLiteral("telvaro-giornali-XXXXXX")));
+    QTemporaryDir cartella(
+        QDir(QDir::tempPath()).filePath(QStringLiteral("telvaro-giornali-XXXXXX")));
     if (!cartella.isValid())
         throw errors::AppError(errors::PathFileAccess,
                                QStringLiteral("Controllo dei giornali dell'archivio: impossibile "
@@ -178,36 +211,7 @@ QList<GiornaleEstraneo> scartaGiornaliEstranei(SegnoUso &segno)
             estranei << suffisso; // a link, a folder or a pipe: never SQLite's own
     }
     if (!regolari.isEmpty()) {
-        // The sets of journals, the largest first: the first one with which the copy comes out
-        // sound is the archive's own.
-        QList<QStringList> prove;
-        for (int n = int(regolari.size()); n >= 0; --n)
-            for (int scelta = 0; scelta < (1 << regolari.size()); ++scelta)
-                if (int(qPopulationCount(quint32(scelta))) == n) {
-                    QStringList insieme;
-                    for (int i = 0; i < regolari.size(); ++i)
-                        if (scelta & (1 << i))
-                            insieme << regolari.at(i);
-                    prove << insieme;
-                }
-        std::optional<QStringList> propri;
-        for (const QStringList &prova : std::as_const(prove)) {
-            const QString file = cartella.filePath(QStringLiteral("prova"));
-            for (const QString &resto : {QString(), QStringLiteral("-journal"),
-                                         QStringLiteral("-wal"), QStringLiteral("-shm")})
-                QFile::remove(file + resto);
-            if (!QFile::copy(originale, file))
-                throw errors::AppError(errors::PathFileAccess,
-                                       QStringLiteral("Controllo dei giornali dell'archivio: "
-                                                      "impossibile copiarlo in ") +
-                                           file);
-            for (const QString &suffisso : prova)
-                copia(cartella.filePath(QStringLiteral("giornale") + suffisso), file + suffisso);
-            if (sano(file)) {
-                propri = prova;
-                break;
-            }
-        }
+        const std::optional<QStringList> propri = giornaliPropri(cartella, regolari);
         if (!propri) {
             QStringList nomi;
             for (const QString &suffisso : std::as_const(presenti))

@@ -11,6 +11,7 @@
 #include "lib/programfolder.h"
 #include "masterdata/aperturaarchivio.h"
 #include "support/archivioprova.h"
+#include "support/giornaliprova.h"
 #include "services/servizi.h"
 #include "services/sito.h"
 #include "support/scripted_ui.h"
@@ -405,6 +406,38 @@ private slots:
         QVERIFY(!folder.archivio().aperto());
     }
 
+    // A WAL that another database left beside the archive (copied in beside a backup put in
+    // its place) is never applied at the start: the user is told which file went where, and the
+    // start goes on with the archive as it was.
+    void aForeignWalIsMovedAsideAtTheStart()
+    {
+        testing::ProgramFolder folder;
+        folder.open();
+        testing::inserisciDichiarazione(1, 0, "01234567890", "S", "ALFA SRL");
+        folder.close();
+        QTemporaryDir elsewhere;
+        const QString wal = folder.databasePath() + "-wal";
+        const QByteArray foreign = testing::walDiUnAltroDatabase(elsewhere.filePath("altro.mdb"));
+        testing::scriviFile(wal, foreign);
+
+        ScriptedUi ui;
+        ui.expectMessage("Il file " + wal + " accanto all'archivio non è il suo giornale");
+        QVERIFY(runMain(folder));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.first().style, 48);
+        const QStringList moved = QDir(folder.dataFolder())
+                                      .entryList({"TelvaroDB.mdb-wal.estraneo-*"}, QDir::Files);
+        QCOMPARE(moved.size(), 1);
+        QVERIFY(ui.messages.first().text.endsWith(
+            "spostato in " + QDir(folder.dataFolder()).filePath(moved.first()) + "."));
+        QVERIFY(testing::contenutoFile(folder.file("TelvaroDAT/" + moved.first())) == foreign);
+        QCOMPARE(folder.archivio().scalar("PRAGMA integrity_check").toString(), "ok");
+        QCOMPARE(folder.archivio()
+                     .scalar("SELECT [Denominazione] FROM [770Testa] WHERE [Key770] = 1")
+                     .toString(),
+                 "ALFA SRL");
+    }
+
     // A settings file or value far larger than any of ours is not used, and said so once
     // however often the start reads it: the start goes on without a site.
     void oversizedSettingIsSaidAndNotUsed_data()
@@ -503,7 +536,9 @@ private slots:
         folder.open();
         folder.archivio().exec("DROP TABLE [770Testa]");
         folder.close();
-        const auto before = snapshot(folder.dataFolder());
+        // The mark this process made goes with the refusal.
+        auto before = snapshot(folder.dataFolder());
+        before.remove("TelvaroDB.mdb-uso");
 
         ScriptedUi ui;
         ui.expectMessage("Errore nr. 3078");

@@ -73,8 +73,8 @@ private:
 QString giornaleSpostato(const QString &archivio, const QString &suffisso)
 {
     const QFileInfo info(archivio);
-    const QStringList spostati = info.dir().entryList(
-        {info.fileName() + suffisso + ".estraneo-*"}, QDir::AllEntries | QDir::System);
+    const QStringList spostati = info.dir().entryList({info.fileName() + suffisso + ".estraneo-*"},
+                                                      QDir::AllEntries | QDir::System);
     return spostati.size() == 1 ? info.dir().filePath(spostati.first()) : QString();
 }
 
@@ -152,8 +152,9 @@ private slots:
         QCOMPARE(archivio.giornaliEstranei().first().file, m_archivio + suffisso);
         QCOMPARE(archivio.giornaliEstranei().first().spostatoIn, spostato);
         QVERIFY(core::testoGiornaleEstraneo(archivio.giornaliEstranei().first())
-                    .contains(m_archivio + suffisso + " accanto all'archivio non è il suo "
-                                                      "giornale"));
+                    .contains(m_archivio + suffisso +
+                              " accanto all'archivio non è il suo "
+                              "giornale"));
         archivio.chiudi();
         QVERIFY(testing::contenutoFile(m_archivio) == prima);
         QVERIFY(!QFileInfo::exists(m_archivio + suffisso));
@@ -175,7 +176,8 @@ private slots:
             << QStringList{"PRAGMA journal_mode = WAL", "PRAGMA wal_autocheckpoint = 0",
                            "UPDATE [770Testa] SET [Denominazione] = 'SCRITTA NEL WAL' "
                            "WHERE [Key770] = 1"}
-            << "-wal" << "SCRITTA NEL WAL";
+            << "-wal"
+            << "SCRITTA NEL WAL";
         QTest::newRow("its hot journal, mid-commit")
             << QStringList{"PRAGMA cache_size = 10", "BEGIN",
                            "UPDATE [770Testa] SET [Denominazione] = 'MAI CONFERMATA' "
@@ -183,7 +185,8 @@ private slots:
                            "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n "
                            "WHERE i < 4000) INSERT INTO [770Testa] ([Key770], [Denominazione]) "
                            "SELECT i, printf('%060d', i) FROM n"}
-            << "-journal" << "ALFA SRL";
+            << "-journal"
+            << "ALFA SRL";
     }
     void theArchivesOwnJournalIsApplied()
     {
@@ -356,8 +359,8 @@ private slots:
             });
         } else {
             reale = altrove.filePath("altro.txt");
-            testing::scriviFile(reale, archivio == "testo" ? QByteArray("SECRET-LINE-1\n")
-                                                           : QByteArray());
+            testing::scriviFile(reale,
+                                archivio == "testo" ? QByteArray("SECRET-LINE-1\n") : QByteArray());
             percorso = m_folder->file("collegamento.mdb");
             QVERIFY(QFile::link(reale, percorso));
         }

@@ -38,8 +38,7 @@ void scriviFile(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-QMap<QString, QByteArray> fileDiUnoScrittoreUcciso(const QString &database,
-                                                   const QStringList &sql)
+QMap<QString, QByteArray> fileDiUnoScrittoreUcciso(const QString &database, const QStringList &sql)
 {
     QMap<QString, QByteArray> lasciati;
     core::db::withFile(database, [&](QSqlDatabase &db) {
@@ -47,7 +46,8 @@ QMap<QString, QByteArray> fileDiUnoScrittoreUcciso(const QString &database,
             core::db::exec(db, statement);
         for (const char *parte : kParti)
             if (QFile::exists(database + QLatin1String(parte)))
-                lasciati.insert(QLatin1String(parte), contenutoFile(database + QLatin1String(parte)));
+                lasciati.insert(QLatin1String(parte),
+                                contenutoFile(database + QLatin1String(parte)));
     });
     return lasciati;
 }

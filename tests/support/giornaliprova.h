@@ -15,8 +15,7 @@ void scriviFile(const QString &path, const QByteArray &bytes);
 // Runs `sql` on a connection of its own to the SQLite file `database` and takes, before the
 // connection closes, every file there is of it ("" the database, "-journal", "-wal") with its
 // bytes: what a writer killed at that moment leaves on the disk.
-QMap<QString, QByteArray> fileDiUnoScrittoreUcciso(const QString &database,
-                                                   const QStringList &sql);
+QMap<QString, QByteArray> fileDiUnoScrittoreUcciso(const QString &database, const QStringList &sql);
 
 // The write-ahead log of another database (`altro`, made in WAL mode and updated without a
 // checkpoint), and the rollback journal of another database stopped mid-commit with its pages
