@@ -2,7 +2,9 @@
 
 #include "core/connessione.h"
 #include "core/errors.h"
+#include "core/giornali.h"
 #include "core/schema.h"
+#include "platform/fileregolare.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -10,6 +12,10 @@
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace core {
 namespace {
@@ -30,6 +36,36 @@ void verificaScrittura(const QSqlDatabase &archivio, const QString &percorso)
         throw core::errors::AppError(core::errors::PermissionDenied,
                                      QStringLiteral("Archivio in sola lettura: la cartella ") +
                                          cartella + QStringLiteral(" non permette di scrivere"));
+}
+
+// A read-only look at the file before anything is made beside it: a regular file that begins as
+// every SQLite file does. An empty one is no archive either: it has none of the tables.
+void verificaFormato(const QString &reale)
+{
+    const platform::Apertura aperto = platform::apriRegolare(reale);
+    if (aperto.nonRegolare)
+        throw core::errors::AppError(core::errors::PathFileAccess,
+                                     platform::testoNonRegolare(reale));
+    if (aperto.errore == ENOENT)
+        throw core::errors::DbError(core::errors::CouldNotFindFile,
+                                    QStringLiteral("Impossibile trovare il file '%1'.").arg(reale));
+    if (!aperto.ok())
+        throw core::errors::erroreDiSistema(aperto.errore, reale);
+    static constexpr char kIntestazione[] = "SQLite format 3"; // with its closing NUL: 16 bytes
+    char letto[sizeof kIntestazione] = {};
+    ssize_t n = 0;
+    do
+        n = ::read(aperto.fd, letto, sizeof letto);
+    while (n < 0 && errno == EINTR);
+    const int errore = errno;
+    ::close(aperto.fd);
+    if (n < 0)
+        throw core::errors::erroreDiSistema(errore, reale);
+    if (n == 0)
+        throw tabellaMancante(core::schema::mainTables().value(0));
+    if (size_t(n) < sizeof letto || std::memcmp(letto, kIntestazione, sizeof letto) != 0)
+        throw core::errors::AppError(core::errors::UnrecognizedFormat,
+                                     reale + QStringLiteral(": il file non è un archivio."));
 }
 
 QString nuovoNome()
@@ -56,21 +92,29 @@ Archivio::~Archivio()
 void Archivio::apri(const QString &percorso)
 {
     chiudi();
-    // Taken before the connection opens, so that it never opens a file that a backup is
-    // replacing.
+    m_giornaliEstranei.clear();
+    // The file itself: a link may lead anywhere, and nothing is made beside what is no archive.
     const QString reale = percorsoReale(percorso);
+    verificaFormato(reale);
     if (!m_segno || m_segno->archivio() != reale)
         m_segno = std::make_unique<SegnoUso>(reale);
-    // A backup that stopped half-way (a frozen workstation) must not hang this start for ever.
-    if (!m_segno->condiviso())
-        throw core::errors::AppError(core::errors::CouldNotSaveLocked,
-                                     core::errors::descrizione(core::errors::CouldNotSaveLocked));
     try {
+        // Before the connection opens, which would apply them.
+        m_giornaliEstranei = scartaGiornaliEstranei(*m_segno);
+        // Taken before the connection opens, so that it never opens a file that a backup is
+        // replacing. A backup that stopped half-way (a frozen workstation) must not hang this
+        // start for ever.
+        if (!m_segno->condiviso())
+            throw core::errors::AppError(
+                core::errors::CouldNotSaveLocked,
+                core::errors::descrizione(core::errors::CouldNotSaveLocked));
         const QSqlDatabase connessione = openExisting(m_nome, percorso, core::schema::mainTables());
         core::schema::verificaArchivio(connessione);
         verificaScrittura(connessione, percorso);
     } catch (...) {
         chiudi();
+        if (m_segno->rimuoviSeFatto())
+            m_segno.reset();
         throw;
     }
     m_percorso = percorso;
@@ -104,6 +148,11 @@ sqlite3 *Archivio::handle() const
 SegnoUso *Archivio::segno() const
 {
     return m_segno.get();
+}
+
+QList<GiornaleEstraneo> Archivio::giornaliEstranei() const
+{
+    return m_giornaliEstranei;
 }
 
 QSqlQuery Archivio::exec(const QString &sql, const QVariantList &values) const

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/db.h"
+#include "core/giornali.h"
 
+#include <QList>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -32,8 +34,10 @@ public:
     Archivio &operator=(const Archivio &) = delete;
 
     // Opens the archive at `percorso` and checks it (shape, damage, objects it does not ship, the
-    // right to write); throws core::errors::AppError and leaves it closed on any failure. Shows
-    // nothing. An archive already open is closed first.
+    // right to write); throws core::errors::AppError and leaves it closed on any failure, with no
+    // in-use mark left that this instance made. Journals beside it that are not its own are moved
+    // aside unapplied first (core::scartaGiornaliEstranei). Shows nothing. An archive already
+    // open is closed first.
     void apri(const QString &percorso);
     void chiudi();
     bool aperto() const;
@@ -44,6 +48,8 @@ public:
     sqlite3 *handle() const;
     // The mark of this instance on the file; nullptr before the first open.
     SegnoUso *segno() const;
+    // What the last opening moved aside: the caller tells the user.
+    QList<GiornaleEstraneo> giornaliEstranei() const;
 
     // Bound, checked SQL through the kept statements (core::db::exec and core::db::scalar).
     QSqlQuery exec(const QString &sql, const QVariantList &values = {}) const;
@@ -67,6 +73,7 @@ private:
     QString m_nome;
     QString m_percorso;
     std::unique_ptr<SegnoUso> m_segno;
+    QList<GiornaleEstraneo> m_giornaliEstranei;
 };
 
 // A unit of work: a guard and the writes it allows, all in one transaction that takes the write

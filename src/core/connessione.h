@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -31,15 +33,24 @@ QSqlDatabase openExisting(const QString &connectionName, const QString &path,
                           const QStringList &requiredTables, bool readOnly = false);
 void closeConnection(const QString &connectionName);
 
+// The error of an archive that lacks `table` (3078), as its opening gives it.
+core::errors::DbError tabellaMancante(const QString &table);
+
 // The mark of an instance on the archive it works on: a lock on the file "<archive>-uso" beside
 // it (beside the file itself, where the archive is reached through a link). Every running instance
 // holds it shared from its first open of the archive to its end; the backup, which puts a new file
 // in the archive's place, holds it alone meanwhile, since another instance's connection would go on
-// with the replaced file and lose what it writes there.
+// with the replaced file and lose what it writes there. A mark that cannot be opened or locked
+// (another user's, a folder, a link) is another workstation's: this instance then works beside
+// it, but never alone.
 class SegnoUso
 {
 public:
-    explicit SegnoUso(const QString &archivio); // holds nothing yet
+    enum Apertura {
+        Crea,         // made where missing, with the archive's own mode and group
+        SenzaCrearlo, // a tool's, which leaves nothing beside the archive: none there is no one's
+    };
+    explicit SegnoUso(const QString &archivio, Apertura apertura = Crea); // holds nothing yet
     ~SegnoUso();
     SegnoUso(const SegnoUso &) = delete;
     SegnoUso &operator=(const SegnoUso &) = delete;
@@ -48,13 +59,23 @@ public:
     // Shared: waits while another instance holds the mark alone (its backup runs), at most
     // attesaArchivio() as for SQLite's own lock; False when it is still held alone then.
     bool condiviso();
-    // Alone, at once: False when another instance holds the mark, which this one then keeps
-    // shared if it held it so.
+    // Alone, at once: False when another instance holds the mark, or when it cannot be opened or
+    // locked; this one then keeps it shared if it held it so.
     bool esclusivo();
+    // Removes the mark when this object made it and no other instance holds it, so that an
+    // archive refused at its opening has nothing left beside it; True when it is gone.
+    bool rimuoviSeFatto();
 
 private:
+    void apri();
+    int blocca(int modo);
+    bool sulPercorso() const;
+
     QString m_archivio;
+    Apertura m_apertura;
     int m_fd = -1;
+    bool m_assente = false; // SenzaCrearlo and no mark there
+    bool m_fatto = false;
     bool m_condiviso = false;
 };
 

@@ -1,5 +1,6 @@
 #include "masterdata/aperturaarchivio.h"
 
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/errors.h"
 #include "platform/ui.h"
@@ -9,14 +10,19 @@ namespace masterdata {
 bool apriArchivio(core::Archivio &archivio, const std::function<void()> &sceltaCartella)
 {
     try {
-        return core::apriDatabase(archivio, [&sceltaCartella](const QString &percorso) {
-            platform::msgBox(QStringLiteral("Percorso ") + percorso +
-                                 QStringLiteral(" non valido!"),
-                             platform::vbExclamation);
-            if (sceltaCartella)
-                sceltaCartella();
-            return !platform::programEnding();
-        });
+        const bool aperto =
+            core::apriDatabase(archivio, [&sceltaCartella](const QString &percorso) {
+                platform::msgBox(QStringLiteral("Percorso ") + percorso +
+                                     QStringLiteral(" non valido!"),
+                                 platform::vbExclamation);
+                if (sceltaCartella)
+                    sceltaCartella();
+                return !platform::programEnding();
+            });
+        if (aperto)
+            for (const core::GiornaleEstraneo &giornale : archivio.giornaliEstranei())
+                platform::msgBox(core::testoGiornaleEstraneo(giornale), platform::vbExclamation);
+        return aperto;
     } catch (const std::exception &error) {
         core::errors::mostraErrore(error, platform::vbCritical);
         platform::endProgram(1);

@@ -11,6 +11,7 @@
 #include "lib/programfolder.h"
 #include "masterdata/aperturaarchivio.h"
 #include "support/archivioprova.h"
+#include "support/giornaliprova.h"
 #include "services/servizi.h"
 #include "services/sito.h"
 #include "support/scripted_ui.h"
@@ -321,29 +322,38 @@ private slots:
     void badDatabaseChangesNothing_data()
     {
         QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("linked"); // the archive a link to a file elsewhere
         QTest::addColumn<QString>("message");
         QTest::newRow("not a database")
-            << QByteArray("questo non è un database\n") << "Errore nr. 3343";
-        QTest::newRow("empty file") << QByteArray("") << "Errore nr. 3078";
+            << QByteArray("questo non è un database\n") << false << "Errore nr. 3343";
+        QTest::newRow("empty file") << QByteArray("") << false << "Errore nr. 3078";
+        QTest::newRow("a link to a file that is no archive")
+            << QByteArray("SECRET-LINE-1\n") << true << "Errore nr. 3343";
     }
     void badDatabaseChangesNothing()
     {
         QFETCH(QByteArray, content);
+        QFETCH(bool, linked);
         QFETCH(QString, message);
         testing::ProgramFolder folder;
-        writeFile(folder.databasePath(), content);
+        QTemporaryDir elsewhere;
+        const QString target = linked ? elsewhere.filePath("notes.txt") : folder.databasePath();
+        writeFile(target, content);
+        if (linked) {
+            QVERIFY(QFile::remove(folder.databasePath()));
+            QVERIFY(QFile::link(target, folder.databasePath()));
+        }
         const auto before = snapshot(folder.dataFolder());
+        const auto beforeElsewhere = snapshot(elsewhere.path());
 
         ScriptedUi ui;
         ui.expectMessage(message);
         QVERIFY(!runMain(folder));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.first().style, 16);
-        // Only the instance's mark beside the archive, taken before it opens, is new.
-        auto after = snapshot(folder.dataFolder());
-        QCOMPARE(after.take("TelvaroDB.mdb-uso"),
-                 QCryptographicHash::hash("", QCryptographicHash::Sha1));
-        QCOMPARE(after, before);
+        // Not even the instance's mark is made beside a file that is no archive.
+        QCOMPARE(snapshot(folder.dataFolder()), before);
+        QCOMPARE(snapshot(elsewhere.path()), beforeElsewhere);
     }
 
     // An archive that must not be used is refused at the start and left as it is: a damaged one
@@ -391,10 +401,41 @@ private slots:
         QVERIFY(!runMain(folder));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.first().style, 16);
-        auto after = snapshot(folder.dataFolder());
-        after.remove("TelvaroDB.mdb-uso");
-        QCOMPARE(after, before);
+        // The mark this run made goes with the refusal.
+        QCOMPARE(snapshot(folder.dataFolder()), before);
         QVERIFY(!folder.archivio().aperto());
+    }
+
+    // A WAL that another database left beside the archive (copied in beside a backup put in
+    // its place) is never applied at the start: the user is told which file went where, and the
+    // start goes on with the archive as it was.
+    void aForeignWalIsMovedAsideAtTheStart()
+    {
+        testing::ProgramFolder folder;
+        folder.open();
+        testing::inserisciDichiarazione(1, 0, "01234567890", "S", "ALFA SRL");
+        folder.close();
+        QTemporaryDir elsewhere;
+        const QString wal = folder.databasePath() + "-wal";
+        const QByteArray foreign = testing::walDiUnAltroDatabase(elsewhere.filePath("altro.mdb"));
+        testing::scriviFile(wal, foreign);
+
+        ScriptedUi ui;
+        ui.expectMessage("Il file " + wal + " accanto all'archivio non è il suo giornale");
+        QVERIFY(runMain(folder));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.first().style, 48);
+        const QStringList moved = QDir(folder.dataFolder())
+                                      .entryList({"TelvaroDB.mdb-wal.estraneo-*"}, QDir::Files);
+        QCOMPARE(moved.size(), 1);
+        QVERIFY(ui.messages.first().text.endsWith(
+            "spostato in " + QDir(folder.dataFolder()).filePath(moved.first()) + "."));
+        QVERIFY(testing::contenutoFile(folder.file("TelvaroDAT/" + moved.first())) == foreign);
+        QCOMPARE(folder.archivio().scalar("PRAGMA integrity_check").toString(), "ok");
+        QCOMPARE(folder.archivio()
+                     .scalar("SELECT [Denominazione] FROM [770Testa] WHERE [Key770] = 1")
+                     .toString(),
+                 "ALFA SRL");
     }
 
     // A settings file or value far larger than any of ours is not used, and said so once
@@ -495,7 +536,9 @@ private slots:
         folder.open();
         folder.archivio().exec("DROP TABLE [770Testa]");
         folder.close();
-        const auto before = snapshot(folder.dataFolder());
+        // The mark this process made goes with the refusal.
+        auto before = snapshot(folder.dataFolder());
+        before.remove("TelvaroDB.mdb-uso");
 
         ScriptedUi ui;
         ui.expectMessage("Errore nr. 3078");

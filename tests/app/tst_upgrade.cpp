@@ -9,6 +9,8 @@
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -208,6 +210,26 @@ private slots:
         QCOMPARE(testa(archivio(), Societa, "TipoSostituto").toInt(), 1);
         QCOMPARE(testa(archivio(), Societa, "Creaz").toString(), QStringLiteral("A"));
         QVERIFY(!backup.esclusivo());
+    }
+
+    // A mark that this workstation cannot open (another user's; here a folder in its place) is
+    // another workstation's: the start deletes and rewrites no row.
+    void repairsWaitForAMarkThatCannotBeOpened()
+    {
+        archivio().exec("INSERT INTO [770SVcomuni] ([Key770], [Modulo]) VALUES (3, 2)");
+        testing::impostaTesta(Societa, "TipoSostituto", 0);
+        const QString segno = archivio().segno()->archivio() + "-uso";
+        m_folder->close();
+        QVERIFY(QFile::remove(segno));
+        QVERIFY(QDir().mkdir(segno));
+        m_folder->open();
+        ScriptedUi ui;
+        app::aggiornaStruttura(archivio());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(archivio().scalar("SELECT COUNT(*) FROM [770SVcomuni] WHERE [Key770] = 3").toInt(),
+                 2);
+        QCOMPARE(testa(archivio(), Societa, "TipoSostituto").toInt(), 0);
+        QVERIFY(QDir().rmdir(segno));
     }
 
     // Another workstation holds a write: the upgrade waits once, logs one line and leaves

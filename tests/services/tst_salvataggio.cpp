@@ -14,6 +14,7 @@
 #include "support/testregistry.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -97,6 +98,18 @@ int tieniSegnoNelFiglio(const QStringList &arguments)
     QThread::msleep(arguments.value(1).toULong());
     ::close(fd);
     return 0;
+}
+
+// A backup refused as while another workstation has the archive open: the in-use box, and the
+// end of the program.
+void salvataggioRifiutatoInUso(testing::ProgramFolder &folder)
+{
+    ScriptedUi ui;
+    ui.expectMessage("Il Database in uso: " + folder.dataFolder() + "  risulta essere aperto.\r\n");
+    services::SerSaveDB window(folder.archivio());
+    QVERIFY(!window.salvaDatabase());
+    QVERIFY(platform::programEnding());
+    QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
 }
 
 // True while another process holds the in-use mark of `archivio` alone.
@@ -462,6 +475,24 @@ private slots:
         QVERIFY(!QFile::exists(services::fileSalvataggio().slotA));
     }
 
+    // A mark that this workstation cannot open (another user's, here a folder in its place) is
+    // another workstation's: the backup is refused as while one has the archive open, and
+    // nothing is saved.
+    void aMarkThatCannotBeOpenedRefusesTheBackup()
+    {
+        const services::FileSalvataggio f = services::fileSalvataggio();
+        const QByteArray archivio = contenuto(f.database);
+        m_folder->close();
+        QVERIFY(QFile::remove(f.database + "-uso"));
+        QVERIFY(QDir().mkdir(f.database + "-uso"));
+        m_folder->open();
+        salvataggioRifiutatoInUso(*m_folder);
+        QVERIFY(!QFile::exists(f.slotA));
+        core::chiudiDatabase(m_folder->archivio());
+        QVERIFY(contenuto(f.database) == archivio);
+        QVERIFY(QDir().rmdir(f.database + "-uso"));
+    }
+
     // The backup's failures carry the number that the same failure has everywhere else in the
     // program: an archive held by another program, a missing folder or file.
     void itsFailuresCarryTheProgramsNumbers_data()
@@ -516,13 +547,7 @@ private slots:
             QVERIFY(other.open());
             core::db::exec(other, "BEGIN IMMEDIATE");
             core::db::exec(other, "DELETE FROM [770Testa] WHERE [Key770] = 1");
-            ScriptedUi ui;
-            ui.expectMessage("Il Database in uso: " + m_folder->dataFolder() +
-                             "  risulta essere aperto.\r\n");
-            services::SerSaveDB window(m_folder->archivio());
-            QVERIFY(!window.salvaDatabase());
-            QVERIFY(platform::programEnding());
-            QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+            salvataggioRifiutatoInUso(*m_folder);
             core::db::exec(other, "COMMIT");
         }
         QSqlDatabase::removeDatabase("altroProgramma");
@@ -577,13 +602,7 @@ private slots:
         if (primaDelSalvataggio) {
             altra.start();
             QTRY_VERIFY(altra.salvate() >= 5);
-            ScriptedUi ui;
-            ui.expectMessage("Il Database in uso: " + m_folder->dataFolder()
-                             + "  risulta essere aperto.\r\n");
-            services::SerSaveDB window(m_folder->archivio());
-            QVERIFY(!window.salvaDatabase());
-            QVERIFY(platform::programEnding());
-            QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+            salvataggioRifiutatoInUso(*m_folder);
             QVERIFY(!QFile::exists(f.slotA));
         } else {
             bool avviata = false;

@@ -1,6 +1,8 @@
+#include "core/db.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "support/archivioprova.h"
+#include "support/giornaliprova.h"
 #include "support/testregistry.h"
 
 #include <QCoreApplication>
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -252,6 +255,71 @@ private slots:
         QCOMPARE(esito.codice, 1);
         QVERIFY2(esito.errori.contains("is the archive itself"), qPrintable(esito.errori));
         QVERIFY(contenuto(archivio) == prima);
+    }
+
+    // A WAL that another database left beside the archive is never applied by the tools: each
+    // moves it aside under a name that says so, and says which file went where; `fornitura`
+    // leaves the archive byte for byte as it was, `importa` works on it as it was. (The archive is
+    // a copy that no instance of the program has open: this process holds its own's mark.)
+    void walEstraneoMaiApplicato()
+    {
+        const QString fornitura = m_folder->file("fornitura.text");
+        QCOMPARE(
+            esegui("fornitura", {m_folder->databasePath(), fornitura}, m_temporanei.path()).codice,
+            0);
+        m_folder->close();
+        QTemporaryDir dati;
+        const QString archivio = dati.filePath("TelvaroDB.mdb");
+        QVERIFY(QFile::copy(m_folder->databasePath(), archivio));
+        QTemporaryDir altrove;
+        const QByteArray wal = testing::walDiUnAltroDatabase(altrove.filePath("altro.mdb"));
+        const QByteArray prima = contenuto(archivio);
+        int spostati = 0;
+        for (const QString strumento : {"fornitura", "importa"}) {
+            scrivi(archivio + "-wal", wal);
+            const Esito esito = esegui(
+                strumento,
+                {archivio, strumento == "fornitura" ? m_folder->file("altra.text") : fornitura},
+                m_temporanei.path());
+            QVERIFY2(esito.errori.contains("Il file " + archivio +
+                                           "-wal accanto all'archivio non è il suo giornale"),
+                     qPrintable(esito.errori));
+            QVERIFY(!QFileInfo::exists(archivio + "-wal"));
+            const QStringList accanto = QDir(dati.path()).entryList({"TelvaroDB.mdb-wal.estraneo-*"});
+            QCOMPARE(accanto.size(), ++spostati);
+            for (const QString &nome : accanto)
+                QVERIFY(contenuto(dati.filePath(nome)) == wal);
+            if (strumento == "fornitura") {
+                QCOMPARE(esito.codice, 0);
+                QVERIFY(contenuto(archivio) == prima);
+            }
+            QString integrita;
+            core::db::withFile(archivio, [&](QSqlDatabase &db) {
+                integrita = core::db::scalar(db, "PRAGMA integrity_check").toString();
+            });
+            QCOMPARE(integrita, "ok");
+        }
+    }
+
+    // `importa` on an archive that is a link to a file that is no archive refuses it and makes
+    // nothing beside that file.
+    void importaNonSegnaUnFileCheNonEArchivio()
+    {
+        const QString fornitura = m_folder->file("fornitura.text");
+        QCOMPARE(
+            esegui("fornitura", {m_folder->databasePath(), fornitura}, m_temporanei.path()).codice,
+            0);
+        QTemporaryDir altrove;
+        const QString testo = altrove.filePath("note.txt");
+        scrivi(testo, "SECRET-LINE-1\n");
+        const QString collegamento = m_folder->file("collegamento.mdb");
+        QVERIFY(QFile::link(testo, collegamento));
+        const Esito esito = esegui("importa", {collegamento, fornitura}, m_temporanei.path());
+        QCOMPARE(esito.codice, 1);
+        QVERIFY2(esito.errori.contains("il file non è un archivio"), qPrintable(esito.errori));
+        QCOMPARE(QDir(altrove.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"note.txt"});
+        QCOMPARE(contenuto(testo), QByteArray("SECRET-LINE-1\n"));
     }
 
     // The access code goes only into a settings file that is there, and the tool says which; it

@@ -7,9 +7,11 @@
 // is replaced only by a whole supply.
 
 #include "core/archivio.h"
+#include "core/connessione.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/giornali.h"
 #include "core/globals.h"
 #include "core/schema.h"
 #include "declaration/campi.h"
@@ -149,7 +151,12 @@ int main(int argc, char **argv)
     // The archive that testing::tutteLeChiavi reads too.
     core::Archivio &archivio = testing::archivio();
     try {
-        // Opened as it is, with no mark of an instance left beside it.
+        // Opened as it is, with no mark of an instance left beside it; a journal beside it that
+        // is not its own is moved aside first, where no instance of the program works on it.
+        core::SegnoUso segno(options.archive, core::SegnoUso::SenzaCrearlo);
+        for (const core::GiornaleEstraneo &giornale : core::scartaGiornaliEstranei(segno))
+            std::fprintf(stderr, "fornitura: %s\n",
+                         qPrintable(core::testoGiornaleEstraneo(giornale)));
         core::schema::verificaArchivio(core::openExisting(
             archivio.connessione().connectionName(), options.archive, core::schema::mainTables()));
         QElapsedTimer timer;
