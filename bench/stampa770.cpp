@@ -154,7 +154,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const testing::BenchArguments arguments =
         testing::benchArguments(app.arguments().mid(1), 2000, 770);
-    // No folder opens on the desktop, and any message is a failure of the run.
+    // No folder opens on the desktop, and any message but the PDF's place is a failure of the run.
     testing::ScriptedUi ui;
     try {
         testing::ProgramFolder folder;
@@ -173,6 +173,8 @@ int main(int argc, char **argv)
         testing::alterna(
             "Stampa 770 (copies + PDF)", arguments.runs,
             [&] {
+                // The box that says where the PDF went, answered at once.
+                ui.expectMessage(QStringLiteral("Il PDF è stato salvato in:"));
                 const double ms =
                     testing::milliseconds([&] { printing::stampa770(folder.archivio(), key); });
                 if (disegno.pagine.empty())

@@ -225,7 +225,12 @@ QString formatAmount(double value)
     const double cents = std::round(value * 100);
     if (!(std::fabs(cents) < 1e15) || cents / 100 != value)
         return format(value, QStringLiteral("###,##0.00"));
-    qint64 rest = qint64(std::fabs(cents));
+    return formatCents(qint64(cents));
+}
+
+QString formatCents(qint64 cents)
+{
+    quint64 rest = cents < 0 ? 0 - quint64(cents) : quint64(cents);
     // Filled from the right: two decimals, the comma, the units grouped by three.
     char16_t text[32];
     qsizetype at = std::size(text);
@@ -245,6 +250,16 @@ QString formatAmount(double value)
     if (cents < 0)
         text[--at] = u'-';
     return QString(reinterpret_cast<const QChar *>(text + at), std::size(text) - at);
+}
+
+std::optional<qint64> amountCents(double value)
+{
+    const double rounded = roundAmount(value);
+    if (!(std::fabs(rounded) < 1e15))
+        return std::nullopt;
+    // The whole part and the cents apart: a hundred times a large amount is no longer exact.
+    const double whole = std::trunc(rounded);
+    return qint64(whole) * 100 + std::llround((rounded - whole) * 100);
 }
 
 QString numberText(double value)

@@ -40,6 +40,11 @@ double roundAmount(double value);
 QString format(double value, const QString &pattern);
 // "###,##0.00": 1234.5 -> "1.234,50".
 QString formatAmount(double value);
+// An amount in whole cents, as formatAmount writes it: 123450 -> "1.234,50".
+QString formatCents(qint64 cents);
+// An amount in whole cents, rounded as roundAmount rounds it; nothing when it is not finite or
+// has more than 15 whole digits, where cents would no longer be exact.
+std::optional<qint64> amountCents(double value);
 // A number as plain regional text: up to 15 significant digits, decimal comma, no thousands
 // separator, no trailing zeros (1234.5 -> "1234,5", 12.0 -> "12").
 QString numberText(double value);

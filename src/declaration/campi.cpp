@@ -182,15 +182,25 @@ bool numerico(const QVariant &value)
     }
 }
 
+// A number with every digit it has, as no 15 significant digits would show it (16 nines are
+// stored as 10000000000000000, not "1E+16"); past any amount's reach, in powers of ten.
+QString cifreDi(double numero)
+{
+    const char forma = std::isfinite(numero) && std::fabs(numero) < 1e21 ? 'f' : 'g';
+    return QString::number(numero, forma, QLocale::FloatingPointShortest)
+        .replace(QLatin1Char('.'), QLatin1Char(','))
+        .replace(QLatin1Char('e'), QLatin1Char('E'));
+}
+
 } // namespace
 
 double importoCella(const QVariant &value, const QString &chi, const QString &cella)
 {
-    const auto rifiuta = [&](const QString &letto) -> double {
+    const QString campo = QStringLiteral("%1, campo %2: ").arg(chi, cella);
+    // What is no number is refused as what it is; a number, for the digits it has.
+    const auto nonImporto = [&](const QString &letto) -> double {
         throw ErroreTelematico(core::errors::TypeMismatch,
-                               QStringLiteral("%1, campo %2: l'importo \"%3\" non è un numero "
-                                              "che si possa scrivere (%4).")
-                                   .arg(chi, cella, letto, limiteImporto()));
+                               campo + letto + QStringLiteral(" non è un importo."));
     };
     if (value.isNull())
         return 0;
@@ -203,15 +213,16 @@ double importoCella(const QVariant &value, const QString &chi, const QString &ce
             return 0;
         const auto letto = numeroDaTesto(testo);
         if (!letto)
-            return rifiuta(testo.trimmed());
+            return nonImporto(QStringLiteral("il testo \"%1\"").arg(testo.trimmed()));
         numero = *letto;
     } else {
-        return rifiuta(QStringLiteral("(dato binario)"));
+        return nonImporto(QStringLiteral("il dato binario"));
     }
-    if (!testoImporto(numero)) // shown with every digit it has, as no 15 digits would show it
-        return rifiuta(QString::number(numero, 'g', QLocale::FloatingPointShortest)
-                           .replace(QLatin1Char('.'), QLatin1Char(','))
-                           .replace(QLatin1Char('e'), QLatin1Char('E')));
+    if (!testoImporto(numero))
+        throw ErroreTelematico(core::errors::TypeMismatch,
+                               campo + QStringLiteral("l'importo \"%1\" non è un numero che si "
+                                                      "possa scrivere (%2).")
+                                           .arg(cifreDi(numero), limiteImporto()));
     return numero;
 }
 

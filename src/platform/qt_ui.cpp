@@ -374,23 +374,12 @@ public:
 
     bool openFolder(const QString &path) override
     {
-        // The desktop's opener says whether a program took the folder (it fails where no file
-        // manager is set up); Qt's own call only says that the opener started.
+        // The desktop's opener runs by itself: nothing waits for it to find a file manager, so
+        // the answer is only whether it started.
         const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
         if (opener.isEmpty())
             return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-        auto *process = new QProcess;
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        process->start(opener, {path});
-        if (!process->waitForStarted()) {
-            delete process;
-            return false;
-        }
-        // Only a reported success counts: an opener still running may yet fail (as on a loaded
-        // machine), so the caller then says where the file is. It is left to end by itself.
-        if (!process->waitForFinished(3000))
-            return false;
-        return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+        return QProcess::startDetached(opener, {path});
     }
 
     bool startProgram(const QString &program, const QStringList &arguments) override

@@ -87,6 +87,7 @@ public:
     virtual void showModal(QWidget *form) = 0;
     virtual QString openFileName(const QString &caption, const QString &folder,
                                  const QString &filter) = 0;
+    // Starts the desktop's opener on the folder and returns at once: True when it started.
     virtual bool openFolder(const QString &path) = 0;
     virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;
     virtual void pause(int milliseconds) = 0;

@@ -3,6 +3,7 @@
 #include "core/schema.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace printing::report {
@@ -25,8 +26,9 @@ QString widestValue(const QString &table, const QString &column, Kind kind)
 {
     switch (kind) {
     case Kind::Amount:
-        // Fifteen digits with the cents, as the supply takes them; with a minus sign one fewer.
-        return QStringLiteral("9.999.999.999.999,99");
+        // Fifteen whole digits, as the supply takes them, and the cents every amount shows; all
+        // digits are as wide, and a minus sign leaves room for one digit fewer.
+        return QStringLiteral("999.999.999.999.999,00");
     case Kind::Number:
         return QStringLiteral("-32768");
     case Kind::Period:
@@ -40,6 +42,42 @@ QString widestValue(const QString &table, const QString &column, Kind kind)
     }
     // "N" is as wide as the wider capitals of names and fiscal codes.
     return QString(textWidth(table, column), QLatin1Char('N'));
+}
+
+std::vector<std::pair<size_t, size_t>> bandsWithin(const std::vector<double> &needs, double room)
+{
+    const size_t n = needs.size();
+    // As few bands as the room allows, filled in order.
+    size_t count = 0;
+    for (size_t i = 0; i < n; ++count) {
+        double used = needs[i++];
+        while (i < n && used + needs[i] <= room)
+            used += needs[i++];
+    }
+    // Then the split of that many bands whose widest band is the narrowest: every first band of
+    // k columns (`best[k][i]`: the widest band of columns i.. in k bands, `cut` where the first ends).
+    std::vector<double> sumTo(n + 1, 0);
+    for (size_t i = 0; i < n; ++i)
+        sumTo[i + 1] = sumTo[i] + needs[i];
+    constexpr double none = std::numeric_limits<double>::infinity();
+    std::vector<std::vector<double>> best(count + 1, std::vector<double>(n + 1, none));
+    std::vector<std::vector<size_t>> cut(count + 1, std::vector<size_t>(n + 1, n));
+    best[0][n] = 0;
+    for (size_t k = 1; k <= count; ++k)
+        for (size_t i = 0; i < n; ++i)
+            for (size_t end = i + 1; end <= n; ++end) {
+                const double widest = std::max(sumTo[end] - sumTo[i], best[k - 1][end]);
+                if (widest < best[k][i]) {
+                    best[k][i] = widest;
+                    cut[k][i] = end;
+                }
+            }
+    std::vector<std::pair<size_t, size_t>> bands;
+    for (size_t k = count, i = 0; k > 0 && i < n; --k) {
+        bands.emplace_back(i, cut[k][i]);
+        i = cut[k][i];
+    }
+    return bands;
 }
 
 std::vector<double> columnWidths(const std::vector<double> &needs,

@@ -15,6 +15,11 @@ namespace printing::report {
 // wide capitals as the text column holds (16 where the schema does not say).
 QString widestValue(const QString &table, const QString &column, Kind kind);
 
+// Columns side by side that need `needs` are split, in their order, into as few bands as each
+// fit within `room`, the bands as even as they can be: each band is its first column and the one
+// after its last. A column wider than the room is a band of its own.
+std::vector<std::pair<size_t, size_t>> bandsWithin(const std::vector<double> &needs, double room);
+
 // The widths of columns that each need at least `needs[i]` within `room`: the room is shared in
 // proportion to `weights`, but never below a column's need; when the needs pass the room, the
 // narrowest columns keep their needs and the others share what is left alike.

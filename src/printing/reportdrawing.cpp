@@ -1,5 +1,8 @@
 #include "printing/reportdrawing.h"
 
+#include "printing/columnwidths.h"
+
+#include "core/columns.h"
 #include "platform/rigasemplice.h"
 
 #include <cmath>
@@ -47,13 +50,6 @@ Fitted fitted(double width, const QString &text, double size, bool bold)
     while (advance > width && size > smallestSize) {
         size = std::max(smallestSize, size - 0.5);
         f.face = &face(size, bold);
-        advance = f.face->advance(text);
-    }
-    if (advance > width) {
-        while (size > tiniestSize && f.face->widestWord(text) > width) {
-            size = std::max(tiniestSize, size - 0.25);
-            f.face = &face(size, bold);
-        }
         advance = f.face->advance(text);
     }
     f.lines = advance <= width ? QStringList{text} : f.face->wrapped(text, width);
@@ -164,28 +160,47 @@ void drawHeading(Pages &pages, const QString &title, const Heading &heading, con
         double share;
         double labelWidth = 0;
     };
-    Box boxes[] = {{"Codice fiscale", heading.codFisc, 0.28},
-                   {"Denominazione", heading.nome, 0.60},
-                   {"Invio", heading.invio, 0.12}};
     const Face &labelFace = face(6.5);
-    double height = 20;
-    for (Box &b : boxes) {
-        b.labelWidth = labelFace.advance(QString::fromUtf8(b.label)) + 8;
-        height = std::max(
-            height,
-            heightFor(area.width() * b.share - b.labelWidth - 2, b.value, 9.5, true, 20) + 2);
+    const auto labelWidth = [&](const char *label) {
+        return labelFace.advance(QString::fromUtf8(label)) + 8;
+    };
+    // The name has a line of its own where the longest the archive holds would not fit beside
+    // the others at the smallest size.
+    const double nameNeed =
+        labelWidth("Denominazione") + 2 + 2 * boxPadding +
+        face(smallestSize, true)
+            .advance(widestValue(core::columns::Testa, QStringLiteral("Denominazione"), Kind::Text));
+    const bool nameApart = area.width() * 0.60 < nameNeed;
+    std::vector<std::vector<Box>> lines;
+    if (nameApart)
+        lines = {{{"Codice fiscale", heading.codFisc, 0.75}, {"Invio", heading.invio, 0.25}},
+                 {{"Denominazione", heading.nome, 1.0}}};
+    else
+        lines = {{{"Codice fiscale", heading.codFisc, 0.28},
+                  {"Denominazione", heading.nome, 0.60},
+                  {"Invio", heading.invio, 0.12}}};
+    for (std::vector<Box> &line : lines) {
+        double height = 20;
+        for (Box &b : line) {
+            b.labelWidth = labelWidth(b.label);
+            height = std::max(
+                height,
+                heightFor(area.width() * b.share - b.labelWidth - 2, b.value, 9.5, true, 20) + 2);
+        }
+        double x = area.left();
+        for (const Box &b : line) {
+            const QRectF box(x, y, area.width() * b.share, height);
+            p.fillRect(box, headShade);
+            p.drawRect(box);
+            drawLine(p, labelFace, box.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                     QString::fromUtf8(b.label));
+            drawFitted(p, box.adjusted(b.labelWidth, 0, -2, 0), b.value, 9.5, true,
+                       Qt::AlignLeft);
+            x += box.width();
+        }
+        y += height;
     }
-    double x = area.left();
-    for (const Box &b : boxes) {
-        const QRectF box(x, y, area.width() * b.share, height);
-        p.fillRect(box, headShade);
-        p.drawRect(box);
-        drawLine(p, labelFace, box.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                 QString::fromUtf8(b.label));
-        drawFitted(p, box.adjusted(b.labelWidth, 0, -2, 0), b.value, 9.5, true, Qt::AlignLeft);
-        x += box.width();
-    }
-    pages.advance(20 + height + 10);
+    pages.advance(y - pages.y() + 10);
 }
 
 } // namespace printing::report

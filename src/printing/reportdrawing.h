@@ -262,12 +262,11 @@ private:
     std::function<void()> m_head;
 };
 
-// Every value is printed whole: a text wider than its box is shrunk, but not below the smallest
-// size, and then wrapped onto more lines at its blanks; the box grows to hold them. A word that
-// cannot stand on a line by itself at that size (an amount, a code, a name without blanks)
-// shrinks further, down to the tiniest size, and only a word wider still is broken.
+// Every value is printed whole and readable: a text wider than its box is shrunk, but never below
+// the smallest size, and then wrapped onto more lines at its blanks; the box grows to hold them.
+// The layouts give each box the room its widest value needs at that size, so that an amount or a
+// code stands on one line; only a word wider than any value its field can hold is broken.
 constexpr double smallestSize = 6;
-constexpr double tiniestSize = 4;
 constexpr double boxPadding = 2;
 
 struct Fitted

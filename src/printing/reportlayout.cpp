@@ -22,16 +22,28 @@ namespace {
 // A grid: its line labels, column numbers and values (at their size before any shrinking).
 constexpr double gridNumberHeight = 11;
 constexpr double gridRowHeight = 14;
-constexpr double gridCaptionSize = 5.5;
+constexpr double gridCaptionSize = smallestSize;
 constexpr double gridNumberSize = 7;
 constexpr double gridValueSize = 7.5;
+constexpr double gridBandGap = 4;
+
+// Columns of a grid drawn side by side, under their captions: a grid too wide for its page is
+// drawn as several bands, one below the other, each line's label again at the left of each.
+struct GridBand
+{
+    int first = 0; // column numbers
+    int last = 0;
+    double captionHeight = 0;
+};
 
 // Where a grid's columns stand, and how high its captions are: the same for every row.
 struct GridLayout
 {
     double labelWidth = 0;
-    std::vector<double> left; // each column's left edge, then the last one's right edge
-    double captionHeight = 0;
+    std::vector<double> left;  // each column's left edge
+    std::vector<double> right; // and its right edge
+    std::vector<GridBand> bands;
+    std::vector<size_t> bandOf; // each column's band
 };
 
 // Where a block's values are in its table's rows, and how each is shown: found once for the
@@ -94,8 +106,9 @@ std::vector<BlockCells> cellsOf(const Section &section, const Rows &rows)
 }
 
 // A grid's columns within `area`: each has room for its number, every word of its caption and
-// the widest value its cells can hold; a column of marks only, or of no cells at all, takes half
-// the share of the room left over.
+// the widest value its cells can hold, at the smallest size; a column of marks only, or of no
+// cells at all, takes half the share of the room left over. Columns that do not fit side by side
+// go on in further bands.
 GridLayout gridLayout(const Block &grid, const BlockCells &cells, const QString &table,
                       const QRectF &area)
 {
@@ -112,7 +125,7 @@ GridLayout gridLayout(const Block &grid, const BlockCells &cells, const QString 
         needs[i] =
             std::max(face(gridNumberSize, true).advance(QString::number(grid.firstColumn + int(i))),
                      face(gridCaptionSize).widestWord(grid.captions.value(qsizetype(i))));
-    const Face &valueFace = face(gridValueSize);
+    const Face &valueFace = face(smallestSize);
     for (const std::vector<GridCell> &line : cells.lines)
         for (const GridCell &cell : line) {
             const size_t i = size_t(cell.column - grid.firstColumn);
@@ -123,25 +136,39 @@ GridLayout gridLayout(const Block &grid, const BlockCells &cells, const QString 
         }
     for (double &need : needs)
         need += 2 * boxPadding;
-    const std::vector<double> widths =
-        columnWidths(needs, weights, area.width() - layout.labelWidth);
-    layout.left.assign(count + 1, area.left() + layout.labelWidth);
-    for (size_t i = 0; i < count; ++i)
-        layout.left[i + 1] = layout.left[i] + widths[i];
-    for (size_t i = 0; i < count; ++i)
-        if (const QString caption = grid.captions.value(qsizetype(i)); !caption.isEmpty())
-            layout.captionHeight = std::max(
-                layout.captionHeight, heightFor(widths[i], caption, gridCaptionSize, false, 0) + 2);
+    const double room = area.width() - layout.labelWidth;
+    layout.left.resize(count);
+    layout.right.resize(count);
+    layout.bandOf.resize(count);
+    for (const auto &[first, end] : bandsWithin(needs, room)) {
+        const auto from = std::ptrdiff_t(first);
+        const auto to = std::ptrdiff_t(end);
+        const std::vector<double> widths =
+            columnWidths(std::vector<double>(needs.begin() + from, needs.begin() + to),
+                         std::vector<double>(weights.begin() + from, weights.begin() + to), room);
+        GridBand band{grid.firstColumn + int(first), grid.firstColumn + int(end) - 1, 0};
+        double x = area.left() + layout.labelWidth;
+        for (size_t i = first; i < end; ++i) {
+            const double width = widths[i - first];
+            layout.left[i] = x;
+            layout.right[i] = x += width;
+            layout.bandOf[i] = layout.bands.size();
+            if (const QString caption = grid.captions.value(qsizetype(i)); !caption.isEmpty())
+                band.captionHeight = std::max(
+                    band.captionHeight, heightFor(width, caption, gridCaptionSize, false, 0) + 2);
+        }
+        layout.bands.push_back(band);
+    }
     return layout;
 }
 
 // How each block of the section is laid out on pages as wide as `area`.
 void layOut(const Section &section, std::vector<BlockCells> &cells, const QRectF &area)
 {
-    // A field's value shares its line unless its widest value would not fit there even at the
-    // tiniest size.
+    // A field's value shares its line unless its widest value would not fit there at the
+    // smallest size.
     const FieldBoxes boxes(area);
-    const Face &valueFace = face(tiniestSize, true);
+    const Face &valueFace = face(smallestSize, true);
     for (size_t b = 0; b < section.blocks.size(); ++b) {
         const Block &block = section.blocks[b];
         if (block.type == Block::Grid) {
@@ -158,10 +185,10 @@ void layOut(const Section &section, std::vector<BlockCells> &cells, const QRectF
 QRectF columnBox(const Block &grid, const GridLayout &layout, int column, double y, double height)
 {
     const size_t i = size_t(column - grid.firstColumn);
-    return QRectF(layout.left[i], y, layout.left[i + 1] - layout.left[i], height);
+    return QRectF(layout.left[i], y, layout.right[i] - layout.left[i], height);
 }
 
-// A line of a grid: its values fitted to their columns, and the height it takes.
+// A line of a grid: its values fitted to their columns, and the height it takes in each band.
 struct GridRow
 {
     struct Cell
@@ -170,35 +197,41 @@ struct GridRow
         Kind kind;
     };
     std::map<int, Cell> shown;
-    double height = gridRowHeight;
+    std::vector<double> heights;
 };
 
 // A grid's lines with the values of `row`.
 std::vector<GridRow> gridRows(const Block &grid, const BlockCells &cells, const QSqlRecord &row)
 {
     std::vector<GridRow> rows(cells.lines.size());
-    for (size_t l = 0; l < cells.lines.size(); ++l)
+    for (size_t l = 0; l < cells.lines.size(); ++l) {
+        rows[l].heights.assign(cells.grid.bands.size(), gridRowHeight);
         for (const GridCell &cell : cells.lines[l]) {
             Fitted text =
                 fittedIn(columnBox(grid, cells.grid, cell.column, 0, 0).width(),
                          shownValue(row.value(cell.index), cell.kind), gridValueSize, false);
-            rows[l].height = std::max(rows[l].height, heightOf(text, gridRowHeight));
+            double &height = rows[l].heights[cells.grid.bandOf[size_t(cell.column - grid.firstColumn)]];
+            height = std::max(height, heightOf(text, gridRowHeight));
             rows[l].shown[cell.column] = {std::move(text), cell.kind};
         }
+    }
     return rows;
 }
 
 // The height a grid keeps on the page where it begins: all of it when it is short (it then
-// starts a page of its own rather than be split), else its head and first line.
+// starts a page of its own rather than be split), else its first band's head and first line.
 double gridStart(const BlockCells &cells, const std::vector<GridRow> &rows, const QRectF &area)
 {
-    const double head = cells.grid.captionHeight + gridNumberHeight;
-    double whole = head;
-    for (const GridRow &line : rows)
-        whole += line.height;
+    const std::vector<GridBand> &bands = cells.grid.bands;
+    double whole = 0;
+    for (size_t b = 0; b < bands.size(); ++b) {
+        whole += bands[b].captionHeight + gridNumberHeight + (b > 0 ? gridBandGap : 0);
+        for (const GridRow &line : rows)
+            whole += line.heights[b];
+    }
     if (whole <= area.height() / 2 || rows.empty())
         return whole;
-    return head + rows.front().height;
+    return bands.front().captionHeight + gridNumberHeight + rows.front().heights.front();
 }
 
 void drawGrid(Pages &pages, const Block &grid, const BlockCells &cells,
@@ -207,59 +240,64 @@ void drawGrid(Pages &pages, const Block &grid, const BlockCells &cells,
     QPainter &p = pages.painter();
     const QRectF &area = pages.area();
     const GridLayout &layout = cells.grid;
-    auto drawHead = [&] {
-        double y = pages.y();
-        p.setPen(Qt::black);
-        if (layout.captionHeight > 0) {
-            for (int c = grid.firstColumn; c <= grid.lastColumn; ++c)
-                drawFitted(
-                    p, columnBox(grid, layout, c, y, layout.captionHeight).adjusted(0, 0, 0, -1),
-                    grid.captions.value(c - grid.firstColumn), gridCaptionSize, false,
-                    Qt::AlignHCenter);
-            y += layout.captionHeight;
-        }
-        for (int c = grid.firstColumn; c <= grid.lastColumn; ++c) {
-            const QRectF box = columnBox(grid, layout, c, y, gridNumberHeight);
-            p.fillRect(box, headShade);
-            p.drawRect(box);
-            drawFitted(p, box, QString::number(c), gridNumberSize, true, Qt::AlignHCenter);
-        }
-        pages.advance(layout.captionHeight + gridNumberHeight);
-    };
-    for (size_t l = 0; l < grid.lines.size(); ++l) {
-        const GridLine &line = grid.lines[l];
-        const GridRow &shown = rows[l];
-        // The head never ends a page: its first line goes with it.
-        if (l == 0) {
-            if (pages.y() + layout.captionHeight + gridNumberHeight + shown.height > area.bottom())
-                continued();
-            drawHead();
-        } else if (pages.y() + shown.height > area.bottom()) {
-            continued();
-            drawHead();
-        }
-        const double y = pages.y();
-        const double height = shown.height;
-        p.setPen(Qt::black);
-        const QRectF label(area.left(), y, layout.labelWidth, height);
-        p.drawRect(label);
-        drawFitted(p, label, grid.prefix + QString::number(line.line), gridValueSize, true,
-                   Qt::AlignLeft);
-        for (int c = grid.firstColumn; c <= grid.lastColumn; ++c) {
-            const QRectF box = columnBox(grid, layout, c, y, height);
-            const auto cell = shown.shown.find(c);
-            if (cell == shown.shown.end()) {
-                p.fillRect(box, shade);
-                p.drawRect(box);
-                continue;
+    for (size_t b = 0; b < layout.bands.size(); ++b) {
+        const GridBand &band = layout.bands[b];
+        auto drawHead = [&] {
+            double y = pages.y();
+            p.setPen(Qt::black);
+            if (band.captionHeight > 0) {
+                for (int c = band.first; c <= band.last; ++c)
+                    drawFitted(
+                        p, columnBox(grid, layout, c, y, band.captionHeight).adjusted(0, 0, 0, -1),
+                        grid.captions.value(c - grid.firstColumn), gridCaptionSize, false,
+                        Qt::AlignHCenter);
+                y += band.captionHeight;
             }
-            p.drawRect(box);
-            const Kind kind = cell->second.kind;
-            drawFitted(p, box, cell->second.text,
-                       kind == Kind::Amount || kind == Kind::Number ? Qt::AlignRight
-                                                                    : Qt::AlignHCenter);
+            for (int c = band.first; c <= band.last; ++c) {
+                const QRectF box = columnBox(grid, layout, c, y, gridNumberHeight);
+                p.fillRect(box, headShade);
+                p.drawRect(box);
+                drawFitted(p, box, QString::number(c), gridNumberSize, true, Qt::AlignHCenter);
+            }
+            pages.advance(band.captionHeight + gridNumberHeight);
+        };
+        if (b > 0)
+            pages.advance(gridBandGap);
+        for (size_t l = 0; l < grid.lines.size(); ++l) {
+            const GridLine &line = grid.lines[l];
+            const GridRow &shown = rows[l];
+            const double height = shown.heights[b];
+            // The head never ends a page: its first line goes with it.
+            if (l == 0) {
+                if (pages.y() + band.captionHeight + gridNumberHeight + height > area.bottom())
+                    continued();
+                drawHead();
+            } else if (pages.y() + height > area.bottom()) {
+                continued();
+                drawHead();
+            }
+            const double y = pages.y();
+            p.setPen(Qt::black);
+            const QRectF label(area.left(), y, layout.labelWidth, height);
+            p.drawRect(label);
+            drawFitted(p, label, grid.prefix + QString::number(line.line), gridValueSize, true,
+                       Qt::AlignLeft);
+            for (int c = band.first; c <= band.last; ++c) {
+                const QRectF box = columnBox(grid, layout, c, y, height);
+                const auto cell = shown.shown.find(c);
+                if (cell == shown.shown.end()) {
+                    p.fillRect(box, shade);
+                    p.drawRect(box);
+                    continue;
+                }
+                p.drawRect(box);
+                const Kind kind = cell->second.kind;
+                drawFitted(p, box, cell->second.text,
+                           kind == Kind::Amount || kind == Kind::Number ? Qt::AlignRight
+                                                                        : Qt::AlignHCenter);
+            }
+            pages.advance(height);
         }
-        pages.advance(height);
     }
     pages.advance(6);
 }
@@ -396,6 +434,30 @@ int compareValues(const QVariant &a, const QVariant &b)
     return a.toString().compare(b.toString());
 }
 
+// A list's total: summed in whole cents, exact for any number of amounts the supply can file. An
+// amount it cannot hold in cents (no page lets one in) still counts, as near as a double can.
+struct Total
+{
+    qint64 cents = 0;
+    double beyond = 0;
+
+    void add(const QVariant &value)
+    {
+        const double amount = core::db::number(value);
+        const std::optional<qint64> c = core::values::amountCents(amount);
+        qint64 sum = 0;
+        if (c && !__builtin_add_overflow(cents, *c, &sum))
+            cents = sum;
+        else
+            beyond += amount;
+    }
+    QString text() const
+    {
+        return beyond == 0 ? core::values::formatCents(cents)
+                           : core::values::formatAmount(double(cents) / 100 + beyond);
+    }
+};
+
 } // namespace
 
 void drawList(Pages &pages, const Section &section, const QSqlDatabase &source)
@@ -423,13 +485,30 @@ void drawList(Pages &pages, const Section &section, const QSqlDatabase &source)
 
     QPainter &p = pages.painter();
     const QRectF &area = pages.area();
-    double total = 0;
-    for (const ListColumn &c : section.columns)
-        total += c.width;
-    // The list's own pages, which may turn from the pages before them.
-    const double width = pages.nextArea().width();
-    const double scale = total > width ? width / total : 1.0;
     constexpr double rowHeight = 12;
+    // Each column as wide as the template has it, shared out on the list's own pages (which may
+    // turn from the pages before them), but never narrower than its longest value or a total
+    // needs at the smallest size: no total can pass the sum of the column's amounts, signed.
+    std::vector<double> needs;
+    std::vector<double> weights;
+    for (const ListColumn &c : section.columns) {
+        const int index = rows.column(c.column);
+        double need = face(smallestSize, true).widestWord(c.caption);
+        Total all;
+        for (const QSqlRecord &r : rows.rows) {
+            need = std::max(need, face(smallestSize).widestWord(shownValue(r.value(index), c.kind)));
+            if (section.totals.contains(c.column))
+                all.add(-std::abs(core::db::number(r.value(index))));
+        }
+        if (section.totals.contains(c.column))
+            need = std::max(need, face(smallestSize, true).advance(all.text()));
+        needs.push_back(need + 2 * boxPadding);
+        weights.push_back(c.width);
+    }
+    const std::vector<double> widths = columnWidths(needs, weights, pages.nextArea().width());
+    double total = 0;
+    for (const double w : widths)
+        total += w;
 
     // A row of texts, one a column; a total's label (`label`) spans the columns before the sums.
     auto drawRow = [&](const QStringList &texts, bool bold, bool head, const QString &label = {},
@@ -437,19 +516,18 @@ void drawList(Pages &pages, const Section &section, const QSqlDatabase &source)
         const double size = head ? 6.5 : 7.5;
         double height = heightFor(labelWidth, label, 7.5, true, rowHeight);
         for (size_t i = 0; i < section.columns.size(); ++i)
-            height = std::max(height,
-                              heightFor(section.columns.at(i).width * scale,
-                                        texts.value(qsizetype(i)), size, bold || head, rowHeight));
+            height = std::max(height, heightFor(widths[i], texts.value(qsizetype(i)), size,
+                                                bold || head, rowHeight));
         pages.need(height);
         double x = area.left();
         const double y = pages.y();
         if (head || bold)
-            p.fillRect(QRectF(area.left(), y, total * scale, height), headShade);
+            p.fillRect(QRectF(area.left(), y, total, height), headShade);
         p.setPen(Qt::black);
         drawFitted(p, QRectF(x, y, labelWidth, height), label, 7.5, true, Qt::AlignLeft);
         for (size_t i = 0; i < section.columns.size(); ++i) {
             const ListColumn &c = section.columns.at(i);
-            const QRectF box(x, y, c.width * scale, height);
+            const QRectF box(x, y, widths[i], height);
             p.setPen(Qt::black);
             p.drawLine(box.bottomLeft(), box.bottomRight());
             const bool right = !head && (c.kind == Kind::Amount || c.kind == Kind::Number);
@@ -483,23 +561,23 @@ void drawList(Pages &pages, const Section &section, const QSqlDatabase &source)
     });
     pages.newPage();
 
-    auto sumRow = [&](const QString &label, const std::vector<double> &sums) {
+    auto sumRow = [&](const QString &label, const std::vector<Total> &sums) {
         QStringList texts;
         // The label takes the columns before the first total.
         double labelWidth = 0;
         bool beforeTotals = true;
-        for (const ListColumn &c : section.columns) {
-            const qsizetype t = section.totals.indexOf(c.column);
-            texts << (t >= 0 ? core::values::formatAmount(sums[size_t(t)]) : QString());
+        for (size_t i = 0; i < section.columns.size(); ++i) {
+            const qsizetype t = section.totals.indexOf(section.columns[i].column);
+            texts << (t >= 0 ? sums[size_t(t)].text() : QString());
             beforeTotals = beforeTotals && t < 0;
             if (beforeTotals)
-                labelWidth += c.width * scale;
+                labelWidth += widths[i];
         }
         drawRow(texts, true, false, label, labelWidth);
     };
 
-    std::vector<double> groupSums(size_t(totalIndex.size()), 0.0);
-    std::vector<double> grandSums = groupSums;
+    std::vector<Total> groupSums(size_t(totalIndex.size()));
+    std::vector<Total> grandSums = groupSums;
     QVariantList current;
     bool inGroup = false;
     auto breakValues = [&](const QSqlRecord &r) {
@@ -511,7 +589,7 @@ void drawList(Pages &pages, const Section &section, const QSqlDatabase &source)
     auto closeGroup = [&] {
         if (inGroup && !breakIndex.isEmpty())
             sumRow(QStringLiteral("Totale"), groupSums);
-        std::fill(groupSums.begin(), groupSums.end(), 0.0);
+        std::fill(groupSums.begin(), groupSums.end(), Total());
     };
     for (const QSqlRecord &r : rows.rows) {
         if (!breakIndex.isEmpty() && (!inGroup || breakValues(r) != current)) {
@@ -534,8 +612,8 @@ void drawList(Pages &pages, const Section &section, const QSqlDatabase &source)
             texts << shownValue(r.value(c.column), c.kind);
         drawRow(texts, false, false);
         for (int i = 0; i < totalIndex.size(); ++i) {
-            groupSums[size_t(i)] += core::db::number(r.value(totalIndex.at(i)));
-            grandSums[size_t(i)] += core::db::number(r.value(totalIndex.at(i)));
+            groupSums[size_t(i)].add(r.value(totalIndex.at(i)));
+            grandSums[size_t(i)].add(r.value(totalIndex.at(i)));
         }
     }
     closeGroup();

@@ -355,8 +355,10 @@ namespace {
 void esporta(const core::Archivio &archivio, qint32 key, const QString &nome)
 {
     const bool scritto = esportaPDF(archivio, key, nome);
-    // Where no file manager takes the folder, the user still learns where the PDF went.
-    if (!apriCartella(core::fileProgramma(QStringLiteral("770_PDF")) + '/') && scritto)
+    // The folder opens while the user reads where the PDF went: whether a file manager takes it
+    // is known only after the opener has run, and nothing waits for that.
+    apriCartella(core::fileProgramma(QStringLiteral("770_PDF")) + '/');
+    if (scritto)
         platform::msgBox(QStringLiteral("Il PDF è stato salvato in:\n") +
                              percorsoPDF(archivio, key, nome),
                          platform::vbInformation);

@@ -114,41 +114,51 @@ QList<Parola> trovaFrase(const Pagina &pagina, const QString &testo)
 
 bool nellaCella(const Pagina &pagina, const QString &riga, int colonna, const QString &valore)
 {
-    const QList<Parola> etichette = trova(pagina, riga);
-    if (etichette.size() != 1)
-        return false;
-    const Parola &etichetta = etichette.first();
-    // The column headings: lines of numbers 1, 2, 3 ... side by side; the grid's own is the
-    // nearest such line above the row.
-    std::map<long, QList<Parola>> linee;
-    for (const Parola &p : pagina)
-        if (intero(p.testo) && p.y1 <= etichetta.y0 + 0.5)
-            linee[std::lround(p.cy())] << p;
-    const QList<Parola> *intestazione = nullptr;
-    for (auto it = linee.rbegin(); it != linee.rend(); ++it) {
-        int n = 0;
-        int consecutivi = 0;
-        for (const Parola &p : it->second)
-            if (intero(p.testo, &n) && n == consecutivi + 1)
-                ++consecutivi;
-        if (consecutivi >= 2 || (it->second.size() == 1 && it->second.first().testo == "1")) {
-            intestazione = &it->second;
-            break;
+    // A grid too wide for its page goes on in a band below, each line's label again: the row
+    // is any of them, under its own band's column headings.
+    for (const Parola &etichetta : trova(pagina, riga)) {
+        // The column headings: lines of numbers n, n + 1, n + 2 ... side by side; the band's own
+        // is the nearest such line above the row.
+        std::map<long, QList<Parola>> linee;
+        for (const Parola &p : pagina)
+            if (intero(p.testo) && p.y1 <= etichetta.y0 + 0.5)
+                linee[std::lround(p.cy())] << p;
+        const QList<Parola> *intestazione = nullptr;
+        for (auto it = linee.rbegin(); it != linee.rend(); ++it) {
+            int n = 0;
+            int prima = 0;
+            int consecutivi = 0;
+            for (const Parola &p : it->second)
+                if (intero(p.testo, &n) && (consecutivi == 0 || n == prima + consecutivi)) {
+                    prima = consecutivi == 0 ? n : prima;
+                    ++consecutivi;
+                }
+            if (consecutivi >= 2 || (it->second.size() == 1 && it->second.first().testo == "1")) {
+                intestazione = &it->second;
+                break;
+            }
+        }
+        if (!intestazione)
+            continue;
+        for (const Parola &p : frase(pagina, valore)) {
+            if (std::abs(p.cy() - etichetta.cy()) > 3)
+                continue;
+            const Parola *vicina = nullptr;
+            for (const Parola &h : *intestazione)
+                if (!vicina || std::abs(h.cx() - p.cx()) < std::abs(vicina->cx() - p.cx()))
+                    vicina = &h;
+            if (vicina && vicina->testo.toInt() == colonna)
+                return true;
         }
     }
-    if (!intestazione)
-        return false;
-    for (const Parola &p : frase(pagina, valore)) {
-        if (std::abs(p.cy() - etichetta.cy()) > 3)
-            continue;
-        const Parola *vicina = nullptr;
-        for (const Parola &h : *intestazione)
-            if (!vicina || std::abs(h.cx() - p.cx()) < std::abs(vicina->cx() - p.cx()))
-                vicina = &h;
-        if (vicina && vicina->testo.toInt() == colonna)
-            return true;
-    }
     return false;
+}
+
+double corpo(const Parola &parola)
+{
+    // Poppler gives a word's box the height of its font's ascent and descent: 1.164 em in
+    // DejaVu Sans, the only font of our pages.
+    return (parola.y1 - parola.y0) / 1.164;
 }
 
 bool accanto(const Pagina &pagina, const QString &etichetta, const QString &valore)

@@ -33,6 +33,8 @@ QList<Parola> trovaFrase(const Pagina &pagina, const QString &frase);
 // A value of a grid: the cell of row `riga` (its label, e.g. "ST7") and column `colonna` holds
 // `valore` (one or more words). The column is the nearest numbered column heading above the row.
 bool nellaCella(const Pagina &pagina, const QString &riga, int colonna, const QString &valore);
+// The size in points that a word prints at, from its box's height.
+double corpo(const Parola &parola);
 // A labelled value: `valore` stands on the line of a word `etichetta`, to its right.
 bool accanto(const Pagina &pagina, const QString &etichetta, const QString &valore);
 

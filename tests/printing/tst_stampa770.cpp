@@ -68,7 +68,10 @@ QStringList celleGriglia(int prospetto)
     return celle;
 }
 
-// A module of SY takes two pages, as on the screen; the others one.
+// The front page takes two pages, its values at a readable size; a module of SY two pages, as
+// on the screen; the others one.
+constexpr int pagineFrontespizio = 2;
+
 int paginePerModulo(int prospetto)
 {
     return prospetto == core::columns::ProspettoSY ? 2 : 1;
@@ -88,6 +91,16 @@ class TestStampa770 : public QObject
 private:
     std::unique_ptr<testing::AmbienteStampa> m_env;
     QStringList m_bloccati; // boxes during which another workstation could not save
+
+    // A print that writes its PDF: the box that says where it is comes once it is in place.
+    void stampa(qint32 key, int indice = -1)
+    {
+        m_env->ui.expectMessage("Il PDF è stato salvato in:");
+        if (indice < 0)
+            printing::stampa770(m_env->folder.archivio(), key);
+        else
+            printing::stampaProspetto(m_env->folder.archivio(), key, indice);
+    }
 
     QString pdf(const QString &nomeCartella, const QString &radice) const
     {
@@ -174,7 +187,7 @@ private slots:
         QFETCH(int, indice);
         QFETCH(QString, radice);
         QFETCH(QStringList, intestazioni);
-        printing::stampaProspetto(m_env->folder.archivio(), chiave, indice);
+        stampa(chiave, indice);
         QCOMPARE(m_env->ui.openedFolders, QStringList{m_env->folder.file("770_PDF") + "/"});
         const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(cartella, radice));
         const int perModulo = paginePerModulo(indice);
@@ -193,12 +206,13 @@ private slots:
 
     void theWholeDeclarationHoldsTheFrontPageAndEveryModule()
     {
-        printing::stampa770(m_env->folder.archivio(), chiave);
+        stampa(chiave);
         QCOMPARE(m_env->ui.openedFolders.size(), 1);
         const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(cartella, "770Master"));
-        QCOMPARE(pagine.size(), 1 + 4 * 2 + 2 * paginePerModulo(core::columns::ProspettoSY));
+        QCOMPARE(pagine.size(),
+                 pagineFrontespizio + 4 * 2 + 2 * paginePerModulo(core::columns::ProspettoSY));
         // The front page: every column beside its label.
-        const testing::Pagina &frontespizio = pagine.first();
+        const QList<testing::Pagina> frontespizio = pagine.mid(0, pagineFrontespizio);
         const printing::report::Template modello =
             printing::report::readTemplate(m_env->folder.file("REPORT/77017_Frontespizio.rpt"));
         int campi = 0;
@@ -218,11 +232,14 @@ private slots:
                 continue; // a company has none
             else if (campo.kind == printing::report::Kind::Date)
                 atteso = atteso.left(2) + '/' + atteso.mid(2, 2) + '/' + atteso.mid(4);
-            QVERIFY2(testing::accanto(frontespizio, campo.label, atteso),
+            QVERIFY2(std::any_of(frontespizio.begin(), frontespizio.end(),
+                                 [&](const testing::Pagina &p) {
+                                     return testing::accanto(p, campo.label, atteso);
+                                 }),
                      qPrintable(campo.column + " " + atteso));
         }
         QCOMPARE(campi, core::columns::testaRead().size() - 1); // all but the key
-        qsizetype pagina = 1;
+        qsizetype pagina = pagineFrontespizio;
         for (int prospetto = 0; prospetto < 5; ++prospetto) {
             for (int modulo = 1; modulo <= 2; ++modulo) {
                 verificaModulo(pagine.mid(pagina, paginePerModulo(prospetto)), prospetto, modulo);
@@ -234,7 +251,7 @@ private slots:
     void aFailedCopyStopsThePrint()
     {
         // An earlier print left another declaration's rows in the report tables.
-        printing::stampa770(m_env->folder.archivio(), AlfaPrimoInvio);
+        stampa(AlfaPrimoInvio);
         m_env->ui.openedFolders.clear();
         QCOMPARE(contaRighe("770SX"), 3);
         // The report table of SV lacks a column of the main table.
@@ -272,11 +289,17 @@ private slots:
                                 << ", campo ST002002: l'importo \"" + letto +
                                        "\" non è un numero che si possa scrivere";
         };
+        importo("16 nines, with every digit", 9999999999999999.0, "10000000000000000");
         importo("1e300", 1e300, "1E+300");
         importo("infinity", std::numeric_limits<double>::infinity(), "inf");
-        importo("text with a thousands point", "1.234,56", "1.234,56");
-        importo("text", "abc", "abc");
-        importo("blob", QByteArray("\x01\x02", 2), "(dato binario)");
+        // What is no number is refused as what it is, not for its digits.
+        const auto nonImporto = [&](const char *riga, const QVariant &valore, const QString &cosa) {
+            QTest::newRow(riga) << cella << valore
+                                << ", campo ST002002: " + cosa + " non è un importo.";
+        };
+        nonImporto("text with a thousands point", "1.234,56", "il testo \"1.234,56\"");
+        nonImporto("text", "abc", "il testo \"abc\"");
+        nonImporto("blob", QByteArray("\x01\x02", 2), "il dato binario");
         QTest::newRow("a column the archive lacks")
             << "ALTER TABLE [770STerario] DROP COLUMN [ST002007]" << QVariant()
             << "Dichiarazione " + QString::number(chiave) +
@@ -316,8 +339,7 @@ private slots:
             "ALTER TABLE [770STerario] RENAME COLUMN [ST002002] TO [st002002]");
         m_env->folder.archivio().exec(
             "ALTER TABLE [770Testa] RENAME COLUMN [Denominazione] TO [DENOMINAZIONE]");
-        printing::stampaProspetto(m_env->folder.archivio(), chiave,
-                                  core::columns::ProspettoSTErario);
+        stampa(chiave, core::columns::ProspettoSTErario);
         const QList<testing::Pagina> pagine =
             testing::leggiPdf(pdf(cartella, "77017_ProspettoSTErario"));
         QCOMPARE(pagine.size(), 2);
@@ -327,8 +349,8 @@ private slots:
 
     void aProspettoCarriesTheHeadingOfItsOwnFirm()
     {
-        printing::stampa770(m_env->folder.archivio(), Rossi);
-        printing::stampaProspetto(m_env->folder.archivio(), chiave, core::columns::ProspettoSX);
+        stampa(Rossi);
+        stampa(chiave, core::columns::ProspettoSX);
         const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(cartella, "77017_ProspettoSX"));
         QVERIFY(!pagine.isEmpty());
         QVERIFY(!testing::trova(pagine.first(), "01234567890").isEmpty());
@@ -337,7 +359,7 @@ private slots:
 
     void anEmptyProspettoStillGivesItsPdf()
     {
-        printing::stampaProspetto(m_env->folder.archivio(), Bianchi, core::columns::ProspettoSV);
+        stampa(Bianchi, core::columns::ProspettoSV);
         const QString nome = "BNCNNA75B41F205X_BIANCHI ANNA_4_Versione_0";
         const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(nome, "77017_ProspettoSV"));
         QCOMPARE(pagine.size(), 1);
@@ -348,14 +370,14 @@ private slots:
         QVERIFY(testing::accanto(pagine.first(), "Codice fiscale", CodFiscBianchi));
         QVERIFY(testing::accanto(pagine.first(), "Denominazione", "BIANCHI ANNA"));
         // Printing it again writes the same file.
-        printing::stampaProspetto(m_env->folder.archivio(), Bianchi, core::columns::ProspettoSV);
+        stampa(Bianchi, core::columns::ProspettoSV);
         QCOMPARE(QDir(m_env->folder.file("770_PDF/" + nome)).entryList(QDir::Files).size(), 1);
     }
 
     void theLongestValueOfEveryColumnPrintsWhole()
     {
         testing::compilaDichiarazioneLunga(chiave, 1);
-        printing::stampa770(m_env->folder.archivio(), chiave);
+        stampa(chiave);
         const QString nome = printing::cartellaDichiarazione(m_env->folder.archivio(), chiave);
         const QString tutto = testing::testoSenzaSpazi(pdf(nome, "770Master")).join(QString());
         QVERIFY(!tutto.isEmpty());
@@ -391,6 +413,110 @@ private slots:
             }
         }
         QVERIFY2(valori > 150, qPrintable(QString::number(valori)));
+    }
+
+    // The widest values the archive holds and the supply files, on every page kind: every text
+    // column full, every amount of fifteen whole digits, every number of five digits and a sign.
+    // Each prints at 6 points or more, on one line at its row and column.
+    void noValuePrintsBelowSixPoints()
+    {
+        testing::compilaDichiarazioneLunga(chiave, 1);
+        const QString piuLargo = "999.999.999.999.999,00";
+        QList<std::pair<QString, QString>> attesi; // cell, as printed
+        for (int prospetto = core::columns::ProspettoSTErario;
+             prospetto <= core::columns::ProspettoSY; ++prospetto) {
+            for (const QString &cella :
+                 celleGriglia(prospetto) + core::columns::headerCells(prospetto)) {
+                QVariant valore;
+                if (core::columns::kindOf(cella) == core::columns::Kind::Amount)
+                    valore = 999999999999999.0;
+                else if (core::columns::kindOf(cella) == core::columns::Kind::Integer)
+                    valore = -32768;
+                else
+                    continue;
+                m_env->folder.archivio().exec("UPDATE [" +
+                                                  core::columns::declarationTable(prospetto) +
+                                                  "] SET [" + cella + "] = ? WHERE [Key770] = ?",
+                                              {valore, chiave});
+                if (!core::columns::headerCells(prospetto).contains(cella))
+                    attesi << std::pair(cella, valore.toInt() == -32768 ? "-32768" : piuLargo);
+            }
+        }
+        // A foreign payee's fiscal code and name, as the supply files them.
+        m_env->folder.archivio().exec(
+            "UPDATE [770SY] SET [SY016001] = 'MRTMRC49S10L219L', [SY016002] = 'MORETTI MARCO' "
+            "WHERE [Key770] = ?",
+            {chiave});
+        attesi << std::pair("SY016001", "MRTMRC49S10L219L")
+               << std::pair("SY016002", "MORETTI MARCO");
+        m_env->ui.expectMessage("Il PDF è stato salvato in:");
+        printing::stampa770(m_env->folder.archivio(), chiave);
+        const QString nome = printing::cartellaDichiarazione(m_env->folder.archivio(), chiave);
+        const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(nome, "770Master"));
+        QVERIFY(!pagine.isEmpty());
+
+        const printing::report::Template modello =
+            printing::report::readTemplate(m_env->folder.file("REPORT/770Master.rpt"));
+        QMap<QString, double> minimo; // each page kind's smallest word
+        QStringList piccole;
+        for (const testing::Pagina &pagina : pagine) {
+            QString tipo; // the title at the page's top
+            for (const printing::report::Section &sezione : modello.sections)
+                for (const testing::Parola &titolo : testing::trovaFrase(pagina, sezione.title))
+                    if (titolo.y0 < 60)
+                        tipo = sezione.title;
+            QVERIFY2(!tipo.isEmpty(), qPrintable(testing::testoPagina(pagina)));
+            for (const testing::Parola &parola : pagina) {
+                const double punti = testing::corpo(parola);
+                minimo[tipo] = std::min(minimo.value(tipo, punti), punti);
+                if (punti < 5.95)
+                    piccole << tipo + ": " + parola.testo + " " + QString::number(punti, 'f', 2);
+            }
+        }
+        for (auto it = minimo.begin(); it != minimo.end(); ++it)
+            qInfo("%s: smallest %.2f pt (of %lld pages)", qPrintable(it.key()), it.value(),
+                  qlonglong(pagine.size()));
+        QCOMPARE(minimo.size(), 6);
+        QVERIFY2(piccole.isEmpty(), qPrintable(piccole.mid(0, 20).join('\n')));
+        for (const auto &[cella, stampato] : attesi) {
+            const QString riga = cella.left(2) + QString::number(cella.mid(2, 3).toInt());
+            QVERIFY2(std::any_of(pagine.begin(), pagine.end(),
+                                 [&](const testing::Pagina &p) {
+                                     return testing::nellaCella(p, riga, cella.mid(5).toInt(),
+                                                                stampato);
+                                 }),
+                     qPrintable(cella + " " + stampato));
+        }
+    }
+
+    // Every column of a payment line or of SY that prints a value is captioned, as on the form;
+    // SV's column 13 too, which the form's ST lines caption "Codice regione".
+    void everyPrintedColumnIsCaptioned()
+    {
+        for (const char *file : {"77017_ST_Erario.rpt", "77017_ST_Regioni.rpt", "77017_SV.rpt",
+                                 "77017_SY.rpt"}) {
+            const printing::report::Template modello =
+                printing::report::readTemplate(m_env->folder.file(QString("REPORT/") + file));
+            for (const printing::report::Block &blocco : modello.sections.front().blocks)
+                for (const printing::report::GridLine &linea : blocco.lines)
+                    for (int colonna : linea.columns)
+                        QVERIFY2(!blocco.captions.value(colonna - blocco.firstColumn).isEmpty(),
+                                 qPrintable(QString(file) + " " + QString::number(colonna)));
+        }
+        m_env->folder.archivio().exec("UPDATE [770SVcomuni] SET [SV002013] = 21 WHERE [Key770] = ?",
+                                      {chiave});
+        m_env->ui.expectMessage("Il PDF è stato salvato in:");
+        printing::stampaProspetto(m_env->folder.archivio(), chiave, core::columns::ProspettoSV);
+        const testing::Pagina pagina =
+            testing::leggiPdf(pdf(cartella, "77017_ProspettoSV")).value(0);
+        QVERIFY(testing::nellaCella(pagina, "SV2", 13, "21"));
+        // The caption stands centred over that column's number.
+        const QList<testing::Parola> numero = testing::trova(pagina, "13");
+        const QList<testing::Parola> didascalia = testing::trovaFrase(pagina, "Codice regione");
+        QCOMPARE(didascalia.size(), 1);
+        QVERIFY(std::any_of(numero.begin(), numero.end(), [&](const testing::Parola &n) {
+            return std::abs(n.cx() - didascalia.first().cx()) < 2 && n.y0 > didascalia.first().y1;
+        }));
     }
 
     // A number or a code is never broken inside, however wide: its column has room for the
@@ -436,7 +562,7 @@ private slots:
         QFETCH(QString, stampato);
         if (prospetto == core::columns::Frontespizio) {
             testing::impostaTesta(chiave, cella, valore);
-            printing::stampa770(m_env->folder.archivio(), chiave);
+            stampa(chiave);
             const QString nome = printing::cartellaDichiarazione(m_env->folder.archivio(), chiave);
             const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(nome, "770Master"));
             QVERIFY(!pagine.isEmpty());
@@ -449,7 +575,7 @@ private slots:
                                           "] SET [" + cella +
                                           "] = ? WHERE [Key770] = ? AND [Modulo] = 1",
                                       {valore, chiave});
-        printing::stampaProspetto(m_env->folder.archivio(), chiave, prospetto);
+        stampa(chiave, prospetto);
         const QList<testing::Pagina> pagine =
             testing::leggiPdf(pdf(cartella, printing::radicePDF(core::TabelleDB().at(prospetto))));
         const QString riga = cella.left(2) + QString::number(cella.mid(2, 3).toInt());
@@ -465,7 +591,7 @@ private slots:
     // ("Ravvedimento", "Tesoreria", "denominazione", not a piece of one on each line).
     void theWordsOfCaptionsAndLabelsPrintWhole()
     {
-        printing::stampa770(m_env->folder.archivio(), chiave);
+        stampa(chiave);
         QSet<QString> stampate;
         for (const testing::Pagina &pagina : testing::leggiPdf(pdf(cartella, "770Master")))
             for (const testing::Parola &parola : pagina)
@@ -503,7 +629,7 @@ private slots:
                 m_env->folder.archivio().exec(
                     "UPDATE [770SY] SET [" + cella + "] = ? WHERE [Key770] = ?",
                     {QStringList(righe, "ROSSI MARIA").join(' '), chiave});
-        printing::stampaProspetto(m_env->folder.archivio(), chiave, core::columns::ProspettoSY);
+        stampa(chiave, core::columns::ProspettoSY);
         const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(cartella, "77017_ProspettoSY"));
         const printing::report::Template modello =
             printing::report::readTemplate(m_env->folder.file("REPORT/77017_SY.rpt"));
@@ -523,8 +649,9 @@ private slots:
                 for (const testing::Pagina &pagina : pagine) {
                     for (const testing::Parola &t : testing::trovaFrase(pagina, titolo)) {
                         ++volte;
+                        // The grid's first line: in its first band, right below the title.
                         const QList<testing::Parola> linea = testing::trova(pagina, prima);
-                        QVERIFY2(linea.size() == 1 && linea.first().y0 > t.y1, qPrintable(titolo));
+                        QVERIFY2(!linea.isEmpty() && linea.first().y0 > t.y1, qPrintable(titolo));
                     }
                 }
                 QCOMPARE(volte, 2); // once a module
@@ -549,7 +676,7 @@ private slots:
         const QStringList colonne{"CertifLavDip", "CertifLavAut", "firmaDichiarante"};
         for (const QString &colonna : colonne)
             testing::impostaTesta(chiave, colonna, valore);
-        printing::stampa770(m_env->folder.archivio(), chiave);
+        stampa(chiave);
         const testing::Pagina frontespizio = testing::leggiPdf(pdf(cartella, "770Master")).first();
         for (const char *etichetta :
              {"Certificazioni lavoro dipendente", "Certificazioni lavoro autonomo",
@@ -563,7 +690,7 @@ private slots:
     void aPreviewAfterAFailedPrintShowsOnlyItsOwnFirm()
     {
         // The report tables hold every module of another firm.
-        printing::stampa770(m_env->folder.archivio(), chiave);
+        stampa(chiave);
         // Bianchi has no modules; a file stands where its folder goes.
         QFile blocco(m_env->folder.file(
             "770_PDF/" + printing::cartellaDichiarazione(m_env->folder.archivio(), Bianchi)));
@@ -581,7 +708,7 @@ private slots:
                 testo += documento->getAllText(i).text();
         });
         printing::stampaProspetto(m_env->folder.archivio(), Bianchi, core::columns::ProspettoSX);
-        QCOMPARE(pagine, 1); // the front page alone
+        QCOMPARE(pagine, pagineFrontespizio); // the front page alone
         QVERIFY2(testo.contains("BIANCHI ANNA"), qPrintable(testo));
         QVERIFY2(!testo.contains(CodFiscAlfa) && !testo.contains("Modulo"), qPrintable(testo));
     }
@@ -595,9 +722,8 @@ private slots:
         testing::impostaTesta(AyB, "Denominazione", inizio + "BBBB");
         for (const qint32 key : {qint32(AxB), qint32(AyB)}) {
             // The longest stem of all.
-            printing::stampaProspetto(m_env->folder.archivio(), key,
-                                      core::columns::ProspettoSTRegioni);
-            printing::stampa770(m_env->folder.archivio(), key);
+            stampa(key, core::columns::ProspettoSTRegioni);
+            stampa(key);
         }
         const QStringList cartelle =
             QDir(m_env->folder.file("770_PDF")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -620,12 +746,12 @@ private slots:
     void pdfsAndTheirFoldersAreTheOwnersOnly()
     {
         QVERIFY(QDir(m_env->folder.file("770_PDF")).removeRecursively());
-        printing::stampaProspetto(m_env->folder.archivio(), chiave, core::columns::ProspettoSX);
+        stampa(chiave, core::columns::ProspettoSX);
         // A PDF written before, readable by all, is written again owner-only.
         QVERIFY(QFile::setPermissions(pdf(cartella, "77017_ProspettoSX"),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
-        printing::stampaProspetto(m_env->folder.archivio(), chiave, core::columns::ProspettoSX);
-        printing::stampa770(m_env->folder.archivio(), chiave);
+        stampa(chiave, core::columns::ProspettoSX);
+        stampa(chiave);
         const QFile::Permissions altri = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
         for (const QString &percorso :
@@ -636,42 +762,61 @@ private slots:
         }
     }
 
-    void whereNoFolderOpensTheMessageSaysWhereThePdfIs()
+    // The box that says where the PDF is comes once the file is in place, the folder already
+    // asked to open: whether a file manager takes it is not waited for.
+    void theMessageSaysWhereThePdfIsOnceItIsWritten_data()
     {
-        m_env->ui.folderOpens = false;
+        QTest::addColumn<bool>("apre");
+        QTest::newRow("a file manager takes the folder") << true;
+        QTest::newRow("none does") << false;
+    }
+    void theMessageSaysWhereThePdfIsOnceItIsWritten()
+    {
+        QFETCH(bool, apre);
+        m_env->ui.folderOpens = apre;
+        QStringList visti; // at each box: the PDF's place, whether it was there, folders opened
+        const auto altraPostazione = m_env->ui.duranteMessaggio;
+        m_env->ui.duranteMessaggio = [&](const testing::ScriptedUi::Message &m) {
+            altraPostazione(m);
+            const QString percorso = m.text.section('\n', 1);
+            visti << QStringLiteral("%1 %2 %3")
+                         .arg(percorso)
+                         .arg(QFile::exists(percorso))
+                         .arg(m_env->ui.openedFolders.size());
+        };
         m_env->ui.expectMessage("Il PDF è stato salvato in:\n" + pdf(cartella, "77017_ProspettoSX"));
         printing::stampaProspetto(m_env->folder.archivio(), chiave, core::columns::ProspettoSX);
         QCOMPARE(m_env->ui.messages.last().style, 64);
         m_env->ui.expectMessage("Il PDF è stato salvato in:\n" + pdf(cartella, "770Master"));
         printing::stampa770(m_env->folder.archivio(), chiave);
-        QCOMPARE(m_env->ui.openedFolders.size(), 2);
+        QCOMPARE(visti, (QStringList{pdf(cartella, "77017_ProspettoSX") + " 1 1",
+                                     pdf(cartella, "770Master") + " 1 2"}));
     }
 
-    // The desktop's opener, as the program calls it: only an opener that reported success keeps
-    // the message away; one that fails, or has not finished within the wait, leaves it due.
-    void theOpenerCountsOnlyWhenItReportsSuccess_data()
+    // The desktop's opener, as the program calls it, runs by itself: the program goes on while
+    // it is still running, and the answer is only whether it started.
+    void theOpenerIsNotWaitedFor()
     {
-        QTest::addColumn<QString>("script");
-        QTest::addColumn<bool>("opened");
-        QTest::newRow("success") << "exit 0" << true;
-        QTest::newRow("failure") << "exit 4" << false;
-        QTest::newRow("slow failure on a loaded machine") << "sleep 5; exit 4" << false;
-    }
-    void theOpenerCountsOnlyWhenItReportsSuccess()
-    {
-        QFETCH(QString, script);
-        QFETCH(bool, opened);
         QTemporaryDir bin;
         QFile opener(bin.filePath("xdg-open"));
         QVERIFY(opener.open(QIODevice::WriteOnly));
-        opener.write(("#!/bin/sh\n" + script + "\n").toUtf8());
+        opener.write("#!/bin/sh\ntouch \"$1/partito\"\n"
+                     "while [ ! -e \"$1/via\" ]; do sleep 0.05; done\n"
+                     "touch \"$1/finito\"\nexit 4\n");
         opener.close();
         opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
-        const bool result = platform::qtUserInterface().openFolder(bin.path());
+        const bool partito = platform::qtUserInterface().openFolder(bin.path());
         qputenv("PATH", path);
-        QCOMPARE(result, opened);
+        QVERIFY(partito);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(bin.filePath("partito")), 60000);
+        // It waits to be let go, and the program is already past it.
+        QVERIFY(!QFile::exists(bin.filePath("finito")));
+        QFile via(bin.filePath("via"));
+        QVERIFY(via.open(QIODevice::WriteOnly));
+        via.close();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(bin.filePath("finito")), 60000);
     }
 
     void folderNames_data()
@@ -760,7 +905,7 @@ private slots:
 
     void aFailedExportOffersThePreviewOfTheWholeDeclaration()
     {
-        printing::stampa770(m_env->folder.archivio(), chiave);
+        stampa(chiave);
         // Something that is no file stands where the PDF goes.
         QVERIFY(QFile::remove(pdf(cartella, "770Master")));
         QVERIFY(QDir().mkpath(pdf(cartella, "770Master")));
@@ -776,7 +921,8 @@ private slots:
         });
         QVERIFY(!printing::esportaPDF(m_env->folder.archivio(), chiave, "770Master"));
         QCOMPARE(report, QStringLiteral("770Completo"));
-        QCOMPARE(pagine, 1 + 4 * 2 + 2 * paginePerModulo(core::columns::ProspettoSY));
+        QCOMPARE(pagine,
+                 pagineFrontespizio + 4 * 2 + 2 * paginePerModulo(core::columns::ProspettoSY));
     }
 
     void aReportOutsideTheMapIsRefused()
@@ -801,8 +947,10 @@ private slots:
                 QDir(m_env->folder.file("770_PDF")).isEmpty());
 
         testing::selezionaNelRegistro(form, chiave);
+        m_env->ui.expectMessage("Il PDF è stato salvato in:");
         QTest::mouseClick(form->findChild<QPushButton *>("cmdStampa(3)"), Qt::LeftButton);
         QVERIFY(QFile::exists(pdf(cartella, "77017_ProspettoSX")));
+        m_env->ui.expectMessage("Il PDF è stato salvato in:");
         QTest::mouseClick(form->findChild<QPushButton *>("SSC_Stampa770"), Qt::LeftButton);
         QVERIFY(QFile::exists(pdf(cartella, "770Master")));
         QCOMPARE(m_env->ui.openedFolders.size(), 2);

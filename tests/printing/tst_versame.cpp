@@ -50,6 +50,22 @@ private:
     std::unique_ptr<testing::AmbienteStampa> m_env;
     QStringList m_bloccati; // boxes during which another workstation could not save
 
+    // The pages of a list as the template `nome` draws the table Versame.
+    QList<testing::Pagina> elenco(const char *nome) const
+    {
+        QTemporaryDir cartella;
+        const QString percorso = cartella.filePath(nome) + ".pdf";
+        {
+            QFile out(percorso);
+            if (!out.open(QIODevice::WriteOnly))
+                return {};
+            printing::report::writePdf(printing::report::readTemplate(m_env->folder.file(
+                                           QStringLiteral("REPORT/") + nome)),
+                                       core::cnStampe(), out);
+        }
+        return testing::leggiPdf(percorso);
+    }
+
 private slots:
     void init()
     {
@@ -158,17 +174,8 @@ private slots:
                 m_env->folder.archivio(), "770STerario", key, 1, line,
                 {{"1", "052016"}, {"2", 6000000000000.0}, {"7", -999999999999.99}, {"11", "1001"}});
         QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), key));
-        QTemporaryDir cartella;
         for (const char *nome : {"ElencoVersMe.rpt", "ElencoVersCo.rpt"}) {
-            const QString percorso = cartella.filePath(nome) + ".pdf";
-            {
-                QFile out(percorso);
-                QVERIFY(out.open(QIODevice::WriteOnly));
-                printing::report::writePdf(printing::report::readTemplate(m_env->folder.file(
-                                               QStringLiteral("REPORT/") + nome)),
-                                           core::cnStampe(), out);
-            }
-            const QList<testing::Pagina> pagine = testing::leggiPdf(percorso);
+            const QList<testing::Pagina> pagine = elenco(nome);
             QCOMPARE(pagine.size(), 1);
             // Each line's, then the group's total and the grand total.
             const std::pair<const char *, int> attesi[] = {
@@ -181,6 +188,41 @@ private slots:
                 QVERIFY2(testing::trova(pagine.first(), importo).size() == volte,
                          qPrintable(QString(nome) + " " + importo + ": " +
                                     testing::testoPagina(pagine.first())));
+        }
+    }
+
+    // Totals are summed in whole cents: exact for any amounts the supply files, however many
+    // digits their sum takes. Each reads back whole in the column of the amounts it sums.
+    void totalsAreExactToTheCent()
+    {
+        const qint32 key = Gamma;
+        testing::inserisciModuli("770STerario", key, {1});
+        const std::pair<const char *, double> righe[] = {
+            {"1001", 9999999999999.99}, {"1001", 9999999999999.99}, {"1002", -999999999999999.0},
+            {"1002", 496000000000004.0}, {"1002", 0.04}};
+        int line = 2;
+        for (const auto &[codice, importo] : righe)
+            testing::scriviRiga(m_env->folder.archivio(), "770STerario", key, 1, line++,
+                                {{"1", QString(codice) == "1001" ? "052016" : "062016"},
+                                 {"2", importo},
+                                 {"11", codice}});
+        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), key));
+        for (const char *nome : {"ElencoVersMe.rpt", "ElencoVersCo.rpt"}) {
+            const testing::Pagina pagina = elenco(nome).value(0);
+            const QList<testing::Parola> colonna = testing::trova(pagina, "Ritenute");
+            const QList<testing::Parola> dopo = testing::trova(pagina, "Crediti");
+            QVERIFY(colonna.size() == 1 && dopo.size() == 1);
+            // The two groups' totals, then the grand total.
+            for (const char *totale :
+                 {"19.999.999.999.999,98", "-503.999.999.999.994,96", "-483.999.999.999.994,98"}) {
+                const QList<testing::Parola> trovati = testing::trova(pagina, totale);
+                QVERIFY2(trovati.size() == 1, qPrintable(QString(nome) + " " + totale + ": " +
+                                                         testing::testoPagina(pagina)));
+                QVERIFY2(trovati.first().x1 > colonna.first().x0 &&
+                             trovati.first().x1 < dopo.first().x0,
+                         qPrintable(QString(nome) + " " + totale));
+                QVERIFY(testing::corpo(trovati.first()) >= 5.95);
+            }
         }
     }
 

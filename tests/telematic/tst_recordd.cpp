@@ -306,15 +306,19 @@ private slots:
                                 << "l'importo \"" + letto + "\" non è un numero che si possa "
                                                              "scrivere";
         };
-        importo("16 nines", 9999999999999999.0, "1E+16");
+        importo("16 nines, with every digit", 9999999999999999.0, "10000000000000000");
         importo("1e300", 1e300, "1E+300");
         importo("infinity", std::numeric_limits<double>::infinity(), "inf");
         importo("three decimals", 200.456, "200,456");
         importo("17 digits", 123456789012345.67, "123456789012345,67");
-        importo("text with a thousands point", "1.234,56", "1.234,56");
-        importo("text", "abc", "abc");
-        importo("hexadecimal text", "0x10", "0x10");
-        importo("blob", QByteArray("\x01\x02", 2), "(dato binario)");
+        // What is no number is refused as what it is, not for its digits.
+        const auto nonImporto = [](const char *riga, const QVariant &valore, const QString &cosa) {
+            QTest::newRow(riga) << "ST002002" << valore << cosa + " non è un importo.";
+        };
+        nonImporto("text with a thousands point", "1.234,56", "il testo \"1.234,56\"");
+        nonImporto("text", "abc", "il testo \"abc\"");
+        nonImporto("hexadecimal text", "0x10", "il testo \"0x10\"");
+        nonImporto("blob", QByteArray("\x01\x02", 2), "il dato binario");
         QTest::newRow("negative amount") << "ST002002" << QVariant(-1234.56)
                                          << "l'importo -1234,56 è negativo";
         QTest::newRow("payment date 31 February")

@@ -236,6 +236,9 @@ void save(QWidget *window, const QString &name)
 
 void saveImage(const QImage &image, const QString &name, const QString &note)
 {
+    // A printed page is no window: the boxes asked for while it was made (where its PDF went)
+    // belong to no screen drawn after it.
+    pictureUi().pending.clear();
     savedNames().insert(name);
     const QString file = QDir(outputFolder()).filePath(name + QStringLiteral(".png"));
     if (!image.save(file))

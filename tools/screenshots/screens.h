@@ -16,8 +16,8 @@ namespace screenshots {
 // Saves the screen with the window as OUTDIR/<name>.png, with the message boxes that were asked
 // for since the previous picture drawn over it.
 void save(QWidget *window, const QString &name);
-// Saves a picture that is no window (a printed page) as OUTDIR/<name>.png; `note` follows the
-// file's name in the tool's output.
+// Saves a picture that is no window (a printed page) as OUTDIR/<name>.png, dropping the message
+// boxes asked for since the previous picture; `note` follows the file's name in the tool's output.
 void saveImage(const QImage &image, const QString &name, const QString &note = {});
 
 using Screen = std::function<void()>;
