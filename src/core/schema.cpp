@@ -1,5 +1,6 @@
 #include "core/schema.h"
 
+#include "core/citazione.h"
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/globals.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cerrno>
 #include <cstdio>
@@ -221,6 +223,85 @@ void verificaArchivio(const QSqlDatabase &connection)
                 estranei.join(QStringLiteral(", ")) +
                 QStringLiteral("): potrebbero alterarne i dati o le letture. L'archivio non è "
                                "stato usato: rimuoverli prima di aprirlo."));
+    verificaLunghezze(connection);
+}
+
+void verificaLunghezze(const QSqlDatabase &connection)
+{
+    // No number, date or Boolean of ours is written in more characters than this.
+    constexpr int kLarghezzaNumeriEDate = 40;
+    for (const QString &tabella : mainTables()) {
+        // Only the columns the archive has: one not yet upgraded lacks the newest.
+        QSet<QString> presenti;
+        QSqlQuery info = core::db::exec(
+            connection, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {tabella});
+        while (info.next())
+            presenti.insert(info.value(0).toString().toLower());
+        info.finish();
+        QStringList chiavi;
+        QList<QPair<QString, int>> testi;
+        QList<QPair<QString, int>> altri; // numbers, dates, Booleans: a text there is read too
+        const QList<QPair<QString, QString>> colonne = mainColumns(tabella);
+        for (const auto &[nome, tipo] : colonne) {
+            if (!presenti.contains(nome.toLower()))
+                continue;
+            static const QStringList nomiChiave{QStringLiteral("Key770"), QStringLiteral("Modulo"),
+                                                QStringLiteral("keyTestata")};
+            if (nomiChiave.contains(nome))
+                chiavi << nome;
+            if (const std::optional<int> larghezza = larghezzaTesto(tipo))
+                testi.append({nome, *larghezza});
+            else if (tipo.compare(QLatin1String("MEMO"), Qt::CaseInsensitive) != 0)
+                altri.append({nome, kLarghezzaNumeriEDate});
+        }
+        const qsizetype quantiTesti = testi.size();
+        testi += altri;
+        if (testi.isEmpty())
+            continue;
+        if (chiavi.isEmpty() && presenti.contains(colonne.first().first.toLower()))
+            chiavi << colonne.first().first;
+        QStringList letti, condizioni;
+        QVariantList larghezze;
+        for (const QString &chiave : chiavi)
+            letti << QLatin1Char('[') + chiave + QLatin1Char(']');
+        for (qsizetype i = 0; i < testi.size(); ++i) {
+            const auto &[nome, larghezza] = testi.at(i);
+            letti << QStringLiteral("length([%1])").arg(nome);
+            // A number is not made into a text only to be measured.
+            condizioni << (i < quantiTesti ? QStringLiteral("length([%1]) > ?")
+                                           : QStringLiteral("(typeof([%1]) IN ('text', 'blob') "
+                                                            "AND length([%1]) > ?)"))
+                              .arg(nome);
+            larghezze << larghezza;
+        }
+        QSqlQuery lunga = core::db::exec(connection,
+                                         QStringLiteral("SELECT %1 FROM [%2] WHERE %3 LIMIT 1")
+                                             .arg(letti.join(QStringLiteral(", ")), tabella,
+                                                  condizioni.join(QStringLiteral(" OR "))),
+                                         larghezze);
+        if (!lunga.next())
+            continue;
+        QStringList chiave;
+        for (qsizetype i = 0; i < chiavi.size(); ++i)
+            chiave << chiavi.at(i) + QStringLiteral(" = ") +
+                          core::errors::citazione(lunga.value(int(i)).toString());
+        for (qsizetype i = 0; i < testi.size(); ++i) {
+            const qint64 lunghezza = lunga.value(int(chiavi.size() + i)).toLongLong();
+            if (lunghezza <= testi.at(i).second)
+                continue;
+            lunga.finish();
+            throw core::errors::AppError(
+                core::errors::UnrecognizedFormat,
+                QStringLiteral("L'archivio contiene nella tabella %1 (%2) un valore di %3 "
+                               "caratteri nella colonna %4, che ne contiene al massimo %5. "
+                               "L'archivio non è stato usato: correggere il valore prima di "
+                               "aprirlo.")
+                    .arg(tabella, chiave.join(QStringLiteral(", ")))
+                    .arg(lunghezza)
+                    .arg(testi.at(i).first)
+                    .arg(testi.at(i).second));
+        }
+    }
 }
 
 QStringList statements(Database kind)
