@@ -228,8 +228,6 @@ void verificaArchivio(const QSqlDatabase &connection)
 
 void verificaLunghezze(const QSqlDatabase &connection)
 {
-    // No number, date or Boolean of ours is written in more characters than this.
-    constexpr int kLarghezzaNumeriEDate = 40;
     for (const QString &tabella : mainTables()) {
         // Only the columns the archive has: one not yet upgraded lacks the newest.
         QSet<QString> presenti;
@@ -240,7 +238,6 @@ void verificaLunghezze(const QSqlDatabase &connection)
         info.finish();
         QStringList chiavi;
         QList<QPair<QString, int>> testi;
-        QList<QPair<QString, int>> altri; // numbers, dates, Booleans: a text there is read too
         const QList<QPair<QString, QString>> colonne = mainColumns(tabella);
         for (const auto &[nome, tipo] : colonne) {
             if (!presenti.contains(nome.toLower()))
@@ -251,11 +248,7 @@ void verificaLunghezze(const QSqlDatabase &connection)
                 chiavi << nome;
             if (const std::optional<int> larghezza = larghezzaTesto(tipo))
                 testi.append({nome, *larghezza});
-            else if (tipo.compare(QLatin1String("MEMO"), Qt::CaseInsensitive) != 0)
-                altri.append({nome, kLarghezzaNumeriEDate});
         }
-        const qsizetype quantiTesti = testi.size();
-        testi += altri;
         if (testi.isEmpty())
             continue;
         if (chiavi.isEmpty() && presenti.contains(colonne.first().first.toLower()))
@@ -264,14 +257,9 @@ void verificaLunghezze(const QSqlDatabase &connection)
         QVariantList larghezze;
         for (const QString &chiave : chiavi)
             letti << QLatin1Char('[') + chiave + QLatin1Char(']');
-        for (qsizetype i = 0; i < testi.size(); ++i) {
-            const auto &[nome, larghezza] = testi.at(i);
+        for (const auto &[nome, larghezza] : testi) {
             letti << QStringLiteral("length([%1])").arg(nome);
-            // A number is not made into a text only to be measured.
-            condizioni << (i < quantiTesti ? QStringLiteral("length([%1]) > ?")
-                                           : QStringLiteral("(typeof([%1]) IN ('text', 'blob') "
-                                                            "AND length([%1]) > ?)"))
-                              .arg(nome);
+            condizioni << QStringLiteral("length([%1]) > ?").arg(nome);
             larghezze << larghezza;
         }
         QSqlQuery lunga = core::db::exec(connection,
