@@ -257,10 +257,13 @@ void verificaLunghezze(const QSqlDatabase &connection)
         QVariantList larghezze;
         for (const QString &chiave : chiavi)
             letti << QLatin1Char('[') + chiave + QLatin1Char(']');
+        // Blanks after the text do not count, as the supply drops them; they are looked at only
+        // in a cell already too long.
         for (const auto &[nome, larghezza] : testi) {
-            letti << QStringLiteral("length([%1])").arg(nome);
-            condizioni << QStringLiteral("length([%1]) > ?").arg(nome);
-            larghezze << larghezza;
+            letti << QStringLiteral("length(rtrim([%1]))").arg(nome);
+            condizioni
+                << QStringLiteral("(length([%1]) > ? AND length(rtrim([%1])) > ?)").arg(nome);
+            larghezze << larghezza << larghezza;
         }
         QSqlQuery lunga = core::db::exec(connection,
                                          QStringLiteral("SELECT %1 FROM [%2] WHERE %3 LIMIT 1")
