@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -144,9 +145,13 @@ void Main(core::Archivio &archivio)
     }
 
     core::setPercorsoProgramma(QDir::currentPath());
-    if (!core::esisteFile(core::fileProgramma(QStringLiteral("config.dat")))) {
-        platform::msgBox(QStringLiteral("'CONFIG.DAT' non trovato in ") +
-                             core::percorsoProgramma() +
+    if (const QString config = core::fileProgramma(QStringLiteral("config.dat"));
+        !core::esisteFile(config)) {
+        // A folder of that name is there, not missing: said as what it is.
+        platform::msgBox((QFileInfo(config).isDir()
+                              ? QStringLiteral("'CONFIG.DAT' in %1 è una cartella, non un file.")
+                              : QStringLiteral("'CONFIG.DAT' non trovato in %1"))
+                                 .arg(core::percorsoProgramma()) +
                              QStringLiteral("\r\nSi prega contattare l'assistenza tecnica."),
                          platform::vbExclamation);
         platform::endProgram(1);

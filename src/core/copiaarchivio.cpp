@@ -129,12 +129,18 @@ void creaPrivato(const QString &target)
 void compatta(const Connessione &db, const QString &target, bool wal)
 {
     creaPrivato(target);
-    db.exec(QStringLiteral("VACUUM INTO ?"), {target}, [](sqlite3_stmt *) {});
-    // The copy comes out in the rollback journal's mode: an archive that was kept in WAL mode
-    // goes on in it once the copy takes its place.
-    if (wal)
-        Connessione(target, SQLITE_OPEN_READWRITE)
-            .exec(QStringLiteral("PRAGMA journal_mode = WAL"), {}, [](sqlite3_stmt *) {});
+    try {
+        db.exec(QStringLiteral("VACUUM INTO ?"), {target}, [](sqlite3_stmt *) {});
+        // The copy comes out in the rollback journal's mode: an archive that was kept in WAL
+        // mode goes on in it once the copy takes its place.
+        if (wal)
+            Connessione(target, SQLITE_OPEN_READWRITE)
+                .exec(QStringLiteral("PRAGMA journal_mode = WAL"), {}, [](sqlite3_stmt *) {});
+    } catch (...) {
+        // A copy that failed (a full disk) leaves nothing of itself behind.
+        QFile::remove(target);
+        throw;
+    }
 }
 
 } // namespace

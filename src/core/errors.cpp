@@ -159,6 +159,8 @@ AppError fileError(const QFileDevice &file, const QString &what)
 
 int numberOfSqlite(int code)
 {
+    if (code == 1544) // SQLITE_READONLY_DIRECTORY: the folder refuses the journal
+        return PermissionDenied;
     switch (code & 0xff) { // the primary result code
     case 3:
     case 23:

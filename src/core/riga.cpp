@@ -4,9 +4,12 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QTime>
 
 #include <sqlite3.h>
+
+#include <cerrno>
 
 namespace core::db {
 
@@ -199,6 +202,17 @@ void legaValori(sqlite3_stmt *statement, const QVariantList &valori)
 
 QSqlError erroreSqlite(sqlite3 *sqlite, int codice, const QString &cosa)
 {
+    // A journal that cannot be made beside the archive is a folder that may not be written, not
+    // a file that is missing: said so, with the folder.
+    const int sistema = sqlite3_system_errno(sqlite);
+    if (sqlite3_extended_errcode(sqlite) == SQLITE_READONLY_DIRECTORY ||
+        ((codice & 0xff) == SQLITE_CANTOPEN &&
+         (sistema == EACCES || sistema == EPERM || sistema == EROFS)))
+        return QSqlError(cosa,
+                         QStringLiteral("la cartella %1 non permette di scrivere")
+                             .arg(QFileInfo(QString::fromUtf8(sqlite3_db_filename(sqlite, "main")))
+                                      .absolutePath()),
+                         QSqlError::StatementError, QString::number(SQLITE_READONLY_DIRECTORY));
     return QSqlError(cosa, QString::fromUtf8(sqlite3_errmsg(sqlite)), QSqlError::StatementError,
                      QString::number(codice));
 }

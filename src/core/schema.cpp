@@ -1,5 +1,6 @@
 #include "core/schema.h"
 
+#include "core/citazione.h"
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/globals.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cerrno>
 #include <cstdio>
@@ -221,6 +223,76 @@ void verificaArchivio(const QSqlDatabase &connection)
                 estranei.join(QStringLiteral(", ")) +
                 QStringLiteral("): potrebbero alterarne i dati o le letture. L'archivio non è "
                                "stato usato: rimuoverli prima di aprirlo."));
+    verificaLunghezze(connection);
+}
+
+void verificaLunghezze(const QSqlDatabase &connection)
+{
+    for (const QString &tabella : mainTables()) {
+        // Only the columns the archive has: one not yet upgraded lacks the newest.
+        QSet<QString> presenti;
+        QSqlQuery info = core::db::exec(
+            connection, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {tabella});
+        while (info.next())
+            presenti.insert(info.value(0).toString().toLower());
+        info.finish();
+        QStringList chiavi;
+        QList<QPair<QString, int>> testi;
+        const QList<QPair<QString, QString>> colonne = mainColumns(tabella);
+        for (const auto &[nome, tipo] : colonne) {
+            if (!presenti.contains(nome.toLower()))
+                continue;
+            static const QStringList nomiChiave{QStringLiteral("Key770"), QStringLiteral("Modulo"),
+                                                QStringLiteral("keyTestata")};
+            if (nomiChiave.contains(nome))
+                chiavi << nome;
+            if (const std::optional<int> larghezza = larghezzaTesto(tipo))
+                testi.append({nome, *larghezza});
+        }
+        if (testi.isEmpty())
+            continue;
+        if (chiavi.isEmpty() && presenti.contains(colonne.first().first.toLower()))
+            chiavi << colonne.first().first;
+        QStringList letti, condizioni;
+        QVariantList larghezze;
+        for (const QString &chiave : chiavi)
+            letti << QLatin1Char('[') + chiave + QLatin1Char(']');
+        // Blanks after the text do not count, as the supply drops them; they are looked at only
+        // in a cell already too long.
+        for (const auto &[nome, larghezza] : testi) {
+            letti << QStringLiteral("length(rtrim([%1]))").arg(nome);
+            condizioni
+                << QStringLiteral("(length([%1]) > ? AND length(rtrim([%1])) > ?)").arg(nome);
+            larghezze << larghezza << larghezza;
+        }
+        QSqlQuery lunga = core::db::exec(connection,
+                                         QStringLiteral("SELECT %1 FROM [%2] WHERE %3 LIMIT 1")
+                                             .arg(letti.join(QStringLiteral(", ")), tabella,
+                                                  condizioni.join(QStringLiteral(" OR "))),
+                                         larghezze);
+        if (!lunga.next())
+            continue;
+        QStringList chiave;
+        for (qsizetype i = 0; i < chiavi.size(); ++i)
+            chiave << chiavi.at(i) + QStringLiteral(" = ") +
+                          core::errors::citazione(lunga.value(int(i)).toString());
+        for (qsizetype i = 0; i < testi.size(); ++i) {
+            const qint64 lunghezza = lunga.value(int(chiavi.size() + i)).toLongLong();
+            if (lunghezza <= testi.at(i).second)
+                continue;
+            lunga.finish();
+            throw core::errors::AppError(
+                core::errors::UnrecognizedFormat,
+                QStringLiteral("L'archivio contiene nella tabella %1 (%2) un valore di %3 "
+                               "caratteri nella colonna %4, che ne contiene al massimo %5. "
+                               "L'archivio non è stato usato: correggere il valore prima di "
+                               "aprirlo.")
+                    .arg(tabella, chiave.join(QStringLiteral(", ")))
+                    .arg(lunghezza)
+                    .arg(testi.at(i).first)
+                    .arg(testi.at(i).second));
+        }
+    }
 }
 
 QStringList statements(Database kind)

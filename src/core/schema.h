@@ -32,6 +32,13 @@ std::optional<int> larghezzaTesto(const QString &declared);
 // or naming the triggers and views that it holds beyond the program's schema.
 void verificaArchivio(const QSqlDatabase &connection);
 
+// Part of verificaArchivio: a text cell longer than its column's TEXT(n), blanks after it not
+// counted (a value put into the archive by hand, megabytes long, would hold up every screen that
+// shows it), refuses the archive, naming the table, the row's key, the column and the length.
+// One read of each table, measuring the TEXT(n) columns only: the other columns too would treble
+// its time at every start.
+void verificaLunghezze(const QSqlDatabase &connection);
+
 // The schema's SQL statements, in order (CREATE TABLE, CREATE INDEX, seed INSERTs). The report
 // schema begins with the main schema's CREATE TABLE statements of the six declaration tables.
 QStringList statements(Database kind);

@@ -1,5 +1,6 @@
 #include "declaration/campi.h"
 
+#include "core/citazione.h"
 #include "core/values.h"
 #include "declaration/lookups.h"
 #include "platform/cp1252.h"
@@ -213,7 +214,8 @@ double importoCella(const QVariant &value, const QString &chi, const QString &ce
             return 0;
         const auto letto = numeroDaTesto(testo);
         if (!letto)
-            return nonImporto(QStringLiteral("il testo \"%1\"").arg(testo.trimmed()));
+            return nonImporto(
+                QStringLiteral("il testo \"%1\"").arg(core::errors::citazione(testo.trimmed())));
         numero = *letto;
     } else {
         return nonImporto(QStringLiteral("il dato binario"));
@@ -278,7 +280,7 @@ void controllaCodiceFiscale(const QString &codice, const QString &chi, const QSt
     throw ErroreTelematico(core::errors::TypeMismatch,
                            QStringLiteral("%1, campo %2: il codice fiscale \"%3\" non è di 16 "
                                           "lettere e cifre né di 11 cifre.")
-                               .arg(chi, campo, valore.toString()));
+                               .arg(chi, campo, core::errors::citazione(valore.toString())));
 }
 
 std::optional<double> numeroDaTesto(QStringView text)
@@ -472,6 +474,22 @@ bool interoInPosto(double valore, qsizetype minimo, qsizetype lunghezza, QByteAr
     return true;
 }
 
+// Flags and codes: a box (CB) is filed as 0 or 1, and every numeric field holds a code, a count
+// or a fiscal code in digits, a whole number from 0. Anything else would be filed changed (3.7
+// rounded to 4, a box of 2) without a word: it is refused, as an amount that cannot be written is.
+void controllaAmmesso(const Campo &campo, double numero, const QString &testo, const QString &chi)
+{
+    const bool casella = eTipo(campo.tipoCampo, "CB");
+    if (casella ? (numero == 0 || numero == 1) : (numero >= 0 && std::floor(numero) == numero))
+        return;
+    throw ErroreTelematico(core::errors::TypeMismatch,
+                           QStringLiteral("%1, campo %2: il valore \"%3\" non è ammesso (%4).")
+                               .arg(chi, campo.nomeCampo, core::errors::citazione(testo.trimmed()),
+                                    casella ? QStringLiteral("una casella vale 0 o 1")
+                                            : QStringLiteral("si scrive un numero intero da 0 "
+                                                             "in su")));
+}
+
 } // namespace
 
 bool ScriviTestoInPosto(const Campo &campo, QByteArrayView testo, QByteArray &record)
@@ -534,6 +552,7 @@ void ScriviCampo770AA(const Campo &campoTrovato, const QVariant &dato, QByteArra
     const qsizetype inizio = campo->posizioneCampo - 1;
     const bool n1 = eTipo(campo->tipoCampo, "N1");
     if (numerico && testoNumerico(valore)) {
+        controllaAmmesso(*campo, valore.toDouble(), testoValore(valore), chi);
         if (interoInPosto(valore.toDouble(), n1 ? 1 : lunghezza, lunghezza, record, inizio))
             return;
     } else if (valore.typeId() == QMetaType::QString) {
@@ -543,9 +562,11 @@ void ScriviCampo770AA(const Campo &campoTrovato, const QVariant &dato, QByteArra
                 return;
         } else if (numerico) {
             // A number as text ("0") is formatted as its number is.
-            if (const auto numero = numeroDaTesto(testo))
+            if (const auto numero = numeroDaTesto(testo)) {
+                controllaAmmesso(*campo, *numero, testo, chi);
                 if (interoInPosto(*numero, n1 ? 1 : lunghezza, lunghezza, record, inizio))
                     return;
+            }
         } else if (eTipo(campo->tipoCampo, "CF")) {
             if (codiceInPosto(testo, lunghezza, record, inizio))
                 return;
@@ -559,10 +580,15 @@ void ScriviCampo770AA(const Campo &campoTrovato, const QVariant &dato, QByteArra
         testo = formattato;
     } else {
         testo = testoValore(valore);
-        if (numerico && !testo.isEmpty() && !numeroDaTesto(testo))
-            throw ErroreTelematico(core::errors::TypeMismatch,
-                                   QStringLiteral("%1, campo %2: il valore \"%3\" non è un numero.")
-                                       .arg(chi, nomeCampo, testo));
+        if (numerico && !testo.isEmpty()) {
+            const auto numero = numeroDaTesto(testo);
+            if (!numero)
+                throw ErroreTelematico(
+                    core::errors::TypeMismatch,
+                    QStringLiteral("%1, campo %2: il valore \"%3\" non è un numero.")
+                        .arg(chi, nomeCampo, core::errors::citazione(testo)));
+            controllaAmmesso(*campo, *numero, testo, chi);
+        }
         formattato = formattaCampo770(campo->tipoCampo, testo, lunghezza);
     }
     if (std::all_of(formattato.cbegin(), formattato.cend(),
@@ -572,11 +598,12 @@ void ScriviCampo770AA(const Campo &campoTrovato, const QVariant &dato, QByteArra
     // Blanks beyond the field may go; anything else would be cut from what is filed.
     if (formattato.size() > lunghezza) {
         if (!formattato.mid(lunghezza).trimmed().isEmpty())
-            throw ErroreTelematico(core::errors::Overflow,
-                                   QStringLiteral("%1, campo %2: il valore \"%3\" supera i %4 "
-                                                  "caratteri del campo.")
-                                       .arg(chi, nomeCampo, testo.trimmed())
-                                       .arg(lunghezza));
+            throw ErroreTelematico(
+                core::errors::Overflow,
+                QStringLiteral("%1, campo %2: il valore \"%3\" supera i %4 "
+                               "caratteri del campo.")
+                    .arg(chi, nomeCampo, core::errors::citazione(testo.trimmed()))
+                    .arg(lunghezza));
         formattato.truncate(lunghezza);
     }
     const qsizetype quanti = qMin(formattato.size(), record.size() - inizio);

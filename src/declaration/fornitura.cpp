@@ -1,5 +1,6 @@
 #include "declaration/fornitura.h"
 
+#include "core/citazione.h"
 #include "core/archivio.h"
 #include "core/columns.h"
 #include "core/db.h"
@@ -19,7 +20,7 @@ QString codiceSoftware(const QString &valore, const QString &origine)
         throw ErroreTelematico(core::errors::Overflow,
                                QStringLiteral("%1: il codice fiscale del produttore del software "
                                               "\"%2\" supera i 16 caratteri.")
-                                   .arg(origine, valore));
+                                   .arg(origine, core::errors::citazione(valore)));
     return valore.leftJustified(LunghezzaValore, ' ');
 }
 

@@ -1,6 +1,7 @@
 // Records A, B and Z, and the front-page update that precedes record B.
 #include "declaration/fornitura.h"
 
+#include "core/citazione.h"
 #include "core/columns.h"
 #include "core/archivio.h"
 #include "core/db.h"
@@ -74,9 +75,9 @@ QByteArray FormatVP(core::Archivio &archivio, const Mittente &mittente)
         // A State administration sends, as an intermediary does, through the chosen intermediary.
         codFisc = mittente.cfIntermediario.left(16);
     } else {
-        throw ErroreTelematico(
-            core::errors::Unspecified,
-            QStringLiteral("Tipo fornitore non previsto: \"%1\".").arg(mittente.tipoFornitore));
+        throw ErroreTelematico(core::errors::Unspecified,
+                               QStringLiteral("Tipo fornitore non previsto: \"%1\".")
+                                   .arg(core::errors::citazione(mittente.tipoFornitore)));
     }
     if (codFisc.trimmed().isEmpty() && !casella.isEmpty())
         throw ErroreTelematico(
@@ -175,7 +176,7 @@ void preparaTestata(const core::Archivio &archivio, qint32 key770, const QString
                                "%1: %2 intermediari con codice fiscale \"%3\".")
                     .arg(dichiarazione(key770, declaration::codFisc770(archivio, key770)))
                     .arg(trovati)
-                    .arg(cfIncaricato.trimmed()));
+                    .arg(core::errors::citazione(cfIncaricato.trimmed())));
         valori << declaration::dataGGMMAAAA(dataImpegno);
     }
     // The prospetto boxes from the modules present (ST: either section) and the intermediary, in
@@ -533,7 +534,7 @@ QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mitt
             if (!dataValida(giorno))
                 throw ErroreTelematico(core::errors::TypeMismatch,
                                        QStringLiteral("%1, campo %2: la data \"%3\" non esiste.")
-                                           .arg(chi, passo.nome, giorno));
+                                           .arg(chi, passo.nome, core::errors::citazione(giorno)));
             // What the date type writes back for no date, or for a day in plain digits.
             if (giorno.isEmpty())
                 return scrivi(passo, QStringLiteral("00000000"));

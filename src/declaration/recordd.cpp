@@ -2,6 +2,7 @@
 // and a run of slots (cell code and 16-character value) from position 90.
 #include "declaration/fornitura.h"
 
+#include "core/citazione.h"
 #include "core/archivio.h"
 #include "core/columns.h"
 #include "core/db.h"
@@ -219,10 +220,11 @@ private:
     Posto slot(const QString &codice, const QString &valore, bool aDestra) const
     {
         if (valore.size() > LunghezzaValore)
-            throw ErroreTelematico(core::errors::Overflow,
-                                   QStringLiteral("%1, campo %2: il valore \"%3\" supera i 16 "
-                                                  "caratteri.")
-                                       .arg(chi(), codice, valore.trimmed()));
+            throw ErroreTelematico(
+                core::errors::Overflow,
+                QStringLiteral("%1, campo %2: il valore \"%3\" supera i 16 "
+                               "caratteri.")
+                    .arg(chi(), codice, core::errors::citazione(valore.trimmed())));
         Posto posto;
         posto.fill(' ');
         const qsizetype inizio = LunghezzaCodice + (aDestra ? LunghezzaValore - valore.size() : 0);
@@ -549,12 +551,14 @@ QByteArray recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key
                 for (QChar c : seiCifre)
                     cifre = cifre && c >= '0' && c <= '9';
                 if (!cifre)
-                    throw ErroreTelematico(core::errors::TypeMismatch,
-                                           QStringLiteral("%1, campo %2: il periodo \"%3\" non è "
-                                                          "di sei cifre.")
-                                               .arg(scrittore.chi(), cella, periodo));
+                    throw ErroreTelematico(
+                        core::errors::TypeMismatch,
+                        QStringLiteral("%1, campo %2: il periodo \"%3\" non è "
+                                       "di sei cifre.")
+                            .arg(scrittore.chi(), cella, core::errors::citazione(periodo)));
                 if (const int mese = seiCifre.left(2).toInt(); mese < 1 || mese > 12)
-                    rifiuta(QStringLiteral("il periodo \"%1\" non ha un mese").arg(periodo));
+                    rifiuta(QStringLiteral("il periodo \"%1\" non ha un mese")
+                                .arg(core::errors::citazione(periodo)));
                 scrittore.destra(cella, seiCifre);
                 break;
             }
@@ -590,7 +594,7 @@ QByteArray recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key
                     const double regione = valoreDi(testo);
                     if (regione > CodiceRegioneMassimo)
                         rifiuta(QStringLiteral("il codice regione \"%1\" supera %2")
-                                    .arg(testo.trimmed())
+                                    .arg(core::errors::citazione(testo.trimmed()))
                                     .arg(CodiceRegioneMassimo));
                     scrittore.destra(cella, numeroConCifre(regione, 2));
                 }
@@ -598,7 +602,8 @@ QByteArray recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key
             case Forma::Data:
                 if (!testo.trimmed().isEmpty() && valoreDi(testo) > 0) {
                     if (!dataEsiste(testo))
-                        rifiuta(QStringLiteral("la data \"%1\" non esiste").arg(testo.trimmed()));
+                        rifiuta(QStringLiteral("la data \"%1\" non esiste")
+                                    .arg(core::errors::citazione(testo.trimmed())));
                     scrittore.destra(cella, testo.trimmed());
                 }
                 break;
@@ -606,7 +611,8 @@ QByteArray recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key
                 const QString numero = testo.trimmed();
                 for (const QChar c : numero)
                     if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                        rifiuta(QStringLiteral("\"%1\" non è un codice di sole cifre").arg(numero));
+                        rifiuta(QStringLiteral("\"%1\" non è un codice di sole cifre")
+                                    .arg(core::errors::citazione(numero)));
                 if (valoreDi(numero) > 0)
                     scrittore.destra(cella, numero);
                 break;

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/testilimitati.h"
+#include "platform/fileregolare.h"
 
 #include <QDir>
 #include <QFile>
@@ -248,7 +249,7 @@ struct Reader
                 expect(w, 1);
                 section(result, true).totals = w.mid(1);
             } else {
-                fail(QStringLiteral("direttiva sconosciuta: ") + directive);
+                fail(QStringLiteral("direttiva sconosciuta")); // the line is not quoted
             }
         }
     }
@@ -263,8 +264,17 @@ struct Reader
             fail(QStringLiteral("inclusioni troppo profonde: ") + file);
         if (++totals->includes > maxIncludes)
             fail(QStringLiteral("più di %1 inclusioni: ").arg(maxIncludes) + file);
-        const std::optional<core::TestoLimitato> text =
-            core::leggiFinoA(QDir(folder).filePath(file), maxTemplateBytes);
+        // A link in the folder could still lead anywhere: only a regular file of its own is read.
+        QFile in;
+        const platform::Apertura aperto =
+            platform::apriFileRegolare(in, QDir(folder).filePath(file), true);
+        if (aperto.nonRegolare)
+            fail(QStringLiteral("%1 non è un file regolare (un collegamento o altro): non viene "
+                                "letto")
+                     .arg(file));
+        if (!aperto.ok())
+            fail(QStringLiteral("impossibile leggere ") + file);
+        const std::optional<core::TestoLimitato> text = core::leggiFinoA(in, maxTemplateBytes);
         if (!text)
             fail(QStringLiteral("impossibile leggere ") + file);
         if (text->oltreLimite)

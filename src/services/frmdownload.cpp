@@ -1,5 +1,6 @@
 #include "services/frmdownload.h"
 
+#include "core/citazione.h"
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/globals.h"
@@ -81,7 +82,7 @@ std::optional<QString> nomeAggiornamento(const QByteArray &elenco, bool oltreLim
 
 std::optional<QDate> dataAggiornamento(const QString &nome)
 {
-    if (nome.size() < 10 || !nomeSicuro(nome))
+    if (nome.size() < 10 || nome.size() > kMaxNomePacchetto || !nomeSicuro(nome))
         return std::nullopt;
     bool okYear = false, okMonth = false, okDay = false;
     const int year = nome.mid(4, 2).toInt(&okYear);
@@ -151,6 +152,21 @@ QString fileAggiornamentoNonRiuscito()
 // The note is one sentence; anything longer is cut to it.
 constexpr qint64 kMaxNota = 4096;
 
+// Shows `testo` unless the setting `chiave` already holds `nome`, then keeps `nome` there: what
+// the site offers again at every start is said once.
+void diUnaVolta(const QString &chiave, const QString &nome, const QString &testo, int stile)
+{
+    if (core::impostazione(chiave) == nome)
+        return;
+    platform::msgBox(testo, stile);
+    try {
+        core::scriviImpostazioni(core::fileImpostazioni(), {{chiave, nome}});
+    } catch (const std::exception &error) {
+        core::errors::registraFallimento(core::errors::lcSito(),
+                                         QStringLiteral("remembering ") + chiave, error);
+    }
+}
+
 // The unpacker that installs a package; without it this installation is updated by being built
 // again, and an offered update is said once, by its name, never asked for.
 bool aggiornabileQui(const QString &nome, const QDate &data)
@@ -158,24 +174,32 @@ bool aggiornabileQui(const QString &nome, const QDate &data)
     const QString unpacker = core::fileProgramma(QStringLiteral("Gonfia770RAR"));
     if (core::esisteFile(unpacker))
         return true;
-    const QString chiave = QStringLiteral("aggiornamento/segnalato");
-    if (core::impostazione(chiave) == nome)
-        return false;
-    platform::msgBox(QStringLiteral("E' disponibile in Internet un aggiornamento del programma "
-                                    "770 Semplificato/2017 del ") +
-                         data.toString(QStringLiteral("dd/MM/yyyy")) +
-                         QStringLiteral(", ma in questa cartella manca il programma di "
-                                        "aggiornamento (") +
-                         unpacker +
-                         QStringLiteral("): questa installazione si aggiorna ricostruendola."),
-                     platform::vbInformation);
-    try {
-        core::scriviImpostazioni(core::fileImpostazioni(), {{chiave, nome}});
-    } catch (const std::exception &error) {
-        core::errors::registraFallimento(core::errors::lcSito(),
-                                         QStringLiteral("remembering the update told"), error);
-    }
+    diUnaVolta(QStringLiteral("aggiornamento/segnalato"), nome,
+               QStringLiteral("E' disponibile in Internet un aggiornamento del programma "
+                              "770 Semplificato/2017 del ") +
+                   data.toString(QStringLiteral("dd/MM/yyyy")) +
+                   QStringLiteral(", ma in questa cartella manca il programma di aggiornamento (") +
+                   unpacker + QStringLiteral("): questa installazione si aggiorna ricostruendola."),
+               platform::vbInformation);
     return false;
+}
+
+// A list whose first field is no package name (a path, a name of thousands of characters, no
+// date) is refused with the reason, once for each name: the site offers it again at every start.
+void rifiutaNomePacchetto(const QString &nome)
+{
+    const QString detto =
+        nome.isEmpty() ? QStringLiteral("(nessun nome)") : core::errors::citazione(nome);
+    core::errors::registraFallimento(core::errors::lcSito(), QStringLiteral("update check"),
+                                     QStringLiteral("no package name: ") + detto);
+    diUnaVolta(QStringLiteral("aggiornamento/rifiutato"), detto,
+               QStringLiteral("Errore nella procedura di aggiornamento da WEB: il sito offre come "
+                              "aggiornamento \"%1\", che non è il nome di un pacchetto (da 10 a "
+                              "%2 lettere, cifre, \"-\" o \"_\", con la data aammgg dal quinto "
+                              "carattere). Nessun aggiornamento è stato scaricato.")
+                   .arg(detto)
+                   .arg(kMaxNomePacchetto),
+               platform::vbExclamation);
 }
 
 } // namespace
@@ -273,16 +297,13 @@ bool AggiornaDaWeb(core::Archivio &archivioDB)
         const std::optional<QString> nome =
             elenco ? nomeAggiornamento(elenco->byte, elenco->oltreLimite) : std::nullopt;
         const std::optional<QDate> data = nome ? dataAggiornamento(*nome) : std::nullopt;
-        if (!data) {
-            if (elenco && !nome)
-                core::errors::registraFallimento(
-                    core::errors::lcSito(), QStringLiteral("update check"),
-                    QStringLiteral("%1 goes on past %2 bytes without naming a package")
-                        .arg(locale)
-                        .arg(kMaxElenco));
-            return true; // the file stays, as the error road leaves it
-        }
+        if (!elenco)
+            return true; // unreadable: the file stays, as the error road leaves it
         QFile::remove(locale);
+        if (!data) {
+            rifiutaNomePacchetto(nome.value_or(QString()));
+            return false;
+        }
         if (*data <= core::dataProgramma())
             return false;
         if (utenteFTP().isEmpty()) {
@@ -319,6 +340,7 @@ bool AggiornaDaWeb(core::Archivio &archivioDB)
         platform::Transfer t = platform::ftpDownload(indirizzo, utenteFTP(), passwordFTP(),
                                                      archivio, platform::kMaxPackageBytes);
         qint64 limite = platform::kMaxPackageBytes;
+        QString fallito = indirizzo; // the file the failure is told of
         // A package without its signature is refused below like one with a wrong signature.
         if (t.ok) {
             const platform::Transfer firma = platform::ftpDownload(
@@ -328,6 +350,7 @@ bool AggiornaDaWeb(core::Archivio &archivioDB)
                 firma.curlCode != CURLE_FTP_COULDNT_RETR_FILE) {
                 t = firma;
                 limite = platform::kMaxTextBytes;
+                fallito = indirizzo + QStringLiteral(".sig");
             }
         }
         platform::processEvents();
@@ -343,9 +366,14 @@ bool AggiornaDaWeb(core::Archivio &archivioDB)
                                                  .arg(t.curlCode)
                                                  .arg(t.responseCode));
             QFile::remove(archivio);
-            platform::msgBox(QStringLiteral("Non riesco a scaricare in automatico ") + indirizzo +
-                                 QStringLiteral(": ") + motivoTrasferimento(t, limite) +
-                                 QStringLiteral(".\r\nDevi utilizzare la normale procedura di "
+            QFile::remove(archivio + QStringLiteral(".sig"));
+            // The reason first: a long address is what a box cuts.
+            platform::msgBox(QStringLiteral("Non riesco a scaricare in automatico "
+                                            "l'aggiornamento: ") +
+                                 motivoTrasferimento(t, limite) + QStringLiteral(" (") +
+                                 QFileInfo(fallito).fileName() +
+                                 QStringLiteral(").\r\nIndirizzo: ") + fallito +
+                                 QStringLiteral("\r\nDevi utilizzare la normale procedura di "
                                                 "aggiornamento"),
                              platform::vbExclamation);
             return false;

@@ -19,7 +19,9 @@ namespace services {
 // first line; none when that line goes on past them (`oltreLimite`: the file held more).
 std::optional<QString> nomeAggiornamento(const QByteArray &elenco, bool oltreLimite);
 // The date carried by an update's name (characters 5-6 year in 2000, 7-8 month, 9-10 day); none
-// when the name is not made of letters, digits, "-" and "_" or carries no valid date.
+// when the name is not made of letters, digits, "-" and "_", is longer than kMaxNomePacchetto or
+// carries no valid date.
+constexpr qsizetype kMaxNomePacchetto = 64;
 std::optional<QDate> dataAggiornamento(const QString &nome);
 
 // The key that update packages must be signed with.

@@ -270,6 +270,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("style");
         QTest::newRow("missing config.dat") << QByteArray() << "'CONFIG.DAT' non trovato in " << 48;
+        QTest::newRow("config.dat a folder") << QByteArray("/") << "'CONFIG.DAT' in " << 48;
         QTest::newRow("empty config.dat") << QByteArray("") << "Errore nr. " << 16;
         QTest::newRow("blank config.dat") << QByteArray("   \r\n") << "Errore nr. " << 16;
         QTest::newRow("first line of 5 MB") << QByteArray(5 * 1024 * 1024, 'a') + "\r\n"
@@ -281,9 +282,12 @@ private slots:
         QFETCH(QString, message);
         QFETCH(int, style);
         testing::ProgramFolder folder;
-        if (config.isNull())
+        const bool cartella = config == "/";
+        if (config.isNull() || cartella)
             QFile::remove(folder.file("config.dat"));
-        else
+        if (cartella)
+            QVERIFY(QDir().mkdir(folder.file("config.dat")));
+        else if (!config.isNull())
             writeFile(folder.file("config.dat"), config);
         const auto before = snapshot(folder.dataFolder());
         const auto programBefore = snapshot(folder.path());
@@ -296,6 +300,10 @@ private slots:
         if (config.isNull())
             QCOMPARE(ui.messages.first().text, "'CONFIG.DAT' non trovato in " + folder.path() +
                                                    "\r\nSi prega contattare l'assistenza tecnica.");
+        if (cartella)
+            QCOMPARE(ui.messages.first().text, "'CONFIG.DAT' in " + folder.path() +
+                                                   " è una cartella, non un file.\r\nSi prega "
+                                                   "contattare l'assistenza tecnica.");
         QCOMPARE(snapshot(folder.dataFolder()), before);
         QCOMPARE(snapshot(folder.path()), programBefore);
         QVERIFY(!folder.archivio().aperto());
@@ -378,6 +386,13 @@ private slots:
             << QStringList{elenco, "CREATE TRIGGER [ancora] AFTER UPDATE ON [770Testa] BEGIN "
                                    "UPDATE [770Testa] SET [Key770] = [Key770]; END"}
             << estranei + "trigger 'ancora', vista 'Elenco'): ";
+        // Ten megabytes in a name of 60 characters would hold the register for minutes.
+        QTest::newRow("a name of ten megabytes")
+            << QStringList{"UPDATE [770Testa] SET [Denominazione] = printf('%.*c', 10000000, "
+                           "'X') WHERE [Key770] = 1"}
+            << "Errore nr. 3343 L'archivio contiene nella tabella 770Testa (Key770 = 1) un "
+               "valore di 10000000 caratteri nella colonna Denominazione, che ne contiene al "
+               "massimo 60. L'archivio non è stato usato";
     }
     void unusableArchiveIsRefusedUntouched()
     {

@@ -1,4 +1,5 @@
 #include "app/generale.h"
+#include "core/citazione.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "support/testregistry.h"
@@ -47,6 +48,28 @@ private slots:
             }
         });
         QCOMPARE(letto, testo);
+    }
+
+    // A value in a message: whole up to 40 characters, then cut there with its length; a
+    // character outside the basic plane is never split.
+    void quotedValues_data()
+    {
+        QTest::addColumn<QString>("valore");
+        QTest::addColumn<QString>("citato");
+        QTest::newRow("short") << "ALFA SRL"
+                               << "ALFA SRL";
+        QTest::newRow("40 characters") << QString(40, 'X') << QString(40, 'X');
+        QTest::newRow("ten megabytes")
+            << QString(10000000, 'X') << QString(40, 'X') + "… (10000000 caratteri)";
+        QTest::newRow("a surrogate pair at the cut")
+            << QString(39, 'X') + QString::fromUtf8("\U0001F600") + "YY"
+            << QString(39, 'X') + "… (43 caratteri)";
+    }
+    void quotedValues()
+    {
+        QFETCH(QString, valore);
+        QFETCH(QString, citato);
+        QCOMPARE(core::errors::citazione(valore), citato);
     }
 
     void fileErrors_data()

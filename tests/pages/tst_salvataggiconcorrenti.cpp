@@ -15,10 +15,13 @@
 #include "support/testregistry.h"
 #include "support/utente.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 using namespace testing::fixture;
 using pages::EsitoSalvataggio;
@@ -275,6 +278,47 @@ private slots:
         ui().duranteMessaggio = {};
         QVERIFY(cella(core::columns::STErario, "ST002010", 1).toString().trimmed().isEmpty());
         QVERIFY(cella(core::columns::STErario, "Creaz", 1).toString() != "M");
+    }
+
+    // The data folder made unwritable while the page is open (a share turned read-only): the
+    // save cannot make its journal, says that the folder refuses it, not that a file is missing,
+    // writes nothing and keeps what was typed.
+    void aFolderThatCannotBeWrittenIsSaidAsSuch()
+    {
+        std::unique_ptr<PageEditor> editor = apri(core::columns::ProspettoSTErario);
+        testing::pagina::scrivi(editor.get(), "txtInputErarioST2(10)", "NON SALVATO");
+        const QString dati = m_archivio->folder().dataFolder();
+        const bool root = ::geteuid() == 0;
+        bool altroUtente = false;
+        const auto ripristina = qScopeGuard([&] {
+            if (altroUtente)
+                (void)::seteuid(0);
+            QFile::setPermissions(dati, QFileDevice::Permissions(0x7700));
+        });
+        // Everyone may reach the archive; only its folder refuses writes.
+        QVERIFY(QFile::setPermissions(m_archivio->folder().path(),
+                                      QFileDevice::Permissions(0x7755)));
+        QVERIFY(QFile::setPermissions(m_archivio->folder().databasePath(),
+                                      QFileDevice::Permissions(0x6666)));
+        ui().duranteMessaggio = [&](const testing::ScriptedUi::Message &m) {
+            if (!m.text.contains(domanda1))
+                return;
+            QFile::setPermissions(dati, QFileDevice::Permissions(0x5555));
+            // The administrator writes anywhere: the save runs as somebody else.
+            altroUtente = root && ::seteuid(65534) == 0;
+        };
+        ui().expectMessage(domanda1, platform::vbYes);
+        ui().expectMessage(domanda2, platform::vbYes);
+        ui().expectMessage("Errore nr. 70 Permesso negato (la cartella " + dati +
+                           " non permette di scrivere)");
+        QVERIFY(editor->memorizzaDati() != EsitoSalvataggio::Salvato);
+        ui().duranteMessaggio = {};
+        if (altroUtente)
+            altroUtente = ::seteuid(0) != 0;
+        QFile::setPermissions(dati, QFileDevice::Permissions(0x7700));
+        QCOMPARE(testing::pagina::text(editor.get(), "txtInputErarioST2(10)"),
+                 QStringLiteral("NON SALVATO"));
+        QVERIFY(cella(core::columns::STErario, "ST002010", 1).toString().trimmed().isEmpty());
     }
 
 private:

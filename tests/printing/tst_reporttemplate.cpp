@@ -28,8 +28,9 @@ private slots:
     {
         QTest::addColumn<QString>("testo");
         QTest::addColumn<QString>("errore");
-        QTest::newRow("unknown directive") << "section 770SX \"T\"\nbox 1"
-                                           << "riga 2: direttiva sconosciuta: box";
+        // A line is not quoted: what an include brought in stays unread.
+        QTest::newRow("unknown directive") << "section 770SX \"T\"\nSECRET-LINE-1 1"
+                                           << "riga 2: direttiva sconosciuta";
         QTest::newRow("grid outside a section") << "grid SX 1-7"
                                                 << "riga 1: direttiva fuori dalla sua sezione";
         QTest::newRow("line outside a grid") << "section 770SX \"T\"\nline 1 1"
@@ -53,6 +54,9 @@ private slots:
         // Read as a file, a named pipe would hold the print for ever.
         QTest::newRow("include of a named pipe") << "include tubo.rpt"
                                                  << "tubo.rpt non è un file regolare";
+        // A link in the folder to a file elsewhere is no file of the folder.
+        QTest::newRow("include of a link") << "include evil.rpt"
+                                           << "evil.rpt non è un file regolare";
     }
     void refusesWhatItCannotRead()
     {
@@ -64,11 +68,18 @@ private slots:
         se.write("include se.rpt\n");
         se.close();
         QCOMPARE(::mkfifo(QFile::encodeName(cartella.filePath("tubo.rpt")).constData(), 0600), 0);
+        QTemporaryDir altrove;
+        QFile segreto(altrove.filePath("segreto.txt"));
+        QVERIFY(segreto.open(QIODevice::WriteOnly));
+        segreto.write("SECRET-LINE-1\n");
+        segreto.close();
+        QVERIFY(QFile::link(segreto.fileName(), cartella.filePath("evil.rpt")));
         try {
             printing::report::parseTemplate(testo, "prova.rpt", cartella.path());
             QFAIL("no error");
         } catch (const core::errors::AppError &e) {
             QVERIFY2(e.description().contains(errore), qPrintable(e.description()));
+            QVERIFY2(!e.description().contains("SECRET"), qPrintable(e.description()));
         }
     }
 

@@ -170,6 +170,8 @@ private slots:
         QTest::newRow("path separator") << "../_170601" << QDate();
         QTest::newRow("trailing blank") << "Agg_170601 " << QDate();
         QTest::newRow("dot") << "Agg_170601.x" << QDate();
+        QTest::newRow("64 characters") << "Agg_170601" + QString(54, 'x') << QDate(2017, 6, 1);
+        QTest::newRow("4000 characters") << "Agg_170601" + QString(3990, 'x') << QDate();
     }
     void datesOfUpdateNames()
     {
@@ -182,34 +184,52 @@ private slots:
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<bool>("asked");
-        QTest::addColumn<bool>("error");
-        QTest::newRow("same date as the program") << QByteArray("Agg_170522,altro\r\n") << false
-                                                  << false;
-        QTest::newRow("earlier date") << QByteArray("Agg_170101\r\n") << false << false;
-        QTest::newRow("later date, answered No") << QByteArray("Agg_170601,x\r\n") << true << false;
-        QTest::newRow("name that is not a date") << QByteArray("Aggiornamento\r\n") << false << true;
-        QTest::newRow("name with a path") << QByteArray("../../170601\r\n") << false << true;
+        QTest::addColumn<QString>("refused"); // the name the refusal quotes; empty: none
+        QTest::newRow("same date as the program")
+            << QByteArray("Agg_170522,altro\r\n") << false << "";
+        QTest::newRow("earlier date") << QByteArray("Agg_170101\r\n") << false << "";
+        QTest::newRow("later date, answered No") << QByteArray("Agg_170601,x\r\n") << true << "";
+        QTest::newRow("name that is not a date")
+            << QByteArray("Aggiornamento\r\n") << false << "\"Aggiornamento\"";
+        QTest::newRow("name with a path")
+            << QByteArray("../../etc/Agg_171231\r\n") << false << "\"../../etc/Agg_171231\"";
+        QTest::newRow("name of 4000 characters")
+            << "Agg_171231" + QByteArray(3990, 'x') + "\r\n"
+            << false << "\"Agg_171231" + QString(30, 'x') + "… (4000 caratteri)\"";
     }
+    // A name that is no package name is refused with the reason, once: the site offers it again
+    // at every start.
     void offerOfTheUpdate()
     {
         QFETCH(QByteArray, file);
         QFETCH(bool, asked);
-        QFETCH(bool, error);
-        offerta(file);
+        QFETCH(QString, refused);
         scrivi(m_folder->file("Gonfia770RAR"), "#!/bin/sh\n");
-        ScriptedUi ui;
-        if (asked)
-            ui.expectMessage(domanda("01/06/2017"), platform::vbNo);
-        QCOMPARE(services::AggiornaDaWeb(m_folder->archivio()), error);
-        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        if (asked)
-            QCOMPARE(ui.messages.last().style, 36);
-        // Read once: only the error road leaves the file for another look.
-        QCOMPARE(QFile::exists(m_folder->file("Aggiorna17.txt")), error);
-        QVERIFY(!QFile::exists(services::fileDatiunzip()));
-        // A later load of the main window finds nothing to offer.
-        if (!error)
+        for (int volta = 0; volta < 2; ++volta) {
+            offerta(file);
+            ScriptedUi ui;
+            if (asked)
+                ui.expectMessage(domanda("01/06/2017"), platform::vbNo);
+            if (!refused.isEmpty() && volta == 0)
+                ui.expectMessage("Errore nella procedura di aggiornamento da WEB: il sito offre "
+                                 "come aggiornamento " +
+                                 refused +
+                                 ", che non è il nome di un pacchetto (da 10 a 64 "
+                                 "lettere, cifre, \"-\" o \"_\", con la data aammgg "
+                                 "dal quinto carattere).");
             QVERIFY(!services::AggiornaDaWeb(m_folder->archivio()));
+            QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+            QCOMPARE(ui.messages.size(), asked || (!refused.isEmpty() && volta == 0) ? 1 : 0);
+            if (asked)
+                QCOMPARE(ui.messages.last().style, 36);
+            else if (!ui.messages.isEmpty())
+                QCOMPARE(ui.messages.last().style, 48);
+            // Read once, whatever it named.
+            QVERIFY(!QFile::exists(m_folder->file("Aggiorna17.txt")));
+            QVERIFY(!QFile::exists(services::fileDatiunzip()));
+            // A later load of the main window finds nothing to offer.
+            QVERIFY(!services::AggiornaDaWeb(m_folder->archivio()));
+        }
     }
 
     void statusOfTheStartUpFetch()
@@ -357,6 +377,10 @@ private slots:
                                              << "il file supera il limite di 256 MB del programma";
         QTest::newRow("login refused") << "login"
                                        << "il sito ha rifiutato l'accesso (utente o password)";
+        // The signature is the file over its limit: the box names it, not the package.
+        QTest::newRow("signature over the size limit")
+            << "large signature"
+            << "il file supera il limite di 2 MB del programma";
     }
     void failedDownloadLetsTheProgramGoOn()
     {
@@ -370,6 +394,13 @@ private slots:
             QVERIFY(grande.open(QIODevice::WriteOnly));
             QVERIFY(grande.resize(platform::kMaxPackageBytes + 1));
         }
+        const bool firmaGrande = fault == "large signature";
+        if (firmaGrande) {
+            pacchetto(package, "LEGGIMI.txt", "nuova versione", m_secret);
+            QFile grande(package + ".sig");
+            QVERIFY(grande.open(QIODevice::WriteOnly));
+            QVERIFY(grande.resize(platform::kMaxTextBytes + 1));
+        }
         if (fault == "login") {
             m_sito->pubblicaAccount(SitoDiProva::kUtente, "sbagliata");
             services::nuovoAvvio();
@@ -378,18 +409,22 @@ private slots:
         }
         scrivi(m_folder->file("Gonfia770RAR"), "#!/bin/sh\n");
         offerta(nome.toLatin1() + "\r\n");
-        const QString indirizzo = m_sito->ftp() + "/Download/770/7702017/" + nome + ".zip";
+        const QString file = nome + (firmaGrande ? ".zip.sig" : ".zip");
+        const QString indirizzo = m_sito->ftp() + "/Download/770/7702017/" + file;
         ScriptedUi ui;
         ui.expectMessage(domanda(nome == kNome ? "01/06/2017" : "01/07/2017"), platform::vbYes);
-        ui.expectMessage("Non riesco a scaricare in automatico " + indirizzo + ": " + reason +
-                         ".\r\nDevi utilizzare la normale procedura di aggiornamento");
+        ui.expectMessage("Non riesco a scaricare in automatico l'aggiornamento: " + reason + " (" +
+                         file + ").\r\nIndirizzo: " + indirizzo +
+                         "\r\nDevi utilizzare la normale procedura di aggiornamento");
         QVERIFY(!services::AggiornaDaWeb(m_folder->archivio()));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.size(), 2);
         QCOMPARE(ui.messages.last().text.count("127.0.0.1"), 1);
         QVERIFY(!platform::programEnding());
         QVERIFY(!QFile::exists(m_folder->file("Aggiorna/" + nome + ".zip")));
+        QVERIFY(!QFile::exists(m_folder->file("Aggiorna/" + nome + ".zip.sig")));
         QFile::remove(package);
+        QFile::remove(package + ".sig");
     }
 
     void unpacker_data()
@@ -449,6 +484,18 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_folder->file("avviato")), 20000);
         } else {
             QVERIFY(!QFile::exists(m_folder->file("avviato")));
+        }
+        // The next start says a refused package in Italian, and why.
+        if (exitCode == 3) {
+            ScriptedUi ui;
+            ui.expectMessage("L'ultimo aggiornamento del programma non è riuscito: il pacchetto " +
+                             QFileInfo(archivio).fileName() + " è stato rifiutato (" +
+                             (fault == "old" ? "non è più recente del programma"
+                                             : "non porta una firma valida per questo nome e "
+                                               "questa versione") +
+                             "): nulla è stato installato.");
+            services::segnalaAggiornamentoNonRiuscito();
+            QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         }
     }
 

@@ -452,6 +452,9 @@ private slots:
                  qPrintable(testo));
         QVERIFY(contenuto(f.database) == archivio);
         QVERIFY(!QFile::exists(f.slotA));
+        // Nothing half-made is left on the full disk.
+        QVERIFY(!QFile::exists(f.compatto + ".nuovo"));
+        QVERIFY(!QFile::exists(f.slotA + ".nuovo"));
     }
 
     void archiveInUseEndsWithItsMessage()

@@ -219,9 +219,8 @@ private slots:
         QTest::newRow("a whole double")
             << "B"
             << "numIscralbo" << QVariant(123.0) << 1731 << QByteArray("00123#");
-        QTest::newRow("a fraction rounds")
-            << "B"
-            << "EventiEccez" << QVariant(2.5) << 260 << QByteArray("03#");
+        QTest::newRow("CB 0 as a number") << "B"
+                                          << "Conferma" << QVariant(0) << 90 << QByteArray("0#");
     }
     void scriviCampo()
     {
@@ -263,9 +262,25 @@ private slots:
                                      << "Sesso" << QVariant("MF") << "supera i 1 caratteri";
         QTest::newRow("NU too long") << "B"
                                      << "numIscralbo" << QVariant(123456) << "supera i 5 caratteri";
-        QTest::newRow("negative number in a short field")
+        // A box holds 0 or 1 and a code a whole number from 0: nothing is rounded into either.
+        QTest::newRow("a negative code")
             << "B"
-            << "EventiEccez" << QVariant(-5) << "supera i 2 caratteri";
+            << "EventiEccez" << QVariant(-5)
+            << "campo EventiEccez: il valore \"-5\" non è ammesso (si scrive un numero intero da "
+               "0 in su)";
+        QTest::newRow("a fraction in a code")
+            << "B"
+            << "EventiEccez" << QVariant(2.5) << "il valore \"2,5\" non è ammesso";
+        QTest::newRow("a fraction in a code, as text")
+            << "B"
+            << "situazioniParticolari" << QVariant("0,4") << "il valore \"0,4\" non è ammesso";
+        QTest::newRow("a box of 3.7")
+            << "B"
+            << "Conferma" << QVariant(3.7)
+            << "campo Conferma: il valore \"3,7\" non è ammesso (una casella vale 0 o 1)";
+        QTest::newRow("a box of 2 as text")
+            << "B"
+            << "firmaInca" << QVariant("2") << "il valore \"2\" non è ammesso";
         QTest::newRow("mark X in a numeric box")
             << "B"
             << "Conferma" << QVariant("X") << "non è un numero";

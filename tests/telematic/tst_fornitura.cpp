@@ -371,6 +371,60 @@ private slots:
         QVERIFY(!QFile::exists(m_path));
     }
 
+    // A box is filed as 0 or 1 and a code as a whole number from 0: anything else stops the
+    // supply, naming the declaration and the field, as an amount that cannot be written does,
+    // rather than being filed rounded (3.7 as "4"). No message quotes a value whole.
+    void flagsAndCodesOutsideTheirValuesAreRefused_data()
+    {
+        QTest::addColumn<QString>("impostazione"); // the SET of the UPDATE of declaration 1
+        QTest::addColumn<QString>("atteso");
+        const QString chi = "Dichiarazione 1 (01234567890), campo ";
+        const QString casella = " non è ammesso (una casella vale 0 o 1).";
+        const QString codice = " non è ammesso (si scrive un numero intero da 0 in su).";
+        QTest::newRow("a box of 3.7")
+            << "[Conferma] = 3.7" << chi + "Conferma: il valore \"3,7\"" + casella;
+        QTest::newRow("a box of 2")
+            << "[DichiarCorrett] = 2" << chi + "DichiarCorrett: il valore \"2\"" + casella;
+        QTest::newRow("a box of -1 as text")
+            << "[firmaDichiarante] = '-1'" << chi + "firmaDichiarante: il valore \"-1\"" + casella;
+        QTest::newRow("a code of 1.5")
+            << "[EventiEccez] = 1.5" << chi + "EventiEccez: il valore \"1,5\"" + codice;
+        QTest::newRow("a negative code")
+            << "[NaturaGiuridica] = -3" << chi + "NaturaGiuridica: il valore \"-3\"" + codice;
+        QTest::newRow("a name of a megabyte")
+            << "[Denominazione] = printf('%.*c', 1000000, 'X')"
+            << chi + "Denominazione: il valore \"" + QString(40, 'X') +
+                   "… (1000000 caratteri)\" supera i 60 caratteri del campo.";
+    }
+    void flagsAndCodesOutsideTheirValuesAreRefused()
+    {
+        QFETCH(QString, impostazione);
+        QFETCH(QString, atteso);
+        archivio().exec("UPDATE [770Testa] SET " + impostazione + " WHERE [Key770] = 1");
+        try {
+            scriviFileTelematico(archivio(), m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)},
+                                 Software);
+            QFAIL("the supply was written");
+        } catch (const ErroreTelematico &e) {
+            QCOMPARE(e.description(), atteso);
+        }
+        QVERIFY(!QFile::exists(m_path));
+    }
+
+    // Boxes of 0 and 1, and "X", are filed as they are.
+    void flagsWithinTheirValuesAreFiled()
+    {
+        archivio().exec("UPDATE [770Testa] SET [Conferma] = 1, [DichiarCorrett] = 0, "
+                        "[CertifLavDip] = 'x', [EventiEccez] = 12 WHERE [Key770] = 1");
+        scriviFileTelematico(archivio(), m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)},
+                             Software);
+        const QStringList file = records(leggi(m_path));
+        QCOMPARE(leggiCampo770("B", "Conferma", file.at(1)), QStringLiteral("1"));
+        QCOMPARE(leggiCampo770("B", "DichiarCorrett", file.at(1)), QStringLiteral("0"));
+        QCOMPARE(leggiCampo770("B", "CertifLavDip", file.at(1)), QStringLiteral("1"));
+        QCOMPARE(leggiCampo770("B", "EventiEccez", file.at(1)), QStringLiteral("12"));
+    }
+
     // Codes, provinces and municipalities are filed in capitals; the archive keeps what it holds.
     void codesAndPlacesFiledInCapitals()
     {

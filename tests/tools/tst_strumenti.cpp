@@ -110,6 +110,11 @@ private slots:
         QTest::newRow("a view")
             << "CREATE VIEW [elenco] AS SELECT [Key770] FROM [770Testa]"
             << "L'archivio contiene oggetti che il programma non prevede (vista 'elenco')";
+        QTest::newRow("a module's cell of ten megabytes")
+            << "INSERT INTO [770STerario] ([Key770], [Modulo], [ST002010]) "
+               "VALUES (1, 1, printf('%.*c', 10000000, 'X'))"
+            << "L'archivio contiene nella tabella 770STerario (Key770 = 1, Modulo = 1) un valore "
+               "di 10000000 caratteri nella colonna ST002010, che ne contiene al massimo 16.";
     }
     void archivioNonUsabileRifiutato()
     {

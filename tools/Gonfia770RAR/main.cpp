@@ -24,7 +24,7 @@
 
 namespace {
 
-// `why` on standard error; `perUtente` in the note that the next start shows.
+// `why` on standard error; `perUtente`, in Italian, in the note that the next start shows.
 int fallito(int code, const QString &why, const QString &perUtente)
 {
     std::fprintf(stderr, "Gonfia770RAR: %s\n", qPrintable(why));
@@ -40,12 +40,12 @@ int istruzioniNonValide(const QString &why)
                        .arg(QFileInfo(services::fileDatiunzip()).fileName()));
 }
 
-int pacchettoRifiutato(const QString &why, const QString &archivio)
+int pacchettoRifiutato(const QString &why, const QString &perche, const QString &archivio)
 {
     return fallito(3, why,
                    QStringLiteral("il pacchetto %1 è stato rifiutato (%2): nulla è stato "
                                   "installato.")
-                       .arg(QFileInfo(archivio).fileName(), why));
+                       .arg(QFileInfo(archivio).fileName(), perche));
 }
 
 } // namespace
@@ -90,11 +90,13 @@ int main(int argc, char **argv)
     // Signed for the name it has, and newer than this program: an old package is never put back.
     const services::EsitoPacchetto esito = services::verificaPacchetto(archivio);
     if (esito == services::EsitoPacchetto::NonPiuRecente)
-        return pacchettoRifiutato(
-            QStringLiteral("the package is not newer than the program: ") + archivio, archivio);
+        return pacchettoRifiutato(QStringLiteral("the package is not newer than the program: ") +
+                                      archivio,
+                                  QStringLiteral("non è più recente del programma"), archivio);
     if (esito != services::EsitoPacchetto::Valido)
         return pacchettoRifiutato(
             QStringLiteral("the package carries no valid signature for its name: ") + archivio,
+            QStringLiteral("non porta una firma valida per questo nome e questa versione"),
             archivio);
     try {
         platform::unzipInto(archivio, cartella);
