@@ -525,21 +525,9 @@ void Comuni::Grid1_DblClick(int row)
 
 void Comuni::closeEvent(QCloseEvent *event)
 {
-    if (modificato()) {
-        switch (platform::msgBox(
-            QStringLiteral("Sono state fatte modifiche ai dati della maschera. Vuoi memorizzare?"),
-            platform::vbYesNoCancel + platform::vbQuestion)) {
-        case platform::vbNo:
-            break;
-        case platform::vbYes:
-            modifi_Click();
-            if (!modificato())
-                break;
-            [[fallthrough]];
-        default:
-            event->ignore();
-            return;
-        }
+    if (!lasciaLeModifiche([this] { return modificato(); }, [this] { modifi_Click(); })) {
+        event->ignore();
+        return;
     }
     event->accept();
 }
