@@ -88,6 +88,9 @@ void preparaTestataTelematico(core::Archivio &archivio, qint32 key770, const QSt
 // add a warning to stato.avvisi.
 QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mittente,
                    StatoFornitura &stato);
+// The columns of 770Testa whose values record B files, for a declaration of subject type
+// `tipoDit` (as the row's Tipodit): a change to any other column changes nothing a supply holds.
+QStringList colonneRecordB(const QString &tipoDit);
 
 // The D records of SX, ST Erario, ST Regioni and SV and the I records of SY of the declaration,
 // in module order: one record per module, continued into further records with the same

@@ -395,6 +395,12 @@ const PianoB &pianoB()
     return piano;
 }
 
+// Record B files a person's fields for "P" (any case), a company's for any other type.
+bool personaFisica(const QString &tipodit)
+{
+    return tipodit.trimmed().compare(QLatin1String("P"), Qt::CaseInsensitive) == 0;
+}
+
 // "ddmmyyyy" of plain digits that is a day of the calendar from the year 1000: what the date
 // type writes back for it, as it stands.
 bool dataInCifre(const QString &testo)
@@ -493,8 +499,7 @@ QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mitt
     stato.codFiscDitta = testo(piano.codFisc);
     const QString chi = dichiarazione(key770, stato.codFiscDitta);
 
-    const bool persona =
-        testo(piano.tipodit).trimmed().compare(QLatin1String("P"), Qt::CaseInsensitive) == 0;
+    const bool persona = personaFisica(testo(piano.tipodit));
     QByteArray record = persona ? piano.sagomaPersona : piano.sagomaSocieta;
     const auto scrivi = [&](const PassoB &passo, const QVariant &dato) {
         if (passo.campo)
@@ -585,6 +590,18 @@ QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mitt
     if (testate)
         testate->prendi();
     return record;
+}
+
+QStringList colonneRecordB(const QString &tipoDit)
+{
+    const PianoB &piano = pianoB();
+    QStringList colonne;
+    const std::vector<PassoB> &proprie = personaFisica(tipoDit) ? piano.persona : piano.societa;
+    for (const std::vector<PassoB> *passi : {&piano.testa, &proprie, &piano.coda})
+        for (const PassoB &passo : *passi)
+            if (passo.colonna >= 0)
+                colonne << piano.colonne.at(passo.colonna);
+    return colonne;
 }
 
 } // namespace declaration::supply

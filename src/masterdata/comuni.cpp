@@ -8,6 +8,7 @@
 #include "platform/ui.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -241,6 +242,7 @@ void Comuni::pulisciCampiComune()
     c.Codcomux->setText(QStringLiteral("0000"));
     c.cap->setText(QStringLiteral("00000"));
     m_caricato.reset();
+    m_mostrati = campiMostrati();
 }
 
 void Comuni::svuotaGrigliaComuni()
@@ -419,6 +421,7 @@ void Comuni::inserisciComune()
             // The stored code, so that a modify right afterwards finds the row as it was stored.
             c.codi->setText(comune.codcomu);
             m_caricato = comune;
+            m_mostrati = campiMostrati();
             platform::msgBox(QStringLiteral("Inserito nuovo comune"));
         },
         mostraErroreArchivio);
@@ -465,6 +468,7 @@ void Comuni::mostraModifica(const declaration::Comune &comune)
     // The row the change was loaded from shows the change: a pick of it then hands back what is
     // stored, not the municipality as it was; a later change compares with it.
     m_caricato = comune;
+    m_mostrati = campiMostrati();
     const int riga = c.Grid1->currentRow();
     if (riga < 0 || cella(riga, 1) != comune.codcomu)
         return;
@@ -505,6 +509,7 @@ void Comuni::Grid1_Click(int row)
     c.cap->setText(cella(row, 4));
     c.Codcomux->setText(cella(row, 5));
     c.codista->setText(cella(row, 6));
+    m_mostrati = campiMostrati();
 }
 
 void Comuni::Grid1_DblClick(int row)
@@ -514,7 +519,17 @@ void Comuni::Grid1_DblClick(int row)
     c.Grid1->setCurrentCell(row, 1);
     m_datiComune = {cella(row, 1),           cella(row, 2).trimmed(), cella(row, 3),
                     cella(row, 4).trimmed(), cella(row, 5).trimmed(), cella(row, 6)};
-    close();
+    if (!close())
+        m_datiComune.clear(); // the clerk stays with the typing: no pick is handed back
+}
+
+void Comuni::closeEvent(QCloseEvent *event)
+{
+    if (!lasciaLeModifiche([this] { return modificato(); }, [this] { modifi_Click(); })) {
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 bool Comuni::inInserimento() const
@@ -526,6 +541,12 @@ declaration::Comune Comuni::comuneDaiCampi() const
 {
     return {c.codi->text().trimmed(), c.Comune->text().trimmed(), c.prv->text(), c.cap->text(),
             c.Codcomux->text(),       c.codista->text()};
+}
+
+QStringList Comuni::campiMostrati() const
+{
+    return {c.codi->text(), c.Comune->text(),  c.prv->text(),
+            c.cap->text(),  c.codista->text(), c.Codcomux->text()};
 }
 
 QString Comuni::cella(int row, int column) const

@@ -61,6 +61,9 @@ public:
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Leaving over typing not yet stored ("Rientro", the window's close, a pick by Enter) asks
+    // first, as every other form does; "Sì" stores it and leaves once it is stored.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     struct Controls
@@ -104,6 +107,10 @@ private:
     // given the focus, and False.
     bool campiValidi();
     declaration::Comune comuneDaiCampi() const;
+    // The six fields of a municipality as they stand, and whether they differ from what they
+    // showed after the last load, clearing or store.
+    QStringList campiMostrati() const;
+    bool modificato() const { return campiMostrati() != m_mostrati; }
     QString cella(int row, int column) const;
 
     Controls c;
@@ -114,6 +121,7 @@ private:
     std::function<QList<declaration::Comune>()> m_ricerca;
     // The municipality as the boxes were loaded with it: what a change expects to find stored.
     std::optional<declaration::Comune> m_caricato;
+    QStringList m_mostrati;
 };
 
 } // namespace masterdata

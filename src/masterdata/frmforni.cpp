@@ -420,21 +420,9 @@ void Frmforni::closeEvent(QCloseEvent *event)
 {
     // Leaving the form, by "Rientra" or by the window's close, asks first about typing not yet
     // stored, as the page editors do; "Sì" stores it and leaves once it is stored.
-    if (modificato()) {
-        switch (platform::msgBox(
-            QStringLiteral("Sono state fatte modifiche ai dati della maschera. Vuoi memorizzare?"),
-            platform::vbYesNoCancel + platform::vbQuestion)) {
-        case platform::vbNo:
-            break;
-        case platform::vbYes:
-            modifi_Click();
-            if (!modificato())
-                break;
-            [[fallthrough]];
-        default:
-            event->ignore();
-            return;
-        }
+    if (!lasciaLeModifiche([this] { return modificato(); }, [this] { modifi_Click(); })) {
+        event->ignore();
+        return;
     }
     event->accept();
     emit chiuso();

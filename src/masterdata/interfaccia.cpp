@@ -211,6 +211,24 @@ void quandoScelta(QRadioButton *option, const std::function<void()> &handler)
     });
 }
 
+bool lasciaLeModifiche(const std::function<bool()> &modificato,
+                       const std::function<void()> &memorizza)
+{
+    if (!modificato())
+        return true;
+    switch (platform::msgBox(
+        QStringLiteral("Sono state fatte modifiche ai dati della maschera. Vuoi memorizzare?"),
+        platform::vbYesNoCancel + platform::vbQuestion)) {
+    case platform::vbNo:
+        return true;
+    case platform::vbYes:
+        memorizza();
+        return !modificato();
+    default:
+        return false;
+    }
+}
+
 bool riguarda(const QStringList &cambiate, const QStringList &mostrate)
 {
     return std::any_of(cambiate.begin(), cambiate.end(), [&mostrate](const QString &tabella) {

@@ -78,6 +78,12 @@ void quandoScelta(QRadioButton *option, const std::function<void()> &handler);
 // A tool tip that shows `testo` as it is, whatever tags it holds (a name from the archive).
 QString suggerimentoSemplice(const QString &testo);
 
+// Leaving a form over typing not yet stored asks first, as the page editors do: "Sì" stores it
+// (`memorizza`) and leaves once it is stored, "No" leaves it, "Annulla" stays. True when the form
+// may close; nothing is asked while `modificato` says there is no such typing.
+bool lasciaLeModifiche(const std::function<bool()> &modificato,
+                       const std::function<void()> &memorizza);
+
 // True when a commit that changed the tables `cambiate` concerns a screen that shows the tables
 // `mostrate` (names as the schema spells them, letter case aside).
 bool riguarda(const QStringList &cambiate, const QStringList &mostrate);

@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -30,8 +31,10 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -127,37 +130,64 @@ void riportaSeRidotta(QWidget *form)
     form->activateWindow();
 }
 
-// A press of a mouse button or a key on a window of the program, as the X server tells it:
-// Qt keeps those on a window under a modal form to itself, so the form's show looks at them
-// here. On another platform nothing is told, and the window manager brings the form back.
-class PressioneSottoModale : public QAbstractNativeEventFilter
+// The X server's atom of `nome`, or 0 off X. The program does not link the X library: it takes
+// the two calls from the one that Qt's platform plugin has loaded.
+quint32 atomoX(const char *nome)
+{
+#if QT_CONFIG(xcb)
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
+        return 0;
+    struct Richiesta
+    {
+        unsigned int sequence;
+    };
+    struct Risposta
+    {
+        quint8 tipo, vuoto;
+        quint16 sequenza;
+        quint32 lunghezza;
+        quint32 atomo;
+    };
+    using Chiedi = Richiesta (*)(xcb_connection_t *, quint8, quint16, const char *);
+    using Leggi = Risposta *(*)(xcb_connection_t *, Richiesta, void **);
+    QLibrary xcb(QStringLiteral("xcb"), 1);
+    const auto chiedi = reinterpret_cast<Chiedi>(xcb.resolve("xcb_intern_atom"));
+    const auto leggi = reinterpret_cast<Leggi>(xcb.resolve("xcb_intern_atom_reply"));
+    if (!chiedi || !leggi)
+        return 0;
+    Risposta *risposta = leggi(
+        x11->connection(), chiedi(x11->connection(), 1, quint16(std::strlen(nome)), nome), nullptr);
+    const quint32 atomo = risposta ? risposta->atomo : 0;
+    std::free(risposta);
+    return atomo;
+#else
+    Q_UNUSED(nome);
+    return 0;
+#endif
+}
+
+// Hands the X events to a RichiamoDaRidotta while the form is shown modally, and brings the
+// form back when one asks it. On another platform nothing is told, and the window manager
+// brings the form back.
+class RichiamoSottoModale : public QAbstractNativeEventFilter
 {
 public:
-    explicit PressioneSottoModale(QPointer<QWidget> form)
+    explicit RichiamoSottoModale(QPointer<QWidget> form)
         : m_form(std::move(form))
     {
     }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
-        // The first byte of every X event is its type; the top bit marks one sent by a client.
-        // The mouse comes through the input extension, as a generic event whose own type (the
-        // 16 bits at byte 8) is that of the core event.
-        constexpr quint8 KeyPress = 2;
-        constexpr quint8 ButtonPress = 4;
-        constexpr quint8 GenericEvent = 35;
-        constexpr quint16 TouchBegin = 18;
-        if (eventType != "xcb_generic_event_t" || !message)
+        if (eventType != "xcb_generic_event_t" || !message || !m_form)
             return false;
-        const auto *byte = static_cast<const quint8 *>(message);
-        const quint8 tipo = byte[0] & 0x7f;
-        bool pressione = tipo == KeyPress || tipo == ButtonPress;
-        if (tipo == GenericEvent) {
-            quint16 proprio = 0;
-            std::memcpy(&proprio, byte + 8, sizeof proprio);
-            pressione = proprio == KeyPress || proprio == ButtonPress || proprio == TouchBegin;
+        if (!m_richiamo) {
+            // Asked once the form has its window: at its first event.
+            static const quint32 presaFuoco = atomoX("WM_TAKE_FOCUS");
+            m_richiamo.emplace(quint32(m_form->internalWinId()), presaFuoco);
         }
-        if (pressione && m_form && m_form->isMinimized()) {
+        if (m_richiamo->richiama(message) && m_form->isMinimized()) {
             // Not from inside the platform's own handling of the event.
             QTimer::singleShot(0, m_form.data(), [form = m_form] {
                 if (form)
@@ -169,6 +199,7 @@ public:
 
 private:
     QPointer<QWidget> m_form;
+    std::optional<RichiamoDaRidotta> m_richiamo;
 };
 
 // The text as much of it as the screen shows. A message box grows with its text and has no
@@ -235,6 +266,77 @@ QString testoPerLoSchermo(const QString &text, const QFont &font, const QRect &a
 }
 
 } // namespace
+
+bool RichiamoDaRidotta::richiama(const void *evento)
+{
+    // The first byte of every X event is its type; the top bit marks one sent by a client. The
+    // mouse comes through the input extension, as a generic event whose own type (the 16 bits at
+    // byte 8) is that of the core event. Windows are 32 bits at byte 4 (8 for a map or unmap).
+    constexpr quint8 KeyPress = 2, ButtonPress = 4, FocusIn = 9, FocusOut = 10, UnmapNotify = 18,
+                     MapNotify = 19, ClientMessage = 33, GenericEvent = 35;
+    constexpr quint16 TouchBegin = 18;
+    constexpr quint8 NotifyNormal = 0, NotifyWhileGrabbed = 3, NotifyNonlinearVirtual = 4;
+    const auto *byte = static_cast<const quint8 *>(evento);
+    const auto parola = [byte](int da) {
+        quint32 valore = 0;
+        std::memcpy(&valore, byte + da, sizeof valore);
+        return valore;
+    };
+    switch (byte[0] & 0x7f) {
+    case KeyPress:
+    case ButtonPress:
+        m_attesa = Attesa::Nessuna;
+        return true;
+    case GenericEvent: {
+        quint16 proprio = 0;
+        std::memcpy(&proprio, byte + 8, sizeof proprio);
+        if (proprio != KeyPress && proprio != ButtonPress && proprio != TouchBegin)
+            return false;
+        m_attesa = Attesa::Nessuna;
+        return true;
+    }
+    case UnmapNotify:
+        // Minimised with the focus, the form has the window manager hand the focus on.
+        if (parola(8) == m_modulo && m_fuocoAlModulo)
+            m_attesa = Attesa::Fuoco;
+        return false;
+    case MapNotify:
+        if (parola(8) == m_modulo)
+            m_attesa = Attesa::Nessuna;
+        return false;
+    case FocusIn:
+    case FocusOut: {
+        // The focus put on the window itself, not the one the pointer merely stands in.
+        const quint8 dettaglio = byte[1];
+        const quint8 modo = byte[8];
+        if (dettaglio > NotifyNonlinearVirtual ||
+            (modo != NotifyNormal && modo != NotifyWhileGrabbed))
+            return false;
+        if (parola(4) == m_modulo) {
+            m_fuocoAlModulo = (byte[0] & 0x7f) == FocusIn;
+            return false;
+        }
+        if ((byte[0] & 0x7f) == FocusOut)
+            return false;
+        if (m_attesa == Attesa::Fuoco) {
+            m_attesa = Attesa::Presa;
+            return false;
+        }
+        return true;
+    }
+    case ClientMessage:
+        if (byte[1] != 32 || m_presaFuoco == 0 || parola(12) != m_presaFuoco ||
+            parola(4) == m_modulo)
+            return false;
+        if (m_attesa != Attesa::Nessuna) {
+            m_attesa = Attesa::Nessuna;
+            return false;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
 
 MessageBox creaMessageBox(const QString &text, int style, const QString &title, QWidget *parent)
 {
@@ -345,9 +447,9 @@ public:
                              if (guard && attivata && attivata != guard->windowHandle())
                                  riportaSeRidotta(guard);
                          });
-        PressioneSottoModale pressione(guard);
-        qApp->installNativeEventFilter(&pressione);
-        const auto togli = qScopeGuard([&pressione] { qApp->removeNativeEventFilter(&pressione); });
+        RichiamoSottoModale richiamo(guard);
+        qApp->installNativeEventFilter(&richiamo);
+        const auto togli = qScopeGuard([&richiamo] { qApp->removeNativeEventFilter(&richiamo); });
         if (auto *dialog = qobject_cast<QDialog *>(form)) {
             dialog->exec();
             return;

@@ -636,20 +636,37 @@ private slots:
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
-    // What the clerk typed over a loaded municipality is stored by "Memorizza" only: "Rientro",
-    // the window's close button and a pick leave the row as it was, and the pick hands back the
-    // municipality as stored.
+    // What the clerk typed over a loaded municipality is never lost without a word: "Rientro",
+    // the window's close and a pick by Enter ask first. "Sì" stores it and leaves, "No" leaves
+    // the row as it was, "Annulla" (or a store that is refused) stays with the typing and hands
+    // back no pick. A pick by double-click loads its row first, so nothing typed is left to ask.
     void leavingAfterTyping_data()
     {
         QTest::addColumn<QString>("via");
-        QTest::newRow("Memorizza") << "Memorizza";
-        QTest::newRow("Rientro") << "Rientro";
-        QTest::newRow("the window's close") << "close";
-        QTest::newRow("a pick") << "pick";
+        QTest::addColumn<int>("risposta"); // to the question; 0: none is asked
+        QTest::addColumn<QString>("cap");  // typed
+        QTest::addColumn<bool>("memorizzato");
+        QTest::addColumn<bool>("aperto");
+        const int si = platform::vbYes, no = platform::vbNo, annulla = platform::vbCancel;
+        QTest::newRow("Memorizza") << "Memorizza" << 0 << "67199" << true << true;
+        QTest::newRow("Rientro, Si") << "Rientro" << si << "67199" << true << false;
+        QTest::newRow("Rientro, No") << "Rientro" << no << "67199" << false << false;
+        QTest::newRow("Rientro, Annulla") << "Rientro" << annulla << "67199" << false << true;
+        QTest::newRow("Rientro, Si refused") << "Rientro" << si << "6719" << false << true;
+        QTest::newRow("close, No") << "close" << no << "67199" << false << false;
+        QTest::newRow("close, Annulla") << "close" << annulla << "67199" << false << true;
+        QTest::newRow("Enter on the list, Annulla")
+            << "Enter" << annulla << "67199" << false << true;
+        QTest::newRow("Enter on the list, No") << "Enter" << no << "67199" << false << false;
+        QTest::newRow("a pick") << "pick" << 0 << "67199" << false << false;
     }
     void leavingAfterTyping()
     {
         QFETCH(QString, via);
+        QFETCH(int, risposta);
+        QFETCH(QString, cap);
+        QFETCH(bool, memorizzato);
+        QFETCH(bool, aperto);
         const QString prima = riga(m_folder->archivio(), "0007");
         QStringList cambiata = prima.split('|');
         cambiata[1] = "L'AQUILA CENTRO";
@@ -661,22 +678,40 @@ private slots:
         clicca(form, 0);
         QCOMPARE(campo(form, "codi"), QStringLiteral("0007"));
         scrivi(form, "Comune", "L'AQUILA CENTRO");
-        scrivi(form, "cap", "67199");
-        if (via == "Memorizza") {
+        scrivi(form, "cap", cap);
+        if (risposta != 0)
+            ui.expectMessage("Sono state fatte modifiche ai dati della maschera. Vuoi memorizzare?",
+                             risposta);
+        if (memorizzato)
             ui.expectMessage("Eseguita modifica comuni");
+        else if (risposta == platform::vbYes)
+            ui.expectMessage("C.A.P. non valido: servono cinque cifre.");
+        if (via == "Memorizza") {
             premi(form, "modifi");
-            QVERIFY(form.isVisible());
         } else if (via == "Rientro") {
             premi(form, "SSCommand2");
         } else if (via == "close") {
-            QVERIFY(form.close());
+            QCOMPARE(form.close(), !aperto);
+        } else if (via == "Enter") {
+            // To the list by the keyboard: a click on it would load its row over the typing.
+            QTableWidget *g = grid(form);
+            for (int i = 0; i < 20 && QApplication::focusWidget() != g; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), g);
+            QTest::keyClick(g, Qt::Key_Return);
         } else {
             clicca(form, 0, 2, true);
             QCOMPARE(form.datiComune().value(1), QStringLiteral("L'AQUILA"));
         }
-        QCOMPARE(form.isVisible(), via == "Memorizza");
-        QCOMPARE(riga(m_folder->archivio(), "0007"),
-                 via == "Memorizza" ? cambiata.join('|') : prima);
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(form.isVisible(), aperto);
+        if (aperto && via != "Memorizza") {
+            QCOMPARE(campo(form, "Comune"), QStringLiteral("L'AQUILA CENTRO"));
+            QVERIFY(form.datiComune().isEmpty());
+        }
+        if (via == "Enter" && !aperto)
+            QCOMPARE(form.datiComune().value(1), QStringLiteral("L'AQUILA"));
+        QCOMPARE(riga(m_folder->archivio(), "0007"), memorizzato ? cambiata.join('|') : prima);
     }
 
     // A change stored in the picker is what its list then shows and what a pick hands back to

@@ -389,29 +389,34 @@ private slots:
         QCOMPARE(cella(p, "SV001002", AlfaSecondoInvio, 1).toInt(), 3);
     }
 
-    // The Tesoreria box of SV is cleared by every load and never stored, yet ticking it is a
-    // change.
-    void theSvTesoreriaBoxIsNeverKept()
+    // The Tesoreria box of SV is never loaded nor stored, so it takes no tick: a click leaves it
+    // empty, Tab passes it by, and the page stays unchanged, so that the save asks nothing and
+    // writes nothing.
+    void theSvTesoreriaBoxTakesNoTick()
     {
         const Prospetto p = prospetto("sv");
         archivio().exec(
             "UPDATE [770SVcomuni] SET [SV003012] = 'X' WHERE [Key770] = ? AND [Modulo] = 1",
             {AlfaSecondoInvio});
-        PaymentLinesEditor editor(archivio(), p.d);
-        carica(editor, 0);
-        auto *tesoreria = editor.findChild<QCheckBox *>("chkInputTesoreriaSV3(12)");
-        QVERIFY(tesoreria);
-        QVERIFY(!tesoreria->isChecked());
-        spunta(&editor, "chkInputTesoreriaSV3(12)");
-        QVERIFY(!pages::confrontaTag(&editor, false));
-        ui().expectMessage(domanda1, platform::vbYes);
-        ui().expectMessage(primaVolta, platform::vbYes);
-        ui().expectMessage("Memorizzazione completata!");
-        QCOMPARE(editor.memorizzaDati(), pages::EsitoSalvataggio::Salvato);
-        QCOMPARE(cella(p, "SV003012", AlfaSecondoInvio, 1).toString(), QStringLiteral("X"));
+        const QVariant variato = cella(p, "dataVariaz", AlfaSecondoInvio, 1);
+        apri(p, 0, [&](PageEditor *form) {
+            for (const char *name : {"chkInputTesoreriaSV2(12)", "chkInputTesoreriaSV3(12)"}) {
+                auto *tesoreria = form->findChild<QCheckBox *>(name);
+                QVERIFY2(tesoreria, name);
+                spunta(form, name);
+                QVERIFY2(!tesoreria->isChecked(), name);
+            }
+            entra(form, "txtInputSV2(11)");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(form->findChild<QWidget *>("chkInputRavvedimentoSV2(9)")->hasFocus());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QVERIFY(form->findChild<QWidget *>("txtInputSV2(11)")->hasFocus());
+            QVERIFY(pages::confrontaTag(form, false));
+            click(form, "SSC_Memorizza");
+        });
         QCOMPARE(cella(p, "SV002012", AlfaSecondoInvio, 1).toString(), QStringLiteral(" "));
-        carica(editor, 0);
-        QVERIFY(!tesoreria->isChecked());
+        QCOMPARE(cella(p, "SV003012", AlfaSecondoInvio, 1).toString(), QStringLiteral("X"));
+        QCOMPARE(cella(p, "dataVariaz", AlfaSecondoInvio, 1), variato);
     }
 
     // The gates of the save, each with its messages; none of them writes.
@@ -742,12 +747,11 @@ private slots:
             QApplication::processEvents();
             QCOMPARE(scomputo->text(), QStringLiteral("1.234,50"));
             QVERIFY(form->findChild<QWidget *>("txtInputSV3(5)")->hasFocus());
-            // The lower row runs to the Tesoreria box, then the ravvedimento box.
+            // The lower row runs past the Tesoreria box, which takes no tick, to the
+            // ravvedimento box.
             auto *tributo = form->findChild<pages::InputBox *>("txtInputSV3(11)");
             entra(form, tributo->objectName());
             QTest::keyClick(tributo, Qt::Key_Tab);
-            QVERIFY(form->findChild<QWidget *>("chkInputTesoreriaSV3(12)")->hasFocus());
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QVERIFY(form->findChild<QWidget *>("chkInputRavvedimentoSV3(9)")->hasFocus());
             ui().expectMessage(domanda1, platform::vbYes);
             ui().expectMessage(primaVolta, platform::vbYes);

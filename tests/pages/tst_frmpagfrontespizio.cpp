@@ -4,6 +4,8 @@
 #include "core/db.h"
 #include "core/globals.h"
 #include "declaration/archiviopagine.h"
+#include "declaration/elaborazionefornitura.h"
+#include "declaration/tracciati.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "declaration/comunidati.h"
@@ -20,6 +22,8 @@
 #include "support/testregistry.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +40,7 @@ namespace {
 
 constexpr qint32 Persona = 20;
 constexpr qint32 Societa = 21;
+constexpr qint32 Elaborata = 22; // a person that a test processes into a supply
 
 } // namespace
 
@@ -229,6 +234,106 @@ private slots:
             ui().expectMessage(m);
         QCOMPARE(int(m_form->memorizzaDati()), esito);
         nessunaScrittura(Societa, prima);
+    }
+
+    // A declaration processed into a supply keeps its front page open to saves; a change to a
+    // box that the supply filed is told before the questions, naming the supply, and stored,
+    // while the supply's file keeps what it filed. Any other change is stored without a word.
+    void aProcessedDeclarationsChangeIsToldBeforeTheQuestions_data()
+    {
+        QTest::addColumn<QStringList>("typed"); // "box=text", in order
+        QTest::addColumn<QString>("avviso");    // the warning after "fornitura n. 3 ..."; none
+        QTest::addColumn<bool>("conferma");
+        QTest::addColumn<QString>("attivita"); // CodAttivita stored after the save
+        QTest::newRow("activity code")
+            << QStringList{"10=123456"}
+            << "la modifica di Casella 10 (CodAttivita). Per trasmetterla bisogna elaborare di "
+               "nuovo la dichiarazione."
+            << true << "123456";
+        QTest::newRow("two filed boxes")
+            << QStringList{"11=0612345", "10=123456"}
+            << "le modifiche di Casella 10 (CodAttivita), Casella 11 (Telefono). Per "
+               "trasmetterle"
+            << true << "123456";
+        QTest::newRow("sex, from its second box")
+            << QStringList{"8=X"} << "la modifica di Casella 7 (Sesso)" << true << "728387";
+        QTest::newRow("declined") << QStringList{"10=123456"}
+                                  << "la modifica di Casella 10 (CodAttivita)" << false << "728387";
+        // A person's record carries no legal representative.
+        QTest::newRow("a box the supply does not file")
+            << QStringList{"19=ROSSI"} << QString() << true << "728387";
+        QTest::newRow("typed back as filed")
+            << QStringList{"10=123456", "10=728387", "19=ROSSI"} << QString() << true << "728387";
+    }
+    void aProcessedDeclarationsChangeIsToldBeforeTheQuestions()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, avviso);
+        QFETCH(bool, conferma);
+        QFETCH(QString, attivita);
+        testing::inserisciDichiarazione(Elaborata, 0, "VRDLCU70C05H501V", "P", "", "VERDI", "LUCA");
+        testing::impostaTesta(Elaborata, "CodAttivita", "728387");
+        testing::impostaTesta(Elaborata, "Sesso", "M");
+        testing::impostaTesta(Elaborata, "impegnotrasm", "1");
+        archivio().exec("INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
+                        "[FirmaIncaricato], [Numiscrizcaf]) VALUES (1, 'C', ?, 'CAF', '123')",
+                        {QStringLiteral("CAFCAF60A01F205Z")});
+        declaration::supply::SceltaFornitura scelta;
+        scelta.ditte << declaration::supply::SceltaFornitura::Ditta{Elaborata, 0,
+                                                                    "VRDLCU70C05H501V"};
+        scelta.cfIntermediario = QStringLiteral("CAFCAF60A01F205Z");
+        scelta.descrizione = QStringLiteral("INVIO GIUGNO");
+        scelta.dataImpegno = QDate(2017, 6, 30);
+        scelta.cartella = m_archivio->folder().file("770S17");
+        QVERIFY(QDir().mkpath(scelta.cartella));
+        declaration::supply::ElaborazioneFornitura elaborazione(archivio());
+        elaborazione.domande = declaration::Domande{platform::chiedi};
+        // The fixture's empty modules of four prospetti are purged on the way.
+        for (int i = 0; i < 4; ++i)
+            ui().expectMessage("sono stati trovati del record nulli!");
+        ui().expectMessage("Elaborazione Terminata!");
+        QCOMPARE(elaborazione.elabora(scelta), declaration::supply::EsitoElaborazione::Terminata);
+        QCOMPARE(elaborazione.keyTestata(), 3); // after the fixture's supplies 1 and 2
+        const auto archiviato = [&](const QString &colonna) {
+            return riga(Elaborata).value(colonna).toString();
+        };
+        const QString fileFornitura = QDir(scelta.cartella).filePath("INVIO GIUGNO.text");
+        const auto filed = [&] {
+            QFile file(fileFornitura);
+            if (!file.open(QIODevice::ReadOnly))
+                return QByteArray();
+            const QByteArray b = file.readAll().mid(declaration::supply::LunghezzaRecord,
+                                                    declaration::supply::LunghezzaRecord);
+            const declaration::supply::Campo *campo = declaration::supply::campoDi(
+                declaration::supply::TracciatoB(), QStringLiteral("CodAttivita"));
+            return b.mid(campo->posizioneCampo - 1, campo->lunghezzaCampo).trimmed();
+        };
+        QCOMPARE(filed(), QByteArray("728387"));
+
+        apri(Elaborata);
+        for (const QString &t : typed)
+            scrivi(t.section('=', 0, 0).toInt(), t.section('=', 1));
+        if (!avviso.isEmpty())
+            ui().expectMessage("Il 770 è già stato elaborato nella fornitura n. 3 \"INVIO "
+                               "GIUGNO\": la fornitura non riporta " +
+                               avviso);
+        if (conferma) {
+            siSi();
+            ui().expectMessage("Memorizzazione completata!");
+        } else {
+            ui().expectMessage("Vuoi confermare la sua modifica?", platform::vbNo);
+            ui().expectMessage("Memorizzazione annullata!");
+        }
+        const qsizetype primo = ui().messages.size();
+        testing::pagina::click(m_form.get(), "SSC_Memorizza");
+        if (!avviso.isEmpty())
+            QCOMPARE(ui().messages.at(primo).style, 48);
+        QCOMPARE(archiviato("CodAttivita"), attivita);
+        QCOMPARE(archiviato("rapLegaCogn").trimmed(),
+                 typed.contains("19=ROSSI") ? QStringLiteral("ROSSI") : QString());
+        QCOMPARE(archiviato("Sesso"), typed.contains("8=X") ? QStringLiteral("F") : "M");
+        // The supply's file keeps what it filed.
+        QCOMPARE(filed(), QByteArray("728387"));
     }
 
     void saveOnAMissingRowIsAnError()

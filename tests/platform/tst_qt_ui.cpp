@@ -10,7 +10,58 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstring>
 #include <memory>
+
+namespace {
+
+// X events as the server sends them (32 bytes), for the form "M" and the register "R" beneath it.
+constexpr quint32 Modulo = 0x40001a, Registro = 0x400015, PresaFuoco = 300, Protocolli = 301;
+
+QByteArray eventoX(quint8 tipo, quint8 dettaglio = 0)
+{
+    QByteArray evento(32, '\0');
+    evento[0] = char(tipo);
+    evento[1] = char(dettaglio);
+    return evento;
+}
+
+void poni(QByteArray &evento, int da, quint32 valore)
+{
+    std::memcpy(evento.data() + da, &valore, sizeof valore);
+}
+
+// "unmap:M", "map:M", "focus:R:3" (in, its detail; mode normal), "via:M:3" (out), "presa:R"
+// (WM_TAKE_FOCUS), "chiudi:R" (another WM_PROTOCOLS message), "tasto", "clic" (through the input
+// extension).
+QByteArray eventoDa(const QString &testo)
+{
+    const QStringList parti = testo.split(':');
+    const quint32 finestra = parti.value(1) == QLatin1String("M") ? Modulo : Registro;
+    QByteArray evento;
+    if (parti.at(0) == QLatin1String("unmap") || parti.at(0) == QLatin1String("map")) {
+        evento = eventoX(parti.at(0) == QLatin1String("unmap") ? 18 : 19);
+        poni(evento, 4, finestra);
+        poni(evento, 8, finestra);
+    } else if (parti.at(0) == QLatin1String("focus") || parti.at(0) == QLatin1String("via")) {
+        evento =
+            eventoX(parti.at(0) == QLatin1String("focus") ? 9 : 10, quint8(parti.at(2).toInt()));
+        poni(evento, 4, finestra);
+    } else if (parti.at(0) == QLatin1String("presa") || parti.at(0) == QLatin1String("chiudi")) {
+        evento = eventoX(33 | 0x80, 32);
+        poni(evento, 4, finestra);
+        poni(evento, 8, Protocolli);
+        poni(evento, 12, parti.at(0) == QLatin1String("presa") ? PresaFuoco : PresaFuoco + 10);
+    } else if (parti.at(0) == QLatin1String("tasto")) {
+        evento = eventoX(2);
+    } else {
+        evento = eventoX(35);
+        evento[8] = 4; // ButtonPress
+    }
+    return evento;
+}
+
+} // namespace
 
 // The Qt dialogs and window placement of the platform layer, as the program shows them.
 class tst_qt_ui : public QObject
@@ -62,6 +113,51 @@ private slots:
             QVERIFY2(!domanda.box->text().contains(QStringLiteral("\n\n")),
                      qPrintable(domanda.box->text()));
         }
+    }
+
+    // A minimised modal form is asked back by a press on any window of the program, and by the
+    // window manager activating the register beneath it, not by the focus that the window
+    // manager hands to the register as the form is minimised. The sequences are those that
+    // openbox sends on "xdotool windowminimize" and "xdotool windowactivate".
+    void whatAsksAMinimisedFormBack_data()
+    {
+        QTest::addColumn<QString>("eventi");
+        QTest::addColumn<QString>("richiami"); // one mark for each event: "1" asks it back
+        // The form holds the focus; minimised, it loses it to the register.
+        const QString riduzione = "focus:M:3 unmap:M via:M:3 focus:R:5 focus:R:3 presa:R ";
+        QTest::newRow("minimised: the focus handed to the register") << riduzione << "000000";
+        QTest::newRow("the register activated, holding the focus") << riduzione + "presa:R"
+                                                                   << "0000001";
+        QTest::newRow("the register activated from another program")
+            << riduzione + "via:R:3 focus:R:3 presa:R"
+            << "000000011";
+        QTest::newRow("a key, a click") << riduzione + "tasto clic"
+                                        << "00000011";
+        QTest::newRow("the pointer alone, another message, the form itself")
+            << riduzione + "focus:R:5 chiudi:R focus:M:3 presa:M"
+            << "0000000000";
+        QTest::newRow("restored, then minimised again")
+            << riduzione + "map:M " + riduzione + "presa:R"
+            << "00000000000001";
+        QTest::newRow("minimised while another program has the focus")
+            << "focus:M:3 via:M:3 unmap:M focus:R:3 presa:R"
+            << "00011";
+        QTest::newRow("a manager that hands the focus by WM_TAKE_FOCUS alone")
+            << "focus:M:3 unmap:M via:M:3 presa:R presa:R"
+            << "00001";
+    }
+    void whatAsksAMinimisedFormBack()
+    {
+        QFETCH(QString, eventi);
+        QFETCH(QString, richiami);
+        platform::RichiamoDaRidotta richiamo(Modulo, PresaFuoco);
+        QString avuti;
+        for (const QString &evento : eventi.split(' ', Qt::SkipEmptyParts))
+            avuti += richiamo.richiama(eventoDa(evento).constData()) ? '1' : '0';
+        QCOMPARE(avuti, richiami);
+        // Off X, or where the server has no such atom, a WM_TAKE_FOCUS is not told apart.
+        platform::RichiamoDaRidotta senzaAtomo(Modulo, 0);
+        QVERIFY(!senzaAtomo.richiama(eventoDa("presa:R").constData()));
     }
 
     // A window taller than the screen (a page editor on 1024 x 768) is fitted to it, frame

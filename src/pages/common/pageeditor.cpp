@@ -508,6 +508,7 @@ EsitoSalvataggio PageEditor::memorizzaDati()
                                                                   modulo, row, m_caricata, guardia);
         previsto != Esito::Fatto)
         return rifiutaScrittura(previsto);
+    primaDelleDomande(row);
     if (!confermaModifica(m_archivio, key, modulo, nomeTabelleDB())) {
         platform::msgBox(QStringLiteral("Memorizzazione annullata!"), platform::vbExclamation);
         return EsitoSalvataggio::Annullato;

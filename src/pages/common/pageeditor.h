@@ -150,6 +150,9 @@ protected:
     // Keeps the row the page is loaded from, read whole (none: the page loaded no row), so that a
     // save can tell whether another workstation has changed the row since.
     void ricordaCaricata(std::optional<QVariantMap> riga);
+    // Before the confirmation questions of a save that is about to write `row`: what the user
+    // should know first (the front page: a change that a supply already processed does not hold).
+    virtual void primaDelleDomande(const QVariantMap &) {}
     // After a save was written and stamped (ST: the SX recomputation).
     virtual void dopoSalvataggio() {}
     // The exit hook: what the editor does on leaving, before the window closes.

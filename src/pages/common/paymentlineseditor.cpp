@@ -200,6 +200,12 @@ PaymentLinesEditor::PaymentLinesEditor(core::Archivio &archivio,
     : ModuleEditor(archivio, description.setup(), parent)
     , m_descrizione(description)
 {
+    // A box that no save keeps (SV Tesoreria) takes no tick: a tick it showed would be lost.
+    for (const PaymentColumn &colonna : m_descrizione.columns)
+        if (!colonna.stored)
+            for (const PaymentLine &l : m_descrizione.lines)
+                if (QWidget *box = controllo(nomeCasella(m_descrizione, l.line, colonna.column)))
+                    box->setEnabled(false);
 }
 
 bool PaymentLinesEditor::controllaDati(const PageModel &page)

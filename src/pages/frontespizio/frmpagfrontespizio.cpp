@@ -3,6 +3,9 @@
 #include "core/columns.h"
 #include "core/errors.h"
 #include "declaration/archiviopagine.h"
+#include "declaration/fornitura.h"
+#include "declaration/lookups.h"
+#include "declaration/statodichiarazione.h"
 #include "masterdata/comuni.h"
 #include "masterdata/interfaccia.h"
 #include "pages/common/inputbox.h"
@@ -80,6 +83,7 @@ void frmPagFrontespizio::caricadati()
 {
     pages::pulisciMaschera(this);
     m_tipoDit.clear();
+    m_rigaCaricata.reset();
     // Read whole and once: the page comes from it, and a save compares with it.
     std::optional<QVariantMap> intera =
         declaration::pagine::leggiRigaIntera(archivio(), tabella(), chiave(), 0);
@@ -106,6 +110,11 @@ void frmPagFrontespizio::caricadati()
             }
         m_cmdRicCom->setEnabled(false);
     }
+    try {
+        m_rigaCaricata = rigaDaPagina(modello(), m_tipoDit);
+    } catch (const core::errors::AppError &) {
+        // A save then counts every box as changed.
+    }
 }
 
 bool frmPagFrontespizio::controllaDati(const pages::PageModel &page)
@@ -121,6 +130,35 @@ QString frmPagFrontespizio::didascaliaCaricata() const
 void frmPagFrontespizio::completaRiga(QVariantMap &row) const
 {
     row = rigaDaPagina(modello(), m_tipoDit);
+}
+
+void frmPagFrontespizio::primaDelleDomande(const QVariantMap &row)
+{
+    if (declaration::checks::nonElaborato(archivio(), chiave()))
+        return;
+    QStringList cambiate;
+    for (const QString &colonna : declaration::supply::colonneRecordB(m_tipoDit)) {
+        if (!row.contains(colonna) ||
+            (m_rigaCaricata && m_rigaCaricata->value(colonna) == row.value(colonna)))
+            continue;
+        const QString casella = descrizioneColonna(colonna);
+        if (!cambiate.contains(casella))
+            cambiate << casella;
+    }
+    if (cambiate.isEmpty())
+        return;
+    QStringList fornitura(4);
+    declaration::leggiStatoTelematico(archivio(), chiave(), fornitura);
+    const bool una = cambiate.size() == 1;
+    platform::msgBox(
+        QStringLiteral("Il 770 è già stato elaborato nella fornitura n. %1 \"%2\": la "
+                       "fornitura non riporta %3 %4. Per %5 bisogna elaborare di "
+                       "nuovo la dichiarazione.")
+            .arg(fornitura.at(0), fornitura.at(1),
+                 una ? QStringLiteral("la modifica di") : QStringLiteral("le modifiche di"),
+                 cambiate.join(QStringLiteral(", ")),
+                 una ? QStringLiteral("trasmetterla") : QStringLiteral("trasmetterle")),
+        platform::vbExclamation);
 }
 
 QString frmPagFrontespizio::descrizioneColonna(const QString &column) const

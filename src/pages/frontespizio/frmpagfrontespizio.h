@@ -2,6 +2,8 @@
 
 #include "pages/common/pageeditor.h"
 
+#include <optional>
+
 // The front-page editor: the declaration's 770Testa row over the drawn front page, with the
 // person or company rule (the row's Tipodit), the exclusive yes/no pairs and the lookup of a
 // person's municipality of birth (button "R").
@@ -27,6 +29,9 @@ public:
 protected:
     QString didascaliaCaricata() const override;
     void completaRiga(QVariantMap &row) const override;
+    // A declaration already in a processed supply: names the changed boxes that the supply
+    // filed, which only a new processing carries.
+    void primaDelleDomande(const QVariantMap &row) override;
     QString descrizioneColonna(const QString &column) const override;
     QStringList colonneTesto(const pages::PageBox &voce) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -36,6 +41,9 @@ private:
     void impostaCasella(int numero, const QString &text);
 
     QString m_tipoDit;
+    // What a save of the page as loaded would write; none before a load, without a row, or
+    // when the loaded page does not convert.
+    std::optional<QVariantMap> m_rigaCaricata;
     QPushButton *m_cmdRicCom = nullptr;
     QLineEdit *m_comune = nullptr;
 };

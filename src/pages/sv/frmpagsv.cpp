@@ -28,7 +28,7 @@ PaymentLinesDescription descrizioneSV()
         {14, BoxKind::Date,   12405, 1605, true,  QStringLiteral("Data di versamento")},
         {10, BoxKind::Text,   6795,  2220, true,  QStringLiteral("Note")},
         {11, BoxKind::Text,   9690,   915, true,  QStringLiteral("Codice tributo")},
-        // Tesoreria is printed on the form but not kept: the box only counts as a change.
+        // Tesoreria is printed on the form but not kept: its box takes no tick.
         {12, BoxKind::Mark,   11355,  240, true,  QStringLiteral("Tesoreria"),
          CellEncoding::ByKind, {}, QStringLiteral("chkInputTesoreriaSV%1"), false},
         {9,  BoxKind::Mark,   5745,   240, true,  QStringLiteral("Ravv.")},
