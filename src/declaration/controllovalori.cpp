@@ -8,6 +8,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -239,6 +240,23 @@ LettoreImportazione::cella(Colonne &tabella, const Prospetto &prospetto, QString
     return *trovata;
 }
 
+namespace {
+
+// The kind of a payment line's cell of ST or SV, which goes by its column alone.
+core::columns::Kind tipoColonna(int colonna)
+{
+    static const auto tipi = [] {
+        std::array<core::columns::Kind, 16> t{};
+        for (int c = 1; c < int(t.size()); ++c)
+            t[size_t(c)] = core::columns::kindOf(core::columns::cell(QStringLiteral("ST"), 2, c));
+        return t;
+    }();
+    return colonna > 0 && colonna < int(tipi.size()) ? tipi[size_t(colonna)]
+                                                     : core::columns::Kind::Text;
+}
+
+} // namespace
+
 bool LettoreImportazione::controllaLinee()
 {
     static const std::pair<int, QString> tabelle[] = {
@@ -257,24 +275,25 @@ bool LettoreImportazione::controllaLinee()
                 prospetto = p;
         if (prospetto < 0)
             continue;
-        const Colonne &tabella = colonne(riga.tabella);
+        // Each line's cells where the row keeps them, in the order of these columns.
+        const QList<int> &colonneLinea = core::columns::storedLineColumns(prospetto);
+        const LineeModulo &linee = this->colonne(riga.tabella).linee(prospetto);
         const QString lettere = core::columns::letters(prospetto);
-        for (int linea = core::columns::firstLine(prospetto);
-             linea <= core::columns::lastLine(prospetto) && motivo.isEmpty(); ++linea) {
+        for (qsizetype l = 0; l < linee.posizioni.size() && motivo.isEmpty(); ++l) {
+            const int linea = core::columns::firstLine(prospetto) + int(l);
             // The line as the editor's save would have stored it, and where each cell was read.
             checks::RigoPagamento r;
-            r.rigo = lettere + QString::number(linea);
             qint64 primo = 0;
             qint64 versato = 0;
-            for (const int colonna : core::columns::storedLineColumns(prospetto)) {
-                const QString codice = core::columns::cell(lettere, linea, colonna);
-                const int i = tabella.posizione(codice);
+            for (qsizetype c = 0; c < colonneLinea.size(); ++c) {
+                const int i = linee.posizioni.at(l).at(c);
                 if (i < 0 || riga.origine.at(size_t(i)) == 0)
                     continue;
+                const int colonna = colonneLinea.at(c);
                 const qint64 dove = riga.origine.at(size_t(i));
                 primo = primo == 0 ? dove : std::min(primo, dove);
                 const QVariant &valore = riga.valori.at(i);
-                switch (core::columns::kindOf(codice)) {
+                switch (tipoColonna(colonna)) {
                 case core::columns::Kind::Period:
                     r.periodo = valore.toString().trimmed();
                     break;
@@ -301,6 +320,9 @@ bool LettoreImportazione::controllaLinee()
                     break;
                 }
             }
+            if (primo == 0)
+                continue; // nothing of the line was read
+            r.rigo = lettere + QString::number(linea);
             if (const QString difetto = checks::versatoSenzaData(r); !difetto.isEmpty()) {
                 motivo = QStringLiteral("con casella %1 senza data di versamento (casella %2)")
                              .arg(core::columns::cell(lettere, linea, 7),

@@ -268,8 +268,8 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
     // Each copy of a declaration in the file (a firm's sending of one kind), with what is done
     // with it.
     m_copiaInCorso.reset();
+    const Marche marche = marcheInvio(riga);
     if (!cf.isEmpty()) {
-        const Marche marche = marcheInvio(riga);
         const QString chi = cf + (marche.first    ? QStringLiteral(" correttiva")
                                   : marche.second ? QStringLiteral(" integrativa")
                                                   : QString());
@@ -290,7 +290,7 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
             const qsizetype estraneo = testo.indexOf(QChar::ReplacementCharacter);
             if (controllo >= 0 || estraneo >= 0) {
                 if (!cf.isEmpty())
-                    ++m_ranghi[specie(marcheInvio(riga))];
+                    ++m_ranghi[specie(marche)];
                 rifiutaDitta(controllo >= 0 ? motivoControllo(campo.nomeCampo) +
                                                   alByte(campo.posizioneCampo + int(controllo))
                                             : motivoCodifica(campo.nomeCampo) +
@@ -305,7 +305,6 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
     }
     ++m_validi;
     // The sending's rank among the firm's sendings of its kind in this file.
-    const Marche marche = marcheInvio(riga);
     const QString chiaveSpecie = specie(marche);
     const qint32 rango = m_ranghi.value(chiaveSpecie, 0);
     m_ranghi[chiaveSpecie] = rango + 1;

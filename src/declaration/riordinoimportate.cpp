@@ -99,10 +99,11 @@ bool ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
     return true;
 }
 
-// The SX rows of the declarations of `json`, as text: which of them the SX computation changes.
-QHash<qint32, QStringList> righeSX(const core::Archivio &archivio, const QString &json)
+// The SX rows of the declarations of `json`, cell by cell: which of them the SX computation
+// changes. A number is kept as a number, whether the file stored it as a whole one or not.
+QHash<qint32, QVariantList> righeSX(const core::Archivio &archivio, const QString &json)
 {
-    QHash<qint32, QStringList> righe;
+    QHash<qint32, QVariantList> righe;
     QSqlQuery q = archivio.exec(QStringLiteral("SELECT * FROM [%1] WHERE [Key770] IN (SELECT "
                                                "value FROM json_each(?)) ORDER BY [Key770], "
                                                "[Modulo]")
@@ -111,9 +112,14 @@ QHash<qint32, QStringList> righeSX(const core::Archivio &archivio, const QString
     const QSqlRecord record = q.record();
     const int chiave = record.indexOf(QStringLiteral("Key770"));
     while (q.next()) {
-        QStringList &riga = righe[q.value(chiave).toInt()];
-        for (int i = 0; i < record.count(); ++i)
-            riga << q.value(i).toString();
+        QVariantList &riga = righe[q.value(chiave).toInt()];
+        for (int i = 0; i < record.count(); ++i) {
+            const QVariant valore = q.value(i);
+            const bool numero = valore.typeId() == QMetaType::Double ||
+                                valore.typeId() == QMetaType::LongLong ||
+                                valore.typeId() == QMetaType::Int;
+            riga << (numero ? QVariant(valore.toDouble()) : valore);
+        }
     }
     return righe;
 }
@@ -202,7 +208,7 @@ qint32 riordinaDopoImportazione(core::Archivio &archivio, const Domande &domande
         declaration::checks::eliminaModuliVuoti(archivio, quadro, chiavi, nullptr);
     // The SX questions are all asked first, with nothing of the archive locked, and what they
     // decide is written together afterwards.
-    const QHash<qint32, QStringList> sxPrima = righeSX(archivio, json);
+    const QHash<qint32, QVariantList> sxPrima = righeSX(archivio, json);
     if (scelta == SceltaSX::ComeNelFile) {
         declaration::sx::LetturaSX letta;
         const declaration::sx::RisposteSX risposte =
@@ -211,7 +217,7 @@ qint32 riordinaDopoImportazione(core::Archivio &archivio, const Domande &domande
     } else {
         declaration::sx::calcolaSX(archivio, chiavi, domande);
     }
-    const QHash<qint32, QStringList> sxDopo = righeSX(archivio, json);
+    const QHash<qint32, QVariantList> sxDopo = righeSX(archivio, json);
     qint32 sxCambiate = 0;
     for (auto riga = sxDopo.cbegin(); riga != sxDopo.cend(); ++riga)
         sxCambiate += sxPrima.value(riga.key()) != riga.value() ? 1 : 0;
