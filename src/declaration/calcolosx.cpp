@@ -502,6 +502,26 @@ void chiediSX(const core::Archivio &archivio, const QList<qint32> &keys, const D
     chiedi(archivio, *lettura, domande, risposte);
 }
 
+RisposteSX risposteComeInArchivio(const core::Archivio &archivio, const QList<qint32> &keys,
+                                  LetturaSX &letta)
+{
+    RisposteSX risposte;
+    letta.reset();
+    if (keys.isEmpty())
+        return risposte;
+    auto lettura = std::make_shared<const Lettura>(leggiElenco(archivio, keys));
+    letta = lettura;
+    for (const qint32 key : lettura->daCalcolare) {
+        const RigaSX riga = lettura->righe.value(key);
+        RispostaSX risposta;
+        risposta.key770 = key;
+        if (riga.cella[SX004007] > 0)
+            risposta.rimborso = sx4(riga, false, lettura->totale(key)).second;
+        risposte << risposta;
+    }
+    return risposte;
+}
+
 namespace {
 
 // Writes the declarations of `risposte`, from `giaLetta` when the archive is as it was read for

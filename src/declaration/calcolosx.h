@@ -66,6 +66,12 @@ using LetturaSX = std::shared_ptr<const Lettura>;
 void chiediSX(const core::Archivio &archivio, const QList<qint32> &keys, const Domande &domande,
               RisposteSX &risposte, LetturaSX &letta);
 
+// The answers that keep what the declarations' first SX modules hold, asking nothing: SX1 column 3
+// as it stands, and the credit to refund where SX4 column 7 holds one, else to compensation. For
+// scriviSX with `letta`.
+RisposteSX risposteComeInArchivio(const core::Archivio &archivio, const QList<qint32> &keys,
+                                  LetturaSX &letta);
+
 // Writes the declarations of `risposte` (their first SX module): SX1 column 3 from the
 // differences when the user agreed, SX4 column 3, and the credit to compensation or refund as
 // the user chose. Asks nothing: each declaration is read again and computed from what the

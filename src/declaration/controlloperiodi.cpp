@@ -179,6 +179,42 @@ bool periodoValido(const QString &periodo)
     return period && period->year > 0;
 }
 
+QDate primoGiornoRiferimento()
+{
+    return QDate(2016, 1, 1);
+}
+
+QDate ultimoGiornoRiferimento()
+{
+    return QDate(2016, 12, 31);
+}
+
+bool periodoDiRiferimento(const QDate &primoDelMese)
+{
+    return primoDelMese >= primoGiornoRiferimento() && primoDelMese <= ultimoGiornoRiferimento();
+}
+
+bool dataVersamentoAmmessa(const QDate &data)
+{
+    return data >= primoGiornoRiferimento();
+}
+
+QString versatoSenzaData(const RigoPagamento &rigo)
+{
+    if (rigo.versato > 0 && !rigo.conData)
+        return QStringLiteral("Trovato un importo versato senza data di versamento nel rigo ") +
+               rigo.rigo + QLatin1Char('!');
+    return {};
+}
+
+QString senzaPeriodo(const RigoPagamento &rigo)
+{
+    if (rigo.pieno && !periodoValido(rigo.periodo))
+        return QStringLiteral("Manca il periodo di riferimento nel rigo ") + rigo.rigo +
+               QLatin1Char('!');
+    return {};
+}
+
 bool controllaDateVersamenti(const core::Archivio &archivio, const Domande &domande)
 {
     struct Quadro

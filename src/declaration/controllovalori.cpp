@@ -1,11 +1,14 @@
 #include "declaration/importazioneinterna.h"
 
+#include "core/values.h"
+#include "declaration/controlloperiodi.h"
 #include "platform/cp1252.h"
 
 #include <QRegularExpression>
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -16,8 +19,15 @@ namespace {
 // A cell code of the prospetto: its two letters and six digits.
 bool codiceValido(const QString &codice, const QString &prefisso)
 {
-    static const QRegularExpression forma(QStringLiteral("^[A-Z]{2}[0-9]{6}$"));
-    return codice.startsWith(prefisso) && forma.match(codice).hasMatch();
+    return codice.startsWith(prefisso) && codiceCella(codice);
+}
+
+// The payment date of a line of ST or SV (column 014), which the editor checks against the
+// reference year; SY's dates are dates of birth.
+bool dataDiVersamento(QStringView codice)
+{
+    return (codice.startsWith(QLatin1String("ST")) || codice.startsWith(QLatin1String("SV"))) &&
+           codice.endsWith(QLatin1String("014"));
 }
 
 // SY's odd columns of lines 002-006 are codes of digits, as the supply files them.
@@ -30,6 +40,27 @@ bool soloCifre(const QString &codice)
 }
 
 } // namespace
+
+bool codiceCella(QStringView codice)
+{
+    if (codice.size() != LunghezzaCodice)
+        return false;
+    for (qsizetype i = 0; i < codice.size(); ++i) {
+        const QChar c = codice[i];
+        if (i < 2 ? (c < QLatin1Char('A') || c > QLatin1Char('Z'))
+                  : (c < QLatin1Char('0') || c > QLatin1Char('9')))
+            return false;
+    }
+    return true;
+}
+
+qsizetype indiceControllo(QStringView testo)
+{
+    for (qsizetype i = 0; i < testo.size(); ++i)
+        if (testo[i].unicode() < 0x20 || testo[i].unicode() == 0x7F)
+            return i;
+    return -1;
+}
 
 bool haControllo(QStringView testo)
 {
@@ -148,17 +179,37 @@ QString valoreNonAmmesso(QStringView codice, core::columns::Kind kind, bool cifr
         if (numero && *numero < 0 && !sx)
             return QStringLiteral("casella %1: importo negativo \"%2\"").arg(codice, valore);
         break;
-    case core::columns::Kind::Date:
-        if (valore != QLatin1String("00000000") && !core::values::dateFromDdmmyyyy(valore))
+    case core::columns::Kind::Date: {
+        if (valore == QLatin1String("00000000"))
+            break;
+        const std::optional<QDate> data = core::values::dateFromDdmmyyyy(valore);
+        if (!data)
             return QStringLiteral("casella %1: data \"%2\" inesistente").arg(codice, valore);
+        // The rule of the editor's payment-date box.
+        if (dataDiVersamento(codice) && !checks::dataVersamentoAmmessa(*data))
+            return QStringLiteral("casella %1: data di versamento \"%2\" anteriore al %3")
+                .arg(codice, valore, core::values::shortDate(checks::primoGiornoRiferimento()));
         break;
+    }
     case core::columns::Kind::Period: {
         const auto periodo = core::values::periodFromMmyyyy(valore);
         if (!periodo)
             return QStringLiteral("casella %1: periodo \"%2\" non valido").arg(codice, valore);
+        // The rule of the editor's period box.
+        if (!checks::periodoDiRiferimento(QDate(periodo->year, periodo->month, 1)))
+            return QStringLiteral("casella %1: periodo \"%2\" fuori dal periodo di riferimento "
+                                  "(%3 - %4)")
+                .arg(codice, valore, core::values::shortDate(checks::primoGiornoRiferimento()),
+                     core::values::shortDate(checks::ultimoGiornoRiferimento()));
         break;
     }
     case core::columns::Kind::Text:
+        // The editor's sex boxes store M or F.
+        if (codice.startsWith(QLatin1String("SY")) && codice.endsWith(QLatin1String("003")) &&
+            codice.mid(2, 3).toInt() >= 16 && valore != QLatin1String("M") &&
+            valore != QLatin1String("F"))
+            return QStringLiteral("casella %1: sesso \"%2\" non valido (M o F)")
+                .arg(codice, valore);
         if (cifre)
             for (const QChar c : valore)
                 if (c < QLatin1Char('0') || c > QLatin1Char('9'))
@@ -187,6 +238,109 @@ LettoreImportazione::cella(Colonne &tabella, const Prospetto &prospetto, QString
         trovata = tabella.celle.insert(codice, c);
     }
     return *trovata;
+}
+
+namespace {
+
+// The kind of a payment line's cell of ST or SV, which goes by its column alone.
+core::columns::Kind tipoColonna(int colonna)
+{
+    static const auto tipi = [] {
+        std::array<core::columns::Kind, 16> t{};
+        for (int c = 1; c < int(t.size()); ++c)
+            t[size_t(c)] = core::columns::kindOf(core::columns::cell(QStringLiteral("ST"), 2, c));
+        return t;
+    }();
+    return colonna > 0 && colonna < int(tipi.size()) ? tipi[size_t(colonna)]
+                                                     : core::columns::Kind::Text;
+}
+
+} // namespace
+
+bool LettoreImportazione::controllaLinee()
+{
+    static const std::pair<int, QString> tabelle[] = {
+        {core::columns::ProspettoSTErario, core::columns::STErario},
+        {core::columns::ProspettoSTRegioni, core::columns::STRegioni},
+        {core::columns::ProspettoSV, core::columns::SVComuni}};
+    // The first fault found, told once the rows are no longer walked (the refusal drops them).
+    QString motivo;
+    qint32 record = 0;
+    for (const RigaModulo &riga : m_moduli) {
+        if (!motivo.isEmpty())
+            break;
+        int prospetto = -1;
+        for (const auto &[p, tabella] : tabelle)
+            if (riga.tabella == tabella)
+                prospetto = p;
+        if (prospetto < 0)
+            continue;
+        // Each line's cells where the row keeps them, in the order of these columns.
+        const QList<int> &colonneLinea = core::columns::storedLineColumns(prospetto);
+        const LineeModulo &linee = this->colonne(riga.tabella).linee(prospetto);
+        const QString lettere = core::columns::letters(prospetto);
+        for (qsizetype l = 0; l < linee.posizioni.size() && motivo.isEmpty(); ++l) {
+            const int linea = core::columns::firstLine(prospetto) + int(l);
+            // The line as the editor's save would have stored it, and where each cell was read.
+            checks::RigoPagamento r;
+            qint64 primo = 0;
+            qint64 versato = 0;
+            for (qsizetype c = 0; c < colonneLinea.size(); ++c) {
+                const int i = linee.posizioni.at(l).at(c);
+                if (i < 0 || riga.origine.at(size_t(i)) == 0)
+                    continue;
+                const int colonna = colonneLinea.at(c);
+                const qint64 dove = riga.origine.at(size_t(i));
+                primo = primo == 0 ? dove : std::min(primo, dove);
+                const QVariant &valore = riga.valori.at(i);
+                switch (tipoColonna(colonna)) {
+                case core::columns::Kind::Period:
+                    r.periodo = valore.toString().trimmed();
+                    break;
+                case core::columns::Kind::Amount: {
+                    const double importo = valore.toDouble();
+                    if (colonna == 7) {
+                        r.versato = importo;
+                        versato = dove;
+                    }
+                    r.pieno = r.pieno || importo != 0;
+                    break;
+                }
+                case core::columns::Kind::Date: {
+                    const bool data =
+                        core::values::dateFromDdmmyyyy(valore.toString().trimmed()).has_value();
+                    r.conData = r.conData || (colonna == 14 && data);
+                    r.pieno = r.pieno || data;
+                    break;
+                }
+                case core::columns::Kind::Mark:
+                    r.pieno = r.pieno || !valore.toString().trimmed().isEmpty();
+                    break;
+                default:
+                    break;
+                }
+            }
+            if (primo == 0)
+                continue; // nothing of the line was read
+            r.rigo = lettere + QString::number(linea);
+            if (const QString difetto = checks::versatoSenzaData(r); !difetto.isEmpty()) {
+                motivo = QStringLiteral("con casella %1 senza data di versamento (casella %2)")
+                             .arg(core::columns::cell(lettere, linea, 7),
+                                  core::columns::cell(lettere, linea, 14)) +
+                         alByte(byteDi(versato)) + QStringLiteral(": ") + difetto;
+                record = recordDi(versato);
+            } else if (const QString manca = checks::senzaPeriodo(r); !manca.isEmpty()) {
+                motivo = QStringLiteral("con il rigo %1 senza periodo di riferimento (casella %2)")
+                             .arg(r.rigo, core::columns::cell(lettere, linea, 1)) +
+                         alByte(byteDi(primo)) + QStringLiteral(": ") + manca;
+                record = recordDi(primo);
+            }
+        }
+    }
+    if (motivo.isEmpty())
+        return true;
+    rifiutaDitta(motivo, record);
+    return false;
 }
 
 } // namespace declaration::supply

@@ -43,88 +43,79 @@ bool affinitaNumerica(const QString &tipo)
     return true;
 }
 
-// The lines of a file, each with its line break, read in large blocks into one buffer that is
-// kept for the whole file: a line longer than `massimo` bytes comes cut to that length, and the
-// rest of it is read on and dropped. A line is a view of the buffer, valid until the next one.
-class RigheDelFile
+// The records of a file, each of the 1900 bytes that the layout gives it (the last one may come
+// short), read in large blocks: a line break out of place never shifts the records after it. A
+// record is a view of the buffer, valid until the next one.
+class RecordDelFile
 {
 public:
-    RigheDelFile(QFile &file, qsizetype massimo)
+    explicit RecordDelFile(QFile &file)
         : m_file(file)
-        , m_massimo(massimo)
-        , m_dati(Blocco + massimo, Qt::Uninitialized)
+        , m_dati(Blocco, Qt::Uninitialized)
     {
     }
 
-    bool fine() const { return m_inizio >= m_fine && m_file.atEnd(); }
-
-    // The next line; nothing at the end of the file. Throws core::errors::AppError when the file
-    // cannot be read.
-    std::optional<QByteArray> prossima()
+    // The next record; nothing at the end of the file. Throws core::errors::AppError when the
+    // file cannot be read.
+    std::optional<QByteArray> prossimo()
     {
-        for (;;) {
-            const char *inizio = m_dati.constData() + m_inizio;
-            if (const void *a = std::memchr(inizio, '\n', size_t(m_fine - m_inizio))) {
-                const qsizetype lunghezza = static_cast<const char *>(a) + 1 - inizio;
-                m_inizio += lunghezza;
-                return QByteArray::fromRawData(inizio, std::min(lunghezza, m_massimo));
-            }
-            if (m_fine - m_inizio >= m_massimo) {
-                QByteArray riga(inizio, m_massimo); // copied: reading on moves the buffer
-                m_inizio += m_massimo;
-                saltaRiga();
-                return riga;
-            }
-            if (!leggiBlocco()) {
-                if (m_inizio >= m_fine)
-                    return std::nullopt;
-                const QByteArray riga(inizio, m_fine - m_inizio);
-                m_inizio = m_fine;
-                return riga;
-            }
-        }
+        if (m_inizio >= m_fine && !leggiBlocco())
+            return std::nullopt;
+        const qsizetype lunghezza = std::min<qsizetype>(LunghezzaRecord, m_fine - m_inizio);
+        const QByteArray record = QByteArray::fromRawData(m_dati.constData() + m_inizio, lunghezza);
+        m_inizio += lunghezza;
+        return record;
     }
 
 private:
-    static constexpr qsizetype Blocco = 1 << 20;
+    // Whole records: one never straddles two blocks.
+    static constexpr qsizetype Blocco = qsizetype(LunghezzaRecord) * 552;
 
-    void saltaRiga()
-    {
-        for (;;) {
-            if (const void *a =
-                    std::memchr(m_dati.constData() + m_inizio, '\n', size_t(m_fine - m_inizio))) {
-                m_inizio = static_cast<const char *>(a) + 1 - m_dati.constData();
-                return;
-            }
-            m_inizio = m_fine;
-            if (!leggiBlocco())
-                return;
-        }
-    }
-
-    // Reads the next block after what is left of the last one, moved to the buffer's start;
-    // false at the end of the file.
     bool leggiBlocco()
     {
-        const qsizetype resto = m_fine - m_inizio;
-        char *dati = m_dati.data();
-        std::memmove(dati, dati + m_inizio, size_t(resto));
         m_inizio = 0;
-        m_fine = resto;
-        const qint64 letti = m_file.read(dati + m_fine, std::min(Blocco, m_dati.size() - m_fine));
-        if (letti < 0)
-            throw core::errors::AppError(core::errors::numberOf(m_file.error()),
-                                         m_file.errorString());
-        m_fine += letti;
-        return letti > 0;
+        m_fine = 0;
+        while (m_fine < Blocco) {
+            const qint64 letti = m_file.read(m_dati.data() + m_fine, Blocco - m_fine);
+            if (letti < 0)
+                throw core::errors::AppError(core::errors::numberOf(m_file.error()),
+                                             m_file.errorString());
+            if (letti == 0)
+                break;
+            m_fine += letti;
+        }
+        return m_fine > 0;
     }
 
     QFile &m_file;
-    qsizetype m_massimo;
     QByteArray m_dati;
     qsizetype m_inizio = 0;
     qsizetype m_fine = 0;
 };
+
+// A byte as a message shows it: a character that can be read, else its code.
+QString byteMostrato(char byte)
+{
+    const uchar b = uchar(byte);
+    if (b >= 0x21 && b < 0x7F)
+        return QStringLiteral("\"%1\"").arg(QLatin1Char(byte));
+    return QStringLiteral("0x%1").arg(b, 2, 16, QLatin1Char('0'));
+}
+
+// Why a record of the file is not whole: empty when it is 1898 characters and CR LF.
+QString motivoForma(const QByteArray &grezza)
+{
+    if (grezza.size() != LunghezzaRecord)
+        return QStringLiteral("di lunghezza errata (%1 byte su %2): il file finisce al byte %3")
+            .arg(grezza.size())
+            .arg(LunghezzaRecord)
+            .arg(grezza.size());
+    if (!grezza.endsWith("\r\n"))
+        return QStringLiteral("senza CR LF finale, ai byte %1 e %2")
+            .arg(LunghezzaRecord - 1)
+            .arg(LunghezzaRecord);
+    return {};
+}
 
 } // namespace
 
@@ -224,12 +215,24 @@ bool LettoreImportazione::leggiRiga(const QByteArray &grezza)
         }
     // Every record is 1898 characters and CR LF: a line cut, joined or broken elsewhere would
     // put its fields where others belong.
-    if (grezza.size() != LunghezzaRecord || !grezza.endsWith("\r\n")) {
+    const QString forma = motivoForma(grezza);
+    // A file that does not begin with its record A is no supply: nothing more of it is read.
+    if (m_riga == 1 && (!forma.isEmpty() || !grezza.startsWith('A'))) {
+        m_rifiutoFile =
+            QStringLiteral("Nessun record A valido: il file non è una fornitura telematica "
+                           "(record num. 1: ") +
+            (!grezza.startsWith('A')
+                 ? QStringLiteral("di tipo %1, al byte 1")
+                       .arg(grezza.isEmpty() ? QString() : byteMostrato(grezza.at(0)))
+                 : forma) +
+            QLatin1Char(')');
+        return false;
+    }
+    if (!forma.isEmpty()) {
         QByteArray inizio = grezza.left(LunghezzaRiga);
         while (inizio.endsWith('\n') || inizio.endsWith('\r'))
             inizio.chop(1);
-        rigaErrata(decodifica(inizio));
-        return true;
+        return rigaErrata(decodifica(inizio), forma);
     }
     const QString riga = decodifica(grezza.left(LunghezzaRiga));
     const QString tipo = riga.left(1);
@@ -288,50 +291,70 @@ bool LettoreImportazione::leggiRiga(const QByteArray &grezza)
         }
         m_contatiZ = contati;
     } else {
-        ++m_esito.recordScartati;
-        scarta(QStringLiteral("di tipo sconosciuto"));
+        // A record that the import cannot read (a type in lower case, an E record) is no
+        // less a part of the firm it stands in: that firm is not imported without it.
+        return recordSenzaDitta(
+            QStringLiteral("di tipo %1 sconosciuto").arg(byteMostrato(grezza.at(0))) + alByte(1));
     }
-    return true;
+    // A record out of sequence before the first firm refuses the file.
+    return !m_perdita && m_rifiutoFile.isEmpty();
 }
 
-void LettoreImportazione::rigaErrata(const QString &inizio)
+bool LettoreImportazione::rigaErrata(const QString &inizio, const QString &motivo)
 {
-    ++m_esito.recordScartati;
-    const QString motivo = QStringLiteral("di lunghezza errata o senza CR LF finale");
-    // A record B begins a firm, and a record A or Z comes after one: the firm before it is whole.
-    // Any other line is a piece of the firm being read.
-    if (inizio.startsWith(QLatin1Char('A')) || inizio.startsWith(QLatin1Char('Z'))) {
-        chiudiDitta();
-        scarta(motivo);
-        return;
-    }
+    // A record B begins a firm, which is refused whole. Any other record is a piece of the firm
+    // being read, or of none.
     if (inizio.startsWith(QLatin1Char('B'))) {
         chiudiDitta();
+        m_unaDitta = true;
         m_stato.codFiscImport = codiceFiscale(inizio.mid(1, 16).trimmed());
         m_stato.chiaveImport = 0;
         if (!m_stato.codFiscImport.isEmpty())
             ++m_ranghi[specie(marcheInvio(inizio))];
         rifiutaDitta(motivo);
-        return;
+        return true;
     }
-    if (m_ditta)
-        rifiutaDitta(motivo);
-    else
-        scarta(motivo);
+    return recordSenzaDitta(motivo);
 }
 
-void LettoreImportazione::scarta(const QString &motivo)
+bool LettoreImportazione::recordSenzaDitta(const QString &motivo)
 {
+    if (m_ditta) {
+        rifiutaDitta(motivo);
+        return true;
+    }
+    if (m_unaDitta) {
+        scarta(motivo); // the firm it follows is already not imported
+        return true;
+    }
+    m_rifiutoFile =
+        QStringLiteral("Un record prima della prima ditta (record num. %1): ").arg(m_riga) + motivo;
+    return false;
+}
+
+void LettoreImportazione::dittaSenzaRecordB(const QString &cf)
+{
+    if (cf.isEmpty() || cf == m_ultimoFuoriSequenza)
+        return;
+    m_ultimoFuoriSequenza = cf;
+    ++m_esito.ditteRifiutate;
+    if (!m_ditteNonImportate.contains(cf))
+        m_ditteNonImportate << cf;
+}
+
+void LettoreImportazione::scarta(const QString &motivo, qint32 record)
+{
+    ++m_esito.recordScartati;
     auto s = std::find_if(m_scarti.begin(), m_scarti.end(),
                           [&](const Scarto &x) { return x.motivo == motivo; });
     if (s == m_scarti.end())
         s = m_scarti.insert(m_scarti.end(), Scarto{motivo, 0, {}});
     ++s->quanti;
     if (s->numeri.size() < NumeriMostrati)
-        s->numeri << m_riga;
+        s->numeri << (record > 0 ? record : m_riga);
 }
 
-void LettoreImportazione::rifiutaDitta(const QString &motivo)
+void LettoreImportazione::rifiutaDitta(const QString &motivo, qint32 record)
 {
     m_ultimoModulo.reset();
     if (m_ditta) {
@@ -342,9 +365,26 @@ void LettoreImportazione::rifiutaDitta(const QString &motivo)
     const QString cf = m_stato.codFiscImport.trimmed();
     m_cfScartato = cf;
     m_stato.chiaveImport = 0;
-    if (!cf.isEmpty() && !m_ditteNonImportate.contains(cf))
-        m_ditteNonImportate << cf;
-    scarta(motivo);
+    const qint32 colpevole = record > 0 ? record : m_riga;
+    const QString nome =
+        cf.isEmpty() ? QStringLiteral("senza codice fiscale (record num. %1)").arg(colpevole) : cf;
+    if (!m_ditteNonImportate.contains(nome))
+        m_ditteNonImportate << nome;
+    esitoCopia(QStringLiteral("non importato"));
+    // What was read of the firm goes with it.
+    for (const qint32 letto : std::as_const(m_recordDitta))
+        if (letto != colpevole)
+            scarta(QStringLiteral("di ditte non importate"), letto);
+    m_recordDitta.clear();
+    scarta(motivo, colpevole);
+}
+
+void LettoreImportazione::esitoCopia(const QString &esito)
+{
+    if (!m_copiaInCorso)
+        return;
+    m_copie[m_copiaInCorso->first][m_copiaInCorso->second].esito = esito;
+    m_copiaInCorso.reset();
 }
 
 QString LettoreImportazione::riepilogo() const
@@ -361,21 +401,38 @@ QString LettoreImportazione::riepilogo() const
                      .arg(s.motivo, numeri.join(QStringLiteral(", ")),
                           s.quanti > s.numeri.size() ? QStringLiteral(" ...") : QString());
     }
-    if (totale == 0 && m_ditteNonImportate.isEmpty())
-        return {};
-    QString testo;
-    if (totale > 0)
-        testo = (totale == 1 ? QStringLiteral("1 record non è stato importato:")
-                             : QStringLiteral("%1 record non sono stati importati:").arg(totale)) +
-                QStringLiteral("\r\n") + righe.join(QStringLiteral("\r\n"));
-    if (!m_ditteNonImportate.isEmpty()) {
-        if (!testo.isEmpty())
-            testo += QStringLiteral("\r\n");
-        testo += QStringLiteral("Ditte non importate: ") +
-                 m_ditteNonImportate.mid(0, NumeriMostrati).join(QStringLiteral(", ")) +
-                 (m_ditteNonImportate.size() > NumeriMostrati ? QStringLiteral(" ...") : QString());
+    // The firms that more than one record B holds, each copy with what was done with it.
+    QStringList ripetute;
+    for (const QString &cf : m_codiciInOrdine) {
+        const QList<Copia> &copie = m_copie[cf];
+        if (copie.size() < 2)
+            continue;
+        if (ripetute.size() == NumeriMostrati) {
+            ripetute << QStringLiteral("...");
+            break;
+        }
+        QStringList fatte;
+        for (const Copia &copia : copie)
+            fatte << QStringLiteral("record num. %1 %2").arg(copia.record).arg(copia.esito);
+        ripetute << QStringLiteral("%1 (%2 volte: %3)")
+                        .arg(cf)
+                        .arg(copie.size())
+                        .arg(fatte.join(QStringLiteral("; ")));
     }
-    return testo;
+    QStringList parti;
+    if (totale > 0)
+        parti << (totale == 1 ? QStringLiteral("1 record non è stato importato:")
+                              : QStringLiteral("%1 record non sono stati importati:").arg(totale)) +
+                     QStringLiteral("\r\n") + righe.join(QStringLiteral("\r\n"));
+    if (!m_ditteNonImportate.isEmpty())
+        parti << QStringLiteral("Ditte non importate (%1): ").arg(m_esito.ditteRifiutate) +
+                     m_ditteNonImportate.mid(0, NumeriMostrati).join(QStringLiteral(", ")) +
+                     (m_ditteNonImportate.size() > NumeriMostrati ? QStringLiteral(" ...")
+                                                                  : QString());
+    if (!ripetute.isEmpty())
+        parti << QStringLiteral("Ditte presenti più volte nel file:\r\n") +
+                     ripetute.join(QStringLiteral("\r\n"));
+    return parti.join(QStringLiteral("\r\n"));
 }
 
 void LettoreImportazione::finisci()
@@ -387,6 +444,9 @@ void LettoreImportazione::finisci()
     for (const qint32 chiave : std::as_const(m_esito.chiavi))
         if (!m_chiaviInOrdine.contains(chiave))
             m_esito.chiaviDaRicostruire << chiave;
+    m_esito.ditteRipetute = 0;
+    for (const QList<Copia> &copie : std::as_const(m_copie))
+        m_esito.ditteRipetute += copie.size() > 1 ? 1 : 0;
     const QString testo = riepilogo();
     // The warnings given while the file was read, each as it was given, after the summary.
     QStringList avvisi;
@@ -465,6 +525,9 @@ void LettoreImportazione::chiudiDitta()
     m_ultimoModulo.reset();
     if (!m_ditta)
         return;
+    // A value that the editor would refuse in its line refuses the firm.
+    if (!controllaLinee())
+        return;
     QString lettore = QStringLiteral("LeggiRecB");
     try {
         bool inOrdine = false;
@@ -482,6 +545,8 @@ void LettoreImportazione::chiudiDitta()
         m_ditta.reset();
         m_archivio.annunciaSeConfermato(core::columns::declarationTables());
         ++m_esito.ditteImportate;
+        m_recordDitta.clear();
+        esitoCopia(m_esitoPrevisto);
         m_chiaviScritte.insert(m_stato.chiaveImport);
         if (inOrdine)
             m_chiaviInOrdine.insert(m_stato.chiaveImport);
@@ -499,6 +564,10 @@ void LettoreImportazione::annullaDitta(const QString &lettore, const std::except
         const QString cf = m_stato.codFiscImport.trimmed();
         if (!cf.isEmpty() && !m_ditteNonImportate.contains(cf))
             m_ditteNonImportate << cf;
+        esitoCopia(QStringLiteral("non importato"));
+        for (const qint32 letto : std::as_const(m_recordDitta))
+            scarta(QStringLiteral("di ditte non importate"), letto);
+        m_recordDitta.clear();
     }
     // A failure that ended the caller's transaction ends the run: what it held is gone, and a
     // firm written after it would be committed on its own.
@@ -553,16 +622,14 @@ EsitoImportazione importaFile(core::Archivio &archivio, const QString &percorso,
                 righePrima.insert(tabella, *segno);
     LettoreImportazione lettore(archivio, avvisi, celleVuote);
     lettore.numeraModuli();
-    // A record and its CR LF at most: a longer line is wrong whatever follows, and is read on to
-    // its end without being kept.
-    RigheDelFile righe(file, LunghezzaRecord);
-    while (!righe.fine()) {
+    RecordDelFile records(file);
+    // A file that cannot be read to its end is not kept: the transaction goes with the reader's
+    // firm.
+    std::optional<QByteArray> record;
+    while ((record = records.prossimo())) {
         if (progresso)
             progresso(lettore.stato().numRecordImport);
-        // A file that cannot be read to its end is not kept: the transaction goes with the
-        // reader's firm.
-        const QByteArray riga = righe.prossima().value_or(QByteArray());
-        if (!lettore.leggiRiga(riga))
+        if (!lettore.leggiRiga(*record))
             break;
     }
     lettore.finisci();

@@ -56,10 +56,10 @@ struct EsitoImportazione
     bool fermatoAlRecordA = false; // a wrong record A stopped the loop
     bool rifiutato = false;        // the file was refused whole: nothing of it is kept
     QString motivoRifiuto;         // why
-    qint32 ditteImportate = 0;     // firms whose records were all written
-    qint32 ditteRifiutate = 0;     // firms refused at record B or undone after a failure
-    qint32 recordScartati = 0; // records not stored (out of sequence, of a refused firm, unknown)
-    qint32 slotScartati = 0;   // slots whose cell code or value could not be stored
+    qint32 ditteImportate = 0;     // declarations whose records were all written
+    qint32 ditteRifiutate = 0; // firms not imported: refused, undone, or met only out of sequence
+    qint32 recordScartati = 0; // records not stored, as the summary counts them
+    qint32 ditteRipetute = 0;  // declarations (code and kind) that more than one record B holds
     // The keys of the declarations that the run stored, in order: all that the tidy after it
     // may touch.
     QList<qint32> chiavi;
@@ -94,12 +94,17 @@ struct EsitoImportazione
 // lacks takes 0 when it is ordinary and 0 is free, else the first number free above 0. So
 // importing the same sendings again, in any order, ends as importing them once.
 //
-// Lines that cannot be taken (not 1898 characters and CR LF, of no known type, a record B
-// without a fiscal code, a control character in a field) and the records of firms that were not
-// imported are told once, by mostraRiepilogo() after finisci(), with their numbers (the line's
-// number in the file), and so is every warning given while reading: no message waits on the
-// user while the import holds the archive. A firm committed on its own is said to the archive's
-// listeners; within a caller's transaction the caller says what changed after its commit.
+// A record that no firm can take (not 1898 characters and CR LF, of no known type, out of
+// sequence) refuses the firm that it follows, or the file when no firm came before it; a file
+// whose first record is no record A is refused at once. Every value stored passes the rules that
+// the page editor applies to the same box (a reference period of 2016, a payment date from
+// 01/01/2016, an amount paid with its payment date, a line with its period). The records not
+// stored (every record of a firm not imported among them), the firms not imported and the firms
+// that the file holds more than once are told once, by mostraRiepilogo() after finisci(), each
+// record by its number in the file and each fault by its byte, and so is every warning given
+// while reading: no message waits on the user while the import holds the archive. A firm committed
+// on its own is said to the archive's listeners; within a caller's transaction the caller says what
+// changed after its commit.
 class LettoreImportazione
 {
 public:
@@ -195,7 +200,7 @@ private:
     // Undoes the open firm, and forgets what the run knew of the archive it touched.
     void annullaSavepoint();
     void leggiModulo(const QString &riga, const Prospetto &prospetto, const QString &lettore);
-    void rigaErrata(const QString &inizio);
+    bool rigaErrata(const QString &inizio, const QString &motivo);
     void chiudiDitta();
     void numeraDaUno();
     // A firm's only module of ST Erario, ST Regioni or SV gets its lines in the order that the
@@ -204,10 +209,21 @@ private:
     // True when every payment module of the firm is then as the rebuild leaves it.
     bool ordinaLinee();
     void annullaDitta(const QString &lettore, const std::exception &error);
-    void rifiutaDitta(const QString &motivo);
+    // Refuses the firm being read for a fault of record `record` (the one being read when none):
+    // the firm's other records are counted as not imported.
+    void rifiutaDitta(const QString &motivo, qint32 record = 0);
+    // A record that no firm can take: it refuses the firm being read, is counted with the firm
+    // already refused, or refuses the file before the first firm. False when the file is refused.
+    bool recordSenzaDitta(const QString &motivo);
+    // A record of a firm that no record B began (out of sequence): that firm is named.
+    void dittaSenzaRecordB(const QString &cf);
+    // The editor's rules of each payment line of the firm's modules; false when one refuses it.
+    bool controllaLinee();
+    // Where the outcome of the file's copies of a firm is kept: what was done with the current one.
+    void esitoCopia(const QString &esito);
     // Inserts a row of `valori` into `tabella`, its empty cells filled as m_celleVuote says.
     void scrivi(const QString &tabella, const QVariantList &valori);
-    void scarta(const QString &motivo);
+    void scarta(const QString &motivo, qint32 record = 0);
     void avviso(const QString &testo, int stile, bool beep = false);
     QString riepilogo() const;
     // The table's columns, read once per run.
@@ -243,6 +259,20 @@ private:
     std::optional<UltimoModulo> m_ultimoModulo;
     // The records of this fiscal code are skipped: its record B was refused or its firm undone.
     std::optional<QString> m_cfScartato;
+    bool m_unaDitta = false;       // a record B (or what began as one) has been read
+    QList<qint32> m_recordDitta;   // the records of the firm being written, by number
+    QString m_ultimoFuoriSequenza; // the firm of the last record out of sequence
+    // Each record B by fiscal code and kind, in the order first met: its number and what was done
+    // with it.
+    struct Copia
+    {
+        qint32 record = 0;
+        QString esito;
+    };
+    QHash<QString, QList<Copia>> m_copie;
+    QStringList m_codiciInOrdine;
+    std::optional<std::pair<QString, qsizetype>> m_copiaInCorso;
+    QString m_esitoPrevisto; // what a commit of the firm being read does
     // Records B met so far per fiscal code and kind: the next one's rank.
     QHash<QString, qint32> m_ranghi;
     QHash<QString, std::vector<Invio>> m_inviiInArchivio;
@@ -297,7 +327,14 @@ EsitoImportazione importaFile(core::Archivio &archivio, const QString &percorso,
 // import wrote already repaired (EsitoImportazione::righePrima), and the rebuild and the repair
 // after it the declarations whose lines the import wrote in the rebuild's order
 // (EsitoImportazione::chiaviDaRicostruire).
-void riordinaDopoImportazione(core::Archivio &archivio, const Domande &domande,
-                              const EsitoImportazione &importazione);
+//
+// The SX computation asks its questions (`SceltaSX::Chiedi`), or keeps the choice that the file's
+// SX made between refund and compensation and keeps SX1 column 3 as the file holds it, asking
+// nothing (`SceltaSX::ComeNelFile`). Returns how many of the stored declarations the SX
+// computation changed.
+enum class SceltaSX { Chiedi, ComeNelFile };
+qint32 riordinaDopoImportazione(core::Archivio &archivio, const Domande &domande,
+                                const EsitoImportazione &importazione,
+                                SceltaSX scelta = SceltaSX::Chiedi);
 
 } // namespace declaration::supply

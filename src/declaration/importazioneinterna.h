@@ -140,8 +140,27 @@ struct LettoreImportazione::RigaModulo
     QString lettore;
     int modulo = 0;
     QVariantList valori;
-    std::vector<bool> caselle; // by column: whether a slot has filled it
+    // By column: where the slot that filled it stands (record * 4096 + byte), 0 when none did.
+    std::vector<qint64> origine;
 };
+
+inline qint64 luogo(qint32 record, int byte)
+{
+    return qint64(record) * 4096 + byte;
+}
+inline qint32 recordDi(qint64 luogo)
+{
+    return qint32(luogo / 4096);
+}
+inline int byteDi(qint64 luogo)
+{
+    return int(luogo % 4096);
+}
+// ", al byte N", as the summary places a fault within its record.
+inline QString alByte(int byte)
+{
+    return QStringLiteral(", al byte %1").arg(byte);
+}
 
 // What the field loop of record B does with one layout row that has a column.
 struct LettoreImportazione::CampoB
@@ -169,6 +188,10 @@ constexpr int InizioCorpo = LunghezzaTestataD; // 0-based start of the slots
 
 // A control character (NUL, CR, LF, TAB ...): no field of a record may hold one.
 bool haControllo(QStringView testo);
+// Where the first one stands; -1 when none does.
+qsizetype indiceControllo(QStringView testo);
+// Whether a text has the form of a cell code: two capitals and six digits.
+bool codiceCella(QStringView codice);
 
 QString motivoControllo(const QString &campo);
 

@@ -261,7 +261,24 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
         codiceFiscale(leggiCampo770(B, QStringLiteral("CodFiscDichiarante"), riga));
     m_stato.chiaveImport = 0;
     m_cfScartato.reset();
+    m_unaDitta = true;
+    m_recordDitta.clear();
+    m_ultimoFuoriSequenza.clear();
     const QString cf = m_stato.codFiscImport.trimmed();
+    // Each copy of a declaration in the file (a firm's sending of one kind), with what is done
+    // with it.
+    m_copiaInCorso.reset();
+    const Marche marche = marcheInvio(riga);
+    if (!cf.isEmpty()) {
+        const QString chi = cf + (marche.first    ? QStringLiteral(" correttiva")
+                                  : marche.second ? QStringLiteral(" integrativa")
+                                                  : QString());
+        QList<Copia> &copie = m_copie[chi];
+        if (copie.isEmpty())
+            m_codiciInOrdine << chi;
+        copie.append({m_riga, QString()});
+        m_copiaInCorso.emplace(chi, copie.size() - 1);
+    }
 
     // The record itself: a firm needs its fiscal code, and no field may hold a control character.
     const Tracciato &tracciato = TracciatoB();
@@ -269,22 +286,25 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
         for (const Campo &campo : tracciato) {
             const QStringView testo =
                 QStringView(riga).mid(campo.posizioneCampo - 1, campo.lunghezzaCampo);
-            if (haControllo(testo) || haEstraneo(testo)) {
+            const qsizetype controllo = indiceControllo(testo);
+            const qsizetype estraneo = testo.indexOf(QChar::ReplacementCharacter);
+            if (controllo >= 0 || estraneo >= 0) {
                 if (!cf.isEmpty())
-                    ++m_ranghi[specie(marcheInvio(riga))];
-                rifiutaDitta(haControllo(testo) ? motivoControllo(campo.nomeCampo)
-                                                : motivoCodifica(campo.nomeCampo));
+                    ++m_ranghi[specie(marche)];
+                rifiutaDitta(controllo >= 0 ? motivoControllo(campo.nomeCampo) +
+                                                  alByte(campo.posizioneCampo + int(controllo))
+                                            : motivoCodifica(campo.nomeCampo) +
+                                                  alByte(campo.posizioneCampo + int(estraneo)));
                 return;
             }
         }
     }
     if (cf.isEmpty()) {
-        rifiutaDitta(QStringLiteral("di tipo B senza codice fiscale"));
+        rifiutaDitta(QStringLiteral("di tipo B senza codice fiscale") + alByte(2));
         return;
     }
     ++m_validi;
     // The sending's rank among the firm's sendings of its kind in this file.
-    const Marche marche = marcheInvio(riga);
     const QString chiaveSpecie = specie(marche);
     const qint32 rango = m_ranghi.value(chiaveSpecie, 0);
     m_ranghi[chiaveSpecie] = rango + 1;
@@ -306,6 +326,8 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
             m_cfScartato = cf;
             if (!m_ditteNonImportate.contains(cf))
                 m_ditteNonImportate << cf;
+            esitoCopia(QStringLiteral("non importato: ha telematico già preparato"));
+            scarta(QStringLiteral("di ditte non importate"));
             avviso(QStringLiteral("Ditta ") + nome +
                        QStringLiteral(" ha telematico già preparato: lo devi\r\n"
                                       "cancellare. Elaborazione fallita!"),
@@ -325,9 +347,11 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
         // kept, and the imported one is added beside them.
         const std::vector<Invio> &invii = inviiInArchivio(chiaveSpecie, marche);
         qint32 numInvio = 0;
+        bool sostituisce = false;
         if (rango < qint32(invii.size())) {
             numInvio = invii.at(size_t(rango)).numInvio;
             if (invii.at(size_t(rango)).chiavi.size() == 1) {
+                sostituisce = true;
                 const qint32 sostituita = invii.at(size_t(rango)).chiavi.first();
                 declaration::eliminaTabelle770(m_archivio, sostituita);
                 m_chiaviScritte.remove(sostituita);
@@ -344,6 +368,11 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
         if (numInvio > std::numeric_limits<qint16>::max())
             throw core::errors::AppError(core::errors::Overflow, QStringLiteral("Overflow"));
         m_stato.chiaveImport = prossimaChiave();
+        m_esitoPrevisto = QStringLiteral("importato come invio %1, %2")
+                              .arg(numInvio)
+                              .arg(sostituisce ? QStringLiteral("al posto di quello in archivio")
+                                               : QStringLiteral("aggiunto all'archivio"));
+        m_recordDitta << m_riga;
 
         const Colonne &testa = colonne(core::columns::Testa);
         QVariantList valori(testa.nomi.size());
@@ -393,7 +422,8 @@ void LettoreImportazione::LeggiRecB(const QString &riga)
             else
                 motivo = testa.nonContenuto(colonna, valore);
             if (!motivo.isEmpty()) {
-                rifiutaDitta(QStringLiteral("con il campo %1: %2").arg(nomeCampo, motivo));
+                rifiutaDitta(QStringLiteral("con il campo %1: %2").arg(nomeCampo, motivo) +
+                             alByte(campo.campo->posizioneCampo));
                 return;
             }
             valori[colonna] = testa.comeLegato(colonna, valore);
@@ -541,15 +571,13 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
     const QString cf = codiceFiscale(riga.mid(1, 16).trimmed());
     if (m_cfScartato == cf) {
         // The firm was refused or undone: its records belong to no declaration of this import.
-        ++m_esito.recordScartati;
         scarta(QStringLiteral("di ditte non importate"));
         return;
     }
     // A record that the firm being read cannot take refuses the whole firm: its declaration is
     // replaced only by a whole one.
-    const auto rifiuta = [this](const QString &motivo) {
-        ++m_esito.recordScartati;
-        rifiutaDitta(QStringLiteral("con ") + motivo);
+    const auto rifiuta = [this](const QString &motivo, int byte) {
+        rifiutaDitta(QStringLiteral("con ") + motivo + alByte(byte));
     };
     if (cf != m_stato.codFiscImport) {
         // Named by its type and its number in the file, as the summary numbers it.
@@ -561,41 +589,52 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
         avviso(inizio + QString::number(m_riga) +
                    QStringLiteral(" fuori sequenza: verrà ignorato!!"),
                platform::vbExclamation, true);
+        const QString motivo = QStringLiteral("con il codice fiscale di un'altra ditta (fuori "
+                                              "sequenza)") +
+                               alByte(2);
         if (m_ditta) {
-            rifiuta(QStringLiteral("il codice fiscale di un'altra ditta (fuori sequenza)"));
+            rifiutaDitta(motivo);
+        } else if (!m_unaDitta) {
+            recordSenzaDitta(QStringLiteral("fuori sequenza") + alByte(2));
         } else {
-            ++m_esito.recordScartati;
+            // The records of a firm whose record B was not read: that firm is named.
             scarta(QStringLiteral("fuori sequenza"));
+            dittaSenzaRecordB(cf);
         }
         return;
     }
     if (!m_ditta) {
-        ++m_esito.recordScartati;
         scarta(QStringLiteral("di ditte non importate"));
         return;
     }
     const CorpoVisto corpo = corpoDi(riga);
+    // No byte of the record may be a control character: not in a slot, and not where a blank
+    // belongs either (a line break there would pass for one).
     if (haControllo(riga)) {
-        for (const SlotVisto &s : corpo.slot) {
-            if (haControllo(s.codice) || haControllo(s.valore)) {
-                ++m_esito.recordScartati;
-                rifiutaDitta(motivoControllo(haControllo(s.codice)
-                                                 ? QStringLiteral("del codice")
-                                                 : s.codice.trimmed().toString()));
-                return;
-            }
-        }
+        const int byte = int(indiceControllo(riga)) + 1;
+        const int slot = (byte - 1 - InizioCorpo) / LunghezzaSlot;
+        if (byte <= InizioCorpo || slot >= corpo.slot.size())
+            rifiutaDitta(QStringLiteral("con un carattere di controllo fuori dalle caselle") +
+                         alByte(byte));
+        else
+            rifiutaDitta(motivoControllo((byte - 1 - InizioCorpo) % LunghezzaSlot < LunghezzaCodice
+                                             ? QStringLiteral("del codice")
+                                             : corpo.slot.at(slot).codice.trimmed().toString()) +
+                         alByte(byte));
+        return;
     }
     ++m_validi;
     const std::optional<int> letto = numeroModulo(QStringView(riga).mid(17, 8));
     if (!letto) {
         rifiuta(QStringLiteral("numero modulo \"%1\" non valido (da 1 a 32767)")
-                    .arg(riga.mid(17, 8).trimmed()));
+                    .arg(riga.mid(17, 8).trimmed()),
+                18);
         return;
     }
     if (corpo.vuoto >= 0) {
         rifiuta(QStringLiteral("uno spazio vuoto al posto della casella %1 del record")
-                    .arg(corpo.vuoto));
+                    .arg(corpo.vuoto),
+                InizioCorpo + 1 + (corpo.vuoto - 1) * LunghezzaSlot);
         return;
     }
     const int modulo = *letto == 0 ? 1 : *letto;
@@ -615,13 +654,13 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
                              (prospetto.prefisso == QLatin1String("ST") ||
                               prospetto.prefisso == QLatin1String("SV"));
         if (trovata != m_moduli.end() && !seguito) {
-            rifiuta(QStringLiteral("il modulo %1 ripetuto").arg(modulo));
+            rifiuta(QStringLiteral("il modulo %1 ripetuto").arg(modulo), 18);
             return;
         }
         m_ultimoModulo = UltimoModulo{prospetto, lettore, *letto};
         if (trovata == m_moduli.end()) {
             RigaModulo nuova{prospetto.tabella, lettore, modulo, QVariantList(tabella.nomi.size()),
-                             std::vector<bool>(size_t(tabella.nomi.size()))};
+                             std::vector<qint64>(size_t(tabella.nomi.size()))};
             const int chiave = tabella.posizione(QStringLiteral("Key770"));
             const int numeroModulo = tabella.posizione(QStringLiteral("Modulo"));
             if (chiave < 0 || numeroModulo < 0)
@@ -639,10 +678,17 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
             trovata = m_moduli.insert(m_moduli.end(), std::move(nuova));
         }
 
-        for (const SlotVisto &s : corpo.slot) {
+        for (qsizetype k = 0; k < corpo.slot.size(); ++k) {
+            const SlotVisto &s = corpo.slot.at(k);
+            const int byteCodice = InizioCorpo + 1 + int(k) * LunghezzaSlot;
+            const int byteValore = byteCodice + LunghezzaCodice;
             const QStringView vista = s.codice.trimmed();
             if (!vista.startsWith(prospetto.prefisso)) {
-                rifiuta(QStringLiteral("casella %1 di un altro prospetto").arg(vista));
+                rifiuta(
+                    codiceCella(vista)
+                        ? QStringLiteral("casella %1 di un altro prospetto").arg(vista)
+                        : QStringLiteral("\"%1\" al posto del codice di una casella").arg(vista),
+                    byteCodice);
                 return;
             }
             const Cella &cella = this->cella(tabella, prospetto, vista);
@@ -682,24 +728,25 @@ void LettoreImportazione::leggiModulo(const QString &riga, const Prospetto &pros
                 if (const QString fuori = tabella.nonContenuto(colonna, valore); !fuori.isEmpty())
                     motivo = QStringLiteral("casella %1: %2").arg(vista, fuori);
             if (!motivo.isEmpty()) {
-                rifiuta(motivo);
+                rifiuta(motivo, colonna < 0 || !cella.scritta ? byteCodice : byteValore);
                 return;
             }
-            if (trovata->caselle.at(size_t(colonna))) {
+            if (trovata->origine.at(size_t(colonna)) != 0) {
                 // The writer repeats the module's header code at the head of each of its
                 // records; any other cell read twice would leave one of its values behind.
                 const bool testata = vista.mid(2) == QLatin1String("001002");
                 if (testata && seguito && trovata->valori.at(colonna) == dato)
                     continue;
-                rifiuta(QStringLiteral("casella %1 ripetuta").arg(vista));
+                rifiuta(QStringLiteral("casella %1 ripetuta").arg(vista), byteCodice);
                 return;
             }
-            trovata->caselle.at(size_t(colonna)) = true;
+            trovata->origine.at(size_t(colonna)) = luogo(m_riga, byteValore);
             trovata->valori[colonna] = dato;
         }
         ++m_stato.numRecordImport;
+        m_recordDitta << m_riga;
     } catch (const std::exception &error) {
-        ++m_esito.recordScartati;
+        m_recordDitta << m_riga;
         annullaDitta(lettore, error);
     }
 }

@@ -7,6 +7,8 @@
 #include "declaration/moduli.h"
 #include "declaration/sequenze.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -97,6 +99,31 @@ bool ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
     return true;
 }
 
+// The SX rows of the declarations of `json`, cell by cell: which of them the SX computation
+// changes. A number is kept as a number, whether the file stored it as a whole one or not.
+QHash<qint32, QVariantList> righeSX(const core::Archivio &archivio, const QString &json)
+{
+    QHash<qint32, QVariantList> righe;
+    QSqlQuery q = archivio.exec(QStringLiteral("SELECT * FROM [%1] WHERE [Key770] IN (SELECT "
+                                               "value FROM json_each(?)) ORDER BY [Key770], "
+                                               "[Modulo]")
+                                    .arg(core::columns::SX),
+                                {json});
+    const QSqlRecord record = q.record();
+    const int chiave = record.indexOf(QStringLiteral("Key770"));
+    while (q.next()) {
+        QVariantList &riga = righe[q.value(chiave).toInt()];
+        for (int i = 0; i < record.count(); ++i) {
+            const QVariant valore = q.value(i);
+            const bool numero = valore.typeId() == QMetaType::Double ||
+                                valore.typeId() == QMetaType::LongLong ||
+                                valore.typeId() == QMetaType::Int;
+            riga << (numero ? QVariant(valore.toDouble()) : valore);
+        }
+    }
+    return righe;
+}
+
 } // namespace
 
 void LettoreImportazione::numeraDaUno()
@@ -146,12 +173,12 @@ bool LettoreImportazione::ordinaLinee()
     return inOrdine;
 }
 
-void riordinaDopoImportazione(core::Archivio &archivio, const Domande &domande,
-                              const EsitoImportazione &importazione)
+qint32 riordinaDopoImportazione(core::Archivio &archivio, const Domande &domande,
+                                const EsitoImportazione &importazione, SceltaSX scelta)
 {
     const QList<qint32> &chiavi = importazione.chiavi;
     if (chiavi.isEmpty())
-        return;
+        return 0;
     const QString json = core::db::jsonArray(chiavi);
     const QStringList &dichiarazione = core::columns::declarationTables();
     // The stored declarations' rows, leaving out those that the import wrote after its marks,
@@ -181,7 +208,19 @@ void riordinaDopoImportazione(core::Archivio &archivio, const Domande &domande,
         declaration::checks::eliminaModuliVuoti(archivio, quadro, chiavi, nullptr);
     // The SX questions are all asked first, with nothing of the archive locked, and what they
     // decide is written together afterwards.
-    declaration::sx::calcolaSX(archivio, chiavi, domande);
+    const QHash<qint32, QVariantList> sxPrima = righeSX(archivio, json);
+    if (scelta == SceltaSX::ComeNelFile) {
+        declaration::sx::LetturaSX letta;
+        const declaration::sx::RisposteSX risposte =
+            declaration::sx::risposteComeInArchivio(archivio, chiavi, letta);
+        declaration::sx::scriviSX(archivio, risposte, letta);
+    } else {
+        declaration::sx::calcolaSX(archivio, chiavi, domande);
+    }
+    const QHash<qint32, QVariantList> sxDopo = righeSX(archivio, json);
+    qint32 sxCambiate = 0;
+    for (auto riga = sxDopo.cbegin(); riga != sxDopo.cend(); ++riga)
+        sxCambiate += sxPrima.value(riga.key()) != riga.value() ? 1 : 0;
     // A declaration whose lines the import wrote in the rebuild's order is left out: the rebuild
     // would read it and write nothing.
     const QList<qint32> &daRicostruire = importazione.chiaviDaRicostruire;
@@ -197,6 +236,7 @@ void riordinaDopoImportazione(core::Archivio &archivio, const Domande &domande,
             dopo.insert(tabella, {std::nullopt, std::nullopt, ricostruite, std::nullopt});
     dopo.insert(core::columns::SX, {std::nullopt, std::nullopt, json, std::nullopt});
     core::ripristinaParti(archivio, dopo);
+    return sxCambiate;
 }
 
 } // namespace declaration::supply

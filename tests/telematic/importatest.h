@@ -62,8 +62,8 @@ inline QByteArray recordZ(qint64 b, qint64 d, qint64 i)
     return r;
 }
 
-// The bytes with a blank record Z at their end counted as the writer counts: the lines before
-// it that begin with B, D and I.
+// The bytes with a blank record Z at their end counted as the writer counts: the records of 1900
+// bytes before it that begin with B, D and I.
 inline QByteArray conConteggi(const QByteArray &contenuto)
 {
     const QByteArray vuoto = recordZ();
@@ -71,10 +71,9 @@ inline QByteArray conConteggi(const QByteArray &contenuto)
         return contenuto;
     const QByteArray prima = contenuto.chopped(vuoto.size());
     qint64 n[3] = {0, 0, 0};
-    for (const QByteArray &riga : prima.split('\n'))
-        if (!riga.isEmpty())
-            for (int t = 0; t < 3; ++t)
-                n[t] += riga.at(0) == "BDI"[t];
+    for (qsizetype i = 0; i < prima.size(); i += declaration::supply::LunghezzaRecord)
+        for (int t = 0; t < 3; ++t)
+            n[t] += prima.at(i) == "BDI"[t];
     return prima + recordZ(n[0], n[1], n[2]);
 }
 inline QList<QByteArray> conConteggi(QList<QByteArray> records)

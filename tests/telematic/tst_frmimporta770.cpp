@@ -188,7 +188,8 @@ private slots:
     // run has ended, "Esci" closes it.
     void chiusuraDuranteLImportazione()
     {
-        QList<QByteArray> records{recordA()};
+        QList<QByteArray> records{
+            recordA(), recordB(QStringLiteral("RSSMRA80A01H501U"), {{"Cognome", "ROSSI"}})};
         for (int i = 0; i < 3; ++i)
             records << declaration::supply::recordVuoto('7');
         records << recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}})
@@ -211,7 +212,7 @@ private slots:
                            .arg(esciVoce->isEnabled());
         };
         m_ui->expectMessage(Conferma, platform::vbYes);
-        m_ui->expectMessage("Attenzione! 3 record non sono stati importati");
+        m_ui->expectMessage("Attenzione! 4 record non sono stati importati");
         m_ui->expectMessage("Per \"ALFA SRL\" è stato trovato un importo a credito",
                             platform::vbNo);
         m_ui->expectMessage(Terminata);
@@ -225,8 +226,8 @@ private slots:
         QVERIFY(!m_form->isVisible());
     }
 
-    // The warnings that the records give on the way (a firm already in a supply, a record out of
-    // sequence, a firm refused for a value) are shown together after the import is committed,
+    // The warnings that the records give on the way (a firm already in a supply, a record of no
+    // known type, a firm refused for a value) are shown together after the import is committed,
     // with its summary: while that box waits another workstation saves at once.
     void avvisiDopoIlSalvataggio()
     {
@@ -236,24 +237,21 @@ private slots:
         testing::inserisciFornitura(1, "F1", "2017-05-02 00:00:00", QVariant());
         testing::inserisciDettaglio(1, 1, cfRossi);
         scrivi(m_path,
-               {recordA(), recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}}),
-                declaration::supply::recordVuoto('7'),
-                recordB(cfRossi, {{"Cognome", "ROSSI"}, {"Nome", "MARIO"}}),
+               {recordA(), recordB(cfRossi, {{"Cognome", "ROSSI"}, {"Nome", "MARIO"}}),
                 recordD(cfRossi, "00000001", {{"SX004006", "2,5"}}),
+                declaration::supply::recordVuoto('7'),
                 recordB(cfBeta, {{"Denominazione", "BETA SRL"}}),
                 recordD(cfBeta, "00000001", {{"ST002001", "012016"}, {"ST002002", "-1808,95"}}),
                 recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}),
                 recordD(CfAlfa, "00000001", {{"SX004006", "100,5"}}), recordZ()});
         testing::utente::scrivi(box("txtPath770"), m_path);
         m_ui->expectMessage(Conferma, platform::vbYes);
-        m_ui->expectMessage("Attenzione! 4 record non sono stati importati:\r\n"
-                            "1 fuori sequenza (record num. 2)\r\n"
-                            "1 di tipo sconosciuto (record num. 3)\r\n"
-                            "1 di ditte non importate (record num. 5)\r\n"
-                            "1 con casella ST002002: importo negativo \"-1808,95\" (record num. "
-                            "7)\r\n"
-                            "Ditte non importate: RSSMRA80A01H501U, 02345678901\r\n"
-                            "Record Compensazione  num: 2 fuori sequenza: verrà ignorato!!\r\n"
+        m_ui->expectMessage("Attenzione! 5 record non sono stati importati:\r\n"
+                            "3 di ditte non importate (record num. 2, 3, 5)\r\n"
+                            "1 di tipo \"7\" sconosciuto, al byte 1 (record num. 4)\r\n"
+                            "1 con casella ST002002: importo negativo \"-1808,95\", al byte 122 "
+                            "(record num. 6)\r\n"
+                            "Ditte non importate (2): RSSMRA80A01H501U, 02345678901\r\n"
                             "Ditta ROSSI MARIO ha telematico già preparato: lo devi\r\n"
                             "cancellare. Elaborazione fallita!");
         m_ui->expectMessage(Terminata);
@@ -317,29 +315,30 @@ private slots:
         QCOMPARE(m_form->findChild<QWidget *>("fraElab")->isHidden(), !letto);
     }
 
-    // Lines of an unknown type give one message at the end, and the file's firm is imported;
-    // with no record B the file is refused whole and nothing is tidied.
+    // Lines of an unknown type after a firm refuse it, and give one message at the end; the next
+    // firm is imported. Before any firm they refuse the file whole, and nothing is tidied.
     void recordSconosciuti_data()
     {
         QTest::addColumn<bool>("conDitta");
         QTest::addColumn<QStringList>("messaggi");
-        QTest::newRow("a firm after them")
+        QTest::newRow("after a firm")
             << true
-            << QStringList{Conferma, "Attenzione! 1000 record non sono stati importati", Terminata};
-        QTest::newRow("nothing else")
+            << QStringList{Conferma, "Attenzione! 1001 record non sono stati importati", Terminata};
+        QTest::newRow("before any firm")
             << false
-            << QStringList{Conferma, "Nessun record B: il file non contiene dichiarazioni"};
+            << QStringList{Conferma, "Un record prima della prima ditta (record num. 2): di tipo "
+                                     "\"7\" sconosciuto, al byte 1"};
     }
     void recordSconosciuti()
     {
         QFETCH(bool, conDitta);
         QFETCH(QStringList, messaggi);
         QList<QByteArray> records{recordA()};
+        if (conDitta)
+            records << recordB(QStringLiteral("RSSMRA80A01H501U"), {{"Cognome", "ROSSI"}});
         for (int i = 0; i < 1000; ++i)
             records << declaration::supply::recordVuoto('7');
-        if (conDitta)
-            records << recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}});
-        records << recordZ();
+        records << recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}) << recordZ();
         scrivi(m_path, records);
         testing::utente::scrivi(box("txtPath770"), m_path);
         for (const QString &m : messaggi)

@@ -275,16 +275,16 @@ private slots:
                      recordB(CfRossi, {{"Cognome", "ROSSI"}, {"Nome", "MARIO"}}),
                      recordD(CfRossi, "00000001", {{"SX004006", "100,5"}}), recordZ()},
                     &esito);
-        QCOMPARE(messaggi, QStringList{"Attenzione! 1 record non è stato importato:\r\n"
-                                       "1 di ditte non importate (record num. 4)\r\n"
-                                       "Ditte non importate: RSSMRA80A01H501U\r\n"
+        QCOMPARE(messaggi, QStringList{"Attenzione! 2 record non sono stati importati:\r\n"
+                                       "2 di ditte non importate (record num. 3, 4)\r\n"
+                                       "Ditte non importate (1): RSSMRA80A01H501U\r\n"
                                        "Ditta ROSSI MARIO ha telematico già preparato: lo devi\r\n"
                                        "cancellare. Elaborazione fallita!"});
         QCOMPARE(chiavi(CfRossi), QList<qint32>{1});
         QCOMPARE(valore("SELECT count(*) FROM [770SX]").toInt(), 0);
         QCOMPARE(esito.ditteImportate, 1);
         QCOMPARE(esito.ditteRifiutate, 1);
-        QCOMPARE(esito.recordScartati, 1);
+        QCOMPARE(esito.recordScartati, 2);
     }
 
     // Many warnings make one message all the same: the first ten as given, then how many more.
@@ -322,8 +322,8 @@ private slots:
         QTest::newRow("ST line 14 goes to ST Regioni")
             << 'D' << "00000000" << "ST014001" << "012016" << "770STregioni" << 1;
         QTest::newRow("ST line 13 goes to ST Erario")
-            << 'D' << "00000002" << "ST013014" << "16022016" << "770STerario" << 2;
-        QTest::newRow("SV") << 'D' << "       3" << "SV002003" << "12,5" << "770SVcomuni" << 3;
+            << 'D' << "00000002" << "ST013001" << "122016" << "770STerario" << 2;
+        QTest::newRow("SV") << 'D' << "       3" << "SV002001" << "032016" << "770SVcomuni" << 3;
         QTest::newRow("SX") << 'D' << "00000001" << "SX004006" << "1500,5" << "770SX" << 1;
         QTest::newRow("SX with a blank first slot") << 'D' << "00000001" << "" << "" << "770SX" << 1;
         QTest::newRow("SY in an I record") << 'I' << "00000004" << "SY002001" << "X" << "770SY" << 4;
@@ -387,36 +387,40 @@ private slots:
         QCOMPARE(valore("SELECT [SV003001] FROM [770SVcomuni]").toString(), "022016");
     }
 
-    // Records that belong to no firm (a record B in lower case is no record B) are told one by
-    // one, each by its kind and its number in the file, and counted in the summary as the tool
-    // counts them; one among the records of a firm refuses that firm whole.
+    // A record B in lower case is no record B: it refuses the firm it follows; the records after
+    // it belong to no firm read, which is named all the same. Each is told by its kind and its
+    // number in the file, and counted as the tool counts them; one among the records of a firm
+    // refuses that firm whole.
     void fuoriSequenza()
     {
         declaration::supply::EsitoImportazione esito;
         const QStringList messaggi = importa(
             *inProva,
-            {recordA(), conByte(recordB(CfAlfa), 1, 'b'),
+            {recordA(), recordB(CfBeta, {{"Denominazione", "BETA SRL"}}),
+             conByte(recordB(CfAlfa), 1, 'b'),
              importatest::recordD(CfAlfa, "00000001", {{"SV002001", "012016"}}),
              importatest::recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}}),
              importatest::recordD(CfAlfa, "00000001", {{"ST002001", "012016"}}),
              importatest::recordD(CfAlfa, "00000002", {{"SY002001", "X"}}, 'I'), recordB(CfRossi),
              importatest::recordD(CfAlfa, "00000001", {{"ST002001", "012016"}}), recordZ()},
             &esito);
-        QCOMPARE(messaggi,
-                 QStringList{"Attenzione! 6 record non sono stati importati:\r\n"
-                             "1 di tipo sconosciuto (record num. 2)\r\n"
-                             "4 fuori sequenza (record num. 3, 4, 5, 6)\r\n"
-                             "1 con il codice fiscale di un'altra ditta (fuori sequenza) (record "
-                             "num. 8)\r\n"
-                             "Ditte non importate: RSSMRA80A01H501U\r\n"
-                             "Record Versamento ('D') num: 3 fuori sequenza: verrà ignorato!!\r\n"
-                             "Record Compensazione  num: 4 fuori sequenza: verrà ignorato!!\r\n"
-                             "Record Versamento ('D') num: 5 fuori sequenza: verrà ignorato!!\r\n"
-                             "Record Pignoramento ('I') num: 6 fuori sequenza: verrà ignorato!!\r\n"
-                             "Record Versamento ('D') num: 8 fuori sequenza: verrà ignorato!!"});
-        QCOMPARE(esito.recordScartati, 6);
-        QCOMPARE(esito.ditteRifiutate, 1);
-        QCOMPARE(chiavi(CfRossi), QList<qint32>{});
+        QCOMPARE(
+            messaggi,
+            QStringList{"Attenzione! 8 record non sono stati importati:\r\n"
+                        "2 di ditte non importate (record num. 2, 8)\r\n"
+                        "1 di tipo \"b\" sconosciuto, al byte 1 (record num. 3)\r\n"
+                        "4 fuori sequenza (record num. 4, 5, 6, 7)\r\n"
+                        "1 con il codice fiscale di un'altra ditta (fuori sequenza), al byte 2 "
+                        "(record num. 9)\r\n"
+                        "Ditte non importate (3): 98765432109, 01234567890, RSSMRA80A01H501U\r\n"
+                        "Record Versamento ('D') num: 4 fuori sequenza: verrà ignorato!!\r\n"
+                        "Record Compensazione  num: 5 fuori sequenza: verrà ignorato!!\r\n"
+                        "Record Versamento ('D') num: 6 fuori sequenza: verrà ignorato!!\r\n"
+                        "Record Pignoramento ('I') num: 7 fuori sequenza: verrà ignorato!!\r\n"
+                        "Record Versamento ('D') num: 9 fuori sequenza: verrà ignorato!!"});
+        QCOMPARE(esito.recordScartati, 8);
+        QCOMPARE(esito.ditteRifiutate, 3);
+        QCOMPARE(valore("SELECT count(*) FROM [770Testa]").toInt(), 0);
         for (const char *t : {"770SVcomuni", "770SX", "770STerario", "770SY"})
             QCOMPARE(valore(QString("SELECT count(*) FROM [%1]").arg(t)).toInt(), 0);
     }
@@ -542,7 +546,8 @@ private slots:
     {
         // Lines out of order, a payment above the withheld amount (an SX question) and Nulls.
         const QList<QPair<QString, QString>> disordinate{
-            {"ST002001", "032016"}, {"ST002007", "10"}, {"ST003001", "012016"}, {"ST003007", "10"}};
+            {"ST002001", "032016"}, {"ST002007", "10"}, {"ST002014", "16042016"},
+            {"ST003001", "012016"}, {"ST003007", "10"}, {"ST003014", "16022016"}};
         const QByteArray prima = recordA() +
                                  recordB(CfRossi, {{"Cognome", "ROSSI"}, {"Nome", "MARIO"}}) +
                                  recordD(CfRossi, "00000001", {{"SX004006", "1"}}) +
@@ -683,10 +688,12 @@ private slots:
         QTest::newRow("0 bytes") << QByteArray() << "Il file è vuoto.";
         QTest::newRow("no record A")
             << recordB(CfAlfa) + recordD(CfAlfa, "00000001", {{"SX004006", "1"}}) + recordZ()
-            << "Nessun record A valido: il file non è una fornitura telematica.";
+            << "Nessun record A valido: il file non è una fornitura telematica (record num. 1: di "
+               "tipo \"B\", al byte 1).";
         QTest::newRow("every record of the wrong length")
             << QByteArray(recordA() + recordB(CfAlfa) + recordZ()).replace("\r\n", "\r\r")
-            << "Nessun record A valido: il file non è una fornitura telematica.";
+            << "Nessun record A valido: il file non è una fornitura telematica (record num. 1: "
+               "senza CR LF finale, ai byte 1899 e 1900).";
         QTest::newRow("no record B")
             << recordA() + recordZ() << "Nessun record B: il file non contiene dichiarazioni.";
     }
@@ -762,14 +769,22 @@ private slots:
             << "012016:1.5 012016:9.5" << true;
         QTest::newRow("later month first, a line between empty")
             << recordD(CfAlfa, "00000001",
-                       {{"ST002001", "022016"}, {"ST002002", "1"}, {"ST004001", "012016"},
-                        {"ST004002", "2"}, {"ST004007", "2"}})
+                       {{"ST002001", "022016"},
+                        {"ST002002", "1"},
+                        {"ST004001", "012016"},
+                        {"ST004002", "2"},
+                        {"ST004007", "2"},
+                        {"ST004014", "16022016"}})
             << "012016:2.0 022016:1.0" << true;
         QTest::newRow("two modules")
             << recordD(CfAlfa, "00000001",
-                       {{"ST002001", "022016"}, {"ST002002", "10"}, {"ST003001", "012016"},
-                        {"ST003007", "10"}}) +
-                   recordD(CfAlfa, "00000002", {{"ST002001", "032016"}, {"ST002007", "10"}})
+                       {{"ST002001", "022016"},
+                        {"ST002002", "10"},
+                        {"ST003001", "012016"},
+                        {"ST003007", "10"},
+                        {"ST003014", "16022016"}}) +
+                   recordD(CfAlfa, "00000002",
+                           {{"ST002001", "032016"}, {"ST002007", "10"}, {"ST002014", "16042016"}})
             << "022016:10.0 012016:0.0/032016:0.0 :0.0" << false;
         QTest::newRow("first line empty")
             << recordD(CfAlfa, "00000001",
@@ -835,47 +850,44 @@ private slots:
         QCOMPARE(valore("SELECT count(*) FROM [770Testa]").toInt(), 3);
     }
 
-    // Every record is 1898 characters and CR LF: any other line is refused, naming its number,
-    // and the firm it belongs to is not written; the next firm is.
+    // Every record is 1898 characters and CR LF, read 1900 bytes at a time as the layout fixes
+    // them: one that is not refuses its firm, naming the record and the byte; the next firm is
+    // imported, the records after it are counted as they stand.
     void righeErrate_data()
     {
         QTest::addColumn<QByteArray>("contenuto");
         QTest::addColumn<QString>("atteso");
-        // The amount's last characters lie beyond character 253.
         QList<QPair<QString, QString>> slot;
         for (int i = 0; i < 6; ++i)
             slot << QPair<QString, QString>{"SX031001", "NOTA"};
         slot << QPair<QString, QString>{"SX004006", "19147,04"};
-        const QByteArray inizio = recordA() + recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}});
+        const QByteArray b = recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}});
         const QByteArray d = recordD(CfAlfa, "00000001", slot);
         const QByteArray rossi = recordB(CfRossi, {{"Cognome", "ROSSI"}}) +
                                  recordD(CfRossi, "00000001", {{"SX004006", "5,5"}}) + recordZ();
-        const QByteArray tagliato = inizio + d.left(253) + "\r\n" + rossi;
-        QTest::newRow("a record cut after 253 characters")
-            << tagliato
-            << "1 di lunghezza errata o senza CR LF finale (record num. 3)\r\n"
-               "Ditte non importate: 01234567890";
-        QTest::newRow("a line break inside a record")
-            << inizio + QByteArray(d).replace(500, 2, "\r\n") + rossi
-            << "2 di lunghezza errata o senza CR LF finale (record num. 3, 4)\r\n"
-               "Ditte non importate: 01234567890";
-        QTest::newRow("a record B cut short")
-            << inizio.left(declaration::supply::LunghezzaRecord) +
-                   inizio.mid(declaration::supply::LunghezzaRecord, 300) + "\r\n" + d + rossi
-            << "1 di lunghezza errata o senza CR LF finale (record num. 2)\r\n"
-               "1 di ditte non importate (record num. 3)\r\n"
-               "Ditte non importate: 01234567890";
-        QTest::newRow("a line holding only B")
-            << recordA() + "B\r\n" + rossi
-            << "1 di lunghezza errata o senza CR LF finale (record num. 2)";
-        QTest::newRow("two records joined, without a line break between")
-            << inizio + d.chopped(2) + d + rossi
-            << "1 di lunghezza errata o senza CR LF finale (record num. 3)\r\n"
-               "Ditte non importate: 01234567890";
+        const int fine = declaration::supply::LunghezzaRecord - 1;
+        const QString nonImportate = "Ditte non importate (1): 01234567890";
+        QTest::newRow("CR LF as two blanks")
+            << recordA() + b + conBytes(d, fine, "  ") + rossi
+            << "1 di ditte non importate (record num. 2)\r\n"
+               "1 senza CR LF finale, ai byte 1899 e 1900 (record num. 3)\r\n" +
+                   nonImportate;
         QTest::newRow("a record ending LF only")
-            << inizio + d.left(declaration::supply::LunghezzaRecord - 2) + " \n" + rossi
-            << "1 di lunghezza errata o senza CR LF finale (record num. 3)\r\n"
-               "Ditte non importate: 01234567890";
+            << recordA() + b + conBytes(d, fine, " \n") + rossi
+            << "1 di ditte non importate (record num. 2)\r\n"
+               "1 senza CR LF finale, ai byte 1899 e 1900 (record num. 3)\r\n" +
+                   nonImportate;
+        QTest::newRow("a line break inside a record")
+            << recordA() + b + QByteArray(d).replace(500, 2, "\r\n") + rossi
+            << "1 di ditte non importate (record num. 2)\r\n"
+               "1 con un carattere di controllo fuori dalle caselle, al byte 501 (record num. "
+               "3)\r\n" +
+                   nonImportate;
+        QTest::newRow("a record B without its CR LF")
+            << recordA() + conBytes(b, fine, "  ") + d + rossi
+            << "1 senza CR LF finale, ai byte 1899 e 1900 (record num. 2)\r\n"
+               "1 di ditte non importate (record num. 3)\r\n" +
+                   nonImportate;
     }
     void righeErrate()
     {
@@ -893,20 +905,26 @@ private slots:
         QCOMPARE(esito.ditteImportate, 1);
     }
 
-    // Lines of an unknown type are skipped and told once, at the end.
+    // Records of an unknown type after a firm refuse it and are told once, at the end, counted as
+    // they stand; the next firm is imported.
     void recordSconosciuti()
     {
-        QByteArray contenuto = recordA();
+        QByteArray contenuto = recordA() + recordB(CfRossi, {{"Cognome", "ROSSI"}});
         for (int i = 0; i < 1000; ++i)
             contenuto += declaration::supply::recordVuoto('7');
         contenuto += recordB(CfAlfa) + recordZ();
         declaration::supply::EsitoImportazione esito;
         const QStringList messaggi = importaBytes(m_folder->file("ignoti.txt"), contenuto, &esito);
-        QCOMPARE(messaggi, QStringList{"Attenzione! 1000 record non sono stati importati:\r\n"
-                                       "1000 di tipo sconosciuto (record num. 2, 3, 4, 5, 6, 7, 8, "
-                                       "9, 10, 11 ...)"});
-        QCOMPARE(esito.recordScartati, 1000);
+        QCOMPARE(
+            messaggi,
+            QStringList{"Attenzione! 1001 record non sono stati importati:\r\n"
+                        "1 di ditte non importate (record num. 2)\r\n"
+                        "1000 di tipo \"7\" sconosciuto, al byte 1 (record num. 3, 4, 5, 6, 7, "
+                        "8, 9, 10, 11, 12 ...)\r\n"
+                        "Ditte non importate (1): RSSMRA80A01H501U"});
+        QCOMPARE(esito.recordScartati, 1001);
         QCOMPARE(chiavi(CfAlfa), QList<qint32>{1});
+        QCOMPARE(chiavi(CfRossi), QList<qint32>{});
     }
 
     // The closing summary, and every warning given while the file was read (a firm in a
@@ -918,7 +936,8 @@ private slots:
         testing::inserisciFornitura(1, "F1", "2017-05-02 00:00:00", QVariant());
         testing::inserisciDettaglio(1, 1, CfRossi);
         const QString path = m_folder->file("riepilogo.txt");
-        scrivi(path, {recordA(), recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}}),
+        scrivi(path, {recordA(), recordB(CfBeta, {{"Denominazione", "BETA SRL"}}),
+                      recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}}),
                       declaration::supply::recordVuoto('7'),
                       recordB(CfRossi, {{"Cognome", "ROSSI"}, {"Nome", "MARIO"}}), recordB(CfAlfa),
                       recordZ()});
@@ -933,11 +952,11 @@ private slots:
         QCOMPARE(bloccati, QStringList());
         QCOMPARE(mostrati.size(), 1);
         for (const char *parte :
-             {"Attenzione! 2 record non sono stati importati:",
-              "Ditte non importate: RSSMRA80A01H501U",
+             {"Attenzione! 4 record non sono stati importati:",
+              "Ditte non importate (2): 98765432109, RSSMRA80A01H501U",
               "Ditta ROSSI MARIO ha telematico già preparato: lo devi\r\ncancellare. "
               "Elaborazione fallita!",
-              "Record Compensazione  num: 2 fuori sequenza: verrà ignorato!!"})
+              "Record Compensazione  num: 3 fuori sequenza: verrà ignorato!!"})
             QVERIFY2(mostrati.at(0).contains(parte), qPrintable(mostrati.at(0)));
         QCOMPARE(dichiarazioni, 2);
     }
@@ -951,15 +970,22 @@ private slots:
         QByteArray ignoti = recordA();
         for (int i = 0; i < 1000; ++i)
             ignoti += declaration::supply::recordVuoto('7');
-        QTest::newRow("unknown records only")
-            << ignoti + recordZ() << "Nessun record B: il file non contiene dichiarazioni."
-            << "1000 di tipo sconosciuto (record num. 2, 3, 4, 5, 6, 7, 8, "
-               "9, 10, 11 ...)\r\n";
+        QTest::newRow("unknown records before any firm")
+            << ignoti + recordZ()
+            << "Un record prima della prima ditta (record num. 2): di tipo \"7\" sconosciuto, al "
+               "byte 1."
+            << "";
+        QTest::newRow("a D record before any firm")
+            << recordA() + recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}}) + recordB(CfAlfa) +
+                   recordZ()
+            << "Un record prima della prima ditta (record num. 2): fuori sequenza, al byte 2."
+            << "Record Compensazione  num: 2 fuori sequenza: verrà ignorato!!\r\n";
         QTest::newRow("record B without a fiscal code")
             << recordA() + recordB("") + recordD("", "00000001", {{"SX004006", "1,5"}}) + recordZ()
             << "Nessun record valido dopo il record A."
-            << "1 di tipo B senza codice fiscale (record num. 2)\r\n"
-               "1 di ditte non importate (record num. 3)\r\n";
+            << "1 di tipo B senza codice fiscale, al byte 2 (record num. 2)\r\n"
+               "1 di ditte non importate (record num. 3)\r\n"
+               "Ditte non importate (1): senza codice fiscale (record num. 2)\r\n";
     }
     void senzaRecordValidi()
     {
@@ -989,22 +1015,25 @@ private slots:
         QTest::newRow("no fiscal code")
             << QList<QByteArray>{recordB("", {{"Denominazione", "ALFA SRL"}}),
                                  recordD("", "00000001", {{"SX004006", "1,5"}})}
-            << "1 di tipo B senza codice fiscale (record num. 2)\r\n"
-               "1 di ditte non importate (record num. 3)";
+            << "1 di tipo B senza codice fiscale, al byte 2 (record num. 2)\r\n"
+               "1 di ditte non importate (record num. 3)\r\n"
+               "Ditte non importate (1): senza codice fiscale (record num. 2)";
         QTest::newRow("NUL in the name")
             << QList<QByteArray>{conByte(b, 142, '\0'), d}
-            << "1 con un carattere di controllo nel campo Denominazione (record num. 2)\r\n"
+            << "1 con un carattere di controllo nel campo Denominazione, al byte 142 (record num. "
+               "2)\r\n"
                "1 di ditte non importate (record num. 3)\r\n"
-               "Ditte non importate: 01234567890";
+               "Ditte non importate (1): 01234567890";
         QTest::newRow("TAB at the end of the surname")
             << QList<QByteArray>{conByte(recordB(CfAlfa, {{"Cognome", "ALFA"}}), 118, '\t'), d}
-            << "1 con un carattere di controllo nel campo Cognome (record num. 2)\r\n"
+            << "1 con un carattere di controllo nel campo Cognome, al byte 118 (record num. 2)\r\n"
                "1 di ditte non importate (record num. 3)\r\n"
-               "Ditte non importate: 01234567890";
+               "Ditte non importate (1): 01234567890";
         QTest::newRow("CR in a text cell")
             << QList<QByteArray>{b, conByte(d, 90 + 8 + 14, '\r')}
-            << "1 con un carattere di controllo nel campo SX031001 (record num. 3)\r\n"
-               "Ditte non importate: 01234567890";
+            << "1 di ditte non importate (record num. 2)\r\n"
+               "1 con un carattere di controllo nel campo SX031001, al byte 112 (record num. 3)\r\n"
+               "Ditte non importate (1): 01234567890";
     }
     void recordRifiutati()
     {
@@ -1150,6 +1179,10 @@ private slots:
         QTest::newRow("a file padded after record Z")
             << recordA() + alfa + rossi + recordZ(2, 2, 1) + QByteArray(100, ' ')
             << errato + "Un record dopo il record Z (record num. 8).\r\n";
+        QTest::newRow("a record cut short: the records after it are out of step")
+            << recordA() + alfa.left(declaration::supply::LunghezzaRecord + 253) + "\r\n" + rossi +
+                   recordZ()
+            << errato + "Manca il record Z finale: il file è incompleto.\r\n";
         QTest::newRow("a wrong record A at the head")
             << recordA("77016") + alfa + rossi + recordZ() << "Anno fornitura 770 errato";
     }
@@ -1183,126 +1216,225 @@ private slots:
             return recordD(CfAlfa, progr, slot);
         };
         const auto pagamento = [&](const Campi &altre) {
-            return st("00000001", Campi{{"ST002001", "012017"}, {"ST002002", "5"}} + altre);
+            return st("00000001", Campi{{"ST002001", "012016"}, {"ST002002", "5"}} + altre);
         };
         QTest::newRow("module number 00099999")
             << QList<QByteArray>{b, st("00099999", {{"SX004006", "1,5"}})}
-            << "1 con numero modulo \"00099999\" non valido (da 1 a 32767) (record num. 3)";
+            << "1 con numero modulo \"00099999\" non valido (da 1 a 32767), al byte 18 (record "
+               "num. 3)";
         QTest::newRow("module number 00032768")
             << QList<QByteArray>{b, st("00032768", {{"SX004006", "1,5"}})}
-            << "1 con numero modulo \"00032768\" non valido (da 1 a 32767) (record num. 3)";
+            << "1 con numero modulo \"00032768\" non valido (da 1 a 32767), al byte 18 (record "
+               "num. 3)";
         QTest::newRow("module number with a letter")
             << QList<QByteArray>{b, st("0000001X", {{"SX004006", "1,5"}})}
-            << "1 con numero modulo \"0000001X\" non valido (da 1 a 32767) (record num. 3)";
+            << "1 con numero modulo \"0000001X\" non valido (da 1 a 32767), al byte 18 (record "
+               "num. 3)";
         QTest::newRow("module 0, read as 1, beside a real 1")
             << QList<QByteArray>{b, st("00000000", {{"ST002001", "012016"}}),
                                  st("00000001", {{"ST003001", "022016"}})}
-            << "1 con il modulo 1 ripetuto (record num. 4)";
+            << "1 con il modulo 1 ripetuto, al byte 18 (record num. 4)";
         QTest::newRow("a module met again after another")
             << QList<QByteArray>{b, st("00000001", {{"SV002001", "012016"}}),
                                  st("00000002", {{"SX004006", "1,5"}}),
                                  st("00000001", {{"SV003001", "022016"}})}
-            << "1 con il modulo 1 ripetuto (record num. 5)";
+            << "1 con il modulo 1 ripetuto, al byte 18 (record num. 5)";
         QTest::newRow("a repeated SY record")
             << QList<QByteArray>{b, recordD(CfAlfa, "00000001", {{"SY002001", "X"}}, 'I'),
                                  recordD(CfAlfa, "00000001", {{"SY002001", "X"}}, 'I')}
-            << "1 con il modulo 1 ripetuto (record num. 4)";
+            << "1 con il modulo 1 ripetuto, al byte 18 (record num. 4)";
         QTest::newRow("a record of another firm among its own")
             << QList<QByteArray>{b, pagamento({}),
                                  recordD(CfRossi, "00000002", {{"SX004006", "1,5"}})}
-            << "1 con il codice fiscale di un'altra ditta (fuori sequenza) (record num. 4)";
+            << "1 con il codice fiscale di un'altra ditta (fuori sequenza), al byte 2 (record num. "
+               "4)";
         QTest::newRow("NUL in the record's code")
             << QList<QByteArray>{b, conByte(pagamento({}), 5, '\0')}
-            << "1 con il codice fiscale di un'altra ditta (fuori sequenza) (record num. 3)";
+            << "1 con il codice fiscale di un'altra ditta (fuori sequenza), al byte 2 (record num. "
+               "3)";
         QTest::newRow("a blank slot before others")
-            << QList<QByteArray>{b, pagamento({{"", ""}, {"ST003001", "022017"}})}
-            << "1 con uno spazio vuoto al posto della casella 3 del record (record num. 3)";
+            << QList<QByteArray>{b, pagamento({{"", ""}, {"ST003001", "022016"}})}
+            << "1 con uno spazio vuoto al posto della casella 3 del record, al byte 138 (record "
+               "num. 3)";
         QTest::newRow("a slot at the record's end, after blank ones")
             << QList<QByteArray>{b, conBytes(pagamento({}), 90 + 74 * 24, "ST003001")}
-            << "1 con uno spazio vuoto al posto della casella 3 del record (record num. 3)";
+            << "1 con uno spazio vuoto al posto della casella 3 del record, al byte 138 (record "
+               "num. 3)";
         QTest::newRow("a value without its code")
             << QList<QByteArray>{b, pagamento({{"", "7"}})}
-            << "1 con uno spazio vuoto al posto della casella 3 del record (record num. 3)";
+            << "1 con uno spazio vuoto al posto della casella 3 del record, al byte 138 (record "
+               "num. 3)";
         QTest::newRow("a slot of another prospetto")
-            << QList<QByteArray>{b, pagamento({{"SX004006", "6"}, {"ST003001", "022017"}})}
-            << "1 con casella SX004006 di un altro prospetto (record num. 3)";
+            << QList<QByteArray>{b, pagamento({{"SX004006", "6"}, {"ST003001", "022016"}})}
+            << "1 con casella SX004006 di un altro prospetto, al byte 138 (record num. 3)";
         QTest::newRow("a cell of ST Regioni among ST Erario")
-            << QList<QByteArray>{b, pagamento({{"ST014001", "022017"}})}
-            << "1 con casella ST014001 inesistente (record num. 3)";
+            << QList<QByteArray>{b, pagamento({{"ST014001", "022016"}})}
+            << "1 con casella ST014001 inesistente, al byte 138 (record num. 3)";
         QTest::newRow("a code of no cell")
             << QList<QByteArray>{b, st("00000001", {{"SX999999", "1"}})}
-            << "1 con casella SX999999 inesistente (record num. 3)";
+            << "1 con casella SX999999 inesistente, al byte 90 (record num. 3)";
         QTest::newRow("a code that is no cell code")
             << QList<QByteArray>{b, st("00000001", {{"SX0]=1;-", "1"}})}
-            << "1 con casella SX0]=1;- inesistente (record num. 3)";
-        QTest::newRow("a repeated cell") << QList<QByteArray>{b, pagamento({{"ST002002", "6"}})}
-                                         << "1 con casella ST002002 ripetuta (record num. 3)";
+            << "1 con casella SX0]=1;- inesistente, al byte 90 (record num. 3)";
+        QTest::newRow("a repeated cell")
+            << QList<QByteArray>{b, pagamento({{"ST002002", "6"}})}
+            << "1 con casella ST002002 ripetuta, al byte 138 (record num. 3)";
         QTest::newRow("a cell repeated in the module's next record")
             << QList<QByteArray>{b, pagamento({}), st("00000001", {{"ST002002", "6"}})}
-            << "1 con casella ST002002 ripetuta (record num. 4)";
+            << "1 con casella ST002002 ripetuta, al byte 90 (record num. 4)";
         QTest::newRow("a payment date that does not exist")
             << QList<QByteArray>{b, pagamento({{"ST002014", "31022017"}})}
-            << "1 con casella ST002014: data \"31022017\" inesistente (record num. 3)";
+            << "1 con casella ST002014: data \"31022017\" inesistente, al byte 146 (record num. 3)";
         QTest::newRow("a period of month 13")
             << QList<QByteArray>{b, pagamento({{"ST003001", "132016"}})}
-            << "1 con casella ST003001: periodo \"132016\" non valido (record num. 3)";
+            << "1 con casella ST003001: periodo \"132016\" non valido, al byte 146 (record num. 3)";
         QTest::newRow("a negative amount")
             << QList<QByteArray>{b, pagamento({{"ST002006", "-1808,95"}})}
-            << "1 con casella ST002006: importo negativo \"-1808,95\" (record num. 3)";
+            << "1 con casella ST002006: importo negativo \"-1808,95\", al byte 146 (record num. 3)";
         QTest::newRow("an amount of three decimals")
             << QList<QByteArray>{b, pagamento({{"ST002006", "200,456"}})}
             << "1 con casella ST002006: importo \"200,456\" non scrivibile (al più 15 cifre, di "
-               "cui al più due decimali, in 16 caratteri con la virgola e il segno meno) (record "
+               "cui al più "
+               "due decimali, in 16 caratteri con la virgola e il segno meno), al byte 146 (record "
                "num. 3)";
         QTest::newRow("an amount of sixteen digits")
             << QList<QByteArray>{b, st("00000001", {{"SX004007", "9999999999999999"}})}
             << "1 con casella SX004007: importo \"9999999999999999\" non scrivibile (al più 15 "
-               "cifre, di cui al più due decimali, in 16 caratteri con la virgola e il segno meno) "
+               "cifre, di "
+               "cui al più due decimali, in 16 caratteri con la virgola e il segno meno), al byte "
+               "98 "
                "(record num. 3)";
         QTest::newRow("a cell that the supply never files")
             << QList<QByteArray>{b, pagamento({{"ST002003", "1,00"}})}
-            << "1 con casella ST002003 che la fornitura non riporta nel prospetto ST Erario "
+            << "1 con casella ST002003 che la fornitura non riporta nel prospetto ST Erario, al "
+               "byte 138 "
                "(record num. 3)";
         QTest::newRow("an SX cell that the supply never files")
             << QList<QByteArray>{b, st("00000001", {{"SX037005", "1"}})}
-            << "1 con casella SX037005 che la fornitura non riporta nel prospetto SX (record num. "
-               "3)";
+            << "1 con casella SX037005 che la fornitura non riporta nel prospetto SX, al byte 90 "
+               "(record "
+               "num. 3)";
         QTest::newRow("an amount that is no number")
             << QList<QByteArray>{b, st("00000001", {{"SX004007", "1,2,3"}})}
-            << "1 con casella SX004007: \"1,2,3\" non è un numero (record num. 3)";
+            << "1 con casella SX004007: \"1,2,3\" non è un numero, al byte 98 (record num. 3)";
         QTest::newRow("letters in an amount")
             << QList<QByteArray>{b, st("00000001", {{"SX032001", "ABC"}})}
-            << "1 con casella SX032001: \"ABC\" non è un numero (record num. 3)";
+            << "1 con casella SX032001: \"ABC\" non è un numero, al byte 98 (record num. 3)";
         QTest::newRow("too long for a one-character column")
             << QList<QByteArray>{b, pagamento({{"ST002009", "ABCDEFGHIJKLMNOP"}})}
-            << "1 con casella ST002009: \"ABCDEFGHIJKLMNOP\" più lungo di 1 caratteri (record "
+            << "1 con casella ST002009: \"ABCDEFGHIJKLMNOP\" più lungo di 1 caratteri, al byte 146 "
+               "(record "
                "num. 3)";
         QTest::newRow("MASCHIO as a sex")
             << QList<QByteArray>{b, recordD(CfAlfa, "00000001", {{"SY016003", "MASCHIO"}}, 'I')}
-            << "1 con casella SY016003: \"MASCHIO\" più lungo di 1 caratteri (record num. 3)";
+            << "1 con casella SY016003: sesso \"MASCHIO\" non valido (M o F), al byte 98 (record "
+               "num. 3)";
         QTest::newRow("99999 in a SMALLINT")
             << QList<QByteArray>{b, recordD(CfAlfa, "00000001", {{"SY016008", "99999"}}, 'I')}
-            << "1 con casella SY016008: \"99999\" fuori dai limiti (da -32768 a 32767) (record "
+            << "1 con casella SY016008: \"99999\" fuori dai limiti (da -32768 a 32767), al byte 98 "
+               "(record "
                "num. 3)";
         QTest::newRow("a region code of six digits")
             << QList<QByteArray>{b,
-                                 st("00000001", {{"ST014001", "012017"}, {"ST014013", "999999"}})}
-            << "1 con casella ST014013: codice \"999999\" non valido (una o due cifre) (record "
-               "num. 3)";
+                                 st("00000001", {{"ST014001", "012016"}, {"ST014013", "999999"}})}
+            << "1 con casella ST014013: codice \"999999\" non valido (una o due cifre), al byte "
+               "122 "
+               "(record num. 3)";
         QTest::newRow("a region code the supply cannot carry")
-            << QList<QByteArray>{b, st("00000001", {{"ST014001", "012017"}, {"ST014013", "25"}})}
-            << "1 con casella ST014013: codice regione \"25\" non valido (al più 21) (record "
+            << QList<QByteArray>{b, st("00000001", {{"ST014001", "012016"}, {"ST014013", "25"}})}
+            << "1 con casella ST014013: codice regione \"25\" non valido (al più 21), al byte 122 "
+               "(record "
                "num. 3)";
         QTest::newRow("a header code of three digits")
-            << QList<QByteArray>{b, st("00000001", {{"ST001002", "123"}, {"ST002001", "012017"}})}
-            << "1 con casella ST001002: codice \"123\" non valido (una o due cifre) (record num. "
-               "3)";
+            << QList<QByteArray>{b, st("00000001", {{"ST001002", "123"}, {"ST002001", "012016"}})}
+            << "1 con casella ST001002: codice \"123\" non valido (una o due cifre), al byte 98 "
+               "(record "
+               "num. 3)";
         QTest::newRow("a mark that is no number")
             << QList<QByteArray>{conBytes(b, 90, "A"), pagamento({})}
-            << "1 con il campo Conferma: \"A\" non è un numero (record num. 2)";
+            << "1 con il campo Conferma: \"A\" non è un numero, al byte 90 (record num. 2)";
         QTest::newRow("a commitment date that does not exist")
             << QList<QByteArray>{conBytes(b, 1737, "31022017"), pagamento({})}
-            << "1 con il campo dataimpegno: data \"31022017\" inesistente (record num. 2)";
+            << "1 con il campo dataimpegno: data \"31022017\" inesistente, al byte 1737 (record "
+               "num. 2)";
+        // Records that the import does not read are part of the firm they stand in.
+        QTest::newRow("a D record in lower case")
+            << QList<QByteArray>{b, pagamento({}),
+                                 conByte(st("00000002", {{"SX004006", "1,5"}}), 1, 'd')}
+            << "1 di tipo \"d\" sconosciuto, al byte 1 (record num. 4)";
+        QTest::newRow("an I record in lower case")
+            << QList<QByteArray>{b, pagamento({}),
+                                 conByte(recordD(CfAlfa, "00000002", {{"SY002001", "X"}}, 'I'), 1,
+                                         'i')}
+            << "1 di tipo \"i\" sconosciuto, al byte 1 (record num. 4)";
+        QTest::newRow("an E record in place of a D record")
+            << QList<QByteArray>{b, conByte(pagamento({}), 1, 'E')}
+            << "1 di tipo \"E\" sconosciuto, al byte 1 (record num. 3)";
+        QTest::newRow("a letter code after the last slot")
+            << QList<QByteArray>{b, pagamento({{"ZZ", ""}})}
+            << "1 con \"ZZ\" al posto del codice di una casella, al byte 138 (record num. 3)";
+        // An amount paid needs its payment date, as the editor's data check says.
+        QTest::newRow("a payment date of blanks beside an amount paid")
+            << QList<QByteArray>{b, pagamento({{"ST002007", "1887,92"}, {"ST002014", ""}})}
+            << "1 con casella ST002007 senza data di versamento (casella ST002014), al byte 146: "
+               "Trovato "
+               "un importo versato senza data di versamento nel rigo ST2! (record num. 3)";
+        QTest::newRow("a payment date of zeros beside an amount paid")
+            << QList<QByteArray>{b, pagamento({{"ST002007", "1887,92"}, {"ST002014", "00000000"}})}
+            << "1 con casella ST002007 senza data di versamento (casella ST002014), al byte 146: "
+               "Trovato "
+               "un importo versato senza data di versamento nel rigo ST2! (record num. 3)";
+        QTest::newRow("an amount paid in the module's second record, without a date")
+            << QList<QByteArray>{b, pagamento({}), st("00000001", {{"ST002007", "5"}})}
+            << "1 con casella ST002007 senza data di versamento (casella ST002014), al byte 98: "
+               "Trovato un "
+               "importo versato senza data di versamento nel rigo ST2! (record num. 4)";
+        QTest::newRow("a line without its period")
+            << QList<QByteArray>{b, pagamento({{"ST003002", "5"}})}
+            << "1 con il rigo ST3 senza periodo di riferimento (casella ST003001), al byte 146: "
+               "Manca il "
+               "periodo di riferimento nel rigo ST3! (record num. 3)";
+        // The editor's rules of the period and of the payment date, on every prospetto.
+        const QString fuori = "fuori dal periodo di riferimento (01/01/2016 - 31/12/2016)";
+        QTest::newRow("ST Erario: a period of 2017")
+            << QList<QByteArray>{b, pagamento({{"ST003001", "012017"}})}
+            << "1 con casella ST003001: periodo \"012017\" fuori dal periodo di riferimento "
+               "(01/01/2016 - "
+               "31/12/2016), al byte 146 (record num. 3)";
+        QTest::newRow("ST Erario: a period of 2015")
+            << QList<QByteArray>{b, pagamento({{"ST003001", "122015"}})}
+            << "1 con casella ST003001: periodo \"122015\" fuori dal periodo di riferimento "
+               "(01/01/2016 - "
+               "31/12/2016), al byte 146 (record num. 3)";
+        QTest::newRow("ST Erario: a payment date of 2015")
+            << QList<QByteArray>{b, pagamento({{"ST002014", "31122015"}})}
+            << "1 con casella ST002014: data di versamento \"31122015\" anteriore al 01/01/2016, "
+               "al byte "
+               "146 (record num. 3)";
+        QTest::newRow("ST Regioni: a period of 2017")
+            << QList<QByteArray>{b, st("00000001", {{"ST014001", "012017"}})}
+            << "1 con casella ST014001: periodo \"012017\" fuori dal periodo di riferimento "
+               "(01/01/2016 - "
+               "31/12/2016), al byte 98 (record num. 3)";
+        QTest::newRow("ST Regioni: a payment date of 2015")
+            << QList<QByteArray>{b,
+                                 st("00000001", {{"ST014001", "112016"}, {"ST014014", "16012015"}})}
+            << "1 con casella ST014014: data di versamento \"16012015\" anteriore al 01/01/2016, "
+               "al byte "
+               "122 (record num. 3)";
+        QTest::newRow("SV: a period of 2015")
+            << QList<QByteArray>{b, st("00000001", {{"SV002001", "122015"}})}
+            << "1 con casella SV002001: periodo \"122015\" fuori dal periodo di riferimento "
+               "(01/01/2016 - "
+               "31/12/2016), al byte 98 (record num. 3)";
+        QTest::newRow("SV: an amount paid without its date")
+            << QList<QByteArray>{b, st("00000001", {{"SV002001", "112016"}, {"SV002007", "3,5"}})}
+            << "1 con casella SV002007 senza data di versamento (casella SV002014), al byte 122: "
+               "Trovato "
+               "un importo versato senza data di versamento nel rigo SV2! (record num. 3)";
+        QTest::newRow("SY: a sex the editor cannot store")
+            << QList<QByteArray>{b, recordD(CfAlfa, "00000001", {{"SY016003", "X"}}, 'I')}
+            << "1 con casella SY016003: sesso \"X\" non valido (M o F), al byte 98 (record num. 3)";
     }
     void dittaRifiutataIntera()
     {
@@ -1318,9 +1450,15 @@ private slots:
         EsitoImportazione esito;
         const QStringList messaggi = importaBytes(m_folder->file("ditta.txt"), contenuto, &esito);
         QCOMPARE(messaggi.size(), 1);
-        QVERIFY2(messaggi.at(0).startsWith("Attenzione! "), qPrintable(messaggi.at(0)));
-        QVERIFY2(messaggi.at(0).contains(":\r\n" + motivo + "\r\n"), qPrintable(messaggi.at(0)));
-        QVERIFY2(messaggi.at(0).contains("\r\nDitte non importate: 01234567890"),
+        // Every record of the firm is counted as not imported, as the tool counts them.
+        const QString conti =
+            ditta.size() == 1
+                ? QString("Attenzione! 1 record non è stato importato:")
+                : QString("Attenzione! %1 record non sono stati importati:").arg(ditta.size());
+        QVERIFY2(messaggi.at(0).startsWith(conti), qPrintable(messaggi.at(0)));
+        QCOMPARE(esito.recordScartati, ditta.size());
+        QVERIFY2(messaggi.at(0).contains("\r\n" + motivo + "\r\n"), qPrintable(messaggi.at(0)));
+        QVERIFY2(messaggi.at(0).contains("\r\nDitte non importate (1): 01234567890"),
                  qPrintable(messaggi.at(0)));
         QCOMPARE(esito.ditteRifiutate, 1);
         QCOMPARE(esito.ditteImportate, 1);
@@ -1334,219 +1472,338 @@ private slots:
             QCOMPARE(righe(tabella, 1), 0);
         QCOMPARE(chiavi(CfRossi), QList<qint32>{2});
         QCOMPARE(valore("SELECT [SX004006] FROM [770SX] WHERE [Key770] = 2").toDouble(), 5.5);
-    }
+}
 
-    // The corrective and supplementary marks are read as the writer files them: X is 1, and any
-    // mark but 0 makes the sending corrective (or supplementary), stored as read.
-    void marcheDellInvio_data()
-    {
-        QTest::addColumn<QString>("marca");
-        QTest::addColumn<int>("memorizzata");
-        QTest::newRow("X") << "X" << 1;
-        QTest::newRow("1") << "1" << 1;
-        QTest::newRow("2") << "2" << 2;
-    }
-    void marcheDellInvio()
-    {
-        QFETCH(QString, marca);
-        QFETCH(int, memorizzata);
-        testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA ORDINARIA");
-        testing::inserisciDichiarazione(2, 1, CfAlfa, "S", "ALFA CORRETTIVA");
-        testing::impostaTesta(2, "DichiarCorrett", 1);
-        const QByteArray b =
-            conBytes(recordB(CfAlfa, {{"Denominazione", "ALFA NUOVA"}}), 92, marca.toLatin1());
-        EsitoImportazione esito;
-        const QStringList messaggi =
-            importaBytes(m_folder->file("marche.txt"), recordA() + b + recordZ(), &esito);
-        QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
-        QCOMPARE(valore("SELECT group_concat([Denominazione] || ':' || [NumInvio], ' ') FROM "
-                        "(SELECT * FROM [770Testa] ORDER BY [NumInvio])")
-                     .toString(),
-                 "ALFA ORDINARIA:0 ALFA NUOVA:1");
-        QCOMPARE(valore("SELECT [DichiarCorrett] FROM [770Testa] WHERE [NumInvio] = 1").toInt(),
-                 memorizzata);
-    }
+// A firm that the file holds more than once (the same, with another amount, its code in lower
+// case or right-aligned) is named in the summary with what was done with each copy.
+void dittaRipetuta()
+{
+    testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA VECCHIA");
+    const QByteArray alfa = recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}});
+    EsitoImportazione esito;
+    const QStringList messaggi = importaBytes(
+        m_folder->file("ripetuta.txt"),
+        recordA() + alfa + recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}}) +
+            recordB(CfRossi, {{"Cognome", "ROSSI"}}) +
+            conBytes(alfa, 2, QByteArray("     ") + CfAlfa.toLatin1()) +
+            recordD(CfAlfa, "00000002", {{"SX004006", "2,5"}}) +
+            conBytes(recordB(CfRossi.toLower(), {{"Cognome", "ROSSI"}}), 1737, "31022017") +
+            recordZ(),
+        &esito);
+    QCOMPARE(messaggi.size(), 1);
+    QVERIFY2(messaggi.at(0).endsWith(
+                 "\r\nDitte presenti più volte nel file:\r\n"
+                 "01234567890 (2 volte: record num. 2 importato come invio 0, al posto di "
+                 "quello in archivio; record num. 5 importato come invio 1, aggiunto "
+                 "all'archivio)\r\n"
+                 "RSSMRA80A01H501U (2 volte: record num. 4 importato come invio 0, aggiunto "
+                 "all'archivio; record num. 7 non importato)"),
+             qPrintable(messaggi.at(0)));
+    QCOMPARE(esito.ditteRipetute, 2);
+    QCOMPARE(esito.ditteImportate, 3);
+    QCOMPARE(invii(CfAlfa), (QList<int>{0, 1}));
+}
 
-    // Every character of the code page, in a firm's name and in notes of its payment lines,
-    // filed by the program's own writer, is read back as it was.
-    void ogniCarattereDelloScrittore()
-    {
-        QString tutti;
-        for (int b = 0x21; b <= 0xFF; ++b)
-            if (const QString c = platform::cp1252::decode(QByteArray(1, char(b)));
-                c.at(0) != QChar::ReplacementCharacter && b != 0x7F && b != 0xA0)
-                tutti += c;
-        // A letter that opens a UTF-8 pair, then a character that would close one.
-        for (const QChar lettera : QStringLiteral("ÈÉÌÒÓÙÚ"))
-            for (const QChar segno : QStringLiteral("’“”–—°«»"))
-                tutti += QString(lettera) + segno + QChar(0xA0) + lettera;
-        tutti += QStringLiteral("CAFFÈ–BAR S.R.L. É’ ");
-        // Pieces that neither begin nor end with a blank, which the fields do not keep.
-        const auto pezzi = [&](int lunghezza) {
-            QStringList out;
-            for (qsizetype i = 0; i < tutti.size(); i += lunghezza) {
-                QString p = tutti.mid(i, lunghezza);
-                while (p.endsWith(' ') || p.endsWith(QChar(0xA0)))
-                    p.chop(1);
-                while (p.startsWith(' ') || p.startsWith(QChar(0xA0)))
-                    p.remove(0, 1);
-                if (!p.isEmpty())
-                    out << p;
-            }
-            return out;
-        };
-        const QStringList nomi = pezzi(60);
-        const QStringList note = pezzi(16);
+// The tidy of a tool's import keeps the file's choice of refund or compensation, and SX1
+// column 3 as the file holds it; asked, the default answer sends the credit to compensation.
+// Either way it says how many declarations the SX computation changed.
+void sceltaSXDelFile_data()
+{
+    QTest::addColumn<int>("scelta");
+    QTest::addColumn<double>("compensazione");
+    QTest::addColumn<double>("rimborso");
+    QTest::addColumn<int>("cambiate");
+    QTest::newRow("kept as the file holds it") << int(SceltaSX::ComeNelFile) << 0.0 << 100.0 << 0;
+    QTest::newRow("asked, default answers") << int(SceltaSX::Chiedi) << 100.0 << 0.0 << 1;
+}
+void sceltaSXDelFile()
+{
+    QFETCH(int, scelta);
+    QFETCH(double, compensazione);
+    QFETCH(double, rimborso);
+    QFETCH(int, cambiate);
+    EsitoImportazione esito;
+    const QStringList messaggi = importaBytes(
+        m_folder->file("sx.txt"),
+        recordA() + recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}) +
+            recordD(CfAlfa, "00000001",
+                    {{"SX001001", "100"}, {"SX004003", "100"}, {"SX004007", "100"}}) +
+            recordB(CfRossi, {{"Cognome", "ROSSI"}}) +
+            recordD(
+                CfRossi, "00000001",
+                {{"SX001001", "50"}, {"SX004003", "50"}, {"SX004006", "50"}, {"SX032002", "50"}}) +
+            recordZ(),
+        &esito, CelleVuote::ComeRipristino);
+    QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
+    QStringList domande;
+    const qint32 cambiateDalCalcolo = declaration::supply::riordinaDopoImportazione(
+        *inProva, declaration::Domande{[&](const platform::Domanda &d) {
+            domande << d.testo;
+            return platform::Risposta{platform::vbNo, false};
+        }},
+        esito, SceltaSX(scelta));
+    QCOMPARE(domande.isEmpty(), scelta == int(SceltaSX::ComeNelFile));
+    QCOMPARE(valore("SELECT [SX004006] FROM [770SX] WHERE [Key770] = 1").toDouble(), compensazione);
+    QCOMPARE(valore("SELECT [SX004007] FROM [770SX] WHERE [Key770] = 1").toDouble(), rimborso);
+    QCOMPARE(valore("SELECT [SX004006] FROM [770SX] WHERE [Key770] = 2").toDouble(), 50.0);
+    QCOMPARE(int(cambiateDalCalcolo), cambiate);
+}
 
-        auto origine = std::make_unique<testing::ProgramFolder>();
-        QFile::remove(origine->databasePath());
-        synthetic::generaArchivio(origine->databasePath(), 40, 11);
-        testing::preparaFornitura(origine->databasePath());
-        origine->open();
-        inProva = &origine->archivio();
-        QSqlQuery ditte = core::db::exec(inProva->connessione(),
-                                         "SELECT [Key770] FROM [770Testa] WHERE [Tipodit] = 'S' "
-                                         "ORDER BY [Key770]");
-        for (const QString &nome : nomi) {
-            QVERIFY(ditte.next());
-            testing::impostaTesta(ditte.value(0).toInt(), "Denominazione", nome);
+// A file whose first record is no record A is refused at its first record, whatever its
+// size: the rest is not read.
+void primoRecordNonA_data()
+{
+    QTest::addColumn<QByteArray>("inizio");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("zero bytes") << QByteArray(declaration::supply::LunghezzaRecord, '\0')
+                                << "di tipo 0x00, al byte 1";
+    QTest::newRow("a record B") << recordB(CfAlfa) << "di tipo \"B\", al byte 1";
+    QTest::newRow("a record A without CR LF")
+        << conBytes(recordA(), declaration::supply::LunghezzaRecord - 1, "  ")
+        << "senza CR LF finale, ai byte 1899 e 1900";
+}
+void primoRecordNonA()
+{
+    QFETCH(QByteArray, inizio);
+    QFETCH(QString, motivo);
+    const QString path = m_folder->file("grande.txt");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(inizio), inizio.size());
+        // A large file that holds nothing past its first record takes no room on disk.
+        QVERIFY(file.resize(qint64(declaration::supply::LunghezzaRecord) * 1000000));
+    }
+    QStringList messaggi;
+    qint64 passi = 0;
+    const EsitoImportazione esito = importaFile(
+        *inProva, path, [&](const AvvisoImportazione &a) { messaggi << a.testo; },
+        [&](qint32) { ++passi; });
+    QVERIFY(esito.rifiutato);
+    QCOMPARE(messaggi.size(), 1);
+    QVERIFY2(messaggi.at(0).startsWith("File telematico errato!!\r\nNessun record A valido: il "
+                                       "file non è una fornitura telematica (record num. 1: " +
+                                       motivo + ")."),
+             qPrintable(messaggi.at(0)));
+    // Told before the second record: the progress of the first, and the closing one.
+    QCOMPARE(passi, 2);
+}
+
+// The corrective and supplementary marks are read as the writer files them: X is 1, and any
+// mark but 0 makes the sending corrective (or supplementary), stored as read.
+void marcheDellInvio_data()
+{
+    QTest::addColumn<QString>("marca");
+    QTest::addColumn<int>("memorizzata");
+    QTest::newRow("X") << "X" << 1;
+    QTest::newRow("1") << "1" << 1;
+    QTest::newRow("2") << "2" << 2;
+}
+void marcheDellInvio()
+{
+    QFETCH(QString, marca);
+    QFETCH(int, memorizzata);
+    testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA ORDINARIA");
+    testing::inserisciDichiarazione(2, 1, CfAlfa, "S", "ALFA CORRETTIVA");
+    testing::impostaTesta(2, "DichiarCorrett", 1);
+    const QByteArray b =
+        conBytes(recordB(CfAlfa, {{"Denominazione", "ALFA NUOVA"}}), 92, marca.toLatin1());
+    EsitoImportazione esito;
+    const QStringList messaggi =
+        importaBytes(m_folder->file("marche.txt"), recordA() + b + recordZ(), &esito);
+    QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
+    QCOMPARE(valore("SELECT group_concat([Denominazione] || ':' || [NumInvio], ' ') FROM "
+                    "(SELECT * FROM [770Testa] ORDER BY [NumInvio])")
+                 .toString(),
+             "ALFA ORDINARIA:0 ALFA NUOVA:1");
+    QCOMPARE(valore("SELECT [DichiarCorrett] FROM [770Testa] WHERE [NumInvio] = 1").toInt(),
+             memorizzata);
+}
+
+// Every character of the code page, in a firm's name and in notes of its payment lines,
+// filed by the program's own writer, is read back as it was.
+void ogniCarattereDelloScrittore()
+{
+    QString tutti;
+    for (int b = 0x21; b <= 0xFF; ++b)
+        if (const QString c = platform::cp1252::decode(QByteArray(1, char(b)));
+            c.at(0) != QChar::ReplacementCharacter && b != 0x7F && b != 0xA0)
+            tutti += c;
+    // A letter that opens a UTF-8 pair, then a character that would close one.
+    for (const QChar lettera : QStringLiteral("ÈÉÌÒÓÙÚ"))
+        for (const QChar segno : QStringLiteral("’“”–—°«»"))
+            tutti += QString(lettera) + segno + QChar(0xA0) + lettera;
+    tutti += QStringLiteral("CAFFÈ–BAR S.R.L. É’ ");
+    // Pieces that neither begin nor end with a blank, which the fields do not keep.
+    const auto pezzi = [&](int lunghezza) {
+        QStringList out;
+        for (qsizetype i = 0; i < tutti.size(); i += lunghezza) {
+            QString p = tutti.mid(i, lunghezza);
+            while (p.endsWith(' ') || p.endsWith(QChar(0xA0)))
+                p.chop(1);
+            while (p.startsWith(' ') || p.startsWith(QChar(0xA0)))
+                p.remove(0, 1);
+            if (!p.isEmpty())
+                out << p;
         }
-        QSqlQuery linee = core::db::exec(inProva->connessione(),
-                                         "SELECT rowid, [Key770] FROM [770STerario] WHERE "
-                                         "trim(coalesce([ST002001], '')) <> '' ORDER BY rowid");
-        for (const QString &nota : note) {
-            QVERIFY(linee.next());
-            core::db::exec(inProva->connessione(),
-                           "UPDATE [770STerario] SET [ST002010] = ? WHERE rowid = ?",
-                           {nota, linee.value(0)});
+        return out;
+    };
+    const QStringList nomi = pezzi(60);
+    const QStringList note = pezzi(16);
+
+    auto origine = std::make_unique<testing::ProgramFolder>();
+    QFile::remove(origine->databasePath());
+    synthetic::generaArchivio(origine->databasePath(), 40, 11);
+    testing::preparaFornitura(origine->databasePath());
+    origine->open();
+    inProva = &origine->archivio();
+    QSqlQuery ditte = core::db::exec(inProva->connessione(),
+                                     "SELECT [Key770] FROM [770Testa] WHERE [Tipodit] = 'S' "
+                                     "ORDER BY [Key770]");
+    for (const QString &nome : nomi) {
+        QVERIFY(ditte.next());
+        testing::impostaTesta(ditte.value(0).toInt(), "Denominazione", nome);
+    }
+    QSqlQuery linee = core::db::exec(inProva->connessione(),
+                                     "SELECT rowid, [Key770] FROM [770STerario] WHERE "
+                                     "trim(coalesce([ST002001], '')) <> '' ORDER BY rowid");
+    for (const QString &nota : note) {
+        QVERIFY(linee.next());
+        core::db::exec(inProva->connessione(),
+                       "UPDATE [770STerario] SET [ST002010] = ? WHERE rowid = ?",
+                       {nota, linee.value(0)});
+    }
+    const auto letti = [] {
+        QStringList out;
+        QSqlQuery q = core::db::exec(inProva->connessione(),
+                                     "SELECT [Denominazione] FROM [770Testa] UNION ALL "
+                                     "SELECT [ST002010] FROM [770STerario]");
+        while (q.next())
+            if (!q.value(0).toString().trimmed().isEmpty())
+                out << q.value(0).toString();
+        out.sort();
+        return out;
+    };
+    for (const QString &pezzo : nomi + note)
+        QVERIFY2(letti().contains(pezzo), qPrintable(pezzo));
+    const QString file = origine->file("fornitura.text");
+    testing::scriviFornituraCompleta(file);
+    origine->close();
+
+    testing::ProgramFolder vuoto;
+    vuoto.open();
+    inProva = &vuoto.archivio();
+    QStringList messaggi;
+    const EsitoImportazione esito =
+        importaFile(*inProva, file, [&](const AvvisoImportazione &a) { messaggi << a.testo; });
+    // The archive's later sendings of a firm go into the supply beside its first one, and
+    // the summary names them; nothing else is said.
+    QVERIFY2(messaggi.isEmpty() ||
+                 (messaggi.size() == 1 &&
+                  messaggi.at(0).startsWith("Attenzione! Ditte presenti più volte nel file:")),
+             qPrintable(messaggi.join('\n')));
+    QCOMPARE(esito.ditteRifiutate, 0);
+    const QStringList importati = letti();
+    for (const QString &pezzo : nomi + note)
+        QVERIFY2(importati.count(pezzo) == 1, qPrintable(pezzo));
+}
+
+// A kept import tells the archive's listeners once, after its commit, that the declaration
+// tables changed; a file that is not kept tells nothing.
+void importazioneAnnunciata_data()
+{
+    QTest::addColumn<QByteArray>("contenuto");
+    QTest::addColumn<bool>("tenuta");
+    const QByteArray ditta = recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}) +
+                             recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}});
+    QTest::newRow("kept") << recordA() + ditta + recordZ() << true;
+    QTest::newRow("refused whole: no record Z") << recordA() + ditta << false;
+    QTest::newRow("stopped at a wrong record A") << recordA("77016") + ditta + recordZ() << false;
+}
+void importazioneAnnunciata()
+{
+    QFETCH(QByteArray, contenuto);
+    QFETCH(bool, tenuta);
+    const telematictest::Ascolto ascolto(*inProva);
+    importaBytes(m_folder->file("annunciata.txt"), contenuto);
+    QCOMPARE(chiavi(CfAlfa).size(), tenuta ? 1 : 0);
+    QCOMPARE(ascolto.annunci.size(), size_t(tenuta ? 1 : 0));
+    QVERIFY(ascolto.tuttiDopoIlCommit());
+    if (tenuta)
+        QCOMPARE(ascolto.annunci.front().tabelle, core::columns::declarationTables());
+}
+
+// A reader used on its own commits each firm by itself, and tells each once it is committed.
+void dittaDaSolaAnnunciata()
+{
+    const telematictest::Ascolto ascolto(*inProva);
+    LettoreImportazione lettore(*inProva, {});
+    QVERIFY(lettore.leggiRiga(recordA()));
+    QVERIFY(lettore.leggiRiga(recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}})));
+    QVERIFY(ascolto.annunci.empty());
+    QVERIFY(lettore.leggiRiga(recordB(CfRossi, {{"Cognome", "ROSSI"}})));
+    QCOMPARE(ascolto.annunci.size(), size_t(1));
+    QVERIFY(lettore.leggiRiga(recordZ(2, 0, 0)));
+    lettore.finisci();
+    QCOMPARE(ascolto.annunci.size(), size_t(2));
+    QVERIFY(ascolto.tuttiDopoIlCommit());
+    QCOMPARE(ascolto.tabelle(), [] {
+        QStringList tabelle = core::columns::declarationTables();
+        tabelle.sort();
+        return tabelle;
+    }());
+}
+
+// A file that cannot be opened says why with its classic number.
+void fileNonLeggibile()
+{
+    const QString manca = m_folder->file("manca.txt");
+    const QString chiuso = m_folder->file("chiuso.txt");
+    scrivi(chiuso, {recordA(), recordB(CfAlfa), recordZ()});
+    QVERIFY(QFile::setPermissions(chiuso, QFileDevice::Permissions()));
+    const auto numero = [](const QString &percorso, bool comeAltri) {
+        // The superuser reads any file: it tries as nobody.
+        const bool superutente = comeAltri && ::geteuid() == 0;
+        if (superutente && ::seteuid(65534) != 0)
+            return -1;
+        int n = 0;
+        try {
+            importaFile(*inProva, percorso, {});
+        } catch (const core::errors::AppError &e) {
+            n = e.number();
         }
-        const auto letti = [] {
-            QStringList out;
-            QSqlQuery q = core::db::exec(inProva->connessione(),
-                                         "SELECT [Denominazione] FROM [770Testa] UNION ALL "
-                                         "SELECT [ST002010] FROM [770STerario]");
-            while (q.next())
-                if (!q.value(0).toString().trimmed().isEmpty())
-                    out << q.value(0).toString();
-            out.sort();
-            return out;
-        };
-        for (const QString &pezzo : nomi + note)
-            QVERIFY2(letti().contains(pezzo), qPrintable(pezzo));
-        const QString file = origine->file("fornitura.text");
-        testing::scriviFornituraCompleta(file);
-        origine->close();
+        if (superutente && ::seteuid(0) != 0)
+            qFatal("cannot become root again");
+        return n;
+    };
+    QCOMPARE(numero(manca, false), int(core::errors::FileNotFound));
+    QCOMPARE(numero(chiuso, true), int(core::errors::PermissionDenied));
+    QCOMPARE(valore("SELECT count(*) FROM [770Testa]").toInt(), 0);
+}
 
-        testing::ProgramFolder vuoto;
-        vuoto.open();
-        inProva = &vuoto.archivio();
-        QStringList messaggi;
-        const EsitoImportazione esito =
-            importaFile(*inProva, file, [&](const AvvisoImportazione &a) { messaggi << a.testo; });
-        QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('\n')));
-        QCOMPARE(esito.ditteRifiutate, 0);
-        const QStringList importati = letti();
-        for (const QString &pezzo : nomi + note)
-            QVERIFY2(importati.count(pezzo) == 1, qPrintable(pezzo));
-    }
-
-    // A kept import tells the archive's listeners once, after its commit, that the declaration
-    // tables changed; a file that is not kept tells nothing.
-    void importazioneAnnunciata_data()
-    {
-        QTest::addColumn<QByteArray>("contenuto");
-        QTest::addColumn<bool>("tenuta");
-        const QByteArray ditta = recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}) +
-                                 recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}});
-        QTest::newRow("kept") << recordA() + ditta + recordZ() << true;
-        QTest::newRow("refused whole: no record Z") << recordA() + ditta << false;
-        QTest::newRow("stopped at a wrong record A")
-            << recordA("77016") + ditta + recordZ() << false;
-    }
-    void importazioneAnnunciata()
-    {
-        QFETCH(QByteArray, contenuto);
-        QFETCH(bool, tenuta);
-        const telematictest::Ascolto ascolto(*inProva);
-        importaBytes(m_folder->file("annunciata.txt"), contenuto);
-        QCOMPARE(chiavi(CfAlfa).size(), tenuta ? 1 : 0);
-        QCOMPARE(ascolto.annunci.size(), size_t(tenuta ? 1 : 0));
-        QVERIFY(ascolto.tuttiDopoIlCommit());
-        if (tenuta)
-            QCOMPARE(ascolto.annunci.front().tabelle, core::columns::declarationTables());
-    }
-
-    // A reader used on its own commits each firm by itself, and tells each once it is committed.
-    void dittaDaSolaAnnunciata()
-    {
-        const telematictest::Ascolto ascolto(*inProva);
-        LettoreImportazione lettore(*inProva, {});
-        QVERIFY(lettore.leggiRiga(recordA()));
-        QVERIFY(lettore.leggiRiga(recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}})));
-        QVERIFY(ascolto.annunci.empty());
-        QVERIFY(lettore.leggiRiga(recordB(CfRossi, {{"Cognome", "ROSSI"}})));
-        QCOMPARE(ascolto.annunci.size(), size_t(1));
-        QVERIFY(lettore.leggiRiga(recordZ(2, 0, 0)));
-        lettore.finisci();
-        QCOMPARE(ascolto.annunci.size(), size_t(2));
-        QVERIFY(ascolto.tuttiDopoIlCommit());
-        QCOMPARE(ascolto.tabelle(), [] {
-            QStringList tabelle = core::columns::declarationTables();
-            tabelle.sort();
-            return tabelle;
-        }());
-    }
-
-    // A file that cannot be opened says why with its classic number.
-    void fileNonLeggibile()
-    {
-        const QString manca = m_folder->file("manca.txt");
-        const QString chiuso = m_folder->file("chiuso.txt");
-        scrivi(chiuso, {recordA(), recordB(CfAlfa), recordZ()});
-        QVERIFY(QFile::setPermissions(chiuso, QFileDevice::Permissions()));
-        const auto numero = [](const QString &percorso, bool comeAltri) {
-            // The superuser reads any file: it tries as nobody.
-            const bool superutente = comeAltri && ::geteuid() == 0;
-            if (superutente && ::seteuid(65534) != 0)
-                return -1;
-            int n = 0;
-            try {
-                importaFile(*inProva, percorso, {});
-            } catch (const core::errors::AppError &e) {
-                n = e.number();
-            }
-            if (superutente && ::seteuid(0) != 0)
-                qFatal("cannot become root again");
-            return n;
-        };
-        QCOMPARE(numero(manca, false), int(core::errors::FileNotFound));
-        QCOMPARE(numero(chiuso, true), int(core::errors::PermissionDenied));
-        QCOMPARE(valore("SELECT count(*) FROM [770Testa]").toInt(), 0);
-    }
-
-    void numeroRecord()
-    {
-        QCOMPARE(declaration::supply::numeroRecordImportazione(0), std::optional<qint32>(0));
-        QCOMPARE(declaration::supply::numeroRecordImportazione(1900 * 3), std::optional<qint32>(3));
-        QCOMPARE(declaration::supply::numeroRecordImportazione(1899), std::nullopt);
-        QCOMPARE(declaration::supply::numeroRecordImportazione(qint64(1900) * (qint64(1) << 31)),
-                 std::nullopt);
-    }
+void numeroRecord()
+{
+    QCOMPARE(declaration::supply::numeroRecordImportazione(0), std::optional<qint32>(0));
+    QCOMPARE(declaration::supply::numeroRecordImportazione(1900 * 3), std::optional<qint32>(3));
+    QCOMPARE(declaration::supply::numeroRecordImportazione(1899), std::nullopt);
+    QCOMPARE(declaration::supply::numeroRecordImportazione(qint64(1900) * (qint64(1) << 31)),
+             std::nullopt);
+}
 
 private:
-    std::unique_ptr<testing::ScriptedUi> m_ui;
-    std::unique_ptr<testing::ProgramFolder> m_folder;
+std::unique_ptr<testing::ScriptedUi> m_ui;
+std::unique_ptr<testing::ProgramFolder> m_folder;
 
-    // The file of these bytes imported into a new empty archive; the messages' texts.
-    QStringList importaInNuovo(const QByteArray &contenuto, EsitoImportazione &esito,
-                               CelleVuote celle)
-    {
-        m_folder = std::make_unique<testing::ProgramFolder>();
-        m_folder->open();
-        inProva = &m_folder->archivio();
-        return importaBytes(m_folder->file("import.txt"), contenuto, &esito, celle);
-    }
-};
+// The file of these bytes imported into a new empty archive; the messages' texts.
+QStringList importaInNuovo(const QByteArray &contenuto, EsitoImportazione &esito, CelleVuote celle)
+{
+    m_folder = std::make_unique<testing::ProgramFolder>();
+    m_folder->open();
+    inProva = &m_folder->archivio();
+    return importaBytes(m_folder->file("import.txt"), contenuto, &esito, celle);
+}
+}
+;
 
 TELVARO_TEST_GUILESS(TestImportazione)
 #include "tst_importazione.moc"

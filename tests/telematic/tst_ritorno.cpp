@@ -61,7 +61,13 @@ private slots:
         QStringList messaggi;
         const EsitoImportazione esito = importaFile(
             vuoto.archivio(), file, [&](const AvvisoImportazione &a) { messaggi << a.testo; });
-        QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('\n')));
+        // A firm's later sendings of one kind go into the supply beside its first: the summary
+        // names them, each copy imported; nothing else is said.
+        QVERIFY2(messaggi.isEmpty() ||
+                     (messaggi.size() == 1 && esito.ditteRipetute > 0 &&
+                      messaggi.at(0).startsWith("Attenzione! Ditte presenti più volte nel file:") &&
+                      !messaggi.at(0).contains("non importato")),
+                 qPrintable(messaggi.join('\n')));
         QCOMPARE(esito.ditteImportate, 300);
         const QByteArray secondo = testing::scriviFornituraCompleta(vuoto.file("di nuovo.text"));
 

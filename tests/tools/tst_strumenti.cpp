@@ -4,6 +4,7 @@
 #include "support/archivioprova.h"
 #include "support/giornaliprova.h"
 #include "support/testregistry.h"
+#include "telematic/importatest.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -459,6 +460,43 @@ private slots:
     }
 
     // An archive that cannot be opened leaves nothing in the temporary folder.
+    // The tool keeps the file's choice of a refund in SX, and says what the import screen's
+    // summary says: the firms imported and refused, the records not imported (every record of a
+    // refused firm), the firms held more than once, and the SX that the computation changed.
+    void importaComeLaSchermata()
+    {
+        using namespace importatest;
+        const QString alfa = QStringLiteral("01234567890");
+        const QString rossi = QStringLiteral("RSSMRA80A01H501U");
+        const QString file = m_folder->file("rimborso.txt");
+        scrivi(file, conConteggi(
+                         recordA() + recordB(alfa, {{"Denominazione", "ALFA SRL"}}) +
+                         recordD(alfa, "00000001",
+                                 {{"SX001001", "100"}, {"SX004003", "100"}, {"SX004007", "100"}}) +
+                         recordB(rossi, {{"Cognome", "ROSSI"}}) +
+                         recordD(rossi, "00000001", {{"SX004006", "5,5"}}) +
+                         recordD(rossi, "00000002", {{"ST002001", "122015"}}) + recordZ()));
+        m_folder->close();
+        const Esito esito =
+            esegui("importa", {m_folder->databasePath(), file}, m_temporanei.path());
+        QCOMPARE(esito.codice, 0);
+        QVERIFY2(esito.uscita.contains("; 1 firms imported, 1 refused; 3 records not imported; 0 "
+                                       "firms more than once; SX changed by the computation for 0 "
+                                       "firms; "),
+                 qPrintable(esito.uscita));
+        QVERIFY2(esito.errori.contains("Attenzione! 3 record non sono stati importati: 2 di ditte "
+                                       "non importate (record num. 4, 5) 1 con casella ST002001: "
+                                       "periodo \"122015\" fuori dal periodo di riferimento"),
+                 qPrintable(esito.errori));
+        QVERIFY2(esito.errori.contains("Ditte non importate (1): RSSMRA80A01H501U"),
+                 qPrintable(esito.errori));
+        m_folder->open();
+        QCOMPARE(testing::archivio()
+                     .scalar("SELECT [SX004006] || '/' || [SX004007] FROM [770SX]")
+                     .toString(),
+                 "0.0/100.0");
+    }
+
     void importaSenzaArchivioNonLasciaNulla()
     {
         const QString archivio = m_folder->file("rotto.mdb");

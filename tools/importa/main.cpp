@@ -1,9 +1,12 @@
 // importa: imports a telematic supply file into an archive, for tests, benchmarks and support.
 //   importa ARCHIVE FILE
 // It runs what "Elabora" of the import screen runs, without the previous-year options: the size
-// check, the records of the file, then the tidying of the archive. Messages go to stderr, every
-// question is answered with its default. It prints what it imported, refused and skipped and
-// the time it took, and exits non-zero when the file is refused or stopped.
+// check, the records of the file, then the tidying of the archive, whose SX computation keeps the
+// file's choice between refund and compensation. Messages go to stderr, every other question is
+// answered with its default. It prints the counts of the screen's summary (firms imported and
+// refused, records not imported, firms held more than once), for how many firms the SX
+// computation changed the file's SX, and the time it took; it exits non-zero when the file is
+// refused or stopped.
 
 #include "core/archivio.h"
 #include "core/database.h"
@@ -176,6 +179,7 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     declaration::supply::EsitoImportazione esito;
+    qint32 sxCambiate = 0;
     // The tool's archive, as the program's start makes one; opened through the folder's
     // config.dat.
     core::Archivio archivio;
@@ -188,8 +192,9 @@ int main(int argc, char **argv)
             },
             {}, declaration::supply::CelleVuote::ComeRipristino);
         if (!esito.fermatoAlRecordA && !esito.rifiutato)
-            declaration::supply::riordinaDopoImportazione(
-                archivio, declaration::Domande{platform::chiedi}, esito);
+            sxCambiate = declaration::supply::riordinaDopoImportazione(
+                archivio, declaration::Domande{platform::chiedi}, esito,
+                declaration::supply::SceltaSX::ComeNelFile);
     } catch (const ConsoleUi::FineProgramma &fine) {
         archivio.chiudi();
         return fine.codice;
@@ -199,10 +204,11 @@ int main(int argc, char **argv)
         return 1;
     }
     archivio.chiudi();
-    std::printf("importa: %d records in %s; %d firms imported, %d refused; %d records and %d "
-                "cells skipped%s; %lld ms\n",
+    std::printf("importa: %d records in %s; %d firms imported, %d refused; %d records not "
+                "imported; %d firms more than once; SX changed by the computation for %d "
+                "firms%s; %lld ms\n",
                 *records, qPrintable(path), esito.ditteImportate, esito.ditteRifiutate,
-                esito.recordScartati, esito.slotScartati,
+                esito.recordScartati, esito.ditteRipetute, sxCambiate,
                 esito.fermatoAlRecordA ? "; stopped at a wrong record A"
                 : esito.rifiutato      ? qPrintable("; refused: " + esito.motivoRifiuto)
                                        : "",

@@ -132,39 +132,44 @@ PageDescription paginaRighe(const PaymentLinesDescription &d)
 
 bool controllaRighe(const PaymentLinesDescription &d, const PageModel &page)
 {
+    // Each line as the save would store it, checked by the rules that the import obeys too.
+    QList<declaration::checks::RigoPagamento> righe;
     for (const PaymentLine &l : d.lines) {
-        const QString pagato = page.text(nomeCasella(d, l.line, d.amountPaidColumn));
-        const double versato = core::values::amountFromText(pagato).value_or(0);
-        if (versato > 0 && page.text(nomeCasella(d, l.line, d.dateColumn)).isEmpty()) {
-            avviso(QStringLiteral("Trovato un importo versato senza data di versamento nel rigo ") +
-                   rigo(d, l.line) + '!');
-            return false;
-        }
-    }
-    static const QRegularExpression intero(QStringLiteral("^[0-9]+$"));
-    for (const PaymentLine &l : d.lines) {
-        bool pieno = false;
+        declaration::checks::RigoPagamento r;
+        r.rigo = rigo(d, l.line);
+        r.versato =
+            core::values::amountFromText(page.text(nomeCasella(d, l.line, d.amountPaidColumn)))
+                .value_or(0);
+        r.conData = !page.text(nomeCasella(d, l.line, d.dateColumn)).isEmpty();
         for (const PaymentColumn &c : d.columns) {
             if (!c.stored)
                 continue; // the rebuild drops nothing of it
             const QString text = page.text(nomeCasella(d, l.line, c.column));
             if (c.kind == BoxKind::Amount)
-                pieno = pieno || core::values::amountFromText(text).value_or(0) != 0;
+                r.pieno = r.pieno || core::values::amountFromText(text).value_or(0) != 0;
             else if (c.kind == BoxKind::Date)
-                pieno = pieno || !text.isEmpty();
+                r.pieno = r.pieno || !text.isEmpty();
             else if (c.kind == BoxKind::Mark)
-                pieno = pieno || text != QLatin1String("0");
+                r.pieno = r.pieno || text != QLatin1String("0");
         }
-        // The period as the save would store it.
         const QString casella = nomeCasella(d, l.line, d.periodColumn);
-        QString periodo;
         try {
-            periodo = valoreDaTesto(page.box(casella), page.text(casella)).toString();
+            r.periodo = valoreDaTesto(page.box(casella), page.text(casella)).toString();
         } catch (const core::errors::AppError &) {
         }
-        if (pieno && !declaration::checks::periodoValido(periodo)) {
-            avviso(QStringLiteral("Manca il periodo di riferimento nel rigo ") + rigo(d, l.line) +
-                   '!');
+        righe << r;
+    }
+    for (const declaration::checks::RigoPagamento &r : std::as_const(righe))
+        if (const QString difetto = declaration::checks::versatoSenzaData(r); !difetto.isEmpty()) {
+            avviso(difetto);
+            return false;
+        }
+    static const QRegularExpression intero(QStringLiteral("^[0-9]+$"));
+    for (qsizetype i = 0; i < d.lines.size(); ++i) {
+        const PaymentLine &l = d.lines.at(i);
+        if (const QString difetto = declaration::checks::senzaPeriodo(righe.at(i));
+            !difetto.isEmpty()) {
+            avviso(difetto);
             return false;
         }
         for (const PaymentColumn &c : d.columns) {

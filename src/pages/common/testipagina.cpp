@@ -1,18 +1,19 @@
 #include "pages/common/testipagina.h"
 
 #include "core/values.h"
+#include "declaration/controlloperiodi.h"
 #include "platform/ui.h"
 
 namespace pages {
 
 QDate primoGiornoRiferimento()
 {
-    return QDate(2016, 1, 1);
+    return declaration::checks::primoGiornoRiferimento();
 }
 
 QDate ultimoGiornoRiferimento()
 {
-    return QDate(2016, 12, 31);
+    return declaration::checks::ultimoGiornoRiferimento();
 }
 
 QString testoImporto(const QString &text)
@@ -52,7 +53,7 @@ bool controllaDataRiferimento(const QString &testo, int modo)
         // Nothing typed is no period, and no mistake either; any other refusal is told.
         if (!data && testo == QLatin1String("__|____"))
             return false;
-        if (data && *data >= primo && *data <= ultimo)
+        if (data && declaration::checks::periodoDiRiferimento(*data))
             return true;
         platform::msgBox(QStringLiteral("La data inserita (") + testo +
                              QStringLiteral(") per il periodo di riferimento non è valida.\r\n(") +
@@ -64,7 +65,7 @@ bool controllaDataRiferimento(const QString &testo, int modo)
     const std::optional<QDate> data = core::values::dateFromText(testo);
     if (!data)
         return false;
-    if (*data < primo) {
+    if (!declaration::checks::dataVersamentoAmmessa(*data)) {
         platform::msgBox(QStringLiteral("La data inserita (") + testo +
                              QStringLiteral(") non è valida.\r\n(deve essere > ") +
                              core::values::shortDate(primo) + ')',
