@@ -674,15 +674,16 @@ void PageEditor::resizeEvent(QResizeEvent *event)
     // buttons inside it: the page scrolls within what is left.
     const int alto = height();
     if (c.tabs)
-        c.tabs->resize(c.tabs->width(), alto);
+        c.tabs->resize(qMin(pixels(m_setup.normalWidth - 1515), width()), alto);
     // On a tabbed editor the bars lie on the pages, under the row of tabs.
     const int sottoTabs = c.tabs ? c.tabs->tabBar()->sizeHint().height() + 4 : 0;
     for (QScrollBar *bar : c.scrollBars) {
         const int progettato = pixels(13470 - (c.tabs ? 450 : 0));
         const int disponibile = alto - sottoTabs - bar->y() - 1;
         bar->resize(bar->width(), qMax(40, qMin(progettato, disponibile)));
-        if (bar->parentWidget() == this)
-            bar->move(qMin(pixels(15090), width() - bar->width()), bar->y());
+        // Whole within the window, whatever holds it (a tab's page lies a little to the right).
+        const int origine = bar->parentWidget()->mapTo(this, QPoint(0, 0)).x();
+        bar->move(qMin(pixels(15090), width() - origine - bar->width()), bar->y());
     }
     // The controls on the window's right (buttons, navigation, delete box) stay within it too,
     // left of the scroll bar when the window is narrower than designed.
