@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -612,6 +613,30 @@ private slots:
                 QCOMPARE(frame->y(), pages::pixels(tops[v - 1]));
             }
         }
+        core::setSchermoPiccolo(false);
+    }
+
+    // On the screen of 1024 x 768, in either layout, the editor fits the screen and each page's
+    // scroll bar stands whole inside the window.
+    void theScrollBarsStandInsideTheWindow_data() { theLayoutAndTheScrolling_data(); }
+    void theScrollBarsStandInsideTheWindow()
+    {
+        QFETCH(bool, piccolo);
+        core::setSchermoPiccolo(piccolo);
+        apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
+            QVERIFY(form->screen()->availableGeometry().contains(form->frameGeometry()));
+            auto *tabs = form->findChild<QTabWidget *>("SSTab1");
+            for (int i : {1, 0}) {
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                                  tabs->tabBar()->tabRect(i).center());
+                auto *bar =
+                    form->findChild<QScrollBar *>(QStringLiteral("VScrollPag%1").arg(i + 1));
+                QVERIFY(bar->isVisible());
+                QVERIFY2(form->rect().contains(QRect(bar->mapTo(form, QPoint()), bar->size())),
+                         qPrintable(bar->objectName()));
+            }
+            form->close(); // nothing changed: no question
+        });
         core::setSchermoPiccolo(false);
     }
 
