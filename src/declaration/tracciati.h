@@ -16,6 +16,8 @@ constexpr int LunghezzaTestataD = 89;
 constexpr int LunghezzaCodice = 8;
 constexpr int LunghezzaValore = 16;
 constexpr int LunghezzaSlot = LunghezzaCodice + LunghezzaValore;
+// The most digits of an amount in a slot's value, beside its comma (or its sign).
+constexpr int CifreImportoMassime = LunghezzaValore - 1;
 // The highest region code (ST Regioni, column 13) that a supply carries.
 constexpr int CodiceRegioneMassimo = 21;
 

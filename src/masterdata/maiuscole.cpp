@@ -111,8 +111,13 @@ bool testoInUnaVolta(QLineEdit *box, QEvent *event,
     }
     case QEvent::ContextMenu: {
         std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+        // The line edit names none of its actions: its paste is the one wired to its paste slot,
+        // or else the one that bears its text ("&Paste", "&Incolla" in Italian) before the
+        // shortcut that may follow a tab.
+        const QString incolla = QLineEdit::tr("&Paste");
         for (QAction *action : menu->actions()) {
-            if (action->objectName() != QLatin1String("edit-paste"))
+            if (!QObject::disconnect(action, &QAction::triggered, box, &QLineEdit::paste) &&
+                action->text().section(u'\t', 0, 0) != incolla)
                 continue;
             QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
             QObject::connect(action, &QAction::triggered, box,
@@ -155,16 +160,23 @@ QString testoAmmesso(const QString &text, Digitazione regola)
 
 bool entraNellaCasella(QLineEdit *box, const QString &text, int limite)
 {
-    const qsizetype resto = limite - (box->text().size() - box->selectedText().size());
-    if (text.size() <= resto)
+    const qsizetype restano = box->text().size() - box->selectedText().size();
+    if (text.size() <= limite - restano)
         return true;
-    // Cut, a code would lose its last characters unseen.
+    // Cut, a code would lose its last characters unseen. What the box keeps beside the paste is
+    // said too: the paste alone may be shorter than the box.
+    QString tenuti;
+    if (restano > 0)
+        tenuti = (box->hasSelectedText() ? QStringLiteral(" e ne ha già %1 fuori dalla selezione")
+                                         : QStringLiteral(" e ne ha già %1"))
+                     .arg(restano);
     platform::msgBox(QStringLiteral("\"%1\": il testo incollato (%2 caratteri) non entra "
-                                    "nella casella, che ne contiene al massimo %3. "
+                                    "nella casella, che ne contiene al massimo %3%4. "
                                     "Nulla è stato incollato.")
                          .arg(nomeCasella(box))
                          .arg(text.size())
-                         .arg(limite),
+                         .arg(limite)
+                         .arg(tenuti),
                      platform::vbExclamation);
     box->setFocus(Qt::OtherFocusReason);
     return false;

@@ -85,30 +85,30 @@ private slots:
         QTest::newRow("two commas stay as typed") << "1,2,3" << "1,2,3" << "1,2,3";
     }
 
-    // An amount box takes no more whole digits than it shows formatted, typed or pasted; what
-    // it holds is shown whole.
-    void amountBoxTakesTheDigitsItShows()
+    // An amount box takes every amount the supply files, typed or pasted, and no digit beyond
+    // (said with a word, and what the box held stays); what it holds is shown whole, in a
+    // smaller type where the box is narrow.
+    void amountBoxTakesWhatTheSupplyFiles()
     {
-        auto *box = static_cast<pages::AmountBox *>(m_amount);
-        const int cifre = box->cifreVisibili();
-        QVERIFY(cifre >= 1 && cifre < 15);
         enter(m_amount);
-        QTest::keyClicks(m_amount, "123456789012345,5");
-        QCOMPARE(m_amount->text(), QStringLiteral("123456789012345").left(cifre) + ",5");
+        m_ui->expectMessage("La cifra non è stata presa.");
+        QTest::keyClicks(m_amount, "1234567890123456");
+        QCOMPARE(m_amount->text(), QStringLiteral("123456789012345"));
         leave();
-        QVERIFY2(QFontMetrics(m_amount->font()).horizontalAdvance(m_amount->text()) <
-                     m_amount->width(),
+        QCOMPARE(m_amount->text(), QStringLiteral("123.456.789.012.345,00"));
+        QVERIFY2(QFontMetrics(m_amount->font()).horizontalAdvance(m_amount->text()) <=
+                     m_amount->contentsRect().width() - 4,
                  qPrintable(m_amount->text()));
         enter(m_amount);
         const QString prima = m_amount->text();
-        QApplication::clipboard()->setText(QString(cifre + 1, u'9'));
-        m_ui->expectMessage("l'importo incollato ha più cifre intere di quante la casella ne "
-                            "mostri");
+        QApplication::clipboard()->setText("1.234.567.890.123.456");
+        m_ui->expectMessage("Nulla è stato incollato.");
         QTest::keyClick(m_amount, Qt::Key_Insert, Qt::ShiftModifier);
         QCOMPARE(m_amount->text(), prima);
-        QApplication::clipboard()->setText(QString(cifre, u'9'));
+        QApplication::clipboard()->setText("9.999.999.999.999,99");
         QTest::keyClick(m_amount, Qt::Key_Insert, Qt::ShiftModifier);
-        QCOMPARE(m_amount->text(), QString(cifre, u'9'));
+        leave();
+        QCOMPARE(m_amount->text(), QStringLiteral("9.999.999.999.999,99"));
     }
     void amountBox()
     {

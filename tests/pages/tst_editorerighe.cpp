@@ -483,19 +483,14 @@ private slots:
             QTest::newRow(qPrintable(QStringLiteral("sv: exceptional events %1").arg(code)))
                 << "sv" << "txtInputSV1(2)" << code << ""
                 << QStringList{"Valore non valido nel rigo SV1 colonna 2!"} << refused;
-        // A region code that is no number is refused by the conversion, before the data check;
-        // a number out of its range by the check.
-        for (const char *code : {"AB", "1 2"})
-            QTest::newRow(qPrintable(QStringLiteral("regioni: region code %1").arg(code)))
-                << "regioni" << "txtInputRegioniST15(13)" << code << ""
-                << QStringList{"Valore non valido nel rigo ST15 colonna 13!"} << refused;
-        for (const char *code : {"12,5", "-3", "22", "40000"})
+        // A region code takes digits only ("12,5" is typed as 125); one above 21 is refused by
+        // the conversion, with every other box it refuses, before the data check.
+        for (const char *code : {"22", "40000", "12,5"})
             QTest::newRow(qPrintable(QStringLiteral("regioni: region code %1").arg(code)))
                 << "regioni"
                 << "txtInputRegioniST15(13)" << code << ""
-                << QStringList{"Codice regione non valido nel rigo ST15: deve essere un numero "
-                               "intero da 0 a 21!",
-                               "Dati non coerenti!"}
+                << QStringList{"Valore non valido nel rigo ST15 colonna 13: deve essere un numero "
+                               "intero da 0 a 21!"}
                 << refused;
     }
     void theSaveGates()
@@ -715,7 +710,7 @@ private slots:
             QTest::keyClicks(region, "5");
             QTest::keyClick(region, Qt::Key_Return);
             QApplication::processEvents();
-            QCOMPARE(region->text(), QStringLiteral("5")); // a text box: never formatted
+            QCOMPARE(region->text(), QStringLiteral("5")); // a code: never formatted
             QVERIFY(form->findChild<QWidget *>("dtpDataST15(14)")->isAncestorOf(
                 QApplication::focusWidget()));
             ui().expectMessage(domanda1, platform::vbNo);

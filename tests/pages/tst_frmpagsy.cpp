@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -120,7 +121,7 @@ private slots:
         QCOMPARE(cella("SY020015", AlfaSecondoInvio, 2).toDouble(), 7.5);
         QCOMPARE(cella("SY019003", AlfaSecondoInvio, 2).toString(), QStringLiteral("F"));
         QCOMPARE(cella("SY019004", AlfaSecondoInvio, 2).toString(), QStringLiteral("05032016"));
-        QCOMPARE(cella("SY018008", AlfaSecondoInvio, 2).toInt(), 4);
+        QCOMPARE(cella("SY018008", AlfaSecondoInvio, 2).toInt(), 35); // digits only: "3,5" is 35
         QCOMPARE(cella("SY016004", AlfaSecondoInvio, 2).toString(), QStringLiteral("05031970"));
         QCOMPARE(cella("Creaz", AlfaSecondoInvio, 2).toString(), QStringLiteral("M"));
         const auto stamp =
@@ -371,7 +372,8 @@ private slots:
         QCOMPARE(cella("Modulo", Rossi, 4).toInt(), 4);
     }
 
-    // What typing does: no key rules on SY; focus colour and amount formatting on SY1 to SY10 only.
+    // What typing does: no key rules on SY's texts and amounts; every box selects its text on
+    // entry and shows an amount to the cent once left; the focus colour on SY1 to SY10 only.
     void typing_data()
     {
         QTest::addColumn<QString>("box");
@@ -391,11 +393,12 @@ private slots:
             << "txtInputSY12(1)" << " vrdgpp70a01f205y" << "VRDGPP70A01F205Y" << false;
         QTest::newRow("a name keeps its case") << "txtInputSY16(1)" << "Dupont" << "Dupont"
                                                << false;
-        QTest::newRow("an amount of SY11 stays as typed") << "txtInputSY11(3)" << "1234,5"
-                                                          << "1234,5" << false;
-        QTest::newRow("an amount of SY16 stays as typed") << "txtInputSY16(10)" << "7"
-                                                          << "7" << false;
-        QTest::newRow("a sex box takes any text") << "txtInputSY20M(3)" << "mx" << "mx" << false;
+        QTest::newRow("an amount of SY11 is shown as stored") << "txtInputSY11(3)"
+                                                              << "1234,562"
+                                                              << "1.234,56" << false;
+        QTest::newRow("an amount of SY16 is shown as stored") << "txtInputSY16(10)"
+                                                              << "7"
+                                                              << "7,00" << false;
     }
     void typing()
     {
@@ -406,8 +409,7 @@ private slots:
         apri(AlfaSecondoInvio, 2, [&](PageEditor *form) {
             auto *input = form->findChild<pages::InputBox *>(box);
             entra(form, box);
-            if (green)
-                QCOMPARE(input->selectedText(), input->text()); // whole text selected
+            QCOMPARE(input->selectedText(), input->text()); // whole text selected
             QCOMPARE(input->palette().color(QPalette::Base) == QColor(0, 255, 0), green);
             QTest::keyClick(input, Qt::Key_Return);
             QCOMPARE(QApplication::focusWidget(), input); // Enter does not move on
@@ -422,6 +424,34 @@ private slots:
             if (!pages::confrontaTag(form, false))
                 ui().expectMessage(modifiche, platform::vbNo);
         });
+    }
+
+    // What a box of SY shows is what the save stores and the supply files: a sex box turns any
+    // key into "X", the foreign state code takes whole numbers only, and a click into an amount
+    // of lines SY11 to SY20 selects it, so that what is typed replaces it, shown to the cent.
+    void whatTheBoxShowsIsStored()
+    {
+        ui().expectMessage(domanda1, platform::vbYes);
+        ui().expectMessage(domanda2, platform::vbYes);
+        ui().expectMessage(QStringLiteral("Memorizzazione completata!"));
+        apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
+            scrivi(form, "txtInputSY18M(3)", "x");
+            QCOMPARE(text(form, "txtInputSY18M(3)"), QStringLiteral("X"));
+            scrivi(form, "txtInputSY18(8)", "2,5");
+            QCOMPARE(text(form, "txtInputSY18(8)"), QStringLiteral("25"));
+            for (const char *nome : {"txtInputSY12(2)", "txtInputSY17(13)"}) {
+                entra(form, nome); // the click selects what the box holds
+                QTest::keyClicks(QApplication::focusWidget(), "1234,567");
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QCOMPARE(text(form, nome), QStringLiteral("1.234,57"));
+            }
+            click(form, "SSC_Memorizza");
+            QVERIFY(!form->isVisible());
+        });
+        QCOMPARE(cella("SY018003", AlfaSecondoInvio, 2).toString(), QStringLiteral("M"));
+        QCOMPARE(cella("SY018008", AlfaSecondoInvio, 2).toInt(), 25);
+        QCOMPARE(cella("SY012002", AlfaSecondoInvio, 2).toDouble(), 1234.57);
+        QCOMPARE(cella("SY017013", AlfaSecondoInvio, 2).toDouble(), 1234.57);
     }
 
     // A fiscal code pasted or dropped goes in as typing would put it; one longer than the box is
@@ -501,10 +531,9 @@ private slots:
             << "Importo non valido nel rigo SY2 colonna 6!";
         QTest::newRow("a typology in letters")
             << "txtInputSY2(3)" << "a" << "Valore non valido nel rigo SY2 colonna 3!";
-        QTest::newRow("a type in letters")
-            << "txtInputSY2(5)" << "x" << "Valore non valido nel rigo SY2 colonna 5!";
-        QTest::newRow("a negative foreign state code")
-            << "txtInputSY16(8)" << "-5" << "Valore non valido nel rigo SY16 colonna 8!";
+        QTest::newRow("a type in letters") << "txtInputSY2(5)"
+                                           << "x"
+                                           << "Valore non valido nel rigo SY2 colonna 5!";
         QTest::newRow("an amount of SY18 that is no number")
             << "txtInputSY18(14)"
             << "1.5"
@@ -584,6 +613,30 @@ private slots:
                 QCOMPARE(frame->y(), pages::pixels(tops[v - 1]));
             }
         }
+        core::setSchermoPiccolo(false);
+    }
+
+    // On the screen of 1024 x 768, in either layout, the editor fits the screen and each page's
+    // scroll bar stands whole inside the window.
+    void theScrollBarsStandInsideTheWindow_data() { theLayoutAndTheScrolling_data(); }
+    void theScrollBarsStandInsideTheWindow()
+    {
+        QFETCH(bool, piccolo);
+        core::setSchermoPiccolo(piccolo);
+        apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
+            QVERIFY(form->screen()->availableGeometry().contains(form->frameGeometry()));
+            auto *tabs = form->findChild<QTabWidget *>("SSTab1");
+            for (int i : {1, 0}) {
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                                  tabs->tabBar()->tabRect(i).center());
+                auto *bar =
+                    form->findChild<QScrollBar *>(QStringLiteral("VScrollPag%1").arg(i + 1));
+                QVERIFY(bar->isVisible());
+                QVERIFY2(form->rect().contains(QRect(bar->mapTo(form, QPoint()), bar->size())),
+                         qPrintable(bar->objectName()));
+            }
+            form->close(); // nothing changed: no question
+        });
         core::setSchermoPiccolo(false);
     }
 

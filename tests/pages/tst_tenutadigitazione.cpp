@@ -18,15 +18,18 @@
 #include "support/archivioprova.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
+#include "support/utente.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QInputMethodEvent>
+#include <QLibraryInfo>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTranslator>
 #include <QWindow>
 
 #include <memory>
@@ -111,6 +114,15 @@ class TestTenutaDigitazione : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The context menu as the clerk reads it ("Incolla"), where the translations are there.
+        if (m_traduzione.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"),
+                              QStringLiteral("_"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(&m_traduzione);
+    }
+    void cleanupTestCase() { QCoreApplication::removeTranslator(&m_traduzione); }
     void init()
     {
         m_folder = std::make_unique<testing::ProgramFolder>();
@@ -264,8 +276,11 @@ private slots:
         QCOMPARE(testing::cella("770STerario", "ST002008", Persona, 1).toDouble(), 3.0);
     }
 
-    // However a text gets into an amount box, it holds only what typing could give: a sign
-    // refuses the whole text, a point is a comma, a text box upper-cases.
+    // However a text gets into a box (keys, Ctrl+V, Shift+Insert, the context menu's "Incolla",
+    // a drop, an input method), it holds only what typing could give: a sign or a letter
+    // refuses the whole text of an amount, a point is a comma, a text box upper-cases, a code
+    // loses the blanks around it, a period is read as month and year; an amount the supply
+    // cannot file is refused with a word. What the box shows is what the save stores.
     void whatIsPutInIsWhatTypingGives_data()
     {
         QTest::addColumn<QString>("editor");
@@ -275,22 +290,107 @@ private slots:
         QTest::addColumn<QString>("shown"); // after leaving the box
         QTest::addColumn<QString>("column");
         QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("message"); // said as the paste is refused
+        const QString versate = "txtInputErarioST2(2)";
+        QTest::newRow("menu: a sign") << "erario" << versate << "menu"
+                                      << "-5"
+                                      << "0,00"
+                                      << "ST002002" << QVariant(0.0) << "";
+        QTest::newRow("menu: an exponent") << "erario" << versate << "menu"
+                                           << "1E5"
+                                           << "0,00"
+                                           << "ST002002" << QVariant(0.0) << "";
+        QTest::newRow("menu: nine digits") << "erario" << versate << "menu"
+                                           << "123456789"
+                                           << "123.456.789,00"
+                                           << "ST002002" << QVariant(123456789.0) << "";
+        QTest::newRow("menu: eleven digits as shown")
+            << "erario" << versate << "menu"
+            << "12.345.678.901,00"
+            << "12.345.678.901,00"
+            << "ST002002" << QVariant(12345678901.0) << "";
+        QTest::newRow("menu: sixteen digits are refused with a word")
+            << "erario" << versate << "menu"
+            << "1234567890123456"
+            << "0,00"
+            << "ST002002" << QVariant(0.0)
+            << "\"ST002002\": l'importo supera quanto la fornitura telematica può riportare (al "
+               "più 15 cifre, di cui al più due decimali, in 16 caratteri con la virgola e il "
+               "segno meno). Nulla è stato incollato.";
+        QTest::newRow("Shift+Insert: fifteen digits")
+            << "erario" << versate << "shift-insert"
+            << "999999999999999"
+            << "999.999.999.999.999,00"
+            << "ST002002" << QVariant(999999999999999.0) << "";
+        QTest::newRow("menu: a note in lower case") << "regioni"
+                                                    << "txtInputRegioniST14(10)"
+                                                    << "menu"
+                                                    << "nota 4"
+                                                    << "NOTA 4"
+                                                    << "ST014010" << QVariant("NOTA 4") << "";
+        QTest::newRow("menu: a region code between blanks") << "regioni"
+                                                            << "txtInputRegioniST14(13)"
+                                                            << "menu"
+                                                            << " 12 "
+                                                            << "12"
+                                                            << "ST014013" << QVariant(12) << "";
+        QTest::newRow("menu: a period of one digit of month")
+            << "regioni"
+            << "mskInputRegioniST14(1)"
+            << "menu"
+            << "7/2016"
+            << "07|2016"
+            << "ST014001" << QVariant("072016") << "";
+        QTest::newRow("Ctrl+V: a period of six digits") << "regioni"
+                                                        << "mskInputRegioniST14(1)"
+                                                        << "ctrl-v"
+                                                        << " 082016"
+                                                        << "08|2016"
+                                                        << "ST014001" << QVariant("082016") << "";
+        QTest::newRow("menu: a sign on SY") << "sy"
+                                            << "txtInputSY2(4)"
+                                            << "menu"
+                                            << "-5"
+                                            << "0,00"
+                                            << "SY002004" << QVariant(0.0) << "";
+        QTest::newRow("menu: a fiscal code on SY")
+            << "sy"
+            << "txtInputSY2(1)"
+            << "menu"
+            << " rss mra80a01h501u "
+            << "RSSMRA80A01H501U"
+            << "SY002001" << QVariant("RSSMRA80A01H501U") << "";
         const QString interessi = "txtInputRegioniST14(8)";
         QTest::newRow("Shift+Insert of a sign") << "regioni" << interessi << "shift-insert"
-                                                << "-50,00" << "0,00" << "ST014008" << QVariant(0.0);
+                                                << "-50,00"
+                                                << "0,00"
+                                                << "ST014008" << QVariant(0.0) << "";
         QTest::newRow("Shift+Insert of an amount") << "regioni" << interessi << "shift-insert"
-                                                   << " 50,5 " << "50,50" << "ST014008"
-                                                   << QVariant(50.5);
-        QTest::newRow("input method, a sign") << "regioni" << interessi << "input method" << "-5"
-                                              << "0,00" << "ST014008" << QVariant(0.0);
-        QTest::newRow("drop of a sign") << "sx" << "txtInputSX47(2)" << "drop" << "-1.500,00"
-                                        << "0,00" << "SX047002" << QVariant(0.0);
-        QTest::newRow("drop of a shown amount") << "sx" << "txtInputSX47(2)" << "drop"
-                                                << "1.500,00" << "1.500,00" << "SX047002"
-                                                << QVariant(1500.0);
-        QTest::newRow("Ctrl+V in a text box") << "regioni" << "txtInputRegioniST14(10)"
-                                              << "ctrl-v" << "nota" << "NOTA" << "ST014010"
-                                              << QVariant("NOTA");
+                                                   << " 50,5 "
+                                                   << "50,50"
+                                                   << "ST014008" << QVariant(50.5) << "";
+        QTest::newRow("input method, a sign") << "regioni" << interessi << "input method"
+                                              << "-5"
+                                              << "0,00"
+                                              << "ST014008" << QVariant(0.0) << "";
+        QTest::newRow("drop of a sign") << "sx"
+                                        << "txtInputSX47(2)"
+                                        << "drop"
+                                        << "-1.500,00"
+                                        << "0,00"
+                                        << "SX047002" << QVariant(0.0) << "";
+        QTest::newRow("drop of a shown amount") << "sx"
+                                                << "txtInputSX47(2)"
+                                                << "drop"
+                                                << "1.500,00"
+                                                << "1.500,00"
+                                                << "SX047002" << QVariant(1500.0) << "";
+        QTest::newRow("Ctrl+V in a text box") << "regioni"
+                                              << "txtInputRegioniST14(10)"
+                                              << "ctrl-v"
+                                              << "nota"
+                                              << "NOTA"
+                                              << "ST014010" << QVariant("NOTA") << "";
     }
     void whatIsPutInIsWhatTypingGives()
     {
@@ -301,8 +401,12 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QString, column);
         QFETCH(QVariant, stored);
-        const qint32 chiave = editor == "sx" ? Ditta : Persona;
-        const QString tabella = editor == "sx" ? "770SX" : "770STregioni";
+        QFETCH(QString, message);
+        const qint32 chiave = editor == "sx" || editor == "sy" ? Ditta : Persona;
+        const QString tabella = editor == "sx"       ? "770SX"
+                                : editor == "sy"     ? "770SY"
+                                : editor == "erario" ? "770STerario"
+                                                     : "770STregioni";
         const bool cambia = testing::cella(tabella, column, chiave, 1) != stored;
         if (cambia || editor == "sx") { // SX saves also when nothing changed
             m_ui->expectMessage(domanda1, platform::vbYes);
@@ -314,7 +418,13 @@ private slots:
             pages::InputBox *target = casella(form, box);
             clic(target);
             QTest::keyClick(target, Qt::Key_Delete); // the whole text was selected
-            if (how == "shift-insert" || how == "ctrl-v") {
+            const QString prima = target->text();
+            if (!message.isEmpty())
+                m_ui->expectMessage(message);
+            if (how == "menu") {
+                QApplication::clipboard()->setText(text);
+                QVERIFY(testing::utente::dalMenu(target, testing::utente::voceIncolla()));
+            } else if (how == "shift-insert" || how == "ctrl-v") {
                 QApplication::clipboard()->setText(text);
                 QTest::keyClick(target, how == "ctrl-v" ? Qt::Key_V : Qt::Key_Insert,
                                 how == "ctrl-v" ? Qt::ControlModifier : Qt::ShiftModifier);
@@ -333,6 +443,9 @@ private slots:
                 composto.setCommitString(text);
                 QApplication::sendEvent(target, &composto);
             }
+            // A refused paste leaves what was there.
+            if (!message.isEmpty())
+                QCOMPARE(target->text(), prima);
             tab();
             QCOMPARE(target->text(), shown);
             memorizza(form);
@@ -639,6 +752,9 @@ private slots:
             dati.setText("777");
             QDropEvent drop(QPointF(3, 3), Qt::CopyAction, &dati, Qt::LeftButton, {});
             QApplication::sendEvent(target, &drop);
+            // Its menu offers no paste, and no undo changes it.
+            QVERIFY(!testing::utente::dalMenu(target, testing::utente::voceIncolla()));
+            QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
             QCOMPARE(target->text(), shown);
             digita(form, altra, "5");
             tab();
@@ -676,19 +792,27 @@ private slots:
         }
     }
 
-    // A region code the supply cannot carry is refused by the save, naming its line, and
-    // nothing is stored; 21 is stored.
-    void aRegionCodeAbove21IsRefusedAtSave()
+    // A region box takes what a number box of a code takes, digits only ("-3" is typed as 3,
+    // "12,5" as 125); the save names every region code above 21 at once, takes the user to the
+    // first, and stores nothing.
+    void regionCodesAreDigitsAndEveryWrongOneIsNamed()
     {
         m_ui->expectModalShown(Passi{[&](QWidget *form) {
             attiva(form);
-            digita(form, "txtInputRegioniST14(13)", "25");
+            digita(form, "txtInputRegioniST14(13)", "-3");
             tab();
-            m_ui->expectMessage(
-                "Codice regione non valido nel rigo ST14: deve essere un numero intero da 0 a 21!");
-            m_ui->expectMessage("Dati non coerenti!");
+            QCOMPARE(casella(form, "txtInputRegioniST14(13)")->text(), QStringLiteral("3"));
+            digita(form, "txtInputRegioniST15(13)", "12,5");
+            tab();
+            QCOMPARE(casella(form, "txtInputRegioniST15(13)")->text(), QStringLiteral("125"));
+            digita(form, "txtInputRegioniST17(13)", "40000");
+            tab();
+            m_ui->expectMessage("Valore non valido nel rigo ST15 colonna 13: deve essere un numero "
+                                "intero da 0 a 21!\nValore non valido nel rigo ST17 colonna 13: "
+                                "deve essere un numero intero da 0 a 21!");
             memorizza(form);
             QVERIFY(form->isVisible());
+            QVERIFY(inPrimoPiano(form, "txtInputRegioniST15(13)"));
             m_ui->expectMessage(uscita, platform::vbNo);
             QVERIFY(chiudiFinestra(form));
         }});
@@ -696,42 +820,71 @@ private slots:
         QCOMPARE(testing::cella("770STregioni", "ST014013", Persona, 1).toInt(), 0);
     }
 
-    // An amount box shows every digit it holds: typing stops at the whole digits it can show,
-    // and an amount stored wider than the box (imported) is drawn whole in a smaller type.
-    void anAmountShowsAllItsDigits()
+    // An amount box takes every amount the supply can file, up to 15 digits, and shows it whole
+    // in a smaller type; the digit beyond is refused with a word. Typed and saved, the archive
+    // holds what the box shows; an amount stored wider than the box is shown whole too.
+    void anAmountTakesWhatTheSupplyFilesAndShowsItWhole()
     {
         archivio().exec("UPDATE [770STerario] SET [ST002006] = 12345678901234");
-        m_ui->expectMessage(domanda1, platform::vbYes);
-        m_ui->expectMessage(domanda2, platform::vbYes);
-        m_ui->expectMessage(completata);
-        QString mostrato;
+        const auto intero = [](const pages::InputBox *box) {
+            return QFontMetrics(box->font()).horizontalAdvance(box->text()) <=
+                   box->contentsRect().width() - 4;
+        };
         m_ui->expectModalShown(Passi{[&](QWidget *form) {
             attiva(form);
-            const auto intero = [](const pages::InputBox *box) {
-                return QFontMetrics(box->font()).horizontalAdvance(box->text()) <=
-                       box->contentsRect().width() - 4;
-            };
             pages::InputBox *caricato = casella(form, "txtInputErarioST2(6)");
             QCOMPARE(caricato->text(), QStringLiteral("12.345.678.901.234,00"));
             QVERIFY(intero(caricato));
-            auto *target = qobject_cast<pages::AmountBox *>(casella(form, "txtInputErarioST2(2)"));
-            QVERIFY(target->cifreVisibili() >= 6);
-            digita(form, "txtInputErarioST2(2)", "12345678901234");
+            m_ui->expectMessage("\"ST002002\": l'importo supera quanto la fornitura telematica "
+                                "può riportare (al più 15 cifre, di cui al più due decimali, in "
+                                "16 caratteri con la virgola e il segno meno). La cifra non è "
+                                "stata presa.");
+            digita(form, "txtInputErarioST2(2)", "1234567890123456");
+            pages::InputBox *target = casella(form, "txtInputErarioST2(2)");
+            QCOMPARE(target->text(), QStringLiteral("123456789012345"));
+            QCOMPARE(QApplication::focusWidget(), target); // back in the box after the word
             tab();
-            mostrato = target->text();
-            QVERIFY2(intero(target), qPrintable(mostrato));
-            QCOMPARE(
-                mostrato,
-                core::values::formatAmount(
-                    QStringLiteral("12345678901234").left(target->cifreVisibili()).toDouble()));
+            QCOMPARE(target->text(), QStringLiteral("123.456.789.012.345,00"));
+            QVERIFY2(intero(target), qPrintable(target->text()));
+            // Fourteen whole digits take one decimal, not two.
+            m_ui->expectMessage("La cifra non è stata presa.");
+            digita(form, "txtInputErarioST2(7)", "98765432109876,55");
+            QCOMPARE(casella(form, "txtInputErarioST2(7)")->text(),
+                     QStringLiteral("98765432109876,5"));
+            tab();
+            QCOMPARE(casella(form, "txtInputErarioST2(7)")->text(),
+                     QStringLiteral("98.765.432.109.876,50"));
+            m_ui->expectMessage(domanda1, platform::vbYes);
+            m_ui->expectMessage(domanda2, platform::vbYes);
+            m_ui->expectMessage(completata);
             memorizza(form);
         }});
         apri("erario", Persona);
-        QCOMPARE(core::values::formatAmount(
-                     testing::cella("770STerario", "ST002002", Persona, 1).toDouble()),
-                 mostrato);
+        QCOMPARE(testing::cella("770STerario", "ST002002", Persona, 1).toDouble(),
+                 123456789012345.0);
+        QCOMPARE(testing::cella("770STerario", "ST002007", Persona, 1).toDouble(),
+                 98765432109876.5);
         QCOMPARE(testing::cella("770STerario", "ST002006", Persona, 1).toDouble(),
                  12345678901234.0);
+    }
+
+    // Every amount box of every editor shows the widest amount the supply files whole.
+    void everyAmountBoxShowsTheWidestAmountWhole()
+    {
+        for (const QString editor : {"erario", "regioni", "sx", "sy"}) {
+            m_ui->expectModalShown(Passi{[&](QWidget *form) {
+                for (auto *box : form->findChildren<pages::AmountBox *>()) {
+                    const QString prima = box->text();
+                    box->setText(QStringLiteral("999.999.999.999.999,00"));
+                    QVERIFY2(QFontMetrics(box->font()).horizontalAdvance(box->text()) <=
+                                 box->contentsRect().width() - 4,
+                             qPrintable(editor + ' ' + box->objectName()));
+                    box->setText(prima);
+                }
+                QVERIFY(chiudiFinestra(form));
+            }});
+            apri(editor, editor == "sx" || editor == "sy" ? Ditta : Persona);
+        }
     }
 
     // SY's amounts take no sign as they are typed, as on the other pages; a save names every
@@ -791,6 +944,7 @@ private:
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
     std::unique_ptr<testing::ScriptedUi> m_ui;
+    QTranslator m_traduzione;
 };
 
 TELVARO_TEST(TestTenutaDigitazione)

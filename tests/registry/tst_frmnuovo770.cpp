@@ -107,6 +107,10 @@ private slots:
             << 0 << Incollo::Trascina << "  vrdlcu80a01h501z \n"
             << "VRDLCU80A01H501Z"
             << "";
+        QTest::newRow("person, the context menu in lower case")
+            << 0 << Incollo::Menu << "vrdgpp70b02f205x"
+            << "VRDGPP70B02F205X"
+            << "";
         QTest::newRow("company, Shift+Insert") << 1 << Incollo::ShiftInsert << "0123456789a"
                                                << "0123456789A"
                                                << "";
@@ -198,7 +202,7 @@ private slots:
             m_ui->expectMessage(rifiuto);
         QLineEdit *scelta = box(qPrintable(casella));
         if (incollato) {
-            testing::utente::incolla(scelta, testo, testing::utente::Incollo::CtrlV);
+            testing::utente::incolla(scelta, testo, testing::utente::Incollo::Menu);
         } else {
             QTest::mouseClick(scelta, Qt::LeftButton);
             QTest::keyClicks(scelta, testo);
@@ -221,6 +225,27 @@ private slots:
                      .scalar("SELECT [" + colonna + "] FROM [770Testa] WHERE [Key770] = 13")
                      .toString(),
                  mostrato);
+    }
+
+    // A paste that does not fit beside what the box holds says how much the box holds already,
+    // and leaves it as it was.
+    void aPasteBesideTheTextSaysWhatTheBoxHolds()
+    {
+        scegliTipo(0);
+        QLineEdit *cognome = box("txtCognomeDenominazione");
+        QTest::mouseClick(cognome, Qt::LeftButton);
+        QApplication::processEvents();
+        QTest::keyClicks(cognome, "rossi bianchi verdi");
+        QTest::keyClick(cognome, Qt::Key_End);
+        QApplication::clipboard()->setText(" neri\n");
+        QVERIFY(testing::utente::dalMenu(cognome, testing::utente::voceIncolla())); // fits
+        QCOMPARE(cognome->text(), QStringLiteral("ROSSI BIANCHI VERDINERI"));
+        QApplication::clipboard()->setText("mori");
+        m_ui->expectMessage("\"Cognome\": il testo incollato (4 caratteri) non entra nella "
+                            "casella, che ne contiene al massimo 24 e ne ha già 23. Nulla è stato "
+                            "incollato.");
+        QVERIFY(testing::utente::dalMenu(cognome, testing::utente::voceIncolla()));
+        QCOMPARE(cognome->text(), QStringLiteral("ROSSI BIANCHI VERDINERI"));
     }
 
     void theFocusedBoxIsGreenWithItsTextSelected()

@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 // A clerk's hands on a screen: each helper reaches the program through the mouse and the
@@ -69,15 +72,61 @@ inline void scrivi(QLineEdit *box, const QString &testo)
     QTest::keyClick(box, Qt::Key_Tab);
 }
 
+// Right-clicks the box and picks, with the mouse, the entry of the menu that opens whose text is
+// `voce` without its accelerator ("Incolla" once the Italian translations are loaded, else
+// "Paste"); false, with the menu closed, when it offers no such entry or only a disabled one.
+inline bool dalMenu(QLineEdit *box, const QString &voce)
+{
+    bool scelta = false;
+    QTimer nelMenu; // fires inside the menu's own loop
+    nelMenu.setSingleShot(true);
+    QObject::connect(&nelMenu, &QTimer::timeout, box, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *azione : menu->actions()) {
+            QString testo = azione->text().section(u'\t', 0, 0);
+            testo.remove(u'&');
+            if (testo == voce && azione->isEnabled()) {
+                scelta = true;
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(azione).center());
+                return;
+            }
+        }
+        menu->close();
+    });
+    nelMenu.start(0);
+    // The press of the right button opens the menu, as the window system does.
+    const QPoint punto = box->rect().center();
+    QTest::mousePress(box, Qt::RightButton, {}, punto);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, punto, box->mapToGlobal(punto));
+    QApplication::sendEvent(box, &menu);
+    nelMenu.stop();
+    // The window system gives the window back its activation once the menu is gone.
+    box->window()->activateWindow();
+    [[maybe_unused]] const bool attiva = QTest::qWaitForWindowActive(box->window());
+    QTest::mouseRelease(box, Qt::RightButton, {}, punto);
+    return scelta;
+}
+
+// The context menu's paste entry, as the line edit names it.
+inline QString voceIncolla()
+{
+    QString voce = QLineEdit::tr("&Paste");
+    return voce.remove(u'&');
+}
+
 // The ways a text goes into a box at once.
 enum class Incollo {
     CtrlV,
     ShiftInsert,
     Trascina, // dropped from another program
+    Menu,     // the context menu's paste
 };
 
 // Clicks into the box, empties it by hand and puts `testo` in at once: copied to the clipboard
-// and pasted with Ctrl+V or Shift+Insert, or dropped on the box; then leaves it with Tab.
+// and pasted with Ctrl+V, Shift+Insert or the context menu, or dropped on the box; then leaves
+// it with Tab.
 inline void incolla(QLineEdit *box, const QString &testo, Incollo gesto)
 {
     QTest::mouseClick(box, Qt::LeftButton);
@@ -91,6 +140,10 @@ inline void incolla(QLineEdit *box, const QString &testo, Incollo gesto)
     case Incollo::ShiftInsert:
         QApplication::clipboard()->setText(testo);
         QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+        break;
+    case Incollo::Menu:
+        QApplication::clipboard()->setText(testo);
+        QVERIFY(dalMenu(box, voceIncolla()));
         break;
     case Incollo::Trascina: {
         QMimeData dati;

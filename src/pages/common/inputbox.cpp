@@ -1,6 +1,7 @@
 #include "pages/common/inputbox.h"
 
 #include "core/values.h"
+#include "declaration/campi.h"
 #include "masterdata/interfaccia.h"
 #include "masterdata/maiuscole.h"
 #include "pages/common/controllosingolo.h"
@@ -18,6 +19,7 @@
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace pages {
@@ -227,7 +229,8 @@ void InputBox::focusInEvent(QFocusEvent *event)
         return;
     m_daVerificare = true;
     if (m_voce.focusRules) {
-        coloraFocus(this, true);
+        if (m_voce.focusColour)
+            coloraFocus(this, true);
         selectAll();
     }
 }
@@ -250,12 +253,17 @@ void InputBox::keyPressEvent(QKeyEvent *event)
     const QString typed = event->text();
     const bool scorciatoia =
         event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (m_voce.maxLength > 0 && !scorciatoia && typed.size() == 1 && typed.at(0).isPrint() &&
-        text().size() - selectedText().size() >= m_voce.maxLength && !invio(event))
+    if (limiteCaratteri() > 0 && !scorciatoia && typed.size() == 1 && typed.at(0).isPrint() &&
+        text().size() - selectedText().size() >= limiteCaratteri() && !invio(event))
         return;
     // No amount takes a sign, whatever the box's other key rules: the supply files none.
     if (senzaSegno() && !scorciatoia && (typed == u"-" || typed == u"+")) {
         platform::beep();
+        return;
+    }
+    // A box that takes nothing still moves on with Enter.
+    if (m_voce.keyRules && isReadOnly() && invio(event)) {
+        passaAlSuccessivo(this);
         return;
     }
     if (m_voce.keyRules && !isReadOnly() && tasto(event))
@@ -281,7 +289,7 @@ void InputBox::inserisci(const QString &text)
         return;
     }
     // Refused whole rather than cut, as a code cut would be wrong unseen.
-    if (m_voce.maxLength > 0 && !masterdata::entraNellaCasella(this, *ammesso, m_voce.maxLength))
+    if (limiteCaratteri() > 0 && !masterdata::entraNellaCasella(this, *ammesso, limiteCaratteri()))
         return;
     insert(*ammesso);
 }
@@ -332,14 +340,37 @@ AmountBox::AmountBox(const PageBox &voce, QWidget *parent)
 
 namespace {
 
-// The whole digits of an amount's text: those before its comma.
-int cifreIntere(const QString &text)
+// The digits of a text.
+int cifre(const QString &text)
 {
-    const qsizetype virgola = text.indexOf(u',');
-    int cifre = 0;
-    for (const QChar c : QStringView(text).left(virgola < 0 ? text.size() : virgola))
-        cifre += c.isDigit() ? 1 : 0;
-    return cifre;
+    return int(std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); }));
+}
+
+// Whether the supply can file the amount that `text` holds once the box takes it to the cent:
+// at most 15 digits, its whole digits and its decimals but the trailing zeros. A text that is no
+// amount yet (half typed) is left to the leave check and the save. Counted on the text, since a
+// double holds no more than 15 digits faithfully.
+bool importoArchiviabile(const QString &text)
+{
+    if (!core::values::amountFromText(text))
+        return true;
+    // The last comma is the decimal one; points and other commas group thousands.
+    const QString t = text.trimmed();
+    const qsizetype virgola = t.lastIndexOf(u',');
+    QString intere = virgola < 0 ? t : t.left(virgola);
+    intere.remove(u'.');
+    intere.remove(u',');
+    while (intere.startsWith(u'0'))
+        intere.remove(0, 1);
+    QString decimali = virgola < 0 ? QString() : t.mid(virgola + 1);
+    if (decimali.size() > 2) {
+        const int centesimi = decimali.left(2).toInt() + (decimali.at(2) >= u'5' ? 1 : 0);
+        decimali = centesimi >= 100 ? QString()
+                                    : QStringLiteral("%1").arg(centesimi, 2, 10, QLatin1Char('0'));
+    }
+    while (decimali.endsWith(u'0'))
+        decimali.chop(1);
+    return intere.size() + decimali.size() <= declaration::supply::CifreImportoMassime;
 }
 
 // The room for text inside a box without a frame: QLineEdit keeps two pixels on each side.
@@ -351,19 +382,7 @@ int spazioTesto(const QLineEdit *box)
 
 } // namespace
 
-int AmountBox::cifreVisibili() const
-{
-    const QFontMetrics metrics(m_carattere);
-    const int spazio = spazioTesto(this);
-    double nove = 9;
-    for (int cifre = 1; cifre <= 15; ++cifre, nove = nove * 10 + 9) {
-        if (metrics.horizontalAdvance(core::values::formatAmount(nove)) > spazio)
-            return qMax(1, cifre - 1);
-    }
-    return 15;
-}
-
-bool AmountBox::troppeCifre(const QString &testo) const
+bool AmountBox::oltreLimite(const QString &testo) const
 {
     QString dopo = text();
     int posizione = cursorPosition();
@@ -372,7 +391,19 @@ bool AmountBox::troppeCifre(const QString &testo) const
         dopo.remove(posizione, selectedText().size());
     }
     dopo.insert(posizione, testo);
-    return cifreIntere(dopo) > qMax(cifreIntere(text()), cifreVisibili());
+    // An amount already beyond the limit (from an old archive) may still lose digits.
+    return !importoArchiviabile(dopo) &&
+           (importoArchiviabile(text()) || cifre(dopo) > cifre(text()));
+}
+
+void AmountBox::avvisaLimite(const QString &resto)
+{
+    platform::msgBox(
+        QStringLiteral("\"%1\": l'importo supera quanto la fornitura telematica può "
+                       "riportare (%2). %3")
+            .arg(masterdata::nomeCasella(this), declaration::supply::limiteImporto(), resto),
+        platform::vbExclamation);
+    setFocus(Qt::OtherFocusReason);
 }
 
 void AmountBox::keyPressEvent(QKeyEvent *event)
@@ -381,8 +412,8 @@ void AmountBox::keyPressEvent(QKeyEvent *event)
     const bool scorciatoia =
         event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (!scorciatoia && typed.size() == 1 && typed.at(0).isDigit() && !isReadOnly() &&
-        troppeCifre(typed)) {
-        platform::beep();
+        oltreLimite(typed)) {
+        avvisaLimite(QStringLiteral("La cifra non è stata presa."));
         return;
     }
     NumberBox::keyPressEvent(event);
@@ -392,18 +423,27 @@ void AmountBox::inserisci(const QString &text)
 {
     if (!isReadOnly()) {
         const std::optional<QString> ammesso = testoAmmesso(text.trimmed());
-        if (ammesso && troppeCifre(*ammesso)) {
-            platform::msgBox(QStringLiteral("\"%1\": l'importo incollato ha più cifre intere di "
-                                            "quante la casella ne mostri (al massimo %2). "
-                                            "Nulla è stato incollato.")
-                                 .arg(masterdata::nomeCasella(this))
-                                 .arg(cifreVisibili()),
-                             platform::vbExclamation);
-            setFocus(Qt::OtherFocusReason);
+        if (ammesso && oltreLimite(*ammesso)) {
+            avvisaLimite(QStringLiteral("Nulla è stato incollato."));
             return;
         }
     }
     NumberBox::inserisci(text);
+}
+
+std::optional<QString> AmountBox::testoAmmesso(const QString &text) const
+{
+    const QString t = text.trimmed();
+    const bool tutto = selectedText().size() == this->text().size();
+    if (tutto && !t.startsWith(u'-') && !t.startsWith(u'+')) {
+        if (const std::optional<double> valore = core::values::amountFromText(t)) {
+            QString cifre = QString::number(*valore, 'f', 2);
+            if (cifre.endsWith(QLatin1String(".00")))
+                cifre.chop(3);
+            return cifre.replace(u'.', u',');
+        }
+    }
+    return NumberBox::testoAmmesso(text);
 }
 
 void AmountBox::resizeEvent(QResizeEvent *event)
@@ -429,9 +469,9 @@ void AmountBox::adattaCarattere()
     QFont carattere = m_carattere;
     const int spazio = spazioTesto(this);
     while (QFontMetrics(carattere).horizontalAdvance(text()) > spazio) {
-        if (carattere.pointSizeF() > 5)
+        if (carattere.pointSizeF() > 3.5)
             carattere.setPointSizeF(carattere.pointSizeF() - 0.5);
-        else if (carattere.pointSizeF() <= 0 && carattere.pixelSize() > 7)
+        else if (carattere.pointSizeF() <= 0 && carattere.pixelSize() > 5)
             carattere.setPixelSize(carattere.pixelSize() - 1);
         else
             break;
@@ -477,7 +517,7 @@ std::optional<QString> NumberBox::testoAmmesso(const QString &text) const
     for (const QChar c : text.trimmed()) {
         if (c.isDigit() && c.unicode() < 128)
             ammesso += c;
-        else if (c == u',' || c == u'.')
+        else if ((c == u',' || c == u'.') && !intero())
             ammesso += u',';
         else
             return std::nullopt;
@@ -499,9 +539,9 @@ bool NumberBox::tasto(QKeyEvent *event)
     if (text.isEmpty())
         return false;
     const QChar c = text.at(0);
-    if (c == u'\b' || (c.isDigit() && c.unicode() < 128) || c == u',')
+    if (c == u'\b' || (c.isDigit() && c.unicode() < 128) || (c == u',' && !intero()))
         return false;
-    if (c == u'.')
+    if (c == u'.' && !intero())
         insert(QStringLiteral(","));
     // Every other character, the control codes of copy, cut, paste and undo among them, is dropped.
     return true;
@@ -518,6 +558,12 @@ bool CrossBox::tasto(QKeyEvent *event)
     if (invio(event))
         passaAlSuccessivo(this);
     return true;
+}
+
+DisplayBox::DisplayBox(const PageBox &voce, QWidget *parent)
+    : InputBox(voce, parent)
+{
+    setReadOnly(true);
 }
 
 bool DisplayBox::tasto(QKeyEvent *event)
@@ -548,6 +594,33 @@ void PeriodBox::setValore(const QString &value)
     QString digits = value;
     digits.replace('_', ' ');
     setText(digits);
+}
+
+std::optional<QString> PeriodBox::testoAmmesso(const QString &text) const
+{
+    // Month and year apart ("5/2016", "05|2016", "05-2016") or six digits together ("052016").
+    static const QRegularExpression periodo(
+        QStringLiteral("^(\\d{1,2})\\s*[/|.\\- ]\\s*(\\d{4})$|^(\\d{2})(\\d{4})$"));
+    const QRegularExpressionMatch m = periodo.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString mese = m.captured(1).isEmpty() ? m.captured(3) : m.captured(1);
+    const QString anno = m.captured(1).isEmpty() ? m.captured(4) : m.captured(2);
+    return mese.rightJustified(2, u'0') + anno;
+}
+
+void PeriodBox::inserisci(const QString &text)
+{
+    if (isReadOnly())
+        return;
+    const std::optional<QString> cifre = testoAmmesso(text);
+    if (!cifre) {
+        platform::beep();
+        return;
+    }
+    // The mask takes the six digits over its whole text, as typing over a selected box does.
+    selectAll();
+    insert(*cifre);
 }
 
 void PeriodBox::controlloUscita()

@@ -60,6 +60,9 @@ protected:
     void rifiuta() { m_rifiutata = true; }
     // An amount typed or pasted, which takes no sign.
     bool senzaSegno() const { return m_voce.kind == BoxKind::Amount && !m_voce.computed; }
+    // The most characters typing or a paste may leave in the box (0: no limit). An amount is
+    // held by the supply's limit on its digits instead: its formatted text may be longer.
+    int limiteCaratteri() const { return m_voce.kind == BoxKind::Amount ? 0 : m_voce.maxLength; }
 
 private:
     PageBox m_voce;
@@ -80,7 +83,8 @@ protected:
     std::optional<QString> testoAmmesso(const QString &text) const override;
 };
 
-// Digits, Backspace and the comma (a point becomes a comma); Enter inserts nothing.
+// Digits, Backspace and the comma (a point becomes a comma); Enter inserts nothing. A box that
+// stores a whole number (a code) takes digits only.
 class NumberBox : public InputBox
 {
     Q_OBJECT
@@ -88,12 +92,17 @@ public:
     using InputBox::InputBox;
 
 protected:
+    bool intero() const
+    {
+        return voce().encoding == CellEncoding::Integer ||
+               voce().encoding == CellEncoding::SmallInteger;
+    }
     bool tasto(QKeyEvent *event) override;
     std::optional<QString> testoAmmesso(const QString &text) const override;
 };
 
-// A number box that shows its amount as "###,##0.00" on leaving. It takes no more whole digits
-// than it shows formatted; an amount it holds from elsewhere that is wider than the box is
+// A number box that shows its amount as "###,##0.00" on leaving. It takes every amount the
+// supply can file, and no digit beyond (refused with a word); an amount wider than the box is
 // drawn in a smaller type, so that no digit is hidden.
 class AmountBox : public NumberBox
 {
@@ -101,19 +110,22 @@ class AmountBox : public NumberBox
 public:
     AmountBox(const PageBox &voce, QWidget *parent);
     void inserisci(const QString &text) override;
-    // The most whole digits whose amount the box shows formatted, at its width and type.
-    int cifreVisibili() const;
 
 protected:
+    // An amount put in whole ("1.234.567", "1.500,00") goes in as its plain digits: its points
+    // group thousands, and are no decimal comma. A part of one goes by the number box's rule.
+    std::optional<QString> testoAmmesso(const QString &text) const override;
     void controlloUscita() override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
-    // True when `testo` in place of the selection, or at the cursor, leaves more whole digits
-    // than the box shows.
-    bool troppeCifre(const QString &testo) const;
+    // True when `testo` in place of the selection, or at the cursor, leaves an amount that the
+    // supply cannot file, where the box held one it could (or one of fewer digits).
+    bool oltreLimite(const QString &testo) const;
+    // Says that the amount would go beyond the supply's limit; `resto` tells what was not taken.
+    void avvisaLimite(const QString &resto);
     void adattaCarattere();
 
     QFont m_carattere; // the type the box was given; adattaCarattere draws smaller only
@@ -132,12 +144,13 @@ protected:
     bool tasto(QKeyEvent *event) override;
 };
 
-// Typing changes nothing; Enter moves on.
+// Typing changes nothing; Enter moves on. The box is read-only, so that no paste, drop, cut or
+// undo (its context menu offers none) changes what the program put there.
 class DisplayBox : public InputBox
 {
     Q_OBJECT
 public:
-    using InputBox::InputBox;
+    DisplayBox(const PageBox &voce, QWidget *parent);
 
 protected:
     bool tasto(QKeyEvent *event) override;
@@ -155,8 +168,12 @@ public:
 
     QString valore() const override;
     void setValore(const QString &value) override;
+    // A period put in at once replaces the whole mask: "5/2016", "05|2016", "052016" give
+    // "05|2016"; any other text is refused.
+    void inserisci(const QString &text) override;
 
 protected:
+    std::optional<QString> testoAmmesso(const QString &text) const override;
     void controlloUscita() override;
 };
 

@@ -46,12 +46,16 @@ struct PageBox
     bool keyRules = true;     // key filter and Enter as Tab
     bool focusRules =
         true; // green while focused, whole text selected, amounts formatted on leaving
+    bool focusColour = true; // with focusRules: green while focused (SY's lines 11-20 stay white)
     CellEncoding encoding = CellEncoding::ByKind;
     int page = 0;                  // which page of a two-page editor
     bool checkPaymentDate = false; // a date box: refuse a date before 2016 on leaving
     // An amount the editor's check computes, which may come out negative (the SX credit): its
     // sign is the program's, not typed, and the save takes it.
     bool computed = false;
+    // A whole number box (CellEncoding::Integer): the highest number it stores (0: any); the save
+    // refuses a higher one, naming the box with every other box it refuses.
+    int massimo = 0;
 
     // The control's object name: "array(index)", or the array name alone.
     QString name() const;

@@ -112,6 +112,7 @@ void PageEditor::costruisci()
         c.tabs = new QTabWidget(this);
         c.tabs->setObjectName(QStringLiteral("SSTab1"));
         c.tabs->setGeometry(pixelRect({0, 0, colonnaDestra - 30, altezzaFinestra}));
+        connect(c.tabs, &QTabWidget::currentChanged, this, &PageEditor::barreNellaFinestra);
     }
     QList<QWidget *> ordine; // the tab order: compact set, boxes, right-hand column
     QList<const PageBox *> caselle;
@@ -675,16 +676,15 @@ void PageEditor::resizeEvent(QResizeEvent *event)
     // buttons inside it: the page scrolls within what is left.
     const int alto = height();
     if (c.tabs)
-        c.tabs->resize(c.tabs->width(), alto);
+        c.tabs->resize(qMin(pixels(m_setup.normalWidth - 1515), width()), alto);
     // On a tabbed editor the bars lie on the pages, under the row of tabs.
     const int sottoTabs = c.tabs ? c.tabs->tabBar()->sizeHint().height() + 4 : 0;
     for (QScrollBar *bar : c.scrollBars) {
         const int progettato = pixels(13470 - (c.tabs ? 450 : 0));
         const int disponibile = alto - sottoTabs - bar->y() - 1;
         bar->resize(bar->width(), qMax(40, qMin(progettato, disponibile)));
-        if (bar->parentWidget() == this)
-            bar->move(qMin(pixels(15090), width() - bar->width()), bar->y());
     }
+    barreNellaFinestra();
     // The controls on the window's right (buttons, navigation, delete box) stay within it too,
     // left of the scroll bar when the window is narrower than designed.
     const int barra = c.scrollBars.isEmpty() ? 0 : c.scrollBars.first()->width();
@@ -702,6 +702,16 @@ void PageEditor::resizeEvent(QResizeEvent *event)
             x = qMax(0, width() - barra - 2 - control->width());
         const int y = qMax(0, qMin(progettata.y(), alto - control->height() - 4));
         control->move(x, y);
+    }
+}
+
+void PageEditor::barreNellaFinestra()
+{
+    // Whole within the window, whatever holds them: a tab's page lies a little to the right, and
+    // is laid out only once it is shown.
+    for (QScrollBar *bar : c.scrollBars) {
+        const int origine = bar->parentWidget()->mapTo(this, QPoint(0, 0)).x();
+        bar->move(qMin(pixels(15090), width() - origine - bar->width()), bar->y());
     }
 }
 

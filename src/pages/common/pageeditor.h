@@ -190,6 +190,8 @@ private:
     QList<PageBox> caselle() const; // the boxes of every page
     void layoutCompatto();
     void scorri(int pagina, int valore);
+    // Keeps each scroll bar whole inside a window narrower than designed.
+    void barreNellaFinestra();
     void assicuraVisibile(QWidget *now);
     // Asks before leaving a changed page; False when the user stays.
     bool confermaUscita();

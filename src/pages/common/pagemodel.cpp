@@ -24,6 +24,15 @@ namespace {
                                          .arg(m.captured(1))
                                          .arg(m.captured(2).toInt())
                                          .arg(m.captured(3).toInt()));
+    if (m.hasMatch() && box.massimo > 0)
+        throw core::errors::AppError(
+            core::errors::TypeMismatch,
+            QStringLiteral("Valore non valido nel rigo %1%2 colonna %3: deve essere un numero "
+                           "intero da 0 a %4!")
+                .arg(m.captured(1))
+                .arg(m.captured(2).toInt())
+                .arg(m.captured(3).toInt())
+                .arg(box.massimo));
     if (m.hasMatch())
         throw core::errors::AppError(core::errors::TypeMismatch,
                                      QStringLiteral("Valore non valido nel rigo %1%2 colonna %3!")
@@ -152,6 +161,14 @@ QVariant valoreConvertito(const PageBox &box, const QString &text)
     if (box.encoding == CellEncoding::Integer) {
         if (text.trimmed().isEmpty())
             return 0;
+        if (box.massimo > 0) {
+            // A code: digits only, from 0 to its highest.
+            static const QRegularExpression cifre(QStringLiteral("^[0-9]{1,9}$"));
+            const QString codice = text.trimmed();
+            if (!cifre.match(codice).hasMatch() || codice.toInt() > box.massimo)
+                nonConverte(box, text);
+            return codice.toInt();
+        }
         const std::optional<double> value = core::values::amountFromText(text);
         if (!value)
             nonConverte(box, text);

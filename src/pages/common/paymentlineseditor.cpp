@@ -12,7 +12,6 @@
 #include "platform/ui.h"
 
 #include <QColor>
-#include <QRegularExpression>
 
 namespace pages {
 namespace {
@@ -117,7 +116,8 @@ PageDescription paginaRighe(const PaymentLinesDescription &d)
                         .tab = primoTab + passoTab * i + int(ordine.indexOf(c.column)),
                         .align = c.align,
                         .encoding = c.encoding,
-                        .checkPaymentDate = c.kind == BoxKind::Date};
+                        .checkPaymentDate = c.kind == BoxKind::Date,
+                        .massimo = c.encoding == CellEncoding::Integer ? c.massimo : 0};
             page.boxes << box;
             disegno.field(box.rect);
             disegno.columnNumber(box.rect, c.column);
@@ -164,28 +164,11 @@ bool controllaRighe(const PaymentLinesDescription &d, const PageModel &page)
             avviso(difetto);
             return false;
         }
-    static const QRegularExpression intero(QStringLiteral("^[0-9]+$"));
-    for (qsizetype i = 0; i < d.lines.size(); ++i) {
-        const PaymentLine &l = d.lines.at(i);
-        if (const QString difetto = declaration::checks::senzaPeriodo(righe.at(i));
-            !difetto.isEmpty()) {
+    for (const declaration::checks::RigoPagamento &r : std::as_const(righe))
+        if (const QString difetto = declaration::checks::senzaPeriodo(r); !difetto.isEmpty()) {
             avviso(difetto);
             return false;
         }
-        for (const PaymentColumn &c : d.columns) {
-            if (c.encoding != CellEncoding::Integer)
-                continue;
-            const QString text = page.text(nomeCasella(d, l.line, c.column)).trimmed();
-            if (text.isEmpty())
-                continue; // an empty box is 0
-            bool numero = intero.match(text).hasMatch();
-            if (!numero || text.toLongLong(&numero) > c.massimo || !numero) {
-                avviso(c.heading + QStringLiteral(" non valido nel rigo ") + rigo(d, l.line) +
-                       QStringLiteral(": deve essere un numero intero da 0 a %1!").arg(c.massimo));
-                return false;
-            }
-        }
-    }
     return true;
 }
 

@@ -96,8 +96,9 @@ PageDescription paginaRighe(const PaymentLinesDescription &d);
 
 // The data check on the texts of a page, line by line, each refusal naming its line with a
 // message (48): an amount paid without a payment date (all lines first, as before), then a line
-// with an amount, a date or a mark but no valid period (the rebuild would drop it), then a whole
-// number column that is not a number from 0 to its highest. True when every line passes.
+// with an amount, a date or a mark but no valid period (the rebuild would drop it). A whole
+// number above its column's highest is refused before, by the save's conversion of the boxes.
+// True when every line passes.
 bool controllaRighe(const PaymentLinesDescription &d, const PageModel &page);
 
 class PaymentLinesEditor : public ModuleEditor

@@ -25,7 +25,7 @@ PaymentLinesDescription descrizioneSTRegioni()
         {8,  BoxKind::Amount, 3300,  1500, true,  QStringLiteral("Interessi")},
         {10, BoxKind::Text,   6200,  1700, true,  QStringLiteral("Note")},
         {11, BoxKind::Text,   8370,  1000, true,  QStringLiteral("Codice tributo")},
-        {13, BoxKind::Text,   9630,   855, true,  QStringLiteral("Codice regione"),
+        {13, BoxKind::Number, 9630,   855, true,  QStringLiteral("Codice regione"),
          CellEncoding::Integer, {}, {}, true, declaration::supply::CodiceRegioneMassimo},
         {14, BoxKind::Date,   10910, 1605, true,  QStringLiteral("Data di versamento")},
         {9,  BoxKind::Mark,   5400,   240, true,  QStringLiteral("Ravv.")},

@@ -35,7 +35,9 @@ QString testoInput(int line)
     return QStringLiteral("txtInputSY%1").arg(line);
 }
 
-PageBox casella(int line, const Colonna &c, int top, bool focus)
+// Every box selects its text on entry and shows an amount as it is stored once left; only the
+// boxes of lines SY1 to SY10 turn green. Only a code of digits has key rules.
+PageBox casella(int line, const Colonna &c, int top)
 {
     PageBox box{.array = testoInput(line),
                 .index = c.column,
@@ -43,8 +45,8 @@ PageBox casella(int line, const Colonna &c, int top, bool focus)
                 .kind = c.kind,
                 .column = core::columns::cell(QStringLiteral("SY"), line, c.column),
                 .tab = line * 100 + c.column * 2,
-                .keyRules = false,
-                .focusRules = focus};
+                .keyRules = c.kind == BoxKind::Number,
+                .focusColour = line <= 10};
     return box;
 }
 
@@ -112,7 +114,7 @@ const Colonna colonneSY16[] = {
     {5,   3285, 3150, 1, BoxKind::Text,   "Codice di identificazione fiscale estero"},
     {6,   6735, 7305, 1, BoxKind::Text,   "Località di residenza estera"},
     {7,   3300, 8880, 2, BoxKind::Text,   "Via e numero civico"},
-    {8,  12525, 1515, 2, BoxKind::Text,   "Codice Stato estero"},
+    {8,  12525, 1515, 2, BoxKind::Number, "Codice Stato estero"},
     {9,   3285,  435, 3, BoxKind::Text,   "Causale"},
     {10,  4065, 2505, 3, BoxKind::Amount, "Ammontare lordo corrisposto"},
     {11,  6945, 2175, 3, BoxKind::Amount, "Somme non soggette (convenzioni)"},
@@ -167,7 +169,7 @@ PageDescription pagina1()
         etichetta(d, line, topSY2[i][0]);
         d.hline(450, 14550, topSY2[i][1] + (i < 4 ? 510 : 480));
         for (const Colonna &c : colonneSY2) {
-            const PageBox box = casella(line, c, topSY2[i][c.row], true);
+            const PageBox box = casella(line, c, topSY2[i][c.row]);
             if (i == 0)
                 intestazione(d, box.rect, c.heading);
             aggiungi(page, box);
@@ -178,7 +180,7 @@ PageDescription pagina1()
         const int line = 7 + i;
         etichetta(d, line, topSY7[i]);
         for (const Colonna &c : colonneSY7) {
-            const PageBox box = casella(line, c, topSY7[i], line <= 10);
+            const PageBox box = casella(line, c, topSY7[i]);
             if (i == 0)
                 intestazione(d, box.rect, c.heading);
             aggiungi(page, box);
@@ -191,7 +193,7 @@ PageDescription pagina1()
         const int line = 12 + i;
         etichetta(d, line, topSY12[i]);
         for (const Colonna &c : colonneSY12) {
-            const PageBox box = casella(line, c, topSY12[i], false);
+            const PageBox box = casella(line, c, topSY12[i]);
             if (i == 0)
                 intestazione(d, box.rect, c.heading);
             aggiungi(page, box);
@@ -216,7 +218,7 @@ PageDescription pagina2()
         if (i > 0)
             d.hline(450, 14550, top - 290);
         for (const Colonna &c : colonneSY16) {
-            PageBox box = casella(line, c, topSY16[i][c.row], false);
+            PageBox box = casella(line, c, topSY16[i][c.row]);
             if (c.column == 8) {
                 box.encoding = CellEncoding::SmallInteger;
                 box.align = Qt::AlignHCenter;
@@ -238,11 +240,10 @@ PageDescription pagina2()
                      PageBox{.array = array.arg(line),
                              .index = 3,
                              .rect = {left, topSesso, 315, altezza},
-                             .kind = BoxKind::Text,
+                             .kind = BoxKind::Cross, // any key is an "X", as on the front page
                              .tab = line * 100 + order,
                              .align = Qt::AlignHCenter,
-                             .keyRules = false,
-                             .focusRules = false},
+                             .focusColour = false},
                      false);
         }
         const PageBox nascita{.array = QStringLiteral("dtpDataST%1").arg(line),
