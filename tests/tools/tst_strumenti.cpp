@@ -250,23 +250,24 @@ private slots:
         QTemporaryDir altra;
         scrivi(altra.filePath("config.dat"), "  /nessuna/cartella\r\n");
         scrivi(altra.filePath("impostazioni.ini"), "[telematico]\nCodFiscSoftware=11111111111\n");
+        // The supply and the copy lie in a folder of their own, under no program folder.
+        QTemporaryDir propria;
         QString percorso = m_folder->databasePath();
         if (archivio == "copia") {
-            percorso = m_temporanei.filePath("copia.mdb");
-            QFile::remove(percorso);
+            percorso = propria.filePath("copia.mdb");
             QVERIFY(QFile::copy(m_folder->databasePath(), percorso));
         }
         const auto cartella = [&](QString testo) {
             return testo.replace("CARTELLA", m_folder->path()).replace("altra", altra.path());
         };
-        QStringList argomenti{percorso, m_temporanei.filePath("b.text"), "--keys", "1"};
+        QStringList argomenti{percorso, propria.filePath("b.text"), "--keys", "1"};
         if (!indicate.isEmpty())
             argomenti << "--impostazioni" << cartella(indicate);
         const Esito esito = esegui("fornitura", argomenti, m_temporanei.path(), {}, cartella(da));
         QVERIFY2(esito.codice == 0, qPrintable(esito.errori));
         QVERIFY2(esito.errori.contains(cartella(detto)), qPrintable(esito.errori));
         QCOMPARE(esito.errori.contains("nessun codice fiscale del produttore"), codice.isEmpty());
-        const QByteArray fornitura = contenuto(m_temporanei.filePath("b.text"));
+        const QByteArray fornitura = contenuto(propria.filePath("b.text"));
         QCOMPARE(fornitura.mid(1900, 1), QByteArray("B"));
         QCOMPARE(fornitura.mid(1900 + 73, 16), codice.leftJustified(16, ' ').toLatin1());
     }
@@ -275,7 +276,7 @@ private slots:
     void fornituraRifiutaImpostazioniMancanti()
     {
         m_folder->close();
-        const QString uscita = m_temporanei.filePath("mai.text");
+        const QString uscita = m_folder->file("mai.text");
         const Esito esito = esegui(
             "fornitura",
             {m_folder->databasePath(), uscita, "--impostazioni", m_folder->file("impostazioni.in")},

@@ -277,6 +277,12 @@ int main(int argc, char **argv)
     // Headless, on a screen of the size asked for: 1024 x 768, the smallest screen the forms are
     // made for, unless told otherwise.
     QSize schermo(1024, 768);
+    // Help before the platform starts, which has its own words for standard error.
+    QStringList richiesti;
+    for (int i = 1; i < argc; ++i)
+        richiesti << QString::fromLocal8Bit(argv[i]);
+    if (testing::aiutoChiesto(richiesti, screenshots::uso()))
+        return 0;
     for (int i = 1; i + 1 < argc; ++i) {
         if (qstrcmp(argv[i], "--schermo") != 0)
             continue;
@@ -302,8 +308,6 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
     }
     QApplication app(argc, argv);
-    if (testing::aiutoChiesto(app.arguments().mid(1), screenshots::uso()))
-        return 0;
     platform::fitWindowsWhenShown(); // as the program does: windows fit the screen they open on
     app::caricaTraduzioni();
     QStringList arguments = app.arguments().mid(1);
