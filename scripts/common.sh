@@ -84,6 +84,20 @@ check_site() {
     done
 }
 
+# check_address SCHEMES VALUE: fails, saying why, when VALUE is not empty (no site) and is not an
+# address of one of SCHEMES (e.g. "https http") with a host: an address without its scheme would
+# be taken for another protocol, or for none.
+check_address() {
+    local schemes="$1" value="$2" scheme
+    [ -n "$value" ] || return 0
+    check_site "$value" || return 1
+    for scheme in $schemes; do
+        [[ "${value,,}" =~ ^$scheme://[^/:@]+ ]] && return 0
+    done
+    echo "Not a site address: $value (it must begin with ${schemes// /:// or }:// and a host)" >&2
+    return 1
+}
+
 # set_ini SETTINGS SECTION KEY=VALUE...: the given keys of SECTION in the settings file, each
 # value in double quotes. Every other key, of the section or of another, stays as it was; a
 # missing section is added at the end. A value that cannot stand there is refused (check_site).

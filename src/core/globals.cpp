@@ -143,13 +143,17 @@ QString fileImpostazioni()
 
 QStringList impostazioni(const QStringList &chiavi)
 {
+    return impostazioni(fileImpostazioni(), chiavi);
+}
+
+QStringList impostazioni(const QString &file, const QStringList &chiavi)
+{
     // The file holds a handful of short values: one far larger is not the set-up's, and reading
     // it whole and using what is in it would hold up every start.
     constexpr qint64 kMaxFile = 64 * 1024;
     // A value is an address, a folder, a code or a hash: none needs more than a path does.
     constexpr qsizetype kMaxValore = 4096;
     QStringList valori(chiavi.size());
-    const QString file = fileImpostazioni();
     const QFileInfo info(file);
     if (!info.exists())
         return valori;

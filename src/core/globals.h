@@ -43,6 +43,8 @@ QString fileImpostazioni();
 QString impostazione(const QString &chiave);
 // The values of `chiavi`, in their order, read from the file at once, with the same bounds.
 QStringList impostazioni(const QStringList &chiavi);
+// The same, read from `file`: a settings file that a tool was told of.
+QStringList impostazioni(const QString &file, const QStringList &chiavi);
 // The main database password (used where the archive leaves the machine); never shown or logged.
 QString passwordDatabase();
 

@@ -76,9 +76,16 @@ void FileFornitura::conferma()
 
 QString codFiscSoftware()
 {
+    return codFiscSoftware(core::fileImpostazioni());
+}
+
+QString codFiscSoftware(const QString &fileImpostazioni)
+{
     return codiceSoftware(
-        core::impostazione(QStringLiteral("telematico/CodFiscSoftware")).trimmed(),
-        core::fileImpostazioni());
+        core::impostazioni(fileImpostazioni, {QStringLiteral("telematico/CodFiscSoftware")})
+            .constFirst()
+            .trimmed(),
+        fileImpostazioni);
 }
 
 QByteArray recordDichiarazione(core::Archivio &archivio, qint32 key770, const Mittente &mittente,

@@ -69,6 +69,8 @@ struct Mittente
 // telematico/CodFiscSoftware), as 16 characters; 16 blanks when unset. Throws ErroreTelematico
 // when it is longer.
 QString codFiscSoftware();
+// The same, of the settings file `fileImpostazioni`.
+QString codFiscSoftware(const QString &fileImpostazioni);
 
 // --- Builders ---------------------------------------------------------------------------------
 

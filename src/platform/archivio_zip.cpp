@@ -54,7 +54,7 @@ void zipOneFile(const QString &archivePath, const QString &file, const QString &
         if (aperto.ok())
             ::close(aperto.fd);
         fail(aperto.nonRegolare ? testoNonRegolare(file)
-                                : QStringLiteral("File not found: ") + file);
+                                : QStringLiteral("File non trovato: ") + file);
     }
     if (removeFile)
         ::unlink(filePath.constData());
@@ -66,7 +66,7 @@ void zipOneFile(const QString &archivePath, const QString &file, const QString &
                                0600);
     if (created < 0) {
         std::fclose(input);
-        fail(QStringLiteral("Cannot create ") + archivePath);
+        fail(QStringLiteral("Impossibile creare ") + archivePath);
     }
     ::close(created);
     // A failure leaves no archive behind: an empty or partial one would look like a copy.
@@ -85,36 +85,36 @@ void zipOneFile(const QString &archivePath, const QString &file, const QString &
     zip_t *archive = zip_open(archiveName.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive) {
         std::fclose(input);
-        fail(QStringLiteral("Cannot create ") + archivePath);
+        fail(QStringLiteral("Impossibile creare ") + archivePath);
     }
     Archive guard(archive);
     zip_source_t *source = zip_source_filep(archive, input, 0, -1); // owns `input` from here
     if (!source) {
         std::fclose(input);
-        fail(QStringLiteral("Cannot read ") + file, archive);
+        fail(QStringLiteral("Impossibile leggere ") + file, archive);
     }
     const zip_int64_t index = zip_file_add(archive, name.toUtf8().constData(), source,
                                            ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(source);
-        fail(QStringLiteral("Cannot add ") + file, archive);
+        fail(QStringLiteral("Impossibile aggiungere ") + file, archive);
     }
     if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9) < 0)
-        fail(QStringLiteral("Cannot set the compression"), archive);
+        fail(QStringLiteral("Impossibile impostare la compressione"), archive);
     const QByteArray secret = password.toUtf8();
     if (!secret.isEmpty()
         && zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_AES_256, secret.constData())
                < 0)
-        fail(QStringLiteral("Cannot set the encryption"), archive);
+        fail(QStringLiteral("Impossibile impostare la cifratura"), archive);
     zip_register_progress_callback_with_state(archive, 0.01, &onProgress, nullptr,
                                               const_cast<std::function<void(int)> *>(&progress));
     if (zip_close(archive) < 0) {
-        fail(QStringLiteral("Cannot write ") + archivePath, archive);
+        fail(QStringLiteral("Impossibile scrivere ") + archivePath, archive);
     }
     guard.release(); // zip_close freed it
     // Whatever libzip did with the permissions, the archive stays its owner's.
     if (::chmod(archiveName.constData(), 0600) != 0)
-        fail(QStringLiteral("Cannot protect ") + archivePath);
+        fail(QStringLiteral("Impossibile proteggere ") + archivePath);
     cleanup.done = true;
 }
 
@@ -186,15 +186,15 @@ void estrai(zip_t *archive, zip_uint64_t index, const QString &target)
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive, index, 0, &stat) < 0)
-        fail(QStringLiteral("Cannot read an entry"), archive);
+        fail(QStringLiteral("Impossibile leggere una voce"), archive);
     zip_file_t *entry = zip_fopen_index(archive, index, 0);
     if (!entry)
-        fail(QStringLiteral("Cannot open an entry"), archive);
+        fail(QStringLiteral("Impossibile aprire una voce"), archive);
     const int out = ::open(QFile::encodeName(target).constData(),
                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (out < 0) {
         zip_fclose(entry);
-        fail(QStringLiteral("Cannot write ") + target + QStringLiteral(": ") +
+        fail(QStringLiteral("Impossibile scrivere ") + target + QStringLiteral(": ") +
              QString::fromLocal8Bit(std::strerror(errno)));
     }
     char buffer[65536];
@@ -207,7 +207,7 @@ void estrai(zip_t *archive, zip_uint64_t index, const QString &target)
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0) {
-                failure = QStringLiteral("Cannot write ") + target + QStringLiteral(": ") +
+                failure = QStringLiteral("Impossibile scrivere ") + target + QStringLiteral(": ") +
                           QString::fromLocal8Bit(std::strerror(errno));
                 break;
             }
@@ -216,14 +216,14 @@ void estrai(zip_t *archive, zip_uint64_t index, const QString &target)
         total += zip_uint64_t(n);
     }
     if (failure.isEmpty() && n < 0)
-        failure =
-            QStringLiteral("Cannot read an entry: ") + QString::fromUtf8(zip_file_strerror(entry));
+        failure = QStringLiteral("Impossibile leggere una voce: ") +
+                  QString::fromUtf8(zip_file_strerror(entry));
     zip_fclose(entry);
     if (failure.isEmpty() && (stat.valid & ZIP_STAT_SIZE) && total != stat.size)
-        failure = QStringLiteral("Entry shorter than announced");
+        failure = QStringLiteral("Voce più corta di quanto dichiarato");
     // On the disk before it is renamed into place.
     if (failure.isEmpty() && ::fsync(out) != 0)
-        failure = QStringLiteral("Cannot write ") + target + QStringLiteral(": ") +
+        failure = QStringLiteral("Impossibile scrivere ") + target + QStringLiteral(": ") +
                   QString::fromLocal8Bit(std::strerror(errno));
     ::close(out);
     if (!failure.isEmpty())
@@ -246,9 +246,10 @@ void unzipInto(const QString &path, const QString &folder)
 {
     const Apertura aperto = apriRegolare(path);
     if (!aperto.ok())
-        fail(aperto.nonRegolare ? testoNonRegolare(path)
-                                : QStringLiteral("Cannot open ") + path + QStringLiteral(": ") +
-                                      QString::fromLocal8Bit(std::strerror(aperto.errore)));
+        fail(aperto.nonRegolare
+                 ? testoNonRegolare(path)
+                 : QStringLiteral("Impossibile aprire ") + path + QStringLiteral(": ") +
+                       QString::fromLocal8Bit(std::strerror(aperto.errore)));
     int error = 0;
     zip_t *opened = zip_fdopen(aperto.fd, ZIP_RDONLY, &error); // owns the descriptor once open
     if (!opened) {
@@ -257,7 +258,7 @@ void unzipInto(const QString &path, const QString &folder)
         zip_error_init_with_code(&e, error);
         const QString text = QString::fromUtf8(zip_error_strerror(&e));
         zip_error_fini(&e);
-        fail(QStringLiteral("Cannot open ") + path + QStringLiteral(": ") + text);
+        fail(QStringLiteral("Impossibile aprire ") + path + QStringLiteral(": ") + text);
     }
     Archive archive(opened);
     const QString root = QDir(folder).absolutePath();
@@ -270,30 +271,32 @@ void unzipInto(const QString &path, const QString &folder)
         voce.index = zip_uint64_t(i);
         voce.name = QString::fromUtf8(zip_get_name(archive.get(), voce.index, 0));
         if (!isSafeRelativePath(voce.name))
-            fail(QStringLiteral("Refused entry name: ") + voce.name);
+            fail(QStringLiteral("Nome di voce rifiutato: ") + voce.name);
         if (!tipoAmmesso(archive.get(), voce.index, &voce.executable))
-            fail(QStringLiteral("Refused entry that is not a plain file or folder: ") + voce.name);
+            fail(QStringLiteral("Rifiutata una voce che non è un file semplice né una cartella: ") +
+                 voce.name);
         voce.folder = voce.name.endsWith('/');
         if (voce.folder)
             voce.name.chop(1);
         if (passaPerUnLink(root, voce.name))
-            fail(QStringLiteral("Refused entry below a symbolic link: ") + voce.name);
+            fail(QStringLiteral("Rifiutata una voce sotto un collegamento simbolico: ") +
+                 voce.name);
         struct stat info;
         if (!voce.folder &&
             ::lstat(QFile::encodeName(root + '/' + voce.name).constData(), &info) == 0 &&
             S_ISDIR(info.st_mode))
-            fail(QStringLiteral("Refused entry that would replace a folder: ") + voce.name);
+            fail(QStringLiteral("Rifiutata una voce che sostituirebbe una cartella: ") + voce.name);
         voci << voce;
     }
 
     // Unpacked whole beside its place (the same disk, so that each move is a rename), then moved.
     QTemporaryDir appoggio(root + QStringLiteral("/.aggiornamento-XXXXXX"));
     if (!appoggio.isValid())
-        fail(QStringLiteral("Cannot create a temporary folder in ") + root);
+        fail(QStringLiteral("Impossibile creare una cartella temporanea in ") + root);
     const QDir nuovi(appoggio.filePath(QStringLiteral("nuovi")));
     const QDir vecchi(appoggio.filePath(QStringLiteral("vecchi")));
     if (!QDir().mkpath(nuovi.path()) || !QDir().mkpath(vecchi.path()))
-        fail(QStringLiteral("Cannot create a temporary folder in ") + root);
+        fail(QStringLiteral("Impossibile creare una cartella temporanea in ") + root);
     for (qsizetype i = 0; i < voci.size(); ++i) {
         const Voce &voce = voci.at(i);
         if (voce.folder)
@@ -302,7 +305,7 @@ void unzipInto(const QString &path, const QString &folder)
         estrai(archive.get(), voce.index, staged);
         if (::chmod(QFile::encodeName(staged).constData(),
                     modoDi(root + '/' + voce.name, voce.executable)) != 0)
-            fail(QStringLiteral("Cannot set the mode of ") + voce.name);
+            fail(QStringLiteral("Impossibile impostare i permessi di ") + voce.name);
     }
 
     // Moved into place; a failure puts back every file as it was and removes the folders made.
@@ -346,7 +349,7 @@ void unzipInto(const QString &path, const QString &folder)
         if (!cartellaPronta) {
             const int why = errno;
             annulla();
-            fail(QStringLiteral("Cannot create ") + target + QStringLiteral(": ") +
+            fail(QStringLiteral("Impossibile creare ") + target + QStringLiteral(": ") +
                  QString::fromLocal8Bit(std::strerror(why)));
         }
         if (voce.folder)
@@ -359,7 +362,7 @@ void unzipInto(const QString &path, const QString &folder)
             if (std::rename(to.constData(), QFile::encodeName(mossa.old).constData()) != 0) {
                 const int why = errno;
                 annulla();
-                fail(QStringLiteral("Cannot replace ") + target + QStringLiteral(": ") +
+                fail(QStringLiteral("Impossibile sostituire ") + target + QStringLiteral(": ") +
                      QString::fromLocal8Bit(std::strerror(why)));
             }
         }
@@ -369,7 +372,7 @@ void unzipInto(const QString &path, const QString &folder)
             if (!mossa.old.isEmpty())
                 std::rename(QFile::encodeName(mossa.old).constData(), to.constData());
             annulla();
-            fail(QStringLiteral("Cannot write ") + target + QStringLiteral(": ") +
+            fail(QStringLiteral("Impossibile scrivere ") + target + QStringLiteral(": ") +
                  QString::fromLocal8Bit(std::strerror(why)));
         }
         fatte << mossa;

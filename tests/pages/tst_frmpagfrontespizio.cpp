@@ -490,6 +490,28 @@ private slots:
         QCOMPARE(frame->y(), 1);
     }
 
+    // On a window narrower than designed (a screen a little wider than 1024 pixels) the
+    // right-hand buttons are pulled in over the page: at its top they cover no box.
+    void aNarrowWindowsButtonsCoverNoBox()
+    {
+        apri(Persona);
+        m_form->setMinimumSize(0, 0);
+        m_form->resize(1016, 720);
+        QCOMPARE(m_form->findChild<QScrollBar *>("VScroll1")->value(), 1);
+        for (const char *nome : {"SSC_Memorizza", "SSC_Exit"}) {
+            const auto *pulsante = m_form->findChild<QPushButton *>(nome);
+            QVERIFY(pulsante->isVisible());
+            QVERIFY2(m_form->rect().contains(pulsante->geometry()), nome);
+            for (const QLineEdit *casella : m_form->findChildren<QLineEdit *>()) {
+                if (!casella->isVisible())
+                    continue;
+                const QRect dove(casella->mapTo(m_form.get(), QPoint(0, 0)), casella->size());
+                QVERIFY2(!dove.intersects(pulsante->geometry()),
+                         qPrintable(QStringLiteral("%1 covers %2").arg(nome, casella->objectName())));
+            }
+        }
+    }
+
     void registerButtonOpensTheFrontPage()
     {
         auto editor = pages::creaEditore(archivio(), core::columns::Frontespizio);

@@ -433,12 +433,12 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("said"); // on standard error
         QTest::newRow("signed package") << "" << 0 << "";
-        QTest::newRow("altered package") << "tampered" << 3 << "no valid signature";
-        QTest::newRow("signed under an older name") << "replayed" << 3 << "no valid signature";
-        QTest::newRow("signed, not newer than the program") << "old" << 3 << "not newer";
+        QTest::newRow("altered package") << "tampered" << 3 << "non ha una firma valida";
+        QTest::newRow("signed under an older name") << "replayed" << 3 << "non ha una firma valida";
+        QTest::newRow("signed, not newer than the program") << "old" << 3 << "non è più recente";
         QTest::newRow("entry outside the folder") << "escape" << 4 << "";
-        QTest::newRow("package outside Aggiorna/") << "elsewhere" << 2 << "refused package";
-        QTest::newRow("program name with a path") << "program" << 2 << "refused program";
+        QTest::newRow("package outside Aggiorna/") << "elsewhere" << 2 << "pacchetto rifiutato";
+        QTest::newRow("program name with a path") << "program" << 2 << "programma rifiutato";
         QTest::newRow("instructions in a named pipe") << "pipe" << 2 << "non è un file regolare";
     }
     void unpacker()
@@ -512,9 +512,9 @@ private slots:
         QTest::newRow("installed") << nuovo + vecchio << 0 << "";
         QTest::newRow("a symbolic link entry")
             << nuovo + QStringList{"collegamento", "120777", "/etc/passwd"} << 4
-            << "not a plain file";
+            << "non è un file semplice";
         QTest::newRow("a file over a folder")
-            << nuovo + QStringList{"REPORT", "100644", "x"} << 4 << "replace a folder";
+            << nuovo + QStringList{"REPORT", "100644", "x"} << 4 << "sostituirebbe una cartella";
         // The last name is too long for the file system: it fails only as it is moved.
         QTest::newRow("a failure half-way")
             << nuovo + vecchio + QStringList{QString(300, 'x'), "100644", "y"} << 4 << "";

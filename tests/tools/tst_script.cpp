@@ -91,6 +91,13 @@ private slots:
         row("an unknown option", {nuova, "--gnera", "5"}, "unknown option --gnera");
         row("two folders", {nuova, "altra"}, "one program folder only");
         row("a quote in the site", {"--sito", "https://a\"b", nuova}, "Not a site address");
+        row("a site without its scheme", {"--sito", "www.example.com", nuova},
+            "Not a site address: www.example.com (it must begin with https:// or http://");
+        row("an FTP address without its scheme", {"--ftp", "ftp.example.com", nuova},
+            "Not a site address: ftp.example.com (it must begin with ftps:// or ftp://");
+        row("an FTP address as the site", {"--sito", "ftps://ftp.example.com", nuova},
+            "Not a site address: ftps://ftp.example.com");
+        row("a scheme without a host", {"--ftp", "ftps://", nuova}, "Not a site address");
         row("a folder that is a file", {m_dir.filePath("file")}, "is a file, not a folder");
         row("a folder under a file", {m_dir.filePath("file/sotto")}, "is a file, not a folder");
         const QString software = "--software is a fiscal code of 11 digits or of 16 letters and "
@@ -261,18 +268,22 @@ private slots:
                  QFile::ReadOwner | QFile::WriteOwner);
     }
 
-    // Asked for help, scripts/run and every tool print their usage where it can be read or
-    // paged, and succeed.
+    // Asked for help, the scripts and every tool print their usage where it can be read or
+    // paged, and succeed. The tools speak the program's language.
     void helpIsTheUsageOnStandardOutput_data()
     {
         QTest::addColumn<QString>("programma");
         QTest::addColumn<QString>("uso");
         QTest::newRow("scripts/run") << kScripts + "run"
                                      << "usage: scripts/run ";
-        for (const char *strumento :
-             {"fornitura", "importa", "creadb", "genarchivio", "codiceaccesso", "Gonfia770RAR"})
+        QTest::newRow("scripts/test") << kScripts + "test"
+                                      << "usage: scripts/test ";
+        QTest::newRow("scripts/screenshots") << kScripts + "screenshots"
+                                             << "usage: scripts/screenshots ";
+        for (const char *strumento : {"fornitura", "importa", "creadb", "genarchivio",
+                                      "codiceaccesso", "Gonfia770RAR", "screenshots"})
             QTest::newRow(strumento) << QStringLiteral(TELVARO_BINARY_DIR "/") + strumento
-                                     << QStringLiteral("usage: %1 ").arg(strumento);
+                                     << QStringLiteral("uso: %1 ").arg(strumento);
     }
     void helpIsTheUsageOnStandardOutput()
     {
@@ -288,7 +299,7 @@ private slots:
     {
         const Esito esito = esegui(QStringLiteral(TELVARO_BINARY_DIR "/fornitura"), {});
         QCOMPARE(esito.codice, 2);
-        QCOMPARE(esito.errori.count("usage: fornitura "), 1);
+        QCOMPARE(esito.errori.count("uso: fornitura "), 1);
     }
 
     // What a script does not take is refused with the reason, before anything is installed or
@@ -341,16 +352,19 @@ private slots:
     void screenshotsRefuseAnUnknownScreen_data()
     {
         QTest::addColumn<QString>("programma");
-        QTest::newRow("script") << kScripts + "screenshots";
-        QTest::newRow("tool") << QStringLiteral(TELVARO_BINARY_DIR "/screenshots");
+        QTest::addColumn<QString>("attesa");
+        QTest::newRow("script") << kScripts + "screenshots"
+                                << "no screen Nessuno; the screens are: ";
+        QTest::newRow("tool") << QStringLiteral(TELVARO_BINARY_DIR "/screenshots")
+                              << "nessuna schermata Nessuno; le schermate sono: ";
     }
     void screenshotsRefuseAnUnknownScreen()
     {
         QFETCH(QString, programma);
+        QFETCH(QString, attesa);
         const Esito esito = esegui(programma, {m_dir.filePath("foto"), "Percgene", "Nessuno"});
         QCOMPARE(esito.codice, 2);
-        QVERIFY2(esito.errori.contains("no screen Nessuno; the screens are: "),
-                 qPrintable(esito.errori));
+        QVERIFY2(esito.errori.contains(attesa), qPrintable(esito.errori));
         QVERIFY2(esito.errori.contains(" Percgene "), qPrintable(esito.errori));
         QVERIFY(!QFileInfo::exists(m_dir.filePath("foto/Percgene.png")));
     }
@@ -369,6 +383,51 @@ private slots:
         fatte.sort();
         QCOMPARE(fatte,
                  QStringList({"frmPagProva.png", "frmPagProvaCompatto.png", "frmPagSX.png"}));
+    }
+
+    // An output folder that is an option, or that cannot take the pictures, is refused with
+    // exit status 1 before anything is built or drawn.
+    void screenshotsRefuseAFolderTheyCannotUse_data()
+    {
+        QTest::addColumn<QString>("programma");
+        QTest::addColumn<QString>("cartella");
+        QTest::addColumn<QString>("attesa");
+        const QString script = kScripts + "screenshots";
+        const QString strumento = QStringLiteral(TELVARO_BINARY_DIR "/screenshots");
+        const QString sotto = m_dir.filePath("file/sotto");
+        const auto row = [](const char *name, const QString &programma, const QString &cartella,
+                            const QString &attesa) {
+            QTest::newRow(name) << programma << cartella << attesa;
+        };
+        row("script, an option", script, "-x", "unknown option -x");
+        row("script, under a file", script, sotto, "cannot write into " + sotto);
+        row("tool, an option", strumento, "--bogus", "opzione sconosciuta --bogus");
+        row("tool, under a file", strumento, sotto, "impossibile creare la cartella " + sotto);
+    }
+    void screenshotsRefuseAFolderTheyCannotUse()
+    {
+        QFETCH(QString, programma);
+        QFETCH(QString, cartella);
+        QFETCH(QString, attesa);
+        QFile file(m_dir.filePath("file"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const Esito esito = esegui(programma, {cartella, "Percgene"});
+        QCOMPARE(esito.codice, 1);
+        QVERIFY2(esito.errori.contains(attesa), qPrintable(esito.errori));
+        QCOMPARE(esito.uscita, QString());
+    }
+
+    // A relative output folder is taken from where the tool was started, not from the fixture's
+    // folder that the screens are drawn in.
+    void screenshotsTakeARelativeFolderFromWhereTheyStart()
+    {
+        QProcess processo;
+        processo.setWorkingDirectory(m_dir.path());
+        processo.start(QStringLiteral(TELVARO_BINARY_DIR "/screenshots"), {"relativa", "Percgene"});
+        QVERIFY(processo.waitForFinished(120000));
+        QVERIFY2(processo.exitCode() == 0, processo.readAllStandardError().constData());
+        QVERIFY(!QImage(m_dir.filePath("relativa/Percgene.png")).isNull());
     }
 
     void screenshotsDrawTheDataFolderChooser()

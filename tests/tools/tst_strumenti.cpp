@@ -31,11 +31,12 @@ struct Esito
 };
 
 // Runs a tool of the build with its temporary files in `temporanei`, `ingresso` on its standard
-// input.
+// input, from the folder `cartella` (when given).
 Esito esegui(const QString &strumento, const QStringList &argomenti, const QString &temporanei,
-             const QByteArray &ingresso = {})
+             const QByteArray &ingresso = {}, const QString &cartella = {})
 {
     QProcess processo;
+    processo.setWorkingDirectory(cartella);
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.insert("TMPDIR", temporanei);
     processo.setProcessEnvironment(ambiente);
@@ -161,9 +162,9 @@ private slots:
         row("the two paths swapped", "scambiati", "");
         row("an unknown key over an earlier supply", "chiave", "non trovata");
         row("a key over another file", "altro", "non trovata");
-        row("OUT is the archive", "archivio", "is the archive itself");
-        row("OUT is a symbolic link to it", "simbolico", "is the archive itself");
-        row("OUT is a hard link to it", "fisico", "is the archive itself");
+        row("OUT is the archive", "archivio", "è l'archivio stesso");
+        row("OUT is a symbolic link to it", "simbolico", "è l'archivio stesso");
+        row("OUT is a hard link to it", "fisico", "è l'archivio stesso");
     }
     void fornituraNonDistruggeFile()
     {
@@ -212,13 +213,88 @@ private slots:
                    {m_folder->databasePath(), uscita, "--keys", "1", "--software", "01234567890"},
                    m_temporanei.path());
         QVERIFY2(esito.codice == 0, qPrintable(esito.errori));
-        QVERIFY2(esito.uscita.contains("fornitura: 1 declaration, 1 B,"), qPrintable(esito.uscita));
-        QVERIFY2(esito.uscita.contains("the earlier " + uscita + " was replaced"),
+        QVERIFY2(esito.uscita.contains("fornitura: 1 dichiarazione, record: 1 B,"),
+                 qPrintable(esito.uscita));
+        QVERIFY2(esito.uscita.contains("il file " + uscita + " di prima è stato sostituito"),
                  qPrintable(esito.uscita));
         const QByteArray fatta = contenuto(uscita);
         QCOMPARE(fatta.size() % 1900, 0);
         QVERIFY(fatta.startsWith('A'));
         QVERIFY(fatta.contains("01234567890"));
+    }
+
+    // The producer's code comes from the settings of the program folder whose config.dat names
+    // the archive, wherever the tool is started; the tool says which file it read, and a blank
+    // code is never filed without a word.
+    void fornituraLeggeLeImpostazioniDellArchivio_data()
+    {
+        QTest::addColumn<QString>("archivio"); // "proprio": the program folder's own
+        QTest::addColumn<QString>("da");       // the folder the tool starts from
+        QTest::addColumn<QString>("indicate"); // --impostazioni, when given
+        QTest::addColumn<QString>("codice");   // the code in record B
+        QTest::addColumn<QString>("detto");
+        const auto row = [](const char *name, const char *archivio, const char *da,
+                            const char *indicate, const char *codice, const QString &detto) {
+            QTest::newRow(name) << archivio << da << indicate << codice << detto;
+        };
+        const QString letta = "impostazioni lette da CARTELLA/impostazioni.ini";
+        row("from another folder", "proprio", "altra", "", "98765432109", letta);
+        row("from inside the program folder", "proprio", "CARTELLA", "", "98765432109", letta);
+        row("from its data folder", "proprio", "CARTELLA/TelvaroDAT", "", "98765432109", letta);
+        row("a copy that no program folder names", "copia", "CARTELLA", "", "",
+            "nessuna impostazione letta");
+        row("a copy, with the settings named", "copia", "altra", "CARTELLA/impostazioni.ini",
+            "98765432109", letta);
+    }
+    void fornituraLeggeLeImpostazioniDellArchivio()
+    {
+        QFETCH(QString, archivio);
+        QFETCH(QString, da);
+        QFETCH(QString, indicate);
+        QFETCH(QString, codice);
+        QFETCH(QString, detto);
+        m_folder->setSetting("telematico/CodFiscSoftware", "98765432109");
+        m_folder->close();
+        // Another program folder, in which the tool may be started: its settings are not these.
+        QTemporaryDir altra;
+        scrivi(altra.filePath("config.dat"), "  /nessuna/cartella\r\n");
+        scrivi(altra.filePath("impostazioni.ini"), "[telematico]\nCodFiscSoftware=11111111111\n");
+        // The supply and the copy lie in a folder of their own, under no program folder.
+        QTemporaryDir propria;
+        QString percorso = m_folder->databasePath();
+        if (archivio == "copia") {
+            percorso = propria.filePath("copia.mdb");
+            QVERIFY(QFile::copy(m_folder->databasePath(), percorso));
+        }
+        const auto cartella = [&](QString testo) {
+            return testo.replace("CARTELLA", m_folder->path()).replace("altra", altra.path());
+        };
+        QStringList argomenti{percorso, propria.filePath("b.text"), "--keys", "1"};
+        if (!indicate.isEmpty())
+            argomenti << "--impostazioni" << cartella(indicate);
+        const Esito esito = esegui("fornitura", argomenti, m_temporanei.path(), {}, cartella(da));
+        QVERIFY2(esito.codice == 0, qPrintable(esito.errori));
+        QVERIFY2(esito.errori.contains(cartella(detto)), qPrintable(esito.errori));
+        QCOMPARE(esito.errori.contains("nessun codice fiscale del produttore"), codice.isEmpty());
+        const QByteArray fornitura = contenuto(propria.filePath("b.text"));
+        QCOMPARE(fornitura.mid(1900, 1), QByteArray("B"));
+        QCOMPARE(fornitura.mid(1900 + 73, 16), codice.leftJustified(16, ' ').toLatin1());
+    }
+
+    // Settings named on the command line that are not there stop the tool before it writes.
+    void fornituraRifiutaImpostazioniMancanti()
+    {
+        m_folder->close();
+        const QString uscita = m_folder->file("mai.text");
+        const Esito esito = esegui(
+            "fornitura",
+            {m_folder->databasePath(), uscita, "--impostazioni", m_folder->file("impostazioni.in")},
+            m_temporanei.path());
+        QCOMPARE(esito.codice, 1);
+        QVERIFY2(esito.errori.contains("--impostazioni " + m_folder->file("impostazioni.in") +
+                                       ": il file non esiste"),
+                 qPrintable(esito.errori));
+        QVERIFY(!QFile::exists(uscita));
     }
 
     // Arguments that cannot make a right supply are refused up front, each with its reason.
@@ -227,16 +303,16 @@ private slots:
         QTest::addColumn<QStringList>("argomenti");
         QTest::addColumn<QString>("attesa");
         QTest::newRow("a software code of letters")
-            << QStringList{"--software", "XYZ"} << "--software is a fiscal code";
+            << QStringList{"--software", "XYZ"} << "--software è un codice fiscale";
         QTest::newRow("a software code of 10 digits")
-            << QStringList{"--software", "0123456789"} << "--software is a fiscal code";
+            << QStringList{"--software", "0123456789"} << "--software è un codice fiscale";
         QTest::newRow("a software code of 15 characters")
-            << QStringList{"--software", "RSSMRA80A01H501"} << "--software is a fiscal code";
+            << QStringList{"--software", "RSSMRA80A01H501"} << "--software è un codice fiscale";
         QTest::newRow("a key that is no number") << QStringList{"--keys", "uno"} << "--keys";
         QTest::newRow("a key given twice")
-            << QStringList{"--keys", "1,2,1"} << "--keys names the key 1 twice";
-        QTest::newRow("an unknown option") << QStringList{"--chiavi", "1"} << "unknown option";
-        QTest::newRow("an option without value") << QStringList{"--keys"} << "needs a value";
+            << QStringList{"--keys", "1,2,1"} << "--keys indica due volte la chiave 1";
+        QTest::newRow("an unknown option") << QStringList{"--chiavi", "1"} << "opzione sconosciuta";
+        QTest::newRow("an option without value") << QStringList{"--keys"} << "vuole un valore";
     }
     void fornituraRifiutaArgomenti()
     {
@@ -259,7 +335,7 @@ private slots:
         const QByteArray prima = contenuto(archivio);
         const Esito esito = esegui("importa", {archivio, archivio}, m_temporanei.path());
         QCOMPARE(esito.codice, 1);
-        QVERIFY2(esito.errori.contains("is the archive itself"), qPrintable(esito.errori));
+        QVERIFY2(esito.errori.contains("è l'archivio stesso"), qPrintable(esito.errori));
         QVERIFY(contenuto(archivio) == prima);
     }
 
@@ -385,7 +461,7 @@ private slots:
                 QCOMPARE(contenuto(altro), righeAltro);
             }
         } else {
-            QVERIFY2(esito.uscita.contains("the new access code is in " + file),
+            QVERIFY2(esito.uscita.contains("il nuovo codice di accesso è in " + file),
                      qPrintable(esito.uscita));
             const QByteArray dopo = contenuto(file);
             QVERIFY(dopo != prima);
@@ -404,9 +480,11 @@ private slots:
         const Esito esito =
             esegui("genarchivio", {archivio, "1000", "--con-intermediario"}, m_temporanei.path());
         QVERIFY2(esito.codice == 0, qPrintable(esito.errori));
-        QCOMPARE(esito.uscita.count(" of 1000 declarations written"), 9);
-        QVERIFY2(esito.uscita.contains("genarchivio: 100 of 1000"), qPrintable(esito.uscita));
-        QVERIFY2(esito.uscita.contains("genarchivio: 1000 declarations"), qPrintable(esito.uscita));
+        QCOMPARE(esito.uscita.count(" dichiarazioni su 1000"), 9);
+        QVERIFY2(esito.uscita.contains("genarchivio: scritte 100 dichiarazioni su 1000"),
+                 qPrintable(esito.uscita));
+        QVERIFY2(esito.uscita.contains("genarchivio: 1000 dichiarazioni"),
+                 qPrintable(esito.uscita));
         sqlite3 *db = nullptr;
         QCOMPARE(sqlite3_open_v2(QFile::encodeName(archivio).constData(), &db, SQLITE_OPEN_READONLY,
                                  nullptr),
@@ -432,13 +510,13 @@ private slots:
         QTest::addColumn<QString>("nome");
         QTest::addColumn<QString>("motivo");
         QTest::newRow("missing") << "manca.txt"
-                                 << "it does not exist";
+                                 << "non esiste";
         QTest::newRow("a directory") << "cartella"
-                                     << "it is a directory";
+                                     << "è una cartella";
         QTest::newRow("a FIFO") << "fifo"
-                                << "it is not a regular file";
+                                << "non è un file regolare";
         QTest::newRow("a size of 1901 bytes") << "corto.txt"
-                                              << "its size, 1901 bytes, is not";
+                                              << "la sua dimensione, 1901 byte, non è";
     }
     void importaRifiutaNonFile()
     {
@@ -454,7 +532,7 @@ private slots:
         const Esito esito = esegui("importa", {m_folder->databasePath(), m_folder->file(nome)},
                                    m_temporanei.path());
         QCOMPARE(esito.codice, 1);
-        QVERIFY2(esito.errori.contains("is no telematic file: " + motivo),
+        QVERIFY2(esito.errori.contains("non è un file telematico: " + motivo),
                  qPrintable(esito.errori));
         QVERIFY(contenuto(m_folder->databasePath()) == prima);
     }
@@ -480,9 +558,9 @@ private slots:
         const Esito esito =
             esegui("importa", {m_folder->databasePath(), file}, m_temporanei.path());
         QCOMPARE(esito.codice, 0);
-        QVERIFY2(esito.uscita.contains("; 1 firms imported, 1 refused; 3 records not imported; 0 "
-                                       "firms more than once; SX changed by the computation for 0 "
-                                       "firms; "),
+        QVERIFY2(esito.uscita.contains("; 1 ditte importate, 1 rifiutate; 3 record non importati; "
+                                       "0 ditte presenti più volte; SX cambiato dal calcolo per 0 "
+                                       "ditte; "),
                  qPrintable(esito.uscita));
         QVERIFY2(esito.errori.contains("Attenzione! 3 record non sono stati importati: 2 di ditte "
                                        "non importate (record num. 4, 5) 1 con casella ST002001: "

@@ -55,10 +55,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     if (testing::aiutoChiesto(arguments,
-                              QStringLiteral("usage: Gonfia770RAR [PROGRAM_FOLDER]\n"
-                                             "  unpacks the package that Datiunzip.txt of the "
-                                             "program folder (default: the current folder) "
-                                             "names, then starts the program")))
+                              QStringLiteral("uso: Gonfia770RAR [CARTELLA_PROGRAMMA]\n"
+                                             "  installa il pacchetto che Datiunzip.txt della "
+                                             "cartella del programma (se non indicata, la "
+                                             "cartella corrente) nomina, poi avvia il programma")))
         return 0;
     const QString cartella = QDir(arguments.value(0, QDir::currentPath())).absolutePath();
     core::setPercorsoProgramma(cartella);
@@ -69,7 +69,8 @@ int main(int argc, char **argv)
         const std::optional<core::TestoLimitato> letto =
             core::leggiFinoA(services::fileDatiunzip(), 8192);
         if (!letto || letto->oltreLimite)
-            return istruzioniNonValide(QStringLiteral("cannot read ") + services::fileDatiunzip());
+            return istruzioniNonValide(QStringLiteral("impossibile leggere ") +
+                                       services::fileDatiunzip());
         const QStringList righe = QString::fromUtf8(letto->byte).split('\n');
         archivio = righe.value(0).trimmed();
         programma = righe.value(1).trimmed();
@@ -83,19 +84,21 @@ int main(int argc, char **argv)
     if (archivio.isEmpty() || pacchetto.absolutePath() != QDir(cartellaPacchetti).absolutePath() ||
         !pacchetto.fileName().endsWith(QLatin1String(".zip")) ||
         !services::nomeSicuro(pacchetto.completeBaseName()))
-        return istruzioniNonValide(QStringLiteral("refused package path: ") + archivio);
+        return istruzioniNonValide(QStringLiteral("pacchetto rifiutato, fuori da Aggiorna/: ") +
+                                   archivio);
     if (!services::nomeSicuro(programma))
-        return istruzioniNonValide(QStringLiteral("refused program name: ") + programma);
+        return istruzioniNonValide(QStringLiteral("programma rifiutato, non è un nome semplice: ") +
+                                   programma);
 
     // Signed for the name it has, and newer than this program: an old package is never put back.
     const services::EsitoPacchetto esito = services::verificaPacchetto(archivio);
     if (esito == services::EsitoPacchetto::NonPiuRecente)
-        return pacchettoRifiutato(QStringLiteral("the package is not newer than the program: ") +
+        return pacchettoRifiutato(QStringLiteral("il pacchetto non è più recente del programma: ") +
                                       archivio,
                                   QStringLiteral("non è più recente del programma"), archivio);
     if (esito != services::EsitoPacchetto::Valido)
         return pacchettoRifiutato(
-            QStringLiteral("the package carries no valid signature for its name: ") + archivio,
+            QStringLiteral("il pacchetto non ha una firma valida per il suo nome: ") + archivio,
             QStringLiteral("non porta una firma valida per questo nome e questa versione"),
             archivio);
     try {
@@ -113,8 +116,8 @@ int main(int argc, char **argv)
                        "avviare.")
             .arg(QFileInfo(archivio).fileName(), eseguibile);
     if (!QFileInfo(eseguibile).isExecutable())
-        return fallito(5, QStringLiteral("no program to start: ") + eseguibile, nonAvviato);
+        return fallito(5, QStringLiteral("nessun programma da avviare: ") + eseguibile, nonAvviato);
     if (!QProcess::startDetached(eseguibile, {}, cartella))
-        return fallito(5, QStringLiteral("cannot start ") + eseguibile, nonAvviato);
+        return fallito(5, QStringLiteral("impossibile avviare ") + eseguibile, nonAvviato);
     return 0;
 }

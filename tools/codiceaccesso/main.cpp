@@ -18,8 +18,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
-    const QString uso = QStringLiteral("usage: codiceaccesso SETTINGS.ini < code\n"
-                                       "  the access code, digits only, on standard input");
+    const QString uso =
+        QStringLiteral("uso: codiceaccesso IMPOSTAZIONI.ini < codice\n"
+                       "  il codice di accesso, di sole cifre, sullo standard input; è\n"
+                       "  confrontato come numero: gli zeri iniziali non contano (0123 vale 123)");
     if (testing::aiutoChiesto(arguments, uso))
         return 0;
     if (arguments.size() != 1) {
@@ -29,12 +31,12 @@ int main(int argc, char **argv)
     const QFileInfo impostazioni(arguments.first());
     if (!impostazioni.isFile()) {
         std::fprintf(stderr,
-                     "codiceaccesso: %s %s: name the settings file of a program folder (its "
-                     "impostazioni.ini)\n",
+                     "codiceaccesso: %s %s: indicare il file delle impostazioni di una cartella "
+                     "del programma (il suo impostazioni.ini)\n",
                      qPrintable(arguments.first()),
-                     impostazioni.exists()         ? "is not a file"
-                     : impostazioni.dir().exists() ? "does not exist"
-                                                   : "does not exist, nor does its folder");
+                     impostazioni.exists()         ? "non è un file"
+                     : impostazioni.dir().exists() ? "non esiste"
+                                                   : "non esiste, e nemmeno la sua cartella");
         return 1;
     }
     QTextStream input(stdin);
@@ -45,7 +47,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "codiceaccesso: %s\n", error.what());
         return 1;
     }
-    std::printf("codiceaccesso: the new access code is in %s\n",
+    std::printf("codiceaccesso: il nuovo codice di accesso è in %s\n",
                 qPrintable(impostazioni.absoluteFilePath()));
     return 0;
 }

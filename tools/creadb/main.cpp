@@ -39,7 +39,10 @@ void printLine(FILE *stream, const QString &text)
 QString usage()
 {
     return QStringLiteral(
-        "usage: creadb main|report <path> [--comuni <file.json> [--comuni-sha256 <hex>]]");
+        "uso: creadb main|report PERCORSO [--comuni FILE.json [--comuni-sha256 ESADECIMALE]]\n"
+        "  crea vuoto l'archivio (main) o il database delle stampe (report); un file che\n"
+        "  esiste non viene mai sovrascritto. --comuni carica i comuni dall'elenco JSON,\n"
+        "  --comuni-sha256 rifiuta un elenco con un altro SHA-256");
 }
 
 // Reads the command line; further options are parsed here, beside the two arguments.
@@ -105,9 +108,9 @@ void run(const Options &options)
         };
     core::schema::createEmptyDatabase(options.path, options.kind, riempi);
     if (!options.comuni.isEmpty())
-        printLine(stdout, QStringLiteral("creadb: loaded %1 municipalities from %2")
-                              .arg(numero)
-                              .arg(options.comuni));
+        printLine(
+            stdout,
+            QStringLiteral("creadb: caricati %1 comuni da %2").arg(numero).arg(options.comuni));
 }
 
 } // namespace
@@ -128,6 +131,6 @@ int main(int argc, char **argv)
         printLine(stderr, QStringLiteral("creadb: ") + core::errors::descriptionOf(error));
         return 1;
     }
-    printLine(stdout, QStringLiteral("creadb: created ") + options->path);
+    printLine(stdout, QStringLiteral("creadb: creato ") + options->path);
     return 0;
 }

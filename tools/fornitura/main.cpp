@@ -1,10 +1,11 @@
 // fornitura: writes the telematic supply file of an archive, for tests, benchmarks and support.
 //   fornitura ARCHIVE OUT [--keys K1,K2,...] [--tipo-fornitore 01|06|10] [--intermediario CF]
-//             [--data-impegno DDMMYYYY] [--software CF]
+//             [--data-impegno DDMMYYYY] [--software CF] [--impostazioni FILE]
 // It runs what the processing runs just before and while writing the file (the front-page update
 // and the record builders), for the given declarations or for all of them in key order. On an
 // error it prints the message and exits non-zero: every file stays as it was, and an existing OUT
-// is replaced only by a whole supply.
+// is replaced only by a whole supply. The producer's code comes from the settings of the program
+// folder that the archive belongs to (see lib/impostazionistrumento.h), unless given.
 
 #include "core/archivio.h"
 #include "core/connessione.h"
@@ -17,7 +18,9 @@
 #include "declaration/campi.h"
 #include "declaration/fornitura.h"
 #include "lib/aiuto.h"
+#include "lib/bench.h"
 #include "lib/fornitura_generata.h"
+#include "lib/impostazionistrumento.h"
 #include "lib/programfolder.h"
 #include "lib/stessofile.h"
 
@@ -39,13 +42,20 @@ struct Options
     QList<qint32> keys;
     declaration::supply::Mittente mittente;
     std::optional<QString> software;
+    QString impostazioni; // the settings file named on the command line
 };
 
 QString usage()
 {
-    return QStringLiteral("usage: fornitura ARCHIVE OUT [--keys K1,K2,...] "
-                          "[--tipo-fornitore 01|06|10] [--intermediario CF] "
-                          "[--data-impegno DDMMYYYY] [--software CF]");
+    return QStringLiteral(
+        "uso: fornitura ARCHIVIO USCITA [--keys K1,K2,...] [--tipo-fornitore 01|06|10]\n"
+        "                [--intermediario CF] [--data-impegno GGMMAAAA] [--software CF]\n"
+        "                [--impostazioni FILE]\n"
+        "  scrive in USCITA la fornitura telematica delle dichiarazioni dell'archivio (tutte, o\n"
+        "  quelle delle chiavi Key770 date). Il codice fiscale del produttore del software è\n"
+        "  quello di --software, o quello delle impostazioni: del FILE indicato, o di\n"
+        "  impostazioni.ini della cartella del programma il cui config.dat indica l'archivio\n"
+        "  (la cartella corrente o quella sopra la cartella dell'archivio).");
 }
 
 // Reads the arguments into `options`; returns what is wrong with them, empty when nothing is.
@@ -59,30 +69,30 @@ QString parse(const QStringList &arguments, Options &options)
             positional << argument;
             continue;
         }
-        static const QStringList known{"--keys", "--tipo-fornitore", "--intermediario",
-                                       "--data-impegno", "--software"};
+        static const QStringList known{"--keys",         "--tipo-fornitore", "--intermediario",
+                                       "--data-impegno", "--software",       "--impostazioni"};
         if (!known.contains(argument))
-            return QStringLiteral("unknown option %1").arg(argument);
+            return QStringLiteral("opzione sconosciuta %1").arg(argument);
         if (i + 1 >= arguments.size())
-            return QStringLiteral("%1 needs a value").arg(argument);
+            return QStringLiteral("%1 vuole un valore").arg(argument);
         const QString value = arguments.at(++i);
         if (argument == QLatin1String("--keys")) {
             for (const QString &key : value.split(',', Qt::SkipEmptyParts)) {
                 bool ok = false;
                 const qint32 numero = key.trimmed().toInt(&ok); // 32 bits, as the archive's
                 if (!ok)
-                    return QStringLiteral("--keys takes the archive's keys of the declarations "
-                                          "(Key770), not %1")
+                    return QStringLiteral("--keys vuole le chiavi delle dichiarazioni "
+                                          "nell'archivio (Key770), non %1")
                         .arg(key);
                 // A declaration goes into a supply once: twice, its import would store it twice.
                 if (options.keys.contains(numero))
-                    return QStringLiteral("--keys names the key %1 twice").arg(numero);
+                    return QStringLiteral("--keys indica due volte la chiave %1").arg(numero);
                 options.keys << numero;
             }
         } else if (argument == QLatin1String("--tipo-fornitore")) {
             if (value != QLatin1String("01") && value != QLatin1String("06") &&
                 value != QLatin1String("10"))
-                return QStringLiteral("--tipo-fornitore is 01, 06 or 10, not %1").arg(value);
+                return QStringLiteral("--tipo-fornitore è 01, 06 o 10, non %1").arg(value);
             options.mittente.tipoFornitore = value;
             tipoGiven = true;
         } else if (argument == QLatin1String("--intermediario")) {
@@ -90,18 +100,20 @@ QString parse(const QStringList &arguments, Options &options)
         } else if (argument == QLatin1String("--data-impegno")) {
             options.mittente.dataImpegno = QDate::fromString(value, QStringLiteral("ddMMyyyy"));
             if (!options.mittente.dataImpegno.isValid())
-                return QStringLiteral("--data-impegno is a date as DDMMYYYY, not %1").arg(value);
+                return QStringLiteral("--data-impegno è una data GGMMAAAA, non %1").arg(value);
+        } else if (argument == QLatin1String("--impostazioni")) {
+            options.impostazioni = value;
         } else {
             // The producer of the software: a company's 11 digits or a person's fiscal code.
             options.software = value.toUpper();
             if (!declaration::supply::codiceFiscaleValido(*options.software))
-                return QStringLiteral("--software is a fiscal code of 11 digits or of 16 letters "
-                                      "and digits, not %1")
+                return QStringLiteral("--software è un codice fiscale di 11 cifre o di 16 lettere "
+                                      "e cifre, non %1")
                     .arg(value);
         }
     }
     if (positional.size() != 2)
-        return QStringLiteral("two files are needed, ARCHIVE and OUT; %1 given")
+        return QStringLiteral("servono due file, ARCHIVIO e USCITA; ne sono stati dati %1")
             .arg(positional.size());
     options.archive = positional.at(0);
     options.out = positional.at(1);
@@ -117,11 +129,11 @@ QString parse(const QStringList &arguments, Options &options)
 QString destinazioneNonValida(const Options &options)
 {
     if (testing::stessoFile(options.archive, options.out))
-        return QStringLiteral("%1 is the archive itself: name another file for the supply")
+        return QStringLiteral("%1 è l'archivio stesso: indicare un altro file per la fornitura")
             .arg(options.out);
     const QFileInfo out(options.out);
     if (out.exists() && !out.isFile())
-        return QStringLiteral("%1 is not a file").arg(options.out);
+        return QStringLiteral("%1 non è un file").arg(options.out);
     return {};
 }
 
@@ -144,9 +156,22 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "fornitura: %s\n", qPrintable(errore));
         return 1;
     }
-    // The settings file (the software producer's code) is read from the current folder, the
-    // program folder of an installation.
-    core::setPercorsoProgramma(QDir::currentPath());
+    // The producer's code is read from the settings of the archive's program folder, wherever
+    // the tool is started: the file read is said, since a blank code is filed without complaint.
+    testing::ImpostazioniStrumento impostazioni;
+    if (!options.software) {
+        impostazioni = testing::impostazioniStrumento(options.archive, options.impostazioni);
+        if (!impostazioni.errore.isEmpty()) {
+            std::fprintf(stderr, "fornitura: %s\n", qPrintable(impostazioni.errore));
+            return 1;
+        }
+        std::fprintf(stderr, "fornitura: %s\n", qPrintable(impostazioni.detto));
+        if (!impostazioni.cartellaProgramma.isEmpty())
+            core::setPercorsoProgramma(impostazioni.cartellaProgramma);
+    }
+    // What the settings' reading has to say goes to stderr, as the tool's own messages.
+    testing::UiConsole ui;
+    platform::setUserInterface(&ui);
     const bool esisteva = QFileInfo::exists(options.out);
     // The archive that testing::tutteLeChiavi reads too.
     core::Archivio &archivio = testing::archivio();
@@ -162,21 +187,28 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         const QList<qint32> keys = options.keys.isEmpty() ? testing::tutteLeChiavi() : options.keys;
-        const QString software =
-            options.software ? *options.software : declaration::supply::codFiscSoftware();
+        const QString software = options.software ? *options.software
+                                 : impostazioni.file.isEmpty()
+                                     ? QString(16, QLatin1Char(' '))
+                                     : declaration::supply::codFiscSoftware(impostazioni.file);
+        if (software.trimmed().isEmpty())
+            std::fprintf(stderr, "fornitura: nessun codice fiscale del produttore del software "
+                                 "([telematico] CodFiscSoftware, o --software CF): il record B e "
+                                 "i record D ne portano 16 spazi\n");
         // The file is written beside OUT and takes its place only when whole: after an error,
         // OUT is as it was, or still missing.
         const declaration::supply::StatoFornitura stato = declaration::supply::scriviFileTelematico(
             archivio, options.out, keys, options.mittente, software);
         for (const QString &avviso : stato.avvisi)
             std::fprintf(stderr, "%s\n", qPrintable(avviso));
-        std::printf("fornitura: %lld %s, %d B, %d D, %d I records in %s, %lld ms\n",
+        std::printf("fornitura: %lld %s, record: %d B, %d D, %d I in %s, %lld ms\n",
                     static_cast<long long>(keys.size()),
-                    keys.size() == 1 ? "declaration" : "declarations", stato.numRecordB,
+                    keys.size() == 1 ? "dichiarazione" : "dichiarazioni", stato.numRecordB,
                     stato.numRecordD, stato.numRecordI, qPrintable(options.out),
                     static_cast<long long>(timer.elapsed()));
         if (esisteva)
-            std::printf("fornitura: the earlier %s was replaced\n", qPrintable(options.out));
+            std::printf("fornitura: il file %s di prima è stato sostituito\n",
+                        qPrintable(options.out));
     } catch (const std::exception &error) {
         archivio.chiudi();
         std::fprintf(stderr, "fornitura: %s\n", qPrintable(core::errors::testoErrore(error)));

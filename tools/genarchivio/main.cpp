@@ -22,7 +22,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
     const QString uso =
-        QStringLiteral("usage: genarchivio <path> <N> [--seed S] [--con-intermediario]");
+        QStringLiteral("uso: genarchivio PERCORSO N [--seed S] [--con-intermediario]\n"
+                       "  scrive un archivio sintetico di N dichiarazioni (sempre lo stesso per N\n"
+                       "  e S); --con-intermediario vi aggiunge l'intermediario delle forniture");
     if (testing::aiutoChiesto(arguments, uso))
         return 0;
     quint32 seed = 1;
@@ -47,14 +49,14 @@ int main(int argc, char **argv)
         const int decimo = count >= 1000 ? count / 10 : 0;
         synthetic::generaArchivio(path, count, seed, [&](int scritte) {
             if (decimo > 0 && scritte % decimo == 0 && scritte < count) {
-                std::printf("genarchivio: %d of %d declarations written\n", scritte, count);
+                std::printf("genarchivio: scritte %d dichiarazioni su %d\n", scritte, count);
                 std::fflush(stdout);
             }
         });
         creato = true;
         if (conIntermediario)
             testing::preparaFornitura(path);
-        std::printf("genarchivio: %d declarations (seed %u) in %s, %lld ms\n", count, seed,
+        std::printf("genarchivio: %d dichiarazioni (seed %u) in %s, %lld ms\n", count, seed,
                     qPrintable(path), static_cast<long long>(timer.elapsed()));
     } catch (const std::exception &error) {
         if (creato) // a half-made archive of ours; an existing file was refused untouched

@@ -122,7 +122,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
-    const QString uso = QStringLiteral("usage: importa ARCHIVE FILE");
+    const QString uso = QStringLiteral("uso: importa ARCHIVIO FILE");
     if (testing::aiutoChiesto(arguments, uso))
         return 0;
     if (arguments.size() != 2) {
@@ -133,8 +133,10 @@ int main(int argc, char **argv)
     const QString path = arguments.at(1);
     // The archive read as a supply file would be changed while it is read.
     if (testing::stessoFile(archive.filePath(), path)) {
-        std::fprintf(stderr, "importa: %s is the archive itself: name the supply file to import\n",
-                     qPrintable(path));
+        std::fprintf(
+            stderr,
+            "importa: %s è l'archivio stesso: indicare il file della fornitura da importare\n",
+            qPrintable(path));
         return 1;
     }
     ConsoleUi ui;
@@ -148,13 +150,14 @@ int main(int argc, char **argv)
         !QDir(folder.path()).mkpath(QStringLiteral("TelvaroDAT")) ||
         !QFile::link(archive.absoluteFilePath(),
                      folder.filePath(QStringLiteral("TelvaroDAT/TelvaroDB.mdb")))) {
-        std::fprintf(stderr, "importa: cannot use the archive %s\n", qPrintable(arguments.at(0)));
+        std::fprintf(stderr, "importa: impossibile usare l'archivio %s\n",
+                     qPrintable(arguments.at(0)));
         return 1;
     }
     QFile config(folder.filePath(QStringLiteral("config.dat")));
     if (!config.open(QIODevice::WriteOnly) ||
         config.write((folder.filePath(QStringLiteral("TelvaroDAT")) + "\r\n").toUtf8()) < 0) {
-        std::fprintf(stderr, "importa: cannot write %s\n", qPrintable(config.fileName()));
+        std::fprintf(stderr, "importa: impossibile scrivere %s\n", qPrintable(config.fileName()));
         return 1;
     }
     config.close();
@@ -164,15 +167,14 @@ int main(int argc, char **argv)
     const std::optional<qint32> records =
         file.isFile() ? declaration::supply::numeroRecordImportazione(file.size()) : std::nullopt;
     if (!records) {
-        const QString why = !file.exists() && !file.isSymLink()
-                                ? QStringLiteral("it does not exist")
-                            : !file.exists() ? QStringLiteral("it is a link to nothing")
-                            : file.isDir()   ? QStringLiteral("it is a directory")
-                            : !file.isFile() ? QStringLiteral("it is not a regular file")
-                                             : QStringLiteral("its size, %1 bytes, is not a "
-                                                              "multiple of 1900")
+        const QString why = !file.exists() && !file.isSymLink() ? QStringLiteral("non esiste")
+                            : !file.exists() ? QStringLiteral("è un collegamento a nulla")
+                            : file.isDir()   ? QStringLiteral("è una cartella")
+                            : !file.isFile() ? QStringLiteral("non è un file regolare")
+                                             : QStringLiteral("la sua dimensione, %1 byte, non "
+                                                              "è un multiplo di 1900")
                                                    .arg(file.size());
-        std::fprintf(stderr, "importa: %s is no telematic file: %s\n", qPrintable(path),
+        std::fprintf(stderr, "importa: %s non è un file telematico: %s\n", qPrintable(path),
                      qPrintable(why));
         return 1;
     }
@@ -204,13 +206,13 @@ int main(int argc, char **argv)
         return 1;
     }
     archivio.chiudi();
-    std::printf("importa: %d records in %s; %d firms imported, %d refused; %d records not "
-                "imported; %d firms more than once; SX changed by the computation for %d "
-                "firms%s; %lld ms\n",
+    std::printf("importa: %d record in %s; %d ditte importate, %d rifiutate; %d record non "
+                "importati; %d ditte presenti più volte; SX cambiato dal calcolo per %d "
+                "ditte%s; %lld ms\n",
                 *records, qPrintable(path), esito.ditteImportate, esito.ditteRifiutate,
                 esito.recordScartati, esito.ditteRipetute, sxCambiate,
-                esito.fermatoAlRecordA ? "; stopped at a wrong record A"
-                : esito.rifiutato      ? qPrintable("; refused: " + esito.motivoRifiuto)
+                esito.fermatoAlRecordA ? "; fermata a un record A errato"
+                : esito.rifiutato      ? qPrintable("; rifiutato: " + esito.motivoRifiuto)
                                        : "",
                 static_cast<long long>(timer.elapsed()));
     return esito.fermatoAlRecordA || esito.rifiutato ? 1 : 0;

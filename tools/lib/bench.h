@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <functional>
@@ -35,6 +36,17 @@ public:
     void pause(int) override {}
     void beep() override {}
     void endProgram(int exitCode) override { std::exit(exitCode); } // a measurement has no loop
+};
+
+// A tool's console: every message on stderr, one line, answered with OK.
+class UiConsole : public SilentUi
+{
+public:
+    int msgBox(const QString &text, int style, const QString &title) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(QString(text).replace("\r\n", " ")));
+        return SilentUi::msgBox(text, style, title);
+    }
 };
 
 // Gives the access code when asked, and OK to every message: a user of the processing.

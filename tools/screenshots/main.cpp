@@ -1,12 +1,14 @@
 // screenshots OUTDIR [--schermo WIDTHxHEIGHT] [--comuni FILE.json [--comuni-sha256 HEX]]
 // [SCREEN ...]: renders the program's screens, headless on a screen of the given size (1024 x 768
 // when none is given), on a fixture archive, as OUTDIR/<form name>.png: each window where the
-// screen shows it, with its title bar, cut where the screen ends.
+// screen shows it, with its title bar, cut where the screen ends. A relative OUTDIR is taken from
+// where the tool was started; one that cannot be written stops it before anything is drawn.
 
 #include "screenshots/screens.h"
 
 #include "app/generale.h"
 #include "core/globals.h"
+#include "lib/aiuto.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "masterdata/anagrafiche.h"
@@ -24,6 +26,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSet>
+#include <QTemporaryFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTreeView>
@@ -226,7 +229,8 @@ void save(QWidget *window, const QString &name)
     painter.end();
     QString cut;
     if (!screen.contains(windowRect))
-        cut = QStringLiteral("  (cut: the window is %1 x %2 with its frame, on a screen of %3 x %4)")
+        cut = QStringLiteral("  (tagliata: la finestra è %1 x %2 con la cornice, su uno schermo "
+                             "di %3 x %4)")
                   .arg(windowRect.width())
                   .arg(windowRect.height())
                   .arg(screen.width())
@@ -242,9 +246,31 @@ void saveImage(const QImage &image, const QString &name, const QString &note)
     savedNames().insert(name);
     const QString file = QDir(outputFolder()).filePath(name + QStringLiteral(".png"));
     if (!image.save(file))
-        std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(file));
+        std::fprintf(stderr, "screenshots: impossibile scrivere %s\n", qPrintable(file));
     else
         std::printf("%s%s\n", qPrintable(file), qPrintable(note));
+}
+
+// Whether pictures can be written into `folder`, made when missing; why not otherwise.
+QString cartellaNonScrivibile(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("impossibile creare la cartella %1").arg(folder);
+    QTemporaryFile prova(QDir(folder).filePath(QStringLiteral(".prova-XXXXXX")));
+    if (!prova.open())
+        return QStringLiteral("impossibile scrivere nella cartella %1: %2")
+            .arg(folder, prova.errorString());
+    return {};
+}
+
+QString uso()
+{
+    return QStringLiteral(
+        "uso: screenshots CARTELLA [--schermo LARGHEZZAxALTEZZA] [--comuni FILE.json\n"
+        "                  [--comuni-sha256 ESADECIMALE]] [SCHERMATA ...]\n"
+        "  disegna le schermate del programma, senza display, in CARTELLA/<nome>.png, su uno\n"
+        "  schermo di 1024 x 768 se non indicato; CARTELLA relativa parte dalla cartella\n"
+        "  corrente, e non può cominciare con -");
 }
 
 } // namespace screenshots
@@ -254,13 +280,19 @@ int main(int argc, char **argv)
     // Headless, on a screen of the size asked for: 1024 x 768, the smallest screen the forms are
     // made for, unless told otherwise.
     QSize schermo(1024, 768);
+    // Help before the platform starts, which has its own words for standard error.
+    QStringList richiesti;
+    for (int i = 1; i < argc; ++i)
+        richiesti << QString::fromLocal8Bit(argv[i]);
+    if (testing::aiutoChiesto(richiesti, screenshots::uso()))
+        return 0;
     for (int i = 1; i + 1 < argc; ++i) {
         if (qstrcmp(argv[i], "--schermo") != 0)
             continue;
         const QList<QByteArray> lati = QByteArray(argv[i + 1]).split('x');
         schermo = lati.size() == 2 ? QSize(lati.at(0).toInt(), lati.at(1).toInt()) : QSize();
         if (schermo.width() < 640 || schermo.height() < 480) {
-            std::fprintf(stderr, "screenshots: --schermo WIDTHxHEIGHT, at least 640x480\n");
+            std::fprintf(stderr, "screenshots: --schermo LARGHEZZAxALTEZZA, almeno 640x480\n");
             return 2;
         }
     }
@@ -295,22 +327,35 @@ int main(int argc, char **argv)
     const QString comuni = option(QStringLiteral("--comuni"));
     const QString comuniSha256 = option(QStringLiteral("--comuni-sha256"));
     if (arguments.isEmpty()) {
-        std::fprintf(stderr, "usage: screenshots OUTDIR [--schermo WIDTHxHEIGHT] [--comuni FILE.json "
-                             "[--comuni-sha256 HEX]] [SCREEN ...]\n");
+        std::fprintf(stderr, "%s\n", qPrintable(screenshots::uso()));
         return 2;
     }
-    screenshots::outputFolder() = arguments.takeFirst();
+    // An option this tool does not know is no folder.
+    if (arguments.constFirst().startsWith('-')) {
+        std::fprintf(stderr,
+                     "screenshots: opzione sconosciuta %s (una CARTELLA che comincia con "
+                     "- si indica come ./%s)\n%s\n",
+                     qPrintable(arguments.constFirst()), qPrintable(arguments.constFirst()),
+                     qPrintable(screenshots::uso()));
+        return 1;
+    }
+    // From where the tool was started: the screens are drawn from the fixture's folder.
+    screenshots::outputFolder() = QDir(arguments.takeFirst()).absolutePath();
     QStringList noti;
     for (const auto &screen : screenshots::screens())
         noti << screen.first;
     for (const QString &name : std::as_const(arguments)) {
         if (!noti.contains(name)) {
-            std::fprintf(stderr, "screenshots: no screen %s; the screens are: %s\n",
+            std::fprintf(stderr, "screenshots: nessuna schermata %s; le schermate sono: %s\n",
                          qPrintable(name), qPrintable(noti.join(' ')));
             return 2;
         }
     }
-    QDir().mkpath(screenshots::outputFolder());
+    if (const QString perche = screenshots::cartellaNonScrivibile(screenshots::outputFolder());
+        !perche.isEmpty()) {
+        std::fprintf(stderr, "screenshots: %s\n", qPrintable(perche));
+        return 1;
+    }
 
     platform::setUserInterface(&screenshots::pictureUi());
     testing::ProgramFolder folder;
@@ -333,7 +378,9 @@ int main(int argc, char **argv)
             screenshots::currentScreen() = name;
             screen();
             if (platform::programEnding()) {
-                std::fprintf(stderr, "screenshots: the program ended while %s was shown\n",
+                std::fprintf(stderr,
+                             "screenshots: il programma si è chiuso mentre era "
+                             "mostrata %s\n",
                              qPrintable(name));
                 return 1;
             }

@@ -223,4 +223,16 @@ bool frmPagFrontespizio::eventFilter(QObject *watched, QEvent *event)
     return PageEditor::eventFilter(watched, event);
 }
 
+void frmPagFrontespizio::resizeEvent(QResizeEvent *event)
+{
+    PageEditor::resizeEvent(event);
+    // On a window narrower than designed the right-hand column is pulled in over the page, where
+    // the exit button would cover the end of the e-mail box: it stands left of the save button
+    // instead, beside the page's heading, where no box lies.
+    QWidget *esci = c.SSC_Exit;
+    const QWidget *salva = c.SSC_Memorizza;
+    if (esci->x() < esci->property("posProgettata").toPoint().x())
+        esci->move(qMax(0, salva->x() - esci->width() - 6), salva->y());
+}
+
 } // namespace pages::frontespizio

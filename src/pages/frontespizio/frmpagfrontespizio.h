@@ -35,6 +35,7 @@ protected:
     QString descrizioneColonna(const QString &column) const override;
     QStringList colonneTesto(const pages::PageBox &voce) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QString testoCasella(int numero) const;
