@@ -380,27 +380,34 @@ sqlite3 *sqliteHandle(const QSqlDatabase &connection)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
-QString verificaIntegrita(sqlite3 *sqlite, Verifica tipo, const std::function<void(int)> &fallita)
+QStringList primaColonna(sqlite3 *sqlite, const char *sql, const std::function<void(int)> &fallita)
 {
     const auto fallisci = [&](int codice) {
         if (fallita)
             fallita(codice);
         throw DbError(erroreSqlite(sqlite, codice, QStringLiteral("Unable to check the database")));
     };
-    const char *sql =
-        tipo == Verifica::Rapida ? "PRAGMA quick_check(20)" : "PRAGMA integrity_check(20)";
     sqlite3_stmt *statement = nullptr;
     int esito = sqlite3_prepare_v2(sqlite, sql, -1, &statement, nullptr);
     if (esito != SQLITE_OK)
         fallisci(esito);
-    QStringList problemi;
+    QStringList righe;
     while ((esito = sqlite3_step(statement)) == SQLITE_ROW)
-        problemi << QString::fromUtf8(
+        righe << QString::fromUtf8(
             reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
     sqlite3_finalize(statement);
     if (esito != SQLITE_DONE)
         fallisci(esito);
-    return problemi.join(QLatin1Char('\n'));
+    return righe;
+}
+
+QString verificaIntegrita(sqlite3 *sqlite, Verifica tipo, const std::function<void(int)> &fallita)
+{
+    return primaColonna(sqlite,
+                        tipo == Verifica::Rapida ? "PRAGMA quick_check(20)"
+                                                 : "PRAGMA integrity_check(20)",
+                        fallita)
+        .join(QLatin1Char('\n'));
 }
 
 Transaction::Transaction(QSqlDatabase connection, Avvio avvio)

@@ -87,6 +87,11 @@ enum class Verifica { Rapida, Completa };
 QString verificaIntegrita(sqlite3 *sqlite, Verifica tipo,
                           const std::function<void(int)> &fallita = {});
 
+// The first column of every row of `sql` on a connection of SQLite's own, outside Qt's (a copy
+// checked before the archive is opened). Failures go to `fallita` as above.
+QStringList primaColonna(sqlite3 *sqlite, const char *sql,
+                         const std::function<void(int)> &fallita = {});
+
 // A write that must happen all together: rolls back unless committed. `Immediata` takes the
 // write lock as it begins: what is read inside (the guard that allows the write) cannot be
 // changed by another workstation before the write commits, and a workstation already writing

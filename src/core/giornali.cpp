@@ -88,18 +88,9 @@ bool sano(const QString &prova)
         if (db::verificaIntegrita(db, db::Verifica::Completa, fallita) != QLatin1String("ok"))
             return false;
         QStringList presenti;
-        sqlite3_stmt *tabelle = nullptr;
-        int rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1,
-                                    &tabelle, nullptr);
-        if (rc != SQLITE_OK)
-            fallita(rc);
-        while ((rc = sqlite3_step(tabelle)) == SQLITE_ROW)
-            presenti << QString::fromUtf8(
-                            reinterpret_cast<const char *>(sqlite3_column_text(tabelle, 0)))
-                            .toUpper();
-        sqlite3_finalize(tabelle);
-        if (rc != SQLITE_DONE)
-            fallita(rc);
+        for (const QString &nome :
+             db::primaColonna(db, "SELECT name FROM sqlite_master WHERE type = 'table'", fallita))
+            presenti << nome.toUpper();
         for (const QString &tabella : schema::mainTables())
             if (!presenti.contains(tabella.toUpper()))
                 return false;
