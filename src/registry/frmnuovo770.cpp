@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,8 +40,12 @@ protected:
         auto *box = qobject_cast<QLineEdit *>(watched);
         if (box && event->type() == QEvent::FocusIn) {
             pages::coloraFocus(box, true);
-            // After the click that gave the focus has placed the cursor.
-            QTimer::singleShot(0, box, &QLineEdit::selectAll);
+            // Only on entry: coming back from the context menu or another window keeps the
+            // cursor where it was, or a paste after "Incolla" would replace the whole text.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                // After the click that gave the focus has placed the cursor.
+                QTimer::singleShot(0, box, &QLineEdit::selectAll);
         } else if (box && event->type() == QEvent::FocusOut) {
             pages::coloraFocus(box, false);
         }

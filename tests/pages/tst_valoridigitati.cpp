@@ -177,6 +177,12 @@ private slots:
                                 : editore == "regioni" ? "770STregioni"
                                                        : "770SVcomuni";
         const qint32 chiave = editore == "sy" || editore == "sx" ? Ditta : Persona;
+        // A box emptied over an amount: a box that showed 0,00 and shows it again is unchanged.
+        if (digitato.isEmpty())
+            archivio().exec(QStringLiteral("UPDATE [%1] SET [%2] = 5 WHERE [Key770] = ? AND "
+                                           "[Modulo] = 1")
+                                .arg(tabella, colonna),
+                            {chiave});
         apriModulo(editore, [&](PageEditor *form) {
             digitaEMemorizza(form, casella, digitato);
             QCOMPARE(form->isVisible(), !rifiuto.isEmpty()); // a refused save stays open
