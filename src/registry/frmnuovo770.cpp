@@ -6,6 +6,7 @@
 #include "masterdata/interfaccia.h"
 #include "masterdata/maiuscole.h"
 #include "pages/common/apripagina.h"
+#include "pages/common/controllosingolo.h"
 #include "pages/common/editori.h"
 #include "pages/common/pageeditor.h"
 #include "pages/common/routinepagina.h"
@@ -42,8 +43,7 @@ protected:
             pages::coloraFocus(box, true);
             // Only on entry: coming back from the context menu or another window keeps the
             // cursor where it was, or a paste after "Incolla" would replace the whole text.
-            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            if (pages::cambioDiCasella(static_cast<QFocusEvent *>(event)->reason()))
                 // After the click that gave the focus has placed the cursor.
                 QTimer::singleShot(0, box, &QLineEdit::selectAll);
         } else if (box && event->type() == QEvent::FocusOut) {

@@ -14,6 +14,11 @@ const QColor bianco(0xFF, 0xFF, 0xFF);
 
 } // namespace
 
+bool cambioDiCasella(Qt::FocusReason reason)
+{
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
 void coloraFocus(QLineEdit *box, bool attivo)
 {
     coloraFocusOggetto(box, attivo);

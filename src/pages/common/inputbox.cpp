@@ -30,13 +30,6 @@ bool invio(const QKeyEvent *event)
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
-// A focus change that leaves the window (another window, a message box, a popup) is no leaving
-// of the box: the check waits until the focus moves to another control of the window.
-// Coming back is no new visit either, but a visit that was not checked yet stays one.
-bool uscitaVera(Qt::FocusReason reason)
-{
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
 
 const char *const kClicDiEntrata = "clicDiEntrata";
 const char *const kClicInCorso = "clicInCorso"; // the entering click's button is still down
@@ -63,14 +56,14 @@ protected:
             // Coming back from another window leaves the visit as it was.
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             // The box the editor opens on has its whole text selected, as after Tab.
-            if (uscitaVera(reason) || !box->property(kClicDiEntrata).isValid())
+            if (cambioDiCasella(reason) || !box->property(kClicDiEntrata).isValid())
                 box->setProperty(kClicDiEntrata, reason == Qt::MouseFocusReason
                                                      ? ClicCheEntra
                                                      : ClicSuSelezione);
             break;
         }
         case QEvent::FocusOut:
-            if (uscitaVera(static_cast<QFocusEvent *>(event)->reason()))
+            if (cambioDiCasella(static_cast<QFocusEvent *>(event)->reason()))
                 box->setProperty(kClicDiEntrata, NessunClic);
             box->setProperty(kClicInCorso, false);
             break;
@@ -241,7 +234,8 @@ void InputBox::focusOutEvent(QFocusEvent *event)
     // White whatever ended the focus: the box may not get it back before another one does.
     if (m_voce.focusRules)
         coloraFocus(this, false);
-    if (m_inVerifica || !uscitaVera(event->reason()))
+    // The leave check waits until the focus moves to another control of the window.
+    if (m_inVerifica || !cambioDiCasella(event->reason()))
         return;
     verificaUscita();
 }
