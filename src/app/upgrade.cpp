@@ -2,6 +2,7 @@
 
 #include "core/aggiornamentoarchivio.h"
 #include "core/columns.h"
+#include "declaration/aggiornamentotabelle.h"
 #include "declaration/controlloperiodi.h"
 #include "declaration/moduli.h"
 #include "platform/ui.h"
@@ -20,18 +21,18 @@ void aggiornaStruttura(core::Archivio &archivio)
                              QStringLiteral("firmaConformEstesa")};
     // New columns change no row: they are added whoever else has the archive open.
     for (const QString &tabella : tabelle)
-        aggiornamento.aggiungiColonneAudit(tabella);
+        declaration::aggiornamento::aggiungiColonneAudit(aggiornamento, tabella);
     for (const QString &firma : firme)
-        aggiornamento.aggiungiColonnaFirma(firma);
+        declaration::aggiornamento::aggiungiColonnaFirma(aggiornamento, firma);
 
     const declaration::Domande domande{platform::chiedi};
     QStringList avvisi;
     aggiornamento.daSolo([&] {
         for (const QString &tabella : tabelle)
-            aggiornamento.riempiAudit(tabella);
+            declaration::aggiornamento::riempiAudit(aggiornamento, tabella);
         for (const QString &firma : firme)
-            aggiornamento.riempiFirma(firma);
-        aggiornamento.sostituisciNull();
+            declaration::aggiornamento::riempiFirma(aggiornamento, firma);
+        declaration::aggiornamento::sostituisciNull(aggiornamento);
         for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
              ++quadro)
             aggiornamento.passo(QStringLiteral("empty modules"), [&archivio, &avvisi, quadro] {
@@ -40,7 +41,7 @@ void aggiornaStruttura(core::Archivio &archivio)
         aggiornamento.passo(QStringLiteral("module renumbering"),
                             [&archivio] { declaration::checks::rinumeraModuli(archivio); });
         for (const char *colonna : {"Stato", "NaturaGiuridica", "Situazione"})
-            aggiornamento.azzeraPerPersone(QLatin1String(colonna));
+            declaration::aggiornamento::azzeraPerPersone(aggiornamento, QLatin1String(colonna));
         aggiornamento.passo(QStringLiteral("periods of ST Erario"), [&archivio] {
             declaration::checks::correggiPeriodiSTErario(archivio);
         });
@@ -49,7 +50,7 @@ void aggiornaStruttura(core::Archivio &archivio)
         });
         aggiornamento.passo(QStringLiteral("periods of SV"),
                             [&archivio] { declaration::checks::correggiPeriodiSV(archivio); });
-        aggiornamento.impostaTipoSostituto();
+        declaration::aggiornamento::impostaTipoSostituto(aggiornamento);
     });
     // Told once the mark is shared again: another workstation starting meanwhile need not wait
     // on a box open here.

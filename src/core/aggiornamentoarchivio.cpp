@@ -1,10 +1,8 @@
 #include "core/aggiornamentoarchivio.h"
 
 #include "core/archivio.h"
-#include "core/columns.h"
-#include "core/database.h"
 #include "core/errors.h"
-#include "core/riparazione.h"
+#include "core/connessione.h"
 
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -110,51 +108,6 @@ bool AggiornamentoArchivio::daSolo(const std::function<void()> &riparazioni)
     });
     riparazioni();
     return true;
-}
-
-void AggiornamentoArchivio::aggiungiColonneAudit(const QString &tabella)
-{
-    aggiungiColonna(tabella, QStringLiteral("Creaz"), QStringLiteral("TEXT(1)"));
-    aggiungiColonna(tabella, QStringLiteral("dataVariaz"), QStringLiteral("DATETIME"));
-}
-
-void AggiornamentoArchivio::riempiAudit(const QString &tabella)
-{
-    riempiVuoti(tabella, QStringLiteral("Creaz"), QStringLiteral("A"));
-}
-
-void AggiornamentoArchivio::aggiungiColonnaFirma(const QString &colonna)
-{
-    aggiungiColonna(columns::Testa, colonna, QStringLiteral("TEXT(50)"));
-}
-
-void AggiornamentoArchivio::riempiFirma(const QString &colonna)
-{
-    riempiVuoti(columns::Testa, colonna, QStringLiteral(" "));
-}
-
-void AggiornamentoArchivio::sostituisciNull()
-{
-    passo(QStringLiteral("Null replacement"),
-          [this] { core::sostituisciNull(m_archivio.percorso()); });
-}
-
-void AggiornamentoArchivio::azzeraPerPersone(const QString &colonna)
-{
-    // Letter case plays no part in the comparison, as it never did for these codes.
-    passo(colonna + QStringLiteral(" of persons"), [&] {
-        m_archivio.exec(
-            QStringLiteral("UPDATE [%1] SET [%2] = 0 WHERE [Tipodit] = ? COLLATE NOCASE")
-                .arg(columns::Testa, colonna),
-            {QStringLiteral("P")});
-    });
-}
-
-void AggiornamentoArchivio::impostaTipoSostituto()
-{
-    passo(QStringLiteral("withholding-agent type"), [this] {
-        m_archivio.exec(QStringLiteral("UPDATE [%1] SET [TipoSostituto] = 1").arg(columns::Testa));
-    });
 }
 
 } // namespace core

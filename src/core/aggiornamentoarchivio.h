@@ -9,11 +9,10 @@ namespace core {
 
 class Archivio;
 
-// The start's update of the archive, one step at a time: the audit and signature columns that an
-// older file lacks, the Null replacement, and the values that the program normalises. A step that
-// fails costs nothing but its time: it is logged, and the next one runs. When another workstation
-// keeps the archive busy every step would wait as long in vain: the rest is left, logged, to the
-// next start (rinviato()). Shows nothing.
+// How the start's update of the archive runs, one step at a time (the steps themselves are the
+// declaration's). A step that fails costs nothing but its time: it is logged, and the next one
+// runs. When another workstation keeps the archive busy every step would wait as long in vain:
+// the rest is left, logged, to the next start (rinviato()). Shows nothing.
 class AggiornamentoArchivio
 {
 public:
@@ -34,25 +33,16 @@ public:
     // another instance holds the mark they are left, logged, to a later start; False then.
     bool daSolo(const std::function<void()> &riparazioni);
 
-    // The columns of the creation mark (Creaz) and of the date of change of `tabella`.
-    void aggiungiColonneAudit(const QString &tabella);
-    // Creaz filled with "A" where blank.
-    void riempiAudit(const QString &tabella);
-    // An extended signature of the front page (a text of 50), and its cells made blank where empty.
-    void aggiungiColonnaFirma(const QString &colonna);
-    void riempiFirma(const QString &colonna);
-    // The start-up's Null replacement over the program's own tables.
-    void sostituisciNull();
-    // `colonna` of the front page is 0 for persons, whatever the letter case of their type.
-    void azzeraPerPersone(const QString &colonna);
-    // TipoSostituto is 1 on every declaration.
-    void impostaTipoSostituto();
+    // The step that adds `colonna` of SQL type `tipo` to `tabella` where the file lacks it.
+    void aggiungiColonna(const QString &tabella, const QString &colonna, const QString &tipo);
+    // The step that writes `valore` into the Null or blank cells of `tabella`.`colonna`.
+    void riempiVuoti(const QString &tabella, const QString &colonna, const QString &valore);
+
+    Archivio &archivio() const { return m_archivio; }
 
 private:
     void rinvia(const std::exception &error);
     bool haColonna(const QString &tabella, const QString &colonna);
-    void aggiungiColonna(const QString &tabella, const QString &colonna, const QString &tipo);
-    void riempiVuoti(const QString &tabella, const QString &colonna, const QString &valore);
 
     Archivio &m_archivio;
     bool m_rinviato = false;
