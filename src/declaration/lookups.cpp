@@ -20,19 +20,6 @@
 namespace declaration {
 namespace {
 
-// The lookups that "never throw" answer their nothing-found value when the read fails; the
-// failure goes to the log under the lookup's name.
-template <typename Result, typename Read>
-Result silently(const char *lookup, Result fallback, Read read)
-{
-    try {
-        return read();
-    } catch (const std::exception &error) {
-        core::errors::registraFallimento(core::errors::lcDati(), QLatin1String(lookup), error);
-        return fallback;
-    }
-}
-
 // One row of 770Testa by key, with the columns asked for; an empty record when there is none.
 QSqlRecord rigaTesta(const core::Archivio &archivio, qint32 key, const QString &colonne)
 {
@@ -93,8 +80,9 @@ QString nomeDichiarante(const QVariant &denominazione, const QVariant &cognome,
 
 int numeroInvioDi(const QVariant &numInvio)
 {
-    return silently("numeroInvio", 0,
-                    [&] { return core::values::cInt(core::db::number(numInvio)); });
+    // What rounds into the 16-bit range (half to even, as cInt rounds); anything else is 0.
+    const double numero = core::db::number(numInvio);
+    return numero >= -32768.5 && numero < 32767.5 ? core::values::cInt(numero) : 0;
 }
 
 QString denominazioneDaCodFisc(const core::Archivio &archivio, const QString &codFisc)
@@ -126,24 +114,19 @@ bool leggiEsisteCodFisc(const core::Archivio &archivio, const QString &codFisc)
         .isValid();
 }
 
-bool ultimoInvio(const core::Archivio &archivio, const QString &codFisc,
-                 std::array<qint32, 2> &ultimo)
+std::array<qint32, 2> ultimoInvio(const core::Archivio &archivio, const QString &codFisc)
 {
-    ultimo = {0, 0};
-    return silently(__func__, false, [&] {
-        QSqlQuery query = archivio.exec(QStringLiteral("SELECT [NumInvio], [Key770] FROM [%1] "
-                                                       "WHERE [CodFiscDichiarante] = ? COLLATE "
-                                                       "NOCASE ORDER BY [NumInvio] DESC, "
-                                                       "[Key770] DESC")
-                                            .arg(core::columns::Testa),
-                                        {codFisc});
-        if (query.next()) {
-            const qint32 numInvio = core::values::cLng(core::db::number(query.value(0)));
-            const qint32 key = core::values::cLng(core::db::number(query.value(1)));
-            ultimo = {numInvio, key};
-        }
-        return true;
-    });
+    QSqlQuery query = archivio.exec(QStringLiteral("SELECT [NumInvio], [Key770] FROM [%1] "
+                                                   "WHERE [CodFiscDichiarante] = ? COLLATE "
+                                                   "NOCASE ORDER BY [NumInvio] DESC, "
+                                                   "[Key770] DESC")
+                                        .arg(core::columns::Testa),
+                                    {codFisc});
+    if (!query.next())
+        return {0, 0};
+    const qint32 numInvio = core::values::cLng(core::db::number(query.value(0)));
+    const qint32 key = core::values::cLng(core::db::number(query.value(1)));
+    return {numInvio, key};
 }
 
 namespace {
@@ -213,11 +196,9 @@ QString codFiscRappresentante(const core::Archivio &archivio, qint32 key)
 
 QString tipoDitta(const core::Archivio &archivio, qint32 key)
 {
-    return silently(__func__, QString(), [&] {
-        return testo(rigaTesta(archivio, key, QStringLiteral("[Tipodit]")), "Tipodit")
-            .trimmed()
-            .toUpper();
-    });
+    return testo(rigaTesta(archivio, key, QStringLiteral("[Tipodit]")), "Tipodit")
+        .trimmed()
+        .toUpper();
 }
 
 QString tabellaProspetto(const QString &tabella)
@@ -245,13 +226,11 @@ int leggiMaxModulo(const core::Archivio &archivio, qint32 key, const QString &ta
 
 bool inTelematico(const core::Archivio &archivio, qint32 key)
 {
-    return silently(__func__, false, [&] {
-        return archivio
-            .scalar(QStringLiteral("SELECT [Key770] FROM [%1] WHERE [Key770] = ?")
-                        .arg(core::columns::TelematicoDettaglio),
-                    {key})
-            .isValid();
-    });
+    return archivio
+        .scalar(QStringLiteral("SELECT [Key770] FROM [%1] WHERE [Key770] = ?")
+                    .arg(core::columns::TelematicoDettaglio),
+                {key})
+        .isValid();
 }
 
 namespace {
@@ -297,39 +276,30 @@ StatiTelematici::StatiTelematici(const core::Archivio &archivio)
     : m_archivio(archivio)
     , m_lettura(archivio.connessione())
 {
-    try {
-        // The supply numbers of all keys at once, as statoTelematico finds each.
-        // Read straight from SQLite: a row for every declaration ever processed.
-        core::db::Lettura dettagli(archivio.connessione(),
-                                   QStringLiteral("SELECT [Key770], [keyTestata] FROM [%1] "
-                                                  "ORDER BY [Key770], [keyTestata]")
-                                       .arg(core::columns::TelematicoDettaglio));
-        while (dettagli.next()) {
-            const double key = dettagli.number(0);
-            if (key >= std::numeric_limits<qint32>::min() &&
-                key <= std::numeric_limits<qint32>::max() && key == std::floor(key))
-                m_dettagli.push_back({qint32(key), dettagli.number(1)});
-        }
-        // The first row read of each key counts (a key stored as a text is read after the
-        // numbers).
-        const auto perChiave = [](const Dettaglio &a, const Dettaglio &b) { return a.key < b.key; };
-        if (!std::is_sorted(m_dettagli.cbegin(), m_dettagli.cend(), perChiave))
-            std::stable_sort(m_dettagli.begin(), m_dettagli.end(), perChiave);
-        m_dettagli.erase(
-            std::unique(m_dettagli.begin(), m_dettagli.end(),
-                        [](const Dettaglio &a, const Dettaglio &b) { return a.key == b.key; }),
-            m_dettagli.end());
-    } catch (const std::exception &error) {
-        core::errors::registraFallimento(core::errors::lcDati(),
-                                         QStringLiteral("supply numbers of the list"), error);
-        m_letturaFallita = true; // every status then reads as "in no supply", as one lookup would
+    // The supply numbers of all keys at once, as statoTelematico finds each.
+    // Read straight from SQLite: a row for every declaration ever processed.
+    core::db::Lettura dettagli(archivio.connessione(),
+                               QStringLiteral("SELECT [Key770], [keyTestata] FROM [%1] "
+                                              "ORDER BY [Key770], [keyTestata]")
+                                   .arg(core::columns::TelematicoDettaglio));
+    while (dettagli.next()) {
+        const double key = dettagli.number(0);
+        if (key >= std::numeric_limits<qint32>::min() &&
+            key <= std::numeric_limits<qint32>::max() && key == std::floor(key))
+            m_dettagli.push_back({qint32(key), dettagli.number(1)});
     }
+    // The first row read of each key counts (a key stored as a text is read after the numbers).
+    const auto perChiave = [](const Dettaglio &a, const Dettaglio &b) { return a.key < b.key; };
+    if (!std::is_sorted(m_dettagli.cbegin(), m_dettagli.cend(), perChiave))
+        std::stable_sort(m_dettagli.begin(), m_dettagli.end(), perChiave);
+    m_dettagli.erase(
+        std::unique(m_dettagli.begin(), m_dettagli.end(),
+                    [](const Dettaglio &a, const Dettaglio &b) { return a.key == b.key; }),
+        m_dettagli.end());
 }
 
 int StatiTelematici::fornitura(qint32 key)
 {
-    if (m_letturaFallita)
-        return -1;
     // A key after the one asked before is sought from where that one stood on: keys asked in
     // ascending order walk through the rows once.
     const auto primo = [key](const Dettaglio &d) { return d.key >= key; };
@@ -344,17 +314,15 @@ int StatiTelematici::fornitura(qint32 key)
     m_chiesti = true;
     if (dettaglio == m_dettagli.cend() || dettaglio->key != key)
         return -1;
-    return silently("stato", -1, [&] {
-        const qint32 numero = core::values::cLng(dettaglio->numero);
-        if (numero == 0)
-            return -1;
-        auto indice = m_indici.constFind(numero);
-        if (indice == m_indici.constEnd()) {
-            m_testi << testataFornitura(m_archivio, numero);
-            indice = m_indici.insert(numero, int(m_testi.size() - 1));
-        }
-        return *indice;
-    });
+    const qint32 numero = core::values::cLng(dettaglio->numero);
+    if (numero == 0)
+        return -1;
+    auto indice = m_indici.constFind(numero);
+    if (indice == m_indici.constEnd()) {
+        m_testi << testataFornitura(m_archivio, numero);
+        indice = m_indici.insert(numero, int(m_testi.size() - 1));
+    }
+    return *indice;
 }
 
 QString dataGGMMAAAA(const QVariant &valore)

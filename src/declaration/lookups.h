@@ -18,9 +18,8 @@ class Archivio;
 
 // Small read-only questions about the declarations of the main archive.
 //
-// Two kinds: the lookups that return a name, a fiscal code or a key pass every database error
-// to their caller; the others (marked "never throws") answer False, 0 or an empty text when
-// the read fails. A Null text column reads as an empty text.
+// A read that fails throws: no lookup answers its nothing-found value for it. A Null text column
+// reads as an empty text.
 namespace declaration {
 
 // The display name rule of the lookups: the trimmed Denominazione when not blank, else the
@@ -39,13 +38,10 @@ QString denominazioneDaCodFisc(const core::Archivio &archivio, const QString &co
 // The name a lookup by fiscal code shows: the trimmed Denominazione, else the trimmed Cognome, a
 // blank and the trimmed Nome.
 QString nomeDaCodFisc(const QString &denominazione, const QString &cognome, const QString &nome);
-// True when a declaration carries `codFisc` as stored (blanks count). A read that fails throws
-// (what a guard needs: a read that fails refuses).
+// True when a declaration carries `codFisc` as stored (blanks count).
 bool leggiEsisteCodFisc(const core::Archivio &archivio, const QString &codFisc);
 // The latest sending of a fiscal code: {highest NumInvio, its Key770}, {0, 0} when no row.
-// True, also when no row; False when the read fails. Never throws.
-bool ultimoInvio(const core::Archivio &archivio, const QString &codFisc,
-                 std::array<qint32, 2> &ultimo);
+std::array<qint32, 2> ultimoInvio(const core::Archivio &archivio, const QString &codFisc);
 
 // --- Keys -------------------------------------------------------------------------------------
 
@@ -70,14 +66,14 @@ void richiediDichiarazione(const core::Archivio &archivio, qint32 key);
 QString codFisc770(const core::Archivio &archivio, qint32 key);
 // Trimmed rapLegaCodFisc (the legal representative); "" when the declaration does not exist.
 QString codFiscRappresentante(const core::Archivio &archivio, qint32 key);
-// Trimmed, upper-cased Tipodit ("P" person, "S" other subject); "". Never throws.
+// Trimmed, upper-cased Tipodit ("P" person, "S" other subject); "" when the declaration does
+// not exist.
 QString tipoDitta(const core::Archivio &archivio, qint32 key);
 
 // --- Modules ----------------------------------------------------------------------------------
 
 // Highest Modulo of the declaration in the prospetto table `tabella` (a name of TabelleDB,
-// any letter case); 0 for no module or a name that is not a prospetto table. A read that fails
-// throws, as above.
+// any letter case); 0 for no module or a name that is not a prospetto table.
 int leggiMaxModulo(const core::Archivio &archivio, qint32 key, const QString &tabella);
 // The canonical name of a prospetto table of TabelleDB (index 0 to 4) matching `tabella` in
 // any letter case; "" when it is none of them. The only way a table name reaches SQL here.
@@ -86,13 +82,11 @@ QString tabellaProspetto(const QString &tabella);
 // --- Telematic supplies -----------------------------------------------------------------------
 
 // True when the declaration has a row in TelematicoDettaglio (its supply sent or not).
-// Never throws.
 bool inTelematico(const core::Archivio &archivio, qint32 key);
 // When the declaration stands in a supply (looked up by key): `stato` becomes four texts
 // {supply key, description, processing date, sending date ("" when not sent)} and the answer is
 // True; the texts stay empty when the supply's header row is missing. Otherwise False and
-// `stato` is left as passed. A read that fails throws (what a guard needs: a read that fails
-// refuses).
+// `stato` is left as passed.
 bool leggiStatoTelematico(const core::Archivio &archivio, qint32 key, QStringList &stato);
 
 // The status of many declarations one after the other, each as leggiStatoTelematico answers it,
@@ -123,7 +117,6 @@ private:
     std::size_t m_seguente = 0;        // where the rows of keys from m_ultima on begin
     QHash<qint32, int> m_indici;       // the index in m_testi of each supply number met
     QList<QStringList> m_testi;
-    bool m_letturaFallita = false;
 };
 
 // --- Formatting -------------------------------------------------------------------------------

@@ -27,7 +27,7 @@ bool nonInviato(const core::Archivio &archivio, qint32 key);
 bool nonElaboratoNeInviato(const core::Archivio &archivio, qint32 key);
 // "Impossibile cancellare un 770 già elaborato!": a deletion those refuse.
 extern const QString testoGiaElaborato;
-// True when the declaration has a row in TelematicoDettaglio. Never throws.
+// True when the declaration has a row in TelematicoDettaglio.
 bool giaInTelematico(const core::Archivio &archivio, qint32 key);
 // True when the declaration has a module in 770SX. Never throws.
 bool esisteSX(const core::Archivio &archivio, qint32 key);

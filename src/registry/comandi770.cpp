@@ -163,11 +163,9 @@ PermessoDuplica permessoDuplica(const core::Archivio &archivio, bool inviata,
     if (!inviata)
         return {0, QStringLiteral("Impossibile duplicare un 770 NON INVIATO!"),
                 platform::vbInformation};
-    // The copy is numbered after the latest sending of the firm, which must be in a supply.
-    std::array<qint32, 2> ultimo{};
-    if (!declaration::ultimoInvio(archivio, codFisc, ultimo))
-        return {0, QStringLiteral("Non è possibile stabilire l'ultimo invio!"),
-                platform::vbCritical};
+    // The copy is numbered after the latest sending of the firm, which must be in a supply. A
+    // read that fails reaches the command, which shows it.
+    const std::array<qint32, 2> ultimo = declaration::ultimoInvio(archivio, codFisc);
     if (!declaration::inTelematico(archivio, ultimo[1]))
         return {0, QStringLiteral("Impossibile duplicare un 770 NON elaborato!"),
                 platform::vbInformation};

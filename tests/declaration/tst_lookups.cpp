@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace declaration;
@@ -98,8 +99,7 @@ private slots:
         QFETCH(qint32, ultimaChiave);
         QCOMPARE(declaration::denominazioneDaCodFisc(archivio(), codFisc), denominazione);
         QCOMPARE(declaration::leggiEsisteCodFisc(archivio(), codFisc), esiste);
-        std::array<qint32, 2> ultimo{7, 7};
-        QVERIFY(declaration::ultimoInvio(archivio(), codFisc, ultimo));
+        const std::array<qint32, 2> ultimo = declaration::ultimoInvio(archivio(), codFisc);
         QCOMPARE(ultimo[0], ultimoNumInvio);
         QCOMPARE(ultimo[1], ultimaChiave);
     }
@@ -111,9 +111,7 @@ private slots:
         QVERIFY(declaration::leggiEsisteCodFisc(archivio(), codice));
         QCOMPARE(declaration::denominazioneDaCodFisc(archivio(), codice),
                  QStringLiteral("O'BRIEN \"IRLANDA\" LTD"));
-        std::array<qint32, 2> ultimo{};
-        QVERIFY(declaration::ultimoInvio(archivio(), codice, ultimo));
-        QCOMPARE(ultimo[1], 40);
+        QCOMPARE(declaration::ultimoInvio(archivio(), codice)[1], 40);
     }
 
     void byKey_data()
@@ -279,16 +277,44 @@ private slots:
         }
     }
 
+    // A lookup whose read fails passes the failure on: none answers its nothing-found value
+    // ("", False, no supply) for it, which a screen, a supply or a printout would take as read.
+    void failedReadThrows_data()
+    {
+        QTest::addColumn<QString>("tabella"); // dropped under the open archive
+        QTest::addColumn<int>("lookup");      // of failedReadThrows' list
+        QTest::newRow("tipoDitta") << "770Testa" << 0;
+        QTest::newRow("ultimoInvio") << "770Testa" << 1;
+        QTest::newRow("inTelematico") << "TelematicoDettaglio" << 2;
+        QTest::newRow("the list's supply numbers") << "TelematicoDettaglio" << 3;
+        QTest::newRow("the list's supply of a row") << "TelematicoTestata" << 3;
+    }
+    void failedReadThrows()
+    {
+        QFETCH(QString, tabella);
+        QFETCH(int, lookup);
+        const std::function<void()> lookups[] = {
+            [this] { declaration::tipoDitta(archivio(), AlfaPrimoInvio); },
+            [this] { declaration::ultimoInvio(archivio(), CodFiscAlfa); },
+            [this] { declaration::inTelematico(archivio(), AlfaPrimoInvio); },
+            [this] {
+                declaration::StatiTelematici stati(archivio());
+                stati.fornitura(AlfaPrimoInvio);
+            },
+        };
+        archivio().exec("DROP TABLE [" + tabella + "]");
+        QVERIFY_THROWS_EXCEPTION(core::errors::DbError, lookups[lookup]());
+    }
+
     // The lookups that return a name, a code or a key, and those that a guard reads, pass a
-    // failure on; the others answer their nothing-found value.
-    void failuresTrappedOrPassedOn()
+    // failure on.
+    void failuresPassedOn()
     {
         exec("DROP TABLE [TelematicoDettaglio]");
         QStringList stato{"untouched"};
         QVERIFY_THROWS_EXCEPTION(core::errors::DbError, declaration::leggiStatoTelematico(
                                                             archivio(), AlfaPrimoInvio, stato));
         QCOMPARE(stato, QStringList{"untouched"});
-        QVERIFY(!declaration::inTelematico(archivio(), AlfaPrimoInvio));
         QVERIFY_THROWS_EXCEPTION(core::errors::DbError, declaration::prossimaChiave770(archivio()));
 
         exec("DROP TABLE [770SX]");
@@ -298,10 +324,6 @@ private slots:
         exec("DROP TABLE [770Testa]");
         QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
                                  declaration::leggiEsisteCodFisc(archivio(), CodFiscAlfa));
-        QCOMPARE(declaration::tipoDitta(archivio(), AlfaPrimoInvio), QString());
-        std::array<qint32, 2> ultimo{7, 7};
-        QVERIFY(!declaration::ultimoInvio(archivio(), CodFiscAlfa, ultimo));
-        QCOMPARE(ultimo, (std::array<qint32, 2>{0, 0}));
         QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
                                  declaration::denominazioneDaCodFisc(archivio(), CodFiscAlfa));
         QVERIFY_THROWS_EXCEPTION(core::errors::DbError,

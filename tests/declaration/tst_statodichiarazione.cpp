@@ -69,12 +69,15 @@ private slots:
         QVERIFY(giaInTelematico(archivio(), Rossi));
     }
 
-    void failuresGiveFalse()
+    // Whether SX rows exist reads as False when it cannot be read; whether a declaration is in a
+    // supply guards its filed lines, and a read that fails passes on.
+    void failedReads()
     {
         archivio().exec("DROP TABLE [770SX]");
         archivio().exec("DROP TABLE [TelematicoDettaglio]");
         QVERIFY(!esisteSX(archivio(), AlfaPrimoInvio));
-        QVERIFY(!giaInTelematico(archivio(), AlfaPrimoInvio));
+        QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
+                                 giaInTelematico(archivio(), AlfaPrimoInvio));
     }
 
     // A guard that cannot be read never answers "allowed": the caller refuses and shows why.
