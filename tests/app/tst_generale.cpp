@@ -813,6 +813,15 @@ private slots:
         QVERIFY(!core::esisteFile(QString()));
         QVERIFY(!core::esisteFile(folder.file("nessuno.mdb")));
     }
+
+    void qtTextsAreItalian()
+    {
+        QVERIFY(app::caricaTraduzioni());
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+                 QStringLiteral("Annulla"));
+        QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Copia"));
+        QVERIFY(app::caricaTraduzioni()); // a second call changes nothing
+    }
 };
 
 TELVARO_TEST(tst_generale)

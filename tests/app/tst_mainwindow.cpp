@@ -4,8 +4,11 @@
 #include "core/db.h"
 #include "core/globals.h"
 #include "core/values.h"
+#include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "registry/frmscelta770.h"
 #include "services/servizi.h"
+#include "services/sito.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 #include "telematic/telema770.h"
@@ -231,6 +234,33 @@ private slots:
         });
         window->findChild<QAction *>("mnuImpo770")->trigger();
         QVERIFY(window->isVisible());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    // A circular message file that cannot be read does not keep the main window from opening.
+    void badMessageFileDoesNotBreakTheMainWindow()
+    {
+        QFile file(m_folder->file("MESSAGGIO.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("70000\n");
+        file.close();
+        services::nuovoAvvio();
+        ScriptedUi ui;
+        QVERIFY(app::mostraMenuGenerale(m_folder->archivio()));
+        QVERIFY(app::menuGenerale()->isVisible());
+        QVERIFY(ui.messages.isEmpty());
+    }
+
+    void menuOpensTheRegisterAndUnloadsTheMainWindow()
+    {
+        ScriptedUi ui;
+        testing::creaArchivioDiProva();
+        app::MainWindow *menu = app::mostraMenuGenerale(m_folder->archivio());
+        menu->findChild<QAction *>("mnu770Dati")->trigger();
+        QVERIFY(registry::scelta770());
+        QVERIFY(registry::scelta770()->isVisible());
+        QTRY_VERIFY(!app::menuGenerale());
+        delete registry::scelta770();
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 };

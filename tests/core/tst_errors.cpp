@@ -1,10 +1,8 @@
-#include "app/generale.h"
 #include "core/citazione.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "support/testregistry.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,15 +102,6 @@ private slots:
         QCOMPARE(core::errors::testoErrore(error),
                  QStringLiteral("Errore nr. 53 Impossibile leggere manca.txt: Impossibile "
                                 "trovare il file"));
-    }
-
-    void qtTextsAreItalian()
-    {
-        QVERIFY(app::caricaTraduzioni());
-        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"),
-                 QStringLiteral("Annulla"));
-        QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Copia"));
-        QVERIFY(app::caricaTraduzioni()); // a second call changes nothing
     }
 };
 

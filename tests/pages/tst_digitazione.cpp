@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
+#include "lib/editore_prova.h"
 #include "lib/fixture_archive.h"
 #include "lib/modulo_sy.h"
 #include "pages/common/apripagina.h"

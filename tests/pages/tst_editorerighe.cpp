@@ -4,6 +4,7 @@
 #include "core/db.h"
 #include "core/globals.h"
 #include "core/riparazione.h"
+#include "lib/editore_prova.h"
 #include "lib/fixture_archive.h"
 #include "pages/common/apripagina.h"
 #include "pages/common/inputbox.h"

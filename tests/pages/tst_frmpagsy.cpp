@@ -4,6 +4,7 @@
 #include "core/db.h"
 #include "core/globals.h"
 #include "core/values.h"
+#include "lib/editore_prova.h"
 #include "lib/fixture_archive.h"
 #include "lib/modulo_sy.h"
 #include "lib/programfolder.h"

@@ -2,6 +2,7 @@
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
+#include "lib/editore_prova.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "pages/common/apripagina.h"
@@ -15,6 +16,7 @@
 #include "pages/sx/frmpagsx.h"
 #include "pages/sy/frmpagsy.h"
 #include "support/archivioprova.h"
+#include "support/dichiarazionidadigitare.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 

@@ -5,7 +5,6 @@
 #include "ambiente.h"
 #include "lib/dichiarazione_compilata.h"
 
-#include "app/mainwindow.h"
 #include "core/archivio.h"
 #include "core/columns.h"
 #include "core/database.h"
@@ -17,18 +16,12 @@
 #include "platform/qt_ui.h"
 #include "platform/ui.h"
 #include "printing/viewer.h"
-#include "registry/frmscelta770.h"
-#include "registry/registro.h"
 #include "support/altrapostazione.h"
-#include "support/registroprova.h"
 #include "support/testregistry.h"
-#include "support/utente.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QPdfDocument>
-#include <QPushButton>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -933,30 +926,6 @@ private slots:
         QCOMPARE(m_env->ui.messages.first().style, 16);
     }
 
-    void theRegisterButtonsPrintTheSelectedDeclaration()
-    {
-        QVERIFY(registry::mostraScelta770(testing::archivio()));
-        registry::frmScelta770 *form = registry::scelta770();
-        QVERIFY(testing::utente::attiva(form));
-        // Nothing selected as the register opens: no print, no message, no folder.
-        QCOMPARE(form->findChild<QLineEdit *>("k770")->text(), QString());
-        for (const char *bottone : {"cmdStampa(0)", "cmdStampa(4)", "SSC_Stampa770"})
-            QTest::mouseClick(form->findChild<QPushButton *>(bottone), Qt::LeftButton);
-        QVERIFY(m_env->ui.openedFolders.isEmpty());
-        QVERIFY(!QDir(m_env->folder.file("770_PDF")).exists() ||
-                QDir(m_env->folder.file("770_PDF")).isEmpty());
-
-        testing::selezionaNelRegistro(form, chiave);
-        m_env->ui.expectMessage("Il PDF è stato salvato in:");
-        QTest::mouseClick(form->findChild<QPushButton *>("cmdStampa(3)"), Qt::LeftButton);
-        QVERIFY(QFile::exists(pdf(cartella, "77017_ProspettoSX")));
-        m_env->ui.expectMessage("Il PDF è stato salvato in:");
-        QTest::mouseClick(form->findChild<QPushButton *>("SSC_Stampa770"), Qt::LeftButton);
-        QVERIFY(QFile::exists(pdf(cartella, "770Master")));
-        QCOMPARE(m_env->ui.openedFolders.size(), 2);
-        delete form;
-        app::scaricaMenuGenerale();
-    }
 };
 
 TELVARO_TEST(TestStampa770)

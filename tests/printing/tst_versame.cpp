@@ -1,7 +1,6 @@
 #include "ambiente.h"
 #include "pdfparole.h"
 
-#include "app/mainwindow.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "lib/fixture_archive.h"
@@ -10,17 +9,10 @@
 #include "printing/reporttemplate.h"
 #include "printing/versame.h"
 #include "printing/viewer.h"
-#include "registry/frmscelta770.h"
-#include "registry/registro.h"
 #include "support/altrapostazione.h"
-#include "support/registroprova.h"
 #include "support/testregistry.h"
-#include "support/utente.h"
 
-#include <QComboBox>
 #include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
@@ -264,34 +256,6 @@ private slots:
         QVERIFY(versame().isEmpty());
     }
 
-    void theRegisterChoosesTheOrder()
-    {
-        QVERIFY(registry::mostraScelta770(testing::archivio()));
-        registry::frmScelta770 *form = registry::scelta770();
-        QVERIFY(testing::utente::attiva(form));
-        auto *cbStampa = form->findChild<QComboBox *>("cbStampa");
-        auto *avvia = form->findChild<QPushButton *>("SSC_Stampa");
-        // Nothing selected as the register opens: nothing shown.
-        QCOMPARE(form->findChild<QLineEdit *>("k770")->text(), QString());
-        QTest::mouseClick(avvia, Qt::LeftButton);
-        QVERIFY(m_env->ui.messages.isEmpty());
-
-        testing::selezionaNelRegistro(form, Rossi);
-        const std::pair<int, const char *> scelte[] = {{1, "ElencoxMese"}, {0, "ElencoxCodi"}};
-        for (const auto &[indice, nome] : scelte) {
-            testing::utente::scegli(cbStampa, indice);
-            QString report;
-            m_env->ui.expectModal([&](QWidget *viewer) {
-                report = static_cast<printing::Viewer *>(viewer)->nomeReport();
-            });
-            QTest::mouseClick(avvia, Qt::LeftButton);
-            QCOMPARE(report, QString::fromLatin1(nome));
-        }
-        // Another order rebuilds the list and shows nothing.
-        printing::StaVersame(m_env->folder.archivio(), Rossi, 3);
-        delete form;
-        app::scaricaMenuGenerale();
-    }
 };
 
 TELVARO_TEST(TestVersame)

@@ -1,4 +1,3 @@
-#include "app/mainwindow.h"
 #include "core/columns.h"
 #include "core/archivio.h"
 #include "core/database.h"
@@ -80,7 +79,6 @@ private slots:
     void cleanup()
     {
         delete registry::scelta770();
-        app::scaricaMenuGenerale();
         const bool consumed = m_ui->allConsumed();
         const QString pending = m_ui->pendingDescription();
         m_archivio.reset();

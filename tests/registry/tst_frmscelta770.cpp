@@ -1,4 +1,3 @@
-#include "app/mainwindow.h"
 #include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -101,7 +100,6 @@ private slots:
     void cleanup()
     {
         delete registry::scelta770();
-        app::scaricaMenuGenerale();
         m_folder.reset();
         QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
         m_ui.reset();
@@ -513,16 +511,6 @@ private slots:
         QTest::mouseClick(control<QPushButton>("SSC_Exit"), Qt::LeftButton);
         QCOMPARE(chiuso.count(), 1);
         QTRY_VERIFY(!registry::scelta770());
-    }
-
-    void menuOpensTheRegisterAndUnloadsTheMainWindow()
-    {
-        delete registry::scelta770();
-        app::MainWindow *menu = app::mostraMenuGenerale(m_folder->archivio());
-        menu->findChild<QAction *>("mnu770Dati")->trigger();
-        QVERIFY(registry::scelta770());
-        QVERIFY(registry::scelta770()->isVisible());
-        QTRY_VERIFY(!app::menuGenerale());
     }
 
     // SX has a test of its own below: its fixture modules are purged on leaving.

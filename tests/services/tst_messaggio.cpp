@@ -1,6 +1,5 @@
 #include "sitoprova.h"
 
-#include "app/mainwindow.h"
 #include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -57,11 +56,7 @@ private slots:
         services::nuovoAvvio();
     }
 
-    void cleanup()
-    {
-        app::scaricaMenuGenerale();
-        m_folder.reset();
-    }
+    void cleanup() { m_folder.reset(); }
 
     void newMessageFromTheSiteIsShownAsOftenAsAsked()
     {
@@ -207,15 +202,6 @@ private slots:
         services::scaricaMessaggio(m_folder->archivio());
         services::mostraMessaggio(m_folder->archivio());
         QVERIFY(!services::leggiMessaggio(m_folder->archivio()).presente);
-        QVERIFY(ui.messages.isEmpty());
-    }
-
-    void badFileDoesNotBreakTheMainWindow()
-    {
-        fileLocale("70000\n");
-        ScriptedUi ui;
-        QVERIFY(app::mostraMenuGenerale(m_folder->archivio()));
-        QVERIFY(app::menuGenerale()->isVisible());
         QVERIFY(ui.messages.isEmpty());
     }
 };

@@ -2,7 +2,6 @@
 
 #include "core/db.h"
 #include "lib/fixture_archive.h"
-#include "lib/modulo_sy.h"
 #include "lib/programfolder.h"
 
 #include <QFile>
@@ -30,16 +29,6 @@ QVariant cella(const QString &tabella, const QString &colonna, qint32 key, int m
         QStringLiteral("SELECT [%1] FROM [%2] WHERE [Key770] = ?%3")
             .arg(colonna, tabella, modulo ? QStringLiteral(" AND [Modulo] = ?") : QString()),
         modulo ? QVariantList{key, modulo} : QVariantList{key});
-}
-
-void dichiarazioniDaDigitare(qint32 ditta, qint32 persona)
-{
-    inserisciDichiarazione(ditta, 0, "01234567890", "S", "ALFA SRL");
-    inserisciDichiarazione(persona, 0, "VRDLCU70C05H501X", "P", "", "VERDI", "LUCA");
-    inserisciModuloSY(ditta, 1);
-    inserisciModuloRiparato("770SX", ditta, 1, {{"SX047005", 7.0}});
-    inserisciModuloRiparato("770STerario", persona, 1,
-                            {{"ST002001", "052016"}, {"ST002007", 100.0}, {"ST002014", "16062016"}});
 }
 
 void danneggiaTabella(const QString &archivio, const QString &tabella)

@@ -29,11 +29,6 @@ private:
 // module when `modulo` is above 0.
 QVariant cella(const QString &tabella, const QString &colonna, qint32 key, int modulo = 0);
 
-// The declarations the typing tests open their editors on: a company `ditta` with an SY module
-// and an SX module whose amount the SX check leaves alone, and a person `persona` with a paid ST
-// Erario line. No exit of an editor purges these modules.
-void dichiarazioniDaDigitare(qint32 ditta, qint32 persona);
-
 // Writes garbage over the root page of `tabella` in the closed SQLite file `archivio`, as a
 // failing disk or another archive's journal would: the file still opens, and only SQLite's
 // check of its pages finds the damage.

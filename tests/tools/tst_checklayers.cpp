@@ -149,6 +149,39 @@ private slots:
             qPrintable(esito.uscita));
     }
 
+    // A folder of tests links the support of its layer and below, and of the screens only those
+    // that its screen opens; the tests of the tools may link anything.
+    void aFolderOfTestsLinksNothingAboveIt_data()
+    {
+        QTest::addColumn<QString>("supporto"); // the line of tests/CMakeLists.txt
+        QTest::addColumn<QString>("attesa");   // the fault, or nothing
+        QTest::newRow("core on core") << "set(support_core telvaro_testsupport_core)" << QString();
+        QTest::newRow("the register on the page fixtures")
+            << "set(support_registry telvaro_testsupport)" << QString();
+        QTest::newRow("the tools on the program") << "set(support_tools telvaro_app)" << QString();
+        QTest::newRow("core on the program")
+            << "set(support_core telvaro_testsupport_core telvaro_app)"
+            << "tests/CMakeLists.txt: the tests of core link telvaro_app (app)";
+        QTest::newRow("the rules on the page fixtures")
+            << "set(support_declaration telvaro_testsupport)"
+            << "tests/CMakeLists.txt: the tests of declaration link telvaro_testsupport (pages)";
+        QTest::newRow("a screen on another")
+            << "set(support_telematic telvaro_testsupport_core telvaro_tools)"
+            << "tests/CMakeLists.txt: the tests of telematic link telvaro_tools (pages)";
+    }
+    void aFolderOfTestsLinksNothingAboveIt()
+    {
+        QFETCH(QString, supporto);
+        QFETCH(QString, attesa);
+        Albero albero;
+        albero.file("tests/CMakeLists.txt", supporto + '\n');
+        const Esito esito = albero.controlla(false);
+        QCOMPARE(esito.codice, attesa.isEmpty() ? 0 : 1);
+        QVERIFY2(
+            esito.uscita.contains(attesa.isEmpty() ? "Every include of src/ points down" : attesa),
+            qPrintable(esito.uscita));
+    }
+
     // Inside the storage layers a statement runs through core's reader and binder only: one run
     // another way fails the check, with or without the list of SQL text.
     void aStorageFileRunsItsSqlThroughCoresReader_data()

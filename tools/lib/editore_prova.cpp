@@ -5,6 +5,8 @@
 #include "lib/programfolder.h"
 #include "platform/ui.h"
 
+#include <QComboBox>
+
 namespace testing {
 namespace {
 
@@ -151,6 +153,13 @@ void riempiModuloProva(qint32 key, int modulo)
                        "[ST003001] = '62016', [ST003002] = 800, [ST003007] = 0, "
                        "[ST003014] = '' WHERE [Key770] = ? AND [Modulo] = ?"),
         {QStringLiteral("RSSMRA80A01H501U"), key, modulo});
+}
+
+void riempiListaModuli(QComboBox &lista, const QList<int> &moduli)
+{
+    for (int i = 0; i < moduli.size(); ++i)
+        lista.addItem(QStringLiteral("Modulo nr. %1 di %2").arg(i + 1).arg(moduli.size()),
+                      moduli.at(i));
 }
 
 } // namespace testing

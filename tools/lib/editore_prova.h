@@ -2,6 +2,10 @@
 
 #include "pages/common/moduleeditor.h"
 
+#include <QList>
+
+class QComboBox;
+
 // A small module editor over two payment lines of prospetto ST Erario, for the tests and the
 // screenshots: it shows every kind of box of the frame and the whole editor contract.
 namespace testing {
@@ -26,5 +30,8 @@ protected:
 
 // Writes two filled payment lines into a module of ST Erario (for pictures and tests).
 void riempiModuloProva(qint32 key, int modulo);
+
+// A module list as the register fills it: "Modulo nr. i di n", each entry carrying its module.
+void riempiListaModuli(QComboBox &lista, const QList<int> &moduli);
 
 } // namespace testing

@@ -1,10 +1,8 @@
 #include "lib/fixture_archive.h"
 
 #include "core/db.h"
-#include "declaration/tabellafornitori.h"
 #include "lib/programfolder.h"
 
-#include <QComboBox>
 #include <QSqlQuery>
 
 namespace testing {
@@ -127,22 +125,6 @@ void fornitureOgniTreDichiarazioni(qint32 numero)
     for (qint32 key = 1; key <= numero; key += 3)
         inserisciDettaglio(key % 2 ? 1 : 2, key, QString());
     transaction.commit();
-}
-
-void creaFornitoriDiProva()
-{
-    declaration::tabellaFornitori::inserisci(
-        testing::archivio(), {1, "C", "CAAF IMPRESE DEL NORD", "01234567897", "0457",
-                              "VRDGPP55M12F205K", "01234567897", "VERDI GIUSEPPE"});
-    declaration::tabellaFornitori::inserisci(
-        testing::archivio(), {2, "P", "BIANCHI LUIGI", "BNCLGU70A01F205X", "0000", "", "", ""});
-}
-
-void riempiListaModuli(QComboBox &lista, const QList<int> &moduli)
-{
-    for (int i = 0; i < moduli.size(); ++i)
-        lista.addItem(QStringLiteral("Modulo nr. %1 di %2").arg(i + 1).arg(moduli.size()),
-                      moduli.at(i));
 }
 
 } // namespace testing

@@ -7,7 +7,6 @@
 
 // A small archive of declarations written into the open main database (testing::archivio()), with
 // the cases the register and the state tests must tell apart.
-class QComboBox;
 
 namespace testing {
 
@@ -47,9 +46,6 @@ void creaArchivioDiProva();
 // one sent and one processed only, so that each row of a list costs its status.
 void fornitureOgniTreDichiarazioni(qint32 numero);
 
-// Two intermediaries (a CAF and a person), for the screens that list them.
-void creaFornitoriDiProva();
-
 // Building blocks, also for the edge cases of single tests.
 void inserisciDichiarazione(qint32 key, int numInvio, const QString &codFisc,
                             const QString &tipodit, const QVariant &denominazione,
@@ -64,8 +60,6 @@ void inserisciModuloRiparato(const QString &tabella, qint32 key, int modulo,
 void inserisciFornitura(int keyTestata, const QString &descrizione,
                         const QVariant &dataElaborazione, const QVariant &dataInvio);
 void inserisciDettaglio(int keyTestata, qint32 key, const QString &codFisc);
-// A module list as the register fills it: "Modulo nr. i di n", each entry carrying its module.
-void riempiListaModuli(QComboBox &lista, const QList<int> &moduli);
 // One column of one declaration's 770Testa row.
 void impostaTesta(qint32 key, const QString &colonna, const QVariant &valore);
 

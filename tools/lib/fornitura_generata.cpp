@@ -3,6 +3,7 @@
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "declaration/tabellafornitori.h"
 #include "lib/bench.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
@@ -98,6 +99,15 @@ QString archivioDaElaborare(ProgramFolder &folder, const BenchArguments &argumen
     QFile::copy(folder.databasePath(), generato);
     ripristinaArchivio(folder, generato);
     return generato;
+}
+
+void creaFornitoriDiProva()
+{
+    declaration::tabellaFornitori::inserisci(
+        testing::archivio(), {1, "C", "CAAF IMPRESE DEL NORD", "01234567897", "0457",
+                              "VRDGPP55M12F205K", "01234567897", "VERDI GIUSEPPE"});
+    declaration::tabellaFornitori::inserisci(
+        testing::archivio(), {2, "P", "BIANCHI LUIGI", "BNCLGU70A01F205X", "0000", "", "", ""});
 }
 
 } // namespace testing

@@ -41,4 +41,7 @@ void preparaElaborazione();
 // ripristinaArchivio puts back before each run that changes the archive.
 QString archivioDaElaborare(ProgramFolder &folder, const BenchArguments &arguments);
 
+// Two intermediaries (a CAF and a person), for the screens that list them.
+void creaFornitoriDiProva();
+
 } // namespace testing

@@ -5,12 +5,13 @@
 #include "core/database.h"
 #include "core/globals.h"
 #include "core/schema.h"
-#include "masterdata/aperturaarchivio.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+
+#include <stdexcept>
 
 namespace testing {
 
@@ -108,7 +109,9 @@ void ProgramFolder::setSetting(const QString &key, const QVariant &value)
 void ProgramFolder::open()
 {
     core::setPercorsoProgramma(path());
-    masterdata::apriArchivio(archivio());
+    // The folder made its own archive: one that is missing is a fault of the caller, said at once.
+    if (!core::apriDatabase(archivio(), [](const QString &) { return false; }))
+        throw std::runtime_error("the program folder's archive is missing");
     core::copiaRapporti(file(QStringLiteral("Rap770.mdb")),
                         file(QStringLiteral("Rap770stampe.mdb")));
     core::apriDatabaseStampe();

@@ -2,6 +2,7 @@
 #include "screenshots/screens.h"
 
 #include "core/columns.h"
+#include "lib/editore_prova.h"
 #include "lib/fixture_archive.h"
 #include "pages/common/apripagina.h"
 #include "pages/st_erario/frmpagsterario.h"

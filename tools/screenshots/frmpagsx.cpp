@@ -1,6 +1,7 @@
 #include "lib/programfolder.h"
 #include "screenshots/screens.h"
 
+#include "lib/editore_prova.h"
 #include "lib/fixture_archive.h"
 #include "pages/common/apripagina.h"
 #include "pages/sx/frmpagsx.h"

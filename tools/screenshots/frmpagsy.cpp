@@ -2,6 +2,7 @@
 #include "screenshots/screens.h"
 
 #include "core/globals.h"
+#include "lib/editore_prova.h"
 #include "lib/fixture_archive.h"
 #include "lib/modulo_sy.h"
 #include "pages/common/apripagina.h"

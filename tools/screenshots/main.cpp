@@ -10,6 +10,7 @@
 #include "core/globals.h"
 #include "lib/aiuto.h"
 #include "lib/fixture_archive.h"
+#include "lib/fornitura_generata.h"
 #include "lib/programfolder.h"
 #include "masterdata/anagrafiche.h"
 #include "declaration/comunidati.h"
