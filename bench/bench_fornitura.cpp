@@ -86,8 +86,7 @@ int main(int argc, char **argv)
     try {
         synthetic::generaArchivio(archive, arguments.count, arguments.seed);
         testing::preparaFornitura(archive);
-        core::openExisting(testing::archivio().connessione().connectionName(), archive,
-                           core::schema::mainTables());
+        testing::archivio().connessione().open(archive, core::schema::mainTables());
         const QList<qint32> keys = testing::tutteLeChiavi();
         const declaration::supply::Mittente mittente = testing::mittenteGenerato();
         const QString out = dir.filePath("fornitura.text");

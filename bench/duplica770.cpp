@@ -26,7 +26,7 @@ constexpr int kModuli = 50;
 // module of the archive.
 void riempiModuli(qint32 key)
 {
-    const QSqlDatabase cn = testing::archivio().connessione();
+    const core::db::Connection &cn = testing::archivio().connessione();
     core::db::Transaction transaction(cn);
     for (int prospetto = core::columns::ProspettoSTErario; prospetto <= core::columns::ProspettoSY;
          ++prospetto) {

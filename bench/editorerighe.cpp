@@ -13,7 +13,6 @@
 #include "pages/sv/frmpagsv.h"
 
 #include <QApplication>
-#include <QSqlRecord>
 
 #include <cstdio>
 
@@ -37,7 +36,7 @@ constexpr int kVolte = 10;
 void misura(const pages::PaymentLinesDescription &d)
 {
     const QString table = core::columns::declarationTable(d.prospetto);
-    QSqlQuery first = testing::archivio().exec("SELECT [Key770], [Modulo] FROM [" + table +
+    core::db::Lettura first = testing::archivio().exec("SELECT [Key770], [Modulo] FROM [" + table +
                                                "] ORDER BY [Key770], [Modulo] LIMIT 1 OFFSET 100");
     if (!first.next())
         throw std::runtime_error("no module to edit");
@@ -53,7 +52,7 @@ void misura(const pages::PaymentLinesDescription &d)
 
     QStringList sets;
     QVariantList values;
-    QSqlQuery row = testing::archivio().exec(
+    core::db::Lettura row = testing::archivio().exec(
         "SELECT * FROM [" + table + "] WHERE [Key770] = ? AND [Modulo] = ?", {key, modulo});
     row.next();
     for (const QString &cell : cells) {

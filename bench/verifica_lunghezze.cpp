@@ -24,7 +24,7 @@ int main(int argc, char **argv)
         const QStringList tables = core::schema::mainTables();
         std::printf("verifica_lunghezze: %d declarations, %d rows (seed %u)\n", arguments.count,
                     testing::righeDi(tables), arguments.seed);
-        const QSqlDatabase archivio = testing::archivio().connessione();
+        const core::db::Connection &archivio = testing::archivio().connessione();
         testing::alterna(
             "verificaLunghezze", arguments.runs,
             [&] {

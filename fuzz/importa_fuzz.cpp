@@ -11,8 +11,6 @@
 #include "platform/cp1252.h"
 
 #include <QFile>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <cstdlib>
 
@@ -28,7 +26,7 @@ QString contenuto()
     for (const QString &table :
          {core::columns::STErario, core::columns::STRegioni, core::columns::SVComuni,
           core::columns::SX, core::columns::SY, core::columns::Testa}) {
-        QSqlQuery q =
+        core::db::Lettura q =
             archivio->exec(QStringLiteral("SELECT * FROM [%1] ORDER BY rowid").arg(table));
         while (q.next())
             for (int i = 0; i < q.record().count(); ++i)

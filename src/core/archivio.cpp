@@ -6,7 +6,6 @@
 #include "core/schema.h"
 #include "platform/fileregolare.h"
 
-#include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -23,9 +22,9 @@ namespace {
 // The archive is written from the first command on: one that cannot be written is said so now,
 // not at the first save. SQLite opens a file it may not write read-only without a word, and a
 // folder it may not write fails only when a change needs its journal.
-void verificaScrittura(const QSqlDatabase &archivio, const QString &percorso)
+void verificaScrittura(const db::Connection &archivio, const QString &percorso)
 {
-    sqlite3 *sqlite = core::db::sqliteHandle(archivio);
+    sqlite3 *sqlite = archivio.handle();
     if (sqlite && sqlite3_db_readonly(sqlite, "main") == 1)
         throw core::errors::AppError(core::errors::PermissionDenied,
                                      QStringLiteral("Archivio in sola lettura: ") + percorso);
@@ -68,25 +67,16 @@ void verificaFormato(const QString &reale)
                                      reale + QStringLiteral(": il file non è un archivio."));
 }
 
-QString nuovoNome()
-{
-    static QAtomicInt contatore;
-    return QStringLiteral("cnArchivio-%1").arg(contatore.fetchAndAddRelaxed(1) + 1);
-}
-
 } // namespace
 
 Archivio::Archivio(QObject *parent)
     : QObject(parent)
-    , m_nome(nuovoNome())
 {
-    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_nome);
 }
 
 Archivio::~Archivio()
 {
     chiudi();
-    QSqlDatabase::removeDatabase(m_nome);
 }
 
 void Archivio::apri(const QString &percorso)
@@ -108,9 +98,9 @@ void Archivio::apri(const QString &percorso)
             throw core::errors::AppError(
                 core::errors::CouldNotSaveLocked,
                 core::errors::descrizione(core::errors::CouldNotSaveLocked));
-        const QSqlDatabase connessione = openExisting(m_nome, percorso, core::schema::mainTables());
-        core::schema::verificaArchivio(connessione);
-        verificaScrittura(connessione, percorso);
+        m_connessione.open(percorso, core::schema::mainTables());
+        core::schema::verificaArchivio(m_connessione);
+        verificaScrittura(m_connessione, percorso);
     } catch (...) {
         chiudi();
         if (m_segno->rimuoviSeFatto())
@@ -122,12 +112,12 @@ void Archivio::apri(const QString &percorso)
 
 void Archivio::chiudi()
 {
-    closeConnection(m_nome);
+    m_connessione.close();
 }
 
 bool Archivio::aperto() const
 {
-    return connessione().isOpen();
+    return m_connessione.isOpen();
 }
 
 QString Archivio::percorso() const
@@ -135,14 +125,9 @@ QString Archivio::percorso() const
     return m_percorso;
 }
 
-QSqlDatabase Archivio::connessione() const
-{
-    return QSqlDatabase::database(m_nome, false);
-}
-
 sqlite3 *Archivio::handle() const
 {
-    return core::db::sqliteHandle(connessione());
+    return m_connessione.handle();
 }
 
 SegnoUso *Archivio::segno() const
@@ -155,7 +140,7 @@ QList<GiornaleEstraneo> Archivio::giornaliEstranei() const
     return m_giornaliEstranei;
 }
 
-QSqlQuery Archivio::exec(const QString &sql, const QVariantList &values) const
+db::Lettura Archivio::exec(const QString &sql, const QVariantList &values) const
 {
     return core::db::exec(connessione(), sql, values);
 }

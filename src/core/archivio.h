@@ -1,12 +1,11 @@
 #pragma once
 
+#include "core/connection.h"
 #include "core/db.h"
 #include "core/giornali.h"
 
 #include <QList>
 #include <QObject>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -44,7 +43,9 @@ public:
     QString percorso() const;
 
     // The connection under it: for the storage layers' own code only.
-    QSqlDatabase connessione() const;
+    const db::Connection &connessione() const { return m_connessione; }
+    // The same, for a tool that opens a file as it stands, without the checks and mark of apri().
+    db::Connection &connessione() { return m_connessione; }
     sqlite3 *handle() const;
     // The mark of this instance on the file; nullptr before the first open.
     SegnoUso *segno() const;
@@ -52,7 +53,7 @@ public:
     QList<GiornaleEstraneo> giornaliEstranei() const;
 
     // Bound, checked SQL through the kept statements (core::db::exec and core::db::scalar).
-    QSqlQuery exec(const QString &sql, const QVariantList &values = {}) const;
+    db::Lettura exec(const QString &sql, const QVariantList &values = {}) const;
     QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
 
     // Whether a transaction is open on the connection (a caller's, for a write that nests).
@@ -70,7 +71,7 @@ signals:
     void cambiato(const QStringList &tabelle);
 
 private:
-    QString m_nome;
+    db::Connection m_connessione;
     QString m_percorso;
     std::unique_ptr<SegnoUso> m_segno;
     QList<GiornaleEstraneo> m_giornaliEstranei;

@@ -1,19 +1,17 @@
 #pragma once
 
+#include "core/connection.h"
 #include "core/errors.h"
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
-// The connections to the SQLite files: opening one without ever creating it, closing it with its
-// kept statements, the wait for another workstation's lock, and the mark of an instance on the
+// The connections to the SQLite files: the wait for another workstation's lock, and the mark of an instance on the
 // archive it works on.
 namespace core {
 
-// The report database copy, and the name of its connection.
-QSqlDatabase cnStampe();
-QString nomeCnStampe();
+// The connection to the report database copy.
+db::Connection &cnStampe();
 
 bool esisteFile(const QString &path);
 // The file itself that `path` names, through any symbolic link: the file that another
@@ -25,13 +23,6 @@ QString percorsoReale(const QString &path);
 // as busy (milliseconds). A new value also applies to the connections already open.
 int attesaArchivio();
 void setAttesaArchivio(int millisecondi);
-
-// Opens an SQLite file as a named connection without ever creating it (read-only when asked);
-// throws core::errors::DbError when the file is missing, is not a database, or lacks one of
-// `requiredTables`.
-QSqlDatabase openExisting(const QString &connectionName, const QString &path,
-                          const QStringList &requiredTables, bool readOnly = false);
-void closeConnection(const QString &connectionName);
 
 // The error of an archive that lacks `table` (3078), as its opening gives it.
 core::errors::DbError tabellaMancante(const QString &table);

@@ -2,6 +2,8 @@
 
 #include "core/database.h"
 #include "core/db.h"
+#include "core/lettura.h"
+#include "core/riga.h"
 #include "core/errors.h"
 #include "platform/fileregolare.h"
 
@@ -69,24 +71,15 @@ public:
         throw core::errors::AppError(core::errors::numberOfSqlite(rc), why);
     }
 
-    // Runs one statement with text parameters; `row` sees every result row.
-    template <typename Row>
-    void exec(const QString &sql, const QStringList &parameters, Row row) const
+    // Runs one statement with `values` bound, through core's reader and binder; `row` sees every
+    // result row. Every failure throws, SQLite's as fail() tells it.
+    void exec(const QString &sql, const QVariantList &values = {},
+              const std::function<void(const core::db::Riga &)> &row = {}) const
     {
-        sqlite3_stmt *statement = nullptr;
-        int rc = sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr);
-        if (rc != SQLITE_OK)
-            fail(rc);
-        for (int i = 0; i < parameters.size(); ++i) {
-            const QByteArray value = parameters.at(i).toUtf8();
-            sqlite3_bind_text(statement, i + 1, value.constData(), int(value.size()),
-                              SQLITE_TRANSIENT);
-        }
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-            row(statement);
-        sqlite3_finalize(statement);
-        if (rc != SQLITE_DONE)
-            fail(rc);
+        core::db::Lettura righe(m_db, sql, values, [this](int rc) { fail(rc); });
+        while (righe.next())
+            if (row)
+                row(righe);
     }
 
 private:
@@ -108,7 +101,7 @@ QMap<QString, qint64> righe(const Connessione &db, const QStringList &tables)
     for (const QString &table : tables) {
         // The names come from the program's own schema list.
         db.exec(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(table), {},
-                [&](sqlite3_stmt *s) { counts[table] = sqlite3_column_int64(s, 0); });
+                [&](const core::db::Riga &riga) { counts[table] = riga.intero(0); });
     }
     return counts;
 }
@@ -130,12 +123,11 @@ void compatta(const Connessione &db, const QString &target, bool wal)
 {
     creaPrivato(target);
     try {
-        db.exec(QStringLiteral("VACUUM INTO ?"), {target}, [](sqlite3_stmt *) {});
+        db.exec(QStringLiteral("VACUUM INTO ?"), {target});
         // The copy comes out in the rollback journal's mode: an archive that was kept in WAL
         // mode goes on in it once the copy takes its place.
         if (wal)
-            Connessione(target, SQLITE_OPEN_READWRITE)
-                .exec(QStringLiteral("PRAGMA journal_mode = WAL"), {}, [](sqlite3_stmt *) {});
+            Connessione(target, SQLITE_OPEN_READWRITE).exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     } catch (...) {
         // A copy that failed (a full disk) leaves nothing of itself behind.
         QFile::remove(target);
@@ -172,12 +164,11 @@ ArchivioBloccato::ArchivioBloccato(const QString &path)
     // exclusive transaction takes the lock, waiting at most the archive's bounded wait for a
     // connection that is writing or reading, and the lock stays after its end.
     const Connessione &db = m_dati->db;
-    db.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"), {}, [](sqlite3_stmt *) {});
-    db.exec(QStringLiteral("BEGIN EXCLUSIVE"), {}, [](sqlite3_stmt *) {});
-    db.exec(QStringLiteral("COMMIT"), {}, [](sqlite3_stmt *) {});
-    db.exec(QStringLiteral("PRAGMA journal_mode"), {}, [this](sqlite3_stmt *s) {
-        m_dati->wal =
-            qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), "wal") == 0;
+    db.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    db.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    db.exec(QStringLiteral("COMMIT"));
+    db.exec(QStringLiteral("PRAGMA journal_mode"), {}, [this](const core::db::Riga &riga) {
+        m_dati->wal = riga.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
     });
     // In WAL mode the committed rows may still stand in the "-wal" file beside the archive:
     // they go into the archive itself, and that file is emptied, so that nothing of the old
@@ -186,7 +177,7 @@ ArchivioBloccato::ArchivioBloccato(const QString &path)
         return;
     bool bloccato = false;
     db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {},
-            [&bloccato](sqlite3_stmt *s) { bloccato = sqlite3_column_int(s, 0) != 0; });
+            [&bloccato](const core::db::Riga &riga) { bloccato = riga.intero(0) != 0; });
     if (bloccato)
         throw core::errors::AppError(core::errors::CouldNotSaveLocked,
                                      QStringLiteral("Le ultime scritture dell'archivio non si "

@@ -12,8 +12,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -76,8 +74,8 @@ bool apriDatabaseStampe()
         return false;
     }
     try {
-        const QSqlDatabase stampe =
-            openExisting(nomeCnStampe(), path, core::schema::reportTables());
+        db::Connection &stampe = cnStampe();
+        stampe.open(path, core::schema::reportTables());
         // A scratch copy made afresh at every start: nothing in it has to outlive a crash, so
         // its writes need not wait for the disk.
         core::db::exec(stampe, QStringLiteral("PRAGMA synchronous = OFF"));
@@ -96,7 +94,7 @@ void chiudiDatabase(Archivio &archivio)
 
 void chiudiDatabaseStampe()
 {
-    closeConnection(nomeCnStampe());
+    cnStampe().close();
 }
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include "core/connessione.h"
 
-#include <QSqlDatabase>
 #include <QString>
 
 #include <functional>

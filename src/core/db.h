@@ -1,18 +1,18 @@
 #pragma once
 
+#include "core/connection.h"
 #include "core/errors.h"
+#include "core/lettura.h"
 #include "core/riga.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
 #include <functional>
-#include <memory>
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 // Bound, checked SQL. Every value travels as a parameter; table and column names come only
 // from the program's own lists.
@@ -20,42 +20,12 @@ namespace core::db {
 
 using core::errors::DbError;
 
-// Binds `values` in order to the statement `sql` (one value for each parameter) and executes it;
-// throws DbError on failure, at the run and at any row the query reads after (its next(), and
-// its value() once the connection has closed under it). The kept statements serve one thread,
-// the first that uses them: another thread's call throws. The statement is prepared once per
-// connection and kept: the query returned reads its rows, and the statement is free for the next
-// call when the last copy of the query is gone.
-QSqlQuery exec(const QSqlDatabase &connection, const QString &sql, const QVariantList &values = {});
-
-// Finalizes every statement of the connection, kept or still lent (whoever holds one finds it
-// gone): SQLite closes a connection only without them, so this comes before every close.
-void forgetStatements(const QString &connectionName);
-
-namespace detail {
-struct Statement;
-}
-
-// One of the statements that exec() keeps, lent for a read straight from SQLite (Lettura): the
-// kept statement for `sql` on `connection`, prepared now when there is none free, with no value
-// bound. When the lease goes the statement is reset (no read lock is left behind), its values are
-// dropped, and it is free for the next call. Throws DbError when `sql` cannot be prepared.
-class LeasedStatement
-{
-public:
-    LeasedStatement(const QSqlDatabase &connection, const QString &sql);
-    ~LeasedStatement();
-    LeasedStatement(const LeasedStatement &) = delete;
-    LeasedStatement &operator=(const LeasedStatement &) = delete;
-
-    // Null once the connection has closed under the lease.
-    sqlite3_stmt *handle() const;
-    // Where the lease keeps the statement, for a reader that must find it gone (Riga).
-    sqlite3_stmt *const *handleRef() const;
-
-private:
-    std::shared_ptr<detail::Statement> m_statement;
-};
+// Binds `values` in order to the statement `sql` (one value for each parameter) and runs it up to
+// its first row (a write, all of it); throws DbError on failure, then and at any row read after.
+// The statement is one of those the connection keeps: the reader returned reads its rows, by
+// number or by name (a column it has not throws), and the statement is free for the next call
+// when the reader goes.
+Lettura exec(const Connection &connection, const QString &sql, const QVariantList &values = {});
 
 // "INSERT INTO [table] ([a], [b]) VALUES (?, ?)" for names of the program's own lists.
 QString insertSql(const QString &table, const QStringList &columns);
@@ -68,16 +38,12 @@ QString quotedName(const QString &name);
 QString jsonArray(const QList<qint32> &keys);
 
 // The first column of the first row, or an invalid QVariant when there is no row.
-QVariant scalar(const QSqlDatabase &connection, const QString &sql,
+QVariant scalar(const Connection &connection, const QString &sql,
                 const QVariantList &values = {});
 
 // Runs `work` on a connection of its own to the SQLite file at `path` (created when missing),
-// then closes and removes the connection whatever happens; what `work` throws is passed on.
-void withFile(const QString &path, const std::function<void(QSqlDatabase &)> &work);
-
-// The SQLite handle under a connection, for what Qt SQL has no call for; nullptr when the
-// connection is not an open SQLite one.
-sqlite3 *sqliteHandle(const QSqlDatabase &connection);
+// then closes it whatever happens; what `work` throws is passed on.
+void withFile(const QString &path, const std::function<void(Connection &)> &work);
 
 // SQLite's check of a whole database: "ok", or the first problems it lists (at most 20). The
 // quick one reads every page too, and leaves out only whether the indexes agree with their
@@ -100,14 +66,14 @@ class Transaction
 {
 public:
     enum Avvio { Differita, Immediata };
-    explicit Transaction(QSqlDatabase connection, Avvio avvio = Differita);
+    explicit Transaction(const Connection &connection, Avvio avvio = Differita);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
     void commit();
 
 private:
-    QSqlDatabase m_connection;
+    const Connection &m_connection;
     bool m_open = false;
 };
 
@@ -119,13 +85,13 @@ private:
 class ReadTransaction
 {
 public:
-    explicit ReadTransaction(QSqlDatabase connection);
+    explicit ReadTransaction(const Connection &connection);
     ~ReadTransaction();
     ReadTransaction(const ReadTransaction &) = delete;
     ReadTransaction &operator=(const ReadTransaction &) = delete;
 
 private:
-    QSqlDatabase m_connection;
+    const Connection &m_connection;
     bool m_open = false;
 };
 
@@ -134,14 +100,14 @@ private:
 class Savepoint
 {
 public:
-    Savepoint(QSqlDatabase connection, const QString &name); // name: an identifier of the code
+    Savepoint(const Connection &connection, const QString &name); // name: an identifier of the code
     ~Savepoint();
     Savepoint(const Savepoint &) = delete;
     Savepoint &operator=(const Savepoint &) = delete;
     void release();
 
 private:
-    QSqlDatabase m_connection;
+    const Connection &m_connection;
     QString m_name;
     bool m_open = false;
 };

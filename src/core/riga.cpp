@@ -188,18 +188,6 @@ int avanza(sqlite3_stmt *statement)
     return sqlite3_step(statement);
 }
 
-void legaValori(sqlite3_stmt *statement, const QVariantList &valori)
-{
-    if (valori.size() != sqlite3_bind_parameter_count(statement))
-        throw DbError(QSqlError(QStringLiteral("Unable to execute statement"),
-                                QStringLiteral("Parameter count mismatch"),
-                                QSqlError::StatementError));
-    for (int i = 0; i < valori.size(); ++i)
-        if (const int esito = lega(statement, i + 1, valori.at(i)); esito != SQLITE_OK)
-            fallita(sqlite3_db_handle(statement), esito,
-                    QStringLiteral("Unable to bind parameters"));
-}
-
 QSqlError erroreSqlite(sqlite3 *sqlite, int codice, const QString &cosa)
 {
     // A journal that cannot be made beside the archive is a folder that may not be written, not

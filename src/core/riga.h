@@ -29,10 +29,6 @@ bool nullo(const QVariant &valore);
 // its text; SQLite's result code.
 int lega(sqlite3_stmt *statement, int posizione, const QVariant &valore);
 
-// Binds `valori` in order, one for each parameter of `statement`, each as lega() binds it; throws
-// DbError when their number is not the statement's or SQLite refuses one.
-void legaValori(sqlite3_stmt *statement, const QVariantList &valori);
-
 // Binds `valori` from the first parameter on, each as lega() binds it, with the texts' bytes
 // kept in `testi` instead of copied by SQLite: `testi` must stay untouched until the statement
 // is bound again or finalized. A Null value whose place in `alPostoDiNull` holds a valid value
@@ -88,6 +84,7 @@ protected:
     // The reader stands on a row of `colonne` columns, or on none (0, set as it is made): before
     // its first row, after its last, or after a failure.
     void suRiga(int colonne) { m_colonne = colonne; }
+    bool staSuRiga() const { return m_colonne > 0; }
     // The statement; throws DbError once the connection has closed under the reader.
     sqlite3_stmt *statement() const
     {

@@ -8,14 +8,12 @@
 #include "platform/ui.h"
 
 #include <QRegularExpression>
-#include <QSqlQuery>
 
 #include <optional>
 
 namespace core {
 namespace {
 
-const QString kRiparazione = QStringLiteral("riparazione");
 
 enum class Passo { Ripristina, Sostituisci };
 
@@ -44,11 +42,11 @@ std::optional<QVariant> sostituto(const QString &declared, Passo passo)
     return std::nullopt; // dates, Booleans, memos of the repair, and the rest stay Null
 }
 
-QStringList tabelle(const QSqlDatabase &db)
+QStringList tabelle(const core::db::Connection &db)
 {
     QStringList names;
     // SQLite's own tables are what the engine's system tables were: never touched.
-    QSqlQuery query =
+    core::db::Lettura query =
         core::db::exec(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
                                           "'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
                                           "ORDER BY rowid"));
@@ -60,10 +58,10 @@ QStringList tabelle(const QSqlDatabase &db)
 // The columns of `table` in the file, each with the type that decides its replacement: for the
 // repair the file's own, for the start-up pass the program's schema (only its own columns, so that
 // a file's odd declaration such as TEXT(1500000000) never makes a text of that size).
-QList<QPair<QString, QString>> colonne(const QSqlDatabase &db, const QString &table, Passo passo)
+QList<QPair<QString, QString>> colonne(const core::db::Connection &db, const QString &table, Passo passo)
 {
     QList<QPair<QString, QString>> found;
-    QSqlQuery info =
+    core::db::Lettura info =
         core::db::exec(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
     while (info.next())
         found.append({info.value(0).toString(), info.value(1).toString()});
@@ -90,7 +88,7 @@ QString unoQualsiasi(const QStringList &terms)
 
 // Replaces the Nulls of one table in one statement: one pass over the table, all or nothing. The
 // names come from the file, which anyone may have made: quoted, they can only name.
-void ripara(const QSqlDatabase &db, const QString &table, Passo passo,
+void ripara(const core::db::Connection &db, const QString &table, Passo passo,
             const std::optional<RigheDaRiparare> &parte = std::nullopt)
 {
     // Only the rows of `parte`: bounds on the rowid, which SQLite seeks to, and the keys, bound
@@ -114,7 +112,7 @@ void ripara(const QSqlDatabase &db, const QString &table, Passo passo,
     {
         // Compiling the update of a wide table costs far more than finding that it has no row to
         // look at.
-        QSqlQuery righe =
+        core::db::Lettura righe =
             core::db::exec(db,
                            QStringLiteral("SELECT 1 FROM ") + core::db::quotedName(table) +
                                (limite.isEmpty() ? QString() : QStringLiteral(" WHERE ") + limite) +
@@ -163,14 +161,9 @@ bool trattenuto(const std::exception &error)
 // Runs `work` on a connection of its own to an existing file, and closes it.
 template <typename Work> void suFile(const QString &path, Work work)
 {
-    try {
-        QSqlDatabase db = openExisting(kRiparazione, path, {});
-        work(db);
-    } catch (...) {
-        closeConnection(kRiparazione);
-        throw;
-    }
-    closeConnection(kRiparazione);
+    db::Connection connection;
+    connection.open(path, {});
+    work(connection);
 }
 
 // The repair of ripristinaDatabase, or of only the parts of `parti` (by upper-case table name), on
@@ -179,7 +172,7 @@ template <typename Work> void suFile(const QString &path, Work work)
 void ripristina(Archivio &archivio, const std::optional<QHash<QString, RigheDaRiparare>> &parti)
 {
     platform::OverrideCursor attesa;
-    const QSqlDatabase db = archivio.connessione();
+    const core::db::Connection &db = archivio.connessione();
     std::optional<errors::AppError> primo;
     for (const QString &table : tabelle(db)) {
         const auto parte = parti ? parti->constFind(table.toUpper())
@@ -236,10 +229,10 @@ QHash<QString, qint64> ultimeRighe(const Archivio &archivio)
     // Beyond this a new row may take any free rowid, also a lower one: no mark then.
     constexpr qint64 segnoMassimo = qint64(1) << 62;
     QHash<QString, qint64> ultime;
-    const QSqlDatabase db = archivio.connessione();
+    const core::db::Connection &db = archivio.connessione();
     for (const QString &table : tabelle(db)) {
         try {
-            QSqlQuery query =
+            core::db::Lettura query =
                 core::db::exec(db, QStringLiteral("SELECT coalesce(max(rowid), 0) FROM ") +
                                        core::db::quotedName(table));
             if (query.next() && query.value(0).toLongLong() < segnoMassimo)
@@ -254,7 +247,7 @@ QHash<QString, qint64> ultimeRighe(const Archivio &archivio)
 void sostituisciNull(const QString &path)
 {
     try {
-        suFile(path, [](QSqlDatabase &db) {
+        suFile(path, [](core::db::Connection &db) {
             const QStringList presenti = tabelle(db);
             for (const QString &table : core::schema::mainTables()) {
                 if (!presenti.contains(table, Qt::CaseInsensitive))

@@ -6,7 +6,6 @@
 #include "core/globals.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -183,9 +182,9 @@ QList<QPair<QString, QString>> mainColumns(const QString &table)
     return byTable.value(table.toLower());
 }
 
-void verificaArchivio(const QSqlDatabase &connection)
+void verificaArchivio(const core::db::Connection &connection)
 {
-    sqlite3 *sqlite = core::db::sqliteHandle(connection);
+    sqlite3 *sqlite = connection.handle();
     if (!sqlite)
         return;
     // A page too damaged to be checked at all is the same damage, said the same way.
@@ -203,7 +202,7 @@ void verificaArchivio(const QSqlDatabase &connection)
     // another table, or loop for ever), and a view may stand where a table of ours is looked
     // for: the archive is refused before anything writes to it.
     QStringList estranei;
-    QSqlQuery oggetti =
+    core::db::Lettura oggetti =
         core::db::exec(connection, QStringLiteral("SELECT type, name FROM sqlite_master "
                                                   "WHERE type IN ('trigger', 'view') "
                                                   "ORDER BY type, name"));
@@ -226,12 +225,12 @@ void verificaArchivio(const QSqlDatabase &connection)
     verificaLunghezze(connection);
 }
 
-void verificaLunghezze(const QSqlDatabase &connection)
+void verificaLunghezze(const core::db::Connection &connection)
 {
     for (const QString &tabella : mainTables()) {
         // Only the columns the archive has: one not yet upgraded lacks the newest.
         QSet<QString> presenti;
-        QSqlQuery info = core::db::exec(
+        core::db::Lettura info = core::db::exec(
             connection, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {tabella});
         while (info.next())
             presenti.insert(info.value(0).toString().toLower());
@@ -265,7 +264,7 @@ void verificaLunghezze(const QSqlDatabase &connection)
                 << QStringLiteral("(length([%1]) > ? AND length(rtrim([%1])) > ?)").arg(nome);
             larghezze << larghezza << larghezza;
         }
-        QSqlQuery lunga = core::db::exec(connection,
+        core::db::Lettura lunga = core::db::exec(connection,
                                          QStringLiteral("SELECT %1 FROM [%2] WHERE %3 LIMIT 1")
                                              .arg(letti.join(QStringLiteral(", ")), tabella,
                                                   condizioni.join(QStringLiteral(" OR "))),
@@ -314,7 +313,7 @@ QStringList statements(Database kind)
 }
 
 void createEmptyDatabase(const QString &path, Database kind,
-                         const std::function<void(QSqlDatabase &)> &fill)
+                         const std::function<void(core::db::Connection &)> &fill)
 {
     if (QFileInfo::exists(path))
         throw core::errors::AppError(
@@ -336,7 +335,7 @@ void createEmptyDatabase(const QString &path, Database kind,
     ::close(descrittore);
     const QString file = QFile::decodeName(temporaneo);
     try {
-        core::db::withFile(file, [&](QSqlDatabase &connection) {
+        core::db::withFile(file, [&](core::db::Connection &connection) {
             {
                 core::db::Transaction transaction(connection);
                 for (const QString &statement : sql)

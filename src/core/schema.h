@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QSqlDatabase>
+#include "core/connection.h"
 #include <QString>
 #include <QStringList>
 
@@ -30,14 +30,14 @@ std::optional<int> larghezzaTesto(const QString &declared);
 // The checks of an archive just opened, so that it is refused before anything reads or writes
 // it: throws AppError "Archivio danneggiato: ..." with the problems that the quick check finds,
 // or naming the triggers and views that it holds beyond the program's schema.
-void verificaArchivio(const QSqlDatabase &connection);
+void verificaArchivio(const core::db::Connection &connection);
 
 // Part of verificaArchivio: a text cell longer than its column's TEXT(n), blanks after it not
 // counted (a value put into the archive by hand, megabytes long, would hold up every screen that
 // shows it), refuses the archive, naming the table, the row's key, the column and the length.
 // One read of each table, measuring the TEXT(n) columns only: the other columns too would treble
 // its time at every start.
-void verificaLunghezze(const QSqlDatabase &connection);
+void verificaLunghezze(const core::db::Connection &connection);
 
 // The schema's SQL statements, in order (CREATE TABLE, CREATE INDEX, seed INSERTs). The report
 // schema begins with the main schema's CREATE TABLE statements of the six declaration tables.
@@ -49,6 +49,6 @@ QStringList statements(Database kind);
 // folder, readable by its owner only, and renamed into place only when complete: a creation
 // that fails or is killed at any moment leaves no file at `path`.
 void createEmptyDatabase(const QString &path, Database kind,
-                         const std::function<void(QSqlDatabase &)> &fill = {});
+                         const std::function<void(core::db::Connection &)> &fill = {});
 
 } // namespace core::schema

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/connection.h"
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 
 #include <optional>
@@ -67,7 +67,7 @@ struct Voce
 // Replaces every row of comuni of `database` (an archive being made, or the main one) by
 // `voci`, coded "0001", "0002", ... in their order, in one transaction: the table is either
 // fully loaded or left as it was.
-void sostituisci(const QSqlDatabase &database, const QList<Voce> &voci);
+void sostituisci(const core::db::Connection &database, const QList<Voce> &voci);
 
 } // namespace tabellaComuni
 } // namespace declaration

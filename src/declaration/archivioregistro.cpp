@@ -9,7 +9,6 @@
 #include "declaration/lookups.h"
 #include "declaration/statodichiarazione.h"
 
-#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -192,7 +191,7 @@ QList<int> moduliDichiarazione(const core::Archivio &archivio, const QString &ta
         throw core::errors::AppError(core::errors::TableNotFound,
                                      QStringLiteral("Tabella sconosciuta: ") + tabella);
     // In module order, so that the list reads 1..n the way the modules are numbered.
-    QSqlQuery query = archivio.exec(QStringLiteral("SELECT [Modulo] FROM [") + nome +
+    core::db::Lettura query = archivio.exec(QStringLiteral("SELECT [Modulo] FROM [") + nome +
                                         QStringLiteral("] WHERE [Key770] = ? ORDER BY [Modulo]"),
                                     {key});
     QList<int> moduli;

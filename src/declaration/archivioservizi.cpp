@@ -4,13 +4,12 @@
 #include "core/columns.h"
 #include "core/db.h"
 
-#include <QSqlQuery>
 
 namespace declaration::servizi {
 
 std::optional<double> versioneArchivio(const core::Archivio &archivio)
 {
-    QSqlQuery rows =
+    core::db::Lettura rows =
         archivio.exec("SELECT [versione] FROM [" + core::columns::Accesso + "] ORDER BY rowid");
     if (!rows.next())
         return std::nullopt;
@@ -20,7 +19,7 @@ std::optional<double> versioneArchivio(const core::Archivio &archivio)
 
 std::optional<MessaggioCircolare> messaggioCircolare(const core::Archivio &archivio)
 {
-    QSqlQuery row = archivio.exec("SELECT [idMsg], [nrVedi], [nrVisto], [Testo] FROM [" +
+    core::db::Lettura row = archivio.exec("SELECT [idMsg], [nrVedi], [nrVisto], [Testo] FROM [" +
                                       core::columns::MsgCircolari + "] WHERE [myKey] = ?",
                                   {1});
     if (!row.next())
@@ -55,7 +54,7 @@ bool contaMessaggioVisto(core::Archivio &archivio)
 
 std::optional<ParametriInvio> parametriInvio(const core::Archivio &archivio)
 {
-    QSqlQuery row = archivio.exec("SELECT [DataInvioDB], [MessaggioInvioDB] FROM [" +
+    core::db::Lettura row = archivio.exec("SELECT [DataInvioDB], [MessaggioInvioDB] FROM [" +
                                       core::columns::MyParametri + "] WHERE [mykey] = ?",
                                   {1});
     if (!row.next())

@@ -8,7 +8,7 @@ namespace declaration::supply {
 
 QList<Intermediario> intermediariFornitura(const core::Archivio &archivio)
 {
-    QSqlQuery q = archivio.exec("SELECT [CodFiscIncaricato], [FirmaIncaricato] FROM [" +
+    core::db::Lettura q = archivio.exec("SELECT [CodFiscIncaricato], [FirmaIncaricato] FROM [" +
                                 core::columns::Forn + "] ORDER BY [IdeForn]");
     QList<Intermediario> lista;
     while (q.next())

@@ -12,7 +12,6 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
-#include <QSqlQuery>
 
 #include <cmath>
 #include <exception>
@@ -231,7 +230,7 @@ public:
     {
         if (!m_letti) {
             m_letti = true;
-            QSqlQuery query = m_archivio.exec(
+            core::db::Lettura query = m_archivio.exec(
                 QStringLiteral("SELECT [Key770], [Denominazione], [Cognome], [Nome] FROM [") +
                     core::columns::Testa +
                     QStringLiteral("] WHERE [Key770] IN (SELECT value FROM json_each(?)) "

@@ -150,7 +150,7 @@ QString capUnico(const QStringList &cap)
     return prefisso + QStringLiteral("00");
 }
 
-int caricaComuniDaJson(const QSqlDatabase &database, const QString &jsonPath,
+int caricaComuniDaJson(const core::db::Connection &database, const QString &jsonPath,
                        const QByteArray &sha256)
 {
     QList<Voce> voci = leggiFile(jsonPath, sha256);

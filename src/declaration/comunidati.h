@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/connection.h"
 #include "declaration/archivioanagrafiche.h"
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +17,7 @@ namespace declaration {
 // when the file is missing, unreadable or not of the expected shape (the message names the entry)
 // or, when `sha256` (hexadecimal) is given, when its content has another SHA-256;
 // core::errors::DbError when the database fails.
-int caricaComuniDaJson(const QSqlDatabase &database, const QString &jsonPath,
+int caricaComuniDaJson(const core::db::Connection &database, const QString &jsonPath,
                        const QByteArray &sha256 = {});
 
 // The one postal code of a municipality: for a city divided into postal zones (several codes

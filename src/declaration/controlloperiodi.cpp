@@ -12,7 +12,6 @@
 
 #include <QList>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QStringList>
 
 #include <algorithm>
@@ -229,7 +228,7 @@ bool controllaDateVersamenti(const core::Archivio &archivio, const Domande &doma
         for (const Quadro &quadro : quadri) {
             QList<qint32> chiavi;
             {
-                QSqlQuery query = archivio.exec(QStringLiteral("SELECT [Key770] FROM [") +
+                core::db::Lettura query = archivio.exec(QStringLiteral("SELECT [Key770] FROM [") +
                                                 core::columns::declarationTable(quadro.prospetto) +
                                                 QStringLiteral("] WHERE ") +
                                                 condizioneImportoZero(quadro.prospetto) +

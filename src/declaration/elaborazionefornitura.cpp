@@ -320,7 +320,7 @@ StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &sce
             avanzamento(fatte, totale);
     };
     try {
-        const QSqlDatabase cn = m_archivio.connessione();
+        const core::db::Connection &cn = m_archivio.connessione();
         // The supply's rows and its file stand or fall together: undone unless the file is whole.
         core::db::Savepoint fornitura(cn, QStringLiteral("registra_fornitura"));
         chiave = core::db::scalar(cn, "SELECT MAX([keyTestata]) FROM [" +

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <limits>
@@ -83,7 +82,7 @@ QList<RigaDitte> daElaborare(const core::Archivio &archivio, const Domande &doma
                              const std::function<void(int)> &conteggio)
 {
     QList<RigaDitte> righe;
-    const QSqlDatabase cn = archivio.connessione();
+    const core::db::Connection &cn = archivio.connessione();
     const qsizetype dichiarazioni =
         core::db::scalar(cn, "SELECT COUNT(*) FROM [" + core::columns::Testa + "]").toLongLong();
     if (dichiarazioni == 0) {
@@ -424,7 +423,7 @@ std::optional<FornituraViva> fornituraDelFile(const core::Archivio &archivio,
                                               const QString &nomeFile, qint32 tranne)
 {
     // The descriptions are few (one per supply) and the name is derived in code: read them all.
-    QSqlQuery q = archivio.exec("SELECT [keyTestata], [Descrizione] FROM [" +
+    core::db::Lettura q = archivio.exec("SELECT [keyTestata], [Descrizione] FROM [" +
                                     core::columns::TelematicoTestata +
                                     "] WHERE [keyTestata] <> ? ORDER BY [keyTestata]",
                                 {tranne});
@@ -474,7 +473,7 @@ bool Canceforni(core::Archivio &archivio, qint32 keyTestata, const QString &desc
                    platform::vbYesNo, false, false, QStringLiteral("Ketrel")})
             .risposta != platform::vbYes)
         return false;
-    const QSqlDatabase cn = archivio.connessione();
+    const core::db::Connection &cn = archivio.connessione();
     {
         core::UnitaDiLavoro transazione(archivio,
                                         {core::columns::Testa, core::columns::TelematicoDettaglio,
@@ -531,7 +530,7 @@ bool azzeraInvio(core::Archivio &archivio, qint32 keyTestata, const QString &des
                            descrizione + QStringLiteral("?"),
                        platform::vbYesNo + platform::vbDefaultButton2) != platform::vbYes)
         return false;
-    const QSqlDatabase cn = archivio.connessione();
+    const core::db::Connection &cn = archivio.connessione();
     core::UnitaDiLavoro transazione(
         archivio, {core::columns::TelematicoTestata, core::columns::TelematicoDettaglio});
     core::db::exec(

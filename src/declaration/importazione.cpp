@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <array>
@@ -159,7 +158,7 @@ LettoreImportazione::Colonne &LettoreImportazione::colonne(const QString &tabell
     auto trovata = m_colonne.find(tabella);
     if (trovata == m_colonne.end()) {
         Colonne c;
-        QSqlQuery q = m_archivio.exec(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"),
+        core::db::Lettura q = m_archivio.exec(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"),
                                       {tabella});
         static const QRegularExpression numerico(QStringLiteral("INT|DOUBLE|REAL|NUM|FLOAT"));
         while (q.next()) {

@@ -9,7 +9,6 @@
 #include "platform/ui.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QVarLengthArray>
 
 #include <algorithm>

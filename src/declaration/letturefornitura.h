@@ -2,7 +2,6 @@
 
 #include "core/lettura.h"
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -47,7 +46,7 @@ public:
                const QVariantList *alPostoDiNull = nullptr);
 
 private:
-    QSqlDatabase m_connessione;
+    const core::db::Connection &m_connessione;
     // Leased from the archive's kept statements for the whole run, one per SQL text.
     std::map<QString, std::unique_ptr<core::db::Lettura>> m_preparate;
 };

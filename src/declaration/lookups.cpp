@@ -11,31 +11,36 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlError>
-#include <QSqlRecord>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace declaration {
 namespace {
 
-// One row of 770Testa by key, with the columns asked for; an empty record when there is none.
-QSqlRecord rigaTesta(const core::Archivio &archivio, qint32 key, const QString &colonne)
+// One row of 770Testa by key, with the columns asked for, standing on it; nothing when there is
+// none.
+std::optional<core::db::Lettura> rigaTesta(const core::Archivio &archivio, qint32 key,
+                                           const QString &colonne)
 {
-    QSqlQuery query =
+    core::db::Lettura query =
         archivio.exec(QStringLiteral("SELECT ") + colonne +
                           QStringLiteral(" FROM [%1] WHERE [Key770] = ?").arg(core::columns::Testa),
                       {key});
-    return query.next() ? query.record() : QSqlRecord();
+    if (!query.next())
+        return std::nullopt;
+    return query;
 }
 
-QString testo(const QSqlRecord &riga, const char *colonna)
+// The column named `colonna` of the row, "" when there is no row; a name the row has not throws.
+QString testo(const std::optional<core::db::Lettura> &riga, const char *colonna)
 {
-    return core::db::text(riga.value(QString::fromLatin1(colonna)));
+    return riga ? riga->text(QString::fromLatin1(colonna)) : QString();
 }
 
-QString nomeTrimmed(const QSqlRecord &riga, bool soloCognome)
+QString nomeTrimmed(const core::db::Lettura &riga, bool soloCognome)
 {
     return nomeDichiarante(riga.value(QStringLiteral("Denominazione")),
                            riga.value(QStringLiteral("Cognome")),
@@ -87,7 +92,7 @@ int numeroInvioDi(const QVariant &numInvio)
 
 QString denominazioneDaCodFisc(const core::Archivio &archivio, const QString &codFisc)
 {
-    QSqlQuery query = archivio.exec(
+    core::db::Lettura query = archivio.exec(
         QStringLiteral("SELECT [Denominazione], [Cognome], [Nome] "
                        "FROM [%1] WHERE TRIM([CodFiscDichiarante]) = ? COLLATE NOCASE "
                        "ORDER BY [Key770]")
@@ -116,7 +121,7 @@ bool leggiEsisteCodFisc(const core::Archivio &archivio, const QString &codFisc)
 
 std::array<qint32, 2> ultimoInvio(const core::Archivio &archivio, const QString &codFisc)
 {
-    QSqlQuery query = archivio.exec(QStringLiteral("SELECT [NumInvio], [Key770] FROM [%1] "
+    core::db::Lettura query = archivio.exec(QStringLiteral("SELECT [NumInvio], [Key770] FROM [%1] "
                                                    "WHERE [CodFiscDichiarante] = ? COLLATE "
                                                    "NOCASE ORDER BY [NumInvio] DESC, "
                                                    "[Key770] DESC")
@@ -158,16 +163,16 @@ qint32 prossimaChiave770(const core::Archivio &archivio)
 
 QString denominazione770(const core::Archivio &archivio, qint32 key, bool soloCognome)
 {
-    const QSqlRecord riga =
+    const std::optional<core::db::Lettura> riga =
         rigaTesta(archivio, key, QStringLiteral("[Denominazione], [Cognome], [Nome]"));
-    return riga.isEmpty() ? QString() : nomeTrimmed(riga, soloCognome);
+    return riga ? nomeTrimmed(*riga, soloCognome) : QString();
 }
 
 QString denominazioneDitta(const core::Archivio &archivio, qint32 key)
 {
-    const QSqlRecord riga =
+    const std::optional<core::db::Lettura> riga =
         rigaTesta(archivio, key, QStringLiteral("[Denominazione], [Cognome], [Nome]"));
-    if (riga.isEmpty() || riga.value(QStringLiteral("Denominazione")).isNull())
+    if (!riga || riga->isNull(QStringLiteral("Denominazione")))
         return QString();
     const QString denominazione = testo(riga, "Denominazione");
     if (!denominazione.trimmed().isEmpty())
@@ -177,20 +182,22 @@ QString denominazioneDitta(const core::Archivio &archivio, qint32 key)
 
 void richiediDichiarazione(const core::Archivio &archivio, qint32 key)
 {
-    if (rigaTesta(archivio, key, QStringLiteral("[Key770]")).isEmpty())
+    if (!rigaTesta(archivio, key, QStringLiteral("[Key770]")))
         throw core::errors::AppError(core::errors::NoCurrentRecord,
                                      QStringLiteral("Nessun record corrente"));
 }
 
 QString codFisc770(const core::Archivio &archivio, qint32 key)
 {
-    const QSqlRecord riga = rigaTesta(archivio, key, QStringLiteral("[CodFiscDichiarante]"));
+    const std::optional<core::db::Lettura> riga =
+        rigaTesta(archivio, key, QStringLiteral("[CodFiscDichiarante]"));
     return testo(riga, "CodFiscDichiarante").trimmed();
 }
 
 QString codFiscRappresentante(const core::Archivio &archivio, qint32 key)
 {
-    const QSqlRecord riga = rigaTesta(archivio, key, QStringLiteral("[rapLegaCodFisc]"));
+    const std::optional<core::db::Lettura> riga =
+        rigaTesta(archivio, key, QStringLiteral("[rapLegaCodFisc]"));
     return testo(riga, "rapLegaCodFisc").trimmed();
 }
 
@@ -240,7 +247,7 @@ namespace {
 QStringList testataFornitura(const core::Archivio &archivio, qint32 fornitura)
 {
     QStringList testata(4);
-    QSqlQuery query = archivio.exec(QStringLiteral("SELECT [keyTestata], [Descrizione], "
+    core::db::Lettura query = archivio.exec(QStringLiteral("SELECT [keyTestata], [Descrizione], "
                                                    "[dataelaborazione], [dataInvio] FROM [%1] "
                                                    "WHERE [keyTestata] = ?")
                                         .arg(core::columns::TelematicoTestata),

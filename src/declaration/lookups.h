@@ -3,7 +3,6 @@
 #include "core/db.h"
 
 #include <QHash>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>

@@ -9,7 +9,6 @@
 #include "declaration/statodichiarazione.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace declaration::checks {
 namespace {
@@ -80,10 +79,10 @@ bool eliminaVuoti(core::Archivio &archivio, int quadro, const std::optional<QStr
     if (quadro < core::columns::ProspettoSTErario || quadro > core::columns::ProspettoSX)
         return false;
     const QString tabella = '[' + core::columns::declarationTable(quadro) + ']';
-    const QSqlDatabase cn = archivio.connessione();
+    const core::db::Connection &cn = archivio.connessione();
     const auto leggiVuoti = [&] {
         QList<std::pair<QVariant, QVariant>> vuoti;
-        QSqlQuery query = core::db::exec(
+        core::db::Lettura query = core::db::exec(
             cn,
             QStringLiteral("SELECT [Key770], [Modulo] FROM ") + tabella +
                 QStringLiteral(" WHERE ") + condizioneVuoto(quadro) +
@@ -205,7 +204,7 @@ bool cancellaModulo(core::Archivio &archivio, qint32 key, int modulo, const QStr
 
 bool rinumeraModuli(core::Archivio &archivio)
 {
-    const QSqlDatabase cn = archivio.connessione();
+    const core::db::Connection &cn = archivio.connessione();
     struct Rinumera
     {
         QString tabella;
@@ -218,7 +217,7 @@ bool rinumeraModuli(core::Archivio &archivio)
         for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
              ++quadro) {
             const QString tabella = '[' + core::columns::declarationTable(quadro) + ']';
-            QSqlQuery query = core::db::exec(
+            core::db::Lettura query = core::db::exec(
                 cn, QStringLiteral("SELECT rowid, [Key770], [Modulo] FROM ") + tabella +
                         QStringLiteral(" ORDER BY [Key770], [Modulo], rowid"));
             int contatore = 0;

@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QScopeGuard>
-#include <QSqlQuery>
 
 #include <array>
 #include <limits>
@@ -24,7 +23,6 @@
 namespace declaration::supply {
 namespace {
 
-const QString kConnessione = QStringLiteral("cnImportaPrecedente");
 // The widths of [CodFiscIncaricato] TEXT(16) and [FirmaIncaricato] TEXT(50) in 770forn.
 constexpr int kLarghezzaCodFisc = 16;
 constexpr int kLarghezzaFirma = 50;
@@ -37,19 +35,14 @@ class ArchivioSolaLettura
 public:
     explicit ArchivioSolaLettura(const QString &percorso)
     {
-        core::openExisting(kConnessione, percorso, {}, true);
-        try {
-            core::schema::verificaArchivio(db());
-        } catch (...) {
-            core::closeConnection(kConnessione);
-            throw;
-        }
+        m_connessione.open(percorso, {}, true);
+        core::schema::verificaArchivio(m_connessione);
     }
-    ~ArchivioSolaLettura() { core::closeConnection(kConnessione); }
-    ArchivioSolaLettura(const ArchivioSolaLettura &) = delete;
-    ArchivioSolaLettura &operator=(const ArchivioSolaLettura &) = delete;
 
-    QSqlDatabase db() const { return QSqlDatabase::database(kConnessione, false); }
+    const core::db::Connection &db() const { return m_connessione; }
+
+private:
+    core::db::Connection m_connessione;
 };
 
 // Reads what `leggi` takes from last year's archive, whole, and closes it again before anything
@@ -134,9 +127,9 @@ bool importaFornitoriPrecedenti(core::Archivio &archivio, const QString &percors
     };
     QList<Precedente> precedenti;
     qsizetype scartati = 0;
-    const bool letto = leggiPrecedente(percorso, domande, [&](const QSqlDatabase &db) {
+    const bool letto = leggiPrecedente(percorso, domande, [&](const core::db::Connection &db) {
         QHash<QString, qsizetype> posizione;
-        QSqlQuery righe = core::db::exec(
+        core::db::Lettura righe = core::db::exec(
             db, QStringLiteral("SELECT [CodFisc], [NomeFor], [CognFor] FROM [%1] WHERE [IdeForn] "
                                "> 0 ORDER BY [IdeForn]")
                     .arg(core::columns::Forn));
@@ -175,14 +168,14 @@ bool importaFornitoriPrecedenti(core::Archivio &archivio, const QString &percors
             QStringLiteral("%1 values of last year's intermediaries do not fit their columns")
                 .arg(scartati));
     try {
-        QSqlDatabase cn = archivio.connessione();
+        const core::db::Connection &cn = archivio.connessione();
         // The intermediaries are matched, and new ones numbered, under the write lock.
         ScritturaAnnidata scrittura(archivio, {core::columns::Forn},
                                     QStringLiteral("fornitori_precedenti"));
         // Committed also when the loop stops early: the rows written before a failure stay.
         auto conserva = qScopeGuard([&scrittura] { conservaScritto(scrittura); });
         QHash<QString, QVariant> esistenti;
-        QSqlQuery attuali = core::db::exec(
+        core::db::Lettura attuali = core::db::exec(
             cn, QStringLiteral("SELECT trim([CodFiscIncaricato]), [IdeForn] FROM [%1] ORDER BY "
                                "[IdeForn] DESC")
                     .arg(core::columns::Forn));
@@ -241,11 +234,11 @@ bool importaCreditoSX(core::Archivio &archivio, const QString &percorso, const D
         QVariantList importi;
     };
     QList<Credito> crediti;
-    const bool letto = leggiPrecedente(percorso, domande, [&](const QSqlDatabase &db) {
+    const bool letto = leggiPrecedente(percorso, domande, [&](const core::db::Connection &db) {
         QStringList colonne;
         for (const char *c : importi)
             colonne << QStringLiteral("s.[%1]").arg(QLatin1String(c));
-        QSqlQuery righe = core::db::exec(
+        core::db::Lettura righe = core::db::exec(
             db,
             QStringLiteral("SELECT t.[CodFiscDichiarante], %1 FROM [%2] t JOIN (SELECT *, "
                            "row_number() OVER (PARTITION BY [Key770] ORDER BY [Modulo]) AS "
@@ -262,7 +255,7 @@ bool importaCreditoSX(core::Archivio &archivio, const QString &percorso, const D
     if (!letto)
         return false;
     try {
-        QSqlDatabase cn = archivio.connessione();
+        const core::db::Connection &cn = archivio.connessione();
         // Whether the declaration has an SX module is read under the write lock that adds one.
         ScritturaAnnidata scrittura(archivio, {core::columns::SX},
                                     QStringLiteral("credito_precedente"));
@@ -270,7 +263,7 @@ bool importaCreditoSX(core::Archivio &archivio, const QString &percorso, const D
         // This year's declarants (the lowest key of a fiscal code, matched without regard to
         // case) and their first SX module, each read once.
         QHash<QString, qint32> chiavi;
-        QSqlQuery testate = core::db::exec(
+        core::db::Lettura testate = core::db::exec(
             cn, QStringLiteral("SELECT [CodFiscDichiarante], [Key770] FROM [%1] ORDER BY [Key770] "
                                "DESC")
                     .arg(core::columns::Testa));
@@ -279,7 +272,7 @@ bool importaCreditoSX(core::Archivio &archivio, const QString &percorso, const D
                           core::values::cLng(core::db::number(testate.value(1))));
         testate.finish();
         QHash<qint32, QVariant> primoModulo;
-        QSqlQuery moduli = core::db::exec(
+        core::db::Lettura moduli = core::db::exec(
             cn, QStringLiteral("SELECT [Key770], [Modulo] FROM [%1] ORDER BY [Key770], [Modulo] "
                                "DESC")
                     .arg(core::columns::SX));

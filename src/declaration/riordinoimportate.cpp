@@ -7,7 +7,6 @@
 #include "declaration/moduli.h"
 #include "declaration/sequenze.h"
 
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVarLengthArray>
 
@@ -104,7 +103,7 @@ bool ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
 QHash<qint32, QVariantList> righeSX(const core::Archivio &archivio, const QString &json)
 {
     QHash<qint32, QVariantList> righe;
-    QSqlQuery q = archivio.exec(QStringLiteral("SELECT * FROM [%1] WHERE [Key770] IN (SELECT "
+    core::db::Lettura q = archivio.exec(QStringLiteral("SELECT * FROM [%1] WHERE [Key770] IN (SELECT "
                                                "value FROM json_each(?)) ORDER BY [Key770], "
                                                "[Modulo]")
                                     .arg(core::columns::SX),

@@ -12,7 +12,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -98,7 +97,7 @@ public:
             elenco << '[' + cella + ']';
         // A padding cell may hold what the Null repair made of its Null: the same empty cell.
         QHash<QString, QString> tipi;
-        QSqlQuery info = archivio.exec(
+        core::db::Lettura info = archivio.exec(
             QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {m_tabella});
         while (info.next())
             tipi.insert(info.value(0).toString(), info.value(1).toString());
@@ -516,7 +515,7 @@ bool compatta(core::Archivio &archivio, const std::optional<QString> &filtro,
         for (const Sequenza &sequenza : {sequenzaErario, sequenzaRegioni, sequenzaComuni}) {
             QList<QVariant> chiavi;
             {
-                QSqlQuery query = archivio.exec(
+                core::db::Lettura query = archivio.exec(
                     QStringLiteral("SELECT DISTINCT [Key770] FROM [") +
                         core::columns::declarationTable(sequenza.prospetto) +
                         (filtro ? QStringLiteral(

@@ -7,7 +7,6 @@
 #include "core/values.h"
 #include "declaration/lookups.h"
 
-#include <QSqlQuery>
 #include <QStringList>
 
 #include <algorithm>

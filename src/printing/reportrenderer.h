@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/connection.h"
 #include "printing/reporttemplate.h"
 
-#include <QSqlDatabase>
 #include <QString>
 
 class QIODevice;
@@ -12,6 +12,6 @@ namespace printing::report {
 
 // Draws the template into a PDF written to `out`. Throws core::errors::AppError when a table or a
 // column of the template is missing from `source`.
-void writePdf(const Template &report, const QSqlDatabase &source, QIODevice &out);
+void writePdf(const Template &report, const core::db::Connection &source, QIODevice &out);
 
 } // namespace printing::report

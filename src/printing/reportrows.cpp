@@ -20,7 +20,7 @@ QString reportTable(const QString &name)
 
 } // namespace
 
-Rows readRows(const QSqlDatabase &source, const QString &name)
+Rows readRows(const core::db::Connection &source, const QString &name)
 {
     Rows result;
     result.table = reportTable(name);
@@ -34,7 +34,7 @@ Rows readRows(const QSqlDatabase &source, const QString &name)
         order += QStringLiteral(", [Modulo]");
     else if (result.fields.contains(QStringLiteral("Keyvers")))
         order += QStringLiteral(", [Keyvers]");
-    QSqlQuery query = core::db::exec(source, QStringLiteral("SELECT * FROM [") + result.table +
+    core::db::Lettura query = core::db::exec(source, QStringLiteral("SELECT * FROM [") + result.table +
                                                  QStringLiteral("]") + order);
     while (query.next())
         result.rows.push_back(query.record());
@@ -46,10 +46,10 @@ Rows readRows(const QSqlDatabase &source, const QString &name)
     return result;
 }
 
-QHash<qint64, Heading> readHeadings(const QSqlDatabase &source)
+QHash<qint64, Heading> readHeadings(const core::db::Connection &source)
 {
     QHash<qint64, Heading> headings;
-    QSqlQuery query =
+    core::db::Lettura query =
         core::db::exec(source, "SELECT [Key770], [CodFiscDichiarante], [Denominazione], [Cognome], "
                                "[Nome], [NumInvio] FROM [" +
                                    core::columns::Testa + "] ORDER BY [Key770]");

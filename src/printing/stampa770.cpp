@@ -180,7 +180,7 @@ bool copiaPerStampa(const core::Archivio &archivio, qint32 key, const QString &t
         return false;
     const QString nome = core::columns::declarationTable(int(indice));
     try {
-        const QSqlDatabase stampe = core::cnStampe();
+        const core::db::Connection &stampe = core::cnStampe();
         core::db::exec(stampe, QStringLiteral("DELETE FROM [") + nome + ']');
         // The rows go in whole or not at all, so that a failed copy leaves the table empty
         // rather than holding part of a declaration.

@@ -52,7 +52,7 @@ struct Sezione
 
 bool rigeneraVersame(const core::Archivio &archivio, qint32 key)
 {
-    const QSqlDatabase stampe = core::cnStampe();
+    const core::db::Connection &stampe = core::cnStampe();
     try {
         core::db::exec(stampe, "DELETE FROM [" + core::columns::Versame + "]");
     } catch (const std::exception &error) {
@@ -89,9 +89,6 @@ bool rigeneraVersame(const core::Archivio &archivio, qint32 key)
     qint32 progressivo = 1;
     try {
         core::db::Transaction transazione(stampe);
-        QSqlQuery scrivi(stampe);
-        if (!scrivi.prepare(inserisci))
-            throw core::errors::DbError(scrivi.lastError());
         for (const Sezione &sezione : sezioni) {
             const QString lettere = core::columns::letters(sezione.prospetto);
             const bool regioni = sezione.prospetto == core::columns::ProspettoSTRegioni;
@@ -129,15 +126,15 @@ bool rigeneraVersame(const core::Archivio &archivio, qint32 key)
                                               codice,
                                               regioni ? cella(13) : QVariant(),
                                               dataVersamento(cella(14))};
-                    for (int i = 0; i < valori.size(); ++i)
-                        scrivi.bindValue(i, valori.at(i));
                     // A line that cannot be written is reported; the others still go in.
-                    if (!scrivi.exec())
-                        erroreVersame(core::errors::DbError(scrivi.lastError()));
+                    try {
+                        core::db::exec(stampe, inserisci, valori);
+                    } catch (const core::errors::DbError &error) {
+                        erroreVersame(error);
+                    }
                 }
             }
         }
-        scrivi.finish();
         transazione.commit();
     } catch (const std::exception &error) {
         erroreVersame(error);

@@ -27,8 +27,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMutex>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTest>
@@ -69,10 +67,10 @@ QList<QVariantList> contenutoArchivio(const core::Archivio &archivio)
 {
     QList<QVariantList> content;
     for (const QString &table : core::schema::mainTables()) {
-        QSqlQuery columns = archivio.exec("PRAGMA table_info([" + table + "])");
+        core::db::Lettura columns = archivio.exec("PRAGMA table_info([" + table + "])");
         while (columns.next())
             content << QVariantList{table, columns.value(1), columns.value(2)};
-        QSqlQuery rows = archivio.exec("SELECT * FROM [" + table + "] ORDER BY rowid");
+        core::db::Lettura rows = archivio.exec("SELECT * FROM [" + table + "] ORDER BY rowid");
         while (rows.next()) {
             QVariantList row{table};
             for (int i = 0; i < rows.record().count(); ++i)

@@ -240,9 +240,8 @@ private slots:
         testing::impostaTesta(Societa, "Creaz", QVariant());
         core::setAttesaArchivio(50);
         {
-            QSqlDatabase altra = QSqlDatabase::addDatabase("QSQLITE", "altraPostazione");
-            altra.setDatabaseName(core::percorsoDatabase());
-            QVERIFY(altra.open());
+            core::db::Connection altra;
+            altra.open(core::percorsoDatabase(), {});
             core::db::exec(altra, "BEGIN IMMEDIATE");
             core::db::exec(altra, "UPDATE [770Testa] SET [Creaz] = 'M' WHERE [Key770] = 2");
             QTest::failOnWarning(QRegularExpression("schema upgrade: "));
@@ -253,7 +252,6 @@ private slots:
             QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
             core::db::exec(altra, "ROLLBACK");
         }
-        QSqlDatabase::removeDatabase("altraPostazione");
         QCOMPARE(testa(archivio(), Societa, "TipoSostituto").toInt(), 0);
         QVERIFY(testa(archivio(), Societa, "Creaz").isNull());
         core::setAttesaArchivio(5000);

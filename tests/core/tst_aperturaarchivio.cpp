@@ -353,7 +353,7 @@ private slots:
         QString percorso = m_archivio;
         QString reale = m_archivio;
         if (archivio == "trigger") {
-            core::db::withFile(m_archivio, [](QSqlDatabase &db) {
+            core::db::withFile(m_archivio, [](core::db::Connection &db) {
                 core::db::exec(db, "CREATE TRIGGER [svuota] AFTER UPDATE ON [770Testa] BEGIN "
                                    "DELETE FROM [770SX]; END");
             });

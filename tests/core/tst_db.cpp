@@ -24,7 +24,7 @@
 
 namespace {
 
-QStringList nomi(QSqlQuery query)
+QStringList nomi(core::db::Lettura query)
 {
     QStringList letti;
     while (query.next())
@@ -32,10 +32,10 @@ QStringList nomi(QSqlQuery query)
     return letti;
 }
 
-// The two readers of rows: a QSqlQuery from exec(), and Lettura straight from SQLite.
+// The two ways to a reader of rows: exec(), run up to its first row, and Lettura made by hand.
 enum class Lettore { Exec, Lettura };
 
-QStringList nomi(Lettore lettore, const QSqlDatabase &db, const QString &sql,
+QStringList nomi(Lettore lettore, const core::db::Connection &db, const QString &sql,
                  const QVariantList &values)
 {
     if (lettore == Lettore::Exec)
@@ -48,11 +48,11 @@ QStringList nomi(Lettore lettore, const QSqlDatabase &db, const QString &sql,
 }
 
 // The statements prepared on the connection now, kept or in use.
-int istruzioniPreparate(const QSqlDatabase &db)
+int istruzioniPreparate(const core::db::Connection &db)
 {
     int quante = 0;
-    for (sqlite3_stmt *s = sqlite3_next_stmt(core::db::sqliteHandle(db), nullptr); s;
-         s = sqlite3_next_stmt(core::db::sqliteHandle(db), s))
+    for (sqlite3_stmt *s = sqlite3_next_stmt(db.handle(), nullptr); s;
+         s = sqlite3_next_stmt(db.handle(), s))
         ++quante;
     return quante;
 }
@@ -69,7 +69,20 @@ class TestDb : public QObject
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
 
-    QSqlDatabase cn() const { return m_folder->archivio().connessione(); }
+    const core::db::Connection &cn() const { return m_folder->archivio().connessione(); }
+    void riapri() { m_folder->archivio().apri(m_folder->databasePath()); }
+
+    // The descriptors of this process open on the archive's file.
+    int descrittori() const
+    {
+        const QString percorso = core::percorsoReale(m_folder->databasePath());
+        int aperti = 0;
+        const QDir fd(QStringLiteral("/proc/self/fd"));
+        const auto voci = QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot;
+        for (const QFileInfo &voce : fd.entryInfoList(voci))
+            aperti += voce.symLinkTarget() == percorso;
+        return aperti;
+    }
 
 private slots:
     void init()
@@ -126,7 +139,7 @@ private slots:
             viste << nome + '/' + nomi(interno, cn(), perChiave, {3}).join(',');
         };
         if (esterno == Lettore::Exec) {
-            QSqlQuery query = core::db::exec(cn(), perChiave, {1});
+            core::db::Lettura query = core::db::exec(cn(), perChiave, {1});
             while (query.next())
                 vista(query.value(0).toString());
         } else {
@@ -220,7 +233,7 @@ private slots:
         // Only the first row read, then dropped: another connection may write at once.
         QFETCH(Lettore, lettore);
         if (lettore == Lettore::Exec) {
-            QSqlQuery prima = core::db::exec(cn(), perChiave, {1});
+            core::db::Lettura prima = core::db::exec(cn(), perChiave, {1});
             QVERIFY(prima.next());
         } else {
             core::db::Lettura prima(cn(), perChiave, {1});
@@ -242,44 +255,31 @@ private slots:
 
     void reopenedConnection_data()
     {
-        QTest::addColumn<bool>("perNome");
         QTest::addColumn<Lettore>("lettore");
-        QTest::newRow("closeConnection, exec") << true << Lettore::Exec;
-        QTest::newRow("QSqlDatabase::close, exec") << false << Lettore::Exec;
-        QTest::newRow("closeConnection, Lettura") << true << Lettore::Lettura;
-        QTest::newRow("QSqlDatabase::close, Lettura") << false << Lettore::Lettura;
+        QTest::newRow("exec") << Lettore::Exec;
+        QTest::newRow("Lettura") << Lettore::Lettura;
     }
     void reopenedConnection()
     {
-        // What was kept for the old connection must not be used on the new one, whichever way it
-        // was closed, nor by a reader still held across the reopen.
-        QFETCH(bool, perNome);
+        // What was kept for the old connection must not be used on the new one, nor by a reader
+        // still held across the reopen.
         QFETCH(Lettore, lettore);
         QCOMPARE(nomi(lettore, cn(), perChiave, {1}).value(0), QStringLiteral("DITTA 1"));
         {
-            std::optional<QSqlQuery> query;
             std::optional<core::db::Lettura> lettura;
             if (lettore == Lettore::Exec)
-                query.emplace(core::db::exec(cn(), perChiave, {2}));
+                lettura.emplace(core::db::exec(cn(), perChiave, {2}));
             else
                 lettura.emplace(cn(), perChiave, QVariantList{2});
-            if (perNome) {
-                core::closeConnection(cn().connectionName());
-                // Closed for good, the statement still held included: no lock of it is left,
-                // and its reader fails.
-                testing::AltraPostazione altra;
-                altra.esegui("BEGIN EXCLUSIVE");
-                altra.esegui("COMMIT");
-                if (query)
-                    QVERIFY_THROWS_EXCEPTION(core::db::DbError, query->next());
-                else
-                    QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura->next());
-            } else {
-                QSqlDatabase db = cn();
-                db.close();
-            }
-            QSqlDatabase db = cn();
-            QVERIFY(db.open());
+            m_folder->archivio().chiudi();
+            // Closed for good, the statement still held included: no lock of it is left, and
+            // its reader fails.
+            testing::AltraPostazione altra;
+            altra.esegui("BEGIN EXCLUSIVE");
+            altra.esegui("COMMIT");
+            QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura->next());
+            riapri();
+            QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura->next());
         }
         QCOMPARE(core::db::scalar(cn(), perChiave, {1}).toString(), QStringLiteral("DITTA 1"));
         QCOMPARE(nomi(lettore, cn(), perChiave, {3}), QStringList{"DITTA 3"});
@@ -304,7 +304,7 @@ private slots:
         const QString sql = QStringLiteral("SELECT abs(v) FROM t ORDER BY rowid");
         try {
             if (lettore == Lettore::Exec) {
-                QSqlQuery query = core::db::exec(cn(), sql);
+                core::db::Lettura query = core::db::exec(cn(), sql);
                 while (query.next())
                     letti << query.value(0).toString();
             } else {
@@ -361,7 +361,7 @@ private slots:
     {
         QFETCH(Lettore, lettore);
         if (lettore == Lettore::Exec) {
-            QSqlQuery query = core::db::exec(cn(), perChiave, {3});
+            core::db::Lettura query = core::db::exec(cn(), perChiave, {3});
             QVERIFY(query.next());
             QVERIFY(!query.next());
             QVERIFY(!query.next());
@@ -397,10 +397,16 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura.isNull(colonna));
             QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura.intero(colonna));
         }
-        QSqlQuery query = core::db::exec(cn(), "SELECT [Key770] FROM [770Testa]");
+        core::db::Lettura query = core::db::exec(cn(), "SELECT [Key770] FROM [770Testa]");
+        QVERIFY_THROWS_EXCEPTION(core::db::DbError, query.value(0)); // before next()
         QVERIFY(query.next());
+        QCOMPARE(query.value("key770").toInt(), 1);
         QVERIFY_THROWS_EXCEPTION(core::db::DbError, query.value(7));
+        QVERIFY_THROWS_EXCEPTION(core::db::DbError, query.value(-1));
+        QVERIFY_THROWS_EXCEPTION(core::db::DbError, query.value("bb"));
+        QVERIFY_THROWS_EXCEPTION(core::db::DbError, query.text("bb"));
         QVERIFY_THROWS_EXCEPTION(core::db::DbError, query.isNull(1));
+        QVERIFY_THROWS_EXCEPTION(core::db::DbError, query.isNull("bb"));
     }
 
     // A statement kept past the archive's close, run again or bound, fails as a closed archive
@@ -432,45 +438,37 @@ private slots:
         QCOMPARE(nonAperto([&] { core::db::Lettura nuova(cn(), perChiave, {1}); }), atteso);
     }
 
-    // Closing a connection whose statements are kept, by our close or by Qt's own, leaves no
-    // SQLite connection and no descriptor of the file open.
+    // Closing the archive while statements are kept and one is still lent, or while a statement
+    // that is not its own lives on the connection (Qt's own close then fails), leaves no SQLite
+    // connection and no descriptor of the file open, round after round.
     void aClosedConnectionLeavesNoDescriptor_data()
     {
-        QTest::addColumn<bool>("perNome");
-        QTest::newRow("closeConnection") << true;
-        QTest::newRow("QSqlDatabase::close") << false;
+        QTest::addColumn<bool>("estranea");
+        QTest::newRow("kept and lent statements") << false;
+        QTest::newRow("a statement not its own") << true;
     }
     void aClosedConnectionLeavesNoDescriptor()
     {
-        QFETCH(bool, perNome);
-        const QString percorso = core::percorsoReale(m_folder->archivio().percorso());
-        const auto descrittori = [&] {
-            int aperti = 0;
-            const QDir fd(QStringLiteral("/proc/self/fd"));
-            const auto voci = QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot;
-            for (const QFileInfo &voce : fd.entryInfoList(voci))
-                aperti += voce.symLinkTarget() == percorso;
-            return aperti;
-        };
-        const QString nome = cn().connectionName();
-        core::closeConnection(nome);
+        QFETCH(bool, estranea);
+        m_folder->archivio().chiudi();
         const int prima = descrittori();
-        QVERIFY(cn().open());
-        QCOMPARE(descrittori(), prima + 1); // counted where SQLite keeps the file open
-        core::closeConnection(nome);
         for (int giro = 0; giro < 3; ++giro) {
-            QSqlDatabase db = cn();
-            QVERIFY(db.open());
-            QCOMPARE(nomi(Lettore::Exec, db, perChiave, {3}), QStringList{"DITTA 3"});
-            core::db::Lettura tenuta(db, perChiave, {1}); // lent while it closes
+            riapri();
+            QCOMPARE(descrittori(), prima + 1); // counted where SQLite keeps the file open
+            QCOMPARE(nomi(Lettore::Exec, cn(), perChiave, {3}), QStringList{"DITTA 3"});
+            core::db::Lettura tenuta(cn(), perChiave, {1}); // lent while it closes
             QVERIFY(tenuta.next());
-            if (perNome)
-                core::closeConnection(nome);
-            else
-                db.close();
+            sqlite3_stmt *propria = nullptr;
+            if (estranea)
+                QCOMPARE(sqlite3_prepare_v2(cn().handle(), "SELECT 1", -1, &propria, nullptr),
+                         SQLITE_OK);
+            m_folder->archivio().chiudi();
+            QVERIFY_THROWS_EXCEPTION(core::db::DbError, tenuta.next());
+            // Its owner finalizes it at last: the connection goes with it.
+            sqlite3_finalize(propria);
+            QCOMPARE(descrittori(), prima);
         }
-        core::closeConnection(nome);
-        QCOMPARE(descrittori(), prima);
+        riapri();
     }
 
     // Both readers refuse values that do not match the statement's parameters, in one way.
@@ -498,8 +496,9 @@ private slots:
         }
     }
 
-    // A reader kept past the close of its connection throws at its next call, whichever: its
-    // statement has been finalized.
+    // A reader kept past the archive's close throws "Database non aperto" at its next call,
+    // whichever: its statement has been finalized. A misspelled name is among them: the close
+    // comes first.
     void aReaderKeptPastTheCloseThrows_data()
     {
         QTest::addColumn<Lettore>("lettore");
@@ -510,30 +509,60 @@ private slots:
     {
         QFETCH(Lettore, lettore);
         {
-            std::optional<QSqlQuery> query;
             std::optional<core::db::Lettura> lettura;
-            if (lettore == Lettore::Exec) {
-                query.emplace(core::db::exec(cn(), perChiave, {1}));
-                QVERIFY(query->next());
-            } else {
+            if (lettore == Lettore::Exec)
+                lettura.emplace(core::db::exec(cn(), perChiave, {1}));
+            else
                 lettura.emplace(cn(), perChiave, QVariantList{1});
-                QVERIFY(lettura->next());
+            QVERIFY(lettura->next());
+            m_folder->archivio().chiudi();
+            const QList<std::function<void()>> letture{
+                [&] { lettura->value(0); },
+                [&] { lettura->value(QStringLiteral("Denominazione")); },
+                [&] { lettura->text(0); },
+                [&] { lettura->intero(0); },
+                [&] { lettura->isNull(0); },
+                [&] { lettura->record(); },
+                [&] { lettura->next(); },
+                [&] { lettura->esegui({1}); }};
+            for (const std::function<void()> &leggi : letture) {
+                try {
+                    leggi();
+                    QFAIL("read past the close");
+                } catch (const core::db::DbError &error) {
+                    QCOMPARE(error.description(), QStringLiteral("Database non aperto"));
+                }
             }
-            core::closeConnection(cn().connectionName());
-            if (query) {
-                QVERIFY_THROWS_EXCEPTION(core::db::DbError, query->value(0));
-                QVERIFY_THROWS_EXCEPTION(core::db::DbError, query->isNull(0));
-                QVERIFY_THROWS_EXCEPTION(core::db::DbError, query->next());
-            } else {
-                QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura->value(0));
-                QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura->text(0));
-                QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura->intero(0));
-                QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura->next());
-            }
+            QVERIFY(!m_folder->archivio().aperto());
         }
-        QSqlDatabase db = cn();
-        QVERIFY(db.open());
+        riapri();
         QCOMPARE(nomi(lettore, cn(), perChiave, {3}), QStringList{"DITTA 3"});
+    }
+
+    // Two archives open read-only at once, each on a connection of its own: each reads its own
+    // file, and a reader of the first outlives the opening and closing of the second.
+    void twoReadOnlyArchivesAtOnce()
+    {
+        QTemporaryDir dir;
+        const QString altro = dir.filePath("altro.db");
+        core::db::withFile(altro, [](core::db::Connection &db) {
+            core::db::exec(db, "CREATE TABLE [770Testa] ([Key770] INTEGER, [Denominazione] TEXT)");
+            core::db::exec(db, "INSERT INTO [770Testa] VALUES (9, 'ALTRO')");
+        });
+        core::db::Connection primo;
+        primo.open(m_folder->databasePath(), {QStringLiteral("770Testa")}, true);
+        core::db::Lettura tenuta = core::db::exec(primo, perChiave, {1});
+        {
+            core::db::Connection secondo;
+            secondo.open(altro, {QStringLiteral("770Testa")}, true);
+            QCOMPARE(nomi(core::db::exec(secondo, perChiave, {1})), QStringList{"ALTRO"});
+            QCOMPARE(nomi(core::db::exec(primo, perChiave, {3})), QStringList{"DITTA 3"});
+            QVERIFY_THROWS_EXCEPTION(core::db::DbError,
+                                     core::db::exec(secondo, "DELETE FROM [770Testa]"));
+        }
+        QVERIFY(tenuta.next());
+        QCOMPARE(tenuta.text(0), QStringLiteral("DITTA 1"));
+        QVERIFY(primo.name() != cn().name());
     }
 
     // A read transaction ends with a commit: what a savepoint wrote inside it is kept. A write
@@ -549,29 +578,33 @@ private slots:
                                  "WHERE [Key770] = 3");
             punto.release();
         }
-        QVERIFY(sqlite3_get_autocommit(core::db::sqliteHandle(cn())));
+        QVERIFY(sqlite3_get_autocommit(cn().handle()));
         QCOMPARE(nomi(core::db::exec(cn(), perChiave, {3})), QStringList{"DENTRO"});
     }
 
-    // The kept statements serve the thread that first used them: another thread's connection
-    // is refused rather than sharing the cache unguarded.
+    // A connection's kept statements serve the thread that opened it: another thread's call is
+    // refused rather than sharing them unguarded; a connection of that thread's own serves it.
     void anotherThreadIsRefused()
     {
         QCOMPARE(nomi(core::db::exec(cn(), perChiave, {3})), QStringList{"DITTA 3"});
         QString esito;
+        QString suPropria;
         QTemporaryDir dir;
         std::unique_ptr<QThread> altro(QThread::create([&] {
             try {
-                core::db::withFile(dir.filePath("altro.db"),
-                                   [](QSqlDatabase &db) { core::db::exec(db, "SELECT 1"); });
+                core::db::exec(cn(), "SELECT 1");
                 esito = QStringLiteral("read");
             } catch (const core::db::DbError &error) {
                 esito = QString::fromUtf8(error.what());
             }
+            core::db::withFile(dir.filePath("altro.db"), [&](core::db::Connection &db) {
+                suPropria = core::db::scalar(db, "SELECT 'propria'").toString();
+            });
         }));
         altro->start();
         QVERIFY(altro->wait());
         QVERIFY2(esito.contains("one thread"), qPrintable(esito));
+        QCOMPARE(suPropria, QStringLiteral("propria"));
     }
 
     // An SQL Null reads the same through either reader, whatever the column's type: a null
@@ -588,7 +621,7 @@ private slots:
         QFETCH(QString, sql);
         core::db::exec(cn(), "UPDATE [770Testa] SET [Denominazione] = NULL, [Stato] = NULL");
         core::db::exec(cn(), "INSERT INTO [770STerario] ([Key770], [Modulo]) VALUES (1, 1)");
-        QSqlQuery query = core::db::exec(cn(), sql);
+        core::db::Lettura query = core::db::exec(cn(), sql);
         QVERIFY(query.next());
         const QVariant daExec = query.value(0);
         core::db::Lettura lettura(cn(), sql);
@@ -704,7 +737,7 @@ private slots:
     void separateConnectionsKeepTheirOwn()
     {
         QTemporaryDir dir;
-        core::db::withFile(dir.filePath("altro.db"), [this](QSqlDatabase &altro) {
+        core::db::withFile(dir.filePath("altro.db"), [this](core::db::Connection &altro) {
             core::db::exec(altro, "CREATE TABLE [770Testa] ([Key770] INTEGER, [Denominazione] "
                                   "TEXT)");
             core::db::exec(altro, "INSERT INTO [770Testa] VALUES (9, 'ALTRO')");

@@ -36,7 +36,7 @@ private slots:
         QFETCH(QString, testo);
         QTemporaryDir dir;
         QString letto;
-        core::db::withFile(dir.filePath("a.db"), [&](QSqlDatabase &connection) {
+        core::db::withFile(dir.filePath("a.db"), [&](core::db::Connection &connection) {
             core::db::exec(connection, "CREATE TABLE [t] ([k] INTEGER PRIMARY KEY)");
             core::db::exec(connection, "INSERT INTO [t] ([k]) VALUES (1)");
             try {

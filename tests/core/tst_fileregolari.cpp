@@ -42,7 +42,7 @@ private slots:
             else if (nome == "Rap770.mdb")
                 core::copiaRapporti(file, cartella.filePath("Rap770stampe.mdb"));
             else if (nome == "TelvaroDB.mdb")
-                core::openExisting("cnTubo", file, {}, true);
+                core::db::Connection().open(file, {}, true);
             else
                 core::scriviImpostazioni(file, {{"installazione/id", "x"}});
         };

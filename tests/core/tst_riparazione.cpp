@@ -27,7 +27,7 @@ private slots:
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
         testing::creaArchivioDiProva();
-        const QSqlDatabase cn = archivio().connessione();
+        const core::db::Connection &cn = archivio().connessione();
         core::db::exec(cn, "INSERT OR REPLACE INTO [MsgCircolari] ([myKey]) VALUES (1)");
         core::db::exec(cn, "INSERT OR REPLACE INTO [MyParametri] ([mykey]) VALUES (1)");
         core::db::exec(cn, "UPDATE [770Testa] SET [CodFiscDichiarante] = NULL WHERE [Key770] = ?",
@@ -99,7 +99,7 @@ private slots:
     {
         // Someone's table whose name, pasted into an update, would blank every firm's name.
         QFETCH(bool, ripristina);
-        const QSqlDatabase cn = archivio().connessione();
+        const core::db::Connection &cn = archivio().connessione();
         const QString tabella = "\"770Testa] SET [Denominazione] = ? --\"";
         core::db::exec(cn, "CREATE TABLE " + tabella + " ([Valore] INTEGER)");
         core::db::exec(cn, "INSERT INTO " + tabella + " VALUES (NULL)");
@@ -128,7 +128,7 @@ private slots:
     // program gives them.
     void theStartUpPassKeepsToTheProgramsColumns()
     {
-        const QSqlDatabase cn = archivio().connessione();
+        const core::db::Connection &cn = archivio().connessione();
         core::db::exec(cn, "ALTER TABLE [770Testa] ADD COLUMN [Enorme] TEXT(100000)");
         core::db::exec(cn, "CREATE TABLE [Altrui] ([Testo] TEXT(100000))");
         core::db::exec(cn, "INSERT INTO [Altrui] VALUES (NULL)");
@@ -179,7 +179,7 @@ private slots:
     // the same one, ready for the next try.
     void aHeldArchiveIsReportedWithTheConnectionKept()
     {
-        const QSqlDatabase cn = archivio().connessione();
+        const core::db::Connection &cn = archivio().connessione();
         core::db::exec(cn, "CREATE TEMP TABLE [segno] ([x] INTEGER)"); // lives with the connection
         {
             const testing::ArchivioTrattenuto altra(m_folder->databasePath());

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,26 +21,18 @@ class FreshDatabase
 {
 public:
     explicit FreshDatabase(core::schema::Database kind)
-        : m_name(QStringLiteral("tst_schema_%1").arg(++s_count))
     {
         const QString path = m_dir.filePath(QStringLiteral("db.mdb"));
         core::schema::createEmptyDatabase(path, kind);
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        db.open();
+        m_db.openOrCreate(path);
     }
-    ~FreshDatabase()
-    {
-        QSqlDatabase::database(m_name).close();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    QSqlDatabase connection() const { return QSqlDatabase::database(m_name); }
+    const core::db::Connection &connection() const { return m_db; }
 
     // Column name -> declared type, in table order.
     QList<std::pair<QString, QString>> columnsOf(const QString &table) const
     {
         QList<std::pair<QString, QString>> result;
-        QSqlQuery q = core::db::exec(connection(), "PRAGMA table_info([" + table + "])");
+        core::db::Lettura q = core::db::exec(connection(), "PRAGMA table_info([" + table + "])");
         while (q.next())
             result.append({q.value(1).toString(), q.value(2).toString()});
         return result;
@@ -62,9 +53,8 @@ public:
     }
 
 private:
-    static inline int s_count = 0;
     QTemporaryDir m_dir;
-    QString m_name;
+    core::db::Connection m_db;
 };
 
 // The declared types the repair passes understand.
@@ -312,10 +302,10 @@ private slots:
     void seedRowsArePresent()
     {
         FreshDatabase fresh(core::schema::Database::Main);
-        const QSqlDatabase db = fresh.connection();
+        const core::db::Connection &db = fresh.connection();
         QCOMPARE(core::db::scalar(db, "SELECT COUNT(*) FROM [Accesso]").toInt(), 1);
         QCOMPARE(core::db::scalar(db, "SELECT [versione] FROM [Accesso]").toDouble(), 3.0);
-        QSqlQuery q = core::db::exec(db,
+        core::db::Lettura q = core::db::exec(db,
                                      "SELECT [DataInvioDB], [MessaggioInvioDB] FROM [MyParametri] "
                                      "WHERE [mykey] = ?",
                                      {1});
@@ -332,7 +322,7 @@ private slots:
     void oneRowPerModule()
     {
         FreshDatabase fresh(core::schema::Database::Main);
-        const QSqlDatabase db = fresh.connection();
+        const core::db::Connection &db = fresh.connection();
         for (const QString &table : core::columns::declarationTables().mid(0, 5)) {
             core::db::exec(db, "INSERT INTO [" + table + "] ([Key770], [Modulo]) VALUES (?, ?)",
                            {7, 1});
@@ -384,7 +374,7 @@ private slots:
         const QString path = dir.filePath("TelvaroDB.mdb");
         QVERIFY_THROWS_EXCEPTION(core::errors::AppError,
                                  core::schema::createEmptyDatabase(
-                                     path, core::schema::Database::Main, [](QSqlDatabase &) {
+                                     path, core::schema::Database::Main, [](core::db::Connection &) {
                                          throw core::errors::AppError(core::errors::DiskFull,
                                                                       "pieno");
                                      }));
@@ -392,7 +382,7 @@ private slots:
 
         bool riempito = false;
         core::schema::createEmptyDatabase(
-            path, core::schema::Database::Main, [&](QSqlDatabase &db) {
+            path, core::schema::Database::Main, [&](core::db::Connection &db) {
                 QVERIFY(!QFileInfo::exists(path)); // still under its temporary name
                 riempito = core::db::scalar(db, "SELECT COUNT(*) FROM [Accesso]").toInt() == 1;
             });

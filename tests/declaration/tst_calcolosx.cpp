@@ -10,8 +10,6 @@
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 
 #include <cstring>
@@ -32,7 +30,7 @@ const QString Rimborso = QStringLiteral("è stato trovato un importo a credito")
 // One SX module's stored amounts, by cell.
 QVariantMap rigaSX(const core::Archivio &archivio, qint32 key, int modulo)
 {
-    QSqlQuery q =
+    core::db::Lettura q =
         archivio.exec("SELECT * FROM [770SX] WHERE [Key770] = ? AND [Modulo] = ?", {key, modulo});
     QVariantMap celle;
     if (q.next())
@@ -45,7 +43,7 @@ QVariantMap rigaSX(const core::Archivio &archivio, qint32 key, int modulo)
 double cellaSulFile(const QString &path, qint32 key, const QString &cella)
 {
     double valore = -1;
-    core::db::withFile(path, [&](QSqlDatabase &cn) {
+    core::db::withFile(path, [&](core::db::Connection &cn) {
         valore = core::db::scalar(cn,
                                   "SELECT [" + cella +
                                       "] FROM [770SX] WHERE [Key770] = ? "
@@ -438,7 +436,7 @@ private slots:
         ui.duranteMessaggio = [&](const testing::ScriptedUi::Message &) {
             if (chi == "altra")
                 core::db::withFile(m_folder->databasePath(),
-                                   [&](QSqlDatabase &cn) { core::db::exec(cn, modifica); });
+                                   [&](core::db::Connection &cn) { core::db::exec(cn, modifica); });
             else if (chi == "questa")
                 archivio().exec(modifica);
         };

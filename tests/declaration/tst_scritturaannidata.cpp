@@ -32,7 +32,7 @@ class TestScritturaAnnidata : public QObject
     int righeSulFile() const
     {
         int righe = -1;
-        core::db::withFile(m_folder->databasePath(), [&](QSqlDatabase &cn) {
+        core::db::withFile(m_folder->databasePath(), [&](core::db::Connection &cn) {
             righe =
                 core::db::scalar(cn, "SELECT COUNT(*) FROM [" + core::columns::Forn + "]").toInt();
         });

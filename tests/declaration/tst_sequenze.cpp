@@ -12,8 +12,6 @@
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -71,7 +69,7 @@ QVariantMap unisci(std::initializer_list<QVariantMap> parti)
 QStringList moduli(const core::Archivio &archivio, int prospetto, qint32 key)
 {
     QStringList result;
-    QSqlQuery query = archivio.exec("SELECT * FROM [" + core::columns::declarationTable(prospetto) +
+    core::db::Lettura query = archivio.exec("SELECT * FROM [" + core::columns::declarationTable(prospetto) +
                                         "] WHERE [Key770] = ? ORDER BY [Modulo]",
                                     {key});
     while (query.next()) {
@@ -102,7 +100,7 @@ QVariant valore(const core::Archivio &archivio, int prospetto, qint32 key, int m
 QList<QVariantList> righe(const core::Archivio &archivio, int prospetto, qint32 key)
 {
     QList<QVariantList> result;
-    QSqlQuery query = archivio.exec("SELECT * FROM [" + core::columns::declarationTable(prospetto) +
+    core::db::Lettura query = archivio.exec("SELECT * FROM [" + core::columns::declarationTable(prospetto) +
                                         "] WHERE [Key770] = ? ORDER BY [Modulo]",
                                     {key});
     while (query.next()) {
@@ -442,7 +440,7 @@ private slots:
         // Every column of the table's line, as the schema has it: what no editor shows included.
         QVariantMap celle;
         QStringList colonne;
-        QSqlQuery info = archivio().exec("PRAGMA table_info([" + tabella + "])");
+        core::db::Lettura info = archivio().exec("PRAGMA table_info([" + tabella + "])");
         while (info.next()) {
             const QString name = info.value(1).toString();
             if (!name.startsWith(prefisso + QStringLiteral("%1").arg(prima + 3, 3, 10, QChar('0'))))

@@ -7,7 +7,6 @@
 #include "support/altrapostazione.h"
 #include "support/testregistry.h"
 
-#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
@@ -156,7 +155,7 @@ private slots:
         QFETCH(int, flag1);
         testing::impostaTesta(AlfaSecondoInvio, "DichiarCorrett", correttiva);
         testing::impostaTesta(AlfaSecondoInvio, "DichiarIntegr", integrativa);
-        QSqlQuery riga = archivio().exec("SELECT [DichiarCorrett], [DichiarIntegr] FROM "
+        core::db::Lettura riga = archivio().exec("SELECT [DichiarCorrett], [DichiarIntegr] FROM "
                                          "[770Testa] WHERE [Key770] = ?",
                                          {AlfaSecondoInvio});
         QVERIFY(riga.next());
@@ -223,7 +222,7 @@ private slots:
 private:
     QStringList caselleDi(qint32 key)
     {
-        QSqlQuery q = archivio().exec("SELECT [CasellaProspettoST], [CasellaProspettoSV], "
+        core::db::Lettura q = archivio().exec("SELECT [CasellaProspettoST], [CasellaProspettoSV], "
                                       "[CasellaProspettoSX], [CasellaProspettoSY] FROM [770Testa] "
                                       "WHERE [Key770] = ?",
                                       {key});

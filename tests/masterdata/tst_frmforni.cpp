@@ -76,7 +76,7 @@ bool apri(core::Archivio &archivio)
 // Every row of 770forn in key order: "IdeForn|TipForn|Firma|CF|Numiscr|cfresp|cfcaf|firmaresp".
 QStringList righe(const core::Archivio &archivio)
 {
-    QSqlQuery q =
+    core::db::Lettura q =
         archivio.exec("SELECT IdeForn, TipForn, FirmaIncaricato, CodFiscIncaricato, "
                       "Numiscrizcaf, codfiscrespcaf, codicefiscalecaf, firmaresponsabilecaf "
                       "FROM [770forn] ORDER BY IdeForn");
@@ -596,10 +596,9 @@ private slots:
         scrivi("Firmaincaricato", "BIANCHI");
         {
             // Another user holds the write lock of the archive.
-            QSqlDatabase altro = QSqlDatabase::addDatabase("QSQLITE", "altroUtente");
-            altro.setDatabaseName(m_folder->databasePath());
-            altro.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
-            QVERIFY(altro.open());
+            core::db::Connection altro;
+            altro.open(m_folder->databasePath(), {});
+            altro.setBusyTimeout(0);
             core::db::exec(altro, "BEGIN IMMEDIATE");
             ui.expectMessage("Data base occupato da altro utente: operazione non eseguibile. "
                              "errore n. 3186");
@@ -612,9 +611,7 @@ private slots:
             };
             premi("modifi");
             ui.duranteMessaggio = sonda;
-            altro.close();
         }
-        QSqlDatabase::removeDatabase("altroUtente");
         QVERIFY(righe(m_folder->archivio()).isEmpty());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }

@@ -292,9 +292,8 @@ private slots:
     void aBusyArchiveKeepsWhatWasTyped()
     {
         core::setAttesaArchivio(100);
-        QSqlDatabase altra = QSqlDatabase::addDatabase("QSQLITE", "altraPostazione");
-        altra.setDatabaseName(core::percorsoDatabase());
-        QVERIFY(altra.open());
+        core::db::Connection altra;
+        altra.open(core::percorsoDatabase(), {});
         core::db::exec(altra, "BEGIN IMMEDIATE");
         ui().expectMessage(domanda1, platform::vbYes);
         ui().expectMessage(domanda2, platform::vbYes);
@@ -316,8 +315,6 @@ private slots:
             clic(form->findChild<QPushButton *>("SSC_Memorizza"));
         });
         altra.close();
-        altra = QSqlDatabase();
-        QSqlDatabase::removeDatabase("altraPostazione");
         core::setAttesaArchivio(5000);
         QCOMPARE(cella("770Testa", "DataNasc", Persona).toString(), QStringLiteral("31121969"));
     }

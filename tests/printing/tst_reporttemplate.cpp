@@ -207,7 +207,7 @@ private slots:
         testing::ScriptedUi ui;
         testing::ProgramFolder folder;
         folder.open();
-        const QSqlDatabase stampe = core::cnStampe();
+        const core::db::Connection &stampe = core::cnStampe();
         core::db::exec(stampe, "DELETE FROM [770Testa]");
         for (qsizetype i = 0; i < nomi.size(); ++i)
             core::db::exec(stampe,

@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QPdfDocument>
 #include <QSet>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -381,7 +380,7 @@ private slots:
             QString filtro = " WHERE [Key770] = ?";
             if (sezione.table != "770TESTA")
                 filtro += " AND [Modulo] = 1";
-            QSqlQuery riga = m_env->folder.archivio().exec(
+            core::db::Lettura riga = m_env->folder.archivio().exec(
                 "SELECT * FROM [" + sezione.table + "]" + filtro, {chiave});
             QVERIFY(riga.next());
             QStringList testi;

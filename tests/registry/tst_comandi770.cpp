@@ -19,8 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
 #include <QTextDocument>
@@ -633,7 +631,7 @@ private:
     {
         QStringList righe;
         for (const QString &tabella : core::columns::declarationTables()) {
-            QSqlQuery q =
+            core::db::Lettura q =
                 archivio().exec("SELECT * FROM [" + tabella + "] WHERE [Key770] = ?", {key});
             while (q.next()) {
                 QStringList campi;

@@ -11,7 +11,6 @@
 #include "support/archivioprova.h"
 #include "support/testregistry.h"
 
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -43,7 +42,7 @@ QStringList contenuto(qint32 key, const QString &saltaColonna = QString())
 {
     QStringList result;
     for (const QString &tabella : tabelle) {
-        QSqlQuery query = archivio().exec(
+        core::db::Lettura query = archivio().exec(
             "SELECT * FROM [" + tabella + "] WHERE [Key770] = ? ORDER BY 1, 2", {key});
         while (query.next()) {
             const QSqlRecord record = query.record();
@@ -146,7 +145,7 @@ private slots:
             registry::nuovo770(archivio(), tipo, "VRDLCU80A01H501Z", "VERDI", "LUCA");
         QCOMPARE(key, 41);
         QCOMPARE(m_ui->messages.last().style, 64);
-        QSqlQuery query =
+        core::db::Lettura query =
             archivio().exec("SELECT [NumInvio], [CodFiscDichiarante], [ProgrModulo], "
                             "[SpazioUtente], [SpazioUtenteIdentDichia], [CodFiscSoftware], "
                             "[Conferma], [DichiarCorrett], [DichiarIntegr], [EventiEccez], "
@@ -218,7 +217,7 @@ private slots:
         m_ui->expectMessage("Vuoi veramente", platform::vbYes);
         QVERIFY(registry::aggiungiModulo(archivio(), key, tabella, "CODICE", true));
         QCOMPARE(righe(tabella, key), prima + 1);
-        QSqlQuery query = archivio().exec("SELECT [" + primaCasella + "], [Creaz] FROM [" +
+        core::db::Lettura query = archivio().exec("SELECT [" + primaCasella + "], [Creaz] FROM [" +
                                               tabella + "] WHERE [Key770] = ? AND [Modulo] = ?",
                                           {key, modulo});
         QVERIFY(query.next());

@@ -601,9 +601,8 @@ private slots:
             return voci;
         };
         core::setAttesaArchivio(100);
-        QSqlDatabase altra = QSqlDatabase::addDatabase("QSQLITE", "postazioneCheScrive");
-        altra.setDatabaseName(m_folder->databasePath());
-        QVERIFY(altra.open());
+        core::db::Connection altra;
+        altra.openOrCreate(m_folder->databasePath());
         if (inserisce) {
             m_ui->expectMessage("Vuoi veramente inserire un nuovo modulo per il 770 selezionato?",
                                 platform::vbYes);
@@ -619,8 +618,6 @@ private slots:
         QTest::mouseClick(control<QPushButton>(qPrintable(bottone)), Qt::LeftButton);
         core::db::exec(altra, "ROLLBACK");
         altra.close();
-        altra = QSqlDatabase();
-        QSqlDatabase::removeDatabase("postazioneCheScrive");
         core::setAttesaArchivio(5000);
         QCOMPARE(m_ui->unexpected, QStringList());
         QCOMPARE(tutte(), prima);

@@ -212,8 +212,8 @@ private:
 QList<int> valoriInArchivio(const QString &archivio)
 {
     QList<int> values;
-    core::db::withFile(archivio, [&](QSqlDatabase &connection) {
-        QSqlQuery rows =
+    core::db::withFile(archivio, [&](core::db::Connection &connection) {
+        core::db::Lettura rows =
             core::db::exec(connection, "SELECT [valore] FROM [scritture] ORDER BY [valore]");
         while (rows.next())
             values << rows.value(0).toInt();
@@ -459,9 +459,8 @@ private slots:
 
     void archiveInUseEndsWithItsMessage()
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "altroUtente");
-        other.setDatabaseName(m_folder->databasePath());
-        QVERIFY(other.open());
+        core::db::Connection other;
+        other.openOrCreate(m_folder->databasePath());
         core::db::exec(other, "BEGIN EXCLUSIVE");
         ScriptedUi ui;
         ui.expectMessage("Il Database in uso: " + m_folder->dataFolder() + "  risulta essere aperto.\r\n");
@@ -473,8 +472,6 @@ private slots:
         QVERIFY(ui.messages.last().text.contains("\r\n\r\nImpossibile salvare!\r\n"));
         core::db::exec(other, "ROLLBACK");
         other.close();
-        other = QSqlDatabase();
-        QSqlDatabase::removeDatabase("altroUtente");
         QVERIFY(!QFile::exists(services::fileSalvataggio().slotA));
     }
 
@@ -545,15 +542,13 @@ private slots:
         const services::FileSalvataggio f = services::fileSalvataggio();
         const qint64 count = dichiarazioni();
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "altroProgramma");
-            other.setDatabaseName(f.database);
-            QVERIFY(other.open());
+            core::db::Connection other;
+            other.openOrCreate(f.database);
             core::db::exec(other, "BEGIN IMMEDIATE");
             core::db::exec(other, "DELETE FROM [770Testa] WHERE [Key770] = 1");
             salvataggioRifiutatoInUso(*m_folder);
             core::db::exec(other, "COMMIT");
         }
-        QSqlDatabase::removeDatabase("altroProgramma");
         core::setAttesaArchivio(5000);
         QVERIFY(!QFile::exists(f.slotA));
         QVERIFY(!QFile::exists(f.compatto));

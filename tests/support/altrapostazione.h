@@ -44,18 +44,8 @@ class AltraPostazione
 public:
     AltraPostazione()
     {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome());
-        m_db.setDatabaseName(testing::archivio().connessione().databaseName());
-        m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=0"));
-        if (!m_db.open())
-            qFatal("another workstation cannot open the archive");
-    }
-    ~AltraPostazione()
-    {
-        core::db::forgetStatements(nome());
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(nome());
+        m_db.open(testing::archivio().percorso(), {});
+        m_db.setBusyTimeout(0);
     }
     AltraPostazione(const AltraPostazione &) = delete;
     AltraPostazione &operator=(const AltraPostazione &) = delete;
@@ -67,15 +57,14 @@ public:
     }
 
 private:
-    static QString nome() { return QStringLiteral("altra_postazione_prova"); }
-    QSqlDatabase m_db;
+    core::db::Connection m_db;
 };
 
 // Whether another workstation could store a change now in the archive the program has open;
 // with none open, a box holds nothing and the answer is yes.
 inline bool altraPostazioneScriveNellArchivioAperto()
 {
-    const QSqlDatabase archivio = testing::archivio().connessione();
+    const core::db::Connection &archivio = testing::archivio().connessione();
     return !archivio.isOpen() || altraPostazioneScrive(archivio.databaseName());
 }
 

@@ -35,7 +35,7 @@ void danneggiaTabella(const QString &archivio, const QString &tabella)
 {
     qint64 pagina = 0;
     qint64 dimensione = 0;
-    core::db::withFile(archivio, [&](QSqlDatabase &db) {
+    core::db::withFile(archivio, [&](core::db::Connection &db) {
         pagina =
             core::db::scalar(db, "SELECT rootpage FROM sqlite_master WHERE name = ?", {tabella})
                 .toLongLong();

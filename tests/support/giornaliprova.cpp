@@ -3,7 +3,6 @@
 #include "core/db.h"
 
 #include <QFile>
-#include <QSqlDatabase>
 #include <QTest>
 
 namespace testing {
@@ -15,7 +14,7 @@ const char *const kParti[] = {"", "-journal", "-wal"};
 // every row.
 void creaAltro(const QString &altro)
 {
-    core::db::withFile(altro, [](QSqlDatabase &db) {
+    core::db::withFile(altro, [](core::db::Connection &db) {
         core::db::exec(db, QStringLiteral("CREATE TABLE altra (x)"));
         core::db::exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + "
                                           "1 FROM n WHERE i < 200) INSERT INTO altra SELECT "
@@ -41,7 +40,7 @@ void scriviFile(const QString &path, const QByteArray &bytes)
 QMap<QString, QByteArray> fileDiUnoScrittoreUcciso(const QString &database, const QStringList &sql)
 {
     QMap<QString, QByteArray> lasciati;
-    core::db::withFile(database, [&](QSqlDatabase &db) {
+    core::db::withFile(database, [&](core::db::Connection &db) {
         for (const QString &statement : sql)
             core::db::exec(db, statement);
         for (const char *parte : kParti)

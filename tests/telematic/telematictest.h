@@ -85,17 +85,17 @@ inline QString slot(const QString &codice, const QString &valore, bool destra = 
 inline bool altraIstanzaScrive(qint64 *dichiarazioni = nullptr)
 {
     bool scrive = false;
-    {
-        QSqlDatabase altra = QSqlDatabase::addDatabase("QSQLITE", "altra_istanza");
-        altra.setDatabaseName(core::percorsoDatabase());
-        altra.setConnectOptions("QSQLITE_BUSY_TIMEOUT=100");
-        QSqlQuery q(altra);
-        scrive = altra.open() && q.exec("CREATE TABLE [sonda_altra_istanza] (x)")
-                 && q.exec("DROP TABLE [sonda_altra_istanza]");
-        if (dichiarazioni && q.exec("SELECT count(*) FROM [770Testa]") && q.next())
-            *dichiarazioni = q.value(0).toLongLong();
+    try {
+        core::db::Connection altra;
+        altra.openOrCreate(core::percorsoDatabase());
+        altra.setBusyTimeout(100);
+        core::db::exec(altra, "CREATE TABLE [sonda_altra_istanza] (x)");
+        core::db::exec(altra, "DROP TABLE [sonda_altra_istanza]");
+        scrive = true;
+        if (dichiarazioni)
+            *dichiarazioni = core::db::scalar(altra, "SELECT count(*) FROM [770Testa]").toLongLong();
+    } catch (const core::errors::DbError &) {
     }
-    QSqlDatabase::removeDatabase("altra_istanza");
     return scrive;
 }
 

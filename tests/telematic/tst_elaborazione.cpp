@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
@@ -44,7 +43,7 @@ int righe(const QString &tabella)
 QStringList dettaglio()
 {
     QStringList out;
-    QSqlQuery q = inProva->exec("SELECT [keyTestata], [Key770], [DA000000] FROM "
+    core::db::Lettura q = inProva->exec("SELECT [keyTestata], [Key770], [DA000000] FROM "
                                 "[TelematicoDettaglio] ORDER BY rowid");
     while (q.next())
         out << QStringLiteral("%1|%2|%3")
@@ -374,7 +373,7 @@ private slots:
         testing::inserisciModuloRiparato("770SX", RossiTrasporti, 1, {{"SX001001", 20.0}});
         m_ui->duranteMessaggio = [&](const testing::ScriptedUi::Message &m) {
             if (altraPostazione && m.text.contains("rimborso"))
-                core::db::withFile(core::percorsoDatabase(), [](QSqlDatabase &cn) {
+                core::db::withFile(core::percorsoDatabase(), [](core::db::Connection &cn) {
                     core::db::exec(cn, "UPDATE [770SX] SET [SX001001] = 25 WHERE [Key770] = ?",
                                    {RossiTrasporti});
                 });

@@ -107,7 +107,7 @@ private slots:
     void riparazioneFallitaDettaUnaVolta()
     {
         // The rebuild of the firm's lines, over two modules, leaves Nulls for the repair.
-        const QSqlDatabase cn = m_folder->archivio().connessione();
+        const core::db::Connection &cn = m_folder->archivio().connessione();
         core::db::exec(cn, "CREATE TRIGGER [rifiuta] BEFORE UPDATE ON [770STerario] "
                            "BEGIN SELECT RAISE(ABORT, 'archivio rifiutato'); END");
         scrivi(m_path, {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}),

@@ -13,7 +13,6 @@
 #include "telematictest.h"
 
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -48,7 +47,7 @@ int righe(const QString &tabella, qint32 key)
 QList<qint32> chiavi(const QString &cf)
 {
     QList<qint32> out;
-    QSqlQuery q = inProva->exec("SELECT [Key770] FROM [770Testa] WHERE [CodFiscDichiarante] = ? "
+    core::db::Lettura q = inProva->exec("SELECT [Key770] FROM [770Testa] WHERE [CodFiscDichiarante] = ? "
                                 "ORDER BY [Key770]",
                                 {cf});
     while (q.next())
@@ -59,7 +58,7 @@ QList<qint32> chiavi(const QString &cf)
 QList<int> invii(const QString &cf)
 {
     QList<int> out;
-    QSqlQuery q = inProva->exec("SELECT [NumInvio] FROM [770Testa] WHERE [CodFiscDichiarante] = ? "
+    core::db::Lettura q = inProva->exec("SELECT [NumInvio] FROM [770Testa] WHERE [CodFiscDichiarante] = ? "
                                 "ORDER BY [NumInvio]",
                                 {cf});
     while (q.next())
@@ -73,7 +72,7 @@ QStringList archivio()
 {
     QStringList out;
     for (const QString &tabella : core::columns::declarationTables()) {
-        QSqlQuery q =
+        core::db::Lettura q =
             inProva->exec("SELECT k.[CodFiscDichiarante] || '/' || k.[NumInvio] AS chi, "
                           "t.* FROM [" +
                           tabella + "] t LEFT JOIN [770Testa] k ON k.[Key770] = t.[Key770]");
@@ -1657,14 +1656,14 @@ void ogniCarattereDelloScrittore()
     testing::preparaFornitura(origine->databasePath());
     origine->open();
     inProva = &origine->archivio();
-    QSqlQuery ditte = core::db::exec(inProva->connessione(),
+    core::db::Lettura ditte = core::db::exec(inProva->connessione(),
                                      "SELECT [Key770] FROM [770Testa] WHERE [Tipodit] = 'S' "
                                      "ORDER BY [Key770]");
     for (const QString &nome : nomi) {
         QVERIFY(ditte.next());
         testing::impostaTesta(ditte.value(0).toInt(), "Denominazione", nome);
     }
-    QSqlQuery linee = core::db::exec(inProva->connessione(),
+    core::db::Lettura linee = core::db::exec(inProva->connessione(),
                                      "SELECT rowid, [Key770] FROM [770STerario] WHERE "
                                      "trim(coalesce([ST002001], '')) <> '' ORDER BY rowid");
     for (const QString &nota : note) {
@@ -1675,7 +1674,7 @@ void ogniCarattereDelloScrittore()
     }
     const auto letti = [] {
         QStringList out;
-        QSqlQuery q = core::db::exec(inProva->connessione(),
+        core::db::Lettura q = core::db::exec(inProva->connessione(),
                                      "SELECT [Denominazione] FROM [770Testa] UNION ALL "
                                      "SELECT [ST002010] FROM [770STerario]");
         while (q.next())

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
@@ -55,7 +54,7 @@ private slots:
         inProva = &m_folder->archivio();
         m_precedente = m_folder->file("precedente.mdb");
         // Last year's archive: its declarations and SX, and its own table of intermediaries.
-        core::db::withFile(m_precedente, [](QSqlDatabase &db) {
+        core::db::withFile(m_precedente, [](core::db::Connection &db) {
             core::db::exec(db,
                            "CREATE TABLE [770Testa] ([Key770] INTEGER, [CodFiscDichiarante] TEXT)");
             core::db::exec(db,
@@ -82,7 +81,7 @@ private slots:
                        "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
                        "[FirmaIncaricato], [Numiscrizcaf]) VALUES (1, 'C', 'CAFCAF60A01F205Z', "
                        "'CAF NORD', '123'), (7, 'X', 'VRDLGU70A01H501Z', 'VECCHIA', '9')");
-        core::db::withFile(m_precedente, [](QSqlDatabase &db) {
+        core::db::withFile(m_precedente, [](core::db::Connection &db) {
             core::db::exec(
                 db, "INSERT INTO [770forn] VALUES (3, 'CAFCAF60A01F205Z', 'MARIO', 'BIANCHI'), "
                     "(4, 'VRDLGU70A01H501Z', 'LUIGI', NULL), (5, 'NUOVO000A01H501Z', "
@@ -92,7 +91,7 @@ private slots:
         QVERIFY(declaration::supply::importaFornitoriPrecedenti(*inProva, m_precedente, utente));
         QCOMPARE(impronta(m_precedente), prima);
         auto riga = [](int ide) {
-            QSqlQuery q =
+            core::db::Lettura q =
                 core::db::exec(inProva->connessione(),
                                "SELECT [TipForn], [CodFiscIncaricato], [FirmaIncaricato], "
                                "[Numiscrizcaf] FROM [770forn] WHERE [IdeForn] = ?",
@@ -128,7 +127,7 @@ private slots:
         QFETCH(QVariant, atteso);
         testing::inserisciDichiarazione(1, 0, "01234567890", "S", "ALFA");
         testing::inserisciModulo("770SX", 1, 2, {{"SX004006", 1.0}});
-        core::db::withFile(m_precedente, [&](QSqlDatabase &db) {
+        core::db::withFile(m_precedente, [&](core::db::Connection &db) {
             core::db::exec(db, "INSERT INTO [770Testa] VALUES (9, '01234567890'), (10, 'NESSUNO')");
             core::db::exec(db,
                            "INSERT INTO [770SX] VALUES (9, 1, ?, ?, ?, ?, ?, ?, ?), "
@@ -149,7 +148,7 @@ private slots:
     {
         testing::inserisciDichiarazione(1, 0, "01234567890", "S", "ALFA");
         testing::inserisciDichiarazione(2, 0, "RSSMRA80A01H501U", "P", " ", "ROSSI", "MARIO");
-        core::db::withFile(m_precedente, [&](QSqlDatabase &db) {
+        core::db::withFile(m_precedente, [&](core::db::Connection &db) {
             core::db::exec(db, "INSERT INTO [770Testa] VALUES (1, '01234567890'), "
                                "(2, 'RSSMRA80A01H501U')");
             core::db::exec(db, "INSERT INTO [770SX] VALUES (1, 1, 44.5, 0, 0, 0, 0, 0, 0), "
@@ -177,7 +176,7 @@ private slots:
     {
         QFETCH(QString, tabella);
         testing::inserisciDichiarazione(1, 0, "01234567890", "S", "ALFA");
-        core::db::withFile(m_precedente, [&](QSqlDatabase &db) {
+        core::db::withFile(m_precedente, [&](core::db::Connection &db) {
             core::db::exec(db, QStringLiteral("DROP TABLE [%1]").arg(tabella));
             core::db::exec(
                 db, QStringLiteral("CREATE VIEW [%1] AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
@@ -204,7 +203,7 @@ private slots:
     // once, however often last year's table holds it.
     void fornitoriNeiLimitiDelleColonne()
     {
-        core::db::withFile(m_precedente, [](QSqlDatabase &db) {
+        core::db::withFile(m_precedente, [](core::db::Connection &db) {
             core::db::exec(db,
                            "INSERT INTO [770forn] VALUES (1, 'TROPPOLUNGO0000000', 'A', 'B'), "
                            "(2, 'RSSMRA80A01H501U', ?, 'B'), (3, 'RSSMRA80A01H501U', NULL, "
@@ -212,7 +211,7 @@ private slots:
                            {QString(60, 'X')});
         });
         QVERIFY(!declaration::supply::importaFornitoriPrecedenti(*inProva, m_precedente, utente));
-        QSqlQuery q = core::db::exec(inProva->connessione(),
+        core::db::Lettura q = core::db::exec(inProva->connessione(),
                                      "SELECT [IdeForn], [CodFiscIncaricato], "
                                      "coalesce([FirmaIncaricato], '-') FROM [770forn] ORDER BY 1");
         QStringList righe;

@@ -67,14 +67,13 @@ int creadb(const QStringList &arguments)
 // The municipalities of the archive at `path` when the program opens it; -1 when it does not.
 int comuniAperti(const QString &path)
 {
-    const QString nome = QStringLiteral("tst_creadb");
     int numero = -1;
     try {
-        const QSqlDatabase archivio = core::openExisting(nome, path, core::schema::mainTables());
+        core::db::Connection archivio;
+        archivio.open(path, core::schema::mainTables());
         numero = core::db::scalar(archivio, "SELECT COUNT(*) FROM [comuni]").toInt();
     } catch (const std::exception &) {
     }
-    core::closeConnection(nome);
     return numero;
 }
 

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QFileInfo>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -376,7 +375,7 @@ private slots:
                 QVERIFY(contenuto(archivio) == prima);
             }
             QString integrita;
-            core::db::withFile(archivio, [&](QSqlDatabase &db) {
+            core::db::withFile(archivio, [&](core::db::Connection &db) {
                 integrita = core::db::scalar(db, "PRAGMA integrity_check").toString();
             });
             QCOMPARE(integrita, "ok");

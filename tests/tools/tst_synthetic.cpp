@@ -8,8 +8,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,18 +18,10 @@ class Archive
 {
 public:
     explicit Archive(const QString &path)
-        : m_name("tst_synthetic_" + path)
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        db.open();
+        m_db.openOrCreate(path);
     }
-    ~Archive()
-    {
-        QSqlDatabase::database(m_name).close();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name); }
+    const core::db::Connection &db() const { return m_db; }
     int count(const QString &sql) const { return core::db::scalar(db(), sql).toInt(); }
 
     // Every row of every declaration table, in key order, as text.
@@ -39,7 +29,7 @@ public:
     {
         QString text;
         for (const QString &table : core::columns::declarationTables()) {
-            QSqlQuery q = core::db::exec(db(), "SELECT * FROM [" + table + "] ORDER BY rowid");
+            core::db::Lettura q = core::db::exec(db(), "SELECT * FROM [" + table + "] ORDER BY rowid");
             while (q.next()) {
                 for (int i = 0; i < q.record().count(); ++i)
                     text += q.value(i).toString() + '|';
@@ -50,7 +40,7 @@ public:
     }
 
 private:
-    QString m_name;
+    core::db::Connection m_db;
 };
 
 } // namespace
@@ -104,7 +94,7 @@ private slots:
         static const QRegularExpression person(
             "^[A-Z]{6}\\d\\d[A-EHLMPRST]\\d\\d[A-Z]\\d{3}[A-Z]$");
         static const QRegularExpression company("^\\d{11}$");
-        QSqlQuery q =
+        core::db::Lettura q =
             core::db::exec(archive.db(), "SELECT [Tipodit], [CodFiscDichiarante], [Cognome], "
                                          "[Denominazione] FROM [770Testa]");
         while (q.next()) {
@@ -139,7 +129,7 @@ private slots:
         for (int prospetto : {core::columns::ProspettoSTErario, core::columns::ProspettoSTRegioni,
                               core::columns::ProspettoSV}) {
             const QString prefix = core::columns::letters(prospetto);
-            QSqlQuery q = core::db::exec(
+            core::db::Lettura q = core::db::exec(
                 archive.db(), "SELECT * FROM [" + core::columns::declarationTable(prospetto) + "]");
             while (q.next()) {
                 for (int line = core::columns::firstLine(prospetto);
@@ -181,7 +171,7 @@ private slots:
         static const QRegularExpression textSize("^TEXT\\((\\d+)\\)$");
         QStringList tooLong;
         for (const QString &table : core::columns::declarationTables()) {
-            QSqlQuery info = core::db::exec(a.db(), "PRAGMA table_info([" + table + "])");
+            core::db::Lettura info = core::db::exec(a.db(), "PRAGMA table_info([" + table + "])");
             while (info.next()) {
                 const QString column = info.value(1).toString();
                 const QString type = info.value(2).toString();

@@ -100,9 +100,9 @@ void run(const Options &options)
 {
     preparaCartella(options.path);
     int numero = 0;
-    std::function<void(QSqlDatabase &)> riempi;
+    std::function<void(core::db::Connection &)> riempi;
     if (!options.comuni.isEmpty())
-        riempi = [&](QSqlDatabase &archivio) {
+        riempi = [&](core::db::Connection &archivio) {
             numero =
                 declaration::caricaComuniDaJson(archivio, options.comuni, options.comuniSha256);
         };

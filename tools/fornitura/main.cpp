@@ -182,8 +182,8 @@ int main(int argc, char **argv)
         for (const core::GiornaleEstraneo &giornale : core::scartaGiornaliEstranei(segno))
             std::fprintf(stderr, "fornitura: %s\n",
                          qPrintable(core::testoGiornaleEstraneo(giornale)));
-        core::schema::verificaArchivio(core::openExisting(
-            archivio.connessione().connectionName(), options.archive, core::schema::mainTables()));
+        archivio.connessione().open(options.archive, core::schema::mainTables());
+        core::schema::verificaArchivio(archivio.connessione());
         QElapsedTimer timer;
         timer.start();
         const QList<qint32> keys = options.keys.isEmpty() ? testing::tutteLeChiavi() : options.keys;

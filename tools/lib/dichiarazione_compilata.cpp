@@ -6,7 +6,6 @@
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 
-#include <QSqlRecord>
 
 namespace testing {
 namespace {
@@ -130,7 +129,7 @@ QHash<QString, int> larghezzeLibere(const QString &tabella)
 void compilaDichiarazioneLunga(qint32 key, int moduli)
 {
     compilaDichiarazione(key, moduli);
-    const QSqlDatabase archivio = testing::archivio().connessione();
+    const core::db::Connection &archivio = testing::archivio().connessione();
     core::db::Transaction transazione(archivio);
     const QHash<QString, int> testa = larghezzeLibere(core::columns::Testa);
     for (auto it = testa.begin(); it != testa.end(); ++it)
@@ -157,7 +156,7 @@ void compilaDichiarazioneLunga(qint32 key, int moduli)
 
 void compilaDichiarazione(qint32 key, int moduli)
 {
-    const QSqlDatabase archivio = testing::archivio().connessione();
+    const core::db::Connection &archivio = testing::archivio().connessione();
     core::db::Transaction transazione(archivio);
     const QHash<QString, int> larghezze =
         declaration::pagine::larghezzeTesto(testing::archivio(), core::columns::Testa);

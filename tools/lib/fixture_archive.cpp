@@ -3,7 +3,6 @@
 #include "core/db.h"
 #include "lib/programfolder.h"
 
-#include <QSqlQuery>
 
 namespace testing {
 
@@ -40,7 +39,7 @@ void inserisciModuloRiparato(const QString &tabella, qint32 key, int modulo,
                              const QVariantMap &celle)
 {
     QVariantMap riga = celle;
-    QSqlQuery colonne = testing::archivio().exec("PRAGMA table_info([" + tabella + "])");
+    core::db::Lettura colonne = testing::archivio().exec("PRAGMA table_info([" + tabella + "])");
     while (colonne.next()) {
         const QString nome = colonne.value(1).toString();
         const QString tipo = colonne.value(2).toString();

@@ -9,7 +9,6 @@
 #include "lib/synthetic_archive.h"
 
 #include <QFile>
-#include <QSqlQuery>
 
 #include <limits>
 
@@ -31,7 +30,7 @@ declaration::supply::Mittente mittenteGenerato()
 
 void preparaFornitura(const QString &path)
 {
-    core::db::withFile(path, [](QSqlDatabase &connection) {
+    core::db::withFile(path, [](core::db::Connection &connection) {
         core::db::exec(connection,
                        "INSERT INTO [770forn] ([IdeForn], [TipForn], [FirmaIncaricato], "
                        "[CodFiscIncaricato], [Numiscrizcaf]) "
@@ -43,7 +42,7 @@ void preparaFornitura(const QString &path)
 QList<qint32> tutteLeChiavi()
 {
     QList<qint32> keys;
-    QSqlQuery all = testing::archivio().exec("SELECT [Key770] FROM [" + core::columns::Testa +
+    core::db::Lettura all = testing::archivio().exec("SELECT [Key770] FROM [" + core::columns::Testa +
                                              "] ORDER BY [Key770]");
     while (all.next()) {
         // A key beyond 32 bits would name another declaration once cut down.
@@ -82,7 +81,7 @@ QByteArray fornituraGenerata(ProgramFolder &folder, const QString &out, int dich
 
 void preparaElaborazione()
 {
-    const QSqlDatabase cn = testing::archivio().connessione();
+    const core::db::Connection &cn = testing::archivio().connessione();
     core::db::exec(cn, "INSERT INTO [770forn] ([IdeForn], [TipForn], [FirmaIncaricato], "
                        "[CodFiscIncaricato], [Numiscrizcaf]) "
                        "VALUES (1, 'C', 'CAF BENCH', 'RSSMRA80A01H501U', '123')");

@@ -168,7 +168,7 @@ ConnessioneC::~ConnessioneC()
 
 sqlite3 *archivioC()
 {
-    sqlite3 *db = core::db::sqliteHandle(testing::archivio().connessione());
+    sqlite3 *db = testing::archivio().handle();
     if (!db)
         throw std::runtime_error("the archive is not open");
     return db;

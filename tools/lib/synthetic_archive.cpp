@@ -10,9 +10,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 
 #include <array>
 
@@ -151,11 +149,10 @@ QString companyCode(Random &random)
 class RowWriter
 {
 public:
-    RowWriter(const QSqlDatabase &connection, const QString &table)
-        : m_query(connection)
-        , m_table(table)
+    RowWriter(const core::db::Connection &connection, const QString &table)
+        : m_table(table)
     {
-        QSqlQuery info = core::db::exec(connection, "PRAGMA table_info([" + table + "])");
+        core::db::Lettura info = core::db::exec(connection, "PRAGMA table_info([" + table + "])");
         QStringList names, marks;
         static const QRegularExpression textSize(QStringLiteral("^TEXT\\((\\d+)\\)$"));
         while (info.next()) {
@@ -173,11 +170,11 @@ public:
             names << "[" + name + "]";
             marks << "?";
         }
-        if (!m_query.prepare("INSERT INTO [" + table + "] (" + names.join(", ") + ") VALUES (" +
-                             marks.join(", ") + ")"))
-            throw core::errors::DbError(m_query.lastError());
-        for (int i = 0; i < m_defaults.size(); ++i)
-            m_query.bindValue(i, m_defaults.at(i));
+        m_query.emplace(connection,
+                        "INSERT INTO [" + table + "] (" + names.join(", ") + ") VALUES (" +
+                            marks.join(", ") + ")",
+                        core::db::Lettura::SenzaValori);
+        m_values = m_defaults;
     }
 
     // Refuses a value that the program could not have stored in the column: a text longer than
@@ -197,20 +194,20 @@ public:
             throw core::errors::AppError(
                 core::errors::Overflow,
                 QStringLiteral("%1.%2: %3 is out of range").arg(m_table, column, value.toString()));
-        m_query.bindValue(i, value);
+        m_values[i] = value;
         m_touched << i;
     }
     void insert()
     {
-        if (!m_query.exec())
-            throw core::errors::DbError(m_query.lastError());
+        m_query->esegui(m_values).completa();
         for (int i : std::as_const(m_touched))
-            m_query.bindValue(i, m_defaults.at(i));
+            m_values[i] = m_defaults.at(i);
         m_touched.clear();
     }
 
 private:
-    QSqlQuery m_query;
+    std::optional<core::db::Lettura> m_query;
+    QVariantList m_values;
     QString m_table;
     QHash<QString, int> m_index;
     QStringList m_types;
@@ -458,7 +455,7 @@ void generaArchivio(const QString &path, int count, quint32 seed,
             core::errors::Overflow,
             QStringLiteral("Numero di dichiarazioni fuori intervallo: %1").arg(count));
     core::schema::createEmptyDatabase(
-        path, core::schema::Database::Main, [&](QSqlDatabase &connection) {
+        path, core::schema::Database::Main, [&](core::db::Connection &connection) {
             core::db::Transaction transaction(connection);
             Writers writers{
                 {connection, core::columns::Testa},     {connection, core::columns::STErario},
