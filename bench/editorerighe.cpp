@@ -36,8 +36,9 @@ constexpr int kVolte = 10;
 void misura(const pages::PaymentLinesDescription &d)
 {
     const QString table = core::columns::declarationTable(d.prospetto);
-    core::db::Lettura first = testing::archivio().exec("SELECT [Key770], [Modulo] FROM [" + table +
-                                               "] ORDER BY [Key770], [Modulo] LIMIT 1 OFFSET 100");
+    core::db::Lettura first =
+        testing::archivio().exec("SELECT [Key770], [Modulo] FROM [" + table +
+                                 "] ORDER BY [Key770], [Modulo] LIMIT 1 OFFSET 100");
     if (!first.next())
         throw std::runtime_error("no module to edit");
     const qint32 key = first.value(0).toInt();

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-// The connections to the SQLite files: the wait for another workstation's lock, and the mark of an instance on the
-// archive it works on.
+// The connections to the SQLite files: the wait for another workstation's lock, and the mark of an
+// instance on the archive it works on.
 namespace core {
 
 // The connection to the report database copy.

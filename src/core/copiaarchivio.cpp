@@ -127,7 +127,8 @@ void compatta(const Connessione &db, const QString &target, bool wal)
         // The copy comes out in the rollback journal's mode: an archive that was kept in WAL
         // mode goes on in it once the copy takes its place.
         if (wal)
-            Connessione(target, SQLITE_OPEN_READWRITE).exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+            Connessione(target, SQLITE_OPEN_READWRITE)
+                .exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     } catch (...) {
         // A copy that failed (a full disk) leaves nothing of itself behind.
         QFile::remove(target);

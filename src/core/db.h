@@ -38,8 +38,7 @@ QString quotedName(const QString &name);
 QString jsonArray(const QList<qint32> &keys);
 
 // The first column of the first row, or an invalid QVariant when there is no row.
-QVariant scalar(const Connection &connection, const QString &sql,
-                const QVariantList &values = {});
+QVariant scalar(const Connection &connection, const QString &sql, const QVariantList &values = {});
 
 // Runs `work` on a connection of its own to the SQLite file at `path` (created when missing),
 // then closes it whatever happens; what `work` throws is passed on.

@@ -14,7 +14,6 @@
 namespace core {
 namespace {
 
-
 enum class Passo { Ripristina, Sostituisci };
 
 // What a Null of a column becomes, by its declared type; no value: it stays Null.
@@ -58,7 +57,8 @@ QStringList tabelle(const core::db::Connection &db)
 // The columns of `table` in the file, each with the type that decides its replacement: for the
 // repair the file's own, for the start-up pass the program's schema (only its own columns, so that
 // a file's odd declaration such as TEXT(1500000000) never makes a text of that size).
-QList<QPair<QString, QString>> colonne(const core::db::Connection &db, const QString &table, Passo passo)
+QList<QPair<QString, QString>> colonne(const core::db::Connection &db, const QString &table,
+                                       Passo passo)
 {
     QList<QPair<QString, QString>> found;
     core::db::Lettura info =

@@ -264,11 +264,12 @@ void verificaLunghezze(const core::db::Connection &connection)
                 << QStringLiteral("(length([%1]) > ? AND length(rtrim([%1])) > ?)").arg(nome);
             larghezze << larghezza << larghezza;
         }
-        core::db::Lettura lunga = core::db::exec(connection,
-                                         QStringLiteral("SELECT %1 FROM [%2] WHERE %3 LIMIT 1")
-                                             .arg(letti.join(QStringLiteral(", ")), tabella,
-                                                  condizioni.join(QStringLiteral(" OR "))),
-                                         larghezze);
+        core::db::Lettura lunga =
+            core::db::exec(connection,
+                           QStringLiteral("SELECT %1 FROM [%2] WHERE %3 LIMIT 1")
+                               .arg(letti.join(QStringLiteral(", ")), tabella,
+                                    condizioni.join(QStringLiteral(" OR "))),
+                           larghezze);
         if (!lunga.next())
             continue;
         QStringList chiave;

@@ -50,10 +50,11 @@ QList<Comune> cerca(const core::Archivio &archivio, const QString &condizione,
 {
     // Names in order regardless of letter case: one typed in mixed case sorts among the
     // capitals, as the lists have always shown them.
-    core::db::Lettura righe = archivio.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY [descomu] "
-                                                   "COLLATE NOCASE, [codcomu], rowid")
-                                        .arg(kColonne, tabella(), condizione),
-                                    valori);
+    core::db::Lettura righe =
+        archivio.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY [descomu] "
+                                     "COLLATE NOCASE, [codcomu], rowid")
+                          .arg(kColonne, tabella(), condizione),
+                      valori);
     QList<Comune> lista;
     while (righe.next())
         lista << daRiga(righe, 0);
@@ -91,10 +92,11 @@ QString codiceRegione(const core::Archivio &archivio, const QString &provincia)
 std::optional<std::pair<QVariant, Comune>> primaRiga(const core::Archivio &archivio,
                                                      const QString &codice)
 {
-    core::db::Lettura righe = archivio.exec(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE [codcomu] = ? "
-                                                   "ORDER BY rowid LIMIT 1")
-                                        .arg(kColonne, tabella()),
-                                    {codice.trimmed()});
+    core::db::Lettura righe =
+        archivio.exec(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE [codcomu] = ? "
+                                     "ORDER BY rowid LIMIT 1")
+                          .arg(kColonne, tabella()),
+                      {codice.trimmed()});
     if (!righe.next())
         return std::nullopt;
     std::pair<QVariant, Comune> trovata{righe.value(0), daRiga(righe, 1)};
@@ -129,10 +131,10 @@ QList<Comune> perCodiceCF(const core::Archivio &archivio, const QString &codice)
 std::optional<QString> luogoPerCodiceCF(const core::Archivio &archivio, const QString &codice)
 {
     core::db::Lettura righe = archivio.exec(QStringLiteral("SELECT [descomu], [codprov] FROM %1 "
-                                                   "WHERE upper([codcomx]) = upper(?) "
-                                                   "ORDER BY [codcomu], rowid LIMIT 1")
-                                        .arg(tabella()),
-                                    {codice});
+                                                           "WHERE upper([codcomx]) = upper(?) "
+                                                           "ORDER BY [codcomu], rowid LIMIT 1")
+                                                .arg(tabella()),
+                                            {codice});
     if (!righe.next())
         return std::nullopt;
     return core::db::text(righe.value(0)) + QStringLiteral(" (") + core::db::text(righe.value(1)) +

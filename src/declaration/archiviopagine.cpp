@@ -84,8 +84,8 @@ std::optional<QVariantMap> leggiRiga(const core::Archivio &archivio, const QStri
     QStringList bracketed;
     for (const QString &name : names)
         bracketed << bracket(name);
-    core::db::Lettura query = archivio.exec(selectSql(bracketed.join(QStringLiteral(", ")), table, modulo),
-                                    keyValues(key, modulo));
+    core::db::Lettura query = archivio.exec(
+        selectSql(bracketed.join(QStringLiteral(", ")), table, modulo), keyValues(key, modulo));
     if (!query.next())
         return std::nullopt;
     QVariantMap row;
@@ -126,7 +126,8 @@ QVariantMap colonne(const QVariantMap &intera, const QStringList &columns)
 QHash<QString, int> larghezzeTesto(const core::Archivio &archivio, const QString &table)
 {
     QHash<QString, int> widths;
-    core::db::Lettura query = archivio.exec(QStringLiteral("PRAGMA table_info(") + bracket(table) + ')');
+    core::db::Lettura query =
+        archivio.exec(QStringLiteral("PRAGMA table_info(") + bracket(table) + ')');
     while (query.next())
         if (const std::optional<int> larghezza =
                 core::schema::larghezzaTesto(query.value(2).toString()))

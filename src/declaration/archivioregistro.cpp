@@ -9,7 +9,6 @@
 #include "declaration/lookups.h"
 #include "declaration/statodichiarazione.h"
 
-
 #include <sqlite3.h>
 
 #include <cmath>
@@ -191,9 +190,10 @@ QList<int> moduliDichiarazione(const core::Archivio &archivio, const QString &ta
         throw core::errors::AppError(core::errors::TableNotFound,
                                      QStringLiteral("Tabella sconosciuta: ") + tabella);
     // In module order, so that the list reads 1..n the way the modules are numbered.
-    core::db::Lettura query = archivio.exec(QStringLiteral("SELECT [Modulo] FROM [") + nome +
-                                        QStringLiteral("] WHERE [Key770] = ? ORDER BY [Modulo]"),
-                                    {key});
+    core::db::Lettura query =
+        archivio.exec(QStringLiteral("SELECT [Modulo] FROM [") + nome +
+                          QStringLiteral("] WHERE [Key770] = ? ORDER BY [Modulo]"),
+                      {key});
     QList<int> moduli;
     while (query.next())
         moduli << core::values::cInt(core::db::number(query.value(0)));

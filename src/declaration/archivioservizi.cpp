@@ -4,7 +4,6 @@
 #include "core/columns.h"
 #include "core/db.h"
 
-
 namespace declaration::servizi {
 
 std::optional<double> versioneArchivio(const core::Archivio &archivio)
@@ -20,8 +19,8 @@ std::optional<double> versioneArchivio(const core::Archivio &archivio)
 std::optional<MessaggioCircolare> messaggioCircolare(const core::Archivio &archivio)
 {
     core::db::Lettura row = archivio.exec("SELECT [idMsg], [nrVedi], [nrVisto], [Testo] FROM [" +
-                                      core::columns::MsgCircolari + "] WHERE [myKey] = ?",
-                                  {1});
+                                              core::columns::MsgCircolari + "] WHERE [myKey] = ?",
+                                          {1});
     if (!row.next())
         return std::nullopt;
     return MessaggioCircolare{int(core::db::number(row.value(0))),
@@ -55,8 +54,8 @@ bool contaMessaggioVisto(core::Archivio &archivio)
 std::optional<ParametriInvio> parametriInvio(const core::Archivio &archivio)
 {
     core::db::Lettura row = archivio.exec("SELECT [DataInvioDB], [MessaggioInvioDB] FROM [" +
-                                      core::columns::MyParametri + "] WHERE [mykey] = ?",
-                                  {1});
+                                              core::columns::MyParametri + "] WHERE [mykey] = ?",
+                                          {1});
     if (!row.next())
         return std::nullopt;
     return ParametriInvio{core::db::text(row.value(0)), core::db::number(row.value(1)) != 0};

@@ -23,8 +23,8 @@ RigheDichiarazione righeDichiarazione(const core::Archivio &archivio, int prospe
 std::optional<QString> descrizioneDitta(const core::Archivio &archivio, qint32 key)
 {
     core::db::Lettura testa = archivio.exec("SELECT [Denominazione], [Cognome], [Nome] FROM [" +
-                                        core::columns::Testa + "] WHERE [Key770] = ?",
-                                    {key});
+                                                core::columns::Testa + "] WHERE [Key770] = ?",
+                                            {key});
     if (!testa.next())
         return std::nullopt;
     const QString denominazione = core::db::text(testa.value(0));

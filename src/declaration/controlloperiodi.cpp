@@ -228,11 +228,11 @@ bool controllaDateVersamenti(const core::Archivio &archivio, const Domande &doma
         for (const Quadro &quadro : quadri) {
             QList<qint32> chiavi;
             {
-                core::db::Lettura query = archivio.exec(QStringLiteral("SELECT [Key770] FROM [") +
-                                                core::columns::declarationTable(quadro.prospetto) +
-                                                QStringLiteral("] WHERE ") +
-                                                condizioneImportoZero(quadro.prospetto) +
-                                                QStringLiteral(" ORDER BY [Key770], [Modulo]"));
+                core::db::Lettura query = archivio.exec(
+                    QStringLiteral("SELECT [Key770] FROM [") +
+                    core::columns::declarationTable(quadro.prospetto) + QStringLiteral("] WHERE ") +
+                    condizioneImportoZero(quadro.prospetto) +
+                    QStringLiteral(" ORDER BY [Key770], [Modulo]"));
                 while (query.next())
                     chiavi << qint32(query.value(0).toLongLong());
             }

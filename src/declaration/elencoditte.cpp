@@ -424,9 +424,9 @@ std::optional<FornituraViva> fornituraDelFile(const core::Archivio &archivio,
 {
     // The descriptions are few (one per supply) and the name is derived in code: read them all.
     core::db::Lettura q = archivio.exec("SELECT [keyTestata], [Descrizione] FROM [" +
-                                    core::columns::TelematicoTestata +
-                                    "] WHERE [keyTestata] <> ? ORDER BY [keyTestata]",
-                                {tranne});
+                                            core::columns::TelematicoTestata +
+                                            "] WHERE [keyTestata] <> ? ORDER BY [keyTestata]",
+                                        {tranne});
     while (q.next()) {
         const QString descrizione = core::db::text(q.value(1));
         if (nomeFileFornitura(descrizione) == nomeFile)

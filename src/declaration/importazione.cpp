@@ -158,8 +158,8 @@ LettoreImportazione::Colonne &LettoreImportazione::colonne(const QString &tabell
     auto trovata = m_colonne.find(tabella);
     if (trovata == m_colonne.end()) {
         Colonne c;
-        core::db::Lettura q = m_archivio.exec(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"),
-                                      {tabella});
+        core::db::Lettura q = m_archivio.exec(
+            QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {tabella});
         static const QRegularExpression numerico(QStringLiteral("INT|DOUBLE|REAL|NUM|FLOAT"));
         while (q.next()) {
             const QString nome = q.value(0).toString();

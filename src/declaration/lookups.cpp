@@ -122,11 +122,11 @@ bool leggiEsisteCodFisc(const core::Archivio &archivio, const QString &codFisc)
 std::array<qint32, 2> ultimoInvio(const core::Archivio &archivio, const QString &codFisc)
 {
     core::db::Lettura query = archivio.exec(QStringLiteral("SELECT [NumInvio], [Key770] FROM [%1] "
-                                                   "WHERE [CodFiscDichiarante] = ? COLLATE "
-                                                   "NOCASE ORDER BY [NumInvio] DESC, "
-                                                   "[Key770] DESC")
-                                        .arg(core::columns::Testa),
-                                    {codFisc});
+                                                           "WHERE [CodFiscDichiarante] = ? COLLATE "
+                                                           "NOCASE ORDER BY [NumInvio] DESC, "
+                                                           "[Key770] DESC")
+                                                .arg(core::columns::Testa),
+                                            {codFisc});
     if (!query.next())
         return {0, 0};
     const qint32 numInvio = core::values::cLng(core::db::number(query.value(0)));
@@ -247,11 +247,12 @@ namespace {
 QStringList testataFornitura(const core::Archivio &archivio, qint32 fornitura)
 {
     QStringList testata(4);
-    core::db::Lettura query = archivio.exec(QStringLiteral("SELECT [keyTestata], [Descrizione], "
-                                                   "[dataelaborazione], [dataInvio] FROM [%1] "
-                                                   "WHERE [keyTestata] = ?")
-                                        .arg(core::columns::TelematicoTestata),
-                                    {fornitura});
+    core::db::Lettura query =
+        archivio.exec(QStringLiteral("SELECT [keyTestata], [Descrizione], "
+                                     "[dataelaborazione], [dataInvio] FROM [%1] "
+                                     "WHERE [keyTestata] = ?")
+                          .arg(core::columns::TelematicoTestata),
+                      {fornitura});
     if (query.next()) {
         testata[0] = core::db::text(query.value(0));
         testata[1] = core::db::text(query.value(1));

@@ -103,11 +103,12 @@ bool ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
 QHash<qint32, QVariantList> righeSX(const core::Archivio &archivio, const QString &json)
 {
     QHash<qint32, QVariantList> righe;
-    core::db::Lettura q = archivio.exec(QStringLiteral("SELECT * FROM [%1] WHERE [Key770] IN (SELECT "
-                                               "value FROM json_each(?)) ORDER BY [Key770], "
-                                               "[Modulo]")
-                                    .arg(core::columns::SX),
-                                {json});
+    core::db::Lettura q =
+        archivio.exec(QStringLiteral("SELECT * FROM [%1] WHERE [Key770] IN (SELECT "
+                                     "value FROM json_each(?)) ORDER BY [Key770], "
+                                     "[Modulo]")
+                          .arg(core::columns::SX),
+                      {json});
     const QSqlRecord record = q.record();
     const int chiave = record.indexOf(QStringLiteral("Key770"));
     while (q.next()) {

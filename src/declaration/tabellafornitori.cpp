@@ -76,9 +76,10 @@ qint32 nuovoIdeForn(const core::Archivio &archivio)
 QList<Fornitore> elenco(const core::Archivio &archivio)
 {
     // Signatures are typed in any case: alphabetical order ignores it.
-    core::db::Lettura righe = archivio.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY [FirmaIncaricato] "
-                                                   "COLLATE NOCASE, [IdeForn]")
-                                        .arg(elencoColonne(), tabella()));
+    core::db::Lettura righe =
+        archivio.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY [FirmaIncaricato] "
+                                     "COLLATE NOCASE, [IdeForn]")
+                          .arg(elencoColonne(), tabella()));
     QList<Fornitore> lista;
     while (righe.next())
         lista << daRiga(righe);

@@ -34,8 +34,8 @@ Rows readRows(const core::db::Connection &source, const QString &name)
         order += QStringLiteral(", [Modulo]");
     else if (result.fields.contains(QStringLiteral("Keyvers")))
         order += QStringLiteral(", [Keyvers]");
-    core::db::Lettura query = core::db::exec(source, QStringLiteral("SELECT * FROM [") + result.table +
-                                                 QStringLiteral("]") + order);
+    core::db::Lettura query = core::db::exec(
+        source, QStringLiteral("SELECT * FROM [") + result.table + QStringLiteral("]") + order);
     while (query.next())
         result.rows.push_back(query.record());
     // The names as the table spells them, gathered at once: a page table has hundreds of

@@ -516,15 +516,14 @@ private slots:
                 lettura.emplace(cn(), perChiave, QVariantList{1});
             QVERIFY(lettura->next());
             m_folder->archivio().chiudi();
-            const QList<std::function<void()>> letture{
-                [&] { lettura->value(0); },
-                [&] { lettura->value(QStringLiteral("Denominazione")); },
-                [&] { lettura->text(0); },
-                [&] { lettura->intero(0); },
-                [&] { lettura->isNull(0); },
-                [&] { lettura->record(); },
-                [&] { lettura->next(); },
-                [&] { lettura->esegui({1}); }};
+            const QList<std::function<void()>> letture{[&] { lettura->value(0); },
+                                                       [&] { lettura->value(QStringLiteral("Denominazione")); },
+                                                       [&] { lettura->text(0); },
+                                                       [&] { lettura->intero(0); },
+                                                       [&] { lettura->isNull(0); },
+                                                       [&] { lettura->record(); },
+                                                       [&] { lettura->next(); },
+                                                       [&] { lettura->esegui({1}); }};
             for (const std::function<void()> &leggi : letture) {
                 try {
                     leggi();

@@ -305,10 +305,11 @@ private slots:
         const core::db::Connection &db = fresh.connection();
         QCOMPARE(core::db::scalar(db, "SELECT COUNT(*) FROM [Accesso]").toInt(), 1);
         QCOMPARE(core::db::scalar(db, "SELECT [versione] FROM [Accesso]").toDouble(), 3.0);
-        core::db::Lettura q = core::db::exec(db,
-                                     "SELECT [DataInvioDB], [MessaggioInvioDB] FROM [MyParametri] "
-                                     "WHERE [mykey] = ?",
-                                     {1});
+        core::db::Lettura q =
+            core::db::exec(db,
+                           "SELECT [DataInvioDB], [MessaggioInvioDB] FROM [MyParametri] "
+                           "WHERE [mykey] = ?",
+                           {1});
         QVERIFY(q.next());
         QVERIFY(q.value(0).isNull());
         QCOMPARE(q.value(1).toInt(), 0);
@@ -372,12 +373,12 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("TelvaroDB.mdb");
-        QVERIFY_THROWS_EXCEPTION(core::errors::AppError,
-                                 core::schema::createEmptyDatabase(
-                                     path, core::schema::Database::Main, [](core::db::Connection &) {
-                                         throw core::errors::AppError(core::errors::DiskFull,
-                                                                      "pieno");
-                                     }));
+        QVERIFY_THROWS_EXCEPTION(
+            core::errors::AppError,
+            core::schema::createEmptyDatabase(
+                path, core::schema::Database::Main, [](core::db::Connection &) {
+                    throw core::errors::AppError(core::errors::DiskFull, "pieno");
+                }));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 
         bool riempito = false;

@@ -69,9 +69,10 @@ QVariantMap unisci(std::initializer_list<QVariantMap> parti)
 QStringList moduli(const core::Archivio &archivio, int prospetto, qint32 key)
 {
     QStringList result;
-    core::db::Lettura query = archivio.exec("SELECT * FROM [" + core::columns::declarationTable(prospetto) +
-                                        "] WHERE [Key770] = ? ORDER BY [Modulo]",
-                                    {key});
+    core::db::Lettura query =
+        archivio.exec("SELECT * FROM [" + core::columns::declarationTable(prospetto) +
+                          "] WHERE [Key770] = ? ORDER BY [Modulo]",
+                      {key});
     while (query.next()) {
         QStringList periodi;
         for (int line = core::columns::firstLine(prospetto);
@@ -100,9 +101,10 @@ QVariant valore(const core::Archivio &archivio, int prospetto, qint32 key, int m
 QList<QVariantList> righe(const core::Archivio &archivio, int prospetto, qint32 key)
 {
     QList<QVariantList> result;
-    core::db::Lettura query = archivio.exec("SELECT * FROM [" + core::columns::declarationTable(prospetto) +
-                                        "] WHERE [Key770] = ? ORDER BY [Modulo]",
-                                    {key});
+    core::db::Lettura query =
+        archivio.exec("SELECT * FROM [" + core::columns::declarationTable(prospetto) +
+                          "] WHERE [Key770] = ? ORDER BY [Modulo]",
+                      {key});
     while (query.next()) {
         QVariantList row;
         for (int i = 0; i < query.record().count(); ++i)

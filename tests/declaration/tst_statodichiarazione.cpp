@@ -156,8 +156,8 @@ private slots:
         testing::impostaTesta(AlfaSecondoInvio, "DichiarCorrett", correttiva);
         testing::impostaTesta(AlfaSecondoInvio, "DichiarIntegr", integrativa);
         core::db::Lettura riga = archivio().exec("SELECT [DichiarCorrett], [DichiarIntegr] FROM "
-                                         "[770Testa] WHERE [Key770] = ?",
-                                         {AlfaSecondoInvio});
+                                                 "[770Testa] WHERE [Key770] = ?",
+                                                 {AlfaSecondoInvio});
         QVERIFY(riga.next());
         std::array<int, 2> flags{7, 7};
         QCOMPARE(declaration::checks::correttivaIntegrativaDi(riga.value(0), riga.value(1), flags),
@@ -222,10 +222,11 @@ private slots:
 private:
     QStringList caselleDi(qint32 key)
     {
-        core::db::Lettura q = archivio().exec("SELECT [CasellaProspettoST], [CasellaProspettoSV], "
-                                      "[CasellaProspettoSX], [CasellaProspettoSY] FROM [770Testa] "
-                                      "WHERE [Key770] = ?",
-                                      {key});
+        core::db::Lettura q =
+            archivio().exec("SELECT [CasellaProspettoST], [CasellaProspettoSV], "
+                            "[CasellaProspettoSX], [CasellaProspettoSY] FROM [770Testa] "
+                            "WHERE [Key770] = ?",
+                            {key});
         QStringList result;
         if (q.next()) {
             for (int i = 0; i < 4; ++i)

@@ -26,7 +26,8 @@ namespace {
 QList<QSqlRecord> versame()
 {
     QList<QSqlRecord> righe;
-    core::db::Lettura q = core::db::exec(core::cnStampe(), "SELECT * FROM [Versame] ORDER BY [Keyvers]");
+    core::db::Lettura q =
+        core::db::exec(core::cnStampe(), "SELECT * FROM [Versame] ORDER BY [Keyvers]");
     while (q.next())
         righe << q.record();
     return righe;

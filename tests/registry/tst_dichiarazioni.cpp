@@ -217,9 +217,10 @@ private slots:
         m_ui->expectMessage("Vuoi veramente", platform::vbYes);
         QVERIFY(registry::aggiungiModulo(archivio(), key, tabella, "CODICE", true));
         QCOMPARE(righe(tabella, key), prima + 1);
-        core::db::Lettura query = archivio().exec("SELECT [" + primaCasella + "], [Creaz] FROM [" +
-                                              tabella + "] WHERE [Key770] = ? AND [Modulo] = ?",
-                                          {key, modulo});
+        core::db::Lettura query =
+            archivio().exec("SELECT [" + primaCasella + "], [Creaz] FROM [" + tabella +
+                                "] WHERE [Key770] = ? AND [Modulo] = ?",
+                            {key, modulo});
         QVERIFY(query.next());
         if (tabella == "770SX") // an amount, which the Null repair sets to 0
             QCOMPARE(core::db::number(query.value(0)), 0.0);

@@ -93,7 +93,8 @@ inline bool altraIstanzaScrive(qint64 *dichiarazioni = nullptr)
         core::db::exec(altra, "DROP TABLE [sonda_altra_istanza]");
         scrive = true;
         if (dichiarazioni)
-            *dichiarazioni = core::db::scalar(altra, "SELECT count(*) FROM [770Testa]").toLongLong();
+            *dichiarazioni =
+                core::db::scalar(altra, "SELECT count(*) FROM [770Testa]").toLongLong();
     } catch (const core::errors::DbError &) {
     }
     return scrive;

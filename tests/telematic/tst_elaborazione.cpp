@@ -44,7 +44,7 @@ QStringList dettaglio()
 {
     QStringList out;
     core::db::Lettura q = inProva->exec("SELECT [keyTestata], [Key770], [DA000000] FROM "
-                                "[TelematicoDettaglio] ORDER BY rowid");
+                                        "[TelematicoDettaglio] ORDER BY rowid");
     while (q.next())
         out << QStringLiteral("%1|%2|%3")
                    .arg(q.value(0).toInt())

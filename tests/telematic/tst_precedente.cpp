@@ -211,9 +211,9 @@ private slots:
                            {QString(60, 'X')});
         });
         QVERIFY(!declaration::supply::importaFornitoriPrecedenti(*inProva, m_precedente, utente));
-        core::db::Lettura q = core::db::exec(inProva->connessione(),
-                                     "SELECT [IdeForn], [CodFiscIncaricato], "
-                                     "coalesce([FirmaIncaricato], '-') FROM [770forn] ORDER BY 1");
+        core::db::Lettura q = core::db::exec(
+            inProva->connessione(), "SELECT [IdeForn], [CodFiscIncaricato], "
+                                    "coalesce([FirmaIncaricato], '-') FROM [770forn] ORDER BY 1");
         QStringList righe;
         while (q.next())
             righe << QStringList{q.value(0).toString(), q.value(1).toString(),

@@ -199,12 +199,12 @@ private slots:
         QTest::newRow("a Qt query of its own")
             << regole << "    QSqlQuery query(db);"
             << "src/declaration/a.cpp:3: runs SQL outside core's reader: QSqlQuery";
-        QTest::newRow("a Qt prepare") << regole << "    core::db::Lettura query = q();\n    query.prepare(s);"
+        QTest::newRow("a Qt prepare") << regole << "    QSqlQuery query = q();\n    query.prepare(s);"
                                       << "src/declaration/a.cpp:4: runs SQL outside core's "
                                          "reader: .prepare";
         QTest::newRow("through the reader")
             << regole
-            << "    core::db::Lettura r(db, s);\n    core::db::Lettura q = core::db::exec(db, s);\n"
+            << "    core::db::Lettura r(db, s);\n    QSqlQuery q = core::db::exec(db, s);\n"
                "    r.lega(1, 2.0);"
             << "";
         QTest::newRow("the reader itself") << "src/core/lettura.cpp" << "    sqlite3_step(s);"
@@ -273,11 +273,11 @@ private slots:
         row("a comment of lines", schermo, "    /* \"DELETE\n QSqlQuery */ int a = 0;", {});
         row("a type of the C interface", schermo, "    sqlite3_stmt *statement = nullptr;", {});
         row("in the storage layers", "src/declaration/a.cpp",
-            "    core::db::Lettura q = db::exec(d, \"SELECT 1\");", {});
+            "    QSqlQuery q = db::exec(d, \"SELECT 1\");", {});
         row("on the printouts' scratch archive", "src/printing/a.cpp",
             "    core::db::exec(core::cnStampe(), \"DELETE FROM [x]\");", {});
         row("on the main archive in the printouts", "src/printing/a.cpp",
-            "    core::db::Lettura q = core::db::exec(m_archivio.connessione(),\n        \"SELECT 1\");",
+            "    QSqlQuery q = core::db::exec(m_archivio.connessione(),\n        \"SELECT 1\");",
             {"3: QSqlQuery, db::exec", "4: \"SELECT"});
     }
     void sqlTextStandsInTheStorageLayersOnly()

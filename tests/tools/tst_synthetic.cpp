@@ -17,10 +17,7 @@ namespace {
 class Archive
 {
 public:
-    explicit Archive(const QString &path)
-    {
-        m_db.openOrCreate(path);
-    }
+    explicit Archive(const QString &path) { m_db.openOrCreate(path); }
     const core::db::Connection &db() const { return m_db; }
     int count(const QString &sql) const { return core::db::scalar(db(), sql).toInt(); }
 
@@ -29,7 +26,8 @@ public:
     {
         QString text;
         for (const QString &table : core::columns::declarationTables()) {
-            core::db::Lettura q = core::db::exec(db(), "SELECT * FROM [" + table + "] ORDER BY rowid");
+            core::db::Lettura q =
+                core::db::exec(db(), "SELECT * FROM [" + table + "] ORDER BY rowid");
             while (q.next()) {
                 for (int i = 0; i < q.record().count(); ++i)
                     text += q.value(i).toString() + '|';

@@ -6,7 +6,6 @@
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 
-
 namespace testing {
 namespace {
 

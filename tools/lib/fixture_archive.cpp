@@ -3,7 +3,6 @@
 #include "core/db.h"
 #include "lib/programfolder.h"
 
-
 namespace testing {
 
 void inserisciDichiarazione(qint32 key, int numInvio, const QString &codFisc,
