@@ -21,8 +21,6 @@
 namespace core {
 namespace {
 
-const QString kStampe = QStringLiteral("cnStampe");
-
 int &attesa()
 {
     static int millisecondi = 5000;
@@ -194,16 +192,6 @@ bool SegnoUso::rimuoviSeFatto()
     return true;
 }
 
-QString nomeCnStampe()
-{
-    return kStampe;
-}
-
-QSqlDatabase cnStampe()
-{
-    return connection(kStampe);
-}
-
 int attesaArchivio()
 {
     return attesa();
@@ -213,7 +201,8 @@ void setAttesaArchivio(int millisecondi)
 {
     attesa() = millisecondi;
     for (const QString &name : QSqlDatabase::connectionNames())
-        if (name == kStampe || name.startsWith(QLatin1String("cnArchivio")))
+        if (name.startsWith(QLatin1String("cnStampe")) ||
+            name.startsWith(QLatin1String("cnArchivio")))
             if (sqlite3 *handle = core::db::sqliteHandle(QSqlDatabase::database(name, false)))
                 sqlite3_busy_timeout(handle, millisecondi);
 }

@@ -11,10 +11,6 @@
 // archive it works on.
 namespace core {
 
-// The report database copy, and the name of its connection.
-QSqlDatabase cnStampe();
-QString nomeCnStampe();
-
 bool esisteFile(const QString &path);
 // The file itself that `path` names, through any symbolic link: the file that another
 // workstation reaching it by another path shares, and whose folder takes its journal. The
@@ -22,7 +18,8 @@ bool esisteFile(const QString &path);
 QString percorsoReale(const QString &path);
 
 // How long a statement waits for another workstation's write on the archive before it gives up
-// as busy (milliseconds). A new value also applies to the connections already open.
+// as busy (milliseconds). A new value also applies to the connections already open: the
+// archive's ("cnArchivio-N") and the printouts' scratch archive's ("cnStampe-N").
 int attesaArchivio();
 void setAttesaArchivio(int millisecondi);
 

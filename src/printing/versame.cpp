@@ -1,12 +1,12 @@
 #include "printing/versame.h"
 
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/values.h"
 #include "declaration/archiviostampa.h"
 #include "platform/ui.h"
+#include "printing/archiviorapporti.h"
 #include "printing/viewer.h"
 
 #include <QSqlError>
@@ -50,11 +50,10 @@ struct Sezione
 
 } // namespace
 
-bool rigeneraVersame(const core::Archivio &archivio, qint32 key)
+bool rigeneraVersame(const core::Archivio &archivio, const ArchivioRapporti &rapporti, qint32 key)
 {
-    const QSqlDatabase stampe = core::cnStampe();
     try {
-        core::db::exec(stampe, "DELETE FROM [" + core::columns::Versame + "]");
+        core::db::exec(rapporti.connessione(), "DELETE FROM [" + core::columns::Versame + "]");
     } catch (const std::exception &error) {
         erroreVersame(error);
         return false;
@@ -88,8 +87,8 @@ bool rigeneraVersame(const core::Archivio &archivio, qint32 key)
                                {core::columns::ProspettoSV, "C"}};
     qint32 progressivo = 1;
     try {
-        core::db::Transaction transazione(stampe);
-        QSqlQuery scrivi(stampe);
+        core::db::Transaction transazione(rapporti.connessione());
+        QSqlQuery scrivi(rapporti.connessione());
         if (!scrivi.prepare(inserisci))
             throw core::errors::DbError(scrivi.lastError());
         for (const Sezione &sezione : sezioni) {
@@ -145,16 +144,17 @@ bool rigeneraVersame(const core::Archivio &archivio, qint32 key)
     return true;
 }
 
-void StaVersame(const core::Archivio &archivio, qint32 key, int ordine)
+void StaVersame(const core::Archivio &archivio, const ArchivioRapporti &rapporti, qint32 key,
+                int ordine)
 {
     if (key == 0)
         return;
-    if (!rigeneraVersame(archivio, key))
+    if (!rigeneraVersame(archivio, rapporti, key))
         return;
     if (ordine == PerMese)
-        mostraViewer(QStringLiteral("ElencoxMese"));
+        mostraViewer(QStringLiteral("ElencoxMese"), rapporti);
     else if (ordine == PerCodice)
-        mostraViewer(QStringLiteral("ElencoxCodi"));
+        mostraViewer(QStringLiteral("ElencoxCodi"), rapporti);
 }
 
 } // namespace printing

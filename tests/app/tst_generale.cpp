@@ -88,7 +88,7 @@ bool runMain(const testing::ProgramFolder &folder)
 {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(folder.path());
-    app::Main(folder.archivio());
+    app::Main(folder.archivio(), testing::rapporti());
     const bool shown = !platform::programEnding() && app::menuGenerale() != nullptr;
     QDir::setCurrent(previous);
     return shown;
@@ -157,7 +157,7 @@ private slots:
     void cleanup()
     {
         app::scaricaMenuGenerale();
-        core::chiudiDatabaseStampe();
+        testing::rapporti().chiudi();
         core::chiudiDatabase(testing::archivio());
         app::rilasciaIstanza();
     }
@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(window->findChild<QLabel *>("lbPathArch")->text(), folder.dataFolder());
         QCOMPARE(core::percorsoProgramma(), folder.path());
         QVERIFY(folder.archivio().aperto());
-        QVERIFY(core::cnStampe().isOpen());
+        QVERIFY(testing::rapporti().aperto());
         QVERIFY(QFile::exists(folder.file("Rap770stampe.mdb")));
 
         QStringList captions;
@@ -403,6 +403,7 @@ private slots:
             testing::danneggiaTabella(folder.databasePath(), "770SY");
         } else {
             folder.open();
+            testing::apriRapporti(folder);
             testing::creaArchivioDiProva();
             for (const QString &statement : sql)
                 folder.archivio().exec(statement);
@@ -428,6 +429,7 @@ private slots:
     {
         testing::ProgramFolder folder;
         folder.open();
+        testing::apriRapporti(folder);
         testing::inserisciDichiarazione(1, 0, "01234567890", "S", "ALFA SRL");
         folder.close();
         QTemporaryDir elsewhere;
@@ -549,6 +551,7 @@ private slots:
     {
         testing::ProgramFolder folder;
         folder.open();
+        testing::apriRapporti(folder);
         folder.archivio().exec("DROP TABLE [770Testa]");
         folder.close();
         // The mark this process made goes with the refusal.
@@ -566,6 +569,7 @@ private slots:
     {
         testing::ProgramFolder folder;
         folder.open();
+        testing::apriRapporti(folder);
         // One declaration with a module in every prospetto, each holding something.
         testing::inserisciDichiarazione(1, 0, "01234567890", "S", "ALFA SRL");
         const QStringList modules{
@@ -606,7 +610,7 @@ private slots:
         QVERIFY(afterFirst.contains(QVariantList{"770SY", "dataVariaz", "DATETIME"}));
         QVERIFY(afterFirst.contains(QVariantList{"770Testa", "firmaConformEstesa", "TEXT(50)"}));
         app::scaricaMenuGenerale();
-        core::chiudiDatabaseStampe();
+        testing::rapporti().chiudi();
         core::chiudiDatabase(testing::archivio());
 
         QVERIFY(runMain(folder));
@@ -626,7 +630,7 @@ private slots:
         QVERIFY(runMain(folder));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.at(2).style, 48);
-        QVERIFY(!core::cnStampe().isOpen());
+        QVERIFY(!testing::rapporti().aperto());
     }
 
     // Two workstations that start at once in one program folder each copy the report database,
@@ -642,12 +646,12 @@ private slots:
         std::atomic<bool> basta{false};
         std::thread altra([&] {
             while (!basta)
-                core::copiaRapporti(source, target);
+                printing::ArchivioRapporti::copiaRapporti(source, target);
         });
         QElapsedTimer tempo;
         tempo.start();
         while (tempo.elapsed() < 3000 && ui.testi().isEmpty())
-            core::copiaRapporti(source, target);
+            printing::ArchivioRapporti::copiaRapporti(source, target);
         basta = true;
         altra.join();
         platform::setUserInterface(prima);
@@ -678,6 +682,7 @@ private slots:
         QFETCH(QString, version);
         testing::ProgramFolder folder;
         folder.open();
+        testing::apriRapporti(folder);
         if (!setup.isEmpty())
             folder.archivio().exec(setup);
         QVERIFY(app::leggiAccesso(folder.archivio()));
@@ -695,6 +700,7 @@ private slots:
     {
         testing::ProgramFolder folder;
         folder.open();
+        testing::apriRapporti(folder);
         folder.archivio().exec("ALTER TABLE [Accesso] RENAME COLUMN [versione] TO [altro]");
         folder.close();
         ScriptedUi ui;
@@ -703,7 +709,7 @@ private slots:
         QVERIFY(!runMain(folder));
         QCOMPARE(ui.messages.first().style, 16);
         QVERIFY(!folder.archivio().aperto());
-        QVERIFY(!core::cnStampe().isOpen());
+        QVERIFY(!testing::rapporti().aperto());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
@@ -722,6 +728,7 @@ private slots:
     {
         testing::ProgramFolder folder;
         folder.open();
+        testing::apriRapporti(folder);
         folder.archivio().exec("ALTER TABLE [MyParametri] RENAME COLUMN [DataInvioDB] TO [altro]");
         folder.close();
         ScriptedUi ui;
@@ -794,6 +801,7 @@ private slots:
         writeFile(folder.file("config.dat"),
                   ("  " + folder.dataFolder() + "  \r\n/altrove/TelvaroDAT\r\n").toUtf8());
         folder.open();
+        testing::apriRapporti(folder);
         QCOMPARE(core::percorsoDatabase(), folder.databasePath());
         QVERIFY(folder.archivio().aperto());
     }
@@ -826,3 +834,4 @@ private slots:
 
 TELVARO_TEST(tst_generale)
 #include "tst_generale.moc"
+#include "lib/rapportiprova.h"

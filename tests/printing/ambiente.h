@@ -3,6 +3,7 @@
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "support/scripted_ui.h"
+#include "lib/rapportiprova.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -20,6 +21,7 @@ struct AmbienteStampa
     AmbienteStampa()
     {
         folder.open();
+        testing::apriRapporti(folder);
         creaArchivioDiProva();
     }
     testing::ScriptedUi ui;

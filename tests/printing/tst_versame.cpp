@@ -26,7 +26,8 @@ namespace {
 QList<QSqlRecord> versame()
 {
     QList<QSqlRecord> righe;
-    QSqlQuery q = core::db::exec(core::cnStampe(), "SELECT * FROM [Versame] ORDER BY [Keyvers]");
+    QSqlQuery q = core::db::exec(testing::rapporti().connessione(),
+                                 "SELECT * FROM [Versame] ORDER BY [Keyvers]");
     while (q.next())
         righe << q.record();
     return righe;
@@ -51,9 +52,9 @@ private:
             QFile out(percorso);
             if (!out.open(QIODevice::WriteOnly))
                 return {};
-            printing::report::writePdf(printing::report::readTemplate(m_env->folder.file(
-                                           QStringLiteral("REPORT/") + nome)),
-                                       core::cnStampe(), out);
+            printing::report::writePdf(printing::report::readTemplate(
+                                           m_env->folder.file(QStringLiteral("REPORT/") + nome)),
+                                       testing::rapporti(), out);
         }
         return testing::leggiPdf(percorso);
     }
@@ -106,7 +107,7 @@ private slots:
             m_env->folder.archivio(), "770SVcomuni", key, 1, 13,
             {{"1", "022016"}, {"4", 5.0}, {"11", "3848"}, {"13", 4}, {"14", "31022016"}});
 
-        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), key));
+        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), testing::rapporti(), key));
         const QList<QSqlRecord> righe = versame();
         QCOMPARE(righe.size(), 4);
         struct Atteso
@@ -165,7 +166,7 @@ private slots:
             testing::scriviRiga(
                 m_env->folder.archivio(), "770STerario", key, 1, line,
                 {{"1", "052016"}, {"2", 6000000000000.0}, {"7", -999999999999.99}, {"11", "1001"}});
-        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), key));
+        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), testing::rapporti(), key));
         for (const char *nome : {"ElencoVersMe.rpt", "ElencoVersCo.rpt"}) {
             const QList<testing::Pagina> pagine = elenco(nome);
             QCOMPARE(pagine.size(), 1);
@@ -198,7 +199,7 @@ private slots:
                                 {{"1", QString(codice) == "1001" ? "052016" : "062016"},
                                  {"2", importo},
                                  {"11", codice}});
-        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), key));
+        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), testing::rapporti(), key));
         for (const char *nome : {"ElencoVersMe.rpt", "ElencoVersCo.rpt"}) {
             const testing::Pagina pagina = elenco(nome).value(0);
             const QList<testing::Parola> colonna = testing::trova(pagina, "Ritenute");
@@ -232,7 +233,7 @@ private slots:
         QFETCH(QString, atteso);
         testing::inserisciModuli("770SVcomuni", key, {1});
         testing::scriviRiga(m_env->folder.archivio(), "770SVcomuni", key, 1, 2, {{"11", "3848"}});
-        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), key));
+        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), testing::rapporti(), key));
         const QList<QSqlRecord> righe = versame();
         QCOMPARE(righe.size(), 1);
         QCOMPARE(righe.first().value("descrditta").toString(), atteso);
@@ -242,7 +243,7 @@ private slots:
     {
         testing::inserisciModuli("770SVcomuni", Gamma, {1});
         testing::scriviRiga(m_env->folder.archivio(), "770SVcomuni", Gamma, 1, 2, {{"11", "3848"}});
-        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), Gamma));
+        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), testing::rapporti(), Gamma));
         QCOMPARE(versame().size(), 1);
 
         m_env->ui.expectMessage("Manca la chiave 99. Elab. stampa fallita!");
@@ -250,7 +251,7 @@ private slots:
         m_env->ui.expectModal([&](QWidget *viewer) {
             report = static_cast<printing::Viewer *>(viewer)->nomeReport();
         });
-        printing::StaVersame(m_env->folder.archivio(), 99, printing::PerMese);
+        printing::StaVersame(m_env->folder.archivio(), testing::rapporti(), 99, printing::PerMese);
         QCOMPARE(m_env->ui.messages.first().style, 64);
         QCOMPARE(report, QStringLiteral("ElencoxMese"));
         QVERIFY(versame().isEmpty());
@@ -260,3 +261,4 @@ private slots:
 
 TELVARO_TEST(TestVersame)
 #include "tst_versame.moc"
+#include "lib/rapportiprova.h"

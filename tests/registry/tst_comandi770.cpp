@@ -71,7 +71,7 @@ private slots:
         // While any box of the register waits for the user, another workstation saves at once.
         m_bloccati.clear();
         testing::sondaAltraPostazione(*m_ui, m_bloccati);
-        QVERIFY(registry::mostraScelta770(archivio()));
+        QVERIFY(registry::mostraScelta770(archivio(), testing::rapporti()));
         m_form = registry::scelta770();
         QVERIFY(testing::utente::attiva(m_form));
     }
@@ -653,3 +653,4 @@ private:
 
 TELVARO_TEST(TestComandi770)
 #include "tst_comandi770.moc"
+#include "lib/rapportiprova.h"

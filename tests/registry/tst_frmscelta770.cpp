@@ -86,9 +86,10 @@ private slots:
         m_ui = std::make_unique<testing::ScriptedUi>();
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
+        testing::apriRapporti(*m_folder);
         aperto = &m_folder->archivio();
         testing::creaArchivioDiProva();
-        QVERIFY(registry::mostraScelta770(archivio()));
+        QVERIFY(registry::mostraScelta770(archivio(), testing::rapporti()));
         m_form = registry::scelta770();
         QVERIFY(m_form);
         m_grid = control<QTableView>("grid770");
@@ -928,3 +929,4 @@ private:
 
 TELVARO_TEST(TestFrmScelta770)
 #include "tst_frmscelta770.moc"
+#include "lib/rapportiprova.h"

@@ -4,13 +4,14 @@
 #include "lib/fixture_archive.h"
 #include "registry/frmscelta770.h"
 #include "registry/registro.h"
+#include "lib/rapportiprova.h"
 
 #include <QTableView>
 
 // The register with a declaration chosen, so that its module lists show their modules.
 TELVARO_SCREEN(frmScelta770)
 {
-    registry::mostraScelta770(testing::archivio());
+    registry::mostraScelta770(testing::archivio(), testing::rapporti());
     registry::frmScelta770 *form = registry::scelta770();
     auto *grid = form->findChild<QTableView *>(QStringLiteral("grid770"));
     for (int row = 0; row < grid->model()->rowCount(); ++row) {

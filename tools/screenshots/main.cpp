@@ -17,6 +17,7 @@
 #include "platform/placement.h"
 #include "platform/qt_ui.h"
 #include "platform/ui.h"
+#include "lib/rapportiprova.h"
 
 #include <QApplication>
 #include <QDir>
@@ -362,6 +363,7 @@ int main(int argc, char **argv)
     testing::ProgramFolder folder;
     try {
         folder.open();
+        testing::apriRapporti(folder);
         if (!comuni.isEmpty())
             declaration::caricaComuniDaJson(testing::archivio().connessione(), comuni,
                                             comuniSha256.toLatin1());

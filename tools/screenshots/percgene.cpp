@@ -2,9 +2,10 @@
 #include "screenshots/screens.h"
 
 #include "app/percgene.h"
+#include "lib/rapportiprova.h"
 
 // The chooser is modal: it is pictured under its own name while it is shown.
 TELVARO_SCREEN(Percgene)
 {
-    app::mostraPercgene(testing::archivio());
+    app::mostraPercgene(testing::archivio(), testing::rapporti());
 }
