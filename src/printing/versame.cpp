@@ -3,13 +3,13 @@
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/lettura.h"
 #include "core/values.h"
 #include "declaration/archiviostampa.h"
 #include "platform/ui.h"
 #include "printing/archiviorapporti.h"
 #include "printing/viewer.h"
 
-#include <QSqlError>
 #include <QSqlRecord>
 
 namespace printing {
@@ -88,9 +88,7 @@ bool rigeneraVersame(const core::Archivio &archivio, const ArchivioRapporti &rap
     qint32 progressivo = 1;
     try {
         core::db::Transaction transazione(rapporti.connessione());
-        QSqlQuery scrivi(rapporti.connessione());
-        if (!scrivi.prepare(inserisci))
-            throw core::errors::DbError(scrivi.lastError());
+        core::db::Lettura scrivi(rapporti.connessione(), inserisci, core::db::Lettura::SenzaValori);
         for (const Sezione &sezione : sezioni) {
             const QString lettere = core::columns::letters(sezione.prospetto);
             const bool regioni = sezione.prospetto == core::columns::ProspettoSTRegioni;
@@ -128,15 +126,15 @@ bool rigeneraVersame(const core::Archivio &archivio, const ArchivioRapporti &rap
                                               codice,
                                               regioni ? cella(13) : QVariant(),
                                               dataVersamento(cella(14))};
-                    for (int i = 0; i < valori.size(); ++i)
-                        scrivi.bindValue(i, valori.at(i));
                     // A line that cannot be written is reported; the others still go in.
-                    if (!scrivi.exec())
-                        erroreVersame(core::errors::DbError(scrivi.lastError()));
+                    try {
+                        scrivi.esegui(valori).completa();
+                    } catch (const std::exception &error) {
+                        erroreVersame(error);
+                    }
                 }
             }
         }
-        scrivi.finish();
         transazione.commit();
     } catch (const std::exception &error) {
         erroreVersame(error);

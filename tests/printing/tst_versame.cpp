@@ -239,6 +239,29 @@ private slots:
         QCOMPARE(righe.first().value("descrditta").toString(), atteso);
     }
 
+    // A line that cannot be written is said; the lines before and after it still go in.
+    void aLineThatCannotBeWrittenIsSaidAndTheOthersGoIn()
+    {
+        testing::inserisciModuli("770SVcomuni", Gamma, {1});
+        const std::pair<int, const char *> righe[] = {{2, "3847"}, {3, "3848"}, {4, "3849"}};
+        for (const auto &[riga, codice] : righe)
+            testing::scriviRiga(m_env->folder.archivio(), "770SVcomuni", Gamma, 1, riga,
+                                {{"11", codice}});
+        core::db::exec(testing::rapporti().connessione(),
+                       "CREATE TEMP TRIGGER [rifiuta] BEFORE INSERT ON [Versame] "
+                       "WHEN NEW.[codtrib] = '3848' BEGIN SELECT RAISE(ABORT, 'riga rifiutata'); "
+                       "END");
+        m_env->ui.expectMessage("Codice Errore in StaVersame = ");
+        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), testing::rapporti(), Gamma));
+        core::db::exec(testing::rapporti().connessione(), "DROP TRIGGER [rifiuta]");
+        QVERIFY2(m_env->ui.messages.first().text.contains("riga rifiutata"),
+                 qPrintable(m_env->ui.messages.first().text));
+        QStringList codici;
+        for (const QSqlRecord &riga : versame())
+            codici << riga.value("codtrib").toString();
+        QCOMPARE(codici, QStringList({"3847", "3849"}));
+    }
+
     void aMissingKeyEmptiesTheListAndStillShowsIt()
     {
         testing::inserisciModuli("770SVcomuni", Gamma, {1});
