@@ -8,10 +8,10 @@
 #include "lib/bench.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "lib/synthetic_archive.h"
 #include "registry/frmscelta770.h"
 #include "support/scripted_ui.h"
-#include "lib/rapportiprova.h"
 
 #include <QApplication>
 #include <QFile>

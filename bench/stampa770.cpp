@@ -9,9 +9,9 @@
 #include "core/globals.h"
 #include "lib/bench.h"
 #include "lib/dichiarazione_compilata.h"
+#include "lib/rapportiprova.h"
 #include "printing/stampa770.h"
 #include "support/scripted_ui.h"
-#include "lib/rapportiprova.h"
 
 #include <QApplication>
 #include <QBuffer>

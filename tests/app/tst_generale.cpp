@@ -9,6 +9,7 @@
 #include "lib/bench.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "masterdata/aperturaarchivio.h"
 #include "support/archivioprova.h"
 #include "support/giornaliprova.h"
@@ -834,4 +835,3 @@ private slots:
 
 TELVARO_TEST(tst_generale)
 #include "tst_generale.moc"
-#include "lib/rapportiprova.h"

@@ -6,6 +6,7 @@
 #include "core/values.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "registry/frmscelta770.h"
 #include "services/servizi.h"
 #include "services/sito.h"
@@ -277,4 +278,3 @@ private slots:
 
 TELVARO_TEST(tst_mainwindow)
 #include "tst_mainwindow.moc"
-#include "lib/rapportiprova.h"

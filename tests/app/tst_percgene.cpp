@@ -4,6 +4,7 @@
 #include "core/schema.h"
 #include "core/archivio.h"
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "masterdata/aperturaarchivio.h"
 #include "support/altrapostazione.h"
 #include "support/scripted_ui.h"
@@ -338,4 +339,3 @@ private slots:
 
 TELVARO_TEST(tst_datafolder)
 #include "tst_percgene.moc"
-#include "lib/rapportiprova.h"

@@ -2,8 +2,8 @@
 
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
-#include "support/scripted_ui.h"
 #include "lib/rapportiprova.h"
+#include "support/scripted_ui.h"
 
 #include <QString>
 #include <QVariantMap>

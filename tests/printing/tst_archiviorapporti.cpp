@@ -1,6 +1,7 @@
 #include "core/connessione.h"
 #include "core/db.h"
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "printing/archiviorapporti.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
@@ -95,4 +96,3 @@ private slots:
 
 TELVARO_TEST(TestArchivioRapporti)
 #include "tst_archiviorapporti.moc"
-#include "lib/rapportiprova.h"

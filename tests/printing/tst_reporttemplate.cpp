@@ -2,6 +2,7 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "pdfparole.h"
 #include "printing/reportrenderer.h"
 #include "printing/reporttemplate.h"
@@ -291,4 +292,3 @@ private slots:
 
 TELVARO_TEST(TestReportTemplate)
 #include "tst_reporttemplate.moc"
-#include "lib/rapportiprova.h"

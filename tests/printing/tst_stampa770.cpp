@@ -1,5 +1,6 @@
 #include "attese.h"
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "pdfparole.h"
 
 #include "ambiente.h"
@@ -943,4 +944,3 @@ private slots:
 
 TELVARO_TEST(TestStampa770)
 #include "tst_stampa770.moc"
-#include "lib/rapportiprova.h"

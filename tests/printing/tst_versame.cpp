@@ -1,4 +1,5 @@
 #include "ambiente.h"
+#include "lib/rapportiprova.h"
 #include "pdfparole.h"
 
 #include "core/database.h"
@@ -284,4 +285,3 @@ private slots:
 
 TELVARO_TEST(TestVersame)
 #include "tst_versame.moc"
-#include "lib/rapportiprova.h"

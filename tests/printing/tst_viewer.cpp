@@ -1,3 +1,4 @@
+#include "lib/rapportiprova.h"
 #include "pdfparole.h"
 
 #include "ambiente.h"
@@ -161,4 +162,3 @@ private slots:
 
 TELVARO_TEST(TestViewer)
 #include "tst_viewer.moc"
-#include "lib/rapportiprova.h"

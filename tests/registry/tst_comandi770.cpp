@@ -4,6 +4,7 @@
 #include "core/db.h"
 #include "core/globals.h"
 #include "lib/fixture_archive.h"
+#include "lib/rapportiprova.h"
 #include "pages/common/pageeditor.h"
 #include "registry/frmscelta770.h"
 #include "registry/registro.h"
@@ -653,4 +654,3 @@ private:
 
 TELVARO_TEST(TestComandi770)
 #include "tst_comandi770.moc"
-#include "lib/rapportiprova.h"

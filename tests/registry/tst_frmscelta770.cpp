@@ -5,6 +5,7 @@
 #include "lib/fixture_archive.h"
 #include "lib/modulo_sy.h"
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "registry/frmscelta770.h"
 #include "registry/modelloelenco770.h"
 #include "registry/registro.h"
@@ -929,4 +930,3 @@ private:
 
 TELVARO_TEST(TestFrmScelta770)
 #include "tst_frmscelta770.moc"
-#include "lib/rapportiprova.h"

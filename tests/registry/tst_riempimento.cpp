@@ -3,6 +3,7 @@
 #include "core/db.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "lib/synthetic_archive.h"
 #include "masterdata/ordinagriglia.h"
 #include "registry/frmscelta770.h"
@@ -184,4 +185,3 @@ private:
 
 TELVARO_TEST(TestRiempimento)
 #include "tst_riempimento.moc"
-#include "lib/rapportiprova.h"

@@ -1,6 +1,6 @@
-#include "lib/rapportiprova.h"
 
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 
 namespace testing {
 

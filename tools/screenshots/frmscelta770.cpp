@@ -1,10 +1,10 @@
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "screenshots/screens.h"
 
 #include "lib/fixture_archive.h"
 #include "registry/frmscelta770.h"
 #include "registry/registro.h"
-#include "lib/rapportiprova.h"
 
 #include <QTableView>
 

@@ -4,6 +4,7 @@
 // screen shows it, with its title bar, cut where the screen ends. A relative OUTDIR is taken from
 // where the tool was started; one that cannot be written stops it before anything is drawn.
 
+#include "lib/rapportiprova.h"
 #include "screenshots/screens.h"
 
 #include "app/generale.h"
@@ -17,7 +18,6 @@
 #include "platform/placement.h"
 #include "platform/qt_ui.h"
 #include "platform/ui.h"
-#include "lib/rapportiprova.h"
 
 #include <QApplication>
 #include <QDir>

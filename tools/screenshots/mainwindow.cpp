@@ -1,8 +1,8 @@
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "screenshots/screens.h"
 
 #include "app/mainwindow.h"
-#include "lib/rapportiprova.h"
 
 TELVARO_SCREEN(MainWindow)
 {

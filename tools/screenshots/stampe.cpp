@@ -1,4 +1,5 @@
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "screenshots/screens.h"
 
 #include "core/columns.h"
@@ -9,7 +10,6 @@
 #include "printing/stampa770.h"
 #include "printing/versame.h"
 #include "printing/viewer.h"
-#include "lib/rapportiprova.h"
 
 #include <QDir>
 #include <QEventLoop>
