@@ -8,6 +8,7 @@
 #include "lib/bench.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "lib/synthetic_archive.h"
 #include "registry/frmscelta770.h"
 #include "support/scripted_ui.h"
@@ -79,6 +80,7 @@ int main(int argc, char **argv)
     QFile::remove(folder.databasePath());
     synthetic::generaArchivio(folder.databasePath(), arguments.count, arguments.seed);
     folder.open();
+    testing::apriRapporti(folder);
     testing::fornitureOgniTreDichiarazioni(arguments.count);
     // A supply's rows carry their firm's fiscal code, by which the telematic screen names them.
     testing::archivio().exec(
@@ -95,13 +97,13 @@ int main(int argc, char **argv)
         [&] {
             return testing::milliseconds([&] {
                 // The list fills while the form loads, not yet shown.
-                registry::frmScelta770 form(folder.archivio());
+                registry::frmScelta770 form(folder.archivio(), testing::rapporti());
                 listed = form.findChild<QTableView *>("grid770")->model()->rowCount();
             });
         },
         [&] { return testing::milliseconds([] { pavimento(testing::archivioC()); }); });
 
-    auto *form = new registry::frmScelta770(folder.archivio());
+    auto *form = new registry::frmScelta770(folder.archivio(), testing::rapporti());
     form->show();
     QApplication::processEvents();
     auto *tutti = form->findChild<QPushButton *>("cmdTutti");

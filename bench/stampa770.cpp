@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "lib/bench.h"
 #include "lib/dichiarazione_compilata.h"
+#include "lib/rapportiprova.h"
 #include "printing/stampa770.h"
 #include "support/scripted_ui.h"
 
@@ -161,6 +162,7 @@ int main(int argc, char **argv)
         QFile::remove(folder.databasePath());
         synthetic::generaArchivio(folder.databasePath(), arguments.count, arguments.seed);
         folder.open();
+        testing::apriRapporti(folder);
         const qint32 key = qMax(1, arguments.count / 2);
         testing::compilaDichiarazione(key, moduli);
         const QString cartella = printing::cartellaDichiarazione(folder.archivio(), key);
@@ -175,8 +177,8 @@ int main(int argc, char **argv)
             [&] {
                 // The box that says where the PDF went, answered at once.
                 ui.expectMessage(QStringLiteral("Il PDF è stato salvato in:"));
-                const double ms =
-                    testing::milliseconds([&] { printing::stampa770(folder.archivio(), key); });
+                const double ms = testing::milliseconds(
+                    [&] { printing::stampa770(folder.archivio(), testing::rapporti(), key); });
                 if (disegno.pagine.empty())
                     disegno = disegnoDi(pdf);
                 return ms;

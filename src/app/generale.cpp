@@ -13,6 +13,7 @@
 #include "masterdata/anagrafiche.h"
 #include "masterdata/aperturaarchivio.h"
 #include "platform/ui.h"
+#include "printing/archiviorapporti.h"
 #include "services/servizi.h"
 #include "services/sito.h"
 #include "telematic/telematico.h"
@@ -133,7 +134,7 @@ void passoFacoltativo(const QString &nome, const std::function<void()> &passo)
     });
 }
 
-void Main(core::Archivio &archivio)
+void Main(core::Archivio &archivio, printing::ArchivioRapporti &rapporti)
 {
     if (!acquisisciIstanza() &&
         platform::msgBox(QStringLiteral("770/2017 è già in esecuzione!\r\n"
@@ -159,20 +160,22 @@ void Main(core::Archivio &archivio)
     }
     platform::processEvents();
 
-    if (!masterdata::apriArchivio(archivio, [&archivio] { mostraPercgene(archivio); }))
+    if (!masterdata::apriArchivio(archivio, [&] { mostraPercgene(archivio, rapporti); }))
         return;
-    core::copiaRapporti(core::fileProgramma(QStringLiteral("Rap770.mdb")),
-                        core::fileProgramma(QStringLiteral("Rap770stampe.mdb")));
+    printing::ArchivioRapporti::copiaRapporti(
+        core::fileProgramma(QStringLiteral("Rap770.mdb")),
+        core::fileProgramma(QStringLiteral("Rap770stampe.mdb")));
     if (platform::programEnding())
         return;
-    core::apriDatabaseStampe();
+    // One that cannot be opened says so, and the program goes on without it.
+    rapporti.apri();
     declaration::supply::inizializzaTabelle770();
 
     if (!leggiAccesso(archivio)) {
         platform::msgBox(QStringLiteral("Impossibile leggere correttamente i dati nella tabella "
                                         "Accesso. Impossibile proseguire!"),
                          platform::vbCritical);
-        core::chiudiDatabaseStampe();
+        rapporti.chiudi();
         core::chiudiDatabase(archivio);
         platform::endProgram(1);
         return;
@@ -212,7 +215,7 @@ void Main(core::Archivio &archivio)
     // The main window fetches the circular message as it loads: the splash stays until then.
     if (!services::sito().web.isEmpty() && !services::sitoFuoriLinea())
         stato(QStringLiteral("Scarico dal sito i messaggi..."));
-    mostraMenuGenerale(archivio);
+    mostraMenuGenerale(archivio, rapporti);
     if (splash)
         splash->close();
 }

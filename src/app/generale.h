@@ -8,13 +8,18 @@ namespace core {
 class Archivio;
 }
 
+namespace printing {
+class ArchivioRapporti;
+}
+
 // The start-up sequence.
 namespace app {
 
-// Runs the start-up steps on `archivio` (opened here, and handed to the main window) and shows
-// the main window; the program then lives in the event loop. Where a step ends the program,
-// platform::endProgram is called and Main returns at once.
-void Main(core::Archivio &archivio);
+// Runs the start-up steps on `archivio` and the printouts' scratch archive `rapporti` (copied and
+// opened here, and handed to the main window) and shows the main window; the program then lives
+// in the event loop. Where a step ends the program, platform::endProgram is called and Main
+// returns at once.
+void Main(core::Archivio &archivio, printing::ArchivioRapporti &rapporti);
 
 // Installs Qt's Italian translation of its own texts (context menus, dialog buttons); False
 // when it is not installed on the machine, and Qt's texts stay English.

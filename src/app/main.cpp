@@ -4,6 +4,7 @@
 #include "platform/placement.h"
 #include "platform/qt_ui.h"
 #include "platform/ui.h"
+#include "printing/archiviorapporti.h"
 
 #include <QApplication>
 
@@ -18,7 +19,9 @@ int main(int argc, char **argv)
     platform::fitWindowsWhenShown();
     // The one main archive: every screen is handed it, and it outlives them all.
     core::Archivio archivio;
-    app::Main(archivio);
+    // The printouts' scratch archive, made here as well: the start copies and opens it.
+    printing::ArchivioRapporti rapporti;
+    app::Main(archivio, rapporti);
     // A step of the start-up that ended the program found no event loop to leave yet.
     if (platform::programEnding())
         return platform::programExitCode();

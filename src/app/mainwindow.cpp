@@ -3,6 +3,7 @@
 #include "app/percgene.h"
 #include "core/archivio.h"
 #include "core/database.h"
+#include "printing/archiviorapporti.h"
 #include "core/errors.h"
 #include "core/globals.h"
 #include "masterdata/interfaccia.h"
@@ -39,16 +40,18 @@ QPointer<MainWindow> &instance()
 
 // The way back from a screen. The main window was unloaded when the screen was shown, so it is
 // loaded again here; a failure is shown, and the screen still closes.
-void tornaAlMenu(core::Archivio &archivio)
+void tornaAlMenu(core::Archivio &archivio, printing::ArchivioRapporti &rapporti)
 {
-    core::errors::eseguiMostrando([&archivio] { mostraMenuGenerale(archivio); });
+    core::errors::eseguiMostrando([&] { mostraMenuGenerale(archivio, rapporti); });
 }
 
 } // namespace
 
-MainWindow::MainWindow(core::Archivio &archivio, QWidget *parent)
+MainWindow::MainWindow(core::Archivio &archivio, printing::ArchivioRapporti &rapporti,
+                       QWidget *parent)
     : QMainWindow(parent)
     , m_archivio(archivio)
+    , m_rapporti(rapporti)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -101,15 +104,17 @@ void MainWindow::buildControls()
 
     connect(c.cmdUnder, &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(c.mnuImpo770, &QAction::triggered, this, &MainWindow::mnuImpo770_Click);
-    connect(c.mnu770Dati, &QAction::triggered, this,
-            [this] { showModeless([this] { return registry::mostraScelta770(m_archivio); }); });
+    connect(c.mnu770Dati, &QAction::triggered, this, [this] {
+        showModeless([this] { return registry::mostraScelta770(m_archivio, m_rapporti); });
+    });
     connect(c.mnu770File, &QAction::triggered, this,
             [this] { showModeless([this] { return telematic::mostraTelema770(m_archivio); }); });
     connect(c.mnuForn, &QAction::triggered, this,
             [this] { showModeless([this] { return masterdata::mostraFrmforni(m_archivio); }); });
     connect(c.mnusalvaDB, &QAction::triggered, this,
             [this] { showModeless([this] { return services::mostraServizi(m_archivio); }); });
-    connect(c.mnuConfRete, &QAction::triggered, this, [this] { mostraPercgene(m_archivio); });
+    connect(c.mnuConfRete, &QAction::triggered, this,
+            [this] { mostraPercgene(m_archivio, m_rapporti); });
     connect(c.mnuEsci, &QAction::triggered, this, &MainWindow::mnuEsci_Click);
 }
 
@@ -155,7 +160,9 @@ template <typename Mostra> void MainWindow::showModeless(Mostra mostra)
             // time the user leaves the screen. A screen shown again keeps one connection.
             disconnect(screen, &Screen::chiuso, screen, nullptr);
             connect(screen, &Screen::chiuso, screen,
-                    [&archivio = m_archivio] { tornaAlMenu(archivio); });
+                    [&archivio = m_archivio, &rapporti = m_rapporti] {
+                        tornaAlMenu(archivio, rapporti);
+                    });
             m_leaving = true;
             close();
         }
@@ -203,7 +210,7 @@ void MainWindow::mnuEsci_Click()
             if (giorni >= 1)
                 services::avvisoInvioDB(m_archivio, static_cast<int>(qMin<qint64>(giorni, 32767)),
                                         testoOggi);
-            core::chiudiDatabaseStampe();
+            m_rapporti.chiudi();
         }
     } catch (const std::exception &error) {
         // A failure on the way out must not keep the user in: say it, then end as asked.
@@ -212,10 +219,10 @@ void MainWindow::mnuEsci_Click()
     core::fineProgramma(m_archivio);
 }
 
-MainWindow *mostraMenuGenerale(core::Archivio &archivio)
+MainWindow *mostraMenuGenerale(core::Archivio &archivio, printing::ArchivioRapporti &rapporti)
 {
     if (!instance())
-        instance() = new MainWindow(archivio);
+        instance() = new MainWindow(archivio, rapporti);
     instance()->show();
     instance()->raise();
     return instance();

@@ -10,6 +10,10 @@ namespace core {
 class Archivio;
 }
 
+namespace printing {
+class ArchivioRapporti;
+}
+
 namespace app {
 
 // The main window ("Menu generale"): the hub of the chain of screens.
@@ -17,7 +21,8 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit MainWindow(core::Archivio &archivio, QWidget *parent = nullptr);
+    MainWindow(core::Archivio &archivio, printing::ArchivioRapporti &rapporti,
+               QWidget *parent = nullptr);
 
     // The exit road of "&Esci".
     void mnuEsci_Click();
@@ -49,13 +54,14 @@ private:
     template <typename Mostra> void showModeless(Mostra mostra);
 
     core::Archivio &m_archivio;
+    printing::ArchivioRapporti &m_rapporti;
     Controls c;
     bool m_leaving = false;
 };
 
-// The one main window: shown (and loaded when needed, on `archivio`), unloaded, and reached by
-// tests.
-MainWindow *mostraMenuGenerale(core::Archivio &archivio);
+// The one main window: shown (and loaded when needed, on `archivio` and the printouts' scratch
+// archive `rapporti`), unloaded, and reached by tests.
+MainWindow *mostraMenuGenerale(core::Archivio &archivio, printing::ArchivioRapporti &rapporti);
 void scaricaMenuGenerale();
 MainWindow *menuGenerale();
 

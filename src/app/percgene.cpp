@@ -6,6 +6,7 @@
 #include "masterdata/interfaccia.h"
 #include "platform/savefile.h"
 #include "platform/ui.h"
+#include "printing/archiviorapporti.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,8 +36,9 @@ bool stessaCartella(const QString &a, const QString &b)
 class Percgene : public QWidget
 {
 public:
-    explicit Percgene(core::Archivio &archivio)
+    Percgene(core::Archivio &archivio, printing::ArchivioRapporti &rapporti)
         : m_archivio(archivio)
+        , m_rapporti(rapporti)
     {
         setObjectName(QStringLiteral("Percgene"));
         buildControls();
@@ -269,11 +271,12 @@ private:
                                         "ripartire"),
                          platform::vbExclamation);
         core::chiudiDatabase(m_archivio);
-        core::chiudiDatabaseStampe();
+        m_rapporti.chiudi();
         platform::endProgram(0);
     }
 
     core::Archivio &m_archivio;
+    printing::ArchivioRapporti &m_rapporti;
     Controls c;
     QFileSystemModel *m_cartelle = nullptr;
     QString m_cartella;         // the folder chosen in the tree
@@ -289,9 +292,9 @@ QString cartellaStandard()
     return QDir(QDir::homePath()).filePath(QStringLiteral("TelvaroA17/TelvaroDAT"));
 }
 
-void mostraPercgene(core::Archivio &archivio)
+void mostraPercgene(core::Archivio &archivio, printing::ArchivioRapporti &rapporti)
 {
-    Percgene form(archivio);
+    Percgene form(archivio, rapporti);
     platform::showModal(&form);
 }
 

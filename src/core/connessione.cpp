@@ -180,14 +180,6 @@ bool SegnoUso::rimuoviSeFatto()
     return true;
 }
 
-db::Connection &cnStampe()
-{
-    // Never destroyed: Qt's connections may be gone by the time statics are, and the program
-    // closes it before it ends.
-    static db::Connection *const stampe = new db::Connection;
-    return *stampe;
-}
-
 int attesaArchivio()
 {
     return attesa();

@@ -10,9 +10,6 @@
 // instance on the archive it works on.
 namespace core {
 
-// The connection to the report database copy.
-db::Connection &cnStampe();
-
 bool esisteFile(const QString &path);
 // The file itself that `path` names, through any symbolic link: the file that another
 // workstation reaching it by another path shares, and whose folder takes its journal. The
@@ -20,7 +17,7 @@ bool esisteFile(const QString &path);
 QString percorsoReale(const QString &path);
 
 // How long a statement waits for another workstation's write on the archive before it gives up
-// as busy (milliseconds). A new value also applies to the connections already open.
+// as busy (milliseconds). A new value also applies to every connection already open.
 int attesaArchivio();
 void setAttesaArchivio(int millisecondi);
 

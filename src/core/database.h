@@ -6,9 +6,8 @@
 
 #include <functional>
 
-// The opening of the main database (TelvaroDB.mdb in the data folder that config.dat names) into
-// the core::Archivio that the program's start made, and the connection to the report database
-// (the fresh copy Rap770stampe.mdb of Rap770.mdb in the program folder). Both are SQLite files.
+// The opening of the main database (TelvaroDB.mdb in the data folder that config.dat names, an
+// SQLite file) into the core::Archivio that the program's start made.
 namespace core {
 
 class Archivio;
@@ -26,14 +25,8 @@ using ArchivioMancante = std::function<bool(const QString &percorso)>;
 // opening is tried; False when it gives up. Throws on any failure, `archivio` closed: the caller
 // tells the user and ends the program.
 bool apriDatabase(Archivio &archivio, const ArchivioMancante &mancante);
-// Opens Rap770stampe.mdb of the program folder; False (with its message) when it cannot.
-bool apriDatabaseStampe();
 void chiudiDatabase(Archivio &archivio);
 // Orderly end of the program after start-up: `archivio` is closed first. The callers return.
 void fineProgramma(Archivio &archivio);
-void chiudiDatabaseStampe();
-// Replaces `target` by a copy of `source`; see the messages in the implementation. It may end
-// the program (platform::programEnding()).
-void copiaRapporti(const QString &source, const QString &target);
 
 } // namespace core

@@ -1,7 +1,9 @@
-#include "declaration/importazioneinterna.h"
+#include "declaration/controllovalori_p.h"
 
 #include "core/values.h"
+#include "declaration/campi.h"
 #include "declaration/controlloperiodi.h"
+#include "declaration/fornitura.h"
 #include "platform/cp1252.h"
 
 #include <QRegularExpression>
@@ -16,12 +18,6 @@ namespace declaration::supply {
 
 namespace {
 
-// A cell code of the prospetto: its two letters and six digits.
-bool codiceValido(const QString &codice, const QString &prefisso)
-{
-    return codice.startsWith(prefisso) && codiceCella(codice);
-}
-
 // The payment date of a line of ST or SV (column 014), which the editor checks against the
 // reference year; SY's dates are dates of birth.
 bool dataDiVersamento(QStringView codice)
@@ -30,13 +26,18 @@ bool dataDiVersamento(QStringView codice)
            codice.endsWith(QLatin1String("014"));
 }
 
-// SY's odd columns of lines 002-006 are codes of digits, as the supply files them.
-bool soloCifre(const QString &codice)
+// The prospetto of a module table, as a message names it.
+QString nomeProspetto(const QString &tabella)
 {
-    const int rigo = codice.mid(2, 3).toInt();
-    const int colonna = codice.mid(5, 3).toInt();
-    return codice.startsWith(QLatin1String("SY")) && rigo >= 2 && rigo <= 6 && colonna >= 3 &&
-           colonna % 2 == 1;
+    if (tabella == core::columns::STErario)
+        return QStringLiteral("prospetto ST Erario");
+    if (tabella == core::columns::STRegioni)
+        return QStringLiteral("prospetto ST Regioni");
+    if (tabella == core::columns::SVComuni)
+        return QStringLiteral("prospetto SV");
+    if (tabella == core::columns::SX)
+        return QStringLiteral("prospetto SX");
+    return QStringLiteral("prospetto SY");
 }
 
 } // namespace
@@ -222,22 +223,77 @@ QString valoreNonAmmesso(QStringView codice, core::columns::Kind kind, bool cifr
     return {};
 }
 
-const LettoreImportazione::Cella &
-LettoreImportazione::cella(Colonne &tabella, const Prospetto &prospetto, QStringView vista)
+std::optional<int> numeroModulo(QStringView testo)
 {
-    // Looked up without copying the code out of the line.
-    auto trovata = tabella.celle.find(QString::fromRawData(vista.data(), vista.size()));
-    if (trovata == tabella.celle.end()) {
-        const QString codice = vista.toString();
-        Cella c;
-        c.colonna = codiceValido(codice, prospetto.prefisso) ? tabella.posizione(codice) : -1;
-        c.scritta = cellaScritta(prospetto.tabella, codice);
-        c.codiceFiscale = core::columns::fiscalCodeCell(codice);
-        c.kind = core::columns::kindOf(codice);
-        c.cifre = soloCifre(codice);
-        trovata = tabella.celle.insert(codice, c);
+    const QStringView t = testo.trimmed();
+    qint64 n = 0;
+    for (const QChar c : t) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        n = n * 10 + (c.unicode() - '0');
+        if (n > std::numeric_limits<qint16>::max())
+            return std::nullopt;
     }
-    return *trovata;
+    return int(n);
+}
+
+ValoreCella ControlloValori::valoreSlot(const Colonne &colonne, const CellaTabella &cella,
+                                        QStringView vista, QStringView grezzo,
+                                        const QString &tabella)
+{
+    const QString valore = cella.codiceFiscale ? codiceFiscale(grezzo.trimmed().toString())
+                                               : grezzo.trimmed().toString();
+    ValoreCella esito;
+    QString &motivo = esito.motivo;
+    QVariant &dato = esito.dato;
+    dato = valore;
+    const int colonna = cella.colonna;
+    const bool virgola = QStringView(valore).right(4).contains(QLatin1Char(','));
+    // The value as a number, where anything below reads it as one.
+    std::optional<double> importo;
+    if (colonna >= 0 &&
+        (virgola || colonne.numerica.at(colonna) || cella.kind == core::columns::Kind::Amount ||
+         cella.kind == core::columns::Kind::Integer))
+        importo = numeroDaTesto(valore);
+    if (colonna < 0) {
+        motivo = QStringLiteral("casella %1 inesistente").arg(vista);
+    } else if (!cella.scritta) {
+        // Stored, it would be dropped from the firm's next supply without a word.
+        motivo = QStringLiteral("casella %1 che la fornitura non riporta nel %2")
+                     .arg(vista, nomeProspetto(tabella));
+    } else if (virgola && numeroDaTesto(QStringView(valore).right(4))) {
+        if (importo)
+            dato = *importo;
+        else
+            motivo = QStringLiteral("casella %1: importo \"%2\" non valido").arg(vista, valore);
+    } else if (colonne.numerica.at(colonna) && !valore.isEmpty() && !importo) {
+        motivo = QStringLiteral("casella %1: \"%2\" non è un numero").arg(vista, valore);
+    } else {
+        dato = colonne.comeLegato(colonna, valore);
+    }
+    if (motivo.isEmpty())
+        motivo = valoreNonAmmesso(vista, cella.kind, cella.cifre, valore, importo);
+    if (motivo.isEmpty())
+        if (const QString fuori = colonne.nonContenuto(colonna, valore); !fuori.isEmpty())
+            motivo = QStringLiteral("casella %1: %2").arg(vista, fuori);
+    esito.alCodice = colonna < 0 || !cella.scritta;
+    return esito;
+}
+
+QString ControlloValori::valoreCampoB(const Colonne &testa, int colonna, bool marca, bool data,
+                                      QString &valore)
+{
+    // A mark is read as the writer writes it: X is 1.
+    if (marca && testa.numerica.at(colonna) &&
+        QStringView(valore).trimmed().compare(QLatin1String("X"), Qt::CaseInsensitive) == 0)
+        valore = QStringLiteral("1");
+    // A field that its column cannot take as it stands refuses the firm.
+    if (testa.numerica.at(colonna) && !QStringView(valore).trimmed().isEmpty() &&
+        !numeroDaTesto(valore))
+        return QStringLiteral("\"%1\" non è un numero").arg(valore);
+    if (data && !dataValida(valore))
+        return QStringLiteral("data \"%1\" inesistente").arg(valore);
+    return testa.nonContenuto(colonna, valore);
 }
 
 namespace {
@@ -257,7 +313,7 @@ core::columns::Kind tipoColonna(int colonna)
 
 } // namespace
 
-bool LettoreImportazione::controllaLinee()
+std::optional<DifettoDitta> ControlloValori::controllaLinee(const std::vector<RigaModulo> &moduli)
 {
     static const std::pair<int, QString> tabelle[] = {
         {core::columns::ProspettoSTErario, core::columns::STErario},
@@ -266,7 +322,7 @@ bool LettoreImportazione::controllaLinee()
     // The first fault found, told once the rows are no longer walked (the refusal drops them).
     QString motivo;
     qint32 record = 0;
-    for (const RigaModulo &riga : m_moduli) {
+    for (const RigaModulo &riga : moduli) {
         if (!motivo.isEmpty())
             break;
         int prospetto = -1;
@@ -277,7 +333,7 @@ bool LettoreImportazione::controllaLinee()
             continue;
         // Each line's cells where the row keeps them, in the order of these columns.
         const QList<int> &colonneLinea = core::columns::storedLineColumns(prospetto);
-        const LineeModulo &linee = this->colonne(riga.tabella).linee(prospetto);
+        const LineeModulo &linee = m_tabelle.colonne(riga.tabella).linee(prospetto);
         const QString lettere = core::columns::letters(prospetto);
         for (qsizetype l = 0; l < linee.posizioni.size() && motivo.isEmpty(); ++l) {
             const int linea = core::columns::firstLine(prospetto) + int(l);
@@ -338,9 +394,8 @@ bool LettoreImportazione::controllaLinee()
         }
     }
     if (motivo.isEmpty())
-        return true;
-    rifiutaDitta(motivo, record);
-    return false;
+        return std::nullopt;
+    return DifettoDitta{motivo, record};
 }
 
 } // namespace declaration::supply

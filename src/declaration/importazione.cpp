@@ -5,17 +5,18 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/riparazione.h"
-#include "core/schema.h"
 #include "core/values.h"
+#include "declaration/archivioimportazione_p.h"
 #include "declaration/campi.h"
+#include "declaration/colonneimportazione_p.h"
+#include "declaration/controllovalori_p.h"
 #include "declaration/fornitura.h"
-#include "declaration/importazioneinterna.h"
+#include "declaration/lettoreditte_p.h"
+#include "declaration/riepilogoimportazione_p.h"
 #include "platform/fileregolare.h"
 #include "platform/ui.h"
 
 #include <QFile>
-#include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -25,22 +26,6 @@
 namespace declaration::supply {
 
 namespace {
-
-constexpr int LunghezzaRiga = LunghezzaRecord - 2; // a record without its CR LF
-constexpr int NumeriMostrati = 10;
-
-// Whether a column of the declared type has INTEGER, REAL or NUMERIC affinity, by SQLite's
-// rules in their order.
-bool affinitaNumerica(const QString &tipo)
-{
-    const QString t = tipo.toUpper();
-    if (t.contains(QLatin1String("INT")))
-        return true;
-    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) ||
-        t.contains(QLatin1String("TEXT")) || t.contains(QLatin1String("BLOB")) || t.isEmpty())
-        return false;
-    return true;
-}
 
 // The records of a file, each of the 1900 bytes that the layout gives it (the last one may come
 // short), read in large blocks: a line break out of place never shifts the records after it. A
@@ -116,129 +101,120 @@ QString motivoForma(const QByteArray &grezza)
     return {};
 }
 
+// Whether a record A (a well-formed line without its line break) is of this year's supply.
+bool recordAValido(const QString &riga)
+{
+    return leggiCampo770(QStringLiteral("A"), QStringLiteral("CodFornitura"), riga) ==
+           QLatin1String("77017");
+}
+
 } // namespace
+
+// The run's parts, which the readers of a firm reach by reference: built and destroyed together.
+struct LettoreImportazione::Parti
+{
+    Parti(core::Archivio &archivio, Avvisi avvisi, CelleVuote celleVuote)
+        : tabelle(archivio)
+        , dichiarazioni(archivio)
+        , riepilogo(std::move(avvisi))
+        , ditte(archivio, celleVuote, tabelle, dichiarazioni, riepilogo)
+    {
+    }
+
+    TabelleImportazione tabelle;
+    ArchivioImportazione dichiarazioni;
+    RiepilogoImportazione riepilogo;
+    LettoreDitte ditte;
+};
 
 LettoreImportazione::LettoreImportazione(core::Archivio &archivio, Avvisi avvisi,
                                          CelleVuote celleVuote)
-    : m_archivio(archivio)
-    , m_transazioneChiamante(archivio.inTransazione())
-    , m_avvisi(std::move(avvisi))
-    , m_celleVuote(celleVuote)
+    : m_parti(std::make_unique<Parti>(archivio, std::move(avvisi), celleVuote))
 {
 }
 
-void LettoreImportazione::scrivi(const QString &tabella, const QVariantList &valori)
+LettoreImportazione::~LettoreImportazione() = default;
+
+void LettoreImportazione::numeraModuli()
 {
-    const Colonne &colonne = this->colonne(tabella);
-    letture().esegui(colonne.insert, valori,
-                     m_celleVuote == CelleVuote::ComeRipristino ? &colonne.ripristino : nullptr);
+    m_parti->ditte.numeraModuli();
 }
 
-LettoreImportazione::~LettoreImportazione()
+const std::optional<core::errors::AppError> &LettoreImportazione::perdita() const
 {
-    // The open firm's savepoint is undone before the statements go.
-    m_ditta.reset();
+    return m_parti->ditte.perdita();
 }
 
-void LettoreImportazione::avviso(const QString &testo, int stile, bool beep)
+const StatoImportazione &LettoreImportazione::stato() const
 {
-    // Shown by mostraRiepilogo(), once the import no longer holds the archive.
-    m_raccolti.push_back({testo, stile, beep});
+    return m_parti->ditte.stato();
 }
 
-LettureFornitura &LettoreImportazione::letture()
+const EsitoImportazione &LettoreImportazione::esito() const
 {
-    if (!m_letture)
-        m_letture = std::make_unique<LettureFornitura>(m_archivio);
-    return *m_letture;
+    return m_parti->riepilogo.esito();
 }
 
-LettoreImportazione::Colonne &LettoreImportazione::colonne(const QString &tabella)
+qint16 LettoreImportazione::controllaRecordA(const QString &riga)
 {
-    auto trovata = m_colonne.find(tabella);
-    if (trovata == m_colonne.end()) {
-        Colonne c;
-        core::db::Lettura q = m_archivio.exec(
-            QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {tabella});
-        static const QRegularExpression numerico(QStringLiteral("INT|DOUBLE|REAL|NUM|FLOAT"));
-        while (q.next()) {
-            const QString nome = q.value(0).toString();
-            const QString dichiarato = q.value(1).toString();
-            c.indice.insert(nome.toUpper(), int(c.nomi.size()));
-            c.nomi << nome;
-            c.numerica << numerico.match(dichiarato.toUpper()).hasMatch();
-            c.affinitaNumerica << affinitaNumerica(dichiarato);
-            c.ripristino << core::valoreRipristinato(dichiarato).value_or(QVariant());
-            const QString tipo = dichiarato.trimmed().toUpper();
-            c.larghezza << core::schema::larghezzaTesto(tipo).value_or(-1);
-            c.intervallo << (tipo == QLatin1String("SMALLINT")
-                                 ? std::optional(std::pair<qint64, qint64>(
-                                       std::numeric_limits<qint16>::min(),
-                                       std::numeric_limits<qint16>::max()))
-                             : tipo == QLatin1String("INTEGER")
-                                 ? std::optional(std::pair<qint64, qint64>(
-                                       std::numeric_limits<qint32>::min(),
-                                       std::numeric_limits<qint32>::max()))
-                                 : std::nullopt);
-        }
-        c.insert = core::db::insertSql(tabella, c.nomi);
-        trovata = m_colonne.emplace(tabella, std::move(c)).first;
+    if (!recordAValido(riga)) {
+        m_parti->riepilogo.avviso(QStringLiteral("Anno fornitura 770 errato"),
+                                  platform::vbExclamation);
+        return 1;
     }
-    return trovata->second;
+    return 0;
+}
+
+void LettoreImportazione::contaRecord()
+{
+    ++m_parti->ditte.stato().numRecordImport;
 }
 
 bool LettoreImportazione::leggiRiga(const QByteArray &grezza)
 {
-    if (m_perdita)
+    LettoreDitte &ditte = m_parti->ditte;
+    RiepilogoImportazione &riepilogo = m_parti->riepilogo;
+    if (ditte.perdita())
         return false;
-    ++m_riga;
+    const qint32 record = ditte.nuovaRiga();
     // A record Z closes the file: a line after it is a file of another shape.
     if (m_recordZ) {
-        m_rifiutoFile = QStringLiteral("Un record dopo il record Z (record num. %1)").arg(m_riga);
+        riepilogo.rifiutaFile(
+            QStringLiteral("Un record dopo il record Z (record num. %1)").arg(record));
         return false;
     }
     // The records that record Z counts, as the lines of the file give them.
     if (!grezza.isEmpty())
-        switch (grezza.at(0)) {
-        case 'B':
-            ++m_contati[0];
-            break;
-        case 'D':
-            ++m_contati[1];
-            break;
-        case 'I':
-            ++m_contati[2];
-            break;
-        default:
-            break;
-        }
+        if (const char *tipo = std::strchr("BDI", grezza.at(0)); tipo && *tipo)
+            ++m_contati[size_t(tipo - "BDI")];
     // Every record is 1898 characters and CR LF: a line cut, joined or broken elsewhere would
     // put its fields where others belong.
     const QString forma = motivoForma(grezza);
     // A file that does not begin with its record A is no supply: nothing more of it is read.
-    if (m_riga == 1 && (!forma.isEmpty() || !grezza.startsWith('A'))) {
-        m_rifiutoFile =
+    if (record == 1 && (!forma.isEmpty() || !grezza.startsWith('A'))) {
+        riepilogo.rifiutaFile(
             QStringLiteral("Nessun record A valido: il file non è una fornitura telematica "
                            "(record num. 1: ") +
             (!grezza.startsWith('A')
                  ? QStringLiteral("di tipo %1, al byte 1")
                        .arg(grezza.isEmpty() ? QString() : byteMostrato(grezza.at(0)))
                  : forma) +
-            QLatin1Char(')');
+            QLatin1Char(')'));
         return false;
     }
     if (!forma.isEmpty()) {
         QByteArray inizio = grezza.left(LunghezzaRiga);
         while (inizio.endsWith('\n') || inizio.endsWith('\r'))
             inizio.chop(1);
-        return rigaErrata(decodifica(inizio), forma);
+        return ditte.rigaErrata(decodifica(inizio), forma);
     }
     const QString riga = decodifica(grezza.left(LunghezzaRiga));
     const QString tipo = riga.left(1);
     if (tipo == QLatin1String("A")) {
-        chiudiDitta();
+        ditte.chiudiDitta();
         if (m_recordA > 0) {
-            m_rifiutoFile = QStringLiteral("Un secondo record A (record num. %1)").arg(m_riga);
+            riepilogo.rifiutaFile(
+                QStringLiteral("Un secondo record A (record num. %1)").arg(record));
             return false;
         }
         ++m_recordA;
@@ -246,338 +222,99 @@ bool LettoreImportazione::leggiRiga(const QByteArray &grezza)
             m_fermato = true;
             return false;
         }
-        ++m_stato.numRecordImport;
+        contaRecord();
     } else if (tipo == QLatin1String("B")) {
-        chiudiDitta();
-        LeggiRecB(riga);
-        ++m_stato.numRecordImport;
+        ditte.chiudiDitta();
+        ditte.LeggiRecB(riga);
+        contaRecord();
     } else if (tipo == QLatin1String("D")) {
-        const QString prefisso = riga.mid(InizioCorpo, 2);
         // A module whose last slot filled its record is followed by a record of its header
         // alone, which belongs to that module.
-        if (m_ultimoModulo &&
-            QStringView(riga)
-                .mid(InizioCorpo, LunghezzaRiga - 1 - InizioCorpo)
-                .trimmed()
-                .isEmpty() &&
-            numeroModulo(QStringView(riga).mid(17, 8)) == m_ultimoModulo->letto &&
-            (m_ultimoModulo->prospetto.prefisso == QLatin1String("ST") ||
-             m_ultimoModulo->prospetto.prefisso == QLatin1String("SV"))) {
-            const UltimoModulo ultimo = *m_ultimoModulo;
-            leggiModulo(riga, ultimo.prospetto, ultimo.lettore);
-        } else if (prefisso == QLatin1String("SV"))
-            LeggiRecDCOCO(riga);
-        else if (prefisso == QLatin1String("ST"))
-            LeggiRecDER(riga);
-        else
-            LeggiRecDCm(riga);
-    } else if (tipo == QLatin1String("I")) {
-        LeggiRecISY(riga);
-    } else if (tipo == QLatin1String("Z")) {
-        chiudiDitta();
-        contaRecord();
-        m_recordZ = true;
-        std::array<qint64, 3> contati{};
-        const QStringList nomi{QStringLiteral("NurecB"), QStringLiteral("NurecD"),
-                               QStringLiteral("NurecI")};
-        for (int i = 0; i < 3; ++i) {
-            const Campo *campo = campoDi(TracciatoZ(), nomi.at(i));
-            const std::optional<qint64> numero =
-                campo ? core::values::digitsValue(
-                            QStringView(riga).mid(campo->posizioneCampo - 1, campo->lunghezzaCampo))
-                      : std::nullopt;
-            contati[size_t(i)] = numero.value_or(-1);
+        if (!ditte.leggiSeguito(riga)) {
+            const QString prefisso = riga.mid(InizioCorpo, 2);
+            if (prefisso == QLatin1String("SV"))
+                ditte.LeggiRecDCOCO(riga);
+            else if (prefisso == QLatin1String("ST"))
+                ditte.LeggiRecDER(riga);
+            else
+                ditte.LeggiRecDCm(riga);
         }
-        m_contatiZ = contati;
+    } else if (tipo == QLatin1String("I")) {
+        ditte.LeggiRecISY(riga);
+    } else if (tipo == QLatin1String("Z")) {
+        ditte.chiudiDitta();
+        contaRecord();
+        leggiRecordZ(riga);
     } else {
         // A record that the import cannot read (a type in lower case, an E record) is no
         // less a part of the firm it stands in: that firm is not imported without it.
-        return recordSenzaDitta(
+        return ditte.recordSenzaDitta(
             QStringLiteral("di tipo %1 sconosciuto").arg(byteMostrato(grezza.at(0))) + alByte(1));
     }
     // A record out of sequence before the first firm refuses the file.
-    return !m_perdita && m_rifiutoFile.isEmpty();
+    return !ditte.perdita() && riepilogo.rifiutoFile().isEmpty();
 }
 
-bool LettoreImportazione::rigaErrata(const QString &inizio, const QString &motivo)
+void LettoreImportazione::leggiRecordZ(const QString &riga)
 {
-    // A record B begins a firm, which is refused whole. Any other record is a piece of the firm
-    // being read, or of none.
-    if (inizio.startsWith(QLatin1Char('B'))) {
-        chiudiDitta();
-        m_unaDitta = true;
-        m_stato.codFiscImport = codiceFiscale(inizio.mid(1, 16).trimmed());
-        m_stato.chiaveImport = 0;
-        if (!m_stato.codFiscImport.isEmpty())
-            ++m_ranghi[specie(marcheInvio(inizio))];
-        rifiutaDitta(motivo);
-        return true;
+    m_recordZ = true;
+    std::array<qint64, 3> contati{};
+    const QStringList nomi{QStringLiteral("NurecB"), QStringLiteral("NurecD"),
+                           QStringLiteral("NurecI")};
+    for (int i = 0; i < 3; ++i) {
+        const Campo *campo = campoDi(TracciatoZ(), nomi.at(i));
+        const std::optional<qint64> numero =
+            campo ? core::values::digitsValue(
+                        QStringView(riga).mid(campo->posizioneCampo - 1, campo->lunghezzaCampo))
+                  : std::nullopt;
+        contati[size_t(i)] = numero.value_or(-1);
     }
-    return recordSenzaDitta(motivo);
+    m_contatiZ = contati;
 }
 
-bool LettoreImportazione::recordSenzaDitta(const QString &motivo)
+QString LettoreImportazione::motivoRifiuto() const
 {
-    if (m_ditta) {
-        rifiutaDitta(motivo);
-        return true;
-    }
-    if (m_unaDitta) {
-        scarta(motivo); // the firm it follows is already not imported
-        return true;
-    }
-    m_rifiutoFile =
-        QStringLiteral("Un record prima della prima ditta (record num. %1): ").arg(m_riga) + motivo;
-    return false;
-}
-
-void LettoreImportazione::dittaSenzaRecordB(const QString &cf)
-{
-    if (cf.isEmpty() || cf == m_ultimoFuoriSequenza)
-        return;
-    m_ultimoFuoriSequenza = cf;
-    ++m_esito.ditteRifiutate;
-    if (!m_ditteNonImportate.contains(cf))
-        m_ditteNonImportate << cf;
-}
-
-void LettoreImportazione::scarta(const QString &motivo, qint32 record)
-{
-    ++m_esito.recordScartati;
-    auto s = std::find_if(m_scarti.begin(), m_scarti.end(),
-                          [&](const Scarto &x) { return x.motivo == motivo; });
-    if (s == m_scarti.end())
-        s = m_scarti.insert(m_scarti.end(), Scarto{motivo, 0, {}});
-    ++s->quanti;
-    if (s->numeri.size() < NumeriMostrati)
-        s->numeri << (record > 0 ? record : m_riga);
-}
-
-void LettoreImportazione::rifiutaDitta(const QString &motivo, qint32 record)
-{
-    m_ultimoModulo.reset();
-    if (m_ditta) {
-        m_moduli.clear();
-        annullaSavepoint();
-    }
-    ++m_esito.ditteRifiutate;
-    const QString cf = m_stato.codFiscImport.trimmed();
-    m_cfScartato = cf;
-    m_stato.chiaveImport = 0;
-    const qint32 colpevole = record > 0 ? record : m_riga;
-    const QString nome =
-        cf.isEmpty() ? QStringLiteral("senza codice fiscale (record num. %1)").arg(colpevole) : cf;
-    if (!m_ditteNonImportate.contains(nome))
-        m_ditteNonImportate << nome;
-    esitoCopia(QStringLiteral("non importato"));
-    // What was read of the firm goes with it.
-    for (const qint32 letto : std::as_const(m_recordDitta))
-        if (letto != colpevole)
-            scarta(QStringLiteral("di ditte non importate"), letto);
-    m_recordDitta.clear();
-    scarta(motivo, colpevole);
-}
-
-void LettoreImportazione::esitoCopia(const QString &esito)
-{
-    if (!m_copiaInCorso)
-        return;
-    m_copie[m_copiaInCorso->first][m_copiaInCorso->second].esito = esito;
-    m_copiaInCorso.reset();
-}
-
-QString LettoreImportazione::riepilogo() const
-{
-    qint32 totale = 0;
-    QStringList righe;
-    for (const Scarto &s : m_scarti) {
-        totale += s.quanti;
-        QStringList numeri;
-        for (const qint32 n : s.numeri)
-            numeri << QString::number(n);
-        righe << QStringLiteral("%1 %2 (record num. %3%4)")
-                     .arg(s.quanti)
-                     .arg(s.motivo, numeri.join(QStringLiteral(", ")),
-                          s.quanti > s.numeri.size() ? QStringLiteral(" ...") : QString());
-    }
-    // The firms that more than one record B holds, each copy with what was done with it.
-    QStringList ripetute;
-    for (const QString &cf : m_codiciInOrdine) {
-        const QList<Copia> &copie = m_copie[cf];
-        if (copie.size() < 2)
-            continue;
-        if (ripetute.size() == NumeriMostrati) {
-            ripetute << QStringLiteral("...");
-            break;
-        }
-        QStringList fatte;
-        for (const Copia &copia : copie)
-            fatte << QStringLiteral("record num. %1 %2").arg(copia.record).arg(copia.esito);
-        ripetute << QStringLiteral("%1 (%2 volte: %3)")
-                        .arg(cf)
-                        .arg(copie.size())
-                        .arg(fatte.join(QStringLiteral("; ")));
-    }
-    QStringList parti;
-    if (totale > 0)
-        parti << (totale == 1 ? QStringLiteral("1 record non è stato importato:")
-                              : QStringLiteral("%1 record non sono stati importati:").arg(totale)) +
-                     QStringLiteral("\r\n") + righe.join(QStringLiteral("\r\n"));
-    if (!m_ditteNonImportate.isEmpty())
-        parti << QStringLiteral("Ditte non importate (%1): ").arg(m_esito.ditteRifiutate) +
-                     m_ditteNonImportate.mid(0, NumeriMostrati).join(QStringLiteral(", ")) +
-                     (m_ditteNonImportate.size() > NumeriMostrati ? QStringLiteral(" ...")
-                                                                  : QString());
-    if (!ripetute.isEmpty())
-        parti << QStringLiteral("Ditte presenti più volte nel file:\r\n") +
-                     ripetute.join(QStringLiteral("\r\n"));
-    return parti.join(QStringLiteral("\r\n"));
+    const std::array<qint64, 3> &letti = m_contati;
+    // Anything but a supply is refused before it may change the archive.
+    if (m_parti->ditte.riga() == 0)
+        return QStringLiteral("Il file è vuoto");
+    if (m_recordA == 0)
+        return QStringLiteral("Nessun record A valido: il file non è una fornitura telematica");
+    if (letti[0] == 0)
+        return QStringLiteral("Nessun record B: il file non contiene dichiarazioni");
+    if (m_parti->ditte.validi() == 0)
+        return QStringLiteral("Nessun record valido dopo il record A");
+    if (!m_contatiZ)
+        return QStringLiteral("Manca il record Z finale: il file è incompleto");
+    if (std::any_of(m_contatiZ->cbegin(), m_contatiZ->cend(), [](qint64 n) { return n < 0; }))
+        return QStringLiteral("Il record Z non riporta il numero dei record B, D e I");
+    if (*m_contatiZ != letti)
+        return QStringLiteral("Il record Z conta %1 record B, %2 D e %3 I; il file ne "
+                              "contiene %4, %5 e %6")
+            .arg((*m_contatiZ)[0])
+            .arg((*m_contatiZ)[1])
+            .arg((*m_contatiZ)[2])
+            .arg(letti[0])
+            .arg(letti[1])
+            .arg(letti[2]);
+    return {};
 }
 
 void LettoreImportazione::finisci()
 {
-    chiudiDitta();
-    m_esito.fermatoAlRecordA = m_fermato;
-    m_esito.chiavi = QList<qint32>(m_chiaviScritte.cbegin(), m_chiaviScritte.cend());
-    std::sort(m_esito.chiavi.begin(), m_esito.chiavi.end());
-    for (const qint32 chiave : std::as_const(m_esito.chiavi))
-        if (!m_chiaviInOrdine.contains(chiave))
-            m_esito.chiaviDaRicostruire << chiave;
-    m_esito.ditteRipetute = 0;
-    for (const QList<Copia> &copie : std::as_const(m_copie))
-        m_esito.ditteRipetute += copie.size() > 1 ? 1 : 0;
-    const QString testo = riepilogo();
-    // The warnings given while the file was read, each as it was given, after the summary.
-    QStringList avvisi;
-    bool beep = false;
-    for (size_t i = 0; i < m_raccolti.size(); ++i) {
-        beep = beep || m_raccolti.at(i).beep;
-        if (i < size_t(NumeriMostrati))
-            avvisi << m_raccolti.at(i).testo;
-    }
-    if (m_raccolti.size() > size_t(NumeriMostrati))
-        avvisi << QStringLiteral("... e altri %1 avvisi")
-                      .arg(m_raccolti.size() - size_t(NumeriMostrati));
-    QString motivo = m_rifiutoFile;
-    if (motivo.isEmpty() && !m_fermato) {
-        const std::array<qint64, 3> &letti = m_contati;
-        // Anything but a supply is refused before it may change the archive.
-        if (m_riga == 0)
-            motivo = QStringLiteral("Il file è vuoto");
-        else if (m_recordA == 0)
-            motivo =
-                QStringLiteral("Nessun record A valido: il file non è una fornitura telematica");
-        else if (letti[0] == 0)
-            motivo = QStringLiteral("Nessun record B: il file non contiene dichiarazioni");
-        else if (m_validi == 0)
-            motivo = QStringLiteral("Nessun record valido dopo il record A");
-        else if (!m_contatiZ)
-            motivo = QStringLiteral("Manca il record Z finale: il file è incompleto");
-        else if (std::any_of(m_contatiZ->cbegin(), m_contatiZ->cend(),
-                             [](qint64 n) { return n < 0; }))
-            motivo = QStringLiteral("Il record Z non riporta il numero dei record B, D e I");
-        else if (*m_contatiZ != letti)
-            motivo = QStringLiteral("Il record Z conta %1 record B, %2 D e %3 I; il file ne "
-                                    "contiene %4, %5 e %6")
-                         .arg((*m_contatiZ)[0])
-                         .arg((*m_contatiZ)[1])
-                         .arg((*m_contatiZ)[2])
-                         .arg(letti[0])
-                         .arg(letti[1])
-                         .arg(letti[2]);
-    }
-    m_esito.rifiutato = !motivo.isEmpty();
-    m_esito.motivoRifiuto = motivo;
-    if (!motivo.isEmpty()) {
-        QStringList parti{QStringLiteral("File telematico errato!!"), motivo + QLatin1Char('.')};
-        if (!testo.isEmpty())
-            parti << testo;
-        parti << avvisi << QStringLiteral("Elaborazione annullata");
-        m_riepilogo = AvvisoImportazione{parti.join(QStringLiteral("\r\n")), 48, true};
-        return;
-    }
-    if (testo.isEmpty() && m_raccolti.size() == 1) {
-        m_riepilogo = m_raccolti.front();
-        return;
-    }
-    QStringList parti;
-    if (!testo.isEmpty())
-        parti << QStringLiteral("Attenzione! ") + testo;
-    parti << avvisi;
-    if (!parti.isEmpty())
-        m_riepilogo = AvvisoImportazione{parti.join(QStringLiteral("\r\n")), 48, beep};
+    m_parti->ditte.chiudiDitta();
+    EsitoImportazione &esito = m_parti->riepilogo.esito();
+    esito.fermatoAlRecordA = m_fermato;
+    m_parti->ditte.chiavi(esito);
+    QString motivo = m_parti->riepilogo.rifiutoFile();
+    if (motivo.isEmpty() && !m_fermato)
+        motivo = motivoRifiuto();
+    m_parti->riepilogo.concludi(motivo);
 }
 
 void LettoreImportazione::mostraRiepilogo()
 {
-    m_raccolti.clear();
-    if (!m_riepilogo)
-        return;
-    const AvvisoImportazione riepilogo = *m_riepilogo;
-    m_riepilogo.reset();
-    if (m_avvisi)
-        m_avvisi(riepilogo);
-}
-
-void LettoreImportazione::chiudiDitta()
-{
-    m_ultimoModulo.reset();
-    if (!m_ditta)
-        return;
-    // A value that the editor would refuse in its line refuses the firm.
-    if (!controllaLinee())
-        return;
-    QString lettore = QStringLiteral("LeggiRecB");
-    try {
-        bool inOrdine = false;
-        if (m_numeraModuli) {
-            numeraDaUno();
-            inOrdine = ordinaLinee();
-        }
-        for (RigaModulo &riga : m_moduli) {
-            lettore = riga.lettore;
-            scrivi(riga.tabella, riga.valori);
-        }
-        lettore = QStringLiteral("LeggiRecB");
-        m_moduli.clear();
-        m_ditta->release();
-        m_ditta.reset();
-        m_archivio.annunciaSeConfermato(core::columns::declarationTables());
-        ++m_esito.ditteImportate;
-        m_recordDitta.clear();
-        esitoCopia(m_esitoPrevisto);
-        m_chiaviScritte.insert(m_stato.chiaveImport);
-        if (inOrdine)
-            m_chiaviInOrdine.insert(m_stato.chiaveImport);
-    } catch (const std::exception &error) {
-        annullaDitta(lettore, error);
-    }
-}
-
-void LettoreImportazione::annullaDitta(const QString &lettore, const std::exception &error)
-{
-    m_moduli.clear();
-    if (m_ditta) {
-        annullaSavepoint();
-        ++m_esito.ditteRifiutate;
-        const QString cf = m_stato.codFiscImport.trimmed();
-        if (!cf.isEmpty() && !m_ditteNonImportate.contains(cf))
-            m_ditteNonImportate << cf;
-        esitoCopia(QStringLiteral("non importato"));
-        for (const qint32 letto : std::as_const(m_recordDitta))
-            scarta(QStringLiteral("di ditte non importate"), letto);
-        m_recordDitta.clear();
-    }
-    // A failure that ended the caller's transaction ends the run: what it held is gone, and a
-    // firm written after it would be committed on its own.
-    if (m_transazioneChiamante && !m_perdita && !m_archivio.inTransazione())
-        m_perdita.emplace(core::errors::numberOf(error), core::errors::descriptionOf(error));
-    // The firm's later records must not land anywhere: its declaration is as it was.
-    m_cfScartato = m_stato.codFiscImport.trimmed();
-    m_stato.chiaveImport = 0;
-    avviso(lettore + QStringLiteral(" - Errore = ") +
-               core::errors::numeroEDescrizione(error, QStringLiteral("\r\n")),
-           platform::vbInformation);
+    m_parti->riepilogo.mostra();
 }
 
 std::optional<qint32> numeroRecordImportazione(qint64 dimensione)

@@ -1,21 +1,17 @@
 #pragma once
 
-#include <QHash>
-#include <QSet>
-#include <QString>
-#include <QStringList>
-#include <QVarLengthArray>
-
-#include "core/db.h"
+#include "core/errors.h"
 #include "declaration/domande.h"
-#include "declaration/letturefornitura.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
 
 #include <array>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace core {
 class Archivio;
@@ -126,7 +122,7 @@ public:
     // the tidy's rebuild numbers those of ST and SV (the file numbers a sending's modules across
     // its prospetti), so that the rebuild finds a firm whose lines are in order as it would
     // leave it.
-    void numeraModuli() { m_numeraModuli = m_celleVuote == CelleVuote::ComeRipristino; }
+    void numeraModuli();
     // Tells what finisci() found skipped or refused, with the warnings given while reading, in
     // one message: shown once the caller has committed or dropped the import, so that no
     // message waits on the user with the archive locked.
@@ -134,168 +130,31 @@ public:
 
     // The failure that took the caller's transaction with it (a full disk rolls the whole
     // transaction back): nothing of the run is left to keep, and leggiRiga() reads no further.
-    const std::optional<core::errors::AppError> &perdita() const { return m_perdita; }
+    const std::optional<core::errors::AppError> &perdita() const;
 
-    const StatoImportazione &stato() const { return m_stato; }
-    const EsitoImportazione &esito() const { return m_esito; }
-
-    // The readers, also on their own; each takes a well-formed record without its line break.
-    qint16 controllaRecordA(const QString &riga);
-    void LeggiRecB(const QString &riga);
-    void LeggiRecDCOCO(const QString &riga);
-    void LeggiRecDER(const QString &riga);
-    void LeggiRecDCm(const QString &riga);
-    void LeggiRecISY(const QString &riga);
-    void contaRecord() { ++m_stato.numRecordImport; }
+    const StatoImportazione &stato() const;
+    const EsitoImportazione &esito() const;
 
 private:
-    // The corrective and supplementary marks of a record B, each 0 or 1.
-    using Marche = std::pair<int, int>;
-    // The module table of a D or I record and how its row is found.
-    struct Prospetto
-    {
-        QString prefisso;     // cell codes that the record may fill: "SV", "ST", "SX", "SY"
-        QString tabella;      // the prospetto table
-        QString cellaTestata; // the header cell that takes the fiscal code ("" when none)
-    };
-    // The last D or I record of the firm being read: a record that continues its module follows
-    // it with the same number.
-    struct UltimoModulo
-    {
-        Prospetto prospetto;
-        QString lettore;
-        int letto = 0; // the module number as the file holds it
-    };
-    struct Colonne;
-    struct Cella;
-    struct CampoB;
-    struct RigaModulo;
-    struct Scarto;
-    // The archive's declarations of one sending number, of a firm and kind.
-    struct Invio
-    {
-        qint32 numInvio = 0;
-        QList<qint32> chiavi;
-    };
-    // A declaration of the archive as the import matches it: key, sending number and kind.
-    struct Dichiarazione
-    {
-        qint32 key = 0;
-        qint32 numInvio = 0;
-        Marche marche;
-    };
-    // The firm's kind of sending, with codFiscImport.
-    QString specie(Marche marche) const;
-    // The archive's declarations of that kind by sending number, as they stood before this import
-    // touched the firm.
-    const std::vector<Invio> &inviiInArchivio(const QString &specie, Marche marche);
-    // The sending number of a declaration that the archive lacks.
-    qint32 nuovoInvio(Marche marche);
-    // The archive's declarations of codFiscImport, as the run has left them so far.
-    std::vector<Dichiarazione> &dichiarazioniDelCodice();
-    // Whether a supply holds codFiscImport.
-    bool inFornitura();
-    // The key of the next declaration: the highest key plus 1.
-    qint32 prossimaChiave();
-    // Undoes the open firm, and forgets what the run knew of the archive it touched.
-    void annullaSavepoint();
-    void leggiModulo(const QString &riga, const Prospetto &prospetto, const QString &lettore);
-    bool rigaErrata(const QString &inizio, const QString &motivo);
-    void chiudiDitta();
-    void numeraDaUno();
-    // A firm's only module of ST Erario, ST Regioni or SV gets its lines in the order that the
-    // tidy's rebuild gives them (by period, then withheld amount), where that rebuild would
-    // change nothing else and the purge and the SX computation before it would find the same.
-    // True when every payment module of the firm is then as the rebuild leaves it.
-    bool ordinaLinee();
-    void annullaDitta(const QString &lettore, const std::exception &error);
-    // Refuses the firm being read for a fault of record `record` (the one being read when none):
-    // the firm's other records are counted as not imported.
-    void rifiutaDitta(const QString &motivo, qint32 record = 0);
-    // A record that no firm can take: it refuses the firm being read, is counted with the firm
-    // already refused, or refuses the file before the first firm. False when the file is refused.
-    bool recordSenzaDitta(const QString &motivo);
-    // A record of a firm that no record B began (out of sequence): that firm is named.
-    void dittaSenzaRecordB(const QString &cf);
-    // The editor's rules of each payment line of the firm's modules; false when one refuses it.
-    bool controllaLinee();
-    // Where the outcome of the file's copies of a firm is kept: what was done with the current one.
-    void esitoCopia(const QString &esito);
-    // Inserts a row of `valori` into `tabella`, its empty cells filled as m_celleVuote says.
-    void scrivi(const QString &tabella, const QVariantList &valori);
-    void scarta(const QString &motivo, qint32 record = 0);
-    void avviso(const QString &testo, int stile, bool beep = false);
-    QString riepilogo() const;
-    // The table's columns, read once per run.
-    Colonne &colonne(const QString &tabella);
-    // The fields of record B that the reader stores, with their columns of 770Testa.
-    const std::vector<CampoB> &campiB(const Colonne &testa);
-    // What a slot's code tells in the prospetto's table, worked out once per run.
-    const Cella &cella(Colonne &tabella, const Prospetto &prospetto, QStringView codice);
-    LettureFornitura &letture();
+    // Records A and Z, which the file has once: 1 when record A (a well-formed line without its
+    // line break) is not of this year's supply, else 0; record Z is counted.
+    qint16 controllaRecordA(const QString &riga);
+    void contaRecord();
+    // The parts of the run: the tables' columns, the archive's declarations, the summary and
+    // the readers of a firm's records.
+    struct Parti;
+    // Record Z closes the file: what it counts of the records B, D and I.
+    void leggiRecordZ(const QString &riga);
+    // Why a file read to its end is refused whole (no supply, no firm, or a record Z missing or
+    // counting other records than the file holds); empty when it is whole.
+    QString motivoRifiuto() const;
 
-    core::Archivio &m_archivio;
-    bool m_transazioneChiamante; // the caller's transaction holds the run
-    std::optional<core::errors::AppError> m_perdita;
-    Avvisi m_avvisi;
-    CelleVuote m_celleVuote;
-    bool m_numeraModuli = false;
-    std::optional<AvvisoImportazione> m_riepilogo; // finisci()'s message, not yet shown
-    std::vector<AvvisoImportazione> m_raccolti;    // the warnings given while reading
-    StatoImportazione m_stato;
-    EsitoImportazione m_esito;
-    qint32 m_riga = 0;                 // the number of the line being read
-    qint32 m_validi = 0;               // records B and D or I that could be imported
+    std::unique_ptr<Parti> m_parti;
     bool m_fermato = false;            // a wrong record A stopped the loop
     qint32 m_recordA = 0;              // records A read
     bool m_recordZ = false;            // record Z was read: it closes the file
-    QString m_rifiutoFile;             // why the file is refused whole, found while reading
     std::array<qint64, 3> m_contati{}; // records B, D and I in the file
     std::optional<std::array<qint64, 3>> m_contatiZ; // what record Z counts (-1: unreadable)
-    // The firm being written: its savepoint is open while it is set.
-    std::unique_ptr<core::db::Savepoint> m_ditta;
-    // Its module rows, written together when the firm closes (in the order first met).
-    std::vector<RigaModulo> m_moduli;
-    std::optional<UltimoModulo> m_ultimoModulo;
-    // The records of this fiscal code are skipped: its record B was refused or its firm undone.
-    std::optional<QString> m_cfScartato;
-    bool m_unaDitta = false;       // a record B (or what began as one) has been read
-    QList<qint32> m_recordDitta;   // the records of the firm being written, by number
-    QString m_ultimoFuoriSequenza; // the firm of the last record out of sequence
-    // Each record B by fiscal code and kind, in the order first met: its number and what was done
-    // with it.
-    struct Copia
-    {
-        qint32 record = 0;
-        QString esito;
-    };
-    QHash<QString, QList<Copia>> m_copie;
-    QStringList m_codiciInOrdine;
-    std::optional<std::pair<QString, qsizetype>> m_copiaInCorso;
-    QString m_esitoPrevisto; // what a commit of the firm being read does
-    // Records B met so far per fiscal code and kind: the next one's rank.
-    QHash<QString, qint32> m_ranghi;
-    QHash<QString, std::vector<Invio>> m_inviiInArchivio;
-    // What the run reads of the archive once, inside its transaction, and keeps up to date with
-    // its own writes: the declarations by fiscal code in capitals (as SQL's upper() gives it),
-    // the codes in a supply and the next key. Read again when no transaction holds the archive
-    // between two firms (another workstation may have written meanwhile).
-    std::optional<QHash<QString, std::vector<Dichiarazione>>> m_dichiarazioni;
-    std::optional<QSet<QString>> m_codiciInFornitura;
-    std::optional<qint32> m_prossimaChiave;
-    // The firm's declarations as they stood when its savepoint opened, for an undo.
-    std::vector<Dichiarazione> m_dichiarazioniPrima;
-    std::map<QString, Colonne> m_colonne;
-    std::vector<CampoB> m_campiB;
-    // The statements of the run, prepared once.
-    std::unique_ptr<LettureFornitura> m_letture;
-    // What was skipped, by reason in the order first met; the firms not imported.
-    std::vector<Scarto> m_scarti;
-    QStringList m_ditteNonImportate;
-    // The keys of the firms written so far (a declaration replaced later is taken out).
-    QSet<qint32> m_chiaviScritte;
-    // Those whose payment lines are as the tidy's rebuild leaves them.
-    QSet<qint32> m_chiaviInOrdine;
 };
 
 // The records of a file of `dimensione` bytes: the size over 1900, or nothing when the size is

@@ -1,9 +1,10 @@
-#include "declaration/importazioneinterna.h"
+#include "declaration/riordinoimportate_p.h"
 
 #include "core/archivio.h"
 #include "core/db.h"
 #include "core/riparazione.h"
 #include "declaration/calcolosx.h"
+#include "declaration/importazione.h"
 #include "declaration/moduli.h"
 #include "declaration/sequenze.h"
 
@@ -126,13 +127,13 @@ QHash<qint32, QVariantList> righeSX(const core::Archivio &archivio, const QStrin
 
 } // namespace
 
-void LettoreImportazione::numeraDaUno()
+void RiordinoModuli::numeraDaUno(std::vector<RigaModulo> &moduli)
 {
     for (const QString &tabella : {core::columns::STErario, core::columns::STRegioni,
                                    core::columns::SVComuni, core::columns::SY}) {
-        const int posizione = colonne(tabella).posizione(QStringLiteral("Modulo"));
+        const int posizione = m_tabelle.colonne(tabella).posizione(QStringLiteral("Modulo"));
         std::vector<RigaModulo *> righe;
-        for (RigaModulo &riga : m_moduli)
+        for (RigaModulo &riga : moduli)
             if (riga.tabella == tabella)
                 righe.push_back(&riga);
         if (posizione < 0 || righe.empty())
@@ -147,7 +148,7 @@ void LettoreImportazione::numeraDaUno()
     }
 }
 
-bool LettoreImportazione::ordinaLinee()
+bool RiordinoModuli::ordinaLinee(std::vector<RigaModulo> &moduli)
 {
     bool inOrdine = true;
     static const std::pair<int, QString> tabelle[] = {
@@ -157,7 +158,7 @@ bool LettoreImportazione::ordinaLinee()
     for (const auto &[prospetto, tabella] : tabelle) {
         RigaModulo *sola = nullptr;
         int righe = 0;
-        for (RigaModulo &riga : m_moduli)
+        for (RigaModulo &riga : moduli)
             if (riga.tabella == tabella) {
                 sola = &riga;
                 ++righe;
@@ -166,7 +167,7 @@ bool LettoreImportazione::ordinaLinee()
         // line over the modules: lines that change module would change its result.
         if (righe == 1)
             inOrdine =
-                ordinaLineeModulo(colonne(tabella).linee(prospetto), sola->valori) && inOrdine;
+                ordinaLineeModulo(m_tabelle.colonne(tabella).linee(prospetto), sola->valori) && inOrdine;
         else if (righe > 1)
             inOrdine = false;
     }

@@ -378,7 +378,7 @@ void drawFields(Pages &pages, const Block &block, const BlockCells &cells, const
 
 } // namespace
 
-void drawSection(Pages &pages, const Section &section, const core::db::Connection &source,
+void drawSection(Pages &pages, const Section &section, const ArchivioRapporti &source,
                  const QHash<qint64, Heading> &headings)
 {
     const Rows rows = readRows(source, section.table);
@@ -460,7 +460,7 @@ struct Total
 
 } // namespace
 
-void drawList(Pages &pages, const Section &section, const core::db::Connection &source)
+void drawList(Pages &pages, const Section &section, const ArchivioRapporti &source)
 {
     Rows rows = readRows(source, section.table);
     QList<int> sortIndex, breakIndex, totalIndex;

@@ -11,10 +11,10 @@
 namespace printing::report {
 
 // A section: one page or more per row of its table, under the row's firm heading.
-void drawSection(Pages &pages, const Section &section, const core::db::Connection &source,
+void drawSection(Pages &pages, const Section &section, const ArchivioRapporti &source,
                  const QHash<qint64, Heading> &headings);
 
 // A list: several rows a page, sorted, grouped and totalled as the section asks.
-void drawList(Pages &pages, const Section &section, const core::db::Connection &source);
+void drawList(Pages &pages, const Section &section, const ArchivioRapporti &source);
 
 } // namespace printing::report

@@ -10,7 +10,7 @@
 
 namespace printing::report {
 
-void writePdf(const Template &report, const core::db::Connection &source, QIODevice &out)
+void writePdf(const Template &report, const ArchivioRapporti &source, QIODevice &out)
 {
     const QHash<qint64, Heading> headings = readHeadings(source);
     QPdfWriter writer(&out);

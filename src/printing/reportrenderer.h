@@ -7,11 +7,15 @@
 
 class QIODevice;
 
+namespace printing {
+class ArchivioRapporti;
+}
+
 // Our report engine: draws a template with the rows of the report database to PDF.
 namespace printing::report {
 
 // Draws the template into a PDF written to `out`. Throws core::errors::AppError when a table or a
 // column of the template is missing from `source`.
-void writePdf(const Template &report, const core::db::Connection &source, QIODevice &out);
+void writePdf(const Template &report, const ArchivioRapporti &source, QIODevice &out);
 
 } // namespace printing::report

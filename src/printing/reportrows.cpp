@@ -1,5 +1,7 @@
 #include "printing/reportrows.h"
 
+#include "printing/archiviorapporti.h"
+
 #include "core/columns.h"
 #include "core/db.h"
 
@@ -20,11 +22,11 @@ QString reportTable(const QString &name)
 
 } // namespace
 
-Rows readRows(const core::db::Connection &source, const QString &name)
+Rows readRows(const ArchivioRapporti &source, const QString &name)
 {
     Rows result;
     result.table = reportTable(name);
-    result.fields = source.record(result.table);
+    result.fields = source.campi(result.table);
     if (result.fields.isEmpty())
         throw core::errors::AppError(core::errors::TableNotFound,
                                      QStringLiteral("Tabella assente: ") + result.table);
@@ -34,8 +36,9 @@ Rows readRows(const core::db::Connection &source, const QString &name)
         order += QStringLiteral(", [Modulo]");
     else if (result.fields.contains(QStringLiteral("Keyvers")))
         order += QStringLiteral(", [Keyvers]");
-    core::db::Lettura query = core::db::exec(
-        source, QStringLiteral("SELECT * FROM [") + result.table + QStringLiteral("]") + order);
+    core::db::Lettura query =
+        core::db::exec(source.connessione(), QStringLiteral("SELECT * FROM [") + result.table +
+                                                 QStringLiteral("]") + order);
     while (query.next())
         result.rows.push_back(query.record());
     // The names as the table spells them, gathered at once: a page table has hundreds of
@@ -46,11 +49,11 @@ Rows readRows(const core::db::Connection &source, const QString &name)
     return result;
 }
 
-QHash<qint64, Heading> readHeadings(const core::db::Connection &source)
+QHash<qint64, Heading> readHeadings(const ArchivioRapporti &source)
 {
     QHash<qint64, Heading> headings;
     core::db::Lettura query =
-        core::db::exec(source, "SELECT [Key770], [CodFiscDichiarante], [Denominazione], [Cognome], "
+        core::db::exec(source.connessione(), "SELECT [Key770], [CodFiscDichiarante], [Denominazione], [Cognome], "
                                "[Nome], [NumInvio] FROM [" +
                                    core::columns::Testa + "] ORDER BY [Key770]");
     while (query.next()) {

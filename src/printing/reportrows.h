@@ -11,6 +11,10 @@
 
 #include <vector>
 
+namespace printing {
+class ArchivioRapporti;
+}
+
 // The rows of the report database that a template draws.
 namespace printing::report {
 
@@ -37,7 +41,7 @@ struct Rows
 
 // The rows of the table that a template names, declarations in key order. Throws
 // core::errors::AppError when the name is not a table of the program's, or not in `source`.
-Rows readRows(const core::db::Connection &source, const QString &name);
+Rows readRows(const ArchivioRapporti &source, const QString &name);
 
 // The firm's heading of every page: from the front page's report copy, by key.
 struct Heading
@@ -47,7 +51,7 @@ struct Heading
     QString invio;
 };
 
-QHash<qint64, Heading> readHeadings(const core::db::Connection &source);
+QHash<qint64, Heading> readHeadings(const ArchivioRapporti &source);
 
 // How the value of a page's cell is shown.
 Kind kindOfCell(const QString &cell);

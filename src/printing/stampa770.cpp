@@ -1,7 +1,6 @@
 #include "printing/stampa770.h"
 
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/globals.h"
@@ -11,6 +10,7 @@
 #include "declaration/statodichiarazione.h"
 #include "platform/savefile.h"
 #include "platform/ui.h"
+#include "printing/archiviorapporti.h"
 #include "printing/reportrenderer.h"
 #include "printing/viewer.h"
 
@@ -97,11 +97,12 @@ void salva(const QString &percorso, const QByteArray &pdf)
 
 // Copies the tables in order; at the first failure says which and answers False. A value that
 // cannot be printed is named, so that the user can mend it.
-bool copia(const core::Archivio &archivio, qint32 key, const QStringList &tabelle)
+bool copia(const core::Archivio &archivio, const ArchivioRapporti &rapporti, qint32 key,
+           const QStringList &tabelle)
 {
     for (const QString &tabella : tabelle) {
         QString rifiuto;
-        if (!copiaPerStampa(archivio, key, tabella, &rifiuto)) {
+        if (!copiaPerStampa(archivio, rapporti, key, tabella, &rifiuto)) {
             platform::msgBox(rifiuto.isEmpty()
                                  ? QStringLiteral("Errore nella generazione della stampa ") +
                                        tabella + QStringLiteral("! Chiamare assistenza tecnica!")
@@ -172,23 +173,22 @@ QString cartellaDichiarazione(const core::Archivio &archivio, qint32 key)
     return nomeFileSicuro(codice + primiByte(nome, std::max<qsizetype>(spazio, 0)) + coda);
 }
 
-bool copiaPerStampa(const core::Archivio &archivio, qint32 key, const QString &tabella,
-                    QString *rifiuto)
+bool copiaPerStampa(const core::Archivio &archivio, const ArchivioRapporti &rapporti, qint32 key,
+                    const QString &tabella, QString *rifiuto)
 {
     const qsizetype indice = core::TabelleDB().indexOf(tabella.toUpper());
     if (indice < 0)
         return false;
     const QString nome = core::columns::declarationTable(int(indice));
     try {
-        const core::db::Connection &stampe = core::cnStampe();
-        core::db::exec(stampe, QStringLiteral("DELETE FROM [") + nome + ']');
+        core::db::exec(rapporti.connessione(), QStringLiteral("DELETE FROM [") + nome + ']');
         // The rows go in whole or not at all, so that a failed copy leaves the table empty
         // rather than holding part of a declaration.
-        core::db::Transaction transazione(stampe);
+        core::db::Transaction transazione(rapporti.connessione());
         const declaration::stampa::RigheDichiarazione origine =
             declaration::stampa::righeDichiarazione(archivio, int(indice), key);
         const QSqlRecord &campi = origine.campi;
-        const QSqlRecord destinazione = stampe.record(nome);
+        const QSqlRecord destinazione = rapporti.campi(nome);
         const bool prospetto = indice != core::columns::Frontespizio;
         const QString chi = QStringLiteral("Dichiarazione %1, tabella %2").arg(key).arg(nome);
         // Column names match as SQL matches them, without regard to case; each side's names are
@@ -255,7 +255,7 @@ bool copiaPerStampa(const core::Archivio &archivio, qint32 key, const QString &t
                 valori << dato;
             }
             // The connection keeps the statement: it is parsed once, not per row or per print.
-            core::db::exec(stampe, inserisci, valori);
+            core::db::exec(rapporti.connessione(), inserisci, valori);
         }
         transazione.commit();
         return true;
@@ -290,7 +290,8 @@ QString percorsoPDF(const core::Archivio &archivio, qint32 key, const QString &n
     return pdfNellaCartella(cartellaDichiarazione(archivio, key), *v);
 }
 
-bool esportaPDF(const core::Archivio &archivio, qint32 key, const QString &nomeReport)
+bool esportaPDF(const core::Archivio &archivio, const ArchivioRapporti &rapporti, qint32 key,
+                const QString &nomeReport)
 {
     QString passo;
     try {
@@ -324,7 +325,7 @@ bool esportaPDF(const core::Archivio &archivio, qint32 key, const QString &nomeR
         QByteArray contenuto;
         QBuffer buffer(&contenuto);
         buffer.open(QIODevice::WriteOnly);
-        printing::report::writePdf(modello, core::cnStampe(), buffer);
+        printing::report::writePdf(modello, rapporti, buffer);
         buffer.close();
 
         passo = QStringLiteral("esporto il report");
@@ -338,8 +339,8 @@ bool esportaPDF(const core::Archivio &archivio, qint32 key, const QString &nomeR
                              platform::vbYesNo + platform::vbQuestion) == platform::vbYes) {
             // The preview shows the whole declaration: every table it reads is this one's,
             // never what an earlier print of another firm left there.
-            if (copia(archivio, key, core::TabelleDB()))
-                mostraViewer(QStringLiteral("770Completo"));
+            if (copia(archivio, rapporti, key, core::TabelleDB()))
+                mostraViewer(QStringLiteral("770Completo"), rapporti);
         }
         return false;
     }
@@ -352,9 +353,10 @@ bool apriCartella(const QString &cartella)
 
 namespace {
 
-void esporta(const core::Archivio &archivio, qint32 key, const QString &nome)
+void esporta(const core::Archivio &archivio, const ArchivioRapporti &rapporti, qint32 key,
+             const QString &nome)
 {
-    const bool scritto = esportaPDF(archivio, key, nome);
+    const bool scritto = esportaPDF(archivio, rapporti, key, nome);
     // The folder opens while the user reads where the PDF went: whether a file manager takes it
     // is known only after the opener has run, and nothing waits for that.
     apriCartella(core::fileProgramma(QStringLiteral("770_PDF")) + '/');
@@ -366,26 +368,28 @@ void esporta(const core::Archivio &archivio, qint32 key, const QString &nome)
 
 } // namespace
 
-void stampaProspetto(const core::Archivio &archivio, qint32 key, int indice)
+void stampaProspetto(const core::Archivio &archivio, const ArchivioRapporti &rapporti, qint32 key,
+                     int indice)
 {
     if (key == 0 || indice < 0 || indice > core::columns::ProspettoSY)
         return;
     const QString tabella = core::TabelleDB().at(indice);
     // The page heading comes from the front page's copy: it is refreshed too, so that a
     // prospetto never carries another firm's name.
-    if (!copia(archivio, key, {tabella, core::TabelleDB().at(core::columns::Frontespizio)}))
+    if (!copia(archivio, rapporti, key,
+               {tabella, core::TabelleDB().at(core::columns::Frontespizio)}))
         return;
-    esporta(archivio, key, tabella);
+    esporta(archivio, rapporti, key, tabella);
 }
 
-void stampa770(const core::Archivio &archivio, qint32 key)
+void stampa770(const core::Archivio &archivio, const ArchivioRapporti &rapporti, qint32 key)
 {
     if (key == 0)
         return;
     // A failed copy stops the print: no PDF from tables that may hold another declaration.
-    if (!copia(archivio, key, core::TabelleDB()))
+    if (!copia(archivio, rapporti, key, core::TabelleDB()))
         return;
-    esporta(archivio, key, QStringLiteral("770Master"));
+    esporta(archivio, rapporti, key, QStringLiteral("770Master"));
 }
 
 } // namespace printing

@@ -1,15 +1,15 @@
 #include "printing/versame.h"
 
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/lettura.h"
 #include "core/values.h"
 #include "declaration/archiviostampa.h"
 #include "platform/ui.h"
+#include "printing/archiviorapporti.h"
 #include "printing/viewer.h"
 
-#include <QSqlError>
 #include <QSqlRecord>
 
 namespace printing {
@@ -50,11 +50,10 @@ struct Sezione
 
 } // namespace
 
-bool rigeneraVersame(const core::Archivio &archivio, qint32 key)
+bool rigeneraVersame(const core::Archivio &archivio, const ArchivioRapporti &rapporti, qint32 key)
 {
-    const core::db::Connection &stampe = core::cnStampe();
     try {
-        core::db::exec(stampe, "DELETE FROM [" + core::columns::Versame + "]");
+        core::db::exec(rapporti.connessione(), "DELETE FROM [" + core::columns::Versame + "]");
     } catch (const std::exception &error) {
         erroreVersame(error);
         return false;
@@ -88,7 +87,8 @@ bool rigeneraVersame(const core::Archivio &archivio, qint32 key)
                                {core::columns::ProspettoSV, "C"}};
     qint32 progressivo = 1;
     try {
-        core::db::Transaction transazione(stampe);
+        core::db::Transaction transazione(rapporti.connessione());
+        core::db::Lettura scrivi(rapporti.connessione(), inserisci, core::db::Lettura::SenzaValori);
         for (const Sezione &sezione : sezioni) {
             const QString lettere = core::columns::letters(sezione.prospetto);
             const bool regioni = sezione.prospetto == core::columns::ProspettoSTRegioni;
@@ -128,8 +128,8 @@ bool rigeneraVersame(const core::Archivio &archivio, qint32 key)
                                               dataVersamento(cella(14))};
                     // A line that cannot be written is reported; the others still go in.
                     try {
-                        core::db::exec(stampe, inserisci, valori);
-                    } catch (const core::errors::DbError &error) {
+                        scrivi.esegui(valori).completa();
+                    } catch (const std::exception &error) {
                         erroreVersame(error);
                     }
                 }
@@ -142,16 +142,17 @@ bool rigeneraVersame(const core::Archivio &archivio, qint32 key)
     return true;
 }
 
-void StaVersame(const core::Archivio &archivio, qint32 key, int ordine)
+void StaVersame(const core::Archivio &archivio, const ArchivioRapporti &rapporti, qint32 key,
+                int ordine)
 {
     if (key == 0)
         return;
-    if (!rigeneraVersame(archivio, key))
+    if (!rigeneraVersame(archivio, rapporti, key))
         return;
     if (ordine == PerMese)
-        mostraViewer(QStringLiteral("ElencoxMese"));
+        mostraViewer(QStringLiteral("ElencoxMese"), rapporti);
     else if (ordine == PerCodice)
-        mostraViewer(QStringLiteral("ElencoxCodi"));
+        mostraViewer(QStringLiteral("ElencoxCodi"), rapporti);
 }
 
 } // namespace printing

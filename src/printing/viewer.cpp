@@ -1,9 +1,9 @@
 #include "printing/viewer.h"
 
-#include "core/database.h"
 #include "core/errors.h"
 #include "core/globals.h"
 #include "platform/ui.h"
+#include "printing/archiviorapporti.h"
 #include "printing/reportrenderer.h"
 
 #include <QDir>
@@ -41,9 +41,10 @@ QString modelloViewer(const QString &nome)
     return {};
 }
 
-Viewer::Viewer(const QString &nomeReport, QWidget *parent)
+Viewer::Viewer(const QString &nomeReport, const ArchivioRapporti &rapporti, QWidget *parent)
     : QWidget(parent)
     , m_nomeReport(nomeReport)
+    , m_rapporti(rapporti)
     , m_buffer(&m_pdf)
 {
     setObjectName(QStringLiteral("Viewer"));
@@ -122,7 +123,7 @@ void Viewer::load()
         const printing::report::Template t = printing::report::readTemplate(
             QDir(core::fileProgramma(QStringLiteral("REPORT"))).filePath(modello));
         m_buffer.open(QIODevice::WriteOnly);
-        printing::report::writePdf(t, core::cnStampe(), m_buffer);
+        printing::report::writePdf(t, m_rapporti, m_buffer);
         m_buffer.close();
         m_buffer.open(QIODevice::ReadOnly);
         m_documento->load(&m_buffer);
@@ -175,9 +176,9 @@ bool Viewer::stampa(QPrinter &printer)
     return painter.end();
 }
 
-void mostraViewer(const QString &nomeReport)
+void mostraViewer(const QString &nomeReport, const ArchivioRapporti &rapporti)
 {
-    auto *form = new Viewer(nomeReport);
+    auto *form = new Viewer(nomeReport, rapporti);
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     platform::showModal(form);
     delete form;

@@ -12,14 +12,17 @@ class QPushButton;
 
 namespace printing {
 
-// The report viewer: shows the report it is given by name ("770Completo", "ElencoxMese",
-// "ElencoxCodi", in any letter case) at 120 per cent, and prints it through the print dialog.
-// The report is drawn when the form loads; another name shows "Nessun report da visualizzare".
+class ArchivioRapporti;
+
+// The report viewer: shows the report of `rapporti` it is given by name ("770Completo",
+// "ElencoxMese", "ElencoxCodi", in any letter case) at 120 per cent, and prints it through the
+// print dialog. The report is drawn when the form loads; another name shows "Nessun report da
+// visualizzare".
 class Viewer : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Viewer(const QString &nomeReport, QWidget *parent = nullptr);
+    Viewer(const QString &nomeReport, const ArchivioRapporti &rapporti, QWidget *parent = nullptr);
     ~Viewer() override;
 
     const QString &nomeReport() const { return m_nomeReport; }
@@ -48,6 +51,7 @@ private:
 
     Controls c;
     QString m_nomeReport;
+    const ArchivioRapporti &m_rapporti;
     QByteArray m_pdf;
     QBuffer m_buffer;
     QPdfDocument *m_documento = nullptr;
@@ -56,6 +60,6 @@ private:
 // The template of a viewer report name ("" outside the map).
 QString modelloViewer(const QString &nome);
 // Shows the viewer modally on the report and returns when it is closed.
-void mostraViewer(const QString &nomeReport);
+void mostraViewer(const QString &nomeReport, const ArchivioRapporti &rapporti);
 
 } // namespace printing

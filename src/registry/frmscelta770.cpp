@@ -141,9 +141,11 @@ protected:
 
 } // namespace
 
-frmScelta770::frmScelta770(core::Archivio &archivio, QWidget *parent)
+frmScelta770::frmScelta770(core::Archivio &archivio, const printing::ArchivioRapporti &rapporti,
+                           QWidget *parent)
     : QWidget(parent)
     , m_archivio(archivio)
+    , m_rapporti(rapporti)
 {
     setObjectName(QStringLiteral("frmScelta770"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -355,17 +357,18 @@ void frmScelta770::connectControls()
     auto chiave = [this] { return core::values::cLng(core::values::Val(c.k770->text())); };
     for (int indice = 0; indice < 5; ++indice) {
         connect(c.cmdStampa[indice], &QPushButton::clicked, this, [this, chiave, indice] {
-            comando([&] { printing::stampaProspetto(m_archivio, chiave(), indice); });
+            comando([&] { printing::stampaProspetto(m_archivio, m_rapporti, chiave(), indice); });
         });
     }
-    connect(c.SSC_Stampa770, &QPushButton::clicked, this,
-            [this, chiave] { comando([&] { printing::stampa770(m_archivio, chiave()); }); });
+    connect(c.SSC_Stampa770, &QPushButton::clicked, this, [this, chiave] {
+        comando([&] { printing::stampa770(m_archivio, m_rapporti, chiave()); });
+    });
     connect(c.SSC_Stampa, &QPushButton::clicked, this, [this, chiave] {
         comando([&] {
             if (c.cbStampa->currentIndex() == 0)
-                printing::StaVersame(m_archivio, chiave(), printing::PerCodice);
+                printing::StaVersame(m_archivio, m_rapporti, chiave(), printing::PerCodice);
             else if (c.cbStampa->currentIndex() == 1)
-                printing::StaVersame(m_archivio, chiave(), printing::PerMese);
+                printing::StaVersame(m_archivio, m_rapporti, chiave(), printing::PerMese);
         });
     });
 
@@ -799,10 +802,10 @@ void frmScelta770::aggiornaElenco()
     barra->setValue(scorrimento);
 }
 
-frmScelta770 *mostraScelta770(core::Archivio &archivio)
+frmScelta770 *mostraScelta770(core::Archivio &archivio, const printing::ArchivioRapporti &rapporti)
 {
     if (!instance())
-        instance() = new frmScelta770(archivio);
+        instance() = new frmScelta770(archivio, rapporti);
     instance()->show();
     instance()->raise();
     instance()->activateWindow();

@@ -23,6 +23,10 @@ namespace core {
 class Archivio;
 }
 
+namespace printing {
+class ArchivioRapporti;
+}
+
 namespace registry {
 
 class ModelloElenco770;
@@ -36,7 +40,9 @@ class frmScelta770 : public QWidget
 {
     Q_OBJECT
 public:
-    explicit frmScelta770(core::Archivio &archivio, QWidget *parent = nullptr);
+    // Prints through `rapporti`, the printouts' scratch archive.
+    frmScelta770(core::Archivio &archivio, const printing::ArchivioRapporti &rapporti,
+                 QWidget *parent = nullptr);
     ~frmScelta770() override;
 
     // Rebuilds the list for a search text (empty: every declaration). Clears the selection.
@@ -153,6 +159,7 @@ private:
     void aggiornaElenco();
 
     core::Archivio &m_archivio;
+    const printing::ArchivioRapporti &m_rapporti;
     Controls c;
     ModelloElenco770 *m_elenco = nullptr; // the rows of grid770
     QString m_ricerca;                    // the search of the list shown

@@ -9,6 +9,7 @@
 #include "lib/bench.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "masterdata/aperturaarchivio.h"
 #include "support/archivioprova.h"
 #include "support/giornaliprova.h"
@@ -86,7 +87,7 @@ bool runMain(const testing::ProgramFolder &folder)
 {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(folder.path());
-    app::Main(folder.archivio());
+    app::Main(folder.archivio(), testing::rapporti());
     const bool shown = !platform::programEnding() && app::menuGenerale() != nullptr;
     QDir::setCurrent(previous);
     return shown;
@@ -155,7 +156,7 @@ private slots:
     void cleanup()
     {
         app::scaricaMenuGenerale();
-        core::chiudiDatabaseStampe();
+        testing::rapporti().chiudi();
         core::chiudiDatabase(testing::archivio());
         app::rilasciaIstanza();
     }
@@ -213,7 +214,7 @@ private slots:
         QCOMPARE(window->findChild<QLabel *>("lbPathArch")->text(), folder.dataFolder());
         QCOMPARE(core::percorsoProgramma(), folder.path());
         QVERIFY(folder.archivio().aperto());
-        QVERIFY(core::cnStampe().isOpen());
+        QVERIFY(testing::rapporti().aperto());
         QVERIFY(QFile::exists(folder.file("Rap770stampe.mdb")));
 
         QStringList captions;
@@ -401,6 +402,7 @@ private slots:
             testing::danneggiaTabella(folder.databasePath(), "770SY");
         } else {
             folder.open();
+            testing::apriRapporti(folder);
             testing::creaArchivioDiProva();
             for (const QString &statement : sql)
                 folder.archivio().exec(statement);
@@ -426,6 +428,7 @@ private slots:
     {
         testing::ProgramFolder folder;
         folder.open();
+        testing::apriRapporti(folder);
         testing::inserisciDichiarazione(1, 0, "01234567890", "S", "ALFA SRL");
         folder.close();
         QTemporaryDir elsewhere;
@@ -547,6 +550,7 @@ private slots:
     {
         testing::ProgramFolder folder;
         folder.open();
+        testing::apriRapporti(folder);
         folder.archivio().exec("DROP TABLE [770Testa]");
         folder.close();
         // The mark this process made goes with the refusal.
@@ -564,6 +568,7 @@ private slots:
     {
         testing::ProgramFolder folder;
         folder.open();
+        testing::apriRapporti(folder);
         // One declaration with a module in every prospetto, each holding something.
         testing::inserisciDichiarazione(1, 0, "01234567890", "S", "ALFA SRL");
         const QStringList modules{
@@ -604,7 +609,7 @@ private slots:
         QVERIFY(afterFirst.contains(QVariantList{"770SY", "dataVariaz", "DATETIME"}));
         QVERIFY(afterFirst.contains(QVariantList{"770Testa", "firmaConformEstesa", "TEXT(50)"}));
         app::scaricaMenuGenerale();
-        core::chiudiDatabaseStampe();
+        testing::rapporti().chiudi();
         core::chiudiDatabase(testing::archivio());
 
         QVERIFY(runMain(folder));
@@ -624,7 +629,7 @@ private slots:
         QVERIFY(runMain(folder));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.at(2).style, 48);
-        QVERIFY(!core::cnStampe().isOpen());
+        QVERIFY(!testing::rapporti().aperto());
     }
 
     // Two workstations that start at once in one program folder each copy the report database,
@@ -640,12 +645,12 @@ private slots:
         std::atomic<bool> basta{false};
         std::thread altra([&] {
             while (!basta)
-                core::copiaRapporti(source, target);
+                printing::ArchivioRapporti::copiaRapporti(source, target);
         });
         QElapsedTimer tempo;
         tempo.start();
         while (tempo.elapsed() < 3000 && ui.testi().isEmpty())
-            core::copiaRapporti(source, target);
+            printing::ArchivioRapporti::copiaRapporti(source, target);
         basta = true;
         altra.join();
         platform::setUserInterface(prima);
@@ -676,6 +681,7 @@ private slots:
         QFETCH(QString, version);
         testing::ProgramFolder folder;
         folder.open();
+        testing::apriRapporti(folder);
         if (!setup.isEmpty())
             folder.archivio().exec(setup);
         QVERIFY(app::leggiAccesso(folder.archivio()));
@@ -693,6 +699,7 @@ private slots:
     {
         testing::ProgramFolder folder;
         folder.open();
+        testing::apriRapporti(folder);
         folder.archivio().exec("ALTER TABLE [Accesso] RENAME COLUMN [versione] TO [altro]");
         folder.close();
         ScriptedUi ui;
@@ -701,7 +708,7 @@ private slots:
         QVERIFY(!runMain(folder));
         QCOMPARE(ui.messages.first().style, 16);
         QVERIFY(!folder.archivio().aperto());
-        QVERIFY(!core::cnStampe().isOpen());
+        QVERIFY(!testing::rapporti().aperto());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
@@ -720,6 +727,7 @@ private slots:
     {
         testing::ProgramFolder folder;
         folder.open();
+        testing::apriRapporti(folder);
         folder.archivio().exec("ALTER TABLE [MyParametri] RENAME COLUMN [DataInvioDB] TO [altro]");
         folder.close();
         ScriptedUi ui;
@@ -792,6 +800,7 @@ private slots:
         writeFile(folder.file("config.dat"),
                   ("  " + folder.dataFolder() + "  \r\n/altrove/TelvaroDAT\r\n").toUtf8());
         folder.open();
+        testing::apriRapporti(folder);
         QCOMPARE(core::percorsoDatabase(), folder.databasePath());
         QVERIFY(folder.archivio().aperto());
     }

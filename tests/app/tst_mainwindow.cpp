@@ -6,6 +6,7 @@
 #include "core/values.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "registry/frmscelta770.h"
 #include "services/servizi.h"
 #include "services/sito.h"
@@ -56,6 +57,7 @@ private slots:
     {
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
+        testing::apriRapporti(*m_folder);
         services::setInvioDBInCorso(false);
         services::leggiParametri(m_folder->archivio());
     }
@@ -69,7 +71,8 @@ private slots:
     void exitRefusedDuringUpload()
     {
         ScriptedUi ui;
-        app::MainWindow *window = app::mostraMenuGenerale(m_folder->archivio());
+        app::MainWindow *window =
+            app::mostraMenuGenerale(m_folder->archivio(), testing::rapporti());
         services::setInvioDBInCorso(true);
         ui.expectMessage("Impossibile chiudere il programma perché è in corso il salvataggio del "
                          "database");
@@ -103,10 +106,11 @@ private slots:
         QFETCH(bool, reminded);
         QFETCH(bool, overdue);
         QFETCH(bool, reportClosed);
-        QVERIFY(core::cnStampe().isOpen());
+        QVERIFY(testing::rapporti().aperto());
         setLastUpload(lastUpload);
         ScriptedUi ui;
-        app::MainWindow *window = app::mostraMenuGenerale(m_folder->archivio());
+        app::MainWindow *window =
+            app::mostraMenuGenerale(m_folder->archivio(), testing::rapporti());
         ui.expectMessage(kBackupQuestion, platform::vbNo);
         if (reminded)
             ui.expectMessage(kReminder, platform::vbNo);
@@ -128,7 +132,7 @@ private slots:
             QVERIFY(reminder.text.endsWith("Vuoi inviare il db adesso?"));
         }
         QVERIFY(!m_folder->archivio().aperto());
-        QCOMPARE(!core::cnStampe().isOpen(), reportClosed);
+        QCOMPARE(!testing::rapporti().aperto(), reportClosed);
     }
 
     void backupOnExit()
@@ -138,7 +142,7 @@ private slots:
         ScriptedUi ui;
         ui.expectMessage(kBackupQuestion, platform::vbYes);
         ui.expectMessage("Hai salvato i tuoi dati in " + m_folder->file("Salvo/TelvaroDB.mdb"));
-        QVERIFY(esci(app::mostraMenuGenerale(m_folder->archivio())));
+        QVERIFY(esci(app::mostraMenuGenerale(m_folder->archivio(), testing::rapporti())));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.size(), 2);
         QVERIFY(QFile::exists(m_folder->file("Salvo/TelvaroDB.mdb")));
@@ -154,10 +158,13 @@ private slots:
         ui.expectMessage("Nessun sito per il trasferimento dati");
         m_folder->close();
         m_folder->open();
+        testing::apriRapporti(*m_folder);
         services::leggiParametri(m_folder->archivio());
-        app::MainWindow *window = app::mostraMenuGenerale(m_folder->archivio());
+        app::MainWindow *window =
+            app::mostraMenuGenerale(m_folder->archivio(), testing::rapporti());
         QVERIFY(esci(window));
         m_folder->open();
+        testing::apriRapporti(*m_folder);
         QVERIFY(m_folder->archivio()
                     .scalar("SELECT [DataInvioDB] FROM [MyParametri] WHERE [mykey] = 1")
                     .isNull());
@@ -167,7 +174,8 @@ private slots:
     {
         // An empty archive: the screen says that it lists nothing and has no intermediary.
         ScriptedUi ui;
-        app::MainWindow *window = app::mostraMenuGenerale(m_folder->archivio());
+        app::MainWindow *window =
+            app::mostraMenuGenerale(m_folder->archivio(), testing::rapporti());
         ui.expectMessage("Nessun 770 elaborato!");
         ui.expectMessage("Fornitore 770 telematico  inesistente!!");
         window->findChild<QAction *>("mnu770File")->trigger();
@@ -207,7 +215,9 @@ private slots:
         ScriptedUi ui;
         for (const QString &messaggio : messaggi)
             ui.expectMessage(messaggio);
-        app::mostraMenuGenerale(m_folder->archivio())->findChild<QAction *>(voce)->trigger();
+        app::mostraMenuGenerale(m_folder->archivio(), testing::rapporti())
+            ->findChild<QAction *>(voce)
+            ->trigger();
         QTRY_VERIFY(!app::menuGenerale()); // the main window unloads while the screen is shown
         QPointer<QWidget> screen;
         for (QWidget *widget : QApplication::topLevelWidgets())
@@ -227,7 +237,8 @@ private slots:
     {
         // The main window waits hidden while the import screen is shown, and comes back after.
         ScriptedUi ui;
-        app::MainWindow *window = app::mostraMenuGenerale(m_folder->archivio());
+        app::MainWindow *window =
+            app::mostraMenuGenerale(m_folder->archivio(), testing::rapporti());
         ui.expectModal([window](QWidget *form) {
             QCOMPARE(form->objectName(), "frmImporta770");
             QVERIFY(!window->isVisible());
@@ -246,7 +257,7 @@ private slots:
         file.close();
         services::nuovoAvvio();
         ScriptedUi ui;
-        QVERIFY(app::mostraMenuGenerale(m_folder->archivio()));
+        QVERIFY(app::mostraMenuGenerale(m_folder->archivio(), testing::rapporti()));
         QVERIFY(app::menuGenerale()->isVisible());
         QVERIFY(ui.messages.isEmpty());
     }
@@ -255,7 +266,7 @@ private slots:
     {
         ScriptedUi ui;
         testing::creaArchivioDiProva();
-        app::MainWindow *menu = app::mostraMenuGenerale(m_folder->archivio());
+        app::MainWindow *menu = app::mostraMenuGenerale(m_folder->archivio(), testing::rapporti());
         menu->findChild<QAction *>("mnu770Dati")->trigger();
         QVERIFY(registry::scelta770());
         QVERIFY(registry::scelta770()->isVisible());

@@ -4,6 +4,7 @@
 #include "core/schema.h"
 #include "core/archivio.h"
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "masterdata/aperturaarchivio.h"
 #include "support/altrapostazione.h"
 #include "support/scripted_ui.h"
@@ -103,7 +104,7 @@ private slots:
         QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
         QCOMPARE(m_bloccati, QStringList());
         m_ui.reset();
-        core::chiudiDatabaseStampe();
+        testing::rapporti().chiudi();
         core::chiudiDatabase(testing::archivio());
     }
 
@@ -132,6 +133,7 @@ private slots:
             scrivi(folder.file("config.dat"), ("  " + stored + "/\r\n").toUtf8());
         }
         folder.open();
+        testing::apriRapporti(folder);
         ScriptedUi &ui = *m_ui;
         ui.expectModal([&](QWidget *form) {
             QCOMPARE(form->windowTitle(), QStringLiteral("Telvaro/2017 semplificato del "
@@ -148,7 +150,7 @@ private slots:
             QVERIFY(form->isVisible());
             premi(form, "SSC_Rientra");
         });
-        app::mostraPercgene(folder.archivio());
+        app::mostraPercgene(folder.archivio(), testing::rapporti());
         QCOMPARE(ui.messages.last().style, 48);
         QCOMPARE(leggi(folder.file("config.dat")),
                  ("  " + QDir::cleanPath(stored) + "\r\n").toUtf8());
@@ -160,6 +162,7 @@ private slots:
     {
         testing::ProgramFolder folder;
         folder.open();
+        testing::apriRapporti(folder);
         QTemporaryDir altra;
         core::schema::createEmptyDatabase(altra.filePath("TelvaroDB.mdb"),
                                           core::schema::Database::Main);
@@ -171,11 +174,11 @@ private slots:
                              "nuovo percorso dati devi ripartire");
             premi(form, "SSC_MemorizzaPath");
         });
-        app::mostraPercgene(folder.archivio());
+        app::mostraPercgene(folder.archivio(), testing::rapporti());
         QVERIFY(platform::programEnding());
         QCOMPARE(leggi(folder.file("config.dat")), ("  " + altra.path() + "\r\n").toUtf8());
         QVERIFY(!folder.archivio().aperto());
-        QVERIFY(!core::cnStampe().isOpen());
+        QVERIFY(!testing::rapporti().aperto());
 
         masterdata::apriArchivio(folder.archivio()); // the next start
         QCOMPARE(core::percorsoDatabase(), altra.filePath("TelvaroDB.mdb"));
@@ -197,6 +200,7 @@ private slots:
         QFETCH(QString, via);
         testing::ProgramFolder folder;
         folder.open();
+        testing::apriRapporti(folder);
         const QByteArray prima = leggi(folder.file("config.dat"));
         QTemporaryDir altra;
         core::schema::createEmptyDatabase(altra.filePath("TelvaroDB.mdb"),
@@ -216,7 +220,7 @@ private slots:
                 premi(form, qPrintable(via));
             QVERIFY(!form->isVisible());
         });
-        app::mostraPercgene(folder.archivio());
+        app::mostraPercgene(folder.archivio(), testing::rapporti());
         QCOMPARE(leggi(folder.file("config.dat")),
                  memorizza ? ("  " + altra.path() + "\r\n").toUtf8() : prima);
         QCOMPARE(platform::programEnding(), memorizza);
@@ -229,6 +233,7 @@ private slots:
     {
         testing::ProgramFolder folder;
         folder.open();
+        testing::apriRapporti(folder);
         const QByteArray prima = leggi(folder.file("config.dat"));
         ScriptedUi &ui = *m_ui;
         ui.expectModal([&](QWidget *form) {
@@ -238,7 +243,7 @@ private slots:
             premi(form, "SSC_MemorizzaPath");
             QVERIFY(form->isVisible());
         });
-        app::mostraPercgene(folder.archivio());
+        app::mostraPercgene(folder.archivio(), testing::rapporti());
         QCOMPARE(leggi(folder.file("config.dat")), prima);
         QVERIFY(folder.archivio().aperto());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
@@ -248,6 +253,7 @@ private slots:
     {
         testing::ProgramFolder folder;
         folder.open();
+        testing::apriRapporti(folder);
         QVERIFY(QDir().mkpath(app::cartellaStandard()));
         ScriptedUi &ui = *m_ui;
         ui.expectModal([&](QWidget *form) {
@@ -255,7 +261,7 @@ private slots:
             ui.expectMessage("Hai cambiato la Configurazione !");
             premi(form, "SSC_MemorizzaPath");
         });
-        app::mostraPercgene(folder.archivio());
+        app::mostraPercgene(folder.archivio(), testing::rapporti());
         QVERIFY(platform::programEnding());
         QCOMPARE(leggi(folder.file("config.dat")),
                  ("  " + app::cartellaStandard() + "\r\n").toUtf8());
@@ -267,6 +273,7 @@ private slots:
     {
         testing::ProgramFolder folder;
         folder.open();
+        testing::apriRapporti(folder);
         const QString manca = folder.file("non-esiste");
         const QByteArray prima = ("  " + manca + "\r\n").toUtf8();
         scrivi(folder.file("config.dat"), prima);
@@ -278,7 +285,7 @@ private slots:
             premi(form, "SSC_MemorizzaPath");
             QVERIFY(form->isVisible());
         });
-        app::mostraPercgene(folder.archivio());
+        app::mostraPercgene(folder.archivio(), testing::rapporti());
         QCOMPARE(leggi(folder.file("config.dat")), prima);
         QVERIFY(folder.archivio().aperto());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
@@ -288,6 +295,7 @@ private slots:
     {
         testing::ProgramFolder folder;
         folder.open();
+        testing::apriRapporti(folder);
         // Many folders before it: once they are read, its row lies far below where it first was.
         for (int i = 0; i < 80; ++i)
             QVERIFY(QDir(folder.path()).mkdir(QString("a%1").arg(i, 2, 10, QChar('0'))));
@@ -301,7 +309,7 @@ private slots:
                 int(QDir(folder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()));
             QTRY_VERIFY(tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex())));
         });
-        app::mostraPercgene(folder.archivio());
+        app::mostraPercgene(folder.archivio(), testing::rapporti());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
@@ -310,6 +318,7 @@ private slots:
     {
         testing::ProgramFolder folder;
         folder.open();
+        testing::apriRapporti(folder);
         const QString lungo = folder.file(QString("cartella-dal-nome-lungo/").repeated(60) + "x");
         scrivi(folder.file("config.dat"), ("  " + lungo + "\r\n").toUtf8());
         ScriptedUi &ui = *m_ui;
@@ -323,7 +332,7 @@ private slots:
             }
             QCOMPARE(control<QLabel>(form, "LabPath")->text(), lungo);
         });
-        app::mostraPercgene(folder.archivio());
+        app::mostraPercgene(folder.archivio(), testing::rapporti());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 };

@@ -15,7 +15,8 @@
 #include <functional>
 
 // A named pipe where the program expects a file of its folder is refused at once, by name: read
-// as a file it would hold the program for ever before any window appears.
+// as a file it would hold the program for ever before any window appears. (The printouts' copy of
+// their shipped database: tests/printing.)
 class tst_fileregolari : public QObject
 {
     Q_OBJECT
@@ -25,7 +26,6 @@ private slots:
     {
         QTest::addColumn<QString>("nome");
         QTest::newRow("config.dat") << "config.dat";
-        QTest::newRow("the shipped report database") << "Rap770.mdb";
         QTest::newRow("the archive") << "TelvaroDB.mdb";
         QTest::newRow("the settings file, written") << "impostazioni.ini";
     }
@@ -39,30 +39,20 @@ private slots:
         const std::function<void()> leggi = [&] {
             if (nome == "config.dat")
                 core::leggiConfigurazione();
-            else if (nome == "Rap770.mdb")
-                core::copiaRapporti(file, cartella.filePath("Rap770stampe.mdb"));
             else if (nome == "TelvaroDB.mdb")
                 core::db::Connection().open(file, {}, true);
             else
                 core::scriviImpostazioni(file, {{"installazione/id", "x"}});
         };
-        // The copy of the report database says it in boxes; the others throw.
         testing::ScriptedUi ui;
-        if (nome == "Rap770.mdb") {
-            ui.expectMessage("Non ho copiato " + file);
-            ui.expectMessage(file + " non è un file regolare");
-        }
         QString detto;
         try {
             leggi();
         } catch (const core::errors::AppError &error) {
             detto = error.description();
         }
-        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        if (!ui.messages.isEmpty())
-            detto = ui.messages.last().text;
+        QVERIFY(ui.messages.isEmpty());
         QVERIFY2(detto.contains(file + " non è un file regolare"), qPrintable(detto));
-        QVERIFY(!QFile::exists(cartella.filePath("Rap770stampe.mdb")));
     }
 };
 

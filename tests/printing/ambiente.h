@@ -2,6 +2,7 @@
 
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "support/scripted_ui.h"
 
 #include <QString>
@@ -20,6 +21,7 @@ struct AmbienteStampa
     AmbienteStampa()
     {
         folder.open();
+        testing::apriRapporti(folder);
         creaArchivioDiProva();
     }
     testing::ScriptedUi ui;

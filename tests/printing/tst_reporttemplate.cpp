@@ -2,6 +2,7 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "pdfparole.h"
 #include "printing/reportrenderer.h"
 #include "printing/reporttemplate.h"
@@ -168,12 +169,13 @@ private slots:
         testing::ScriptedUi ui;
         testing::ProgramFolder folder;
         folder.open();
+        testing::apriRapporti(folder);
         const printing::report::Template t =
             printing::report::parseTemplate(testo, "prova.rpt", QString());
         QBuffer out;
         out.open(QIODevice::WriteOnly);
         try {
-            printing::report::writePdf(t, core::cnStampe(), out);
+            printing::report::writePdf(t, testing::rapporti(), out);
             QFAIL("no error");
         } catch (const core::errors::AppError &e) {
             QCOMPARE(e.number(), numero);
@@ -207,7 +209,8 @@ private slots:
         testing::ScriptedUi ui;
         testing::ProgramFolder folder;
         folder.open();
-        const core::db::Connection &stampe = core::cnStampe();
+        testing::apriRapporti(folder);
+        const core::db::Connection &stampe = testing::rapporti().connessione();
         core::db::exec(stampe, "DELETE FROM [770Testa]");
         for (qsizetype i = 0; i < nomi.size(); ++i)
             core::db::exec(stampe,
@@ -221,7 +224,7 @@ private slots:
         {
             QFile out(percorso);
             QVERIFY(out.open(QIODevice::WriteOnly));
-            printing::report::writePdf(t, stampe, out);
+            printing::report::writePdf(t, testing::rapporti(), out);
         }
         const QList<testing::Pagina> pagine = testing::leggiPdf(percorso);
         QCOMPARE(pagine.size(), 2);

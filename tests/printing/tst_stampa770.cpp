@@ -1,5 +1,6 @@
 #include "attese.h"
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "pdfparole.h"
 
 #include "ambiente.h"
@@ -71,7 +72,9 @@ int paginePerModulo(int prospetto)
 
 int contaRighe(const QString &tabella)
 {
-    return core::db::scalar(core::cnStampe(), "SELECT COUNT(*) FROM [" + tabella + "]").toInt();
+    return core::db::scalar(testing::rapporti().connessione(),
+                            "SELECT COUNT(*) FROM [" + tabella + "]")
+        .toInt();
 }
 
 } // namespace
@@ -89,9 +92,9 @@ private:
     {
         m_env->ui.expectMessage("Il PDF è stato salvato in:");
         if (indice < 0)
-            printing::stampa770(m_env->folder.archivio(), key);
+            printing::stampa770(m_env->folder.archivio(), testing::rapporti(), key);
         else
-            printing::stampaProspetto(m_env->folder.archivio(), key, indice);
+            printing::stampaProspetto(m_env->folder.archivio(), testing::rapporti(), key, indice);
     }
 
     QString pdf(const QString &nomeCartella, const QString &radice) const
@@ -247,21 +250,25 @@ private slots:
         m_env->ui.openedFolders.clear();
         QCOMPARE(contaRighe("770SX"), 3);
         // The report table of SV lacks a column of the main table.
-        core::db::exec(core::cnStampe(), "ALTER TABLE [770SVcomuni] DROP COLUMN [SV002014]");
+        core::db::exec(testing::rapporti().connessione(),
+                       "ALTER TABLE [770SVcomuni] DROP COLUMN [SV002014]");
 
         m_env->ui.expectMessage("Errore nella generazione della stampa 770SVCOMUNI! Chiamare "
                                 "assistenza tecnica!");
-        printing::stampa770(m_env->folder.archivio(), chiave);
+        printing::stampa770(m_env->folder.archivio(), testing::rapporti(), chiave);
         QCOMPARE(m_env->ui.messages.last().style, 16);
         QVERIFY(!QDir(m_env->folder.file("770_PDF/" + cartella)).exists());
         QVERIFY(m_env->ui.openedFolders.isEmpty());
         // The failed table holds no rows of either declaration; the later ones were not touched.
         QCOMPARE(contaRighe("770SVcomuni"), 0);
-        QCOMPARE(core::db::scalar(core::cnStampe(), "SELECT MIN([Key770]) FROM [770SX]").toInt(),
-                 int(AlfaPrimoInvio));
+        QCOMPARE(
+            core::db::scalar(testing::rapporti().connessione(), "SELECT MIN([Key770]) FROM [770SX]")
+                .toInt(),
+            int(AlfaPrimoInvio));
 
         m_env->ui.expectMessage("Errore nella generazione della stampa 770SVCOMUNI!");
-        printing::stampaProspetto(m_env->folder.archivio(), chiave, core::columns::ProspettoSV);
+        printing::stampaProspetto(m_env->folder.archivio(), testing::rapporti(), chiave,
+                                  core::columns::ProspettoSV);
         QVERIFY(!QDir(m_env->folder.file("770_PDF/" + cartella)).exists());
         QVERIFY(m_env->ui.openedFolders.isEmpty());
     }
@@ -311,7 +318,7 @@ private slots:
         m_env->folder.archivio().exec(sql,
                                       valore.isValid() ? QVariantList{valore} : QVariantList{});
         m_env->ui.expectMessage(messaggio);
-        printing::stampaProspetto(m_env->folder.archivio(), chiave,
+        printing::stampaProspetto(m_env->folder.archivio(), testing::rapporti(), chiave,
                                   core::columns::ProspettoSTErario);
         QVERIFY2(m_env->ui.messages.last().text.startsWith("Dichiarazione " +
                                                            QString::number(chiave) +
@@ -442,7 +449,7 @@ private slots:
         attesi << std::pair("SY016001", "MRTMRC49S10L219L")
                << std::pair("SY016002", "MORETTI MARCO");
         m_env->ui.expectMessage("Il PDF è stato salvato in:");
-        printing::stampa770(m_env->folder.archivio(), chiave);
+        printing::stampa770(m_env->folder.archivio(), testing::rapporti(), chiave);
         const QString nome = printing::cartellaDichiarazione(m_env->folder.archivio(), chiave);
         const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(nome, "770Master"));
         QVERIFY(!pagine.isEmpty());
@@ -498,7 +505,8 @@ private slots:
         m_env->folder.archivio().exec("UPDATE [770SVcomuni] SET [SV002013] = 21 WHERE [Key770] = ?",
                                       {chiave});
         m_env->ui.expectMessage("Il PDF è stato salvato in:");
-        printing::stampaProspetto(m_env->folder.archivio(), chiave, core::columns::ProspettoSV);
+        printing::stampaProspetto(m_env->folder.archivio(), testing::rapporti(), chiave,
+                                  core::columns::ProspettoSV);
         const testing::Pagina pagina =
             testing::leggiPdf(pdf(cartella, "77017_ProspettoSV")).value(0);
         QVERIFY(testing::nellaCella(pagina, "SV2", 13, "21"));
@@ -699,7 +707,8 @@ private slots:
             for (int i = 0; i < pagine; ++i)
                 testo += documento->getAllText(i).text();
         });
-        printing::stampaProspetto(m_env->folder.archivio(), Bianchi, core::columns::ProspettoSX);
+        printing::stampaProspetto(m_env->folder.archivio(), testing::rapporti(), Bianchi,
+                                  core::columns::ProspettoSX);
         QCOMPARE(pagine, pagineFrontespizio); // the front page alone
         QVERIFY2(testo.contains("BIANCHI ANNA"), qPrintable(testo));
         QVERIFY2(!testo.contains(CodFiscAlfa) && !testo.contains("Modulo"), qPrintable(testo));
@@ -777,10 +786,11 @@ private slots:
                          .arg(m_env->ui.openedFolders.size());
         };
         m_env->ui.expectMessage("Il PDF è stato salvato in:\n" + pdf(cartella, "77017_ProspettoSX"));
-        printing::stampaProspetto(m_env->folder.archivio(), chiave, core::columns::ProspettoSX);
+        printing::stampaProspetto(m_env->folder.archivio(), testing::rapporti(), chiave,
+                                  core::columns::ProspettoSX);
         QCOMPARE(m_env->ui.messages.last().style, 64);
         m_env->ui.expectMessage("Il PDF è stato salvato in:\n" + pdf(cartella, "770Master"));
-        printing::stampa770(m_env->folder.archivio(), chiave);
+        printing::stampa770(m_env->folder.archivio(), testing::rapporti(), chiave);
         QCOMPARE(visti, (QStringList{pdf(cartella, "77017_ProspettoSX") + " 1 1",
                                      pdf(cartella, "770Master") + " 1 2"}));
     }
@@ -881,7 +891,8 @@ private slots:
         m_env->ui.expectMessage("Non riesco a generare il PDF. Vuoi comunque vedere l'anteprima? "
                                 "(Potrai comunque salvarla come PDF)",
                                 platform::vbNo);
-        QVERIFY(!printing::esportaPDF(m_env->folder.archivio(), chiave, "770SX"));
+        QVERIFY(
+            !printing::esportaPDF(m_env->folder.archivio(), testing::rapporti(), chiave, "770SX"));
         QCOMPARE(m_env->ui.messages.at(1).text.left(3), QStringLiteral("75 "));
     }
 
@@ -891,7 +902,8 @@ private slots:
         m_env->ui.expectMessage("CRYSTAMPA = 770SX");
         m_env->ui.expectMessage("53 ");
         m_env->ui.expectMessage("Non riesco a generare il PDF", platform::vbNo);
-        QVERIFY(!printing::esportaPDF(m_env->folder.archivio(), chiave, "770SX"));
+        QVERIFY(
+            !printing::esportaPDF(m_env->folder.archivio(), testing::rapporti(), chiave, "770SX"));
         QVERIFY(QDir(m_env->folder.file("770_PDF/" + cartella)).isEmpty());
     }
 
@@ -911,7 +923,8 @@ private slots:
             report = static_cast<printing::Viewer *>(form)->nomeReport();
             pagine = static_cast<printing::Viewer *>(form)->documento()->pageCount();
         });
-        QVERIFY(!printing::esportaPDF(m_env->folder.archivio(), chiave, "770Master"));
+        QVERIFY(!printing::esportaPDF(m_env->folder.archivio(), testing::rapporti(), chiave,
+                                      "770Master"));
         QCOMPARE(report, QStringLiteral("770Completo"));
         QCOMPARE(pagine,
                  pagineFrontespizio + 4 * 2 + 2 * paginePerModulo(core::columns::ProspettoSY));
@@ -920,7 +933,8 @@ private slots:
     void aReportOutsideTheMapIsRefused()
     {
         m_env->ui.expectMessage("Report richiesto (770stERARIO) inesistente!");
-        QVERIFY(!printing::esportaPDF(m_env->folder.archivio(), chiave, "770stERARIO"));
+        QVERIFY(!printing::esportaPDF(m_env->folder.archivio(), testing::rapporti(), chiave,
+                                      "770stERARIO"));
         QCOMPARE(m_env->ui.messages.size(), 1);
         QCOMPARE(m_env->ui.messages.first().style, 16);
     }

@@ -1,4 +1,5 @@
 #include "ambiente.h"
+#include "lib/rapportiprova.h"
 #include "pdfparole.h"
 
 #include "core/database.h"
@@ -26,8 +27,8 @@ namespace {
 QList<QSqlRecord> versame()
 {
     QList<QSqlRecord> righe;
-    core::db::Lettura q =
-        core::db::exec(core::cnStampe(), "SELECT * FROM [Versame] ORDER BY [Keyvers]");
+    core::db::Lettura q = core::db::exec(testing::rapporti().connessione(),
+                                         "SELECT * FROM [Versame] ORDER BY [Keyvers]");
     while (q.next())
         righe << q.record();
     return righe;
@@ -52,9 +53,9 @@ private:
             QFile out(percorso);
             if (!out.open(QIODevice::WriteOnly))
                 return {};
-            printing::report::writePdf(printing::report::readTemplate(m_env->folder.file(
-                                           QStringLiteral("REPORT/") + nome)),
-                                       core::cnStampe(), out);
+            printing::report::writePdf(printing::report::readTemplate(
+                                           m_env->folder.file(QStringLiteral("REPORT/") + nome)),
+                                       testing::rapporti(), out);
         }
         return testing::leggiPdf(percorso);
     }
@@ -107,7 +108,7 @@ private slots:
             m_env->folder.archivio(), "770SVcomuni", key, 1, 13,
             {{"1", "022016"}, {"4", 5.0}, {"11", "3848"}, {"13", 4}, {"14", "31022016"}});
 
-        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), key));
+        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), testing::rapporti(), key));
         const QList<QSqlRecord> righe = versame();
         QCOMPARE(righe.size(), 4);
         struct Atteso
@@ -166,7 +167,7 @@ private slots:
             testing::scriviRiga(
                 m_env->folder.archivio(), "770STerario", key, 1, line,
                 {{"1", "052016"}, {"2", 6000000000000.0}, {"7", -999999999999.99}, {"11", "1001"}});
-        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), key));
+        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), testing::rapporti(), key));
         for (const char *nome : {"ElencoVersMe.rpt", "ElencoVersCo.rpt"}) {
             const QList<testing::Pagina> pagine = elenco(nome);
             QCOMPARE(pagine.size(), 1);
@@ -199,7 +200,7 @@ private slots:
                                 {{"1", QString(codice) == "1001" ? "052016" : "062016"},
                                  {"2", importo},
                                  {"11", codice}});
-        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), key));
+        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), testing::rapporti(), key));
         for (const char *nome : {"ElencoVersMe.rpt", "ElencoVersCo.rpt"}) {
             const testing::Pagina pagina = elenco(nome).value(0);
             const QList<testing::Parola> colonna = testing::trova(pagina, "Ritenute");
@@ -233,17 +234,40 @@ private slots:
         QFETCH(QString, atteso);
         testing::inserisciModuli("770SVcomuni", key, {1});
         testing::scriviRiga(m_env->folder.archivio(), "770SVcomuni", key, 1, 2, {{"11", "3848"}});
-        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), key));
+        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), testing::rapporti(), key));
         const QList<QSqlRecord> righe = versame();
         QCOMPARE(righe.size(), 1);
         QCOMPARE(righe.first().value("descrditta").toString(), atteso);
+    }
+
+    // A line that cannot be written is said; the lines before and after it still go in.
+    void aLineThatCannotBeWrittenIsSaidAndTheOthersGoIn()
+    {
+        testing::inserisciModuli("770SVcomuni", Gamma, {1});
+        const std::pair<int, const char *> righe[] = {{2, "3847"}, {3, "3848"}, {4, "3849"}};
+        for (const auto &[riga, codice] : righe)
+            testing::scriviRiga(m_env->folder.archivio(), "770SVcomuni", Gamma, 1, riga,
+                                {{"11", codice}});
+        core::db::exec(testing::rapporti().connessione(),
+                       "CREATE TEMP TRIGGER [rifiuta] BEFORE INSERT ON [Versame] "
+                       "WHEN NEW.[codtrib] = '3848' BEGIN SELECT RAISE(ABORT, 'riga rifiutata'); "
+                       "END");
+        m_env->ui.expectMessage("Codice Errore in StaVersame = ");
+        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), testing::rapporti(), Gamma));
+        core::db::exec(testing::rapporti().connessione(), "DROP TRIGGER [rifiuta]");
+        QVERIFY2(m_env->ui.messages.first().text.contains("riga rifiutata"),
+                 qPrintable(m_env->ui.messages.first().text));
+        QStringList codici;
+        for (const QSqlRecord &riga : versame())
+            codici << riga.value("codtrib").toString();
+        QCOMPARE(codici, QStringList({"3847", "3849"}));
     }
 
     void aMissingKeyEmptiesTheListAndStillShowsIt()
     {
         testing::inserisciModuli("770SVcomuni", Gamma, {1});
         testing::scriviRiga(m_env->folder.archivio(), "770SVcomuni", Gamma, 1, 2, {{"11", "3848"}});
-        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), Gamma));
+        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), testing::rapporti(), Gamma));
         QCOMPARE(versame().size(), 1);
 
         m_env->ui.expectMessage("Manca la chiave 99. Elab. stampa fallita!");
@@ -251,7 +275,7 @@ private slots:
         m_env->ui.expectModal([&](QWidget *viewer) {
             report = static_cast<printing::Viewer *>(viewer)->nomeReport();
         });
-        printing::StaVersame(m_env->folder.archivio(), 99, printing::PerMese);
+        printing::StaVersame(m_env->folder.archivio(), testing::rapporti(), 99, printing::PerMese);
         QCOMPARE(m_env->ui.messages.first().style, 64);
         QCOMPARE(report, QStringLiteral("ElencoxMese"));
         QVERIFY(versame().isEmpty());

@@ -1,3 +1,4 @@
+#include "lib/rapportiprova.h"
 #include "pdfparole.h"
 
 #include "ambiente.h"
@@ -55,7 +56,7 @@ private slots:
                             {{"1", "022016"}, {"11", "1040"}, {"7", 100}});
         testing::scriviRiga(m_env->folder.archivio(), "770SVcomuni", Gamma, 1, 2,
                             {{"1", "062016"}, {"11", "3848"}, {"7", 10}});
-        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), Gamma));
+        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), testing::rapporti(), Gamma));
     }
 
     void cleanup()
@@ -83,7 +84,7 @@ private slots:
         QFETCH(QString, nome);
         QFETCH(QStringList, gruppi);
         QFETCH(QStringList, totali);
-        printing::Viewer viewer(nome);
+        printing::Viewer viewer(nome, testing::rapporti());
         QCOMPARE(viewer.windowTitle(), QStringLiteral("Stampe di Ketrel"));
         QCOMPARE(viewer.vista()->zoomFactor(), 1.2);
         QCOMPARE(viewer.documento()->pageCount(), 1);
@@ -113,7 +114,7 @@ private slots:
         QTemporaryDir cartella;
         QFile pdf(cartella.filePath("elenco.pdf"));
         QVERIFY(pdf.open(QIODevice::WriteOnly));
-        printing::report::writePdf(modello, core::cnStampe(), pdf);
+        printing::report::writePdf(modello, testing::rapporti(), pdf);
         pdf.close();
         const QList<testing::Pagina> pagine = testing::leggiPdf(pdf.fileName());
         QCOMPARE(pagine.size(), 1);
@@ -129,14 +130,14 @@ private slots:
     void anotherNameShowsNothing()
     {
         m_env->ui.expectMessage("Nessun report da visualizzare");
-        printing::Viewer viewer("770Master");
+        printing::Viewer viewer("770Master", testing::rapporti());
         QCOMPARE(m_env->ui.messages.first().style, 16);
         QCOMPARE(viewer.documento()->pageCount(), 0);
     }
 
     void theViewerFillsTheWindow()
     {
-        printing::Viewer viewer("ElencoxMese");
+        printing::Viewer viewer("ElencoxMese", testing::rapporti());
         viewer.resize(640, 480);
         viewer.layout()->activate();
         QCOMPARE(viewer.findChild<QWidget *>("CrViewer1")->geometry(), viewer.rect());
@@ -144,9 +145,11 @@ private slots:
 
     void printsEveryPage()
     {
-        QVERIFY(printing::copiaPerStampa(m_env->folder.archivio(), AlfaPrimoInvio, "770SX"));
-        QVERIFY(printing::copiaPerStampa(m_env->folder.archivio(), AlfaPrimoInvio, "770TESTA"));
-        printing::Viewer viewer("770Completo");
+        QVERIFY(printing::copiaPerStampa(m_env->folder.archivio(), testing::rapporti(),
+                                         AlfaPrimoInvio, "770SX"));
+        QVERIFY(printing::copiaPerStampa(m_env->folder.archivio(), testing::rapporti(),
+                                         AlfaPrimoInvio, "770TESTA"));
+        printing::Viewer viewer("770Completo", testing::rapporti());
         QCOMPARE(viewer.documento()->pageCount(), 2 + 3); // the front page's two, three SX modules
         QTemporaryDir cartella;
         QPrinter printer(QPrinter::ScreenResolution);

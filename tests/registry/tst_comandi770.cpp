@@ -4,6 +4,7 @@
 #include "core/db.h"
 #include "core/globals.h"
 #include "lib/fixture_archive.h"
+#include "lib/rapportiprova.h"
 #include "pages/common/pageeditor.h"
 #include "registry/frmscelta770.h"
 #include "registry/registro.h"
@@ -69,7 +70,7 @@ private slots:
         // While any box of the register waits for the user, another workstation saves at once.
         m_bloccati.clear();
         testing::sondaAltraPostazione(*m_ui, m_bloccati);
-        QVERIFY(registry::mostraScelta770(archivio()));
+        QVERIFY(registry::mostraScelta770(archivio(), testing::rapporti()));
         m_form = registry::scelta770();
         QVERIFY(testing::utente::attiva(m_form));
     }

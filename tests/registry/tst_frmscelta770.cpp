@@ -5,6 +5,7 @@
 #include "lib/fixture_archive.h"
 #include "lib/modulo_sy.h"
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "registry/frmscelta770.h"
 #include "registry/modelloelenco770.h"
 #include "registry/registro.h"
@@ -86,9 +87,10 @@ private slots:
         m_ui = std::make_unique<testing::ScriptedUi>();
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
+        testing::apriRapporti(*m_folder);
         aperto = &m_folder->archivio();
         testing::creaArchivioDiProva();
-        QVERIFY(registry::mostraScelta770(archivio()));
+        QVERIFY(registry::mostraScelta770(archivio(), testing::rapporti()));
         m_form = registry::scelta770();
         QVERIFY(m_form);
         m_grid = control<QTableView>("grid770");

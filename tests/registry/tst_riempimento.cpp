@@ -3,6 +3,7 @@
 #include "core/db.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "lib/synthetic_archive.h"
 #include "masterdata/ordinagriglia.h"
 #include "registry/frmscelta770.h"
@@ -46,6 +47,7 @@ private slots:
         QVERIFY(QFile::remove(m_folder->databasePath()));
         synthetic::generaArchivio(m_folder->databasePath(), dichiarazioni, 2017);
         m_folder->open();
+        testing::apriRapporti(*m_folder);
         aperto = &m_folder->archivio();
         testing::fornitureOgniTreDichiarazioni(dichiarazioni);
         // One firm that a search finds alone.
@@ -64,7 +66,8 @@ private slots:
     // How fast it fills is measured by bench/bench_riempimento, not here.
     void fillsAGeneratedArchive()
     {
-        QVERIFY(registry::mostraScelta770(archivio())); // the form fills its list while it loads
+        QVERIFY(registry::mostraScelta770(
+            archivio(), testing::rapporti())); // the form fills its list while it loads
         registry::frmScelta770 *form = registry::scelta770();
         const QAbstractItemModel *model = form->findChild<QTableView *>("grid770")->model();
         const int righe = model->rowCount();
@@ -84,7 +87,7 @@ private slots:
 
     void aRefillDrawsTheListOnce()
     {
-        registry::frmScelta770 *form = registry::mostraScelta770(archivio());
+        registry::frmScelta770 *form = registry::mostraScelta770(archivio(), testing::rapporti());
         QVERIFY(QTest::qWaitForWindowExposed(form));
         auto *grid = form->findChild<QTableView *>("grid770");
         QScrollBar *barra = grid->verticalScrollBar();
@@ -117,7 +120,7 @@ private slots:
     // scrolled or listed before it, nothing of it is left in sight.
     void aRefillShowsTheListAsItOpened()
     {
-        registry::frmScelta770 *form = registry::mostraScelta770(archivio());
+        registry::frmScelta770 *form = registry::mostraScelta770(archivio(), testing::rapporti());
         QVERIFY(QTest::qWaitForWindowExposed(form));
         auto *grid = form->findChild<QTableView *>("grid770");
         // As drawn into the window, not drawn again for the test.

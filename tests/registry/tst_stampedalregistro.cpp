@@ -1,6 +1,7 @@
 #include "lib/dichiarazione_compilata.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "printing/versame.h"
 #include "printing/viewer.h"
 #include "registry/frmscelta770.h"
@@ -36,6 +37,7 @@ private slots:
     void init()
     {
         m_prova = std::make_unique<testing::ArchivioDiProva>();
+        testing::apriRapporti(m_prova->folder());
         // While any box waits for the user, another workstation saves at once.
         m_bloccati.clear();
         testing::sondaAltraPostazione(ui(), m_bloccati);
@@ -58,7 +60,7 @@ private slots:
                                           ".pdf");
         };
         testing::compilaDichiarazione(chiave, 2);
-        QVERIFY(registry::mostraScelta770(testing::archivio()));
+        QVERIFY(registry::mostraScelta770(testing::archivio(), testing::rapporti()));
         registry::frmScelta770 *form = registry::scelta770();
         QVERIFY(testing::utente::attiva(form));
         // Nothing selected as the register opens: no print, no message, no folder.
@@ -82,7 +84,7 @@ private slots:
 
     void theRegisterChoosesTheOrderOfThePaymentList()
     {
-        QVERIFY(registry::mostraScelta770(testing::archivio()));
+        QVERIFY(registry::mostraScelta770(testing::archivio(), testing::rapporti()));
         registry::frmScelta770 *form = registry::scelta770();
         QVERIFY(testing::utente::attiva(form));
         auto *cbStampa = form->findChild<QComboBox *>("cbStampa");
@@ -104,7 +106,7 @@ private slots:
             QCOMPARE(report, QString::fromLatin1(nome));
         }
         // Another order rebuilds the list and shows nothing.
-        printing::StaVersame(m_prova->folder().archivio(), Rossi, 3);
+        printing::StaVersame(m_prova->folder().archivio(), testing::rapporti(), Rossi, 3);
         delete form;
     }
 };

@@ -274,11 +274,43 @@ private slots:
         row("a type of the C interface", schermo, "    sqlite3_stmt *statement = nullptr;", {});
         row("in the storage layers", "src/declaration/a.cpp",
             "    QSqlQuery q = db::exec(d, \"SELECT 1\");", {});
-        row("on the printouts' scratch archive", "src/printing/a.cpp",
-            "    core::db::exec(core::cnStampe(), \"DELETE FROM [x]\");", {});
-        row("on the main archive in the printouts", "src/printing/a.cpp",
+        // In the printouts, the scratch archive's SQL is told by the type of what it runs on.
+        const char *stampe = "src/printing/a.cpp";
+        row("on the printouts' scratch archive", stampe,
+            "    const printing::ArchivioRapporti &rapporti = r();\n"
+            "    core::db::exec(rapporti.connessione(), \"DELETE FROM [x]\");",
+            {});
+        row("through a pointer to it", stampe,
+            "    ArchivioRapporti *r = p();\n    core::db::Transaction t(r->connessione());", {});
+        row("a connection named like it", stampe,
+            "    const QSqlDatabase rapporti = c();\n"
+            "    core::db::exec(rapporti, \"DELETE FROM [x]\");",
+            {"3: QSqlDatabase", "4: db::exec, \"DELETE"});
+        row("the main archive named like it", stampe,
+            "    const core::Archivio &rapporti = a();\n"
+            "    core::db::exec(rapporti.connessione(), \"SELECT 1\");",
+            {"4: db::exec, \"SELECT"});
+        row("both archives in one statement", stampe,
+            "    ArchivioRapporti &r = x();\n    core::Archivio &a = y();\n"
+            "    core::db::exec(r.connessione(), \"SELECT 1\", valori(a));",
+            {"5: db::exec, \"SELECT"});
+        row("on the main archive in the printouts", stampe,
             "    QSqlQuery q = core::db::exec(m_archivio.connessione(),\n        \"SELECT 1\");",
             {"3: QSqlQuery, db::exec", "4: \"SELECT"});
+        row("a member of the scratch archive", stampe,
+            "}\n\nQSqlDatabase ArchivioRapporti::connessione() const\n{\n"
+            "    return QSqlDatabase::database(m_nome);",
+            {});
+        row("a call of its member is not one", stampe,
+            "    ArchivioRapporti::copiaRapporti(a, b);\n    QSqlDatabase d;", {"4: QSqlDatabase"});
+        row("the scratch archive's class", "src/printing/a.h",
+            "}\n\n#include <QSqlDatabase>\n\nclass ArchivioRapporti\n{\n"
+            "    QSqlDatabase m_connessione;\n};\n\nvoid g()\n{",
+            {});
+        row("another class of the printouts", "src/printing/a.h",
+            "}\n\n#include <QSqlDatabase>\n\nclass Altro\n{\n    QSqlDatabase m_connessione;\n};\n"
+            "\nvoid g()\n{",
+            {"5: QSqlDatabase", "9: QSqlDatabase"});
     }
     void sqlTextStandsInTheStorageLayersOnly()
     {

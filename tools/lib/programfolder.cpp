@@ -112,9 +112,6 @@ void ProgramFolder::open()
     // The folder made its own archive: one that is missing is a fault of the caller, said at once.
     if (!core::apriDatabase(archivio(), [](const QString &) { return false; }))
         throw std::runtime_error("the program folder's archive is missing");
-    core::copiaRapporti(file(QStringLiteral("Rap770.mdb")),
-                        file(QStringLiteral("Rap770stampe.mdb")));
-    core::apriDatabaseStampe();
 }
 
 core::Archivio &ProgramFolder::archivio() const
@@ -131,7 +128,6 @@ core::Archivio &archivio()
 
 void ProgramFolder::close()
 {
-    core::chiudiDatabaseStampe();
     core::chiudiDatabase(archivio());
 }
 

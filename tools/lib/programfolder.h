@@ -8,8 +8,8 @@
 
 // A program folder for one test: config.dat pointing at its own TelvaroDAT/ with a fresh empty
 // TelvaroDB.mdb, Rap770.mdb, the settings file (with the access code below), the folders Salvo/
-// and Aggiorna/, the report templates in REPORT/. open() opens both databases through the
-// program's own start-up routines; the destructor closes them.
+// and Aggiorna/, the report templates in REPORT/. open() opens the archive as the program's start
+// does (the printouts' scratch archive: rapportiprova.h); the destructor closes it.
 namespace testing {
 
 class ProgramFolder
@@ -28,7 +28,7 @@ public:
     // Writes one value of the settings file ("section/key").
     void setSetting(const QString &key, const QVariant &value);
 
-    // Sets the program folder and opens the archive and cnStampe.
+    // Sets the program folder and opens the archive.
     void open();
     // The archive that open() opened (archivio() below).
     core::Archivio &archivio() const;

@@ -1,4 +1,5 @@
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "screenshots/screens.h"
 
 #include "lib/fixture_archive.h"
@@ -10,7 +11,7 @@
 // The register with a declaration chosen, so that its module lists show their modules.
 TELVARO_SCREEN(frmScelta770)
 {
-    registry::mostraScelta770(testing::archivio());
+    registry::mostraScelta770(testing::archivio(), testing::rapporti());
     registry::frmScelta770 *form = registry::scelta770();
     auto *grid = form->findChild<QTableView *>(QStringLiteral("grid770"));
     for (int row = 0; row < grid->model()->rowCount(); ++row) {

@@ -4,6 +4,7 @@
 // screen shows it, with its title bar, cut where the screen ends. A relative OUTDIR is taken from
 // where the tool was started; one that cannot be written stops it before anything is drawn.
 
+#include "lib/rapportiprova.h"
 #include "screenshots/screens.h"
 
 #include "app/generale.h"
@@ -362,6 +363,7 @@ int main(int argc, char **argv)
     testing::ProgramFolder folder;
     try {
         folder.open();
+        testing::apriRapporti(folder);
         if (!comuni.isEmpty())
             declaration::caricaComuniDaJson(testing::archivio().connessione(), comuni,
                                             comuniSha256.toLatin1());

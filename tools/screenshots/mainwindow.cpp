@@ -1,11 +1,12 @@
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "screenshots/screens.h"
 
 #include "app/mainwindow.h"
 
 TELVARO_SCREEN(MainWindow)
 {
-    app::MainWindow window(testing::archivio());
+    app::MainWindow window(testing::archivio(), testing::rapporti());
     window.show();
     screenshots::save(&window, QStringLiteral("MainWindow"));
 }

@@ -1,4 +1,5 @@
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "screenshots/screens.h"
 
 #include "app/percgene.h"
@@ -6,5 +7,5 @@
 // The chooser is modal: it is pictured under its own name while it is shown.
 TELVARO_SCREEN(Percgene)
 {
-    app::mostraPercgene(testing::archivio());
+    app::mostraPercgene(testing::archivio(), testing::rapporti());
 }

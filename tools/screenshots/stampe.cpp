@@ -1,4 +1,5 @@
 #include "lib/programfolder.h"
+#include "lib/rapportiprova.h"
 #include "screenshots/screens.h"
 
 #include "core/columns.h"
@@ -56,12 +57,12 @@ TELVARO_SCREEN(Stampe)
     const Dichiarazione dichiarazione;
     const QString cartella = printing::cartellaDichiarazione(testing::archivio(), chiave);
     const QDir pdf(QDir(core::fileProgramma(QStringLiteral("770_PDF"))).filePath(cartella));
-    printing::stampa770(testing::archivio(), chiave);
+    printing::stampa770(testing::archivio(), testing::rapporti(), chiave);
     primaPagina(pdf.filePath(cartella + QStringLiteral("_770Master.pdf")),
                 QStringLiteral("Stampa_770Master"));
     for (int indice = core::columns::ProspettoSTErario; indice <= core::columns::ProspettoSY;
          ++indice) {
-        printing::stampaProspetto(testing::archivio(), chiave, indice);
+        printing::stampaProspetto(testing::archivio(), testing::rapporti(), chiave, indice);
         const QString radice = printing::radicePDF(core::TabelleDB().at(indice));
         primaPagina(pdf.filePath(cartella + '_' + radice + QStringLiteral(".pdf")),
                     QStringLiteral("Stampa_") + radice);
@@ -71,8 +72,8 @@ TELVARO_SCREEN(Stampe)
 TELVARO_SCREEN(Viewer)
 {
     const Dichiarazione dichiarazione;
-    printing::rigeneraVersame(testing::archivio(), chiave);
-    printing::Viewer viewer(QStringLiteral("ElencoxMese"));
+    printing::rigeneraVersame(testing::archivio(), testing::rapporti(), chiave);
+    printing::Viewer viewer(QStringLiteral("ElencoxMese"), testing::rapporti());
     viewer.show();
     // The pages are drawn in the background: give them a moment.
     QEventLoop attesa;

@@ -1,15 +1,14 @@
 #pragma once
 
-// What the readers of a supply share among the files of the import: the archive's columns as
-// the reader keeps them, the rows it collects, and the checks of the values it reads.
+// What the parts of the import share about the archive's tables: the columns of each table as
+// the import writes them, the cells that a slot's code names, and the module rows of the firm
+// being read.
 
 #include "core/columns.h"
 #include "core/values.h"
 #include "declaration/campi.h"
-#include "declaration/fornitura.h"
-#include "declaration/importazione.h"
+#include "declaration/tracciati.h"
 
-#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -18,11 +17,19 @@
 #include <QVariant>
 
 #include <cmath>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
+namespace core {
+class Archivio;
+}
+
 namespace declaration::supply {
+
+constexpr int LunghezzaRiga = LunghezzaRecord - 2; // a record without its CR LF
+constexpr int InizioCorpo = LunghezzaTestataD;      // 0-based start of the slots
 
 // Where each payment line of a prospetto table keeps its cells, worked out once: positions by
 // line, column 001 first, and the table's other columns beside key, module, audit and header.
@@ -36,7 +43,7 @@ struct LineeModulo
 };
 
 // What a slot's cell code tells, worked out once per code and table.
-struct LettoreImportazione::Cella
+struct CellaTabella
 {
     int colonna = -1;     // -1: no such cell (not of the prospetto's form, or not in the table)
     bool scritta = false; // the writer files it for the prospetto
@@ -46,7 +53,7 @@ struct LettoreImportazione::Cella
 };
 
 // A table's columns as the archive has them, and the one INSERT of all of them.
-struct LettoreImportazione::Colonne
+struct Colonne
 {
     QStringList nomi;
     QHash<QString, int> indice; // upper-case name -> position
@@ -56,8 +63,8 @@ struct LettoreImportazione::Colonne
     // The whole numbers that a SMALLINT or INTEGER column holds; nothing for any other.
     QList<std::optional<std::pair<qint64, qint64>>> intervallo;
     QString insert;
-    QVariantList ripristino;     // what the Null repair puts in each column; invalid: nothing
-    QHash<QString, Cella> celle; // by the trimmed code of a slot
+    QVariantList ripristino;             // what the Null repair puts in each column; invalid: nothing
+    QHash<QString, CellaTabella> celle;  // by the trimmed code of a slot
     mutable QHash<QString, int> trovate; // posizione() by the name as asked
 
     LineeModulo lineeCalcolate;
@@ -134,7 +141,7 @@ struct LettoreImportazione::Colonne
 };
 
 // A module row of the firm being read: its values by column, Null where no slot filled one.
-struct LettoreImportazione::RigaModulo
+struct RigaModulo
 {
     QString tabella;
     QString lettore;
@@ -142,6 +149,28 @@ struct LettoreImportazione::RigaModulo
     QVariantList valori;
     // By column: where the slot that filled it stands (record * 4096 + byte), 0 when none did.
     std::vector<qint64> origine;
+};
+
+// The run's knowledge of the tables it writes: each table's columns, read once per run, and what
+// each slot's code names in them.
+class TabelleImportazione
+{
+public:
+    // Reads `archivio`, which must outlive it.
+    explicit TabelleImportazione(const core::Archivio &archivio)
+        : m_archivio(archivio)
+    {
+    }
+
+    Colonne &colonne(const QString &tabella);
+    // What a slot's code tells in `tabella`, the table of the prospetto of `prefisso`: worked
+    // out once per run.
+    const CellaTabella &cella(Colonne &colonne, const QString &prefisso, const QString &tabella,
+                              QStringView codice);
+
+private:
+    const core::Archivio &m_archivio;
+    std::map<QString, Colonne> m_colonne;
 };
 
 inline qint64 luogo(qint32 record, int byte)
@@ -161,61 +190,5 @@ inline QString alByte(int byte)
 {
     return QStringLiteral(", al byte %1").arg(byte);
 }
-
-// What the field loop of record B does with one layout row that has a column.
-struct LettoreImportazione::CampoB
-{
-    int riga = 0;
-    const Campo *campo = nullptr; // where the reader finds it
-    QString colonna;
-    int posizione = -1; // of the column in 770Testa
-    std::optional<QString> fisso;
-    QString predefinito;
-    bool codiceFiscale = false;
-    bool data = false;
-    bool marca = false;
-};
-
-// Lines skipped for one reason: how many, and the numbers of the first few.
-struct LettoreImportazione::Scarto
-{
-    QString motivo;
-    qint32 quanti = 0;
-    QList<qint32> numeri;
-};
-
-constexpr int InizioCorpo = LunghezzaTestataD; // 0-based start of the slots
-
-// A control character (NUL, CR, LF, TAB ...): no field of a record may hold one.
-bool haControllo(QStringView testo);
-// Where the first one stands; -1 when none does.
-qsizetype indiceControllo(QStringView testo);
-// Whether a text has the form of a cell code: two capitals and six digits.
-bool codiceCella(QStringView codice);
-
-QString motivoControllo(const QString &campo);
-
-// A byte that the code page lacks decodes as U+FFFD. A line written in UTF-8 decodes with each
-// character beyond ASCII as two or more wrong ones ("À" as "Ã€"): its bytes are marked the same
-// way. A line is taken for UTF-8 only when every byte beyond ASCII belongs to a sequence of
-// UTF-8 and one of them at least is a character that the code page has: text of the code page
-// ("CAFFÈ–BAR", "É’") is read as such, since È followed by – is, in UTF-8, no character of it.
-QString decodifica(const QByteArray &bytes);
-
-bool haEstraneo(QStringView testo);
-
-QString motivoCodifica(const QString &campo);
-
-// Why a slot's value cannot be filed as its cell's kind; empty when it can. `numero` is the
-// value read as a number, when it reads as one.
-QString valoreNonAmmesso(QStringView codice, core::columns::Kind kind, bool cifre,
-                         const QString &valore, const std::optional<double> &numero);
-
-// The module number of a D or I record: digits between blanks (blanks alone read as 0), at
-// most what a module number holds. Nothing for anything else.
-std::optional<int> numeroModulo(QStringView testo);
-
-// The corrective and supplementary marks of a record B, each 0 or 1.
-std::pair<int, int> marcheInvio(const QString &riga);
 
 } // namespace declaration::supply
