@@ -53,7 +53,7 @@ QList<Riscrittura> riscrittureDellaRicostruzione(const QStringList &tables, cons
             r.colonne << '[' + record.fieldName(i) + ']';
         QList<qint64> cambiate;
         {
-            core::db::Lettura q =
+            core::db::Reader q =
                 testing::archivio().exec("SELECT [Key770] FROM (SELECT * FROM main.[" + table +
                                          "] EXCEPT SELECT * FROM prima.[" + table +
                                          "]) UNION SELECT [Key770] FROM (SELECT * FROM prima.[" +
@@ -63,7 +63,7 @@ QList<Riscrittura> riscrittureDellaRicostruzione(const QStringList &tables, cons
         }
         for (qint64 key : std::as_const(cambiate)) {
             QList<QVariantList> &righe = r.dopo[key];
-            core::db::Lettura q = testing::archivio().exec(
+            core::db::Reader q = testing::archivio().exec(
                 "SELECT * FROM main.[" + table + "] WHERE [Key770] = ? ORDER BY [Modulo]", {key});
             while (q.next()) {
                 QVariantList riga;

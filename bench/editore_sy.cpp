@@ -50,7 +50,7 @@ int main(int argc, char **argv)
 
         // The measured modules: a full module of both pages in each of the first declarations.
         QList<qint32> keys;
-        core::db::Lettura query =
+        core::db::Reader query =
             testing::archivio().exec("SELECT [Key770] FROM [770Testa] ORDER BY [Key770] LIMIT 50");
         while (query.next())
             if (declaration::checks::nonElaborato(
@@ -76,7 +76,7 @@ int main(int argc, char **argv)
         // What the floor writes: each module's own cells, read before, and the audit pair.
         QList<QVariantList> values, perChiave;
         for (qint32 key : std::as_const(keys)) {
-            core::db::Lettura row = testing::archivio().exec(select, {key});
+            core::db::Reader row = testing::archivio().exec(select, {key});
             row.next();
             QVariantList riga;
             for (int i = 0; i < cells.size(); ++i)

@@ -36,7 +36,7 @@ constexpr int kVolte = 10;
 void misura(const pages::PaymentLinesDescription &d)
 {
     const QString table = core::columns::declarationTable(d.prospetto);
-    core::db::Lettura first =
+    core::db::Reader first =
         testing::archivio().exec("SELECT [Key770], [Modulo] FROM [" + table +
                                  "] ORDER BY [Key770], [Modulo] LIMIT 1 OFFSET 100");
     if (!first.next())
@@ -53,7 +53,7 @@ void misura(const pages::PaymentLinesDescription &d)
 
     QStringList sets;
     QVariantList values;
-    core::db::Lettura row = testing::archivio().exec(
+    core::db::Reader row = testing::archivio().exec(
         "SELECT * FROM [" + table + "] WHERE [Key770] = ? AND [Modulo] = ?", {key, modulo});
     row.next();
     for (const QString &cell : cells) {

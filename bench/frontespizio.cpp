@@ -87,7 +87,7 @@ int main(int argc, char **argv)
         for (int i = 0; i < pages; ++i) {
             const qint32 key = 1 + (i * 7919) % qMax(1, count);
             keys << key;
-            core::db::Lettura q = testing::archivio().exec(select, {key});
+            core::db::Reader q = testing::archivio().exec(select, {key});
             QVariantList row;
             if (q.next())
                 for (const QString &c : written)

@@ -41,7 +41,7 @@ int emptyModules(int count)
 QStringList everyTable()
 {
     QStringList names;
-    core::db::Lettura query =
+    core::db::Reader query =
         testing::archivio().exec("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
                                  "LIKE 'sqlite%'");
     while (query.next())

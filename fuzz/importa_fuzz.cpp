@@ -26,7 +26,7 @@ QString contenuto()
     for (const QString &table :
          {core::columns::STErario, core::columns::STRegioni, core::columns::SVComuni,
           core::columns::SX, core::columns::SY, core::columns::Testa}) {
-        core::db::Lettura q =
+        core::db::Reader q =
             archivio->exec(QStringLiteral("SELECT * FROM [%1] ORDER BY rowid").arg(table));
         while (q.next())
             for (int i = 0; i < q.record().count(); ++i)

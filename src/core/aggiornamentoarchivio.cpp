@@ -60,8 +60,7 @@ void AggiornamentoArchivio::passo(const QString &nome, const std::function<void(
 
 bool AggiornamentoArchivio::haColonna(const QString &tabella, const QString &colonna)
 {
-    core::db::Lettura info =
-        m_archivio.exec(QStringLiteral("PRAGMA table_info([%1])").arg(tabella));
+    core::db::Reader info = m_archivio.exec(QStringLiteral("PRAGMA table_info([%1])").arg(tabella));
     while (info.next())
         if (info.value(1).toString().compare(colonna, Qt::CaseInsensitive) == 0)
             return true;

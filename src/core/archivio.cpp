@@ -140,7 +140,7 @@ QList<GiornaleEstraneo> Archivio::giornaliEstranei() const
     return m_giornaliEstranei;
 }
 
-db::Lettura Archivio::exec(const QString &sql, const QVariantList &values) const
+db::Reader Archivio::exec(const QString &sql, const QVariantList &values) const
 {
     return core::db::exec(connessione(), sql, values);
 }
@@ -170,7 +170,7 @@ void Archivio::annunciaSeConfermato(const QStringList &tabelle)
 UnitaDiLavoro::UnitaDiLavoro(Archivio &archivio, const QStringList &tabelle)
     : m_archivio(archivio)
     , m_tabelle(tabelle)
-    , m_transazione(archivio.connessione(), db::Transaction::Immediata)
+    , m_transazione(archivio.connessione(), db::Transaction::Immediate)
 {
 }
 

@@ -53,7 +53,7 @@ public:
     QList<GiornaleEstraneo> giornaliEstranei() const;
 
     // Bound, checked SQL through the kept statements (core::db::exec and core::db::scalar).
-    db::Lettura exec(const QString &sql, const QVariantList &values = {}) const;
+    db::Reader exec(const QString &sql, const QVariantList &values = {}) const;
     QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
 
     // Whether a transaction is open on the connection (a caller's, for a write that nests).

@@ -3,7 +3,7 @@
 #include "core/connessione.h"
 #include "core/db.h"
 #include "core/errors.h"
-#include "core/riga.h"
+#include "core/row.h"
 #include "platform/fileregolare.h"
 
 #include <QAtomicInt>
@@ -28,7 +28,7 @@ detail::Statement::~Statement()
         sqlite3_finalize(handle);
 }
 
-void detail::Statement::rendi()
+void detail::Statement::giveBack()
 {
     if (handle) {
         sqlite3_reset(handle);
@@ -103,7 +103,7 @@ QString Connection::databaseName() const
 QSqlRecord Connection::record(const QString &table) const
 {
     if (!m_sqlite)
-        chiusa();
+        throwClosed();
     return m_db.record(table);
 }
 
@@ -143,8 +143,8 @@ void Connection::open(const QString &path, const QStringList &requiredTables, bo
         exec(*this, QStringLiteral("PRAGMA temp_store = MEMORY"));
         QStringList present;
         {
-            Lettura tables(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
-                                                 "'table'"));
+            Reader tables(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
+                                                "'table'"));
             while (tables.next())
                 present << tables.text(0).toUpper();
         }
@@ -178,8 +178,7 @@ void Connection::opened()
                    : nullptr;
     if (!m_sqlite) {
         close();
-        throw core::errors::DbError(core::errors::Unspecified,
-                                    QStringLiteral("Database non aperto"));
+        core::db::throwClosed();
     }
     m_thread = QThread::currentThread();
     QMutexLocker lock(&core::db::open().mutex);
@@ -189,7 +188,7 @@ void Connection::opened()
 void Connection::setBusyTimeout(int milliseconds)
 {
     if (!m_sqlite)
-        chiusa();
+        throwClosed();
     {
         QMutexLocker lock(&core::db::open().mutex);
         core::db::open().connections.remove(this);
@@ -241,7 +240,7 @@ void Connection::close()
 StatementPtr Connection::statement(const QString &sql) const
 {
     if (!m_sqlite)
-        chiusa();
+        throwClosed();
     if (QThread::currentThread() != m_thread)
         throw DbError(QSqlError(QStringLiteral("Unable to execute statement"),
                                 QStringLiteral("a connection serves one thread only"),
@@ -259,7 +258,7 @@ StatementPtr Connection::statement(const QString &sql) const
                                 QStringLiteral("one statement at a time, not none or several"),
                                 QSqlError::StatementError));
     else if (code != SQLITE_OK)
-        fallita(m_sqlite, code, QStringLiteral("Unable to execute statement"));
+        throwSqliteError(m_sqlite, code, QStringLiteral("Unable to execute statement"));
     statement->leased = true;
     if (kept.byText.size() >= TextsPerConnection) {
         kept.byText.clear(); // statements in use live on with their callers

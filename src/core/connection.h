@@ -29,10 +29,10 @@ struct Statement
 
     // Back from its borrower: reset (no read lock is left behind), its values dropped (a
     // borrower may have bound texts that live only as long as it does), free for the next call.
-    void rendi();
+    void giveBack();
 };
 
-// A statement lent to one reader: handed back (Statement::rendi) when the lease goes.
+// A statement lent to one reader: handed back (Statement::giveBack) when the lease goes.
 class LeasedStatement
 {
 public:
@@ -43,14 +43,14 @@ public:
     ~LeasedStatement()
     {
         if (m_statement)
-            m_statement->rendi();
+            m_statement->giveBack();
     }
     LeasedStatement(LeasedStatement &&other) noexcept = default;
     LeasedStatement &operator=(LeasedStatement &&other) noexcept
     {
         if (this != &other) {
             if (m_statement)
-                m_statement->rendi();
+                m_statement->giveBack();
             m_statement = std::move(other.m_statement);
         }
         return *this;
@@ -67,7 +67,7 @@ private:
 } // namespace detail
 
 // One connection to an SQLite file, opened by Qt SQL's SQLite driver under a name of its own,
-// and the statements prepared on it and kept for the next call (core::db::exec, Lettura): what
+// and the statements prepared on it and kept for the next call (core::db::exec, Reader): what
 // every archive object owns, and what every statement and transaction runs on. Closing goes one
 // way only: its statements are finalized first, kept or still lent (whoever holds one finds it
 // gone and reads "Database non aperto"), then the connection. Its statements serve the thread
@@ -101,7 +101,7 @@ public:
     sqlite3 *handle() const { return m_sqlite; }
 
     // A free kept statement for `sql`, prepared now when there is none, leased until its
-    // borrower hands it back (Statement::rendi). Throws DbError: "Database non aperto" when
+    // borrower hands it back (Statement::giveBack). Throws DbError: "Database non aperto" when
     // closed, and when `sql` cannot be prepared or is not one statement.
     std::shared_ptr<detail::Statement> statement(const QString &sql) const;
 

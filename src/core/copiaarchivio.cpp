@@ -2,8 +2,8 @@
 
 #include "core/database.h"
 #include "core/db.h"
-#include "core/lettura.h"
-#include "core/riga.h"
+#include "core/reader.h"
+#include "core/row.h"
 #include "core/errors.h"
 #include "platform/fileregolare.h"
 
@@ -32,10 +32,10 @@ namespace {
                                      QString::fromLocal8Bit(std::strerror(error)));
 }
 
-class Connessione
+class FileConnection
 {
 public:
-    Connessione(const QString &path, int flags)
+    FileConnection(const QString &path, int flags)
     {
         // SQLite cannot be handed a descriptor: a named pipe or a device in the file's place is
         // refused just before, rather than waited on for ever.
@@ -55,9 +55,9 @@ public:
         }
         sqlite3_busy_timeout(m_db, core::attesaArchivio());
     }
-    ~Connessione() { sqlite3_close(m_db); }
-    Connessione(const Connessione &) = delete;
-    Connessione &operator=(const Connessione &) = delete;
+    ~FileConnection() { sqlite3_close(m_db); }
+    FileConnection(const FileConnection &) = delete;
+    FileConnection &operator=(const FileConnection &) = delete;
 
     sqlite3 *handle() const { return m_db; }
 
@@ -74,9 +74,9 @@ public:
     // Runs one statement with `values` bound, through core's reader and binder; `row` sees every
     // result row. Every failure throws, SQLite's as fail() tells it.
     void exec(const QString &sql, const QVariantList &values = {},
-              const std::function<void(const core::db::Riga &)> &row = {}) const
+              const std::function<void(const core::db::Row &)> &row = {}) const
     {
-        core::db::Lettura righe(m_db, sql, values, [this](int rc) { fail(rc); });
+        core::db::Reader righe(m_db, sql, values, [this](int rc) { fail(rc); });
         while (righe.next())
             if (row)
                 row(righe);
@@ -89,19 +89,19 @@ private:
 // Opening for writing lets SQLite roll back a journal left by a crash before anything is read.
 constexpr int kApri = SQLITE_OPEN_READWRITE;
 
-QString integrita(const Connessione &db)
+QString integrita(const FileConnection &db)
 {
-    return core::db::verificaIntegrita(db.handle(), core::db::Verifica::Completa,
-                                       [&db](int rc) { db.fail(rc); });
+    return core::db::checkIntegrity(db.handle(), core::db::IntegrityCheck::Full,
+                                    [&db](int rc) { db.fail(rc); });
 }
 
-QMap<QString, qint64> righe(const Connessione &db, const QStringList &tables)
+QMap<QString, qint64> righe(const FileConnection &db, const QStringList &tables)
 {
     QMap<QString, qint64> counts;
     for (const QString &table : tables) {
         // The names come from the program's own schema list.
         db.exec(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(table), {},
-                [&](const core::db::Riga &riga) { counts[table] = riga.intero(0); });
+                [&](const core::db::Row &riga) { counts[table] = riga.integer(0); });
     }
     return counts;
 }
@@ -119,7 +119,7 @@ void creaPrivato(const QString &target)
     ::close(created);
 }
 
-void compatta(const Connessione &db, const QString &target, bool wal)
+void compatta(const FileConnection &db, const QString &target, bool wal)
 {
     creaPrivato(target);
     try {
@@ -127,7 +127,7 @@ void compatta(const Connessione &db, const QString &target, bool wal)
         // The copy comes out in the rollback journal's mode: an archive that was kept in WAL
         // mode goes on in it once the copy takes its place.
         if (wal)
-            Connessione(target, SQLITE_OPEN_READWRITE)
+            FileConnection(target, SQLITE_OPEN_READWRITE)
                 .exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     } catch (...) {
         // A copy that failed (a full disk) leaves nothing of itself behind.
@@ -140,12 +140,12 @@ void compatta(const Connessione &db, const QString &target, bool wal)
 
 QString controllaIntegrita(const QString &path)
 {
-    return integrita(Connessione(path, kApri));
+    return integrita(FileConnection(path, kApri));
 }
 
 QMap<QString, qint64> contaRighe(const QString &path, const QStringList &tables)
 {
-    return righe(Connessione(path, kApri), tables);
+    return righe(FileConnection(path, kApri), tables);
 }
 
 struct ArchivioBloccato::Dati
@@ -154,7 +154,7 @@ struct ArchivioBloccato::Dati
         : db(path, kApri)
     {
     }
-    Connessione db;
+    FileConnection db;
     bool wal = false;
 };
 
@@ -164,11 +164,11 @@ ArchivioBloccato::ArchivioBloccato(const QString &path)
     // Exclusive locking mode keeps every lock taken until the connection closes: the empty
     // exclusive transaction takes the lock, waiting at most the archive's bounded wait for a
     // connection that is writing or reading, and the lock stays after its end.
-    const Connessione &db = m_dati->db;
+    const FileConnection &db = m_dati->db;
     db.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
     db.exec(QStringLiteral("BEGIN EXCLUSIVE"));
     db.exec(QStringLiteral("COMMIT"));
-    db.exec(QStringLiteral("PRAGMA journal_mode"), {}, [this](const core::db::Riga &riga) {
+    db.exec(QStringLiteral("PRAGMA journal_mode"), {}, [this](const core::db::Row &riga) {
         m_dati->wal = riga.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
     });
     // In WAL mode the committed rows may still stand in the "-wal" file beside the archive:
@@ -178,7 +178,7 @@ ArchivioBloccato::ArchivioBloccato(const QString &path)
         return;
     bool bloccato = false;
     db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {},
-            [&bloccato](const core::db::Riga &riga) { bloccato = riga.intero(0) != 0; });
+            [&bloccato](const core::db::Row &riga) { bloccato = riga.integer(0) != 0; });
     if (bloccato)
         throw core::errors::AppError(core::errors::CouldNotSaveLocked,
                                      QStringLiteral("Le ultime scritture dell'archivio non si "
@@ -204,9 +204,9 @@ void ArchivioBloccato::compatta(const QString &target) const
 
 void copiaDatabase(const QString &source, const QString &target)
 {
-    Connessione from(source, kApri);
+    FileConnection from(source, kApri);
     creaPrivato(target);
-    Connessione to(target, SQLITE_OPEN_READWRITE);
+    FileConnection to(target, SQLITE_OPEN_READWRITE);
     sqlite3_backup *backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
     if (!backup)
         to.fail(sqlite3_errcode(to.handle()));

@@ -1,8 +1,8 @@
 #include "core/db.h"
 #include "core/connection.h"
 #include "core/errors.h"
-#include "core/lettura.h"
-#include "core/riga.h"
+#include "core/reader.h"
+#include "core/row.h"
 
 #include <QSqlError>
 
@@ -16,7 +16,7 @@ namespace {
 
 // Runs one of the statements that begin or end a transaction where nothing may be thrown; false
 // when it fails (logged).
-bool finisci(const Connection &connection, const QString &sql)
+bool execQuietly(const Connection &connection, const QString &sql)
 {
     try {
         exec(connection, sql);
@@ -29,10 +29,10 @@ bool finisci(const Connection &connection, const QString &sql)
 
 } // namespace
 
-Lettura exec(const Connection &connection, const QString &sql, const QVariantList &values)
+Reader exec(const Connection &connection, const QString &sql, const QVariantList &values)
 {
-    Lettura lettura(connection, sql, values);
-    lettura.avvia();
+    Reader lettura(connection, sql, values);
+    lettura.start();
     return lettura;
 }
 
@@ -65,7 +65,7 @@ QString jsonArray(const QList<qint32> &keys)
 
 QVariant scalar(const Connection &connection, const QString &sql, const QVariantList &values)
 {
-    Lettura lettura = exec(connection, sql, values);
+    Reader lettura = exec(connection, sql, values);
     if (!lettura.next())
         return {};
     return lettura.value(0);
@@ -78,40 +78,41 @@ void withFile(const QString &path, const std::function<void(Connection &)> &work
     work(connection);
 }
 
-QStringList primaColonna(sqlite3 *sqlite, const char *sql, const std::function<void(int)> &fallita)
+QStringList firstColumn(sqlite3 *sqlite, const char *sql, const std::function<void(int)> &onFailure)
 {
-    Lettura righe(sqlite, QString::fromUtf8(sql), {}, [&](int codice) {
-        if (fallita)
-            fallita(codice);
-        throw DbError(erroreSqlite(sqlite, codice, QStringLiteral("Unable to check the database")));
+    Reader rows(sqlite, QString::fromUtf8(sql), {}, [&](int code) {
+        if (onFailure)
+            onFailure(code);
+        throw DbError(sqliteError(sqlite, code, QStringLiteral("Unable to check the database")));
     });
     QStringList prime;
-    while (righe.next())
-        prime << righe.text(0);
+    while (rows.next())
+        prime << rows.text(0);
     return prime;
 }
 
-QString verificaIntegrita(sqlite3 *sqlite, Verifica tipo, const std::function<void(int)> &fallita)
+QString checkIntegrity(sqlite3 *sqlite, IntegrityCheck check,
+                       const std::function<void(int)> &onFailure)
 {
-    return primaColonna(sqlite,
-                        tipo == Verifica::Rapida ? "PRAGMA quick_check(20)"
-                                                 : "PRAGMA integrity_check(20)",
-                        fallita)
+    return firstColumn(sqlite,
+                       check == IntegrityCheck::Quick ? "PRAGMA quick_check(20)"
+                                                      : "PRAGMA integrity_check(20)",
+                       onFailure)
         .join(QLatin1Char('\n'));
 }
 
-Transaction::Transaction(const Connection &connection, Avvio avvio)
+Transaction::Transaction(const Connection &connection, Mode mode)
     : m_connection(connection)
 {
     exec(m_connection,
-         avvio == Immediata ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+         mode == Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     m_open = true;
 }
 
 Transaction::~Transaction()
 {
     if (m_open)
-        finisci(m_connection, QStringLiteral("ROLLBACK"));
+        execQuietly(m_connection, QStringLiteral("ROLLBACK"));
 }
 
 void Transaction::commit()
@@ -125,15 +126,15 @@ ReadTransaction::ReadTransaction(const Connection &connection)
 {
     // Inside the caller's transaction the reads already run under its lock.
     sqlite3 *sqlite = m_connection.handle();
-    m_open =
-        sqlite && sqlite3_get_autocommit(sqlite) && finisci(m_connection, QStringLiteral("BEGIN"));
+    m_open = sqlite && sqlite3_get_autocommit(sqlite) &&
+             execQuietly(m_connection, QStringLiteral("BEGIN"));
 }
 
 ReadTransaction::~ReadTransaction()
 {
     // Releases the lock; this transaction wrote nothing itself.
-    if (m_open && !finisci(m_connection, QStringLiteral("COMMIT")))
-        finisci(m_connection, QStringLiteral("ROLLBACK"));
+    if (m_open && !execQuietly(m_connection, QStringLiteral("COMMIT")))
+        execQuietly(m_connection, QStringLiteral("ROLLBACK"));
 }
 
 Savepoint::Savepoint(const Connection &connection, const QString &name)

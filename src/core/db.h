@@ -2,8 +2,8 @@
 
 #include "core/connection.h"
 #include "core/errors.h"
-#include "core/lettura.h"
-#include "core/riga.h"
+#include "core/reader.h"
+#include "core/row.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,7 +25,7 @@ using core::errors::DbError;
 // The statement is one of those the connection keeps: the reader returned reads its rows, by
 // number or by name (a column it has not throws), and the statement is free for the next call
 // when the reader goes.
-Lettura exec(const Connection &connection, const QString &sql, const QVariantList &values = {});
+Reader exec(const Connection &connection, const QString &sql, const QVariantList &values = {});
 
 // "INSERT INTO [table] ([a], [b]) VALUES (?, ?)" for names of the program's own lists.
 QString insertSql(const QString &table, const QStringList &columns);
@@ -46,26 +46,26 @@ void withFile(const QString &path, const std::function<void(Connection &)> &work
 
 // SQLite's check of a whole database: "ok", or the first problems it lists (at most 20). The
 // quick one reads every page too, and leaves out only whether the indexes agree with their
-// tables. A check that cannot run (the file busy, or not a database) goes to `fallita` with
+// tables. A check that cannot run (the file busy, or not a database) goes to `onFailure` with
 // SQLite's result code, which throws; without it a DbError is thrown.
-enum class Verifica { Rapida, Completa };
-QString verificaIntegrita(sqlite3 *sqlite, Verifica tipo,
-                          const std::function<void(int)> &fallita = {});
+enum class IntegrityCheck { Quick, Full };
+QString checkIntegrity(sqlite3 *sqlite, IntegrityCheck check,
+                       const std::function<void(int)> &onFailure = {});
 
 // The first column of every row of `sql` on a connection of SQLite's own, outside Qt's (a copy
-// checked before the archive is opened). Failures go to `fallita` as above.
-QStringList primaColonna(sqlite3 *sqlite, const char *sql,
-                         const std::function<void(int)> &fallita = {});
+// checked before the archive is opened). Failures go to `onFailure` as above.
+QStringList firstColumn(sqlite3 *sqlite, const char *sql,
+                        const std::function<void(int)> &onFailure = {});
 
-// A write that must happen all together: rolls back unless committed. `Immediata` takes the
+// A write that must happen all together: rolls back unless committed. `Immediate` takes the
 // write lock as it begins: what is read inside (the guard that allows the write) cannot be
 // changed by another workstation before the write commits, and a workstation already writing
 // makes it fail at once (after the busy wait) rather than at the first write.
 class Transaction
 {
 public:
-    enum Avvio { Differita, Immediata };
-    explicit Transaction(const Connection &connection, Avvio avvio = Differita);
+    enum Mode { Deferred, Immediate };
+    explicit Transaction(const Connection &connection, Mode mode = Deferred);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

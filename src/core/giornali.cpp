@@ -72,7 +72,7 @@ bool sano(const QString &prova)
 {
     sqlite3 *db = nullptr;
     const auto chiudi = qScopeGuard([&db] { sqlite3_close(db); });
-    const auto fallita = [&db](int codice) {
+    const auto onFailure = [&db](int codice) {
         const int primario = codice & 0xff;
         if (primario == SQLITE_FULL || primario == SQLITE_NOMEM)
             throw errors::AppError(
@@ -84,12 +84,12 @@ bool sano(const QString &prova)
         if (const int rc = sqlite3_open_v2(QFile::encodeName(prova).constData(), &db,
                                            SQLITE_OPEN_READWRITE, nullptr);
             rc != SQLITE_OK)
-            fallita(rc);
-        if (db::verificaIntegrita(db, db::Verifica::Completa, fallita) != QLatin1String("ok"))
+            onFailure(rc);
+        if (db::checkIntegrity(db, db::IntegrityCheck::Full, onFailure) != QLatin1String("ok"))
             return false;
         QStringList presenti;
         for (const QString &nome :
-             db::primaColonna(db, "SELECT name FROM sqlite_master WHERE type = 'table'", fallita))
+             db::firstColumn(db, "SELECT name FROM sqlite_master WHERE type = 'table'", onFailure))
             presenti << nome.toUpper();
         for (const QString &tabella : schema::mainTables())
             if (!presenti.contains(tabella.toUpper()))

@@ -45,7 +45,7 @@ QStringList tabelle(const core::db::Connection &db)
 {
     QStringList names;
     // SQLite's own tables are what the engine's system tables were: never touched.
-    core::db::Lettura query =
+    core::db::Reader query =
         core::db::exec(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
                                           "'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
                                           "ORDER BY rowid"));
@@ -61,7 +61,7 @@ QList<QPair<QString, QString>> colonne(const core::db::Connection &db, const QSt
                                        Passo passo)
 {
     QList<QPair<QString, QString>> found;
-    core::db::Lettura info =
+    core::db::Reader info =
         core::db::exec(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
     while (info.next())
         found.append({info.value(0).toString(), info.value(1).toString()});
@@ -112,7 +112,7 @@ void ripara(const core::db::Connection &db, const QString &table, Passo passo,
     {
         // Compiling the update of a wide table costs far more than finding that it has no row to
         // look at.
-        core::db::Lettura righe =
+        core::db::Reader righe =
             core::db::exec(db,
                            QStringLiteral("SELECT 1 FROM ") + core::db::quotedName(table) +
                                (limite.isEmpty() ? QString() : QStringLiteral(" WHERE ") + limite) +
@@ -232,7 +232,7 @@ QHash<QString, qint64> ultimeRighe(const Archivio &archivio)
     const core::db::Connection &db = archivio.connessione();
     for (const QString &table : tabelle(db)) {
         try {
-            core::db::Lettura query =
+            core::db::Reader query =
                 core::db::exec(db, QStringLiteral("SELECT coalesce(max(rowid), 0) FROM ") +
                                        core::db::quotedName(table));
             if (query.next() && query.value(0).toLongLong() < segnoMassimo)

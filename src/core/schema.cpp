@@ -189,7 +189,7 @@ void verificaArchivio(const core::db::Connection &connection)
         return;
     // A page too damaged to be checked at all is the same damage, said the same way.
     const QString esito =
-        core::db::verificaIntegrita(sqlite, core::db::Verifica::Rapida, [sqlite](int codice) {
+        core::db::checkIntegrity(sqlite, core::db::IntegrityCheck::Quick, [sqlite](int codice) {
             if ((codice & 0xff) == SQLITE_CORRUPT || (codice & 0xff) == SQLITE_NOTADB)
                 throw core::errors::AppError(core::errors::UnrecognizedFormat,
                                              QStringLiteral("Archivio danneggiato: ") +
@@ -202,7 +202,7 @@ void verificaArchivio(const core::db::Connection &connection)
     // another table, or loop for ever), and a view may stand where a table of ours is looked
     // for: the archive is refused before anything writes to it.
     QStringList estranei;
-    core::db::Lettura oggetti =
+    core::db::Reader oggetti =
         core::db::exec(connection, QStringLiteral("SELECT type, name FROM sqlite_master "
                                                   "WHERE type IN ('trigger', 'view') "
                                                   "ORDER BY type, name"));
@@ -230,7 +230,7 @@ void verificaLunghezze(const core::db::Connection &connection)
     for (const QString &tabella : mainTables()) {
         // Only the columns the archive has: one not yet upgraded lacks the newest.
         QSet<QString> presenti;
-        core::db::Lettura info = core::db::exec(
+        core::db::Reader info = core::db::exec(
             connection, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {tabella});
         while (info.next())
             presenti.insert(info.value(0).toString().toLower());
@@ -264,7 +264,7 @@ void verificaLunghezze(const core::db::Connection &connection)
                 << QStringLiteral("(length([%1]) > ? AND length(rtrim([%1])) > ?)").arg(nome);
             larghezze << larghezza << larghezza;
         }
-        core::db::Lettura lunga =
+        core::db::Reader lunga =
             core::db::exec(connection,
                            QStringLiteral("SELECT %1 FROM [%2] WHERE %3 LIMIT 1")
                                .arg(letti.join(QStringLiteral(", ")), tabella,

@@ -39,7 +39,7 @@ const QString kColonne = QStringLiteral("[codcomu], [descomu], [codprov], [codav
                                         "[codista]");
 
 // The six columns of kColonne, from `primo` on.
-Comune daRiga(const core::db::Lettura &riga, int primo)
+Comune daRiga(const core::db::Reader &riga, int primo)
 {
     const auto campo = [&](int i) { return core::db::text(riga.value(primo + i)); };
     return Comune{campo(0), campo(1), campo(2), campo(3), campo(4), campo(5)};
@@ -50,7 +50,7 @@ QList<Comune> cerca(const core::Archivio &archivio, const QString &condizione,
 {
     // Names in order regardless of letter case: one typed in mixed case sorts among the
     // capitals, as the lists have always shown them.
-    core::db::Lettura righe =
+    core::db::Reader righe =
         archivio.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY [descomu] "
                                      "COLLATE NOCASE, [codcomu], rowid")
                           .arg(kColonne, tabella(), condizione),
@@ -92,7 +92,7 @@ QString codiceRegione(const core::Archivio &archivio, const QString &provincia)
 std::optional<std::pair<QVariant, Comune>> primaRiga(const core::Archivio &archivio,
                                                      const QString &codice)
 {
-    core::db::Lettura righe =
+    core::db::Reader righe =
         archivio.exec(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE [codcomu] = ? "
                                      "ORDER BY rowid LIMIT 1")
                           .arg(kColonne, tabella()),
@@ -130,11 +130,11 @@ QList<Comune> perCodiceCF(const core::Archivio &archivio, const QString &codice)
 
 std::optional<QString> luogoPerCodiceCF(const core::Archivio &archivio, const QString &codice)
 {
-    core::db::Lettura righe = archivio.exec(QStringLiteral("SELECT [descomu], [codprov] FROM %1 "
-                                                           "WHERE upper([codcomx]) = upper(?) "
-                                                           "ORDER BY [codcomu], rowid LIMIT 1")
-                                                .arg(tabella()),
-                                            {codice});
+    core::db::Reader righe = archivio.exec(QStringLiteral("SELECT [descomu], [codprov] FROM %1 "
+                                                          "WHERE upper([codcomx]) = upper(?) "
+                                                          "ORDER BY [codcomu], rowid LIMIT 1")
+                                               .arg(tabella()),
+                                           {codice});
     if (!righe.next())
         return std::nullopt;
     return core::db::text(righe.value(0)) + QStringLiteral(" (") + core::db::text(righe.value(1)) +

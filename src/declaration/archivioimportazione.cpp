@@ -32,7 +32,7 @@ LettureFornitura &ArchivioImportazione::letture()
 void ArchivioImportazione::scrivi(const Colonne &colonne, const QVariantList &valori,
                                   bool comeRipristino)
 {
-    letture().esegui(colonne.insert, valori, comeRipristino ? &colonne.ripristino : nullptr);
+    letture().execWrite(colonne.insert, valori, comeRipristino ? &colonne.ripristino : nullptr);
 }
 
 void ArchivioImportazione::rileggiSeLibero()
@@ -49,7 +49,7 @@ ArchivioImportazione::dichiarazioniDelCodice(const QString &cf)
 {
     if (!m_dichiarazioni) {
         QHash<QString, std::vector<Dichiarazione>> tutte;
-        LettureFornitura::Righe &q = letture().exec(
+        core::db::Reader &q = letture().exec(
             QStringLiteral("SELECT upper([CodFiscDichiarante]), [Key770], coalesce([NumInvio], 0), "
                            "trim(coalesce([DichiarCorrett], '')) NOT IN ('', '0'), "
                            "trim(coalesce([DichiarIntegr], '')) NOT IN ('', '0') FROM [%1]")
@@ -70,7 +70,7 @@ bool ArchivioImportazione::inFornitura(const QString &cf)
 {
     if (!m_codiciInFornitura) {
         QSet<QString> codici;
-        LettureFornitura::Righe &q =
+        core::db::Reader &q =
             letture().exec(QStringLiteral("SELECT DISTINCT upper([DA000000]) FROM [%1]")
                                .arg(core::columns::TelematicoDettaglio));
         while (q.next())

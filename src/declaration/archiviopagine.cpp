@@ -84,7 +84,7 @@ std::optional<QVariantMap> leggiRiga(const core::Archivio &archivio, const QStri
     QStringList bracketed;
     for (const QString &name : names)
         bracketed << bracket(name);
-    core::db::Lettura query = archivio.exec(
+    core::db::Reader query = archivio.exec(
         selectSql(bracketed.join(QStringLiteral(", ")), table, modulo), keyValues(key, modulo));
     if (!query.next())
         return std::nullopt;
@@ -98,7 +98,7 @@ std::optional<QVariantMap> leggiRiga(const core::Archivio &archivio, const QStri
 std::optional<QVariantMap> leggiRigaIntera(const core::Archivio &archivio, const QString &table,
                                            qint32 key, int modulo)
 {
-    core::db::Lettura query =
+    core::db::Reader query =
         archivio.exec(selectSql(QStringLiteral("*"), table, modulo), keyValues(key, modulo));
     if (!query.next())
         return std::nullopt;
@@ -126,7 +126,7 @@ QVariantMap colonne(const QVariantMap &intera, const QStringList &columns)
 QHash<QString, int> larghezzeTesto(const core::Archivio &archivio, const QString &table)
 {
     QHash<QString, int> widths;
-    core::db::Lettura query =
+    core::db::Reader query =
         archivio.exec(QStringLiteral("PRAGMA table_info(") + bracket(table) + ')');
     while (query.next())
         if (const std::optional<int> larghezza =
@@ -146,7 +146,7 @@ bool scriviRiga(core::Archivio &archivio, const QString &table, qint32 key, int 
         values << it.value();
     }
     values << keyValues(key, modulo);
-    core::db::Lettura query =
+    core::db::Reader query =
         archivio.exec(QStringLiteral("UPDATE ") + bracket(table) + QStringLiteral(" SET ") +
                           assignments.join(QStringLiteral(", ")) + whereKey(modulo),
                       values);

@@ -4,7 +4,7 @@
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/errors.h"
-#include "core/lettura.h"
+#include "core/reader.h"
 #include "core/values.h"
 #include "declaration/lookups.h"
 #include "declaration/statodichiarazione.h"
@@ -51,8 +51,7 @@ void registraUcase(const core::Archivio &archivio)
 {
     sqlite3 *sqlite = archivio.handle();
     if (!sqlite)
-        throw core::errors::DbError(core::errors::Unspecified,
-                                    QStringLiteral("Database non aperto"));
+        core::db::throwClosed();
     if (conUcase().count(sqlite))
         return;
     if (sqlite3_create_function_v2(sqlite, "UCASE", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, sqlite,
@@ -100,9 +99,9 @@ bool bianco(QByteArrayView testo)
 // key and sending number is stored as a whole number of the range and is taken as it stands:
 // going through a double cost each row more than reading its texts.
 template <typename Converti>
-qint32 intero(const core::db::Riga &riga, int colonna, qint64 limite, Converti converti)
+qint32 intero(const core::db::Row &riga, int colonna, qint64 limite, Converti converti)
 {
-    if (const std::optional<qint64> numero = riga.interoTra(colonna, -limite, limite))
+    if (const std::optional<qint64> numero = riga.integerBetween(colonna, -limite, limite))
         return qint32(*numero);
     const double numero = riga.number(colonna);
     if (std::fabs(numero) <= double(limite) && double(qint32(numero)) == numero)
@@ -117,13 +116,13 @@ qsizetype leggi(const core::Archivio &archivio, const QString &where, const QVar
                 Dichiarazioni &elenco, QStringList &scartate)
 {
     // Read straight from SQLite: the whole archive may be listed.
-    core::db::Lettura query(archivio.connessione(),
-                            QStringLiteral("SELECT [Key770], [NumInvio], [CodFiscDichiarante], "
-                                           "[Denominazione], [Cognome], [Nome], [Tipodit] "
-                                           "FROM [%1] WHERE ")
-                                    .arg(core::columns::Testa) +
-                                where + QStringLiteral(" ORDER BY [Key770]"),
-                            valori);
+    core::db::Reader query(archivio.connessione(),
+                           QStringLiteral("SELECT [Key770], [NumInvio], [CodFiscDichiarante], "
+                                          "[Denominazione], [Cognome], [Nome], [Tipodit] "
+                                          "FROM [%1] WHERE ")
+                                   .arg(core::columns::Testa) +
+                               where + QStringLiteral(" ORDER BY [Key770]"),
+                           valori);
     std::string &testi = elenco.testi;
     elenco.righe.reserve(elenco.righe.size() + 1024);
     qsizetype lette = 0;
@@ -190,7 +189,7 @@ QList<int> moduliDichiarazione(const core::Archivio &archivio, const QString &ta
         throw core::errors::AppError(core::errors::TableNotFound,
                                      QStringLiteral("Tabella sconosciuta: ") + tabella);
     // In module order, so that the list reads 1..n the way the modules are numbered.
-    core::db::Lettura query =
+    core::db::Reader query =
         archivio.exec(QStringLiteral("SELECT [Modulo] FROM [") + nome +
                           QStringLiteral("] WHERE [Key770] = ? ORDER BY [Modulo]"),
                       {key});

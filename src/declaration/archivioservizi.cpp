@@ -8,7 +8,7 @@ namespace declaration::servizi {
 
 std::optional<double> versioneArchivio(const core::Archivio &archivio)
 {
-    core::db::Lettura rows =
+    core::db::Reader rows =
         archivio.exec("SELECT [versione] FROM [" + core::columns::Accesso + "] ORDER BY rowid");
     if (!rows.next())
         return std::nullopt;
@@ -18,9 +18,9 @@ std::optional<double> versioneArchivio(const core::Archivio &archivio)
 
 std::optional<MessaggioCircolare> messaggioCircolare(const core::Archivio &archivio)
 {
-    core::db::Lettura row = archivio.exec("SELECT [idMsg], [nrVedi], [nrVisto], [Testo] FROM [" +
-                                              core::columns::MsgCircolari + "] WHERE [myKey] = ?",
-                                          {1});
+    core::db::Reader row = archivio.exec("SELECT [idMsg], [nrVedi], [nrVisto], [Testo] FROM [" +
+                                             core::columns::MsgCircolari + "] WHERE [myKey] = ?",
+                                         {1});
     if (!row.next())
         return std::nullopt;
     return MessaggioCircolare{int(core::db::number(row.value(0))),
@@ -53,9 +53,9 @@ bool contaMessaggioVisto(core::Archivio &archivio)
 
 std::optional<ParametriInvio> parametriInvio(const core::Archivio &archivio)
 {
-    core::db::Lettura row = archivio.exec("SELECT [DataInvioDB], [MessaggioInvioDB] FROM [" +
-                                              core::columns::MyParametri + "] WHERE [mykey] = ?",
-                                          {1});
+    core::db::Reader row = archivio.exec("SELECT [DataInvioDB], [MessaggioInvioDB] FROM [" +
+                                             core::columns::MyParametri + "] WHERE [mykey] = ?",
+                                         {1});
     if (!row.next())
         return std::nullopt;
     return ParametriInvio{core::db::text(row.value(0)), core::db::number(row.value(1)) != 0};

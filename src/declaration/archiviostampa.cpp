@@ -10,7 +10,7 @@ RigheDichiarazione righeDichiarazione(const core::Archivio &archivio, int prospe
 {
     const QString ordine =
         prospetto == core::columns::Frontespizio ? QString() : QStringLiteral(", [Modulo]");
-    core::db::Lettura query = archivio.exec(
+    core::db::Reader query = archivio.exec(
         QStringLiteral("SELECT * FROM [") + core::columns::declarationTable(prospetto) +
             QStringLiteral("] WHERE [Key770] = ? ORDER BY [Key770]") + ordine,
         {key});
@@ -22,9 +22,9 @@ RigheDichiarazione righeDichiarazione(const core::Archivio &archivio, int prospe
 
 std::optional<QString> descrizioneDitta(const core::Archivio &archivio, qint32 key)
 {
-    core::db::Lettura testa = archivio.exec("SELECT [Denominazione], [Cognome], [Nome] FROM [" +
-                                                core::columns::Testa + "] WHERE [Key770] = ?",
-                                            {key});
+    core::db::Reader testa = archivio.exec("SELECT [Denominazione], [Cognome], [Nome] FROM [" +
+                                               core::columns::Testa + "] WHERE [Key770] = ?",
+                                           {key});
     if (!testa.next())
         return std::nullopt;
     const QString denominazione = core::db::text(testa.value(0));

@@ -8,8 +8,8 @@ namespace declaration::supply {
 
 QList<Intermediario> intermediariFornitura(const core::Archivio &archivio)
 {
-    core::db::Lettura q = archivio.exec("SELECT [CodFiscIncaricato], [FirmaIncaricato] FROM [" +
-                                        core::columns::Forn + "] ORDER BY [IdeForn]");
+    core::db::Reader q = archivio.exec("SELECT [CodFiscIncaricato], [FirmaIncaricato] FROM [" +
+                                       core::columns::Forn + "] ORDER BY [IdeForn]");
     QList<Intermediario> lista;
     while (q.next())
         lista << Intermediario{core::db::text(q.value(0)), core::db::text(q.value(1))};

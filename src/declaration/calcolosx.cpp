@@ -4,7 +4,7 @@
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/errors.h"
-#include "core/lettura.h"
+#include "core/reader.h"
 #include "core/values.h"
 #include "declaration/lookups.h"
 #include "declaration/scritturaannidata.h"
@@ -81,13 +81,13 @@ QHash<qint32, Letture> leggiTotali(const core::Archivio &archivio, const QString
     for (int sezione = 0; sezione < 3; ++sezione) {
         const int prospetto = kSezioni[sezione];
         const QStringList celle = celleSezione(prospetto);
-        core::db::Lettura query(archivio.connessione(),
-                                QStringLiteral("SELECT [Key770], ") + elenco(celle) +
-                                    QStringLiteral(" FROM [") +
-                                    core::columns::declarationTable(prospetto) +
-                                    QStringLiteral("] WHERE [Modulo] >= 1") + filtro +
-                                    QStringLiteral(" ORDER BY [Key770], [Modulo]"),
-                                valori);
+        core::db::Reader query(archivio.connessione(),
+                               QStringLiteral("SELECT [Key770], ") + elenco(celle) +
+                                   QStringLiteral(" FROM [") +
+                                   core::columns::declarationTable(prospetto) +
+                                   QStringLiteral("] WHERE [Modulo] >= 1") + filtro +
+                                   QStringLiteral(" ORDER BY [Key770], [Modulo]"),
+                               valori);
         while (query.next()) {
             Letture &l = letture[core::values::cLng(query.number(0))];
             for (int i = 0; i < kCelleSezione; ++i) {
@@ -147,12 +147,12 @@ QHash<qint32, RigaSX> leggiRigheSX(const core::Archivio &archivio, const QString
                                    const QVariantList &valori)
 {
     QHash<qint32, RigaSX> righe;
-    core::db::Lettura query(archivio.connessione(),
-                            QStringLiteral("SELECT [Key770], [Modulo], ") + elenco(celleSX()) +
-                                QStringLiteral(" FROM [") + core::columns::SX +
-                                QStringLiteral("] WHERE 1 = 1") + filtro +
-                                QStringLiteral(" ORDER BY [Key770], [Modulo]"),
-                            valori);
+    core::db::Reader query(archivio.connessione(),
+                           QStringLiteral("SELECT [Key770], [Modulo], ") + elenco(celleSX()) +
+                               QStringLiteral(" FROM [") + core::columns::SX +
+                               QStringLiteral("] WHERE 1 = 1") + filtro +
+                               QStringLiteral(" ORDER BY [Key770], [Modulo]"),
+                           valori);
     while (query.next()) {
         const qint32 key = core::values::cLng(query.number(0));
         if (righe.contains(key))
@@ -172,7 +172,7 @@ QHash<qint32, RigaSX> leggiRigheSX(const core::Archivio &archivio, const QString
 QList<qint32> chiavi(const core::Archivio &archivio, const QString &sql, const QVariantList &valori)
 {
     QList<qint32> elenco;
-    core::db::Lettura query(archivio.connessione(), sql, valori);
+    core::db::Reader query(archivio.connessione(), sql, valori);
     while (query.next())
         elenco << core::values::cLng(query.number(0));
     return elenco;
@@ -185,17 +185,17 @@ class AggiornaSX
 {
 public:
     explicit AggiornaSX(const core::Archivio &archivio)
-        : m_scrittura(archivio.connessione(), sql(), core::db::Lettura::SenzaValori)
+        : m_scrittura(archivio.connessione(), sql(), core::db::Reader::BindLater)
     {
     }
 
     void scrivi(qint32 key, const RigaSX &riga)
     {
         for (int i = 0; i < kCelleSX; ++i)
-            m_scrittura.lega(i + 1, riga.cella[i]);
-        m_scrittura.lega(kCelleSX + 1, qint64(key));
-        m_scrittura.lega(kCelleSX + 2, qint64(riga.modulo));
-        m_scrittura.completa();
+            m_scrittura.bind(i + 1, riga.cella[i]);
+        m_scrittura.bind(kCelleSX + 1, qint64(key));
+        m_scrittura.bind(kCelleSX + 2, qint64(riga.modulo));
+        m_scrittura.runToEnd();
     }
 
 private:
@@ -212,7 +212,7 @@ private:
         return testo;
     }
 
-    core::db::Lettura m_scrittura;
+    core::db::Reader m_scrittura;
 };
 
 // The subjects of the questions: the names of the declarations `keys`, read in one go when the
@@ -230,7 +230,7 @@ public:
     {
         if (!m_letti) {
             m_letti = true;
-            core::db::Lettura query = m_archivio.exec(
+            core::db::Reader query = m_archivio.exec(
                 QStringLiteral("SELECT [Key770], [Denominazione], [Cognome], [Nome] FROM [") +
                     core::columns::Testa +
                     QStringLiteral("] WHERE [Key770] IN (SELECT value FROM json_each(?)) "

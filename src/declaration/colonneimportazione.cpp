@@ -50,7 +50,7 @@ Colonne &TabelleImportazione::colonne(const QString &tabella)
     auto trovata = m_colonne.find(tabella);
     if (trovata == m_colonne.end()) {
         Colonne c;
-        core::db::Lettura q = m_archivio.exec(
+        core::db::Reader q = m_archivio.exec(
             QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {tabella});
         static const QRegularExpression numerico(QStringLiteral("INT|DOUBLE|REAL|NUM|FLOAT"));
         while (q.next()) {

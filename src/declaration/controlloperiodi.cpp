@@ -96,13 +96,13 @@ bool correggiPeriodi(core::Archivio &archivio, int prospetto)
         // Every module of the archive: read through SQLite's own interface, which costs a
         // fraction of Qt SQL's for each row.
         declaration::supply::LettureFornitura letture(archivio);
-        declaration::supply::LettureFornitura::Righe &query = letture.exec(
+        core::db::Reader &query = letture.exec(
             QStringLiteral("SELECT rowid, ") + elenco.join(", ") + QStringLiteral(" FROM [") +
             tabella + QStringLiteral("] ORDER BY [Key770], [Modulo], rowid"));
         while (query.next()) {
             const qint64 rowid = query.value(0).toLongLong();
             for (int i = 0; i < celle.size(); ++i)
-                if (!periodoIntatto(query.testoGrezzo(i + 1)))
+                if (!periodoIntatto(query.rawText(i + 1)))
                     periodi.append({rowid, i, query.value(i + 1)});
         }
         return periodi;
@@ -228,7 +228,7 @@ bool controllaDateVersamenti(const core::Archivio &archivio, const Domande &doma
         for (const Quadro &quadro : quadri) {
             QList<qint32> chiavi;
             {
-                core::db::Lettura query = archivio.exec(
+                core::db::Reader query = archivio.exec(
                     QStringLiteral("SELECT [Key770] FROM [") +
                     core::columns::declarationTable(quadro.prospetto) + QStringLiteral("] WHERE ") +
                     condizioneImportoZero(quadro.prospetto) +

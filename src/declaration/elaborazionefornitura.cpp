@@ -136,7 +136,7 @@ bool ElaborazioneFornitura::controllaDitte(const SceltaFornitura &scelta)
                 rifiuto =
                     prima + declaration::denominazione770(m_archivio, ditta.key770, false) + dopo;
             };
-            LettureFornitura::Righe &riga = letture.exec(sql, {ditta.key770});
+            core::db::Reader &riga = letture.exec(sql, {ditta.key770});
             const bool esiste = riga.next();
             const int impegno =
                 declaration::checks::impegnoTrasmDi(esiste ? riga.value(0) : QVariant());
@@ -347,9 +347,9 @@ StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &sce
                                 "] ([keyTestata], [DA000000], [Key770]) VALUES (?, ?, ?)";
             for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
                 // A firm without a fiscal code is listed with an empty one, not with Null.
-                dettaglio.esegui(sql, {chiave,
-                                       ditta.codFisc.isNull() ? QStringLiteral("") : ditta.codFisc,
-                                       ditta.key770});
+                dettaglio.execWrite(
+                    sql, {chiave, ditta.codFisc.isNull() ? QStringLiteral("") : ditta.codFisc,
+                          ditta.key770});
                 keys << ditta.key770;
             }
         }

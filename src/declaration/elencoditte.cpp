@@ -3,7 +3,7 @@
 #include "core/archivio.h"
 #include "core/columns.h"
 #include "core/db.h"
-#include "core/lettura.h"
+#include "core/reader.h"
 #include "core/values.h"
 #include "declaration/lookups.h"
 #include "platform/ui.h"
@@ -96,7 +96,7 @@ QList<RigaDitte> daElaborare(const core::Archivio &archivio, const Domande &doma
     // The firm's own columns come with its row: no lookup per firm. Read through SQLite's own
     // interface, which costs a fraction of Qt SQL's for each row of a long list.
     static const QString sql = sqlDaElaborare();
-    core::db::Lettura q(cn, sql);
+    core::db::Reader q(cn, sql);
     while (q.next()) {
         RigaDitte riga;
         riga.numero = qint32(righe.size() + 1);
@@ -137,9 +137,9 @@ QString chiaveCodFisc(const QString &codFisc, bool togliSpazi)
 // Null, which names no declaration. Fiscal codes are plain ASCII: those are keyed on SQLite's own
 // bytes, without a string per row; any other value goes through chiaveCodFisc, so that it matches
 // as it always has.
-bool chiaveCodFisc(const core::db::Riga &riga, int colonna, bool togliSpazi, std::string &chiave)
+bool chiaveCodFisc(const core::db::Row &riga, int colonna, bool togliSpazi, std::string &chiave)
 {
-    if (const auto grezzo = riga.testoGrezzo(colonna)) {
+    if (const auto grezzo = riga.rawText(colonna)) {
         qsizetype inizio = 0;
         qsizetype fine = grezzo->size();
         if (togliSpazi) {
@@ -194,19 +194,19 @@ void leggiDichiaranti(const core::Archivio &archivio, Codici codici, Dichiaranti
 {
     d.numInvio.assign(d.chiavi.size(), 0);
     d.nomi.resize(qsizetype(codici.size()));
-    core::db::Lettura q(archivio.connessione(),
-                        "SELECT [Key770], [NumInvio], [CodFiscDichiarante], [Denominazione], "
-                        "[Cognome], [Nome] FROM [" +
-                            core::columns::Testa + "] ORDER BY [Key770]");
+    core::db::Reader q(archivio.connessione(),
+                       "SELECT [Key770], [NumInvio], [CodFiscDichiarante], [Denominazione], "
+                       "[Cognome], [Nome] FROM [" +
+                           core::columns::Testa + "] ORDER BY [Key770]");
     auto chiave = d.chiavi.cbegin();
     std::string codice;
     while (q.next()) {
         // The keys are the table's own: whole numbers, ascending.
-        const qint64 key = q.intero(0);
+        const qint64 key = q.integer(0);
         while (chiave != d.chiavi.cend() && *chiave < key)
             ++chiave;
         if (chiave != d.chiavi.cend() && *chiave == key) {
-            const std::optional<qint64> breve = q.interoTra(1, -32768, 32767);
+            const std::optional<qint64> breve = q.integerBetween(1, -32768, 32767);
             d.numInvio[std::size_t(chiave - d.chiavi.cbegin())] =
                 breve ? int(*breve) : declaration::numeroInvioDi(q.value(1));
         }
@@ -225,13 +225,13 @@ void leggiDichiaranti(const core::Archivio &archivio, Codici codici, Dichiaranti
 QHash<qint32, QString> nomiPropri(const core::Archivio &archivio, const QList<qint32> &chiavi)
 {
     QHash<qint32, QString> nomi;
-    core::db::Lettura q(archivio.connessione(),
-                        "SELECT [Key770], [Denominazione], [Cognome], [Nome] FROM [" +
-                            core::columns::Testa +
-                            "] WHERE [Key770] IN (SELECT [value] FROM json_each(?))",
-                        {core::db::jsonArray(chiavi)});
+    core::db::Reader q(archivio.connessione(),
+                       "SELECT [Key770], [Denominazione], [Cognome], [Nome] FROM [" +
+                           core::columns::Testa +
+                           "] WHERE [Key770] IN (SELECT [value] FROM json_each(?))",
+                       {core::db::jsonArray(chiavi)});
     while (q.next())
-        nomi.insert(qint32(q.intero(0)),
+        nomi.insert(qint32(q.integer(0)),
                     declaration::nomeDichiarante(q.value(1), q.value(2), q.value(3), false));
     return nomi;
 }
@@ -246,7 +246,7 @@ QList<RigaDitte> inFornitura(const core::Archivio &archivio, int flagInvio,
     const core::db::ReadTransaction lettura(archivio.connessione()); // one file lock for the fill
     {
         // A detail row whose supply header is missing belongs to no filter.
-        core::db::Lettura q(
+        core::db::Reader q(
             archivio.connessione(),
             "SELECT d.[keyTestata], d.[DA000000], d.[Key770], h.[dataelaborazione], h.[isv], "
             "h.[dataInvio], h.[Descrizione], h.[ideinvi], h.[Proinvi], h.[Idesosti], h.[Prososti] "
@@ -260,8 +260,8 @@ QList<RigaDitte> inFornitura(const core::Archivio &archivio, int flagInvio,
         std::string codice;
         while (q.next()) {
             // Joined to the header's own key: a whole number.
-            if (forniture.isEmpty() || q.intero(0) != testata) {
-                testata = q.intero(0);
+            if (forniture.isEmpty() || q.integer(0) != testata) {
+                testata = q.integer(0);
                 // In the order of the columns ColTestata to ColPrososti.
                 forniture << QStringList{QString::number(testata),
                                          testoData(q.value(3)),
@@ -275,7 +275,7 @@ QList<RigaDitte> inFornitura(const core::Archivio &archivio, int flagInvio,
             }
             Dettaglio dettaglio;
             dettaglio.codFisc = q.text(1);
-            const std::optional<qint64> chiaveIntera = q.interoTra(
+            const std::optional<qint64> chiaveIntera = q.integerBetween(
                 2, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
             dettaglio.key = chiaveIntera ? qint32(*chiaveIntera) : q.value(2).toInt();
             dettaglio.fornitura = forniture.size() - 1;
@@ -346,11 +346,11 @@ void mostraContatti(const core::Archivio &archivio, QList<RigaDitte> &righe)
         perChiave.emplace_back(righe.at(i).key770, i);
     if (!std::is_sorted(perChiave.cbegin(), perChiave.cend()))
         std::sort(perChiave.begin(), perChiave.end());
-    core::db::Lettura q(archivio.connessione(), "SELECT [cditta], [Cellula], [email] FROM [" +
-                                                    core::columns::Ditte + "] ORDER BY [cditta]");
+    core::db::Reader q(archivio.connessione(), "SELECT [cditta], [Cellula], [email] FROM [" +
+                                                   core::columns::Ditte + "] ORDER BY [cditta]");
     auto riga = perChiave.cbegin();
     while (riga != perChiave.cend() && q.next()) {
-        const qint64 cditta = q.intero(0); // the table's own key: a whole number
+        const qint64 cditta = q.integer(0); // the table's own key: a whole number
         while (riga != perChiave.cend() && riga->first < cditta)
             ++riga;
         if (riga == perChiave.cend() || riga->first != cditta)
@@ -423,10 +423,10 @@ std::optional<FornituraViva> fornituraDelFile(const core::Archivio &archivio,
                                               const QString &nomeFile, qint32 tranne)
 {
     // The descriptions are few (one per supply) and the name is derived in code: read them all.
-    core::db::Lettura q = archivio.exec("SELECT [keyTestata], [Descrizione] FROM [" +
-                                            core::columns::TelematicoTestata +
-                                            "] WHERE [keyTestata] <> ? ORDER BY [keyTestata]",
-                                        {tranne});
+    core::db::Reader q = archivio.exec("SELECT [keyTestata], [Descrizione] FROM [" +
+                                           core::columns::TelematicoTestata +
+                                           "] WHERE [keyTestata] <> ? ORDER BY [keyTestata]",
+                                       {tranne});
     while (q.next()) {
         const QString descrizione = core::db::text(q.value(1));
         if (nomeFileFornitura(descrizione) == nomeFile)

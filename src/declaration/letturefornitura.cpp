@@ -3,35 +3,35 @@
 #include "core/archivio.h"
 #include "core/db.h"
 #include "core/errors.h"
-#include "core/lettura.h"
+#include "core/reader.h"
 #include "declaration/fornitura.h"
 
 namespace declaration::supply {
 LettureFornitura::LettureFornitura(const core::Archivio &archivio)
-    : m_connessione(archivio.connessione())
+    : m_connection(archivio.connessione())
 {
     if (!archivio.handle())
-        core::db::chiusa();
+        core::db::throwClosed();
 }
 
 LettureFornitura::~LettureFornitura() = default;
 
-LettureFornitura::Righe &LettureFornitura::exec(const QString &sql, const QVariantList &values,
-                                                const QVariantList *alPostoDiNull)
+core::db::Reader &LettureFornitura::exec(const QString &sql, const QVariantList &values,
+                                         const QVariantList *nullReplacements)
 {
-    auto it = m_preparate.find(sql);
-    if (it == m_preparate.end())
-        it = m_preparate
-                 .emplace(sql, std::make_unique<core::db::Lettura>(m_connessione, sql,
-                                                                  core::db::Lettura::SenzaValori))
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end())
+        it = m_statements
+                 .emplace(sql, std::make_unique<core::db::Reader>(m_connection, sql,
+                                                                  core::db::Reader::BindLater))
                  .first;
-    return it->second->esegui(values, alPostoDiNull);
+    return it->second->exec(values, nullReplacements);
 }
 
-int LettureFornitura::esegui(const QString &sql, const QVariantList &values,
-                             const QVariantList *alPostoDiNull)
+int LettureFornitura::execWrite(const QString &sql, const QVariantList &values,
+                                const QVariantList *nullReplacements)
 {
-    return exec(sql, values, alPostoDiNull).completa();
+    return exec(sql, values, nullReplacements).runToEnd();
 }
 
 bool RigheDellaCorsa::riga(qsizetype posizione)
@@ -42,7 +42,7 @@ bool RigheDellaCorsa::riga(qsizetype posizione)
     }
     if (!m_inRiga)
         return false;
-    const qint64 della = righe.intero(0);
+    const qint64 della = righe.integer(0);
     if (della < posizione)
         throw ErroreTelematico(core::errors::Unspecified,
                                QStringLiteral("Lettura dell'archivio fuori ordine."));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/lettura.h"
+#include "core/reader.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,27 +28,23 @@ namespace declaration::supply {
 class LettureFornitura
 {
 public:
-    // The result of one execution, read row by row: the run's statement itself, which the next
-    // execution of the same SQL runs again.
-    using Righe = core::db::Lettura;
-
     explicit LettureFornitura(const core::Archivio &archivio);
     ~LettureFornitura();
     LettureFornitura(const LettureFornitura &) = delete;
     LettureFornitura &operator=(const LettureFornitura &) = delete;
 
-    // Executes `sql` (from the program's own texts) with `values` bound as Lettura::esegui binds
+    // Executes `sql` (from the program's own texts) with `values` bound as Reader::exec binds
     // them; throws core::errors::DbError. The previous result of the same statement ends here.
-    Righe &exec(const QString &sql, const QVariantList &values = {},
-                const QVariantList *alPostoDiNull = nullptr);
+    core::db::Reader &exec(const QString &sql, const QVariantList &values = {},
+                           const QVariantList *nullReplacements = nullptr);
     // Executes a statement that returns no rows (an UPDATE); returns the rows it changed.
-    int esegui(const QString &sql, const QVariantList &values = {},
-               const QVariantList *alPostoDiNull = nullptr);
+    int execWrite(const QString &sql, const QVariantList &values = {},
+                  const QVariantList *nullReplacements = nullptr);
 
 private:
-    const core::db::Connection &m_connessione;
+    const core::db::Connection &m_connection;
     // Leased from the archive's kept statements for the whole run, one per SQL text.
-    std::map<QString, std::unique_ptr<core::db::Lettura>> m_preparate;
+    std::map<QString, std::unique_ptr<core::db::Reader>> m_statements;
 };
 
 struct StatoFornitura;
@@ -62,12 +58,12 @@ LettureFornitura &letture(const core::Archivio &archivio, StatoFornitura &stato)
 class RigheDellaCorsa
 {
 public:
-    explicit RigheDellaCorsa(LettureFornitura::Righe &lette)
+    explicit RigheDellaCorsa(core::db::Reader &lette)
         : righe(lette)
     {
     }
 
-    LettureFornitura::Righe &righe;
+    core::db::Reader &righe;
 
     // Whether the row it stands on (reading one when it stands on none) belongs to the
     // declaration at `posizione`; the rows of a later declaration wait for it. Throws when a

@@ -3,7 +3,7 @@
 #include "core/archivio.h"
 #include "core/columns.h"
 #include "core/db.h"
-#include "core/lettura.h"
+#include "core/reader.h"
 #include "core/errors.h"
 #include "core/globals.h"
 #include "core/values.h"
@@ -22,10 +22,10 @@ namespace {
 
 // One row of 770Testa by key, with the columns asked for, standing on it; nothing when there is
 // none.
-std::optional<core::db::Lettura> rigaTesta(const core::Archivio &archivio, qint32 key,
-                                           const QString &colonne)
+std::optional<core::db::Reader> rigaTesta(const core::Archivio &archivio, qint32 key,
+                                          const QString &colonne)
 {
-    core::db::Lettura query =
+    core::db::Reader query =
         archivio.exec(QStringLiteral("SELECT ") + colonne +
                           QStringLiteral(" FROM [%1] WHERE [Key770] = ?").arg(core::columns::Testa),
                       {key});
@@ -35,12 +35,12 @@ std::optional<core::db::Lettura> rigaTesta(const core::Archivio &archivio, qint3
 }
 
 // The column named `colonna` of the row, "" when there is no row; a name the row has not throws.
-QString testo(const std::optional<core::db::Lettura> &riga, const char *colonna)
+QString testo(const std::optional<core::db::Reader> &riga, const char *colonna)
 {
     return riga ? riga->text(QString::fromLatin1(colonna)) : QString();
 }
 
-QString nomeTrimmed(const core::db::Lettura &riga, bool soloCognome)
+QString nomeTrimmed(const core::db::Reader &riga, bool soloCognome)
 {
     return nomeDichiarante(riga.value(QStringLiteral("Denominazione")),
                            riga.value(QStringLiteral("Cognome")),
@@ -92,7 +92,7 @@ int numeroInvioDi(const QVariant &numInvio)
 
 QString denominazioneDaCodFisc(const core::Archivio &archivio, const QString &codFisc)
 {
-    core::db::Lettura query = archivio.exec(
+    core::db::Reader query = archivio.exec(
         QStringLiteral("SELECT [Denominazione], [Cognome], [Nome] "
                        "FROM [%1] WHERE TRIM([CodFiscDichiarante]) = ? COLLATE NOCASE "
                        "ORDER BY [Key770]")
@@ -121,12 +121,12 @@ bool leggiEsisteCodFisc(const core::Archivio &archivio, const QString &codFisc)
 
 std::array<qint32, 2> ultimoInvio(const core::Archivio &archivio, const QString &codFisc)
 {
-    core::db::Lettura query = archivio.exec(QStringLiteral("SELECT [NumInvio], [Key770] FROM [%1] "
-                                                           "WHERE [CodFiscDichiarante] = ? COLLATE "
-                                                           "NOCASE ORDER BY [NumInvio] DESC, "
-                                                           "[Key770] DESC")
-                                                .arg(core::columns::Testa),
-                                            {codFisc});
+    core::db::Reader query = archivio.exec(QStringLiteral("SELECT [NumInvio], [Key770] FROM [%1] "
+                                                          "WHERE [CodFiscDichiarante] = ? COLLATE "
+                                                          "NOCASE ORDER BY [NumInvio] DESC, "
+                                                          "[Key770] DESC")
+                                               .arg(core::columns::Testa),
+                                           {codFisc});
     if (!query.next())
         return {0, 0};
     const qint32 numInvio = core::values::cLng(core::db::number(query.value(0)));
@@ -163,14 +163,14 @@ qint32 prossimaChiave770(const core::Archivio &archivio)
 
 QString denominazione770(const core::Archivio &archivio, qint32 key, bool soloCognome)
 {
-    const std::optional<core::db::Lettura> riga =
+    const std::optional<core::db::Reader> riga =
         rigaTesta(archivio, key, QStringLiteral("[Denominazione], [Cognome], [Nome]"));
     return riga ? nomeTrimmed(*riga, soloCognome) : QString();
 }
 
 QString denominazioneDitta(const core::Archivio &archivio, qint32 key)
 {
-    const std::optional<core::db::Lettura> riga =
+    const std::optional<core::db::Reader> riga =
         rigaTesta(archivio, key, QStringLiteral("[Denominazione], [Cognome], [Nome]"));
     if (!riga || riga->isNull(QStringLiteral("Denominazione")))
         return QString();
@@ -189,14 +189,14 @@ void richiediDichiarazione(const core::Archivio &archivio, qint32 key)
 
 QString codFisc770(const core::Archivio &archivio, qint32 key)
 {
-    const std::optional<core::db::Lettura> riga =
+    const std::optional<core::db::Reader> riga =
         rigaTesta(archivio, key, QStringLiteral("[CodFiscDichiarante]"));
     return testo(riga, "CodFiscDichiarante").trimmed();
 }
 
 QString codFiscRappresentante(const core::Archivio &archivio, qint32 key)
 {
-    const std::optional<core::db::Lettura> riga =
+    const std::optional<core::db::Reader> riga =
         rigaTesta(archivio, key, QStringLiteral("[rapLegaCodFisc]"));
     return testo(riga, "rapLegaCodFisc").trimmed();
 }
@@ -247,7 +247,7 @@ namespace {
 QStringList testataFornitura(const core::Archivio &archivio, qint32 fornitura)
 {
     QStringList testata(4);
-    core::db::Lettura query =
+    core::db::Reader query =
         archivio.exec(QStringLiteral("SELECT [keyTestata], [Descrizione], "
                                      "[dataelaborazione], [dataInvio] FROM [%1] "
                                      "WHERE [keyTestata] = ?")
@@ -286,10 +286,10 @@ StatiTelematici::StatiTelematici(const core::Archivio &archivio)
 {
     // The supply numbers of all keys at once, as statoTelematico finds each.
     // Read straight from SQLite: a row for every declaration ever processed.
-    core::db::Lettura dettagli(archivio.connessione(),
-                               QStringLiteral("SELECT [Key770], [keyTestata] FROM [%1] "
-                                              "ORDER BY [Key770], [keyTestata]")
-                                   .arg(core::columns::TelematicoDettaglio));
+    core::db::Reader dettagli(archivio.connessione(),
+                              QStringLiteral("SELECT [Key770], [keyTestata] FROM [%1] "
+                                             "ORDER BY [Key770], [keyTestata]")
+                                  .arg(core::columns::TelematicoDettaglio));
     while (dettagli.next()) {
         const double key = dettagli.number(0);
         if (key >= std::numeric_limits<qint32>::min() &&

@@ -82,7 +82,7 @@ bool eliminaVuoti(core::Archivio &archivio, int quadro, const std::optional<QStr
     const core::db::Connection &cn = archivio.connessione();
     const auto leggiVuoti = [&] {
         QList<std::pair<QVariant, QVariant>> vuoti;
-        core::db::Lettura query = core::db::exec(
+        core::db::Reader query = core::db::exec(
             cn,
             QStringLiteral("SELECT [Key770], [Modulo] FROM ") + tabella +
                 QStringLiteral(" WHERE ") + condizioneVuoto(quadro) +
@@ -217,7 +217,7 @@ bool rinumeraModuli(core::Archivio &archivio)
         for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
              ++quadro) {
             const QString tabella = '[' + core::columns::declarationTable(quadro) + ']';
-            core::db::Lettura query = core::db::exec(
+            core::db::Reader query = core::db::exec(
                 cn, QStringLiteral("SELECT rowid, [Key770], [Modulo] FROM ") + tabella +
                         QStringLiteral(" ORDER BY [Key770], [Modulo], rowid"));
             int contatore = 0;

@@ -129,7 +129,7 @@ bool importaFornitoriPrecedenti(core::Archivio &archivio, const QString &percors
     qsizetype scartati = 0;
     const bool letto = leggiPrecedente(percorso, domande, [&](const core::db::Connection &db) {
         QHash<QString, qsizetype> posizione;
-        core::db::Lettura righe = core::db::exec(
+        core::db::Reader righe = core::db::exec(
             db, QStringLiteral("SELECT [CodFisc], [NomeFor], [CognFor] FROM [%1] WHERE [IdeForn] "
                                "> 0 ORDER BY [IdeForn]")
                     .arg(core::columns::Forn));
@@ -175,7 +175,7 @@ bool importaFornitoriPrecedenti(core::Archivio &archivio, const QString &percors
         // Committed also when the loop stops early: the rows written before a failure stay.
         auto conserva = qScopeGuard([&scrittura] { conservaScritto(scrittura); });
         QHash<QString, QVariant> esistenti;
-        core::db::Lettura attuali = core::db::exec(
+        core::db::Reader attuali = core::db::exec(
             cn, QStringLiteral("SELECT trim([CodFiscIncaricato]), [IdeForn] FROM [%1] ORDER BY "
                                "[IdeForn] DESC")
                     .arg(core::columns::Forn));
@@ -238,7 +238,7 @@ bool importaCreditoSX(core::Archivio &archivio, const QString &percorso, const D
         QStringList colonne;
         for (const char *c : importi)
             colonne << QStringLiteral("s.[%1]").arg(QLatin1String(c));
-        core::db::Lettura righe = core::db::exec(
+        core::db::Reader righe = core::db::exec(
             db,
             QStringLiteral("SELECT t.[CodFiscDichiarante], %1 FROM [%2] t JOIN (SELECT *, "
                            "row_number() OVER (PARTITION BY [Key770] ORDER BY [Modulo]) AS "
@@ -263,7 +263,7 @@ bool importaCreditoSX(core::Archivio &archivio, const QString &percorso, const D
         // This year's declarants (the lowest key of a fiscal code, matched without regard to
         // case) and their first SX module, each read once.
         QHash<QString, qint32> chiavi;
-        core::db::Lettura testate = core::db::exec(
+        core::db::Reader testate = core::db::exec(
             cn, QStringLiteral("SELECT [CodFiscDichiarante], [Key770] FROM [%1] ORDER BY [Key770] "
                                "DESC")
                     .arg(core::columns::Testa));
@@ -272,7 +272,7 @@ bool importaCreditoSX(core::Archivio &archivio, const QString &percorso, const D
                           core::values::cLng(core::db::number(testate.value(1))));
         testate.finish();
         QHash<qint32, QVariant> primoModulo;
-        core::db::Lettura moduli = core::db::exec(
+        core::db::Reader moduli = core::db::exec(
             cn, QStringLiteral("SELECT [Key770], [Modulo] FROM [%1] ORDER BY [Key770], [Modulo] "
                                "DESC")
                     .arg(core::columns::SX));

@@ -162,7 +162,7 @@ void preparaTestata(const core::Archivio &archivio, qint32 key770, const QString
             QStringLiteral("SELECT [TipForn], [Numiscrizcaf], [FirmaIncaricato], "
                            "[CodFiscIncaricato] FROM [%1] WHERE TRIM([CodFiscIncaricato]) = ?")
                 .arg(core::columns::Forn);
-        LettureFornitura::Righe &forn = letture.exec(sqlIntermediario, {cfIncaricato.trimmed()});
+        core::db::Reader &forn = letture.exec(sqlIntermediario, {cfIncaricato.trimmed()});
         int trovati = 0;
         while (forn.next()) {
             if (++trovati == 1)
@@ -187,9 +187,9 @@ void preparaTestata(const core::Archivio &archivio, qint32 key770, const QString
     static const QString sqlCorsaSenza = sqlAggiornaTestata(false, true);
     static const QString sqlCorsaCon = sqlAggiornaTestata(true, true);
     const int cambiate =
-        letture.esegui(corsa.isEmpty() ? (conIntermediario ? sqlCon : sqlSenza)
-                                       : (conIntermediario ? sqlCorsaCon : sqlCorsaSenza),
-                       valori);
+        letture.execWrite(corsa.isEmpty() ? (conIntermediario ? sqlCon : sqlSenza)
+                                          : (conIntermediario ? sqlCorsaCon : sqlCorsaSenza),
+                          valori);
     if (cambiate != 1 && corsa.isEmpty())
         throw erroreArchivioDitte(key770);
 }
@@ -438,7 +438,7 @@ std::optional<double> marcaInCifre(QByteArrayView testo)
 QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mittente,
                    StatoFornitura &stato)
 {
-    LettureFornitura::Righe *perChiave = nullptr;
+    core::db::Reader *perChiave = nullptr;
     RigheDellaCorsa *testate = testateDellaCorsa(archivio, key770, mittente, stato);
     if (testate) {
         if (!testate->riga(stato.posizione))
@@ -453,14 +453,14 @@ QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mitt
         if (!perChiave->next())
             throw erroreArchivioDitte(key770);
     }
-    const LettureFornitura::Righe &riga = testate ? testate->righe : *perChiave;
+    const core::db::Reader &riga = testate ? testate->righe : *perChiave;
     const PianoB &piano = pianoB();
     // The columns' places in the result, found once for the run's read.
     std::vector<int> indiciPropri;
     std::vector<int> &indici = testate ? testate->indiciB : indiciPropri;
     if (indici.empty())
         for (const QString &nome : piano.colonne)
-            indici.push_back(riga.cercaColonna(nome).value_or(-1));
+            indici.push_back(riga.findColumn(nome).value_or(-1));
     const auto indice = [&](int colonna) {
         const int i = indici[size_t(colonna)];
         if (i < 0)
@@ -480,16 +480,16 @@ QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mitt
     const auto testo = [&](int colonna) { return core::db::text(valore(colonna)); };
     const auto marcaDi = [&](int colonna) {
         const int i = indice(colonna);
-        switch (riga.tipo(i)) {
+        switch (riga.type(i)) {
         case SQLITE_NULL:
             return 0.0;
         case SQLITE_INTEGER:
             // Whole numbers of up to 15 digits read back as their own text does.
-            if (const qint64 n = riga.intero(i); n > -1000000000000000 && n < 1000000000000000)
+            if (const qint64 n = riga.integer(i); n > -1000000000000000 && n < 1000000000000000)
                 return double(n);
             return marca(valore(colonna));
         case SQLITE_TEXT:
-            if (const auto segno = marcaInCifre(*riga.testoGrezzo(i)))
+            if (const auto segno = marcaInCifre(*riga.rawText(i)))
                 return *segno;
             return marca(valore(colonna));
         default:
@@ -523,7 +523,7 @@ QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mitt
         case Fonte::Colonna: {
             // A text of plain ASCII goes straight from the row into its place.
             if (passo.campo && !letti[size_t(passo.colonna)])
-                if (const auto grezzo = riga.testoGrezzo(indice(passo.colonna)))
+                if (const auto grezzo = riga.rawText(indice(passo.colonna)))
                     if (ScriviTestoInPosto(*passo.campo, *grezzo, record))
                         return;
             return scrivi(passo, valore(passo.colonna));

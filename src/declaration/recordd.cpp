@@ -400,7 +400,7 @@ bool indiceModuli(LettureFornitura &letture, const QString &tabella)
         "SELECT COUNT(*) FROM pragma_index_list(?1) AS l WHERE l.[unique] AND NOT l.[partial] AND "
         "(SELECT group_concat(UPPER(i.[name]), ',') FROM (SELECT [name] FROM "
         "pragma_index_info(l.[name]) ORDER BY [seqno]) AS i) = 'KEY770,MODULO'");
-    LettureFornitura::Righe &righe = letture.exec(sql, {tabella});
+    core::db::Reader &righe = letture.exec(sql, {tabella});
     const bool trovato = righe.next() && righe.value(0).toLongLong() > 0;
     while (righe.next()) {
     }
@@ -430,10 +430,9 @@ RigheDellaCorsa *moduliDellaCorsa(core::Archivio &archivio, const Prospetto &p, 
 // gives: an amount held as a number (a blank or zero one gives no slot), a text of plain ASCII
 // that fits. True when the cell is done; false leaves it to the general path, which also
 // refuses what must be refused.
-bool inCifre(const LettureFornitura::Righe &righe, int colonna, const Cella &c,
-             Scrittore &scrittore)
+bool inCifre(const core::db::Reader &righe, int colonna, const Cella &c, Scrittore &scrittore)
 {
-    const int tipo = righe.tipo(colonna);
+    const int tipo = righe.type(colonna);
     switch (c.forma) {
     case Forma::Importo:
     case Forma::ImportoNonZero: {
@@ -442,7 +441,7 @@ bool inCifre(const LettureFornitura::Righe &righe, int colonna, const Cella &c,
         if (tipo != SQLITE_INTEGER && tipo != SQLITE_FLOAT)
             return false;
         const double numero =
-            tipo == SQLITE_INTEGER ? double(righe.intero(colonna)) : righe.reale(colonna);
+            tipo == SQLITE_INTEGER ? double(righe.integer(colonna)) : righe.real(colonna);
         if (numero == 0)
             return true;
         if (numero < 0 && c.forma == Forma::Importo)
@@ -458,7 +457,7 @@ bool inCifre(const LettureFornitura::Righe &righe, int colonna, const Cella &c,
     case Forma::Codice: {
         if (tipo == SQLITE_NULL)
             return true; // blank
-        const std::optional<QByteArrayView> testo = righe.testoGrezzo(colonna);
+        const std::optional<QByteArrayView> testo = righe.rawText(colonna);
         if (!testo)
             return false;
         qsizetype lunghezza = testo->size();
@@ -499,7 +498,7 @@ QByteArray recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key
     Scrittore scrittore(p.tipo, stato, key770, p.nome);
     std::optional<int> precedente;
     // The module's row: its number in column `primo`, its cells after it.
-    const auto scriviModulo = [&](const LettureFornitura::Righe &righe, int primo) {
+    const auto scriviModulo = [&](const core::db::Reader &righe, int primo) {
         const int modulo = int(core::db::number(righe.value(primo)));
         // An archive without its unique index may hold a module twice: it is filed once or not.
         if (precedente == modulo)
@@ -633,7 +632,7 @@ QByteArray recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key
             corsa->prendi();
         }
     } else {
-        LettureFornitura::Righe &righe = letture(archivio, stato).exec(p.sql, {key770});
+        core::db::Reader &righe = letture(archivio, stato).exec(p.sql, {key770});
         while (righe.next())
             scriviModulo(righe, 0);
     }

@@ -104,7 +104,7 @@ bool ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
 QHash<qint32, QVariantList> righeSX(const core::Archivio &archivio, const QString &json)
 {
     QHash<qint32, QVariantList> righe;
-    core::db::Lettura q =
+    core::db::Reader q =
         archivio.exec(QStringLiteral("SELECT * FROM [%1] WHERE [Key770] IN (SELECT "
                                      "value FROM json_each(?)) ORDER BY [Key770], "
                                      "[Modulo]")

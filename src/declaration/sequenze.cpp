@@ -97,7 +97,7 @@ public:
             elenco << '[' + cella + ']';
         // A padding cell may hold what the Null repair made of its Null: the same empty cell.
         QHash<QString, QString> tipi;
-        core::db::Lettura info = archivio.exec(
+        core::db::Reader info = archivio.exec(
             QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {m_tabella});
         while (info.next())
             tipi.insert(info.value(0).toString(), info.value(1).toString());
@@ -122,7 +122,7 @@ public:
     {
         QHash<qint32, QList<QVariantList>> righe;
         // Straight from SQLite: every cell of the prospetto is read to tell whether it is in order.
-        supply::LettureFornitura::Righe &lettura = m_istruzioni.exec(m_sqlLettura, {da, a});
+        core::db::Reader &lettura = m_istruzioni.exec(m_sqlLettura, {da, a});
         const int celle = int(m_riparati.size());
         while (lettura.next()) {
             QVariantList letta;
@@ -146,13 +146,13 @@ public:
     QSet<qint32> inOrdine(qint32 da, qint32 a)
     {
         QSet<qint32> inOrdine;
-        supply::LettureFornitura::Righe &lettura = m_istruzioni.exec(m_sqlLettura, {da, a});
+        core::db::Reader &lettura = m_istruzioni.exec(m_sqlLettura, {da, a});
         std::optional<qint32> key;
         Ordine ordine;
         while (lettura.next()) {
-            if (lettura.tipo(0) != SQLITE_INTEGER)
+            if (lettura.type(0) != SQLITE_INTEGER)
                 return {}; // a key that "[Key770] = key" may find in another form
-            const qint64 letta = lettura.intero(0);
+            const qint64 letta = lettura.integer(0);
             if (letta != key) {
                 if (key && ordine.buono && ordine.moduli > 0)
                     inOrdine.insert(*key);
@@ -191,9 +191,9 @@ public:
                 return;
         }
 
-        m_istruzioni.esegui(m_sqlCancellazione, {key});
+        m_istruzioni.execWrite(m_sqlCancellazione, {key});
         for (const QVariantList &riga : std::as_const(righe))
-            m_istruzioni.esegui(m_sqlScrittura, riga);
+            m_istruzioni.execWrite(m_sqlScrittura, riga);
         sostituzione.commit();
     }
 
@@ -240,38 +240,38 @@ private:
     };
 
     // A cell holding what the rebuild writes in a line it leaves empty, after the Null repair.
-    bool cellaVuota(const supply::LettureFornitura::Righe &lettura, int posizione) const
+    bool cellaVuota(const core::db::Reader &lettura, int posizione) const
     {
-        switch (lettura.tipo(posizione)) {
+        switch (lettura.type(posizione)) {
         case SQLITE_NULL:
             return true;
         case SQLITE_TEXT:
             return m_vuote.at(posizione) == Vuota::Spazio &&
-                   lettura.testoGrezzo(posizione) == QByteArrayView(" ");
+                   lettura.rawText(posizione) == QByteArrayView(" ");
         case SQLITE_INTEGER:
         case SQLITE_FLOAT:
-            return m_vuote.at(posizione) == Vuota::Zero && lettura.reale(posizione) == 0;
+            return m_vuote.at(posizione) == Vuota::Zero && lettura.real(posizione) == 0;
         default:
             return false;
         }
     }
 
     // One module row of inOrdine(), the next of the declaration in order of module.
-    bool rigaInOrdine(const supply::LettureFornitura::Righe &lettura, Ordine &ordine) const
+    bool rigaInOrdine(const core::db::Reader &lettura, Ordine &ordine) const
     {
-        if (ordine.chiuso || lettura.tipo(1) != SQLITE_INTEGER ||
-            lettura.intero(1) != ordine.moduli + 1 || lettura.tipo(2) == SQLITE_NULL)
+        if (ordine.chiuso || lettura.type(1) != SQLITE_INTEGER ||
+            lettura.integer(1) != ordine.moduli + 1 || lettura.type(2) == SQLITE_NULL)
             return false;
         const bool aMano =
-            lettura.tipo(2) == SQLITE_TEXT && lettura.testoGrezzo(2) == QByteArrayView("M");
+            lettura.type(2) == SQLITE_TEXT && lettura.rawText(2) == QByteArrayView("M");
         // The rebuild carries a module's audit date from the first one saved by hand on.
-        switch (lettura.tipo(3)) {
+        switch (lettura.type(3)) {
         case SQLITE_NULL:
             break;
         case SQLITE_INTEGER:
         case SQLITE_FLOAT:
         case SQLITE_TEXT:
-            if (lettura.testoGrezzo(3) && lettura.testoGrezzo(3)->isEmpty())
+            if (lettura.rawText(3) && lettura.rawText(3)->isEmpty())
                 return false;
             ordine.dataNotata = ordine.dataNotata || aMano;
             if (!ordine.dataNotata)
@@ -286,7 +286,7 @@ private:
         bool vuota = false;
         for (int linea = 0; linea <= m_ultima - m_prima; ++linea) {
             const int base = primaCella + linea * perLinea;
-            const std::optional<QByteArrayView> periodo = lettura.testoGrezzo(base);
+            const std::optional<QByteArrayView> periodo = lettura.rawText(base);
             const bool conPeriodo =
                 periodo && periodo->size() == 6 &&
                 std::all_of(periodo->begin(), periodo->end(),
@@ -302,12 +302,12 @@ private:
             if (vuota)
                 return false;
             for (int i : std::as_const(m_obbligatorie))
-                if (lettura.tipo(base + i) == SQLITE_NULL)
+                if (lettura.type(base + i) == SQLITE_NULL)
                     return false;
-            const int tipoRitenuta = lettura.tipo(base + 1);
+            const int tipoRitenuta = lettura.type(base + 1);
             if (tipoRitenuta != SQLITE_INTEGER && tipoRitenuta != SQLITE_FLOAT)
                 return false;
-            const double ritenuta = lettura.reale(base + 1);
+            const double ritenuta = lettura.real(base + 1);
             const std::array<char, 6> chiave = core::values::yyyymm(periodo->data());
             if (ordine.conLinee && (chiave < ordine.periodo ||
                                     (chiave == ordine.periodo && ritenuta < ordine.ritenuta)))
@@ -515,7 +515,7 @@ bool compatta(core::Archivio &archivio, const std::optional<QString> &filtro,
         for (const Sequenza &sequenza : {sequenzaErario, sequenzaRegioni, sequenzaComuni}) {
             QList<QVariant> chiavi;
             {
-                core::db::Lettura query = archivio.exec(
+                core::db::Reader query = archivio.exec(
                     QStringLiteral("SELECT DISTINCT [Key770] FROM [") +
                         core::columns::declarationTable(sequenza.prospetto) +
                         (filtro ? QStringLiteral(

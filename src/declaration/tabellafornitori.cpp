@@ -44,7 +44,7 @@ QVariantList valori(const Fornitore &f)
     return lista;
 }
 
-Fornitore daRiga(const core::db::Lettura &riga)
+Fornitore daRiga(const core::db::Reader &riga)
 {
     Fornitore f;
     const QStringList &nomi = core::columns::forn();
@@ -76,7 +76,7 @@ qint32 nuovoIdeForn(const core::Archivio &archivio)
 QList<Fornitore> elenco(const core::Archivio &archivio)
 {
     // Signatures are typed in any case: alphabetical order ignores it.
-    core::db::Lettura righe =
+    core::db::Reader righe =
         archivio.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY [FirmaIncaricato] "
                                      "COLLATE NOCASE, [IdeForn]")
                           .arg(elencoColonne(), tabella()));
@@ -88,7 +88,7 @@ QList<Fornitore> elenco(const core::Archivio &archivio)
 
 std::optional<Fornitore> leggi(const core::Archivio &archivio, qint32 ideForn)
 {
-    core::db::Lettura righe = archivio.exec(
+    core::db::Reader righe = archivio.exec(
         QStringLiteral("SELECT %1 FROM %2 WHERE [IdeForn] = ?").arg(elencoColonne(), tabella()),
         {ideForn});
     if (!righe.next())
@@ -100,7 +100,7 @@ std::optional<Fornitore> altroConCodice(const core::Archivio &archivio, const QS
                                         qint32 ideForn)
 {
     // The supply looks an intermediary up by its trimmed code; any letter case is the same code.
-    core::db::Lettura righe = archivio.exec(
+    core::db::Reader righe = archivio.exec(
         QStringLiteral("SELECT %1 FROM %2 WHERE upper(trim([CodFiscIncaricato])) = ? AND "
                        "[IdeForn] <> ? ORDER BY [IdeForn]")
             .arg(elencoColonne(), tabella()),

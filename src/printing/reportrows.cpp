@@ -36,7 +36,7 @@ Rows readRows(const ArchivioRapporti &source, const QString &name)
         order += QStringLiteral(", [Modulo]");
     else if (result.fields.contains(QStringLiteral("Keyvers")))
         order += QStringLiteral(", [Keyvers]");
-    core::db::Lettura query =
+    core::db::Reader query =
         core::db::exec(source.connessione(), QStringLiteral("SELECT * FROM [") + result.table +
                                                  QStringLiteral("]") + order);
     while (query.next())
@@ -52,10 +52,10 @@ Rows readRows(const ArchivioRapporti &source, const QString &name)
 QHash<qint64, Heading> readHeadings(const ArchivioRapporti &source)
 {
     QHash<qint64, Heading> headings;
-    core::db::Lettura query =
-        core::db::exec(source.connessione(), "SELECT [Key770], [CodFiscDichiarante], [Denominazione], [Cognome], "
-                               "[Nome], [NumInvio] FROM [" +
-                                   core::columns::Testa + "] ORDER BY [Key770]");
+    core::db::Reader query = core::db::exec(
+        source.connessione(), "SELECT [Key770], [CodFiscDichiarante], [Denominazione], [Cognome], "
+                              "[Nome], [NumInvio] FROM [" +
+                                  core::columns::Testa + "] ORDER BY [Key770]");
     while (query.next()) {
         Heading h;
         h.codFisc = core::db::text(query.value(1)).trimmed();

@@ -3,7 +3,7 @@
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/errors.h"
-#include "core/lettura.h"
+#include "core/reader.h"
 #include "core/values.h"
 #include "declaration/archiviostampa.h"
 #include "platform/ui.h"
@@ -88,7 +88,7 @@ bool rigeneraVersame(const core::Archivio &archivio, const ArchivioRapporti &rap
     qint32 progressivo = 1;
     try {
         core::db::Transaction transazione(rapporti.connessione());
-        core::db::Lettura scrivi(rapporti.connessione(), inserisci, core::db::Lettura::SenzaValori);
+        core::db::Reader scrivi(rapporti.connessione(), inserisci, core::db::Reader::BindLater);
         for (const Sezione &sezione : sezioni) {
             const QString lettere = core::columns::letters(sezione.prospetto);
             const bool regioni = sezione.prospetto == core::columns::ProspettoSTRegioni;
@@ -128,7 +128,7 @@ bool rigeneraVersame(const core::Archivio &archivio, const ArchivioRapporti &rap
                                               dataVersamento(cella(14))};
                     // A line that cannot be written is reported; the others still go in.
                     try {
-                        scrivi.esegui(valori).completa();
+                        scrivi.exec(valori).runToEnd();
                     } catch (const std::exception &error) {
                         erroreVersame(error);
                     }

@@ -68,10 +68,10 @@ QList<QVariantList> contenutoArchivio(const core::Archivio &archivio)
 {
     QList<QVariantList> content;
     for (const QString &table : core::schema::mainTables()) {
-        core::db::Lettura columns = archivio.exec("PRAGMA table_info([" + table + "])");
+        core::db::Reader columns = archivio.exec("PRAGMA table_info([" + table + "])");
         while (columns.next())
             content << QVariantList{table, columns.value(1), columns.value(2)};
-        core::db::Lettura rows = archivio.exec("SELECT * FROM [" + table + "] ORDER BY rowid");
+        core::db::Reader rows = archivio.exec("SELECT * FROM [" + table + "] ORDER BY rowid");
         while (rows.next()) {
             QVariantList row{table};
             for (int i = 0; i < rows.record().count(); ++i)

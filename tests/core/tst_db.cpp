@@ -1,7 +1,7 @@
 #include "core/archivio.h"
 #include "core/database.h"
 #include "core/db.h"
-#include "core/lettura.h"
+#include "core/reader.h"
 #include "lib/programfolder.h"
 #include "support/altrapostazione.h"
 #include "support/testregistry.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-QStringList nomi(core::db::Lettura query)
+QStringList nomi(core::db::Reader query)
 {
     QStringList letti;
     while (query.next())
@@ -32,8 +32,8 @@ QStringList nomi(core::db::Lettura query)
     return letti;
 }
 
-// The two ways to a reader of rows: exec(), run up to its first row, and Lettura made by hand.
-enum class Lettore { Exec, Lettura };
+// The two ways to a reader of rows: exec(), run up to its first row, and Reader made by hand.
+enum class Lettore { Exec, Reader };
 
 QStringList nomi(Lettore lettore, const core::db::Connection &db, const QString &sql,
                  const QVariantList &values)
@@ -41,7 +41,7 @@ QStringList nomi(Lettore lettore, const core::db::Connection &db, const QString 
     if (lettore == Lettore::Exec)
         return nomi(core::db::exec(db, sql, values));
     QStringList letti;
-    core::db::Lettura lettura(db, sql, values);
+    core::db::Reader lettura(db, sql, values);
     while (lettura.next())
         letti << lettura.text(0);
     return letti;
@@ -105,7 +105,7 @@ private slots:
             altra.esegui("UPDATE [770Testa] SET [Denominazione] = 'ALTRA' WHERE [Key770] = 1");
         }
         {
-            core::db::Transaction immediata(cn(), core::db::Transaction::Immediata);
+            core::db::Transaction immediata(cn(), core::db::Transaction::Immediate);
             QVERIFY_THROWS_EXCEPTION(
                 core::errors::DbError,
                 altra.esegui("UPDATE [770Testa] SET [Denominazione] = 'NO' WHERE [Key770] = 1"));
@@ -123,9 +123,9 @@ private slots:
         QTest::addColumn<Lettore>("esterno");
         QTest::addColumn<Lettore>("interno");
         QTest::newRow("exec in exec") << Lettore::Exec << Lettore::Exec;
-        QTest::newRow("Lettura in Lettura") << Lettore::Lettura << Lettore::Lettura;
-        QTest::newRow("exec in Lettura") << Lettore::Lettura << Lettore::Exec;
-        QTest::newRow("Lettura in exec") << Lettore::Exec << Lettore::Lettura;
+        QTest::newRow("Reader in Reader") << Lettore::Reader << Lettore::Reader;
+        QTest::newRow("exec in Reader") << Lettore::Reader << Lettore::Exec;
+        QTest::newRow("Reader in exec") << Lettore::Exec << Lettore::Reader;
     }
     void sameStatementInsideItsOwnLoop()
     {
@@ -139,11 +139,11 @@ private slots:
             viste << nome + '/' + nomi(interno, cn(), perChiave, {3}).join(',');
         };
         if (esterno == Lettore::Exec) {
-            core::db::Lettura query = core::db::exec(cn(), perChiave, {1});
+            core::db::Reader query = core::db::exec(cn(), perChiave, {1});
             while (query.next())
                 vista(query.value(0).toString());
         } else {
-            core::db::Lettura lettura(cn(), perChiave, {1});
+            core::db::Reader lettura(cn(), perChiave, {1});
             while (lettura.next())
                 vista(lettura.text(0));
         }
@@ -158,15 +158,15 @@ private slots:
         QCOMPARE(nomi(core::db::exec(cn(), perChiave, {3})), QStringList{"DITTA 3"});
         const int preparate = istruzioniPreparate(cn());
         {
-            core::db::Lettura lettura(cn(), perChiave, {2});
+            core::db::Reader lettura(cn(), perChiave, {2});
             QVERIFY(lettura.next());
             QCOMPARE(istruzioniPreparate(cn()), preparate);
         }
         QCOMPARE(nomi(core::db::exec(cn(), perChiave, {1})).size(), 3);
         QCOMPARE(istruzioniPreparate(cn()), preparate);
         const QString nullo = QStringLiteral("SELECT ? IS NULL");
-        QCOMPARE(nomi(Lettore::Lettura, cn(), nullo, {1}), QStringList{"0"});
-        QCOMPARE(nomi(Lettore::Lettura, cn(), nullo, {QVariant()}), QStringList{"1"});
+        QCOMPARE(nomi(Lettore::Reader, cn(), nullo, {1}), QStringList{"0"});
+        QCOMPARE(nomi(Lettore::Reader, cn(), nullo, {QVariant()}), QStringList{"1"});
     }
 
     // SQLite's numbered parameters bind by their number, whatever their order in the text and
@@ -175,7 +175,7 @@ private slots:
     {
         QTest::addColumn<Lettore>("lettore");
         QTest::newRow("exec") << Lettore::Exec;
-        QTest::newRow("Lettura") << Lettore::Lettura;
+        QTest::newRow("Reader") << Lettore::Reader;
     }
     void numberedParametersBindByTheirNumber()
     {
@@ -226,17 +226,17 @@ private slots:
     {
         QTest::addColumn<Lettore>("lettore");
         QTest::newRow("exec") << Lettore::Exec;
-        QTest::newRow("Lettura") << Lettore::Lettura;
+        QTest::newRow("Reader") << Lettore::Reader;
     }
     void aQueryLeftUnreadHoldsNoLock()
     {
         // Only the first row read, then dropped: another connection may write at once.
         QFETCH(Lettore, lettore);
         if (lettore == Lettore::Exec) {
-            core::db::Lettura prima = core::db::exec(cn(), perChiave, {1});
+            core::db::Reader prima = core::db::exec(cn(), perChiave, {1});
             QVERIFY(prima.next());
         } else {
-            core::db::Lettura prima(cn(), perChiave, {1});
+            core::db::Reader prima(cn(), perChiave, {1});
             QVERIFY(prima.next());
         }
         const QString altra = QStringLiteral("altra");
@@ -257,7 +257,7 @@ private slots:
     {
         QTest::addColumn<Lettore>("lettore");
         QTest::newRow("exec") << Lettore::Exec;
-        QTest::newRow("Lettura") << Lettore::Lettura;
+        QTest::newRow("Reader") << Lettore::Reader;
     }
     void reopenedConnection()
     {
@@ -266,7 +266,7 @@ private slots:
         QFETCH(Lettore, lettore);
         QCOMPARE(nomi(lettore, cn(), perChiave, {1}).value(0), QStringLiteral("DITTA 1"));
         {
-            std::optional<core::db::Lettura> lettura;
+            std::optional<core::db::Reader> lettura;
             if (lettore == Lettore::Exec)
                 lettura.emplace(core::db::exec(cn(), perChiave, {2}));
             else
@@ -292,7 +292,7 @@ private slots:
     {
         QTest::addColumn<Lettore>("lettore");
         QTest::newRow("exec") << Lettore::Exec;
-        QTest::newRow("Lettura") << Lettore::Lettura;
+        QTest::newRow("Reader") << Lettore::Reader;
     }
     void aFailureAfterTheFirstRowsThrows()
     {
@@ -304,11 +304,11 @@ private slots:
         const QString sql = QStringLiteral("SELECT abs(v) FROM t ORDER BY rowid");
         try {
             if (lettore == Lettore::Exec) {
-                core::db::Lettura query = core::db::exec(cn(), sql);
+                core::db::Reader query = core::db::exec(cn(), sql);
                 while (query.next())
                     letti << query.value(0).toString();
             } else {
-                core::db::Lettura lettura(cn(), sql);
+                core::db::Reader lettura(cn(), sql);
                 while (lettura.next())
                     letti << lettura.text(0);
             }
@@ -343,10 +343,10 @@ private slots:
         const QString sql = QStringLiteral("SELECT ? IS NULL");
         const QString atteso = nullo ? "1" : "0";
         QCOMPARE(nomi(Lettore::Exec, cn(), sql, {valore}), QStringList{atteso});
-        QCOMPARE(nomi(Lettore::Lettura, cn(), sql, {valore}), QStringList{atteso});
-        core::db::Lettura veloce(cn(), sql, core::db::Lettura::SenzaValori);
-        QVERIFY(veloce.esegui({valore}).next());
-        QCOMPARE(veloce.intero(0), qint64(nullo));
+        QCOMPARE(nomi(Lettore::Reader, cn(), sql, {valore}), QStringList{atteso});
+        core::db::Reader veloce(cn(), sql, core::db::Reader::BindLater);
+        QVERIFY(veloce.exec({valore}).next());
+        QCOMPARE(veloce.integer(0), qint64(nullo));
     }
 
     // A read that has ended stays ended: a next() after the last row never starts it over; only
@@ -355,24 +355,24 @@ private slots:
     {
         QTest::addColumn<Lettore>("lettore");
         QTest::newRow("exec") << Lettore::Exec;
-        QTest::newRow("Lettura") << Lettore::Lettura;
+        QTest::newRow("Reader") << Lettore::Reader;
     }
     void aReaderThatEndedStaysEnded()
     {
         QFETCH(Lettore, lettore);
         if (lettore == Lettore::Exec) {
-            core::db::Lettura query = core::db::exec(cn(), perChiave, {3});
+            core::db::Reader query = core::db::exec(cn(), perChiave, {3});
             QVERIFY(query.next());
             QVERIFY(!query.next());
             QVERIFY(!query.next());
             return;
         }
-        core::db::Lettura lettura(cn(), perChiave, {3});
+        core::db::Reader lettura(cn(), perChiave, {3});
         QVERIFY(lettura.next());
         for (int volta = 0; volta < 3; ++volta)
             QVERIFY(!lettura.next());
         QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura.text(0));
-        QVERIFY(lettura.esegui({2}).next());
+        QVERIFY(lettura.exec({2}).next());
         QCOMPARE(lettura.text(0), QStringLiteral("DITTA 2"));
         QVERIFY(lettura.next());
         QVERIFY(!lettura.next());
@@ -383,21 +383,21 @@ private slots:
     // row, throw: none reads as an empty text or a zero.
     void aColumnTheRowHasNotThrows()
     {
-        core::db::Lettura lettura(cn(), "SELECT [Key770], [Denominazione] FROM [770Testa]");
+        core::db::Reader lettura(cn(), "SELECT [Key770], [Denominazione] FROM [770Testa]");
         QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura.text(0)); // before the first row
         QVERIFY(lettura.next());
         QCOMPARE(lettura.text(1), QStringLiteral("DITTA 1"));
-        QCOMPARE(lettura.indice("denominazione"), 1);
-        QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura.indice("bb"));
-        QVERIFY(!lettura.cercaColonna("bb"));
+        QCOMPARE(lettura.columnIndex("denominazione"), 1);
+        QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura.columnIndex("bb"));
+        QVERIFY(!lettura.findColumn("bb"));
         for (int colonna : {2, 7, -1}) {
             QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura.text(colonna));
             QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura.value(colonna));
             QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura.number(colonna));
             QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura.isNull(colonna));
-            QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura.intero(colonna));
+            QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura.integer(colonna));
         }
-        core::db::Lettura query = core::db::exec(cn(), "SELECT [Key770] FROM [770Testa]");
+        core::db::Reader query = core::db::exec(cn(), "SELECT [Key770] FROM [770Testa]");
         QVERIFY_THROWS_EXCEPTION(core::db::DbError, query.value(0)); // before next()
         QVERIFY(query.next());
         QCOMPARE(query.value("key770").toInt(), 1);
@@ -413,13 +413,13 @@ private slots:
     // does, never on freed memory; the run's writes bind through the same reader.
     void aStatementRunAgainPastTheCloseThrows()
     {
-        core::db::Lettura lettura(cn(), perChiave, core::db::Lettura::SenzaValori);
-        core::db::Lettura scrittura(
-            cn(), "UPDATE [770Testa] SET [Denominazione] = ? WHERE [Key770] = ?",
-            core::db::Lettura::SenzaValori);
-        QVERIFY(lettura.esegui({1}).next());
-        scrittura.esegui({QStringLiteral("NUOVA"), 1});
-        QCOMPARE(scrittura.completa(), 1);
+        core::db::Reader lettura(cn(), perChiave, core::db::Reader::BindLater);
+        core::db::Reader scrittura(cn(),
+                                   "UPDATE [770Testa] SET [Denominazione] = ? WHERE [Key770] = ?",
+                                   core::db::Reader::BindLater);
+        QVERIFY(lettura.exec({1}).next());
+        scrittura.exec({QStringLiteral("NUOVA"), 1});
+        QCOMPARE(scrittura.runToEnd(), 1);
         m_folder->archivio().chiudi();
         const auto nonAperto = [](const std::function<void()> &azione) {
             try {
@@ -430,12 +430,12 @@ private slots:
             return QStringLiteral("(no failure)");
         };
         const QString atteso = QStringLiteral("Database non aperto");
-        QCOMPARE(nonAperto([&] { lettura.esegui({1}); }), atteso);
+        QCOMPARE(nonAperto([&] { lettura.exec({1}); }), atteso);
         QCOMPARE(nonAperto([&] { lettura.next(); }), atteso);
-        QCOMPARE(nonAperto([&] { scrittura.lega(1, 2.5); }), atteso);
-        QCOMPARE(nonAperto([&] { scrittura.lega(2, qint64(1)); }), atteso);
-        QCOMPARE(nonAperto([&] { scrittura.completa(); }), atteso);
-        QCOMPARE(nonAperto([&] { core::db::Lettura nuova(cn(), perChiave, {1}); }), atteso);
+        QCOMPARE(nonAperto([&] { scrittura.bind(1, 2.5); }), atteso);
+        QCOMPARE(nonAperto([&] { scrittura.bind(2, qint64(1)); }), atteso);
+        QCOMPARE(nonAperto([&] { scrittura.runToEnd(); }), atteso);
+        QCOMPARE(nonAperto([&] { core::db::Reader nuova(cn(), perChiave, {1}); }), atteso);
     }
 
     // Closing the archive while statements are kept and one is still lent, or while a statement
@@ -456,7 +456,7 @@ private slots:
             riapri();
             QCOMPARE(descrittori(), prima + 1); // counted where SQLite keeps the file open
             QCOMPARE(nomi(Lettore::Exec, cn(), perChiave, {3}), QStringList{"DITTA 3"});
-            core::db::Lettura tenuta(cn(), perChiave, {1}); // lent while it closes
+            core::db::Reader tenuta(cn(), perChiave, {1}); // lent while it closes
             QVERIFY(tenuta.next());
             sqlite3_stmt *propria = nullptr;
             if (estranea)
@@ -478,9 +478,9 @@ private slots:
         QTest::addColumn<QVariantList>("valori");
         QTest::newRow("exec, one missing") << Lettore::Exec << QVariantList{1};
         QTest::newRow("exec, one too many") << Lettore::Exec << QVariantList{1, 2, 3};
-        QTest::newRow("Lettura, one missing") << Lettore::Lettura << QVariantList{1};
-        QTest::newRow("Lettura, one too many") << Lettore::Lettura << QVariantList{1, 2, 3};
-        QTest::newRow("Lettura, none") << Lettore::Lettura << QVariantList{};
+        QTest::newRow("Reader, one missing") << Lettore::Reader << QVariantList{1};
+        QTest::newRow("Reader, one too many") << Lettore::Reader << QVariantList{1, 2, 3};
+        QTest::newRow("Reader, none") << Lettore::Reader << QVariantList{};
     }
     void valuesNotMatchingTheParametersAreRefused()
     {
@@ -503,13 +503,13 @@ private slots:
     {
         QTest::addColumn<Lettore>("lettore");
         QTest::newRow("exec") << Lettore::Exec;
-        QTest::newRow("Lettura") << Lettore::Lettura;
+        QTest::newRow("Reader") << Lettore::Reader;
     }
     void aReaderKeptPastTheCloseThrows()
     {
         QFETCH(Lettore, lettore);
         {
-            std::optional<core::db::Lettura> lettura;
+            std::optional<core::db::Reader> lettura;
             if (lettore == Lettore::Exec)
                 lettura.emplace(core::db::exec(cn(), perChiave, {1}));
             else
@@ -519,11 +519,11 @@ private slots:
             const QList<std::function<void()>> letture{[&] { lettura->value(0); },
                                                        [&] { lettura->value(QStringLiteral("Denominazione")); },
                                                        [&] { lettura->text(0); },
-                                                       [&] { lettura->intero(0); },
+                                                       [&] { lettura->integer(0); },
                                                        [&] { lettura->isNull(0); },
                                                        [&] { lettura->record(); },
                                                        [&] { lettura->next(); },
-                                                       [&] { lettura->esegui({1}); }};
+                                                       [&] { lettura->exec({1}); }};
             for (const std::function<void()> &leggi : letture) {
                 try {
                     leggi();
@@ -550,7 +550,7 @@ private slots:
         });
         core::db::Connection primo;
         primo.open(m_folder->databasePath(), {QStringLiteral("770Testa")}, true);
-        core::db::Lettura tenuta = core::db::exec(primo, perChiave, {1});
+        core::db::Reader tenuta = core::db::exec(primo, perChiave, {1});
         {
             core::db::Connection secondo;
             secondo.open(altro, {QStringLiteral("770Testa")}, true);
@@ -620,10 +620,10 @@ private slots:
         QFETCH(QString, sql);
         core::db::exec(cn(), "UPDATE [770Testa] SET [Denominazione] = NULL, [Stato] = NULL");
         core::db::exec(cn(), "INSERT INTO [770STerario] ([Key770], [Modulo]) VALUES (1, 1)");
-        core::db::Lettura query = core::db::exec(cn(), sql);
+        core::db::Reader query = core::db::exec(cn(), sql);
         QVERIFY(query.next());
         const QVariant daExec = query.value(0);
-        core::db::Lettura lettura(cn(), sql);
+        core::db::Reader lettura(cn(), sql);
         QVERIFY(lettura.next());
         const QVariant daLettura = lettura.value(0);
         QVERIFY(daExec.isNull());
@@ -665,9 +665,9 @@ private slots:
                             QVariant()};
         for (int i = 0; i < 20; ++i)
             valori << QStringLiteral("testo %1 ").arg(i).repeated(i);
-        QVariantList alPostoDiNull(valori.size());
-        alPostoDiNull[0] = 0;
-        alPostoDiNull[17] = QStringLiteral("al posto di Null");
+        QVariantList nullReplacements(valori.size());
+        nullReplacements[0] = 0;
+        nullReplacements[17] = QStringLiteral("al posto di Null");
         const int n = int(valori.size());
 
         sqlite3 *db = nullptr;
@@ -689,15 +689,15 @@ private slots:
         for (int giro = 0; giro < 2; ++giro) {
             // The row number goes first: the values from the second parameter on.
             QVariantList conRiga = QVariantList{10 + giro} + valori;
-            QVariantList sostituti = QVariantList{QVariant()} + alPostoDiNull;
-            QCOMPARE(core::db::legaTutti(insieme, conRiga, testi, &sostituti), SQLITE_OK);
+            QVariantList sostituti = QVariantList{QVariant()} + nullReplacements;
+            QCOMPARE(core::db::bindValuesInPlace(insieme, conRiga, testi, &sostituti), SQLITE_OK);
             QCOMPARE(sqlite3_step(insieme), SQLITE_DONE);
             sqlite3_reset(insieme);
             for (int i = 0; i < conRiga.size(); ++i) {
                 const QVariant &atteso = conRiga.at(i).isNull() && sostituti.at(i).isValid()
                                              ? sostituti.at(i)
                                              : conRiga.at(i);
-                QCOMPARE(core::db::lega(uno, i + 1, i == 0 ? QVariant(20 + giro) : atteso),
+                QCOMPARE(core::db::bindValue(uno, i + 1, i == 0 ? QVariant(20 + giro) : atteso),
                          SQLITE_OK);
             }
             QCOMPARE(sqlite3_step(uno), SQLITE_DONE);

@@ -32,7 +32,7 @@ public:
     QList<std::pair<QString, QString>> columnsOf(const QString &table) const
     {
         QList<std::pair<QString, QString>> result;
-        core::db::Lettura q = core::db::exec(connection(), "PRAGMA table_info([" + table + "])");
+        core::db::Reader q = core::db::exec(connection(), "PRAGMA table_info([" + table + "])");
         while (q.next())
             result.append({q.value(1).toString(), q.value(2).toString()});
         return result;
@@ -305,7 +305,7 @@ private slots:
         const core::db::Connection &db = fresh.connection();
         QCOMPARE(core::db::scalar(db, "SELECT COUNT(*) FROM [Accesso]").toInt(), 1);
         QCOMPARE(core::db::scalar(db, "SELECT [versione] FROM [Accesso]").toDouble(), 3.0);
-        core::db::Lettura q =
+        core::db::Reader q =
             core::db::exec(db,
                            "SELECT [DataInvioDB], [MessaggioInvioDB] FROM [MyParametri] "
                            "WHERE [mykey] = ?",

@@ -30,7 +30,7 @@ const QString Rimborso = QStringLiteral("è stato trovato un importo a credito")
 // One SX module's stored amounts, by cell.
 QVariantMap rigaSX(const core::Archivio &archivio, qint32 key, int modulo)
 {
-    core::db::Lettura q =
+    core::db::Reader q =
         archivio.exec("SELECT * FROM [770SX] WHERE [Key770] = ? AND [Modulo] = ?", {key, modulo});
     QVariantMap celle;
     if (q.next())

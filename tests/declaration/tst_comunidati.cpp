@@ -20,7 +20,7 @@ QString fixture()
 // Every row of comuni in code order, one text per row: "codcomu|descomu|...|codregi".
 QStringList righeComuni(const core::Archivio &archivio)
 {
-    core::db::Lettura q =
+    core::db::Reader q =
         archivio.exec("SELECT codcomu, descomu, codprov, codavpo, codcomx, codista, codregi "
                       "FROM comuni ORDER BY codcomu");
     QStringList righe;

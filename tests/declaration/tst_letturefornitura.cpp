@@ -1,7 +1,7 @@
 #include "core/archivio.h"
 #include "core/columns.h"
 #include "core/errors.h"
-#include "core/lettura.h"
+#include "core/reader.h"
 #include "declaration/letturefornitura.h"
 #include "lib/programfolder.h"
 #include "support/testregistry.h"
@@ -52,15 +52,15 @@ private slots:
         declaration::supply::LettureFornitura letture(archivio());
         auto &righe = letture.exec(perChiave, {2});
         QVERIFY(righe.next());
-        QCOMPARE(righe.text(righe.indice("denominazione")), QStringLiteral("DITTA 2"));
+        QCOMPARE(righe.text(righe.columnIndex("denominazione")), QStringLiteral("DITTA 2"));
         QVERIFY(!righe.next());
         QVERIFY(!righe.next()); // never the first row again
-        QVERIFY_THROWS_EXCEPTION(core::errors::DbError, righe.indice("bb"));
+        QVERIFY_THROWS_EXCEPTION(core::errors::DbError, righe.columnIndex("bb"));
         QVERIFY(letture.exec(perChiave, {1}).next());
         QVERIFY_THROWS_EXCEPTION(core::errors::DbError, righe.value(7));
-        QCOMPARE(letture.esegui("UPDATE [" + core::columns::Testa +
-                                "] SET [Denominazione] = 'X' WHERE [Key770] >= ?",
-                                {1}),
+        QCOMPARE(letture.execWrite("UPDATE [" + core::columns::Testa +
+                                       "] SET [Denominazione] = 'X' WHERE [Key770] >= ?",
+                                   {1}),
                  2);
     }
 

@@ -23,7 +23,7 @@ const declaration::Domande utente{platform::chiedi};
 
 QList<int> moduli(const core::Archivio &archivio, const QString &table, qint32 key)
 {
-    core::db::Lettura query = archivio.exec(
+    core::db::Reader query = archivio.exec(
         "SELECT [Modulo] FROM [" + table + "] WHERE [Key770] = ? ORDER BY [Modulo]", {key});
     QList<int> found;
     while (query.next())

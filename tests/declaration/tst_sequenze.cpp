@@ -69,7 +69,7 @@ QVariantMap unisci(std::initializer_list<QVariantMap> parti)
 QStringList moduli(const core::Archivio &archivio, int prospetto, qint32 key)
 {
     QStringList result;
-    core::db::Lettura query =
+    core::db::Reader query =
         archivio.exec("SELECT * FROM [" + core::columns::declarationTable(prospetto) +
                           "] WHERE [Key770] = ? ORDER BY [Modulo]",
                       {key});
@@ -101,7 +101,7 @@ QVariant valore(const core::Archivio &archivio, int prospetto, qint32 key, int m
 QList<QVariantList> righe(const core::Archivio &archivio, int prospetto, qint32 key)
 {
     QList<QVariantList> result;
-    core::db::Lettura query =
+    core::db::Reader query =
         archivio.exec("SELECT * FROM [" + core::columns::declarationTable(prospetto) +
                           "] WHERE [Key770] = ? ORDER BY [Modulo]",
                       {key});
@@ -442,7 +442,7 @@ private slots:
         // Every column of the table's line, as the schema has it: what no editor shows included.
         QVariantMap celle;
         QStringList colonne;
-        core::db::Lettura info = archivio().exec("PRAGMA table_info([" + tabella + "])");
+        core::db::Reader info = archivio().exec("PRAGMA table_info([" + tabella + "])");
         while (info.next()) {
             const QString name = info.value(1).toString();
             if (!name.startsWith(prefisso + QStringLiteral("%1").arg(prima + 3, 3, 10, QChar('0'))))

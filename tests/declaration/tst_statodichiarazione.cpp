@@ -155,9 +155,9 @@ private slots:
         QFETCH(int, flag1);
         testing::impostaTesta(AlfaSecondoInvio, "DichiarCorrett", correttiva);
         testing::impostaTesta(AlfaSecondoInvio, "DichiarIntegr", integrativa);
-        core::db::Lettura riga = archivio().exec("SELECT [DichiarCorrett], [DichiarIntegr] FROM "
-                                                 "[770Testa] WHERE [Key770] = ?",
-                                                 {AlfaSecondoInvio});
+        core::db::Reader riga = archivio().exec("SELECT [DichiarCorrett], [DichiarIntegr] FROM "
+                                                "[770Testa] WHERE [Key770] = ?",
+                                                {AlfaSecondoInvio});
         QVERIFY(riga.next());
         std::array<int, 2> flags{7, 7};
         QCOMPARE(declaration::checks::correttivaIntegrativaDi(riga.value(0), riga.value(1), flags),
@@ -222,7 +222,7 @@ private slots:
 private:
     QStringList caselleDi(qint32 key)
     {
-        core::db::Lettura q =
+        core::db::Reader q =
             archivio().exec("SELECT [CasellaProspettoST], [CasellaProspettoSV], "
                             "[CasellaProspettoSX], [CasellaProspettoSY] FROM [770Testa] "
                             "WHERE [Key770] = ?",

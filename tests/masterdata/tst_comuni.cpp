@@ -102,7 +102,7 @@ void cerca(masterdata::Comuni &form, int opzione, const QString &testo)
 
 QString riga(const core::Archivio &archivio, const QString &codcomu)
 {
-    core::db::Lettura q =
+    core::db::Reader q =
         archivio.exec("SELECT codcomu, descomu, codprov, codavpo, codcomx, codista, codregi "
                       "FROM comuni WHERE codcomu = ?",
                       {codcomu});

@@ -76,7 +76,7 @@ bool apri(core::Archivio &archivio)
 // Every row of 770forn in key order: "IdeForn|TipForn|Firma|CF|Numiscr|cfresp|cfcaf|firmaresp".
 QStringList righe(const core::Archivio &archivio)
 {
-    core::db::Lettura q =
+    core::db::Reader q =
         archivio.exec("SELECT IdeForn, TipForn, FirmaIncaricato, CodFiscIncaricato, "
                       "Numiscrizcaf, codfiscrespcaf, codicefiscalecaf, firmaresponsabilecaf "
                       "FROM [770forn] ORDER BY IdeForn");

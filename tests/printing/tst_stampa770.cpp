@@ -387,7 +387,7 @@ private slots:
             QString filtro = " WHERE [Key770] = ?";
             if (sezione.table != "770TESTA")
                 filtro += " AND [Modulo] = 1";
-            core::db::Lettura riga = m_env->folder.archivio().exec(
+            core::db::Reader riga = m_env->folder.archivio().exec(
                 "SELECT * FROM [" + sezione.table + "]" + filtro, {chiave});
             QVERIFY(riga.next());
             QStringList testi;

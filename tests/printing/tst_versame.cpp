@@ -27,8 +27,8 @@ namespace {
 QList<QSqlRecord> versame()
 {
     QList<QSqlRecord> righe;
-    core::db::Lettura q = core::db::exec(testing::rapporti().connessione(),
-                                         "SELECT * FROM [Versame] ORDER BY [Keyvers]");
+    core::db::Reader q = core::db::exec(testing::rapporti().connessione(),
+                                        "SELECT * FROM [Versame] ORDER BY [Keyvers]");
     while (q.next())
         righe << q.record();
     return righe;

@@ -632,7 +632,7 @@ private:
     {
         QStringList righe;
         for (const QString &tabella : core::columns::declarationTables()) {
-            core::db::Lettura q =
+            core::db::Reader q =
                 archivio().exec("SELECT * FROM [" + tabella + "] WHERE [Key770] = ?", {key});
             while (q.next()) {
                 QStringList campi;

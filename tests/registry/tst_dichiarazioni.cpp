@@ -42,7 +42,7 @@ QStringList contenuto(qint32 key, const QString &saltaColonna = QString())
 {
     QStringList result;
     for (const QString &tabella : tabelle) {
-        core::db::Lettura query = archivio().exec(
+        core::db::Reader query = archivio().exec(
             "SELECT * FROM [" + tabella + "] WHERE [Key770] = ? ORDER BY 1, 2", {key});
         while (query.next()) {
             const QSqlRecord record = query.record();
@@ -145,7 +145,7 @@ private slots:
             registry::nuovo770(archivio(), tipo, "VRDLCU80A01H501Z", "VERDI", "LUCA");
         QCOMPARE(key, 41);
         QCOMPARE(m_ui->messages.last().style, 64);
-        core::db::Lettura query =
+        core::db::Reader query =
             archivio().exec("SELECT [NumInvio], [CodFiscDichiarante], [ProgrModulo], "
                             "[SpazioUtente], [SpazioUtenteIdentDichia], [CodFiscSoftware], "
                             "[Conferma], [DichiarCorrett], [DichiarIntegr], [EventiEccez], "
@@ -217,7 +217,7 @@ private slots:
         m_ui->expectMessage("Vuoi veramente", platform::vbYes);
         QVERIFY(registry::aggiungiModulo(archivio(), key, tabella, "CODICE", true));
         QCOMPARE(righe(tabella, key), prima + 1);
-        core::db::Lettura query =
+        core::db::Reader query =
             archivio().exec("SELECT [" + primaCasella + "], [Creaz] FROM [" + tabella +
                                 "] WHERE [Key770] = ? AND [Modulo] = ?",
                             {key, modulo});

@@ -213,7 +213,7 @@ QList<int> valoriInArchivio(const QString &archivio)
 {
     QList<int> values;
     core::db::withFile(archivio, [&](core::db::Connection &connection) {
-        core::db::Lettura rows =
+        core::db::Reader rows =
             core::db::exec(connection, "SELECT [valore] FROM [scritture] ORDER BY [valore]");
         while (rows.next())
             values << rows.value(0).toInt();

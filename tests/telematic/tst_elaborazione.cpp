@@ -43,8 +43,8 @@ int righe(const QString &tabella)
 QStringList dettaglio()
 {
     QStringList out;
-    core::db::Lettura q = inProva->exec("SELECT [keyTestata], [Key770], [DA000000] FROM "
-                                        "[TelematicoDettaglio] ORDER BY rowid");
+    core::db::Reader q = inProva->exec("SELECT [keyTestata], [Key770], [DA000000] FROM "
+                                       "[TelematicoDettaglio] ORDER BY rowid");
     while (q.next())
         out << QStringLiteral("%1|%2|%3")
                    .arg(q.value(0).toInt())

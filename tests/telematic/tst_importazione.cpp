@@ -47,7 +47,7 @@ int righe(const QString &tabella, qint32 key)
 QList<qint32> chiavi(const QString &cf)
 {
     QList<qint32> out;
-    core::db::Lettura q =
+    core::db::Reader q =
         inProva->exec("SELECT [Key770] FROM [770Testa] WHERE [CodFiscDichiarante] = ? "
                       "ORDER BY [Key770]",
                       {cf});
@@ -59,7 +59,7 @@ QList<qint32> chiavi(const QString &cf)
 QList<int> invii(const QString &cf)
 {
     QList<int> out;
-    core::db::Lettura q =
+    core::db::Reader q =
         inProva->exec("SELECT [NumInvio] FROM [770Testa] WHERE [CodFiscDichiarante] = ? "
                       "ORDER BY [NumInvio]",
                       {cf});
@@ -74,7 +74,7 @@ QStringList archivio()
 {
     QStringList out;
     for (const QString &tabella : core::columns::declarationTables()) {
-        core::db::Lettura q =
+        core::db::Reader q =
             inProva->exec("SELECT k.[CodFiscDichiarante] || '/' || k.[NumInvio] AS chi, "
                           "t.* FROM [" +
                           tabella + "] t LEFT JOIN [770Testa] k ON k.[Key770] = t.[Key770]");
@@ -1658,16 +1658,16 @@ void ogniCarattereDelloScrittore()
     testing::preparaFornitura(origine->databasePath());
     origine->open();
     inProva = &origine->archivio();
-    core::db::Lettura ditte = core::db::exec(
-        inProva->connessione(), "SELECT [Key770] FROM [770Testa] WHERE [Tipodit] = 'S' "
-                                "ORDER BY [Key770]");
+    core::db::Reader ditte = core::db::exec(inProva->connessione(),
+                                            "SELECT [Key770] FROM [770Testa] WHERE [Tipodit] = 'S' "
+                                            "ORDER BY [Key770]");
     for (const QString &nome : nomi) {
         QVERIFY(ditte.next());
         testing::impostaTesta(ditte.value(0).toInt(), "Denominazione", nome);
     }
-    core::db::Lettura linee = core::db::exec(inProva->connessione(),
-                                             "SELECT rowid, [Key770] FROM [770STerario] WHERE "
-                                             "trim(coalesce([ST002001], '')) <> '' ORDER BY rowid");
+    core::db::Reader linee = core::db::exec(inProva->connessione(),
+                                            "SELECT rowid, [Key770] FROM [770STerario] WHERE "
+                                            "trim(coalesce([ST002001], '')) <> '' ORDER BY rowid");
     for (const QString &nota : note) {
         QVERIFY(linee.next());
         core::db::exec(inProva->connessione(),
@@ -1676,9 +1676,9 @@ void ogniCarattereDelloScrittore()
     }
     const auto letti = [] {
         QStringList out;
-        core::db::Lettura q = core::db::exec(inProva->connessione(),
-                                             "SELECT [Denominazione] FROM [770Testa] UNION ALL "
-                                             "SELECT [ST002010] FROM [770STerario]");
+        core::db::Reader q = core::db::exec(inProva->connessione(),
+                                            "SELECT [Denominazione] FROM [770Testa] UNION ALL "
+                                            "SELECT [ST002010] FROM [770STerario]");
         while (q.next())
             if (!q.value(0).toString().trimmed().isEmpty())
                 out << q.value(0).toString();

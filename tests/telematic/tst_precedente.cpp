@@ -91,7 +91,7 @@ private slots:
         QVERIFY(declaration::supply::importaFornitoriPrecedenti(*inProva, m_precedente, utente));
         QCOMPARE(impronta(m_precedente), prima);
         auto riga = [](int ide) {
-            core::db::Lettura q =
+            core::db::Reader q =
                 core::db::exec(inProva->connessione(),
                                "SELECT [TipForn], [CodFiscIncaricato], [FirmaIncaricato], "
                                "[Numiscrizcaf] FROM [770forn] WHERE [IdeForn] = ?",
@@ -211,7 +211,7 @@ private slots:
                            {QString(60, 'X')});
         });
         QVERIFY(!declaration::supply::importaFornitoriPrecedenti(*inProva, m_precedente, utente));
-        core::db::Lettura q = core::db::exec(
+        core::db::Reader q = core::db::exec(
             inProva->connessione(), "SELECT [IdeForn], [CodFiscIncaricato], "
                                     "coalesce([FirmaIncaricato], '-') FROM [770forn] ORDER BY 1");
         QStringList righe;

@@ -204,10 +204,11 @@ private slots:
                                          "reader: .prepare";
         QTest::newRow("through the reader")
             << regole
-            << "    core::db::Lettura r(db, s);\n    QSqlQuery q = core::db::exec(db, s);\n"
-               "    r.lega(1, 2.0);"
+            << "    core::db::Reader r(db, s);\n    QSqlQuery q = core::db::exec(db, s);\n"
+               "    r.bind(1, 2.0);"
             << "";
-        QTest::newRow("the reader itself") << "src/core/lettura.cpp" << "    sqlite3_step(s);"
+        QTest::newRow("the reader itself") << "src/core/reader.cpp"
+                                           << "    sqlite3_step(s);"
                                            << "";
         QTest::newRow("in a comment") << regole << "    // sqlite3_step(s) QSqlQuery q(db)" << "";
     }
@@ -246,7 +247,7 @@ private slots:
             {"3: QSqlDatabase"});
         row("a C call", schermo, "    sqlite3_step (statement);", {"3: sqlite3_step"});
         row("our statement", schermo, "    core::db::scalar(db, text);", {"3: db::scalar"});
-        row("our reader", schermo, "    db::Lettura rows(db, text);", {"3: db::Lettura"});
+        row("our reader", schermo, "    db::Reader rows(db, text);", {"3: db::Reader"});
         row("our transaction", schermo, "    core::db::ReadTransaction t(db);",
             {"3: db::ReadTransaction"});
         row("our savepoint", schermo, "    core::db::Savepoint p(db);", {"3: db::Savepoint"});

@@ -26,7 +26,7 @@ public:
     {
         QString text;
         for (const QString &table : core::columns::declarationTables()) {
-            core::db::Lettura q =
+            core::db::Reader q =
                 core::db::exec(db(), "SELECT * FROM [" + table + "] ORDER BY rowid");
             while (q.next()) {
                 for (int i = 0; i < q.record().count(); ++i)
@@ -92,7 +92,7 @@ private slots:
         static const QRegularExpression person(
             "^[A-Z]{6}\\d\\d[A-EHLMPRST]\\d\\d[A-Z]\\d{3}[A-Z]$");
         static const QRegularExpression company("^\\d{11}$");
-        core::db::Lettura q =
+        core::db::Reader q =
             core::db::exec(archive.db(), "SELECT [Tipodit], [CodFiscDichiarante], [Cognome], "
                                          "[Denominazione] FROM [770Testa]");
         while (q.next()) {
@@ -127,7 +127,7 @@ private slots:
         for (int prospetto : {core::columns::ProspettoSTErario, core::columns::ProspettoSTRegioni,
                               core::columns::ProspettoSV}) {
             const QString prefix = core::columns::letters(prospetto);
-            core::db::Lettura q = core::db::exec(
+            core::db::Reader q = core::db::exec(
                 archive.db(), "SELECT * FROM [" + core::columns::declarationTable(prospetto) + "]");
             while (q.next()) {
                 for (int line = core::columns::firstLine(prospetto);
@@ -169,7 +169,7 @@ private slots:
         static const QRegularExpression textSize("^TEXT\\((\\d+)\\)$");
         QStringList tooLong;
         for (const QString &table : core::columns::declarationTables()) {
-            core::db::Lettura info = core::db::exec(a.db(), "PRAGMA table_info([" + table + "])");
+            core::db::Reader info = core::db::exec(a.db(), "PRAGMA table_info([" + table + "])");
             while (info.next()) {
                 const QString column = info.value(1).toString();
                 const QString type = info.value(2).toString();

@@ -38,7 +38,7 @@ void inserisciModuloRiparato(const QString &tabella, qint32 key, int modulo,
                              const QVariantMap &celle)
 {
     QVariantMap riga = celle;
-    core::db::Lettura colonne = testing::archivio().exec("PRAGMA table_info([" + tabella + "])");
+    core::db::Reader colonne = testing::archivio().exec("PRAGMA table_info([" + tabella + "])");
     while (colonne.next()) {
         const QString nome = colonne.value(1).toString();
         const QString tipo = colonne.value(2).toString();

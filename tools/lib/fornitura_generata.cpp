@@ -42,8 +42,8 @@ void preparaFornitura(const QString &path)
 QList<qint32> tutteLeChiavi()
 {
     QList<qint32> keys;
-    core::db::Lettura all = testing::archivio().exec("SELECT [Key770] FROM [" +
-                                                     core::columns::Testa + "] ORDER BY [Key770]");
+    core::db::Reader all = testing::archivio().exec("SELECT [Key770] FROM [" +
+                                                    core::columns::Testa + "] ORDER BY [Key770]");
     while (all.next()) {
         // A key beyond 32 bits would name another declaration once cut down.
         bool ok = false;

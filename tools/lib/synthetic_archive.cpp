@@ -152,7 +152,7 @@ public:
     RowWriter(const core::db::Connection &connection, const QString &table)
         : m_table(table)
     {
-        core::db::Lettura info = core::db::exec(connection, "PRAGMA table_info([" + table + "])");
+        core::db::Reader info = core::db::exec(connection, "PRAGMA table_info([" + table + "])");
         QStringList names, marks;
         static const QRegularExpression textSize(QStringLiteral("^TEXT\\((\\d+)\\)$"));
         while (info.next()) {
@@ -173,7 +173,7 @@ public:
         m_query.emplace(connection,
                         "INSERT INTO [" + table + "] (" + names.join(", ") + ") VALUES (" +
                             marks.join(", ") + ")",
-                        core::db::Lettura::SenzaValori);
+                        core::db::Reader::BindLater);
         m_values = m_defaults;
     }
 
@@ -199,14 +199,14 @@ public:
     }
     void insert()
     {
-        m_query->esegui(m_values).completa();
+        m_query->exec(m_values).runToEnd();
         for (int i : std::as_const(m_touched))
             m_values[i] = m_defaults.at(i);
         m_touched.clear();
     }
 
 private:
-    std::optional<core::db::Lettura> m_query;
+    std::optional<core::db::Reader> m_query;
     QVariantList m_values;
     QString m_table;
     QHash<QString, int> m_index;
