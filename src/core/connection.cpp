@@ -253,12 +253,7 @@ StatementPtr Connection::statement(const QString &sql) const
                 return statement;
             }
     auto statement = std::make_shared<Statement>();
-    if (const int code = prepare(m_sqlite, sql, *statement); code == SQLITE_MISUSE)
-        throw DbError(QSqlError(QStringLiteral("Unable to execute statement"),
-                                QStringLiteral("one statement at a time, not none or several"),
-                                QSqlError::StatementError));
-    else if (code != SQLITE_OK)
-        throwSqliteError(m_sqlite, code, QStringLiteral("Unable to execute statement"));
+    prepare(m_sqlite, sql, *statement);
     statement->leased = true;
     if (kept.byText.size() >= TextsPerConnection) {
         kept.byText.clear(); // statements in use live on with their callers
@@ -273,17 +268,22 @@ StatementPtr Connection::statement(const QString &sql) const
     return statement;
 }
 
-int prepare(sqlite3 *sqlite, const QString &sql, detail::Statement &statement)
+void prepare(sqlite3 *sqlite, const QString &sql, detail::Statement &statement,
+             const std::function<void(int)> &onFailure)
 {
     const QByteArray text = sql.toUtf8();
     const char *tail = nullptr;
     if (const int code = sqlite3_prepare_v2(sqlite, text.constData(), int(text.size()),
                                             &statement.handle, &tail);
-        code != SQLITE_OK)
-        return code;
+        code != SQLITE_OK) {
+        if (onFailure)
+            onFailure(code);
+        throwSqliteError(sqlite, code, QStringLiteral("Unable to execute statement"));
+    }
     if (!statement.handle || !QByteArrayView(tail).trimmed().isEmpty())
-        return SQLITE_MISUSE;
-    return SQLITE_OK;
+        throw DbError(QSqlError(QStringLiteral("Unable to execute statement"),
+                                QStringLiteral("one statement at a time, not none or several"),
+                                QSqlError::StatementError));
 }
 
 void setBusyTimeouts(int milliseconds)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -121,8 +122,10 @@ private:
 // Applies a new busy timeout to every open connection.
 void setBusyTimeouts(int milliseconds);
 
-// Prepares `sql` on `sqlite` as the only statement of the text into `statement`: SQLite's result
-// code, SQLITE_MISUSE when the text holds none or several.
-int prepare(sqlite3 *sqlite, const QString &sql, detail::Statement &statement);
+// Prepares `sql` on `sqlite` as the only statement of the text into `statement`; throws DbError
+// when the text holds none or several, or when SQLite refuses it (its result code told to
+// `onFailure` first).
+void prepare(sqlite3 *sqlite, const QString &sql, detail::Statement &statement,
+             const std::function<void(int)> &onFailure = {});
 
 } // namespace core::db

@@ -31,9 +31,9 @@ bool execQuietly(const Connection &connection, const QString &sql)
 
 Reader exec(const Connection &connection, const QString &sql, const QVariantList &values)
 {
-    Reader lettura(connection, sql, values);
-    lettura.start();
-    return lettura;
+    Reader reader(connection, sql, values);
+    reader.start();
+    return reader;
 }
 
 QString insertSql(const QString &table, const QStringList &columns)
@@ -65,10 +65,10 @@ QString jsonArray(const QList<qint32> &keys)
 
 QVariant scalar(const Connection &connection, const QString &sql, const QVariantList &values)
 {
-    Reader lettura = exec(connection, sql, values);
-    if (!lettura.next())
+    Reader reader = exec(connection, sql, values);
+    if (!reader.next())
         return {};
-    return lettura.value(0);
+    return reader.value(0);
 }
 
 void withFile(const QString &path, const std::function<void(Connection &)> &work)

@@ -34,15 +34,7 @@ Reader::Reader(sqlite3 *sqlite, const QString &sql, const QVariantList &values,
 {
     readFrom(&m_statement->handle);
     onRow(0);
-    if (const int rc = prepare(sqlite, sql, *m_statement.get()); rc == SQLITE_MISUSE) {
-        throw DbError(QSqlError(QStringLiteral("Unable to execute statement"),
-                                QStringLiteral("one statement at a time, not none or several"),
-                                QSqlError::StatementError));
-    } else if (rc != SQLITE_OK) {
-        if (m_onFailure)
-            m_onFailure(rc);
-        core::db::throwSqliteError(sqlite, rc, QStringLiteral("Unable to execute statement"));
-    }
+    prepare(sqlite, sql, *m_statement.get(), m_onFailure);
     m_statement->leased = true;
     bindValues(values);
 }
