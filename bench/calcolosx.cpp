@@ -128,7 +128,8 @@ void pavimento(sqlite3 *db, const std::vector<RigaScritta> &scritte)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const testing::BenchArguments arguments = testing::benchArguments(app.arguments().mid(1));
+    const testing::BenchArguments arguments = testing::benchArguments(
+        app.arguments().mid(1), "The SX computation of every declaration, against its floor on SQLite's C API.");
     try {
         testing::ProgramFolder folder;
         const QString generated = folder.file("generato.mdb");

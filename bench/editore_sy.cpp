@@ -38,7 +38,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const testing::BenchArguments arguments = testing::benchArguments(app.arguments().mid(1));
+    const testing::BenchArguments arguments = testing::benchArguments(
+        app.arguments().mid(1), "Loading and saving one module of SY in its editor, against prepared statements.");
     YesUi ui;
     platform::setUserInterface(&ui);
     try {

@@ -136,7 +136,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const testing::BenchArguments arguments = testing::benchArguments(app.arguments().mid(1));
+    const testing::BenchArguments arguments = testing::benchArguments(
+        app.arguments().mid(1),
+        "Loading and saving one module of the payment-line editors, against prepared statements.");
     kRuns = arguments.runs;
     YesUi ui;
     platform::setUserInterface(&ui);

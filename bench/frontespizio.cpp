@@ -56,10 +56,15 @@ int main(int argc, char **argv)
     QStringList arguments = app.arguments().mid(1);
     int pages = 50;
     if (const qsizetype at = arguments.indexOf("--pages"); at >= 0) {
-        pages = arguments.value(at + 1).toInt();
-        arguments.remove(at, qMin<qsizetype>(2, arguments.size() - at));
+        bool ok = false;
+        pages = arguments.value(at + 1).toInt(&ok);
+        // A wrong value stays, for benchArguments to refuse with the usage.
+        if (ok && pages >= 1)
+            arguments.remove(at, 2);
     }
-    const testing::BenchArguments archivio = testing::benchArguments(arguments);
+    const testing::BenchArguments archivio = testing::benchArguments(
+        arguments, "Loading and saving the front page, against prepared statements.", 3000, 1,
+        "[--pages P, default 50]");
     const int count = archivio.count;
     const quint32 seed = archivio.seed;
 

@@ -342,7 +342,10 @@ EsitoImportazione importaFile(core::Archivio &archivio, const QString &percorso,
                                      core::errors::descrizioneErrno(aperto.errore));
     // The firms go to the file together (one wait for the disk, not one per firm), and only a
     // file read whole and found whole is kept.
-    std::optional<core::db::Transaction> insieme(std::in_place, archivio.connessione());
+    // Taken for writing at once: a read lock taken first could not become a write lock while
+    // another workstation writes (SQLite would refuse it without waiting).
+    std::optional<core::db::Transaction> insieme(std::in_place, archivio.connessione(),
+                                                 core::db::Transaction::Immediate);
     // Every table's last row before the run: of the tables that are not a declaration's, the tidy
     // repairs only the rows added after it. Of the tables whose new rows only the import writes
     // before its tidy (the SX credit of the previous year adds SX rows of its own, holding Nulls),
@@ -362,7 +365,9 @@ EsitoImportazione importaFile(core::Archivio &archivio, const QString &percorso,
     // A file that cannot be read to its end is not kept: the transaction goes with the reader's
     // firm.
     std::optional<QByteArray> record;
+    qint32 letti = 0;
     while ((record = records.prossimo())) {
+        ++letti;
         if (progresso)
             progresso(lettore.stato().numRecordImport);
         if (!lettore.leggiRiga(*record))
@@ -372,12 +377,17 @@ EsitoImportazione importaFile(core::Archivio &archivio, const QString &percorso,
     if (const std::optional<core::errors::AppError> &perdita = lettore.perdita())
         throw *perdita; // the run is gone with its transaction: nothing was imported
     EsitoImportazione esito = lettore.esito();
-    // What the reader wrote of a refused file goes with the transaction.
+    esito.recordLetti = letti;
+    // What the reader wrote of a refused file goes with the transaction: no firm and no record
+    // of it is kept.
     const bool tenuta = !esito.rifiutato && !esito.fermatoAlRecordA;
-    if (tenuta)
+    if (tenuta) {
         insieme->commit();
-    else
+    } else {
+        esito.ditteRifiutate += esito.ditteImportate;
         esito.ditteImportate = 0;
+        esito.recordScartati = letti;
+    }
     insieme.reset(); // a refused file is dropped here, before its message
     if (tenuta)
         archivio.annuncia(core::columns::declarationTables());

@@ -55,6 +55,7 @@ struct EsitoImportazione
     qint32 ditteImportate = 0;     // declarations whose records were all written
     qint32 ditteRifiutate = 0; // firms not imported: refused, undone, or met only out of sequence
     qint32 recordScartati = 0; // records not stored, as the summary counts them
+    qint32 recordLetti = 0;    // records read from the file
     qint32 ditteRipetute = 0;  // declarations (code and kind) that more than one record B holds
     // The keys of the declarations that the run stored, in order: all that the tidy after it
     // may touch.

@@ -55,7 +55,7 @@ void RiepilogoImportazione::avviso(const QString &testo, int stile, bool beep)
     m_raccolti.push_back({testo, stile, beep});
 }
 
-QString RiepilogoImportazione::testo() const
+QString RiepilogoImportazione::testo(bool fileRifiutato) const
 {
     qint32 totale = 0;
     QStringList righe;
@@ -79,9 +79,13 @@ QString RiepilogoImportazione::testo() const
             ripetute << QStringLiteral("...");
             break;
         }
+        // Of a file refused whole no copy was kept, whatever was done with it while reading.
         QStringList fatte;
         for (const Copia &copia : copie)
-            fatte << QStringLiteral("record num. %1 %2").arg(copia.record).arg(copia.esito);
+            fatte << (fileRifiutato ? QStringLiteral("record num. %1").arg(copia.record)
+                                    : QStringLiteral("record num. %1 %2")
+                                          .arg(copia.record)
+                                          .arg(copia.esito));
         ripetute << QStringLiteral("%1 (%2 volte: %3)")
                         .arg(cf)
                         .arg(copie.size())
@@ -108,7 +112,7 @@ void RiepilogoImportazione::concludi(const QString &motivo)
     m_esito.ditteRipetute = 0;
     for (const QList<Copia> &copie : std::as_const(m_copie))
         m_esito.ditteRipetute += copie.size() > 1 ? 1 : 0;
-    const QString testo = this->testo();
+    const QString testo = this->testo(!motivo.isEmpty());
     // The warnings given while the file was read, each as it was given, after the summary.
     QStringList avvisi;
     bool beep = false;

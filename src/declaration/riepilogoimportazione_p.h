@@ -65,7 +65,7 @@ private:
         QString esito;
     };
 
-    QString testo() const;
+    QString testo(bool fileRifiutato) const;
 
     Avvisi m_avvisi;
     EsitoImportazione m_esito;

@@ -100,6 +100,8 @@ private slots:
         row("a scheme without a host", {"--ftp", "ftps://", nuova}, "Not a site address");
         row("a folder that is a file", {m_dir.filePath("file")}, "is a file, not a folder");
         row("a folder under a file", {m_dir.filePath("file/sotto")}, "is a file, not a folder");
+        // Its mode lets the superuser write, the folder itself does not.
+        row("a folder under /proc", {"/proc/telvaro-prova"}, "cannot write into /proc");
         const QString software = "--software is a fiscal code of 11 digits or of 16 letters and "
                                  "digits, not ";
         row("--software of 10 digits", {"--software", "0123456789", nuova},

@@ -24,11 +24,19 @@
 
 namespace {
 
-// `why` on standard error; `perUtente`, in Italian, in the note that the next start shows.
+// `why` on standard error; `perUtente`, in Italian, in the note that the next start shows. The
+// note goes only into a program folder (one with its config.dat): the unpacker started by hand
+// elsewhere (without arguments, in the current folder) leaves nothing there.
 int fallito(int code, const QString &why, const QString &perUtente)
 {
     std::fprintf(stderr, "Gonfia770RAR: %s\n", qPrintable(why));
-    services::scriviAggiornamentoNonRiuscito(perUtente);
+    if (QFileInfo(core::fileProgramma(QStringLiteral("config.dat"))).isFile())
+        services::scriviAggiornamentoNonRiuscito(perUtente);
+    else
+        std::fprintf(stderr,
+                     "Gonfia770RAR: %s non è la cartella di un programma (manca config.dat): "
+                     "nessuna nota vi è stata lasciata\n",
+                     qPrintable(core::percorsoProgramma()));
     return code;
 }
 

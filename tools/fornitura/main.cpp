@@ -195,10 +195,17 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "fornitura: nessun codice fiscale del produttore del software "
                                  "([telematico] CodFiscSoftware, o --software CF): il record B e "
                                  "i record D ne portano 16 spazi\n");
-        // The file is written beside OUT and takes its place only when whole: after an error,
-        // OUT is as it was, or still missing.
+        // The file is written beside OUT and takes its place only when whole and once the front
+        // pages that it brings up to date are committed: after an error, OUT is as it was, or
+        // still missing. The archive is taken for writing at once, waiting for another
+        // workstation's write as the program does: a read lock taken first could not become a
+        // write lock while another writes.
+        declaration::supply::FileFornitura file(options.out);
+        core::db::Transaction scrittura(archivio.connessione(), core::db::Transaction::Immediate);
         const declaration::supply::StatoFornitura stato = declaration::supply::scriviFileTelematico(
-            archivio, options.out, keys, options.mittente, software);
+            archivio, file, keys, options.mittente, software);
+        scrittura.commit();
+        file.conferma();
         for (const QString &avviso : stato.avvisi)
             std::fprintf(stderr, "%s\n", qPrintable(avviso));
         std::printf("fornitura: %lld %s, record: %d B, %d D, %d I in %s, %lld ms\n",

@@ -23,8 +23,9 @@ int main(int argc, char **argv)
     QStringList arguments = app.arguments().mid(1);
     const QString uso =
         QStringLiteral("uso: genarchivio PERCORSO N [--seed S] [--con-intermediario]\n"
-                       "  scrive un archivio sintetico di N dichiarazioni (sempre lo stesso per N\n"
-                       "  e S); --con-intermediario vi aggiunge l'intermediario delle forniture");
+                       "  scrive un archivio sintetico di N dichiarazioni, da 1 a 32767 (sempre lo\n"
+                       "  stesso per N e S); --con-intermediario vi aggiunge l'intermediario delle\n"
+                       "  forniture");
     if (testing::aiutoChiesto(arguments, uso))
         return 0;
     quint32 seed = 1;
@@ -39,6 +40,13 @@ int main(int argc, char **argv)
     const int count = arguments.value(1).toInt(&countOk);
     if (!seedOk || !countOk || arguments.size() != 2) {
         std::fprintf(stderr, "%s\n", qPrintable(uso));
+        return 2;
+    }
+    // As the program folder's set-up takes it: an archive without declarations is no archive to
+    // try, and a key is a number of 16 bits.
+    if (count < 1 || count > 32767) {
+        std::fprintf(stderr, "genarchivio: N è un numero di dichiarazioni da 1 a 32767, non %d\n%s\n",
+                     count, qPrintable(uso));
         return 2;
     }
     const QString path = arguments.at(0);
@@ -56,8 +64,9 @@ int main(int argc, char **argv)
         creato = true;
         if (conIntermediario)
             testing::preparaFornitura(path);
-        std::printf("genarchivio: %d dichiarazioni (seed %u) in %s, %lld ms\n", count, seed,
-                    qPrintable(path), static_cast<long long>(timer.elapsed()));
+        std::printf("genarchivio: %d %s (seed %u) in %s, %lld ms\n", count,
+                    count == 1 ? "dichiarazione" : "dichiarazioni", seed, qPrintable(path),
+                    static_cast<long long>(timer.elapsed()));
     } catch (const std::exception &error) {
         if (creato) // a half-made archive of ours; an existing file was refused untouched
             QFile::remove(path);

@@ -3,10 +3,10 @@
 // It runs what "Elabora" of the import screen runs, without the previous-year options: the size
 // check, the records of the file, then the tidying of the archive, whose SX computation keeps the
 // file's choice between refund and compensation. Messages go to stderr, every other question is
-// answered with its default. It prints the counts of the screen's summary (firms imported and
-// refused, records not imported, firms held more than once), for how many firms the SX
-// computation changed the file's SX, and the time it took; it exits non-zero when the file is
-// refused or stopped.
+// answered with its default. Its last line, on stdout, gives the counts of the screen's summary
+// (records read, firms imported and refused, records not imported, firms held more than once),
+// for how many firms the SX computation changed the file's SX, and the time it took. Its exit
+// status tells a script what came of the file (see the usage).
 
 #include "core/archivio.h"
 #include "core/database.h"
@@ -30,6 +30,15 @@
 #include <unistd.h>
 
 namespace {
+
+// The exit statuses: a partial import is told apart from a whole one without reading the text.
+enum Uscita {
+    Importato = 0,     // every record of the file imported
+    NonEseguito = 1,   // the archive could not be used, or the import failed: nothing changed
+    Argomenti = 2,     // wrong arguments
+    FileRifiutato = 3, // the file refused whole: nothing of it imported
+    InParte = 4,       // the file imported without some of its firms or records
+};
 
 // Shows every message on stderr and answers it like a user who presses Enter.
 class ConsoleUi : public testing::SilentUi
@@ -122,12 +131,18 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
-    const QString uso = QStringLiteral("uso: importa ARCHIVIO FILE");
+    const QString uso = QStringLiteral(
+        "uso: importa ARCHIVIO FILE\n"
+        "  importa nell'archivio le dichiarazioni del file telematico FILE. Esce con 0 quando\n"
+        "  ha importato tutto il file, 3 quando il file è rifiutato (nulla è importato), 4\n"
+        "  quando alcune ditte o alcuni record non sono importati, 1 quando l'archivio non si\n"
+        "  può usare o l'importazione non riesce (l'archivio resta com'era), 2 per argomenti\n"
+        "  errati.");
     if (testing::aiutoChiesto(arguments, uso))
         return 0;
     if (arguments.size() != 2) {
         std::fprintf(stderr, "%s\n", qPrintable(uso));
-        return 2;
+        return Argomenti;
     }
     const QFileInfo archive(arguments.at(0));
     const QString path = arguments.at(1);
@@ -137,7 +152,7 @@ int main(int argc, char **argv)
             stderr,
             "importa: %s è l'archivio stesso: indicare il file della fornitura da importare\n",
             qPrintable(path));
-        return 1;
+        return NonEseguito;
     }
     ConsoleUi ui;
     platform::setUserInterface(&ui);
@@ -152,13 +167,13 @@ int main(int argc, char **argv)
                      folder.filePath(QStringLiteral("TelvaroDAT/TelvaroDB.mdb")))) {
         std::fprintf(stderr, "importa: impossibile usare l'archivio %s\n",
                      qPrintable(arguments.at(0)));
-        return 1;
+        return NonEseguito;
     }
     QFile config(folder.filePath(QStringLiteral("config.dat")));
     if (!config.open(QIODevice::WriteOnly) ||
         config.write((folder.filePath(QStringLiteral("TelvaroDAT")) + "\r\n").toUtf8()) < 0) {
         std::fprintf(stderr, "importa: impossibile scrivere %s\n", qPrintable(config.fileName()));
-        return 1;
+        return NonEseguito;
     }
     config.close();
     core::setPercorsoProgramma(folder.path());
@@ -176,7 +191,7 @@ int main(int argc, char **argv)
                                                    .arg(file.size());
         std::fprintf(stderr, "importa: %s non è un file telematico: %s\n", qPrintable(path),
                      qPrintable(why));
-        return 1;
+        return FileRifiutato;
     }
     QElapsedTimer timer;
     timer.start();
@@ -203,17 +218,24 @@ int main(int argc, char **argv)
     } catch (const std::exception &error) {
         archivio.chiudi();
         std::fprintf(stderr, "importa: %s\n", qPrintable(core::errors::testoErrore(error)));
-        return 1;
+        return NonEseguito;
     }
     archivio.chiudi();
-    std::printf("importa: %d record in %s; %d ditte importate, %d rifiutate; %d record non "
-                "importati; %d ditte presenti più volte; SX cambiato dal calcolo per %d "
-                "ditte%s; %lld ms\n",
-                *records, qPrintable(path), esito.ditteImportate, esito.ditteRifiutate,
-                esito.recordScartati, esito.ditteRipetute, sxCambiate,
-                esito.fermatoAlRecordA ? "; fermata a un record A errato"
-                : esito.rifiutato      ? qPrintable("; rifiutato: " + esito.motivoRifiuto)
-                                       : "",
+    const bool rifiutato = esito.fermatoAlRecordA || esito.rifiutato;
+    std::printf("importa: %d record letti da %s; %d %s, %d %s; %d record non importati; %d %s "
+                "più volte; SX cambiato dal calcolo per %d %s%s; %lld ms\n",
+                esito.recordLetti, qPrintable(path), esito.ditteImportate,
+                esito.ditteImportate == 1 ? "ditta importata" : "ditte importate",
+                esito.ditteRifiutate, esito.ditteRifiutate == 1 ? "rifiutata" : "rifiutate",
+                esito.recordScartati, esito.ditteRipetute,
+                esito.ditteRipetute == 1 ? "ditta presente" : "ditte presenti", sxCambiate,
+                sxCambiate == 1 ? "ditta" : "ditte",
+                esito.fermatoAlRecordA ? "; fermata a un record A errato: nulla è importato"
+                : esito.rifiutato
+                    ? qPrintable("; rifiutato: " + esito.motivoRifiuto + ": nulla è importato")
+                    : "",
                 static_cast<long long>(timer.elapsed()));
-    return esito.fermatoAlRecordA || esito.rifiutato ? 1 : 0;
+    return rifiutato                                                  ? FileRifiutato
+           : esito.ditteRifiutate > 0 || esito.recordScartati > 0 ? InParte
+                                                                      : Importato;
 }

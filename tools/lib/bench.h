@@ -5,6 +5,7 @@
 #include "lib/synthetic_archive.h"
 #include "platform/ui.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
@@ -74,20 +75,55 @@ struct BenchArguments
     quint32 seed = 1;
     int runs = 5;
 };
-inline BenchArguments benchArguments(QStringList arguments, int defaultCount = 3000,
-                                     quint32 defaultSeed = 1)
+// Reads them; `what` says what the benchmark measures and what its floor leaves out, and
+// `otherOptions` names the options that the caller has already taken out. --help (or -h) prints
+// the usage and ends the process with 0, before anything is generated or measured; an argument
+// that is not understood prints the usage on stderr and ends it with 2.
+inline BenchArguments benchArguments(QStringList arguments, const char *what,
+                                     int defaultCount = 3000, quint32 defaultSeed = 1,
+                                     const char *otherOptions = "")
 {
+    const QString usage =
+        QStringLiteral("usage: %1 [N declarations, default %2] [--seed S, default %3] "
+                       "[--runs R, default 5]%4
+%5")
+            .arg(QCoreApplication::applicationName())
+            .arg(defaultCount)
+            .arg(defaultSeed)
+            .arg(QString::fromUtf8(otherOptions).prepend(*otherOptions ? " " : ""),
+                 QString::fromUtf8(what));
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+        std::printf("%s\n", qPrintable(usage));
+        std::exit(0);
+    }
+    const auto refuse = [&](const QString &why) {
+        std::fprintf(stderr, "%s: %s\n%s\n", qPrintable(QCoreApplication::applicationName()),
+                     qPrintable(why), qPrintable(usage));
+        std::exit(2);
+    };
     BenchArguments result{defaultCount, defaultSeed, 5};
-    if (const qsizetype at = arguments.indexOf("--seed"); at >= 0) {
-        result.seed = arguments.value(at + 1).toUInt();
-        arguments.remove(at, qMin<qsizetype>(2, arguments.size() - at));
+    bool countGiven = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        bool ok = false;
+        if (argument == QLatin1String("--seed") || argument == QLatin1String("--runs")) {
+            const QString value = arguments.value(++i);
+            if (argument == QLatin1String("--seed"))
+                result.seed = value.toUInt(&ok);
+            else
+                ok = (result.runs = value.toInt(&ok)) >= 1 && ok;
+            if (!ok)
+                refuse(argument + QStringLiteral(" takes a number, not '") + value + '\'');
+        } else if (!countGiven && !argument.startsWith('-')) {
+            countGiven = true;
+            ok = (result.count = argument.toInt(&ok)) >= 1 && ok;
+            if (!ok)
+                refuse(QStringLiteral("a number of declarations from 1 up, not '") + argument +
+                       '\'');
+        } else {
+            refuse(QStringLiteral("unknown argument '") + argument + '\'');
+        }
     }
-    if (const qsizetype at = arguments.indexOf("--runs"); at >= 0) {
-        result.runs = qMax(1, arguments.value(at + 1).toInt());
-        arguments.remove(at, qMin<qsizetype>(2, arguments.size() - at));
-    }
-    if (!arguments.isEmpty())
-        result.count = arguments.first().toInt();
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "lib/pavimento.h"
 
 #include "core/db.h"
+#include "core/schema.h"
 #include "lib/programfolder.h"
 
 #include <QElapsedTimer>
@@ -164,6 +165,36 @@ ConnessioneC::ConnessioneC(const QString &path)
 ConnessioneC::~ConnessioneC()
 {
     sqlite3_close(m_db);
+}
+
+VerificaC::VerificaC(sqlite3 *db)
+    : m_quickCheck(db, QStringLiteral("PRAGMA quick_check"))
+    , m_oggetti(db, QStringLiteral("SELECT type, name FROM sqlite_master "
+                                   "WHERE type IN ('trigger', 'view')"))
+{
+    for (const QString &tabella : core::schema::mainTables()) {
+        QStringList condizioni;
+        for (const auto &[nome, tipo] : core::schema::mainColumns(tabella))
+            if (const std::optional<int> larghezza = core::schema::larghezzaTesto(tipo))
+                condizioni << QStringLiteral("length([%1]) > %2").arg(nome).arg(*larghezza);
+        if (!condizioni.isEmpty())
+            m_scansioni.push_back(std::make_unique<Istruzione>(
+                db, QStringLiteral("SELECT 1 FROM [%1] WHERE %2 LIMIT 1")
+                        .arg(tabella, condizioni.join(QStringLiteral(" OR ")))));
+    }
+}
+
+long long VerificaC::lunghezze()
+{
+    long long trovate = 0;
+    for (const auto &scansione : m_scansioni)
+        trovate += scansione->esegui();
+    return trovate;
+}
+
+long long VerificaC::tutto()
+{
+    return m_quickCheck.esegui() + m_oggetti.esegui() + lunghezze();
 }
 
 sqlite3 *archivioC()

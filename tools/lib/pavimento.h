@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct sqlite3;
@@ -79,6 +80,24 @@ private:
 // transaction of its own when `transazioni` (a save per row); the statement is prepared untimed.
 double tempoDiOgnuna(sqlite3 *db, const QString &sql, const QList<QVariantList> &valori,
                      bool transazioni);
+
+// The floor of the check at an archive's opening, its statements prepared once: SQLite's quick
+// check, the schema's triggers and views read, and one scan of each table asking SQLite for a
+// text longer than its column (the cheapest way to find one). It leaves out finding which
+// columns the archive has, the blanks after a text (looked at only in a cell already too long)
+// and naming the cell too long.
+class VerificaC
+{
+public:
+    explicit VerificaC(sqlite3 *db);
+    long long lunghezze(); // the scans alone
+    long long tutto();     // the quick check, the triggers and views, the scans
+
+private:
+    Istruzione m_quickCheck;
+    Istruzione m_oggetti;
+    std::vector<std::unique_ptr<Istruzione>> m_scansioni;
+};
 
 // The SQLite handle of the main archive (testing::archivio()).
 sqlite3 *archivioC();
