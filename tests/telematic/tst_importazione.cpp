@@ -1476,9 +1476,30 @@ private slots:
 }
 
 // A firm that the file holds more than once (the same, with another amount, its code in lower
-// case or right-aligned) is named in the summary with what was done with each copy.
+// case or right-aligned) is named in the summary with what was done with each copy; of a file
+// refused whole (here without its record Z) nothing was kept: the copies are named by their
+// records alone, and every firm and record read counts as not imported.
+void dittaRipetuta_data()
+{
+    QTest::addColumn<bool>("conZ");
+    QTest::addColumn<QString>("copie");
+    QTest::newRow("a file kept")
+        << true
+        << "\r\nDitte presenti più volte nel file:\r\n"
+           "01234567890 (2 volte: record num. 2 importato come invio 0, al posto di quello in "
+           "archivio; record num. 5 importato come invio 1, aggiunto all'archivio)\r\n"
+           "RSSMRA80A01H501U (2 volte: record num. 4 importato come invio 0, aggiunto "
+           "all'archivio; record num. 7 non importato)";
+    QTest::newRow("a file refused whole")
+        << false
+        << "\r\nDitte presenti più volte nel file:\r\n"
+           "01234567890 (2 volte: record num. 2; record num. 5)\r\n"
+           "RSSMRA80A01H501U (2 volte: record num. 4; record num. 7)";
+}
 void dittaRipetuta()
 {
+    QFETCH(bool, conZ);
+    QFETCH(QString, copie);
     testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA VECCHIA");
     const QByteArray alfa = recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}});
     EsitoImportazione esito;
@@ -1489,20 +1510,21 @@ void dittaRipetuta()
             conBytes(alfa, 2, QByteArray("     ") + CfAlfa.toLatin1()) +
             recordD(CfAlfa, "00000002", {{"SX004006", "2,5"}}) +
             conBytes(recordB(CfRossi.toLower(), {{"Cognome", "ROSSI"}}), 1737, "31022017") +
-            recordZ(),
+            (conZ ? recordZ() : QByteArray()),
         &esito);
     QCOMPARE(messaggi.size(), 1);
-    QVERIFY2(messaggi.at(0).endsWith(
-                 "\r\nDitte presenti più volte nel file:\r\n"
-                 "01234567890 (2 volte: record num. 2 importato come invio 0, al posto di "
-                 "quello in archivio; record num. 5 importato come invio 1, aggiunto "
-                 "all'archivio)\r\n"
-                 "RSSMRA80A01H501U (2 volte: record num. 4 importato come invio 0, aggiunto "
-                 "all'archivio; record num. 7 non importato)"),
-             qPrintable(messaggi.at(0)));
+    QVERIFY2(messaggi.at(0).contains(copie), qPrintable(messaggi.at(0)));
     QCOMPARE(esito.ditteRipetute, 2);
-    QCOMPARE(esito.ditteImportate, 3);
-    QCOMPARE(invii(CfAlfa), (QList<int>{0, 1}));
+    QCOMPARE(esito.recordLetti, conZ ? 8 : 7);
+    if (conZ) {
+        QCOMPARE(esito.ditteImportate, 3);
+        QCOMPARE(invii(CfAlfa), (QList<int>{0, 1}));
+    } else {
+        QCOMPARE(esito.ditteImportate, 0);
+        QCOMPARE(esito.ditteRifiutate, 4);
+        QCOMPARE(esito.recordScartati, 7);
+        QCOMPARE(invii(CfAlfa), (QList<int>{0}));
+    }
 }
 
 // The tidy of a tool's import keeps the file's choice of refund or compensation, and SX1

@@ -240,6 +240,8 @@ private slots:
         row("from another folder", "proprio", "altra", "", "98765432109", letta);
         row("from inside the program folder", "proprio", "CARTELLA", "", "98765432109", letta);
         row("from its data folder", "proprio", "CARTELLA/TelvaroDAT", "", "98765432109", letta);
+        row("a copy under another name in its data folder", "altronome", "altra", "",
+            "98765432109", letta);
         row("a copy that no program folder names", "copia", "CARTELLA", "", "",
             "nessuna impostazione letta");
         row("a copy, with the settings named", "copia", "altra", "CARTELLA/impostazioni.ini",
@@ -263,6 +265,9 @@ private slots:
         QString percorso = m_folder->databasePath();
         if (archivio == "copia") {
             percorso = propria.filePath("copia.mdb");
+            QVERIFY(QFile::copy(m_folder->databasePath(), percorso));
+        } else if (archivio == "altronome") {
+            percorso = m_folder->dataFolder() + "/altro.mdb";
             QVERIFY(QFile::copy(m_folder->databasePath(), percorso));
         }
         const auto cartella = [&](QString testo) {
@@ -530,49 +535,85 @@ private slots:
         const QByteArray prima = contenuto(m_folder->databasePath());
         const Esito esito = esegui("importa", {m_folder->databasePath(), m_folder->file(nome)},
                                    m_temporanei.path());
-        QCOMPARE(esito.codice, 1);
+        QCOMPARE(esito.codice, 3); // the file refused
         QVERIFY2(esito.errori.contains("non è un file telematico: " + motivo),
                  qPrintable(esito.errori));
         QVERIFY(contenuto(m_folder->databasePath()) == prima);
     }
 
-    // An archive that cannot be opened leaves nothing in the temporary folder.
     // The tool keeps the file's choice of a refund in SX, and says what the import screen's
-    // summary says: the firms imported and refused, the records not imported (every record of a
-    // refused firm), the firms held more than once, and the SX that the computation changed.
+    // summary says: the records read, the firms imported and refused, the records not imported
+    // (every record of a refused firm, every record of a refused file), the firms held more than
+    // once, and the SX that the computation changed; its exit status tells a whole import (0)
+    // from one without some firms (4) and from a file refused whole (3), which keeps nothing.
+    void importaComeLaSchermata_data()
+    {
+        QTest::addColumn<bool>("conRossi");
+        QTest::addColumn<bool>("conZ");
+        QTest::addColumn<int>("codice");
+        QTest::addColumn<QString>("riga");
+        QTest::newRow("whole") << false << true << 0
+                               << "importa: 4 record letti da FILE; 1 ditta importata, 0 "
+                                  "rifiutate; 0 record non importati; 0 ditte presenti più "
+                                  "volte; SX cambiato dal calcolo per 0 ditte; ";
+        QTest::newRow("a firm refused")
+            << true << true << 4
+            << "importa: 7 record letti da FILE; 1 ditta importata, 1 rifiutata; 3 record non "
+               "importati; 0 ditte presenti più volte; SX cambiato dal calcolo per 0 ditte; ";
+        QTest::newRow("the file refused")
+            << true << false << 3
+            << "importa: 6 record letti da FILE; 0 ditte importate, 2 rifiutate; 6 record non "
+               "importati; 0 ditte presenti più volte; SX cambiato dal calcolo per 0 ditte; "
+               "rifiutato: Manca il record Z finale: il file è incompleto: nulla è importato; ";
+    }
     void importaComeLaSchermata()
     {
+        QFETCH(bool, conRossi);
+        QFETCH(bool, conZ);
+        QFETCH(int, codice);
+        QFETCH(QString, riga);
         using namespace importatest;
         const QString alfa = QStringLiteral("01234567890");
         const QString rossi = QStringLiteral("RSSMRA80A01H501U");
         const QString file = m_folder->file("rimborso.txt");
+        const int prima = testing::archivio().scalar("SELECT count(*) FROM [770Testa]").toInt();
         scrivi(file, conConteggi(
                          recordA() + recordB(alfa, {{"Denominazione", "ALFA SRL"}}) +
                          recordD(alfa, "00000001",
                                  {{"SX001001", "100"}, {"SX004003", "100"}, {"SX004007", "100"}}) +
-                         recordB(rossi, {{"Cognome", "ROSSI"}}) +
-                         recordD(rossi, "00000001", {{"SX004006", "5,5"}}) +
-                         recordD(rossi, "00000002", {{"ST002001", "122015"}}) + recordZ()));
+                         (conRossi ? recordB(rossi, {{"Cognome", "ROSSI"}}) +
+                                         recordD(rossi, "00000001", {{"SX004006", "5,5"}}) +
+                                         recordD(rossi, "00000002", {{"ST002001", "122015"}})
+                                   : QByteArray()) +
+                         (conZ ? recordZ() : QByteArray())));
         m_folder->close();
         const Esito esito =
             esegui("importa", {m_folder->databasePath(), file}, m_temporanei.path());
-        QCOMPARE(esito.codice, 0);
-        QVERIFY2(esito.uscita.contains("; 1 ditte importate, 1 rifiutate; 3 record non importati; "
-                                       "0 ditte presenti più volte; SX cambiato dal calcolo per 0 "
-                                       "ditte; "),
-                 qPrintable(esito.uscita));
+        QCOMPARE(esito.codice, codice);
+        // The counts alone on stdout, on one line; the messages on stderr.
+        QCOMPARE(esito.uscita.count('\n'), 1);
+        QVERIFY2(esito.uscita.startsWith(riga.replace("FILE", file)), qPrintable(esito.uscita));
+        m_folder->open();
+        if (codice == 3) {
+            QVERIFY2(!esito.errori.contains("importato come"), qPrintable(esito.errori));
+            QCOMPARE(testing::archivio().scalar("SELECT count(*) FROM [770Testa]").toInt(), prima);
+            return;
+        }
+        QCOMPARE(testing::archivio()
+                     .scalar("SELECT [SX004006] || '/' || [SX004007] FROM [770SX]")
+                     .toString(),
+                 "0.0/100.0");
+        if (!conRossi)
+            return;
         QVERIFY2(esito.errori.contains("Attenzione! 3 record non sono stati importati: 2 di ditte "
                                        "non importate (record num. 4, 5) 1 con casella ST002001: "
                                        "periodo \"122015\" fuori dal periodo di riferimento"),
                  qPrintable(esito.errori));
         QVERIFY2(esito.errori.contains("Ditte non importate (1): RSSMRA80A01H501U"),
                  qPrintable(esito.errori));
-        m_folder->open();
-        QCOMPARE(testing::archivio()
-                     .scalar("SELECT [SX004006] || '/' || [SX004007] FROM [770SX]")
-                     .toString(),
-                 "0.0/100.0");
     }
+
+    // An archive that cannot be opened leaves nothing in the temporary folder.
 
     void importaSenzaArchivioNonLasciaNulla()
     {
@@ -634,7 +675,7 @@ private slots:
         vuoto.close();
         // An empty file is refused, after the folders have gone.
         const Esito esito = esegui("importa", {m_folder->databasePath(), file}, temporanei.path());
-        QCOMPARE(esito.codice, 1);
+        QCOMPARE(esito.codice, 3);
         QVERIFY2(esito.errori.contains("Il file è vuoto"), qPrintable(esito.errori));
         QStringList rimaste = temporanei.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         rimaste.sort();
@@ -643,6 +684,82 @@ private slots:
         QCOMPARE(rimaste, attese);
         QVERIFY(archivio.open(QIODevice::ReadOnly));
         QCOMPARE(archivio.readAll(), QByteArray("archivio"));
+    }
+
+    // Another workstation writing on the archive when a tool comes to write: the tool waits for
+    // it, as the program does, and writes once it has committed (not "Errore nr. 3186").
+    void strumentiAttendonoUnAltraScrittura_data()
+    {
+        QTest::addColumn<QString>("strumento");
+        QTest::newRow("fornitura") << "fornitura";
+        QTest::newRow("importa") << "importa";
+    }
+    void strumentiAttendonoUnAltraScrittura()
+    {
+        QFETCH(QString, strumento);
+        const QString fornitura = m_folder->file("fornitura.text");
+        QCOMPARE(
+            esegui("fornitura", {m_folder->databasePath(), fornitura}, m_temporanei.path()).codice,
+            0);
+        m_folder->close();
+        sqlite3 *altra = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(m_folder->databasePath()).constData(), &altra),
+                 SQLITE_OK);
+        sqlite3_busy_timeout(altra, 60000);
+        QCOMPARE(sqlite3_exec(altra,
+                              "BEGIN IMMEDIATE; UPDATE [770Testa] SET [Telefono] = '0612345678'",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        QProcess processo;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert("TMPDIR", m_temporanei.path());
+        processo.setProcessEnvironment(ambiente);
+        processo.start(QStringLiteral(TELVARO_BINARY_DIR "/") + strumento,
+                       {m_folder->databasePath(),
+                        strumento == "fornitura" ? m_folder->file("altra.text") : fornitura});
+        QVERIFY(processo.waitForStarted());
+        // Held while the tool starts and comes to its write, then committed.
+        processo.waitForFinished(1500);
+        QCOMPARE(sqlite3_exec(altra, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(altra);
+        QVERIFY(processo.waitForFinished(120000));
+        const QString errori = QString::fromUtf8(processo.readAllStandardError());
+        QVERIFY2(processo.exitCode() == 0, qPrintable(errori));
+        QVERIFY2(!errori.contains("3186"), qPrintable(errori));
+        m_folder->open();
+        QCOMPARE(testing::archivio().scalar("SELECT count(*) FROM [770Testa] WHERE [Telefono] = "
+                                            "'0612345678'").toInt(),
+                 strumento == "fornitura" ? 1 : 0); // the import replaced the declaration
+    }
+
+    // Asked for nothing to do, a tool does nothing: the unpacker started by hand outside a
+    // program folder leaves no note there, and an archive of no declarations is refused as the
+    // set-up refuses it.
+    void strumentiSenzaLavoroNonLascianoNulla_data()
+    {
+        QTest::addColumn<QString>("strumento");
+        QTest::addColumn<QStringList>("argomenti");
+        QTest::addColumn<int>("codice");
+        QTest::addColumn<QString>("attesa");
+        QTest::newRow("Gonfia770RAR without arguments")
+            << "Gonfia770RAR" << QStringList{} << 2 << "non è la cartella di un programma";
+        QTest::newRow("genarchivio of 0 declarations")
+            << "genarchivio" << QStringList{"vuoto.mdb", "0"} << 2
+            << "N è un numero di dichiarazioni da 1 a 32767, non 0";
+    }
+    void strumentiSenzaLavoroNonLascianoNulla()
+    {
+        QFETCH(QString, strumento);
+        QFETCH(QStringList, argomenti);
+        QFETCH(int, codice);
+        QFETCH(QString, attesa);
+        QTemporaryDir cartella;
+        const Esito esito = esegui(strumento, argomenti, m_temporanei.path(), {}, cartella.path());
+        QCOMPARE(esito.codice, codice);
+        QVERIFY2(esito.errori.contains(attesa), qPrintable(esito.errori));
+        QCOMPARE(QDir(cartella.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                 QDir::Hidden),
+                 QStringList{});
     }
 
     // A key that names no declaration is said so; a key beyond 32 bits is refused, not cut

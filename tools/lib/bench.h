@@ -85,8 +85,7 @@ inline BenchArguments benchArguments(QStringList arguments, const char *what,
 {
     const QString usage =
         QStringLiteral("usage: %1 [N declarations, default %2] [--seed S, default %3] "
-                       "[--runs R, default 5]%4
-%5")
+                       "[--runs R, default 5]%4\n%5")
             .arg(QCoreApplication::applicationName())
             .arg(defaultCount)
             .arg(defaultSeed)

@@ -22,8 +22,12 @@ bool contiene(const QString &cartella, const QString &archivio)
     try {
         core::leggiConfigurazione();
         // A relative data folder is taken from the program folder, the program's current one.
+        // Any archive of the data folder is the installation's (a copy under another name too),
+        // and so is the archive that a link elsewhere leads to.
+        const QFileInfo reale(QFileInfo(archivio).canonicalFilePath());
         suo = !core::percorsoArchivi().trimmed().isEmpty() &&
-              stessoFile(QDir(cartella).filePath(core::percorsoDatabase()), archivio);
+              (stessoFile(QDir(cartella).filePath(core::percorsoDatabase()), archivio) ||
+               stessoFile(QDir(cartella).filePath(core::percorsoArchivi()), reale.absolutePath()));
     } catch (const std::exception &) {
         suo = false; // a config.dat that cannot be read names no archive
     }
