@@ -37,10 +37,12 @@ void verificaScrittura(const db::Connection &archivio, const QString &percorso)
                                          cartella + QStringLiteral(" non permette di scrivere"));
 }
 
-// A read-only look at the file before anything is made beside it: a regular file that begins as
-// every SQLite file does. An empty one is no archive either: it has none of the tables.
-void verificaFormato(const QString &reale)
+} // namespace
+
+// An empty file is no archive either: it has none of the tables.
+void verificaFormatoArchivio(const QString &percorso)
 {
+    const QString reale = percorsoReale(percorso);
     const platform::Apertura aperto = platform::apriRegolare(reale);
     if (aperto.nonRegolare)
         throw core::errors::AppError(core::errors::PathFileAccess,
@@ -67,8 +69,6 @@ void verificaFormato(const QString &reale)
                                      reale + QStringLiteral(": il file non è un archivio."));
 }
 
-} // namespace
-
 Archivio::Archivio(QObject *parent)
     : QObject(parent)
 {
@@ -85,7 +85,7 @@ void Archivio::apri(const QString &percorso)
     m_giornaliEstranei.clear();
     // The file itself: a link may lead anywhere, and nothing is made beside what is no archive.
     const QString reale = percorsoReale(percorso);
-    verificaFormato(reale);
+    verificaFormatoArchivio(reale);
     if (!m_segno || m_segno->archivio() != reale)
         m_segno = std::make_unique<SegnoUso>(reale);
     try {

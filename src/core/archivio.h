@@ -18,6 +18,11 @@ namespace core {
 
 class SegnoUso;
 
+// A read-only look at the file `percorso` names (through a link, the file itself) before anything
+// opens it or is made beside it: a regular file that begins as every SQLite file does. Throws the
+// reason, in the program's words, when it is not.
+void verificaFormatoArchivio(const QString &percorso);
+
 // The main archive (TelvaroDB.mdb): made once by the program's start and passed down by
 // reference to whatever reads or writes it. It owns the SQLite connection, whose statements are
 // prepared once and kept, and the program's mark on the file; it says after each commit which

@@ -32,8 +32,8 @@ core::errors::AppError erroreScrittura(const QSaveFile &file)
         QStringLiteral("Impossibile scrivere il file telematico ") + file.fileName();
     if (core::errors::discoPieno(sistema))
         return core::errors::erroreDiSistema(sistema, cosa);
-    return core::errors::AppError(core::errors::numberOf(file.error()),
-                                  cosa + QStringLiteral(": ") + file.errorString());
+    // The system's reason in the program's words: Qt gives it only in English.
+    return core::errors::fileError(file, cosa);
 }
 
 } // namespace
@@ -43,9 +43,9 @@ FileFornitura::FileFornitura(const QString &path)
 {
     if (!m_file->open(QIODevice::WriteOnly) ||
         !m_file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw core::errors::AppError(core::errors::numberOf(m_file->error()),
-                                     QStringLiteral("Impossibile creare il file telematico %1: %2")
-                                         .arg(path, m_file->errorString()));
+        throw core::errors::fileError(*m_file,
+                                      QStringLiteral("Impossibile creare il file telematico ") +
+                                          path);
 }
 
 FileFornitura::~FileFornitura() = default;

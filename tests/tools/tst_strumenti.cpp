@@ -331,6 +331,39 @@ private slots:
         QVERIFY(!QFile::exists(uscita));
     }
 
+    // What cannot be an archive or a supply file is said in the program's words, not in the
+    // system's or SQLite's English.
+    void fornituraParlaItaliano_data()
+    {
+        QTest::addColumn<QString>("archivio"); // relative to the program folder
+        QTest::addColumn<QString>("uscita");
+        QTest::addColumn<QString>("attesa");
+        QTest::newRow("a text file as the archive")
+            << "note.txt" << "a.text" << "note.txt: il file non è un archivio.";
+        QTest::newRow("a missing archive")
+            << "manca.mdb" << "a.text" << "Impossibile trovare il file '";
+        QTest::newRow("OUT in a missing folder")
+            << "" << "manca/a.text" << "Impossibile creare il file telematico ";
+    }
+    void fornituraParlaItaliano()
+    {
+        QFETCH(QString, archivio);
+        QFETCH(QString, uscita);
+        QFETCH(QString, attesa);
+        scrivi(m_folder->file("note.txt"), QByteArray(4096, 'x'));
+        m_folder->close();
+        const Esito esito = esegui(
+            "fornitura",
+            {archivio.isEmpty() ? m_folder->databasePath() : m_folder->file(archivio),
+             m_folder->file(uscita), "--software", "01234567890"},
+            m_temporanei.path());
+        QCOMPARE(esito.codice, 1);
+        QVERIFY2(esito.errori.contains(attesa), qPrintable(esito.errori));
+        for (const char *inglese : {"No such file", "not a database", "directory", "file is"})
+            QVERIFY2(!esito.errori.contains(inglese), qPrintable(esito.errori));
+        QVERIFY(!QFile::exists(m_folder->file(uscita)));
+    }
+
     // A supply file named in place of the archive, or the archive named as the file, is refused.
     void importaNonLeggeLArchivioComeFornitura()
     {

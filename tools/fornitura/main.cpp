@@ -178,6 +178,9 @@ int main(int argc, char **argv)
     try {
         // Opened as it is, with no mark of an instance left beside it; a journal beside it that
         // is not its own is moved aside first, where no instance of the program works on it.
+        // A path that is no archive is said in the program's words, not in SQLite's or the
+        // system's.
+        core::verificaFormatoArchivio(options.archive);
         core::SegnoUso segno(options.archive, core::SegnoUso::SenzaCrearlo);
         for (const core::GiornaleEstraneo &giornale : core::scartaGiornaliEstranei(segno))
             std::fprintf(stderr, "fornitura: %s\n",
