@@ -105,8 +105,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const testing::BenchArguments arguments = testing::benchArguments(
-        app.arguments().mid(1), "The start-up upgrade and the rebuild of every declaration's payment lines, each\n"
-                                "against its floor on SQLite's C API.");
+        app.arguments().mid(1),
+        "The start-up upgrade and the rebuild of every declaration's payment lines, each\n"
+        "against its floor on SQLite's C API.");
     testing::SilentUi ui;
     platform::setUserInterface(&ui);
     try {

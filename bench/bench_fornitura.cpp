@@ -50,11 +50,10 @@ std::unordered_set<qint64> leggiChiavi(sqlite3 *db, const QString &tabella)
 // The columns of the front page that the run brings up to date, in the update's order.
 const QStringList &colonneAggiornate()
 {
-    static const QStringList colonne{"CasellaProspettoST", "CasellaProspettoSV",
-                                     "CasellaProspettoSX", "CasellaProspettoSY",
-                                     "numIscralbo",        "firmaInca",
-                                     "firmaIncaEstesa",    "codFiscInca",
-                                     "dataimpegno"};
+    static const QStringList colonne{
+        "CasellaProspettoST", "CasellaProspettoSV", "CasellaProspettoSX",
+        "CasellaProspettoSY", "numIscralbo",        "firmaInca",
+        "firmaIncaEstesa",    "codFiscInca",        "dataimpegno"};
     return colonne;
 }
 
@@ -85,8 +84,8 @@ void pavimento(sqlite3 *db, testing::VerificaC &verifica, const QByteArray &byte
     sqlite3_reset(f);
     const QByteArray data = testing::mittenteGenerato().dataImpegno.toString("ddMMyyyy").toUtf8();
 
-    testing::Istruzione testate(db, "SELECT * FROM [" + core::columns::Testa +
-                                        "] ORDER BY [Key770]");
+    testing::Istruzione testate(db,
+                                "SELECT * FROM [" + core::columns::Testa + "] ORDER BY [Key770]");
     sqlite3_stmt *t = testate.handle();
     int chiave = -1;
     std::vector<int> colonne(size_t(colonneAggiornate().size()), -1);
@@ -113,8 +112,15 @@ void pavimento(sqlite3 *db, testing::VerificaC &verifica, const QByteArray &byte
                     return QByteArray("1");
             return QByteArray("0");
         };
-        nuovi = {casella({0, 1}), casella({2}), casella({3}), casella({4}),
-                 caf ? iscrizione : testo(t, colonne[4]), "1", firma, codice, data};
+        nuovi = {casella({0, 1}),
+                 casella({2}),
+                 casella({3}),
+                 casella({4}),
+                 caf ? iscrizione : testo(t, colonne[4]),
+                 "1",
+                 firma,
+                 codice,
+                 data};
         bool uguale = true;
         for (size_t i = 0; i < colonne.size() && uguale; ++i)
             uguale = testo(t, colonne[i]) == nuovi[i];

@@ -341,7 +341,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const testing::BenchArguments arguments = testing::benchArguments(
-        app.arguments().mid(1), "The import of a generated supply with its tidy, against a floor on SQLite's C API.");
+        app.arguments().mid(1),
+        "The import of a generated supply with its tidy, against a floor on SQLite's C API.");
     testing::SilentUi ui;
     platform::setUserInterface(&ui);
     try {

@@ -72,10 +72,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const testing::BenchArguments arguments =
-        testing::benchArguments(
-            app.arguments().mid(1), "The register's list and the telematic screen's list, against raw reads.", 30000,
-            2017);
+    const testing::BenchArguments arguments = testing::benchArguments(
+        app.arguments().mid(1),
+        "The register's list and the telematic screen's list, against raw reads.", 30000, 2017);
 
     testing::ScriptedUi ui; // any message would be a failure of the fill
     testing::ProgramFolder folder;

@@ -129,7 +129,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const testing::BenchArguments arguments = testing::benchArguments(
-        app.arguments().mid(1), "The SX computation of every declaration, against its floor on SQLite's C API.");
+        app.arguments().mid(1),
+        "The SX computation of every declaration, against its floor on SQLite's C API.");
     try {
         testing::ProgramFolder folder;
         const QString generated = folder.file("generato.mdb");

@@ -90,12 +90,11 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const testing::BenchArguments arguments =
-        testing::benchArguments(
-            app.arguments().mid(1),
-            "The copy of a declaration of 50 modules a prospetto for a new sending, against its\n"
-            "floor on SQLite's C API.",
-            3000, 7);
+    const testing::BenchArguments arguments = testing::benchArguments(
+        app.arguments().mid(1),
+        "The copy of a declaration of 50 modules a prospetto for a new sending, against its\n"
+        "floor on SQLite's C API.",
+        3000, 7);
     testing::ScriptedUi ui; // a failure would show a message: none is expected
     try {
         testing::ProgramFolder folder;

@@ -39,7 +39,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const testing::BenchArguments arguments = testing::benchArguments(
-        app.arguments().mid(1), "Loading and saving one module of SY in its editor, against prepared statements.");
+        app.arguments().mid(1),
+        "Loading and saving one module of SY in its editor, against prepared statements.");
     YesUi ui;
     platform::setUserInterface(&ui);
     try {

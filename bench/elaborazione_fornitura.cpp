@@ -84,8 +84,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const testing::BenchArguments arguments = testing::benchArguments(
-        app.arguments().mid(1), "Processing a supply of every declaration through the telematic screen's chain,\n"
-                                "and its list of firms, against floors on SQLite's C API.");
+        app.arguments().mid(1),
+        "Processing a supply of every declaration through the telematic screen's chain,\n"
+        "and its list of firms, against floors on SQLite's C API.");
     testing::UtenteConCodice utente;
     platform::UserInterface *prima = platform::setUserInterface(&utente);
     try {

@@ -55,7 +55,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const testing::BenchArguments arguments = testing::benchArguments(
-        app.arguments().mid(1), "The module housekeeping and the Null repair, against raw reads of the same tables.");
+        app.arguments().mid(1),
+        "The module housekeeping and the Null repair, against raw reads of the same tables.");
     const int count = arguments.count;
     const quint32 seed = arguments.seed;
 

@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-
 #include <cstdio>
 #include <fcntl.h>
 #include <stdexcept>

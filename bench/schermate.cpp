@@ -211,8 +211,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const testing::BenchArguments arguments = testing::benchArguments(
-        app.arguments().mid(1), "What the clerk waits for on the import and telematic screens, against the same\n"
-                                "work without a screen.");
+        app.arguments().mid(1),
+        "What the clerk waits for on the import and telematic screens, against the same\n"
+        "work without a screen.");
     UtenteBench utente;
     platform::UserInterface *prima = platform::setUserInterface(&utente);
     int esito = 0;

@@ -153,12 +153,11 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const testing::BenchArguments arguments =
-        testing::benchArguments(
-            app.arguments().mid(1),
-            "The whole declaration to PDF, against the same texts drawn into a PDF without the\n"
-            "archive (no boxes or shades).",
-            2000, 770);
+    const testing::BenchArguments arguments = testing::benchArguments(
+        app.arguments().mid(1),
+        "The whole declaration to PDF, against the same texts drawn into a PDF without the\n"
+        "archive (no boxes or shades).",
+        2000, 770);
     // No folder opens on the desktop, and any message but the PDF's place is a failure of the run.
     testing::ScriptedUi ui;
     try {

@@ -43,9 +43,8 @@ FileFornitura::FileFornitura(const QString &path)
 {
     if (!m_file->open(QIODevice::WriteOnly) ||
         !m_file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw core::errors::fileError(*m_file,
-                                      QStringLiteral("Impossibile creare il file telematico ") +
-                                          path);
+        throw core::errors::fileError(
+            *m_file, QStringLiteral("Impossibile creare il file telematico ") + path);
 }
 
 FileFornitura::~FileFornitura() = default;

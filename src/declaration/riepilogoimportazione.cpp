@@ -82,10 +82,9 @@ QString RiepilogoImportazione::testo(bool fileRifiutato) const
         // Of a file refused whole no copy was kept, whatever was done with it while reading.
         QStringList fatte;
         for (const Copia &copia : copie)
-            fatte << (fileRifiutato ? QStringLiteral("record num. %1").arg(copia.record)
-                                    : QStringLiteral("record num. %1 %2")
-                                          .arg(copia.record)
-                                          .arg(copia.esito));
+            fatte << (fileRifiutato
+                          ? QStringLiteral("record num. %1").arg(copia.record)
+                          : QStringLiteral("record num. %1 %2").arg(copia.record).arg(copia.esito));
         ripetute << QStringLiteral("%1 (%2 volte: %3)")
                         .arg(cf)
                         .arg(copie.size())

@@ -240,8 +240,8 @@ private slots:
         row("from another folder", "proprio", "altra", "", "98765432109", letta);
         row("from inside the program folder", "proprio", "CARTELLA", "", "98765432109", letta);
         row("from its data folder", "proprio", "CARTELLA/TelvaroDAT", "", "98765432109", letta);
-        row("a copy under another name in its data folder", "altronome", "altra", "",
-            "98765432109", letta);
+        row("a copy under another name in its data folder", "altronome", "altra", "", "98765432109",
+            letta);
         row("a copy that no program folder names", "copia", "CARTELLA", "", "",
             "nessuna impostazione letta");
         row("a copy, with the settings named", "copia", "altra", "CARTELLA/impostazioni.ini",
@@ -338,12 +338,15 @@ private slots:
         QTest::addColumn<QString>("archivio"); // relative to the program folder
         QTest::addColumn<QString>("uscita");
         QTest::addColumn<QString>("attesa");
-        QTest::newRow("a text file as the archive")
-            << "note.txt" << "a.text" << "note.txt: il file non è un archivio.";
-        QTest::newRow("a missing archive")
-            << "manca.mdb" << "a.text" << "Impossibile trovare il file '";
-        QTest::newRow("OUT in a missing folder")
-            << "" << "manca/a.text" << "Impossibile creare il file telematico ";
+        QTest::newRow("a text file as the archive") << "note.txt"
+                                                    << "a.text"
+                                                    << "note.txt: il file non è un archivio.";
+        QTest::newRow("a missing archive") << "manca.mdb"
+                                           << "a.text"
+                                           << "Impossibile trovare il file '";
+        QTest::newRow("OUT in a missing folder") << ""
+                                                 << "manca/a.text"
+                                                 << "Impossibile creare il file telematico ";
     }
     void fornituraParlaItaliano()
     {
@@ -352,11 +355,11 @@ private slots:
         QFETCH(QString, attesa);
         scrivi(m_folder->file("note.txt"), QByteArray(4096, 'x'));
         m_folder->close();
-        const Esito esito = esegui(
-            "fornitura",
-            {archivio.isEmpty() ? m_folder->databasePath() : m_folder->file(archivio),
-             m_folder->file(uscita), "--software", "01234567890"},
-            m_temporanei.path());
+        const Esito esito =
+            esegui("fornitura",
+                   {archivio.isEmpty() ? m_folder->databasePath() : m_folder->file(archivio),
+                    m_folder->file(uscita), "--software", "01234567890"},
+                   m_temporanei.path());
         QCOMPARE(esito.codice, 1);
         QVERIFY2(esito.errori.contains(attesa), qPrintable(esito.errori));
         for (const char *inglese : {"No such file", "not a database", "directory", "file is"})
@@ -760,8 +763,10 @@ private slots:
         QVERIFY2(processo.exitCode() == 0, qPrintable(errori));
         QVERIFY2(!errori.contains("3186"), qPrintable(errori));
         m_folder->open();
-        QCOMPARE(testing::archivio().scalar("SELECT count(*) FROM [770Testa] WHERE [Telefono] = "
-                                            "'0612345678'").toInt(),
+        QCOMPARE(testing::archivio()
+                     .scalar("SELECT count(*) FROM [770Testa] WHERE [Telefono] = "
+                             "'0612345678'")
+                     .toInt(),
                  strumento == "fornitura" ? 1 : 0); // the import replaced the declaration
     }
 
@@ -790,9 +795,9 @@ private slots:
         const Esito esito = esegui(strumento, argomenti, m_temporanei.path(), {}, cartella.path());
         QCOMPARE(esito.codice, codice);
         QVERIFY2(esito.errori.contains(attesa), qPrintable(esito.errori));
-        QCOMPARE(QDir(cartella.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                 QDir::Hidden),
-                 QStringList{});
+        QCOMPARE(
+            QDir(cartella.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{});
     }
 
     // A key that names no declaration is said so; a key beyond 32 bits is refused, not cut

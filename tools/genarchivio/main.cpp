@@ -21,11 +21,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
-    const QString uso =
-        QStringLiteral("uso: genarchivio PERCORSO N [--seed S] [--con-intermediario]\n"
-                       "  scrive un archivio sintetico di N dichiarazioni, da 1 a 32767 (sempre lo\n"
-                       "  stesso per N e S); --con-intermediario vi aggiunge l'intermediario delle\n"
-                       "  forniture");
+    const QString uso = QStringLiteral(
+        "uso: genarchivio PERCORSO N [--seed S] [--con-intermediario]\n"
+        "  scrive un archivio sintetico di N dichiarazioni, da 1 a 32767 (sempre lo\n"
+        "  stesso per N e S); --con-intermediario vi aggiunge l'intermediario delle\n"
+        "  forniture");
     if (testing::aiutoChiesto(arguments, uso))
         return 0;
     quint32 seed = 1;
@@ -45,7 +45,8 @@ int main(int argc, char **argv)
     // As the program folder's set-up takes it: an archive without declarations is no archive to
     // try, and a key is a number of 16 bits.
     if (count < 1 || count > 32767) {
-        std::fprintf(stderr, "genarchivio: N è un numero di dichiarazioni da 1 a 32767, non %d\n%s\n",
+        std::fprintf(stderr,
+                     "genarchivio: N è un numero di dichiarazioni da 1 a 32767, non %d\n%s\n",
                      count, qPrintable(uso));
         return 2;
     }

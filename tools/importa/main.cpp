@@ -235,7 +235,7 @@ int main(int argc, char **argv)
                     ? qPrintable("; rifiutato: " + esito.motivoRifiuto + ": nulla è importato")
                     : "",
                 static_cast<long long>(timer.elapsed()));
-    return rifiutato                                                  ? FileRifiutato
+    return rifiutato                                              ? FileRifiutato
            : esito.ditteRifiutate > 0 || esito.recordScartati > 0 ? InParte
-                                                                      : Importato;
+                                                                  : Importato;
 }
