@@ -185,10 +185,19 @@ int main(int argc, char **argv)
         for (const core::GiornaleEstraneo &giornale : core::scartaGiornaliEstranei(segno))
             std::fprintf(stderr, "fornitura: %s\n",
                          qPrintable(core::testoGiornaleEstraneo(giornale)));
-        archivio.connessione().open(options.archive, core::schema::mainTables());
-        core::schema::verificaArchivio(archivio.connessione());
+        // The run's whole time, the archive's opening check included.
         QElapsedTimer timer;
         timer.start();
+        archivio.connessione().open(options.archive, core::schema::mainTables());
+        core::schema::verificaArchivio(archivio.connessione());
+        // The file is written beside OUT and takes its place only when whole and once the front
+        // pages that it brings up to date are committed: after an error, OUT is as it was, or
+        // still missing. The archive is taken for writing before the declarations are looked
+        // up, waiting for another workstation's write as the program does: a read lock taken
+        // first could not become a write lock while another writes, and the keys read before
+        // could be gone.
+        declaration::supply::FileFornitura file(options.out);
+        core::db::Transaction scrittura(archivio.connessione(), core::db::Transaction::Immediate);
         const QList<qint32> keys = options.keys.isEmpty() ? testing::tutteLeChiavi() : options.keys;
         const QString software = options.software ? *options.software
                                  : impostazioni.file.isEmpty()
@@ -198,13 +207,6 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "fornitura: nessun codice fiscale del produttore del software "
                                  "([telematico] CodFiscSoftware, o --software CF): il record B e "
                                  "i record D ne portano 16 spazi\n");
-        // The file is written beside OUT and takes its place only when whole and once the front
-        // pages that it brings up to date are committed: after an error, OUT is as it was, or
-        // still missing. The archive is taken for writing at once, waiting for another
-        // workstation's write as the program does: a read lock taken first could not become a
-        // write lock while another writes.
-        declaration::supply::FileFornitura file(options.out);
-        core::db::Transaction scrittura(archivio.connessione(), core::db::Transaction::Immediate);
         const declaration::supply::StatoFornitura stato = declaration::supply::scriviFileTelematico(
             archivio, file, keys, options.mittente, software);
         scrittura.commit();
