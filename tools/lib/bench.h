@@ -112,7 +112,10 @@ inline BenchArguments benchArguments(QStringList arguments, const char *what,
             else
                 ok = (result.runs = value.toInt(&ok)) >= 1 && ok;
             if (!ok)
-                refuse(argument + QStringLiteral(" takes a number, not '") + value + '\'');
+                refuse(argument +
+                       (argument == QLatin1String("--runs") ? QStringLiteral(" takes a number from 1 up, not '")
+                                                             : QStringLiteral(" takes a number, not '")) +
+                       value + '\'');
         } else if (!countGiven && !argument.startsWith('-')) {
             countGiven = true;
             ok = (result.count = argument.toInt(&ok)) >= 1 && ok;
