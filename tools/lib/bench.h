@@ -113,8 +113,9 @@ inline BenchArguments benchArguments(QStringList arguments, const char *what,
                 ok = (result.runs = value.toInt(&ok)) >= 1 && ok;
             if (!ok)
                 refuse(argument +
-                       (argument == QLatin1String("--runs") ? QStringLiteral(" takes a number from 1 up, not '")
-                                                             : QStringLiteral(" takes a number, not '")) +
+                       (argument == QLatin1String("--runs")
+                            ? QStringLiteral(" takes a number from 1 up, not '")
+                            : QStringLiteral(" takes a number, not '")) +
                        value + '\'');
         } else if (!countGiven && !argument.startsWith('-')) {
             countGiven = true;
