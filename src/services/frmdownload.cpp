@@ -378,7 +378,8 @@ bool AggiornaDaWeb(core::Archivio &archivioDB)
                              platform::vbExclamation);
             return false;
         }
-        platform::msgBox(QStringLiteral("File received!"), platform::vbInformation);
+        // Said in the words the upload uses for its own transfer ("File inviato correttamente").
+        platform::msgBox(QStringLiteral("File ricevuto correttamente"), platform::vbInformation);
         // Nothing downloaded is unpacked or started unless the company signed it.
         const EsitoPacchetto esito = verificaPacchetto(archivio);
         if (esito != EsitoPacchetto::Valido) {

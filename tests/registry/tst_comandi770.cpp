@@ -264,12 +264,26 @@ private slots:
         QFETCH(QString, messaggio);
         QFETCH(int, stile);
         seleziona(key);
+        // While "Attendere prego..." shows, every control stays where the user saw it: a click
+        // during the wait lands where it was aimed.
+        const QHash<QString, QRect> prima = posizioni();
+        QHash<QString, QRect> durante;
+        bool attesa = false;
+        const auto sonda = m_ui->duranteMessaggio;
+        m_ui->duranteMessaggio = [&](const testing::ScriptedUi::Message &m) {
+            attesa = control<QWidget>(m_form, "fraAttendi")->isVisible();
+            durante = posizioni();
+            sonda(m);
+        };
         m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
         m_ui->expectMessage(messaggio);
         click("SSC_Duplica770");
         QCOMPARE(m_ui->messages.last().style, stile);
         QCOMPARE(valore("SELECT COUNT(*) FROM [770Testa]").toInt(), 12);
+        QVERIFY(attesa);
+        QCOMPARE(durante, prima);
         QVERIFY(!control<QWidget>(m_form, "fraAttendi")->isVisible());
+        QCOMPARE(posizioni(), prima);
     }
 
     void duplica770()
@@ -614,6 +628,18 @@ private:
         testing::utente::scrivi(control<QLineEdit>(dialogo, "txtCFiscale"), codice);
         testing::utente::scrivi(control<QLineEdit>(dialogo, "txtCognomeDenominazione"), cognome);
         testing::utente::scrivi(control<QLineEdit>(dialogo, "txtNome"), nome);
+    }
+
+    // Where each named control of the register stands in its window, the wait frame aside.
+    QHash<QString, QRect> posizioni() const
+    {
+        const QWidget *attesa = control<QWidget>(m_form, "fraAttendi");
+        QHash<QString, QRect> dove;
+        for (const QWidget *w : m_form->findChildren<QWidget *>())
+            if (!w->objectName().isEmpty() && w->isVisible() && w != attesa &&
+                !attesa->isAncestorOf(w))
+                dove.insert(w->objectName(), QRect(w->mapTo(m_form, QPoint()), w->size()));
+        return dove;
     }
 
     int righeElenco() const

@@ -254,7 +254,7 @@ private slots:
         offerta(QByteArray(kNome) + "\r\n");
         ScriptedUi ui;
         ui.expectMessage(domanda("01/06/2017"), platform::vbYes);
-        ui.expectMessage("File received!");
+        ui.expectMessage("File ricevuto correttamente");
         services::AggiornaDaWeb(m_folder->archivio());
         QVERIFY(platform::programEnding());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
@@ -353,7 +353,7 @@ private slots:
         offerta(name.toLatin1() + "\r\n");
         ScriptedUi ui;
         ui.expectMessage(domanda(date), platform::vbYes);
-        ui.expectMessage("File received!");
+        ui.expectMessage("File ricevuto correttamente");
         ui.expectMessage("Il pacchetto di aggiornamento scaricato (" + name +
                          ".zip) non porta una firma valida per questo nome e questa versione: "
                          "aggiornamento rifiutato!");
