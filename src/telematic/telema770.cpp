@@ -134,6 +134,7 @@ void Telema770::buildControls()
     c.gridDitte->setEditTriggers(QAbstractItemView::NoEditTriggers);
     c.gridDitte->setSelectionMode(QAbstractItemView::SingleSelection);
     c.gridDitte->setWordWrap(false);
+    masterdata::listaDaTastiera(c.gridDitte); // Tab leaves the list, not its cells
 
     // Inputs of the processing.
     c.Fradescri = new QGroupBox(QStringLiteral("Descrizione telematico"), this);
