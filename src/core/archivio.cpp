@@ -110,6 +110,24 @@ void Archivio::apri(const QString &percorso)
     m_percorso = percorso;
 }
 
+void Archivio::verifica(const QString &percorso)
+{
+    const QString reale = percorsoReale(percorso);
+    verificaFormato(reale);
+    const QFileInfo file(reale);
+    if (!file.isWritable())
+        throw core::errors::AppError(core::errors::PermissionDenied,
+                                     QStringLiteral("Archivio in sola lettura: ") + percorso);
+    if (!QFileInfo(file.absolutePath()).isWritable())
+        throw core::errors::AppError(core::errors::PermissionDenied,
+                                     QStringLiteral("Archivio in sola lettura: la cartella ") +
+                                         file.absolutePath() +
+                                         QStringLiteral(" non permette di scrivere"));
+    // Read-only: nothing is written, no journal is made or applied.
+    db::Connection connessione;
+    connessione.open(reale, core::schema::mainTables(), true);
+}
+
 void Archivio::chiudi()
 {
     m_connessione.close();

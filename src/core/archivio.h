@@ -40,6 +40,11 @@ public:
     void apri(const QString &percorso);
     void chiudi();
     bool aperto() const;
+    // Whether apri() would take the archive at `percorso`, looked at without changing anything,
+    // neither the file nor its folder: a regular SQLite file with the tables of the main
+    // database, that this user may write in a folder this user may write. Throws
+    // core::errors::AppError (or DbError) with the reason when it would not.
+    static void verifica(const QString &percorso);
     QString percorso() const;
 
     // The connection under it: for the storage layers' own code only.
