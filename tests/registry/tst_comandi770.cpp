@@ -265,7 +265,8 @@ private slots:
         QFETCH(int, stile);
         seleziona(key);
         // While "Attendere prego..." shows, every control stays where the user saw it: a click
-        // during the wait lands where it was aimed.
+        // during the wait lands where it was aimed. The register as the user sees it: laid out.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QHash<QString, QRect> prima = posizioni();
         QHash<QString, QRect> durante;
         bool attesa = false;
@@ -281,9 +282,10 @@ private slots:
         QCOMPARE(m_ui->messages.last().style, stile);
         QCOMPARE(valore("SELECT COUNT(*) FROM [770Testa]").toInt(), 12);
         QVERIFY(attesa);
-        QCOMPARE(durante, prima);
+        QCOMPARE(spostati(prima, durante), QStringList());
         QVERIFY(!control<QWidget>(m_form, "fraAttendi")->isVisible());
-        QCOMPARE(posizioni(), prima);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(spostati(prima, posizioni()), QStringList());
     }
 
     void duplica770()
@@ -640,6 +642,27 @@ private:
                 !attesa->isAncestorOf(w))
                 dove.insert(w->objectName(), QRect(w->mapTo(m_form, QPoint()), w->size()));
         return dove;
+    }
+
+    // The controls that stand elsewhere in `dopo` than in `prima`, as "name: before -> after".
+    static QStringList spostati(const QHash<QString, QRect> &prima,
+                                const QHash<QString, QRect> &dopo)
+    {
+        QStringList diversi;
+        for (auto it = prima.cbegin(); it != prima.cend(); ++it)
+            if (dopo.value(it.key()) != it.value())
+                diversi << QStringLiteral("%1: %2,%3 %4x%5 -> %6,%7 %8x%9")
+                               .arg(it.key())
+                               .arg(it->x())
+                               .arg(it->y())
+                               .arg(it->width())
+                               .arg(it->height())
+                               .arg(dopo.value(it.key()).x())
+                               .arg(dopo.value(it.key()).y())
+                               .arg(dopo.value(it.key()).width())
+                               .arg(dopo.value(it.key()).height());
+        diversi.sort();
+        return diversi;
     }
 
     int righeElenco() const
