@@ -230,8 +230,7 @@ QString formatAmount(double value)
 
 namespace {
 
-template <typename Signed, typename Unsigned>
-QString centsText(Signed cents)
+template <typename Signed, typename Unsigned> QString centsText(Signed cents)
 {
     Unsigned rest = cents < 0 ? 0 - Unsigned(cents) : Unsigned(cents);
     // Filled from the right: two decimals, the comma, the units grouped by three (39 digits of

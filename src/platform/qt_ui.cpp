@@ -292,8 +292,7 @@ public:
         m_campo->setReadOnly(true);
         m_campo->setAcceptRichText(false);
         m_campo->setPlainText(testo);
-        m_campo->setTextInteractionFlags(Qt::TextSelectableByMouse |
-                                         Qt::TextSelectableByKeyboard);
+        m_campo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         // Only a click takes the focus: Enter and Esc stay with the box's buttons.
         m_campo->setFocusPolicy(Qt::ClickFocus);
         m_campo->setFrameShape(QFrame::NoFrame);

@@ -53,7 +53,8 @@ Fitted fitted(double width, const QString &text, double size, bool bold)
         advance = f.face->advance(text);
     }
     // Narrower cuts at the smallest size before the text is broken: condensed, then also light.
-    for (const Face *narrower : {&face(smallestSize, bold, true), &face(smallestSize, false, true)}) {
+    for (const Face *narrower :
+         {&face(smallestSize, bold, true), &face(smallestSize, false, true)}) {
         if (advance <= width)
             break;
         if (narrower->advance(text) <= width) {

@@ -181,9 +181,10 @@ void layOut(const Section &section, std::vector<BlockCells> &cells, const QRectF
         }
         for (const Field &f : block.fields) {
             const double widest =
-                f.column.isEmpty() ? 0
-                                   : valueFace.advance(widestValue(section.table, f.column, f.kind)) +
-                                         2 * boxPadding;
+                f.column.isEmpty()
+                    ? 0
+                    : valueFace.advance(widestValue(section.table, f.column, f.kind)) +
+                          2 * boxPadding;
             cells[b].spread.push_back(widest <= boxes.value       ? Spread::Half
                                       : widest <= boxes.wideValue ? Spread::Line
                                                                   : Spread::Apart);
@@ -346,8 +347,8 @@ void drawFields(Pages &pages, const Block &block, const BlockCells &cells, const
             return;
         Line &line = lines.back();
         if (line.spread == Spread::Apart) {
-            line.labelHeight =
-                heightFor(area.width(), line.fields.front().field->label, labelSize, false, rowHeight);
+            line.labelHeight = heightFor(area.width(), line.fields.front().field->label, labelSize,
+                                         false, rowHeight);
             line.height = line.labelHeight +
                           heightFor(area.width(), line.fields.front().value, fieldValueSize, true,
                                     rowHeight - 1) +
@@ -601,8 +602,8 @@ void drawList(Pages &pages, const Section &section, const ArchivioRapporti &sour
 
     // A total's label takes the columns before the first total; its sums stand in theirs.
     double labelWidth = 0;
-    for (size_t i = 0; i < section.columns.size() && !section.totals.contains(section.columns[i].column);
-         ++i)
+    for (size_t i = 0;
+         i < section.columns.size() && !section.totals.contains(section.columns[i].column); ++i)
         labelWidth += widths[i];
     auto sumTexts = [&](const std::vector<Total> &sums) {
         QStringList texts;
@@ -632,8 +633,8 @@ void drawList(Pages &pages, const Section &section, const ArchivioRapporti &sour
     };
     for (size_t r = 0; r < rows.rows.size(); ++r) {
         const QSqlRecord &row = rows.rows[r];
-        if (groups.empty() ||
-            (!breakIndex.isEmpty() && breakValues(row) != breakValues(rows.rows[groups.back().first]))) {
+        if (groups.empty() || (!breakIndex.isEmpty() &&
+                               breakValues(row) != breakValues(rows.rows[groups.back().first]))) {
             QStringList parts;
             for (const QVariant &v : breakValues(row))
                 parts << core::db::text(v).trimmed();
@@ -652,9 +653,9 @@ void drawList(Pages &pages, const Section &section, const ArchivioRapporti &sour
     constexpr double grandGap = 6;
     constexpr double headingGap = 4;
     const QString grandLabel = QStringLiteral("Totale generale");
-    const double grandHeight =
-        grandTotal ? grandGap + heightOfRow(sumTexts(grandSums), true, false, grandLabel, labelWidth)
-                   : 0;
+    const double grandHeight = grandTotal ? grandGap + heightOfRow(sumTexts(grandSums), true, false,
+                                                                   grandLabel, labelWidth)
+                                          : 0;
 
     // The heading of the group whose lines go on past a page: repeated at the top of the next.
     QString continuing;

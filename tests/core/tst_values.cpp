@@ -181,9 +181,12 @@ private slots:
     {
         QTest::addColumn<QString>("cents");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("zero") << "0" << "0,00";
-        QTest::newRow("a cent below zero") << "-1" << "-0,01";
-        QTest::newRow("64 bits") << "9223372036854775807" << "92.233.720.368.547.758,07";
+        QTest::newRow("zero") << "0"
+                              << "0,00";
+        QTest::newRow("a cent below zero") << "-1"
+                                           << "-0,01";
+        QTest::newRow("64 bits") << "9223372036854775807"
+                                 << "92.233.720.368.547.758,07";
         QTest::newRow("240 lines of 15 nines") << "23999999999999976000"
                                                << "239.999.999.999.999.760,00";
         QTest::newRow("as many rows as a table holds, each the lowest amount")
@@ -204,7 +207,8 @@ private slots:
         if (cents.startsWith('-'))
             value = -value;
         QCOMPARE(core::values::formatWideCents(value), expected);
-        if (value >= std::numeric_limits<qint64>::min() && value <= std::numeric_limits<qint64>::max())
+        if (value >= std::numeric_limits<qint64>::min() &&
+            value <= std::numeric_limits<qint64>::max())
             QCOMPARE(core::values::formatCents(qint64(value)), expected);
     }
 

@@ -574,8 +574,8 @@ private slots:
         const QString nome = QString("GARCÍAMÁRQUEZ").repeated(5).left(60);
         QTest::newRow("front page: sixty letters without a blank")
             << testa << "Denominazione" << QVariant(nome) << nome;
-        QTest::newRow("front page: sixty W") << testa << "Denominazione"
-                                             << QVariant(QString(60, 'W')) << QString(60, 'W');
+        QTest::newRow("front page: sixty W")
+            << testa << "Denominazione" << QVariant(QString(60, 'W')) << QString(60, 'W');
         QTest::newRow("front page: the representative's name of twenty M")
             << testa << "rapLegaNome" << QVariant(QString(20, 'M')) << QString(20, 'M');
         for (const char lettera : {'W', 'M'})
@@ -902,8 +902,8 @@ private slots:
         }
         printing::stampaProspetto(m_env->folder.archivio(), testing::rapporti(), chiave,
                                   core::columns::ProspettoSV);
-        QVERIFY(m_env->ui.messages.at(copia ? m_env->ui.messages.size() - 1
-                                            : m_env->ui.messages.size() - 2)
+        QVERIFY(m_env->ui.messages
+                    .at(copia ? m_env->ui.messages.size() - 1 : m_env->ui.messages.size() - 2)
                     .text.endsWith(avviso));
         QVERIFY(letto.open(QIODevice::ReadOnly));
         QCOMPARE(letto.readAll(), prima);
