@@ -53,13 +53,14 @@ Fitted fitted(double width, const QString &text, double size, bool bold)
         advance = f.face->advance(text);
     }
     // Narrower cuts at the smallest size before the text is broken: condensed, then also light.
-    for (const Face *narrower :
-         {&face(smallestSize, bold, true), &face(smallestSize, false, true)}) {
-        if (advance <= width)
-            break;
-        if (narrower->advance(text) <= width) {
-            f.face = narrower;
-            advance = narrower->advance(text);
+    if (advance > width) {
+        for (const Face *narrower :
+             {&face(smallestSize, bold, true), &face(smallestSize, false, true)}) {
+            if (narrower->advance(text) <= width) {
+                f.face = narrower;
+                advance = narrower->advance(text);
+                break;
+            }
         }
     }
     f.lines = advance <= width ? QStringList{text} : f.face->wrapped(text, width);
