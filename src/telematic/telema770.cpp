@@ -4,6 +4,7 @@
 #include "core/columns.h"
 #include "core/errors.h"
 #include "core/globals.h"
+#include "masterdata/caselladata.h"
 #include "masterdata/interfaccia.h"
 #include "masterdata/maiuscole.h"
 #include "core/values.h"
@@ -16,7 +17,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -104,11 +104,9 @@ void Telema770::buildControls()
             edit->setMaxLength(limite);
         masterdata::regolaCasella(edit); // a paste too long for the box is refused, not cut
     };
-    auto dataEdit = [this, &nomina](QDateEdit *&edit, const char *nome) {
-        edit = new QDateEdit(this);
+    auto dataEdit = [this, &nomina](masterdata::CasellaData *&edit, const char *nome) {
+        edit = new masterdata::CasellaData(this);
         nomina(edit, nome);
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     };
 
     c.cb770TelematiciFiltro = new QComboBox(this);
@@ -330,8 +328,8 @@ void Telema770::Form_Load()
     c.txtcarte->setToolTip(masterdata::suggerimentoSemplice(c.txtcarte->text()));
     intestaGrigliaDitte();
     caricaCombo770();
-    c.dtpInserimento->setDate(QDate::currentDate());
-    c.dtpInvio->setDate(QDate::currentDate());
+    c.dtpInserimento->setData(QDate::currentDate());
+    c.dtpInvio->setData(QDate::currentDate());
 }
 
 void Telema770::caricaCombo770()
@@ -559,14 +557,20 @@ void Telema770::gridDitte_DblClick(int row, int column)
         if (column != declaration::supply::ColDescrizione ||
             filtro() != declaration::supply::ElaborateNonInviate || keyTestata <= 0)
             return;
-        const bool fatto =
-            c.inmod2->isChecked()
-                ? declaration::supply::Canceforni(m_archivio, keyTestata, descrizione,
-                                                  c.txtcarte->text().trimmed(),
-                                                  m_elaborazione.domande)
-                : declaration::supply::Invioforni(m_archivio, keyTestata, descrizione,
-                                                  c.dtpInvio->date(), c.ideinvi->text(),
-                                                  c.Proinvi->text(), m_elaborazione.domande);
+        bool fatto = false;
+        if (c.inmod2->isChecked()) {
+            fatto = declaration::supply::Canceforni(m_archivio, keyTestata, descrizione,
+                                                    c.txtcarte->text().trimmed(),
+                                                    m_elaborazione.domande);
+        } else {
+            // The date shown is the date stored: a part of one is said, never guessed.
+            const std::optional<QDate> invio = c.dtpInvio->verifica();
+            if (!invio)
+                return;
+            fatto = declaration::supply::Invioforni(m_archivio, keyTestata, descrizione, *invio,
+                                                    c.ideinvi->text(), c.Proinvi->text(),
+                                                    m_elaborazione.domande);
+        }
         if (fatto)
             caricaditte();
     } catch (const std::exception &errore) {
@@ -627,6 +631,9 @@ void Telema770::attendi(bool attesa)
 void Telema770::cmelabo_Click()
 {
     const Occupato occupato(*this);
+    // The commitment date shown is the date stored and filed: a part of one is said, not filed.
+    if (!c.dtpInserimento->verifica())
+        return;
     const declaration::supply::SceltaFornitura s = scelta();
     if (!s.ditte.isEmpty())
         c.txtCodditta->setText(QString::number(s.ditte.last().key770));
@@ -739,7 +746,7 @@ declaration::supply::SceltaFornitura Telema770::scelta() const
     s.cfIntermediario = c.cbFornitori->currentText().left(16);
     s.compilatore = c.cbCompilatore->currentIndex();
     s.descrizione = c.txtDescrTelematico->text();
-    s.dataImpegno = c.dtpInserimento->date();
+    s.dataImpegno = c.dtpInserimento->data().value_or(QDate());
     s.filtro = filtro();
     s.identif = c.Identif->text();
     s.progre = c.progre->text();
