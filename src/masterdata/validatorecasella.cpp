@@ -20,7 +20,10 @@ QValidator::State ValidatoreCasella::validate(QString &input, int &pos) const
     pos = int(qMin(prima.size(), input.size()));
     if (regole::motivo(m_regola, input).isEmpty())
         return Acceptable;
-    return regole::inizioAmmesso(m_regola, input) ? Intermediate : Invalid;
+    if (regole::inizioAmmesso(m_regola, input))
+        return Intermediate;
+    m_rifiutato = input;
+    return Invalid;
 }
 
 void ValidatoreCasella::fixup(QString &input) const

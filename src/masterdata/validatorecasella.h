@@ -22,9 +22,13 @@ public:
     const declaration::regole::Regola &regola() const { return m_regola; }
     State validate(QString &input, int &pos) const override;
     void fixup(QString &input) const override;
+    // The text the last refused change would have left, normalised: what a box quotes when it
+    // says why (on QLineEdit::inputRejected, which tells no text).
+    QString rifiutato() const { return m_rifiutato; }
 
 private:
     declaration::regole::Regola m_regola;
+    mutable QString m_rifiutato;
 };
 
 // Puts the rule on `box`: the validator, and no limit of the line edit's own, which would cut a
