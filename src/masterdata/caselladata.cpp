@@ -12,10 +12,6 @@
 namespace masterdata {
 namespace {
 
-// The earliest date the program's date boxes have always taken: a slip such as "05030197" is
-// no date.
-const QDate PrimaData(1752, 9, 14);
-
 // A day or a month written whole (two digits, or one closed by its slash) is within its range.
 bool parteAmmessa(const QString &cifre, bool chiusa, int massimo)
 {
@@ -26,6 +22,12 @@ bool parteAmmessa(const QString &cifre, bool chiusa, int massimo)
 }
 
 } // namespace
+
+ValidatoreData::ValidatoreData(const declaration::regole::Regola &regola, QObject *parent)
+    : QValidator(parent)
+    , m_regola(regola)
+{
+}
 
 QValidator::State ValidatoreData::validate(QString &input, int &pos) const
 {
@@ -62,11 +64,12 @@ QValidator::State ValidatoreData::validate(QString &input, int &pos) const
     pos = qMax(0, pos - davanti);
     if (anno.size() < 4)
         return Intermediate;
-    const QDate date(anno.toInt(), mese.toInt(), giorno.toInt());
-    if (!date.isValid() || date < PrimaData)
+    // Whole, it is judged as it is stored, by the box's rule.
+    const QString ggmmaaaa = giorno.rightJustified(2, u'0') + mese.rightJustified(2, u'0') + anno;
+    const std::optional<QDate> date = core::values::dateFromDdmmyyyy(ggmmaaaa);
+    if (!date || !declaration::regole::motivo(m_regola, ggmmaaaa).isEmpty())
         return rifiuta();
-    // Whole, it is shown as it is kept.
-    const QString intera = core::values::shortDate(date);
+    const QString intera = core::values::shortDate(*date);
     if (intera != input) {
         input = intera;
         pos = int(input.size());
@@ -74,25 +77,26 @@ QValidator::State ValidatoreData::validate(QString &input, int &pos) const
     return Acceptable;
 }
 
-std::optional<QDate> ValidatoreData::data(const QString &text)
+std::optional<QDate> ValidatoreData::data(const QString &text) const
 {
     QString testo = text;
     int pos = 0;
-    if (ValidatoreData().validate(testo, pos) != Acceptable)
-        return std::nullopt;
-    return core::values::dateFromText(testo);
+    const QString rifiutato = m_rifiutato;
+    const bool intera = validate(testo, pos) == Acceptable;
+    m_rifiutato = rifiutato; // a reading refuses no change
+    return intera ? core::values::dateFromText(testo) : std::nullopt;
 }
 
-CasellaData::CasellaData(QWidget *parent)
+CasellaData::CasellaData(const declaration::regole::Regola &regola, QWidget *parent)
     : QLineEdit(parent)
+    , m_validatore(new ValidatoreData(regola, this))
 {
-    auto *regola = new ValidatoreData(this);
-    setValidator(regola);
+    setValidator(m_validatore);
     // Room for a whole date, whatever the font.
     setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) +
                     textMargins().left() + textMargins().right() + 12);
     connect(this, &QLineEdit::inputRejected, this,
-            [regola] { avvisaDataNonValida(regola->rifiutato()); });
+            [this] { avvisaDataNonValida(m_validatore->rifiutato()); });
     QAction *calendario =
         addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     calendario->setObjectName(QStringLiteral("calendario"));
@@ -106,7 +110,6 @@ void CasellaData::apriCalendario()
     calendario->setObjectName(QStringLiteral("calendarioData"));
     calendario->setWindowFlags(Qt::Popup);
     calendario->setAttribute(Qt::WA_DeleteOnClose);
-    calendario->setMinimumDate(PrimaData);
     calendario->setSelectedDate(data().value_or(QDate::currentDate()));
     connect(calendario, &QCalendarWidget::activated, this, [this, calendario](const QDate &date) {
         setData(date);
@@ -131,7 +134,7 @@ void CasellaData::keyPressEvent(QKeyEvent *event)
 
 std::optional<QDate> CasellaData::data() const
 {
-    return ValidatoreData::data(text());
+    return m_validatore->data(text());
 }
 
 void CasellaData::setData(const QDate &date)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "declaration/regolecaselle.h"
+
 #include <QDate>
 #include <QLineEdit>
 #include <QValidator>
@@ -11,22 +13,23 @@ namespace masterdata {
 // The rule of a date box, judged on the whole text a change would give (a key, any paste, a
 // drop, undo): "dd/mm/yyyy", or its eight digits without the slashes, and nothing else. A text
 // on its way to a date (a day, "29/02/201") is kept as typed; a date typed or pasted whole is
-// taken whole and shown "dd/mm/yyyy"; a day above 31, a month above 12, a date that does not
-// exist, a letter or a text too long is refused, and the box stays as it was. Blanks and line
-// breaks are dropped: a date has none.
+// taken whole when the box's rule of the catalogue takes it, and shown "dd/mm/yyyy"; a day
+// above 31, a month above 12, a date that does not exist, a letter or a text too long is
+// refused, and the box stays as it was. Blanks and line breaks are dropped: a date has none.
 class ValidatoreData : public QValidator
 {
 public:
-    using QValidator::QValidator;
+    ValidatoreData(const declaration::regole::Regola &regola, QObject *parent);
 
     State validate(QString &input, int &pos) const override;
 
-    // The date that `text` spells whole, if any.
-    static std::optional<QDate> data(const QString &text);
+    // The date that `text` spells whole, if the rule takes it.
+    std::optional<QDate> data(const QString &text) const;
     // The text of the last change refused, as the change would have given it.
     QString rifiutato() const { return m_rifiutato; }
 
 private:
+    declaration::regole::Regola m_regola;
     mutable QString m_rifiutato;
 };
 
@@ -39,7 +42,8 @@ class CasellaData : public QLineEdit
 {
     Q_OBJECT
 public:
-    explicit CasellaData(QWidget *parent = nullptr);
+    // `regola`: the box's rule of the catalogue, a date's.
+    CasellaData(const declaration::regole::Regola &regola, QWidget *parent);
 
     // The date shown, when the box shows one whole.
     std::optional<QDate> data() const;
@@ -52,6 +56,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    ValidatoreData *m_validatore = nullptr;
 };
 
 // The message of a date that is not one: "La data inserita (…) non è valida.".

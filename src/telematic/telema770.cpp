@@ -10,6 +10,7 @@
 #include "core/values.h"
 #include "declaration/archiviotelematico.h"
 #include "declaration/elencoditte.h"
+#include "declaration/regolecaselle.h"
 #include "platform/ui.h"
 #include "telematic/modelloditte.h"
 #include "telematic/telematico.h"
@@ -104,8 +105,9 @@ void Telema770::buildControls()
             edit->setMaxLength(limite);
         masterdata::regolaCasella(edit); // a paste too long for the box is refused, not cut
     };
-    auto dataEdit = [this, &nomina](masterdata::CasellaData *&edit, const char *nome) {
-        edit = new masterdata::CasellaData(this);
+    auto dataEdit = [this, &nomina](masterdata::CasellaData *&edit, const char *nome,
+                                    const declaration::regole::Regola &regola) {
+        edit = new masterdata::CasellaData(regola, this);
         nomina(edit, nome);
     };
 
@@ -155,7 +157,9 @@ void Telema770::buildControls()
     c.cbCompilatore = new QComboBox(c.Fradescri);
     nomina(c.cbCompilatore, "cbCompilatore");
     testo(c.txtDescrTelematico, "txtDescrTelematico", 30);
-    dataEdit(c.dtpInserimento, "dtpInserimento");
+    // The commitment date is stored on the front page and filed: the front page's rule.
+    dataEdit(c.dtpInserimento, "dtpInserimento",
+             declaration::regole::regolaFrontespizio(QStringLiteral("dataimpegno")));
     auto *descrizione = new QFormLayout(c.Fradescri);
     auto *etichettaTipo = new QLabel(QStringLiteral("Tipo fornitore"), c.Fradescri);
     nomina(etichettaTipo, "lblAzienda(0)");
@@ -208,7 +212,7 @@ void Telema770::buildControls()
     nomina(c.Frainvi, "Frainvi");
     testo(c.ideinvi, "ideinvi", 17, QStringLiteral("0000"));
     testo(c.Proinvi, "Proinvi", 6, QStringLiteral("0"));
-    dataEdit(c.dtpInvio, "dtpInvio");
+    dataEdit(c.dtpInvio, "dtpInvio", {declaration::regole::Genere::Data});
     auto *invio = new QFormLayout(c.Frainvi);
     invio->addRow(QStringLiteral("Identificativo"), c.ideinvi);
     invio->addRow(QStringLiteral("Progressivo"), c.Proinvi);

@@ -859,7 +859,8 @@ private slots:
             for (int r = 0; r < 2; ++r)
                 testi << righe->index(r, c, elenco->rootIndex()).data().toString();
         }
-        QVERIFY2(testi.contains("3 byte") && testi.contains("Cartella"), qPrintable(testi.join('|')));
+        QVERIFY2(testi.contains("3 byte") && testi.contains("Cartella"),
+                 qPrintable(testi.join('|')));
         for (const QLabel *etichetta : dialogo->findChildren<QLabel *>())
             testi << etichetta->text();
         for (const QAbstractButton *bottone : dialogo->findChildren<QAbstractButton *>())

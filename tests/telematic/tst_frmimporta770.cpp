@@ -410,14 +410,19 @@ private slots:
         QTest::addColumn<QString>("prima");
         QTest::addColumn<QString>("dopo");
         QTest::newRow("Ctrl+V with a leading blank and line breaks")
-            << int(testing::utente::Incollo::CtrlV) << " \n" << "\n";
+            << int(testing::utente::Incollo::CtrlV) << " \n"
+            << "\n";
         QTest::newRow("Shift+Insert with trailing blanks")
-            << int(testing::utente::Incollo::ShiftInsert) << "" << "   ";
+            << int(testing::utente::Incollo::ShiftInsert) << ""
+            << "   ";
         QTest::newRow("the context menu's paste with a tab and CR LF")
-            << int(testing::utente::Incollo::Menu) << "\t" << "\r\n";
+            << int(testing::utente::Incollo::Menu) << "\t"
+            << "\r\n";
         QTest::newRow("dropped with a line break")
-            << int(testing::utente::Incollo::Trascina) << "\n" << "  ";
-        QTest::newRow("typed with blanks around") << -1 << "  " << "  ";
+            << int(testing::utente::Incollo::Trascina) << "\n"
+            << "  ";
+        QTest::newRow("typed with blanks around") << -1 << "  "
+                                                  << "  ";
     }
     void percorsoConContorno()
     {

@@ -253,24 +253,40 @@ private slots:
         QTest::addColumn<QString>("mostrata");
         QTest::addColumn<QString>("rifiuto"); // what the refusal quotes; empty: none
         const int digitata = -1;
-        QTest::newRow("typed 29/02/2016") << digitata << "29/02/2016" << "29/02/2016" << "";
-        QTest::newRow("typed 31/12/2016") << digitata << "31/12/2016" << "31/12/2016" << "";
-        QTest::newRow("typed as eight digits") << digitata << "28022016" << "28/02/2016" << "";
-        QTest::newRow("typed 29/02/2017") << digitata << "29/02/2017" << "29/02/201"
+        QTest::newRow("typed 29/02/2016") << digitata << "29/02/2016"
+                                          << "29/02/2016"
+                                          << "";
+        QTest::newRow("typed 31/12/2016") << digitata << "31/12/2016"
+                                          << "31/12/2016"
+                                          << "";
+        QTest::newRow("typed as eight digits") << digitata << "28022016"
+                                               << "28/02/2016"
+                                               << "";
+        QTest::newRow("typed 29/02/2017") << digitata << "29/02/2017"
+                                          << "29/02/201"
                                           << "29/02/2017";
-        QTest::newRow("typed a letter") << digitata << "1a" << "1" << "1a";
+        QTest::newRow("typed a letter") << digitata << "1a"
+                                        << "1"
+                                        << "1a";
         QTest::newRow("Shift+Insert of 29/02/2017")
-            << int(testing::utente::Incollo::ShiftInsert) << "29/02/2017" << "15/12/2026"
+            << int(testing::utente::Incollo::ShiftInsert) << "29/02/2017"
+            << "15/12/2026"
             << "29/02/2017";
         QTest::newRow("Ctrl+V with a blank and a line break")
-            << int(testing::utente::Incollo::CtrlV) << " 29/02/2016\n" << "29/02/2016" << "";
+            << int(testing::utente::Incollo::CtrlV) << " 29/02/2016\n"
+            << "29/02/2016"
+            << "";
         QTest::newRow("Ctrl+V of a text too long")
-            << int(testing::utente::Incollo::CtrlV) << "29/02/20160" << "15/12/2026"
+            << int(testing::utente::Incollo::CtrlV) << "29/02/20160"
+            << "15/12/2026"
             << "29/02/20160";
         QTest::newRow("the context menu's paste")
-            << int(testing::utente::Incollo::Menu) << "1/3/2016" << "01/03/2016" << "";
+            << int(testing::utente::Incollo::Menu) << "1/3/2016"
+            << "01/03/2016"
+            << "";
         QTest::newRow("dropped") << int(testing::utente::Incollo::Trascina) << "31/01/2016"
-                                 << "31/01/2016" << "";
+                                 << "31/01/2016"
+                                 << "";
     }
     void dataImpegno()
     {
@@ -308,10 +324,11 @@ private slots:
 
         clicca(rigaDi(Alba), declaration::supply::ColSelezione);
         testing::utente::scrivi(control<QLineEdit>("txtDescrTelematico"), "IMPEGNO");
-        const std::optional<QDate> giorno = masterdata::ValidatoreData::data(mostrata);
+        const std::optional<QDate> giorno = data->data();
         if (!giorno) {
             // A part of a date is said when the supply would file it, and nothing is filed.
-            m_ui->expectMessage(QStringLiteral("La data inserita (%1) non è valida.").arg(mostrata));
+            m_ui->expectMessage(
+                QStringLiteral("La data inserita (%1) non è valida.").arg(mostrata));
             QTest::mouseClick(control<QPushButton>("cmelabo"), Qt::LeftButton);
             QVERIFY(!QFile::exists(m_folder->file("770S17/IMPEGNO.text")));
             QCOMPARE(m_folder->archivio().scalar("SELECT COUNT(*) FROM [TelematicoTestata]"),
