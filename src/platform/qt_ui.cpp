@@ -30,6 +30,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QThread>
+#include <QTreeView>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -382,6 +383,14 @@ std::unique_ptr<QFileDialog> creaDialogoFile(const QString &caption, const QStri
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     // Qt's own dialog only: a desktop's dialog speaks the desktop's language.
     dialog->setProxyModel(new ColonneFileItaliane(dialog.get()));
+    // The size, the kind and the date are shown whole, not cut to the columns' first widths.
+    auto *elenco = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    auto *file = dialog->findChild<QFileSystemModel *>();
+    if (elenco && file)
+        QObject::connect(file, &QFileSystemModel::directoryLoaded, elenco, [elenco] {
+            for (int colonna : {1, 2, 3})
+                elenco->resizeColumnToContents(colonna);
+        });
     return dialog;
 }
 

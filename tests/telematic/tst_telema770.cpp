@@ -11,6 +11,7 @@
 #include "telematic/telematico.h"
 #include "telematictest.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -296,6 +297,9 @@ private slots:
         QFETCH(QString, rifiuto);
         testing::impostaTesta(Alba, "impegnotrasm", "1");
         auto *data = control<masterdata::CasellaData>("dtpInserimento");
+        // A screen reader names the box by its label.
+        QCOMPARE(QAccessible::queryAccessibleInterface(data)->text(QAccessible::Name),
+                 QStringLiteral("Data impegno"));
         testing::utente::scrivi(data, "15/12/2026");
         QCOMPARE(data->text(), QStringLiteral("15/12/2026"));
         if (!rifiuto.isEmpty())
