@@ -172,6 +172,8 @@ void Telema770::buildControls()
     descrizione->addRow(etichettaDescrizione, c.txtDescrTelematico);
     auto *etichettaImpegno = new QLabel(QStringLiteral("Data impegno"), c.Fradescri);
     nomina(etichettaImpegno, "lblrich(2)");
+    // The label names the date for a screen reader, as "Data invio"'s does.
+    etichettaImpegno->setBuddy(c.dtpInserimento);
     descrizione->addRow(etichettaImpegno, c.dtpInserimento);
     // Hiding a row's field must not leave its label's place empty and shifting the others.
     for (QWidget *w :

@@ -329,14 +329,15 @@ private slots:
         clicca(rigaDi(Alba), declaration::supply::ColSelezione);
         testing::utente::scrivi(control<QLineEdit>("txtDescrTelematico"), "IMPEGNO");
         const std::optional<QDate> giorno = data->data();
+        const QString forniture = QStringLiteral("SELECT COUNT(*) FROM [TelematicoTestata]");
+        const int prima = m_folder->archivio().scalar(forniture).toInt();
         if (!giorno) {
             // A part of a date is said when the supply would file it, and nothing is filed.
             m_ui->expectMessage(
                 QStringLiteral("La data inserita (%1) non è valida.").arg(mostrata));
             QTest::mouseClick(control<QPushButton>("cmelabo"), Qt::LeftButton);
             QVERIFY(!QFile::exists(m_folder->file("770S17/IMPEGNO.text")));
-            QCOMPARE(m_folder->archivio().scalar("SELECT COUNT(*) FROM [TelematicoTestata]"),
-                     QVariant(0));
+            QCOMPARE(m_folder->archivio().scalar(forniture).toInt(), prima);
             QCOMPARE(QApplication::focusWidget(), data);
             return;
         }
@@ -348,8 +349,10 @@ private slots:
         const QString ggmmaaaa = giorno->toString(QStringLiteral("ddMMyyyy"));
         QCOMPARE(telematictest::testa(m_folder->archivio(), Alba, "dataimpegno").toString(),
                  ggmmaaaa);
+        QCOMPARE(m_folder->archivio().scalar(forniture).toInt(), prima + 1);
         QVERIFY(m_folder->archivio()
-                    .scalar("SELECT [dataelaborazione] FROM [TelematicoTestata]")
+                    .scalar("SELECT [dataelaborazione] FROM [TelematicoTestata] "
+                            "ORDER BY [keyTestata] DESC LIMIT 1")
                     .toString()
                     .startsWith(giorno->toString(Qt::ISODate)));
         const QStringList file =
