@@ -1,5 +1,6 @@
 #include "masterdata/caselladata.h"
 
+#include "core/citazione.h"
 #include "core/values.h"
 #include "platform/ui.h"
 
@@ -155,7 +156,8 @@ std::optional<QDate> CasellaData::verifica()
 
 void avvisaDataNonValida(const QString &testo)
 {
-    platform::msgBox(QStringLiteral("La data inserita (") + testo +
+    // A paste of any length is quoted as every message quotes a value.
+    platform::msgBox(QStringLiteral("La data inserita (") + core::errors::citazione(testo) +
                          QStringLiteral(") non è valida."),
                      platform::vbExclamation);
 }
