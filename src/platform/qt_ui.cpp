@@ -11,10 +11,14 @@
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLibrary>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -28,6 +32,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QThread>
+#include <QTreeView>
 #include <QTimer>
 #include <QtMath>
 #include <QUrl>
@@ -47,6 +52,38 @@ const QString kProgramTitle = QStringLiteral("770/2017 semplificato");
 
 // Set on a form while HiddenWhileWaiting keeps it hidden: its modal show goes on.
 const char *const kWaitingHidden = "platformWaitingHidden";
+
+// The list of Qt's file dialog tells a file's size and date in the machine's locale, which may
+// well be English while the program speaks Italian, and a folder by a word that Qt's Italian
+// translations lack: these three columns are told here, the rest is the dialog's own.
+class ColonneFileItaliane : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *file = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !file || index.column() < 1 || index.column() > 3)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex origine = mapToSource(index);
+        const QFileInfo info = file->fileInfo(origine);
+        switch (index.column()) {
+        case 1: // size; a folder has none
+            return info.isDir() ? QString()
+                                : m_italiano.formattedDataSize(info.size(), 1,
+                                                               QLocale::DataSizeTraditionalFormat);
+        case 2: // kind: the system's name of the file's type, already Italian
+            return info.isDir() ? QStringLiteral("Cartella")
+                                : QIdentityProxyModel::data(index, role);
+        default: // date modified
+            return file->lastModified(origine).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        }
+    }
+
+private:
+    const QLocale m_italiano{QLocale::Italian, QLocale::Italy};
+};
 
 // Masks a text box with a character of the caller's choice instead of the style's own.
 class PasswordCharacterStyle : public QProxyStyle
@@ -411,6 +448,25 @@ bool RichiamoDaRidotta::richiama(const void *evento)
     }
 }
 
+std::unique_ptr<QFileDialog> creaDialogoFile(const QString &caption, const QString &folder,
+                                             const QString &filter, QWidget *parent)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, caption, folder, filter);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // Qt's own dialog only: a desktop's dialog speaks the desktop's language.
+    dialog->setProxyModel(new ColonneFileItaliane(dialog.get()));
+    // The size, the kind and the date are shown whole, not cut to the columns' first widths.
+    auto *elenco = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    auto *file = dialog->findChild<QFileSystemModel *>();
+    if (elenco && file)
+        QObject::connect(file, &QFileSystemModel::directoryLoaded, elenco, [elenco] {
+            for (int colonna : {1, 2, 3})
+                elenco->resizeColumnToContents(colonna);
+        });
+    return dialog;
+}
+
 MessageBox creaMessageBox(const QString &text, int style, const QString &title, QWidget *parent)
 {
     MessageBox message;
@@ -547,7 +603,11 @@ public:
     QString openFileName(const QString &caption, const QString &folder,
                          const QString &filter) override
     {
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
+        const std::unique_ptr<QFileDialog> dialog =
+            creaDialogoFile(caption, folder, filter, QApplication::activeWindow());
+        if (dialog->exec() != QDialog::Accepted)
+            return {};
+        return dialog->selectedFiles().value(0);
     }
 
     bool openFolder(const QString &path) override

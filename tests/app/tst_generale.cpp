@@ -11,6 +11,7 @@
 #include "lib/programfolder.h"
 #include "lib/rapportiprova.h"
 #include "masterdata/aperturaarchivio.h"
+#include "platform/qt_ui.h"
 #include "support/archivioprova.h"
 #include "support/giornaliprova.h"
 #include "services/servizi.h"
@@ -18,11 +19,14 @@
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLabel>
@@ -31,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTreeView>
 
 #include <atomic>
 #include <thread>
@@ -828,6 +833,47 @@ private slots:
                  QStringLiteral("Annulla"));
         QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Copia"));
         QVERIFY(app::caricaTraduzioni()); // a second call changes nothing
+    }
+
+    // Qt's file dialog says nothing in English: not its buttons, labels and columns, nor a
+    // file's size, kind and date, nor a folder's kind.
+    void theFileDialogIsItalian()
+    {
+        QVERIFY(app::caricaTraduzioni());
+        QTemporaryDir cartella;
+        QVERIFY(QDir(cartella.path()).mkdir("sotto"));
+        QFile file(cartella.filePath("fornitura.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("770") == 3);
+        file.close();
+        const std::unique_ptr<QFileDialog> dialogo = platform::creaDialogoFile(
+            QString(), cartella.path(), "File telematici (*.txt *.text);;Tutti i file (*)");
+        dialogo->setViewMode(QFileDialog::Detail);
+        dialogo->show();
+        auto *elenco = dialogo->findChild<QTreeView *>("treeView");
+        QVERIFY(elenco);
+        const QAbstractItemModel *righe = elenco->model();
+        QTRY_COMPARE(righe->rowCount(elenco->rootIndex()), 2);
+        QStringList testi{dialogo->windowTitle()};
+        for (int c = 0; c < righe->columnCount(elenco->rootIndex()); ++c) {
+            testi << righe->headerData(c, Qt::Horizontal).toString();
+            for (int r = 0; r < 2; ++r)
+                testi << righe->index(r, c, elenco->rootIndex()).data().toString();
+        }
+        QVERIFY2(testi.contains("3 byte") && testi.contains("Cartella"),
+                 qPrintable(testi.join('|')));
+        for (const QLabel *etichetta : dialogo->findChildren<QLabel *>())
+            testi << etichetta->text();
+        for (const QAbstractButton *bottone : dialogo->findChildren<QAbstractButton *>())
+            testi << bottone->text() << bottone->toolTip();
+        for (const QComboBox *scelta : dialogo->findChildren<QComboBox *>())
+            for (int i = 0; i < scelta->count(); ++i)
+                testi << scelta->itemText(i);
+        static const QRegularExpression inglese(
+            "\\b(Folder|bytes|document|Look|File name|Files of type|Open|Cancel|Name|Size|Type|"
+            "Date|Modified|Back|Forward|Parent|Create|Detail|List|Jan|Feb|Mar|Apr|May|Jun|Jul|"
+            "Aug|Sep|Oct|Nov|Dec)\\b");
+        for (const QString &testo : testi)
+            QVERIFY2(!inglese.match(testo).hasMatch(), qPrintable(testo));
     }
 };
 
