@@ -2,7 +2,10 @@
 
 #include "platform/ui.h"
 
+#include <QFileInfo>
 #include <QSqlError>
+
+#include <sqlite3.h>
 
 #include <cerrno>
 
@@ -188,6 +191,30 @@ int numberOfSqlite(int code)
     default:
         return Unspecified;
     }
+}
+
+QSqlError erroreSqlite(const QString &what, int code, int extended, int systemErrno,
+                       const QString &file, const QString &words)
+{
+    const int primary = code & 0xff;
+    const bool permessi = systemErrno == EACCES || systemErrno == EPERM || systemErrno == EROFS;
+    if (!file.isEmpty()) {
+        // A journal that cannot be made, written or removed beside the file is a folder that may
+        // not be written (a share turned read-only), not a missing file or a failing disk.
+        if (extended == SQLITE_READONLY_DIRECTORY ||
+            ((primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) && permessi))
+            return QSqlError(what,
+                             QStringLiteral("la cartella %1 non permette di scrivere")
+                                 .arg(QFileInfo(file).absolutePath()),
+                             QSqlError::StatementError, QString::number(SQLITE_READONLY_DIRECTORY));
+        if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && discoPieno(systemErrno)))
+            return QSqlError(what, QStringLiteral("il disco è pieno, lavorando su %1").arg(file),
+                             QSqlError::StatementError, QString::number(SQLITE_FULL));
+        if (primary == SQLITE_IOERR)
+            return QSqlError(what, words + QStringLiteral(", file ") + file,
+                             QSqlError::StatementError, QString::number(code));
+    }
+    return QSqlError(what, words, QSqlError::StatementError, QString::number(code));
 }
 
 int numberOf(const QSqlError &error)

@@ -299,6 +299,11 @@ private slots:
         if (config.isNull())
             QCOMPARE(ui.messages.first().text, "'CONFIG.DAT' non trovato in " + folder.path() +
                                                    "\r\nSi prega contattare l'assistenza tecnica.");
+        if (config.size() > 4096) // named by its path, which the descriptor it is read on lacks
+            QCOMPARE(ui.messages.first().text, "Errore nr. 76 La prima riga di " +
+                                                   folder.file("config.dat") +
+                                                   " supera 4096 caratteri: non indica una "
+                                                   "cartella.");
         if (cartella)
             QCOMPARE(ui.messages.first().text, "'CONFIG.DAT' in " + folder.path() +
                                                    " è una cartella, non un file.\r\nSi prega "
@@ -392,6 +397,19 @@ private slots:
             << "Errore nr. 3343 L'archivio contiene nella tabella 770Testa (Key770 = 1) un "
                "valore di 10000000 caratteri nella colonna Denominazione, che ne contiene al "
                "massimo 60. L'archivio non è stato usato";
+        // A NUL hides the rest from SQLite's length(): the form would paint it over its boxes.
+        QTest::newRow("A, NUL, then ten megabytes in a name")
+            << QStringList{"UPDATE [770Testa] SET [Denominazione] = 'A' || char(0) || "
+                           "printf('%.*c', 10000000, 'X') WHERE [Key770] = 1"}
+            << "Errore nr. 3343 L'archivio contiene nella tabella 770Testa (Key770 = 1) un "
+               "testo con un carattere nullo (NUL) in posizione 2 nella colonna Denominazione. "
+               "L'archivio non è stato usato";
+        QTest::newRow("a blob of ten megabytes in a name")
+            << QStringList{"UPDATE [770Testa] SET [Denominazione] = zeroblob(10000000) WHERE "
+                           "[Key770] = 1"}
+            << "Errore nr. 3343 L'archivio contiene nella tabella 770Testa (Key770 = 1) un "
+               "valore binario (BLOB) di 10000000 byte nella colonna Denominazione, che contiene "
+               "testi. L'archivio non è stato usato";
     }
     void unusableArchiveIsRefusedUntouched()
     {

@@ -13,6 +13,7 @@
 #include "telematictest.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -667,17 +668,78 @@ private slots:
         inProva = &m_folder->archivio();
         const QStringList prima = archivio();
         disco.riempi();
+        // SQLite has ended the transaction itself: nothing is left to roll back, and nothing
+        // is logged before the message.
+        QTest::failOnWarning(QRegularExpression("ROLLBACK"));
         try {
             importaFile(*inProva, file, {}, {}, CelleVuote::ComeRipristino);
             QFAIL("the import went on with a full disk");
         } catch (const std::exception &error) {
-            QVERIFY2(core::errors::testoErrore(error).startsWith(
-                         "Errore nr. 3043 Errore del disco o disco pieno."),
-                     qPrintable(core::errors::testoErrore(error)));
+            QCOMPARE(core::errors::testoErrore(error),
+                     "Errore nr. 3043 Errore del disco o disco pieno. (il disco è pieno, "
+                     "lavorando su " +
+                         m_folder->databasePath() + ")");
         }
         QCOMPARE(archivio(), prima);
         m_folder->close();
         inProva = nullptr;
+    }
+
+    // The data folder turned read-only while the import commits (a share that went read-only):
+    // the message says that the folder refuses the write, not that the disk failed, and nothing
+    // is imported. A supply file that may not be read is named.
+    void cartellaOFileNonScrivibili_data()
+    {
+        QTest::addColumn<bool>("cartella"); // the folder refuses, at the commit; else the file
+        QTest::newRow("the folder, at the commit") << true;
+        QTest::newRow("the supply file") << false;
+    }
+    void cartellaOFileNonScrivibili()
+    {
+        QFETCH(bool, cartella);
+        const QString file = m_folder->file("fornitura.txt");
+        scrivi(file, {recordA(), recordB(CfAlfa), recordD(CfAlfa, "00000001", {{"SX004006", "1"}}),
+                      recordZ()});
+        const QString dati = m_folder->dataFolder();
+        const QStringList prima = archivio();
+        // The administrator writes and reads anywhere: the import then runs as somebody else.
+        const bool root = ::geteuid() == 0;
+        bool altroUtente = false;
+        const auto ripristina = qScopeGuard([&] {
+            if (altroUtente)
+                (void)::seteuid(0);
+            QFile::setPermissions(dati, QFileDevice::Permissions(0x7700));
+        });
+        const auto diventaAltro = [&] { altroUtente = root && ::seteuid(65534) == 0; };
+        // Everyone may reach the archive; only the folder, or the file, refuses.
+        QVERIFY(QFile::setPermissions(m_folder->path(), QFileDevice::Permissions(0x7755)));
+        QVERIFY(QFile::setPermissions(dati, QFileDevice::Permissions(0x7755)));
+        QVERIFY(QFile::setPermissions(m_folder->databasePath(), QFileDevice::Permissions(0x6666)));
+        QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions(cartella ? 0x6644 : 0x6000)));
+        int letti = 0;
+        const auto progresso = [&](qint32) {
+            // Before record Z, with the firm written: the journal is there to be removed.
+            if (cartella && ++letti == 4) {
+                QFile::setPermissions(dati, QFileDevice::Permissions(0x5555));
+                diventaAltro();
+            }
+        };
+        if (!cartella)
+            diventaAltro();
+        QString messaggio;
+        try {
+            importaFile(*inProva, file, {}, progresso, CelleVuote::ComeRipristino);
+        } catch (const std::exception &error) {
+            messaggio = core::errors::testoErrore(error);
+        }
+        if (altroUtente)
+            altroUtente = ::seteuid(0) != 0;
+        QFile::setPermissions(dati, QFileDevice::Permissions(0x7700));
+        QCOMPARE(messaggio, cartella ? "Errore nr. 70 Permesso negato (la cartella " + dati +
+                                           " non permette di scrivere)"
+                                     : "Errore nr. 70 Impossibile leggere il file " + file +
+                                           ": Permesso negato");
+        QCOMPARE(archivio(), prima);
     }
 
     // A file that holds no supply is refused whole and changes nothing, not even by the tidy: the
