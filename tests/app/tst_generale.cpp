@@ -11,6 +11,7 @@
 #include "lib/programfolder.h"
 #include "lib/rapportiprova.h"
 #include "masterdata/aperturaarchivio.h"
+#include "support/altroutente.h"
 #include "support/archivioprova.h"
 #include "support/giornaliprova.h"
 #include "services/servizi.h"
@@ -92,28 +93,6 @@ bool runMain(const testing::ProgramFolder &folder)
     QDir::setCurrent(previous);
     return shown;
 }
-
-// Runs as another user while it lives when the tests run as root, who may write anything:
-// so that permissions on files and folders are what they are for an office's user.
-class ComeAltroUtente
-{
-public:
-    ComeAltroUtente()
-    {
-        if (::geteuid() == 0)
-            m_cambiato = ::seteuid(65534) == 0; // nobody
-    }
-    ~ComeAltroUtente()
-    {
-        if (m_cambiato)
-            (void)::seteuid(0);
-    }
-    ComeAltroUtente(const ComeAltroUtente &) = delete;
-    ComeAltroUtente &operator=(const ComeAltroUtente &) = delete;
-
-private:
-    bool m_cambiato = false;
-};
 
 // Takes the messages of the program's routines from several threads at once, as a workstation's
 // user would each of theirs, and keeps their texts.
@@ -548,7 +527,7 @@ private slots:
         ScriptedUi ui;
         ui.expectMessage(messaggio);
         {
-            ComeAltroUtente utente;
+            testing::ComeAltroUtente utente;
             core::setPercorsoProgramma(folder.path());
             QVERIFY(!masterdata::apriArchivio(folder.archivio()));
             QVERIFY(platform::programEnding());
