@@ -12,6 +12,7 @@
 #include "lib/rapportiprova.h"
 #include "masterdata/aperturaarchivio.h"
 #include "platform/qt_ui.h"
+#include "support/altroutente.h"
 #include "support/archivioprova.h"
 #include "support/giornaliprova.h"
 #include "services/servizi.h"
@@ -97,28 +98,6 @@ bool runMain(const testing::ProgramFolder &folder)
     QDir::setCurrent(previous);
     return shown;
 }
-
-// Runs as another user while it lives when the tests run as root, who may write anything:
-// so that permissions on files and folders are what they are for an office's user.
-class ComeAltroUtente
-{
-public:
-    ComeAltroUtente()
-    {
-        if (::geteuid() == 0)
-            m_cambiato = ::seteuid(65534) == 0; // nobody
-    }
-    ~ComeAltroUtente()
-    {
-        if (m_cambiato)
-            (void)::seteuid(0);
-    }
-    ComeAltroUtente(const ComeAltroUtente &) = delete;
-    ComeAltroUtente &operator=(const ComeAltroUtente &) = delete;
-
-private:
-    bool m_cambiato = false;
-};
 
 // Takes the messages of the program's routines from several threads at once, as a workstation's
 // user would each of theirs, and keeps their texts.
@@ -304,6 +283,11 @@ private slots:
         if (config.isNull())
             QCOMPARE(ui.messages.first().text, "'CONFIG.DAT' non trovato in " + folder.path() +
                                                    "\r\nSi prega contattare l'assistenza tecnica.");
+        if (config.size() > 4096) // named by its path, which the descriptor it is read on lacks
+            QCOMPARE(ui.messages.first().text, "Errore nr. 76 La prima riga di " +
+                                                   folder.file("config.dat") +
+                                                   " supera 4096 caratteri: non indica una "
+                                                   "cartella.");
         if (cartella)
             QCOMPARE(ui.messages.first().text, "'CONFIG.DAT' in " + folder.path() +
                                                    " è una cartella, non un file.\r\nSi prega "
@@ -397,6 +381,19 @@ private slots:
             << "Errore nr. 3343 L'archivio contiene nella tabella 770Testa (Key770 = 1) un "
                "valore di 10000000 caratteri nella colonna Denominazione, che ne contiene al "
                "massimo 60. L'archivio non è stato usato";
+        // A NUL hides the rest from SQLite's length(): the form would paint it over its boxes.
+        QTest::newRow("A, NUL, then ten megabytes in a name")
+            << QStringList{"UPDATE [770Testa] SET [Denominazione] = 'A' || char(0) || "
+                           "printf('%.*c', 10000000, 'X') WHERE [Key770] = 1"}
+            << "Errore nr. 3343 L'archivio contiene nella tabella 770Testa (Key770 = 1) un "
+               "testo con un carattere nullo (NUL) in posizione 2 nella colonna Denominazione. "
+               "L'archivio non è stato usato";
+        QTest::newRow("a blob of ten megabytes in a name")
+            << QStringList{"UPDATE [770Testa] SET [Denominazione] = zeroblob(10000000) WHERE "
+                           "[Key770] = 1"}
+            << "Errore nr. 3343 L'archivio contiene nella tabella 770Testa (Key770 = 1) un "
+               "valore binario (BLOB) di 10000000 byte nella colonna Denominazione, che contiene "
+               "testi. L'archivio non è stato usato";
     }
     void unusableArchiveIsRefusedUntouched()
     {
@@ -535,7 +532,7 @@ private slots:
         ScriptedUi ui;
         ui.expectMessage(messaggio);
         {
-            ComeAltroUtente utente;
+            testing::ComeAltroUtente utente;
             core::setPercorsoProgramma(folder.path());
             QVERIFY(!masterdata::apriArchivio(folder.archivio()));
             QVERIFY(platform::programEnding());

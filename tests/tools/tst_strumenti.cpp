@@ -116,6 +116,16 @@ private slots:
                "VALUES (1, 1, printf('%.*c', 10000000, 'X'))"
             << "L'archivio contiene nella tabella 770STerario (Key770 = 1, Modulo = 1) un valore "
                "di 10000000 caratteri nella colonna ST002010, che ne contiene al massimo 16.";
+        QTest::newRow("a name of A, NUL, then ten megabytes")
+            << "UPDATE [770Testa] SET [Denominazione] = 'A' || char(0) || printf('%.*c', "
+               "10000000, 'X') WHERE [Key770] = 1"
+            << "L'archivio contiene nella tabella 770Testa (Key770 = 1) un testo con un "
+               "carattere nullo (NUL) in posizione 2 nella colonna Denominazione.";
+        QTest::newRow("a module's cell holding a blob of ten megabytes")
+            << "INSERT INTO [770STerario] ([Key770], [Modulo], [ST002010]) "
+               "VALUES (1, 1, zeroblob(10000000))"
+            << "L'archivio contiene nella tabella 770STerario (Key770 = 1, Modulo = 1) un valore "
+               "binario (BLOB) di 10000000 byte nella colonna ST002010, che contiene testi.";
     }
     void archivioNonUsabileRifiutato()
     {
