@@ -31,6 +31,12 @@ QString descrizioneDb(int number, const QSqlError &error)
         return descrizione(number) + QStringLiteral(" (%1)").arg(nomeMancante(text));
     case CouldNotSaveLocked:
         return descrizione(number); // SQLite's "database is locked" tells a clerk nothing
+    case ReadOnlyDatabase:
+        // A replaced archive is said in words of its own: no right is missing.
+        if (error.nativeErrorCode() == QLatin1String("1032")) // SQLITE_READONLY_DBMOVED
+            return text;
+        return text.isEmpty() ? descrizione(number)
+                              : descrizione(number) + QStringLiteral(" (") + text + ')';
     case DuplicateKey:
         // A refusal raised by the archive itself carries its own words, not SQLite's.
         if (!text.isEmpty() && !text.contains(QLatin1String("constraint failed")))

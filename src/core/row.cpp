@@ -200,6 +200,16 @@ QSqlError sqliteError(sqlite3 *sqlite, int code, const QString &what)
                              .arg(QFileInfo(QString::fromUtf8(sqlite3_db_filename(sqlite, "main")))
                                       .absolutePath()),
                          QSqlError::StatementError, QString::number(SQLITE_READONLY_DIRECTORY));
+    // The file was renamed over or removed under the connection: a colleague's backup put a new
+    // archive in its place, which this connection never sees.
+    if (sqlite3_extended_errcode(sqlite) == SQLITE_READONLY_DBMOVED)
+        return QSqlError(what,
+                         QStringLiteral("L'archivio %1 è stato sostituito (da un salvataggio "
+                                        "fatto da un'altra postazione) mentre questa lo teneva "
+                                        "aperto: la modifica non è stata salvata. Chiudere il "
+                                        "programma, avviarlo di nuovo e ripetere la modifica.")
+                             .arg(QString::fromUtf8(sqlite3_db_filename(sqlite, "main"))),
+                         QSqlError::StatementError, QString::number(SQLITE_READONLY_DBMOVED));
     return QSqlError(what, QString::fromUtf8(sqlite3_errmsg(sqlite)), QSqlError::StatementError,
                      QString::number(code));
 }
