@@ -163,12 +163,13 @@ core::errors::AppError SegnoUso::rifiuto() const
         return core::errors::AppError(core::errors::CouldNotSaveLocked,
                                       core::errors::descrizione(core::errors::CouldNotSaveLocked));
     return core::errors::AppError(
-        core::errors::numberOfErrno(m_errore), QStringLiteral("Questa postazione non può segnare l'archivio %1 come in uso (%2): "
-                               "le altre non la vedrebbero lavorare, e l'archivio non è stato "
-                               "aperto. L'archivio deve stare su un disco che permette i blocchi "
-                               "dei file, e ogni utente del programma deve poterlo aprire in "
-                               "lettura e scrittura.")
-                    .arg(m_archivio, QString::fromLocal8Bit(std::strerror(m_errore))));
+        core::errors::numberOfErrno(m_errore),
+        QStringLiteral("Questa postazione non può segnare l'archivio %1 come in uso (%2): "
+                       "le altre non la vedrebbero lavorare, e l'archivio non è stato "
+                       "aperto. L'archivio deve stare su un disco che permette i blocchi "
+                       "dei file, e ogni utente del programma deve poterlo aprire in "
+                       "lettura e scrittura.")
+            .arg(m_archivio, QString::fromLocal8Bit(std::strerror(m_errore))));
 }
 
 int attesaArchivio()

@@ -232,8 +232,9 @@ void comeModello(int fd, const QString &nome, const struct stat &modello)
         const int error = errno;
         const mode_t gruppo = (modello.st_mode >> 3) & 07;
         if ((gruppo & ~(modello.st_mode & 07)) != 0)
+            // Not 70: no other workstation holds anything, and the backup's box for 70 says so.
             throw core::errors::AppError(
-                core::errors::numberOfErrno(error),
+                core::errors::PathFileAccess,
                 QStringLiteral("%1: il file non può avere il gruppo %2 dell'archivio (%3), e "
                                "gli utenti del gruppo non potrebbero più usarlo. Eseguire il "
                                "salvataggio come un utente del gruppo.")

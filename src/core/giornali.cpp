@@ -46,8 +46,8 @@ void copiaRada(int da, const QString &nomeDa, const QString &a)
     struct stat info = {};
     if (::fstat(da, &info) != 0)
         copiaFallita(errno, nomeDa);
-    const int fd = ::open(QFile::encodeName(a).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(QFile::encodeName(a).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         copiaFallita(errno, a);
     const auto chiudi = qScopeGuard([fd] { ::close(fd); });
@@ -192,9 +192,9 @@ std::optional<QStringList> giornaliPropri(const QTemporaryDir &cartella,
             for (const char *resto : {"", "-journal", "-wal", "-shm"})
                 QFile::remove(file + QLatin1String(resto));
             for (const QString &suffisso : QStringList{QString()} + prova) {
-                const QString da = cartella.filePath(
-                    suffisso.isEmpty() ? QStringLiteral("archivio")
-                                       : QStringLiteral("giornale") + suffisso);
+                const QString da =
+                    cartella.filePath(suffisso.isEmpty() ? QStringLiteral("archivio")
+                                                         : QStringLiteral("giornale") + suffisso);
                 const int fd = apriDaCopiare(da);
                 const auto chiudi = qScopeGuard([fd] { ::close(fd); });
                 copiaRada(fd, da, file + suffisso);

@@ -65,6 +65,23 @@ int segnoComeUtente(const QStringList &arguments)
 }
 TELVARO_CHILD(segnoComeUtente, segnoComeUtente)
 
+// Puts `cosa` at `nome`, beside the archive `archivio`: "tubo" a named pipe, "nome" a second
+// name of the archive, "zeri" 32 KB of zeros, "rado" a sparse file of 1 GB holding nothing.
+void mettiAccanto(const QString &archivio, const QString &nome, const QString &cosa)
+{
+    const QByteArray file = QFile::encodeName(nome);
+    if (cosa == "tubo") {
+        QCOMPARE(::mkfifo(file.constData(), 0600), 0);
+    } else if (cosa == "nome") {
+        QCOMPARE(::link(QFile::encodeName(archivio).constData(), file.constData()), 0);
+    } else if (cosa == "zeri") {
+        testing::scriviFile(nome, QByteArray(8 * 4096, '\0'));
+    } else {
+        testing::scriviFile(nome, {});
+        QCOMPARE(::truncate(file.constData(), off_t(1) << 30), 0);
+    }
+}
+
 QString giornaleSpostato(const QString &archivio, const QString &suffisso)
 {
     const QFileInfo info(archivio);
@@ -240,13 +257,19 @@ private slots:
         QTest::addColumn<QString>("suffisso");
         QTest::addColumn<QString>("cosa");
         QTest::addColumn<QString>("detto");
-        QTest::newRow("a named pipe as -journal")
-            << "-journal" << "tubo" << "non è un file regolare con un solo nome";
+        QTest::newRow("a named pipe as -journal") << "-journal"
+                                                  << "tubo"
+                                                  << "non è un file regolare con un solo nome";
         QTest::newRow("a second name of the archive as -wal")
-            << "-wal" << "nome" << "non è un file regolare con un solo nome";
-        QTest::newRow("a zero-filled -wal") << "-wal" << "zeri" << "non comincia come un giornale";
-        QTest::newRow("a sparse 1 GB -journal")
-            << "-journal" << "rado" << "non comincia come un giornale";
+            << "-wal"
+            << "nome"
+            << "non è un file regolare con un solo nome";
+        QTest::newRow("a zero-filled -wal") << "-wal"
+                                            << "zeri"
+                                            << "non comincia come un giornale";
+        QTest::newRow("a sparse 1 GB -journal") << "-journal"
+                                                << "rado"
+                                                << "non comincia come un giornale";
     }
     void whatIsNoJournalIsMovedAsideUnopened()
     {
@@ -254,17 +277,7 @@ private slots:
         QFETCH(QString, cosa);
         QFETCH(QString, detto);
         const QByteArray prima = testing::contenutoFile(m_archivio);
-        const QByteArray nome = QFile::encodeName(m_archivio + suffisso);
-        if (cosa == "tubo")
-            QCOMPARE(::mkfifo(nome.constData(), 0600), 0);
-        else if (cosa == "nome")
-            QCOMPARE(::link(QFile::encodeName(m_archivio).constData(), nome.constData()), 0);
-        else if (cosa == "zeri")
-            testing::scriviFile(m_archivio + suffisso, QByteArray(8 * 4096 + 32, '\0'));
-        else {
-            testing::scriviFile(m_archivio + suffisso, {});
-            QCOMPARE(::truncate(nome.constData(), off_t(1) << 30), 0);
-        }
+        mettiAccanto(m_archivio, m_archivio + suffisso, cosa);
 
         core::Archivio archivio;
         archivio.apri(m_archivio);
@@ -299,8 +312,7 @@ private slots:
                          "WHERE i < 4000) INSERT INTO [770Testa] ([Key770], [Denominazione]) "
                          "SELECT i, printf('%060d', i) FROM n"});
         testing::rimettiFile(m_archivio, lasciati);
-        QCOMPARE(::truncate(QFile::encodeName(m_archivio + "-journal").constData(),
-                            off_t(1) << 30),
+        QCOMPARE(::truncate(QFile::encodeName(m_archivio + "-journal").constData(), off_t(1) << 30),
                  0);
         const QByteArray prima = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(temporanea.path()));
@@ -341,8 +353,8 @@ private slots:
                             testing::walDiUnAltroDatabase(altrove.filePath("altro.mdb")));
         const QDateTime adesso = QDateTime::currentDateTime();
         for (int secondo = -2; secondo < 120; ++secondo) {
-            const QString base = m_archivio + "-wal.estraneo-" +
-                                 adesso.addSecs(secondo).toString("yyyyMMdd-HHmmss");
+            const QString base =
+                m_archivio + "-wal.estraneo-" + adesso.addSecs(secondo).toString("yyyyMMdd-HHmmss");
             for (const QString &nome : {base, base + "-1", base + "-2", base + "-999"})
                 testing::scriviFile(nome, {});
         }
@@ -374,7 +386,6 @@ private slots:
         QFETCH(bool, rifiutato);
         QTemporaryDir altrove;
         const QString suffisso = cosa == "tubo" ? "-journal" : "-wal";
-        const QByteArray nome = QFile::encodeName(m_archivio + suffisso);
         if (cosa == "proprio")
             testing::rimettiFile(m_archivio, testing::fileDiUnoScrittoreUcciso(
                                                  m_archivio, {"PRAGMA journal_mode = WAL",
@@ -384,12 +395,8 @@ private slots:
         else if (cosa == "wal")
             testing::scriviFile(m_archivio + suffisso,
                                 testing::walDiUnAltroDatabase(altrove.filePath("altro.mdb")));
-        else if (cosa == "tubo")
-            QCOMPARE(::mkfifo(nome.constData(), 0600), 0);
-        else if (cosa == "nome")
-            QCOMPARE(::link(QFile::encodeName(m_archivio).constData(), nome.constData()), 0);
         else
-            testing::scriviFile(m_archivio + suffisso, QByteArray(4096, '\0'));
+            mettiAccanto(m_archivio, m_archivio + suffisso, cosa);
         const QByteArray prima = testing::contenutoFile(m_archivio);
         testing::Child altra("tieniSegno", {m_archivio});
         QTRY_VERIFY(!core::SegnoUso(m_archivio).esclusivo());
@@ -432,11 +439,10 @@ private slots:
     void theMarkIsTheArchiveItself()
     {
         QFETCH(QString, vecchio);
-        const QByteArray nome = QFile::encodeName(m_archivio + "-uso");
         if (vecchio == "cartella")
             QVERIFY(QDir().mkdir(m_archivio + "-uso"));
         else if (vecchio == "tubo")
-            QCOMPARE(::mkfifo(nome.constData(), 0600), 0);
+            mettiAccanto(m_archivio, m_archivio + "-uso", vecchio);
 
         {
             core::Archivio archivio;
@@ -488,10 +494,13 @@ private slots:
     {
         QTest::addColumn<QString>("archivio");
         QTest::addColumn<QString>("detto");
-        QTest::newRow("a link to a text file") << "testo" << "il file non è un archivio";
-        QTest::newRow("a link to an empty file") << "vuoto" << "Impossibile trovare la tabella di input";
+        QTest::newRow("a link to a text file") << "testo"
+                                               << "il file non è un archivio";
+        QTest::newRow("a link to an empty file") << "vuoto"
+                                                 << "Impossibile trovare la tabella di input";
         QTest::newRow("an archive with a trigger")
-            << "trigger" << "L'archivio contiene oggetti che il programma non prevede";
+            << "trigger"
+            << "L'archivio contiene oggetti che il programma non prevede";
     }
     void aRefusedArchiveLeavesNoMark()
     {

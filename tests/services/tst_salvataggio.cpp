@@ -317,7 +317,8 @@ private slots:
     }
 
     // An archive reached through a link (a shared folder's file linked into the data folder):
-    // the backup replaces the file itself and the link stays, and what is written afterwards goes to the file that every workstation shares.
+    // the backup replaces the file itself and the link stays, and what is written afterwards goes
+    // to the file that every workstation shares.
     void aLinkedArchiveStaysLinked()
     {
         const services::FileSalvataggio f = services::fileSalvataggio();

@@ -35,10 +35,9 @@ public:
             return;
         }
         m_gruppoFatto = true;
-        if (!esegui(QStringLiteral("useradd"), {QStringLiteral("-M"), QStringLiteral("-N"),
-                                                 QStringLiteral("-g"), gruppo,
-                                                 QStringLiteral("-s"), QStringLiteral("/bin/false"),
-                                                 nome})) {
+        if (!esegui(QStringLiteral("useradd"),
+                    {QStringLiteral("-M"), QStringLiteral("-N"), QStringLiteral("-g"), gruppo,
+                     QStringLiteral("-s"), QStringLiteral("/bin/false"), nome})) {
             motivo = QStringLiteral("useradd failed");
             return;
         }

@@ -84,6 +84,17 @@ class TestStrumenti : public QObject
     std::unique_ptr<testing::ProgramFolder> m_folder;
     QTemporaryDir m_temporanei;
 
+    // The supply `fornitura` of the folder's archive, and a copy of that archive as `archivio`,
+    // which no instance of the program has open.
+    void fornituraECopia(const QString &fornitura, const QString &archivio)
+    {
+        QCOMPARE(
+            esegui("fornitura", {m_folder->databasePath(), fornitura}, m_temporanei.path()).codice,
+            0);
+        m_folder->close();
+        QVERIFY(QFile::copy(m_folder->databasePath(), archivio));
+    }
+
 private slots:
     void init()
     {
@@ -345,13 +356,9 @@ private slots:
     void walEstraneoMaiApplicato()
     {
         const QString fornitura = m_folder->file("fornitura.text");
-        QCOMPARE(
-            esegui("fornitura", {m_folder->databasePath(), fornitura}, m_temporanei.path()).codice,
-            0);
-        m_folder->close();
         QTemporaryDir dati;
         const QString archivio = dati.filePath("TelvaroDB.mdb");
-        QVERIFY(QFile::copy(m_folder->databasePath(), archivio));
+        fornituraECopia(fornitura, archivio);
         QTemporaryDir altrove;
         const QByteArray wal = testing::walDiUnAltroDatabase(altrove.filePath("altro.mdb"));
         const QByteArray prima = contenuto(archivio);
@@ -388,13 +395,9 @@ private slots:
     void giornaliCheNonSonoFileMaiAperti()
     {
         const QString fornitura = m_folder->file("fornitura.text");
-        QCOMPARE(
-            esegui("fornitura", {m_folder->databasePath(), fornitura}, m_temporanei.path()).codice,
-            0);
-        m_folder->close();
         QTemporaryDir dati;
         const QString archivio = dati.filePath("TelvaroDB.mdb");
-        QVERIFY(QFile::copy(m_folder->databasePath(), archivio));
+        fornituraECopia(fornitura, archivio);
         const QByteArray prima = contenuto(archivio);
         for (const QString strumento : {"fornitura", "importa"})
             for (const QString suffisso : {"-journal", "-wal"}) {
