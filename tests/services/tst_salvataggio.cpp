@@ -30,6 +30,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -483,8 +484,10 @@ private slots:
         const services::FileSalvataggio f = services::fileSalvataggio();
         QVERIFY(imp1.condividi(m_folder->path(), m_folder->dataFolder(), f.database));
         const QByteArray archivio = contenuto(f.database);
+        m_folder->close(); // so that only the other user's workstation holds the mark now
         testing::Child lavora("apriComeUtente", imp1.argomenti(f.database));
         QTRY_VERIFY(segnoTenutoAltrove(f.database));
+        m_folder->open();
         salvataggioRifiutatoInUso(*m_folder);
         QVERIFY(!QFile::exists(f.slotA));
         QVERIFY(contenuto(f.database) == archivio);
@@ -524,7 +527,9 @@ private slots:
         const services::FileSalvataggio f = services::fileSalvataggio();
         const qint64 count = dichiarazioni();
         QVERIFY(QFile::copy(f.database, f.database + ".altro"));
-        QVERIFY(QFile::rename(f.database + ".altro", f.database));
+        QCOMPARE(::rename(QFile::encodeName(f.database + ".altro").constData(),
+                          QFile::encodeName(f.database).constData()),
+                 0);
         QString detto;
         int numero = 0;
         try {
