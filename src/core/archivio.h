@@ -33,10 +33,10 @@ public:
     Archivio &operator=(const Archivio &) = delete;
 
     // Opens the archive at `percorso` and checks it (shape, damage, objects it does not ship, the
-    // right to write); throws core::errors::AppError and leaves it closed on any failure, with no
-    // in-use mark left that this instance made. Journals beside it that are not its own are moved
-    // aside unapplied first (core::scartaGiornaliEstranei). Shows nothing. An archive already
-    // open is closed first.
+    // right to write); throws core::errors::AppError and leaves it closed on any failure, its
+    // in-use mark released. The mark is held shared first (core::SegnoUso), then journals beside
+    // it that are not its own are moved aside unapplied (core::scartaGiornaliEstranei). Shows
+    // nothing. An archive already open is closed first.
     void apri(const QString &percorso);
     void chiudi();
     bool aperto() const;

@@ -37,6 +37,12 @@ QString descrizioneDb(int number, const QSqlError &error)
         return descrizione(number) + QStringLiteral(" (%1)").arg(nomeMancante(text));
     case CouldNotSaveLocked:
         return descrizione(number); // SQLite's "database is locked" tells a clerk nothing
+    case ReadOnlyDatabase:
+        // A replaced archive is said in words of its own: no right is missing.
+        if (error.nativeErrorCode() == QLatin1String("1032")) // SQLITE_READONLY_DBMOVED
+            return text;
+        return text.isEmpty() ? descrizione(number)
+                              : descrizione(number) + QStringLiteral(" (") + text + ')';
     case DuplicateKey:
         // A refusal raised by the archive itself carries its own words, not SQLite's.
         if (!text.isEmpty() && !text.contains(QLatin1String("constraint failed")))
@@ -225,6 +231,16 @@ QSqlError erroreSqlite(const QString &what, int code, int extended, int systemEr
             return QSqlError(
                 what, QStringLiteral("la cartella %1 non permette di scrivere").arg(cartella),
                 QSqlError::StatementError, QString::number(SQLITE_READONLY_DIRECTORY));
+        // The file was renamed over or removed under the connection: a colleague's backup put a
+        // new archive in its place, which this connection never sees.
+        if (extended == SQLITE_READONLY_DBMOVED)
+            return QSqlError(what,
+                             QStringLiteral("L'archivio %1 è stato sostituito (da un salvataggio "
+                                            "fatto da un'altra postazione) mentre questa lo teneva "
+                                            "aperto: la modifica non è stata salvata. Chiudere il "
+                                            "programma, avviarlo di nuovo e ripetere la modifica.")
+                                 .arg(file),
+                             QSqlError::StatementError, QString::number(SQLITE_READONLY_DBMOVED));
         if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && discoPieno(systemErrno)))
             return QSqlError(what, QStringLiteral("il disco è pieno, lavorando su %1").arg(file),
                              QSqlError::StatementError, QString::number(SQLITE_FULL));

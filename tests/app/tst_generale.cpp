@@ -410,15 +410,14 @@ private slots:
                 folder.archivio().exec(statement);
             folder.close();
         }
-        auto before = snapshot(folder.dataFolder());
-        before.remove("TelvaroDB.mdb-uso");
+        const auto before = snapshot(folder.dataFolder());
 
         ScriptedUi ui;
         ui.expectMessage(messaggio);
         QVERIFY(!runMain(folder));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.first().style, 16);
-        // The mark this run made goes with the refusal.
+        // Nothing is left beside a refused archive.
         QCOMPARE(snapshot(folder.dataFolder()), before);
         QVERIFY(!folder.archivio().aperto());
     }
@@ -555,9 +554,8 @@ private slots:
         testing::apriRapporti(folder);
         folder.archivio().exec("DROP TABLE [770Testa]");
         folder.close();
-        // The mark this process made goes with the refusal.
-        auto before = snapshot(folder.dataFolder());
-        before.remove("TelvaroDB.mdb-uso");
+        // Nothing is left beside a refused archive.
+        const auto before = snapshot(folder.dataFolder());
 
         ScriptedUi ui;
         ui.expectMessage("Errore nr. 3078");
