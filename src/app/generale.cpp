@@ -117,6 +117,9 @@ bool schermoPiccoloTest(int &width, int &height)
 
 bool caricaTraduzioni()
 {
+    // Whatever the machine's language, what Qt tells from its locale is Italian too: the kind of
+    // a file in the file dialog, the months of the calendar.
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     static QTranslator traduzione;
     if (!traduzione.isEmpty())
         return true;

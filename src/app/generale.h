@@ -21,8 +21,9 @@ namespace app {
 // returns at once.
 void Main(core::Archivio &archivio, printing::ArchivioRapporti &rapporti);
 
-// Installs Qt's Italian translation of its own texts (context menus, dialog buttons); False
-// when it is not installed on the machine, and Qt's texts stay English.
+// Makes Italian the default locale and installs Qt's Italian translation of its own texts
+// (context menus, dialog buttons); False when the translation is not installed on the machine,
+// and Qt's texts stay English.
 bool caricaTraduzioni();
 
 // Runs a step of the start-up whose failure does not end it: what fails is logged under `nome`

@@ -1,5 +1,6 @@
 #include "app/percgene.h"
 
+#include "core/archivio.h"
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/globals.h"
@@ -52,6 +53,7 @@ private:
         QLabel *Label3 = nullptr;
         QLabel *LabPath = nullptr;
         QRadioButton *inmod1 = nullptr; // "Standard"
+        QLabel *lbStandard = nullptr;   // where "Standard" is
         QRadioButton *inmod2 = nullptr; // "Personalizzato"
         QLabel *Labca = nullptr;
         QTreeView *Dir1 = nullptr;
@@ -72,6 +74,12 @@ private:
         c.LabPath->setObjectName(QStringLiteral("LabPath"));
         c.inmod1 = new QRadioButton(QStringLiteral("Standard"), this);
         c.inmod1->setObjectName(QStringLiteral("inmod(1)"));
+        // "Standard" says which folder it is.
+        c.lbStandard = new masterdata::EtichettaAccorciata(this);
+        c.lbStandard->setObjectName(QStringLiteral("lbStandard"));
+        c.lbStandard->setText(QStringLiteral("(") + cartellaStandard() + QStringLiteral(")"));
+        c.inmod1->setToolTip(masterdata::suggerimentoSemplice(
+            QStringLiteral("La cartella standard degli archivi: ") + cartellaStandard()));
         c.inmod2 = new QRadioButton(QStringLiteral("Personalizzato"), this);
         c.inmod2->setObjectName(QStringLiteral("inmod(2)"));
         c.Labca = new QLabel(QStringLiteral("Cartella"), this);
@@ -102,8 +110,8 @@ private:
         attuale->addWidget(c.LabPath, 1);
         auto *opzioni = new QHBoxLayout;
         opzioni->addWidget(c.inmod1);
+        opzioni->addWidget(c.lbStandard, 1);
         opzioni->addWidget(c.inmod2);
-        opzioni->addStretch();
         auto *liste = new QGridLayout;
         liste->addWidget(c.Labca, 0, 0);
         liste->addWidget(c.Dir1, 1, 0);
@@ -239,15 +247,30 @@ private:
 
     void memorizzaPercorso()
     {
-        if (c.inmod1->isChecked() && !scegliCartella(cartellaStandard()))
-            throw core::errors::AppError(core::errors::PathNotFound,
-                                         QStringLiteral("Impossibile trovare il percorso ") +
-                                             cartellaStandard());
+        // Only a folder whose archive the next start will open is stored: anything else is
+        // refused with its reason before config.dat is touched.
+        const bool standard = c.inmod1->isChecked();
+        const QString nome = standard ? QStringLiteral("la cartella Standard, ") +
+                                            cartellaStandard() + QStringLiteral(",")
+                                      : QStringLiteral("la cartella ") + QDir::cleanPath(m_cartella);
+        if ((standard && !scegliCartella(cartellaStandard())) || m_cartella.isEmpty() ||
+            !QFileInfo(QDir::cleanPath(m_cartella)).isDir()) {
+            rifiuta(nome + QStringLiteral(" non esiste."));
+            return;
+        }
         const QString cartella = QDir::cleanPath(m_cartella);
-        if (m_cartella.isEmpty() || !QFileInfo(cartella).isDir())
-            throw core::errors::AppError(core::errors::PathNotFound,
-                                         QStringLiteral("Impossibile trovare il percorso ") +
-                                             cartella);
+        const QString database = core::databaseNellaCartella(cartella);
+        if (!QFileInfo(database).exists() && !QFileInfo(database).isSymLink()) {
+            rifiuta(nome + QStringLiteral(" non contiene l'archivio TelvaroDB.mdb."));
+            return;
+        }
+        try {
+            core::Archivio::verifica(database);
+        } catch (const std::exception &error) {
+            rifiuta(QStringLiteral("l'archivio ") + database + QStringLiteral(" non si può usare (") +
+                    core::errors::descriptionOf(error) + QStringLiteral(")."));
+            return;
+        }
 
         // Written whole or not at all: a broken config.dat would stop the next start.
         const QString riga = QStringLiteral("  ") + cartella;
@@ -273,6 +296,15 @@ private:
         core::chiudiDatabase(m_archivio);
         m_rapporti.chiudi();
         platform::endProgram(0);
+    }
+
+    // Says why the folder was not stored; the form stays open for another choice.
+    static void rifiuta(const QString &motivo)
+    {
+        platform::msgBox(QStringLiteral("Percorso non memorizzato: ") + motivo +
+                             QStringLiteral("\r\nScegli la cartella che contiene l'archivio "
+                                            "TelvaroDB.mdb."),
+                         platform::vbExclamation);
     }
 
     core::Archivio &m_archivio;

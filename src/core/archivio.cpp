@@ -89,30 +89,48 @@ void Archivio::apri(const QString &percorso)
     if (!m_segno || m_segno->archivio() != reale)
         m_segno = std::make_unique<SegnoUso>(reale);
     try {
+        // Held before anything is judged or opened, so that nothing opens a file that a backup
+        // is replacing, and other workstations see this one from then on. A backup that stopped
+        // half-way (a frozen workstation) must not hang this start for ever.
+        if (!m_segno->condiviso())
+            throw m_segno->rifiuto();
         // Before the connection opens, which would apply them.
         m_giornaliEstranei = scartaGiornaliEstranei(*m_segno);
-        // Taken before the connection opens, so that it never opens a file that a backup is
-        // replacing. A backup that stopped half-way (a frozen workstation) must not hang this
-        // start for ever.
-        if (!m_segno->condiviso())
-            throw core::errors::AppError(
-                core::errors::CouldNotSaveLocked,
-                core::errors::descrizione(core::errors::CouldNotSaveLocked));
         m_connessione.open(percorso, core::schema::mainTables());
         core::schema::verificaArchivio(m_connessione);
         verificaScrittura(m_connessione, percorso);
     } catch (...) {
         chiudi();
-        if (m_segno->rimuoviSeFatto())
-            m_segno.reset();
+        m_segno.reset(); // no other workstation takes a refused opening for one at work
         throw;
     }
     m_percorso = percorso;
 }
 
+void Archivio::verifica(const QString &percorso)
+{
+    const QString reale = percorsoReale(percorso);
+    verificaFormatoArchivio(reale);
+    const QFileInfo file(reale);
+    if (!file.isWritable())
+        throw core::errors::AppError(core::errors::PermissionDenied,
+                                     QStringLiteral("Archivio in sola lettura: ") + percorso);
+    if (!QFileInfo(file.absolutePath()).isWritable())
+        throw core::errors::AppError(core::errors::PermissionDenied,
+                                     QStringLiteral("Archivio in sola lettura: la cartella ") +
+                                         file.absolutePath() +
+                                         QStringLiteral(" non permette di scrivere"));
+    // Read-only: nothing is written, no journal is made or applied.
+    db::Connection connessione;
+    connessione.open(reale, core::schema::mainTables(), true);
+}
+
 void Archivio::chiudi()
 {
     m_connessione.close();
+    // Other workstations may be alone now (the backup takes the mark again itself).
+    if (m_segno)
+        m_segno->rilascia();
 }
 
 bool Archivio::aperto() const

@@ -38,13 +38,18 @@ public:
     Archivio &operator=(const Archivio &) = delete;
 
     // Opens the archive at `percorso` and checks it (shape, damage, objects it does not ship, the
-    // right to write); throws core::errors::AppError and leaves it closed on any failure, with no
-    // in-use mark left that this instance made. Journals beside it that are not its own are moved
-    // aside unapplied first (core::scartaGiornaliEstranei). Shows nothing. An archive already
-    // open is closed first.
+    // right to write); throws core::errors::AppError and leaves it closed on any failure, its
+    // in-use mark released. The mark is held shared first (core::SegnoUso), then journals beside
+    // it that are not its own are moved aside unapplied (core::scartaGiornaliEstranei). Shows
+    // nothing. An archive already open is closed first.
     void apri(const QString &percorso);
     void chiudi();
     bool aperto() const;
+    // Whether apri() would take the archive at `percorso`, looked at without changing anything,
+    // neither the file nor its folder: a regular SQLite file with the tables of the main
+    // database, that this user may write in a folder this user may write. Throws
+    // core::errors::AppError (or DbError) with the reason when it would not.
+    static void verifica(const QString &percorso);
     QString percorso() const;
 
     // The connection under it: for the storage layers' own code only.

@@ -8,13 +8,28 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace core {
 namespace {
+
+// A byte of the archive file that SQLite never locks (its locks lie from 0x40000000 to
+// 0x40000201): the mark conflicts with none of SQLite's own.
+constexpr off_t kByteSegno = 0x40000000 + 0x1000;
+
+// Sets the lock `tipo` on the mark's byte of `fd`, without waiting: 0 or the errno.
+int bloccoSegno(int fd, short tipo)
+{
+    struct flock blocco = {};
+    blocco.l_type = tipo;
+    blocco.l_whence = SEEK_SET;
+    blocco.l_start = kByteSegno;
+    blocco.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &blocco) == 0 ? 0 : errno;
+}
 
 int &attesa()
 {
@@ -24,9 +39,8 @@ int &attesa()
 
 } // namespace
 
-SegnoUso::SegnoUso(const QString &archivio, Apertura apertura)
+SegnoUso::SegnoUso(const QString &archivio)
     : m_archivio(percorsoReale(archivio))
-    , m_apertura(apertura)
 {
     apri();
 }
@@ -40,60 +54,26 @@ SegnoUso::~SegnoUso()
 void SegnoUso::apri()
 {
     m_fd = -1;
-    m_assente = false;
-    m_fatto = false;
-    const QByteArray nome = QFile::encodeName(m_archivio + QStringLiteral("-uso"));
-    // A link in the mark's place is never followed: it could make or lock a file anywhere.
-    constexpr int kModo = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    struct stat archivio = {};
-    const bool conArchivio = ::stat(QFile::encodeName(m_archivio).constData(), &archivio) == 0;
-    // Every user who can write the archive must be able to hold its mark; a mark this user made
-    // before with other permissions is given them too.
-    const auto comeArchivio = [&](int fd) {
-        if (!conArchivio)
-            return;
-        // Best effort: a user outside the archive's group keeps the mark in their own, and one
-        // that may only read it still locks it.
-        [[maybe_unused]] const int gruppo = ::fchown(fd, uid_t(-1), archivio.st_gid);
-        [[maybe_unused]] const int modo = ::fchmod(fd, archivio.st_mode & 0666);
-    };
-    for (int volta = 0; volta < 3; ++volta) {
-        if (m_apertura == Crea) {
-            const int fatto = ::open(nome.constData(), O_RDWR | O_CREAT | O_EXCL | kModo, 0600);
-            if (fatto >= 0) {
-                comeArchivio(fatto);
-                m_fd = fatto;
-                m_fatto = true;
-                return;
-            }
-            if (errno != EEXIST)
-                return;
-        }
-        int fd = ::open(nome.constData(), O_RDWR | kModo);
-        // A lock needs no right to write: a mark that may only be read is held all the same.
-        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
-            fd = ::open(nome.constData(), O_RDONLY | kModo);
-        if (fd < 0) {
-            if (errno != ENOENT)
-                return;
-            if (m_apertura == SenzaCrearlo) {
-                m_assente = true;
-                return;
-            }
-            continue; // removed since it was found: made again
-        }
-        struct stat segno = {};
-        if (::fstat(fd, &segno) != 0 || !S_ISREG(segno.st_mode)) {
-            ::close(fd);
-            return;
-        }
-        if (conArchivio && segno.st_uid == ::geteuid() &&
-            (segno.st_gid != archivio.st_gid ||
-             (segno.st_mode & 0777) != (archivio.st_mode & 0666)))
-            comeArchivio(fd);
-        m_fd = fd;
+    m_errore = 0;
+    const QByteArray nome = QFile::encodeName(m_archivio);
+    // A link is never followed (the path is the file itself already), nor a pipe waited on.
+    constexpr int kModo = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd = ::open(nome.constData(), O_RDWR | kModo);
+    m_scrivibile = fd >= 0;
+    // Sharing needs only the right to read; being alone, the right to write.
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+        fd = ::open(nome.constData(), O_RDONLY | kModo);
+    if (fd < 0) {
+        m_errore = errno;
         return;
     }
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        m_errore = EINVAL;
+        return;
+    }
+    m_fd = fd;
 }
 
 bool SegnoUso::sulPercorso() const
@@ -101,26 +81,31 @@ bool SegnoUso::sulPercorso() const
     struct stat aperto = {};
     struct stat nome = {};
     return ::fstat(m_fd, &aperto) == 0 &&
-           ::lstat(QFile::encodeName(m_archivio + QStringLiteral("-uso")).constData(), &nome) ==
-               0 &&
+           ::lstat(QFile::encodeName(m_archivio).constData(), &nome) == 0 &&
            aperto.st_dev == nome.st_dev && aperto.st_ino == nome.st_ino;
 }
 
-// Takes the lock `modo` without waiting: 0, or the errno of the failure (EACCES for a mark that
-// cannot be opened).
-int SegnoUso::blocca(int modo)
+// Takes the lock `tipo` (F_RDLCK or F_WRLCK) without waiting: 0, EWOULDBLOCK when another
+// holds it, or the errno of why it cannot be held here.
+int SegnoUso::blocca(short tipo)
 {
-    if (m_fd < 0 && !m_assente)
-        apri(); // a mark mended meanwhile is held from then on
+    if (m_fd < 0)
+        apri(); // an archive that this user could not open then may be open to it now
     for (int volta = 0; volta < 3; ++volta) {
         if (m_fd < 0)
-            return m_assente ? 0 : EACCES;
-        if (::flock(m_fd, modo | LOCK_NB) != 0)
-            return errno;
+            return m_errore;
+        if (tipo == F_WRLCK && !m_scrivibile)
+            return EBADF;
+        if (const int errore = bloccoSegno(m_fd, tipo); errore != 0) {
+            if (errore == EAGAIN || errore == EACCES)
+                return EWOULDBLOCK;
+            m_errore = errore;
+            return m_errore;
+        }
         if (sulPercorso())
             return 0;
-        // Removed since it was opened here (by a start that made it and refused its archive): the
-        // lock goes on the mark that every instance finds now.
+        // Replaced since it was opened here (by a backup): the lock goes on the file that every
+        // instance opens now.
         ::close(m_fd);
         apri();
     }
@@ -129,19 +114,20 @@ int SegnoUso::blocca(int modo)
 
 bool SegnoUso::condiviso()
 {
-    // Polled, not a blocking flock: that one has no bound.
+    // Polled: a waiting lock has no bound.
     QElapsedTimer attesa;
     attesa.start();
     for (;;) {
-        const int esito = blocca(LOCK_SH);
+        const int esito = blocca(F_RDLCK);
         if (esito == 0) {
-            m_condiviso = m_fd >= 0;
+            m_condiviso = true;
+            m_errore = 0;
             return true;
         }
         m_condiviso = false;
-        // A mark that cannot be opened or locked: this instance works as one of several.
         if (esito != EWOULDBLOCK && esito != EINTR)
-            return true;
+            return false;
+        m_errore = EWOULDBLOCK;
         if (attesa.elapsed() >= attesaArchivio())
             return false;
         ::usleep(20000);
@@ -150,34 +136,40 @@ bool SegnoUso::condiviso()
 
 bool SegnoUso::esclusivo()
 {
-    if (blocca(LOCK_EX) == 0) {
+    if (blocca(F_WRLCK) == 0) {
         m_condiviso = false;
         return true;
     }
-    // A refused change leaves no lock at all: the shared one is taken again.
+    // A refused change leaves the shared lock as it was; taken again where the file was replaced.
     if (m_condiviso)
-        m_condiviso = m_fd >= 0 && ::flock(m_fd, LOCK_SH | LOCK_NB) == 0;
+        m_condiviso = blocca(F_RDLCK) == 0;
     return false;
 }
 
-bool SegnoUso::rimuoviSeFatto()
+void SegnoUso::rilascia()
 {
-    if (!m_fatto || m_fd < 0)
-        return false;
-    // Held alone while it goes: another instance that opened it meanwhile finds it removed when
-    // it locks it, and makes its own.
-    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-        if (m_condiviso)
-            m_condiviso = ::flock(m_fd, LOCK_SH | LOCK_NB) == 0;
-        return false;
-    }
-    if (sulPercorso())
-        ::unlink(QFile::encodeName(m_archivio + QStringLiteral("-uso")).constData());
-    ::close(m_fd);
-    m_fd = -1;
-    m_fatto = false;
     m_condiviso = false;
-    return true;
+    if (m_fd >= 0)
+        bloccoSegno(m_fd, F_UNLCK);
+}
+
+core::errors::AppError SegnoUso::rifiuto() const
+{
+    if (m_errore == ENOENT)
+        return core::errors::AppError(
+            core::errors::CouldNotFindFile,
+            QStringLiteral("Impossibile trovare il file '%1'.").arg(m_archivio));
+    if (m_errore == 0 || m_errore == EWOULDBLOCK)
+        return core::errors::AppError(core::errors::CouldNotSaveLocked,
+                                      core::errors::descrizione(core::errors::CouldNotSaveLocked));
+    return core::errors::AppError(
+        core::errors::numberOfErrno(m_errore),
+        QStringLiteral("Questa postazione non può segnare l'archivio %1 come in uso (%2): "
+                       "le altre non la vedrebbero lavorare, e l'archivio non è stato "
+                       "aperto. L'archivio deve stare su un disco che permette i blocchi "
+                       "dei file, e ogni utente del programma deve poterlo aprire in "
+                       "lettura e scrittura.")
+            .arg(m_archivio, QString::fromLocal8Bit(std::strerror(m_errore))));
 }
 
 int attesaArchivio()

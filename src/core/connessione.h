@@ -24,46 +24,47 @@ void setAttesaArchivio(int millisecondi);
 // The error of an archive that lacks `table` (3078), as its opening gives it.
 core::errors::DbError tabellaMancante(const QString &table);
 
-// The mark of an instance on the archive it works on: a lock on the file "<archive>-uso" beside
-// it (beside the file itself, where the archive is reached through a link). Every running instance
-// holds it shared from its first open of the archive to its end; the backup, which puts a new file
-// in the archive's place, holds it alone meanwhile, since another instance's connection would go on
-// with the replaced file and lose what it writes there. A mark that cannot be opened or locked
-// (another user's, a folder, a link) is another workstation's: this instance then works beside
-// it, but never alone.
+// The mark of an instance on the archive it works on: a lock on the archive file itself (the file
+// itself, where the archive is reached through a link), on a byte that SQLite never locks, taken on
+// a descriptor of its own as an open-file-description lock, which no close of SQLite's drops.
+// Whoever may open the archive can hold it, whatever the permissions of any other file. Every
+// running instance and tool holds it shared from before its first open of the archive to its end;
+// the start's repairs and the backup, which puts a new file in the archive's place, hold it alone,
+// since another instance's connection would go on with the replaced file and lose what it writes
+// there. A mark this instance cannot hold at all (a file system without such locks) is never
+// worked beside: condiviso() fails and rifiuto() says why and what to change.
+// Closing the descriptor drops every lock this process holds on the archive under SQLite's own
+// rules: the object goes only while no connection of the process is inside a transaction on it.
 class SegnoUso
 {
 public:
-    enum Apertura {
-        Crea,         // made where missing, with the archive's own mode and group
-        SenzaCrearlo, // a tool's, which leaves nothing beside the archive: none there is no one's
-    };
-    explicit SegnoUso(const QString &archivio, Apertura apertura = Crea); // holds nothing yet
+    explicit SegnoUso(const QString &archivio); // holds nothing yet
     ~SegnoUso();
     SegnoUso(const SegnoUso &) = delete;
     SegnoUso &operator=(const SegnoUso &) = delete;
 
     QString archivio() const { return m_archivio; }
     // Shared: waits while another instance holds the mark alone (its backup runs), at most
-    // attesaArchivio() as for SQLite's own lock; False when it is still held alone then.
+    // attesaArchivio() as for SQLite's own lock; False when it is still held alone then, or when
+    // it cannot be held at all.
     bool condiviso();
-    // Alone, at once: False when another instance holds the mark, or when it cannot be opened or
-    // locked; this one then keeps it shared if it held it so.
+    // Alone, at once: False when another instance holds the mark, or when it cannot be held;
+    // this one then keeps it shared if it held it so.
     bool esclusivo();
-    // Removes the mark when this object made it and no other instance holds it, so that an
-    // archive refused at its opening has nothing left beside it; True when it is gone.
-    bool rimuoviSeFatto();
+    // Lets the mark go, the descriptor kept (a closed archive is no work on it).
+    void rilascia();
+    // Why the last condiviso() failed, in the words the user reads.
+    core::errors::AppError rifiuto() const;
 
 private:
     void apri();
-    int blocca(int modo);
+    int blocca(short tipo);
     bool sulPercorso() const;
 
     QString m_archivio;
-    Apertura m_apertura;
     int m_fd = -1;
-    bool m_assente = false; // SenzaCrearlo and no mark there
-    bool m_fatto = false;
+    int m_errore = 0; // of the last opening or lock that failed
+    bool m_scrivibile = false;
     bool m_condiviso = false;
 };
 

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace core {
@@ -221,7 +222,31 @@ void copiaDatabase(const QString &source, const QString &target)
         to.fail(rc);
 }
 
-QString preparaCopia(const QString &source, const QString &target)
+// Gives the new file `fd` (`nome`) the owner, group and mode of `modello`. Only root may give it
+// another owner; a group only one of its members may give, and without it the group's rights
+// would go to no one unless the others hold them too: the copy is then refused.
+void comeModello(int fd, const QString &nome, const struct stat &modello)
+{
+    if (::fchown(fd, modello.st_uid, modello.st_gid) != 0 &&
+        ::fchown(fd, uid_t(-1), modello.st_gid) != 0) {
+        const int error = errno;
+        const mode_t gruppo = (modello.st_mode >> 3) & 07;
+        if ((gruppo & ~(modello.st_mode & 07)) != 0)
+            // Not 70: no other workstation holds anything, and the backup's box for 70 says so.
+            throw core::errors::AppError(
+                core::errors::PathFileAccess,
+                QStringLiteral("%1: il file non può avere il gruppo %2 dell'archivio (%3), e "
+                               "gli utenti del gruppo non potrebbero più usarlo. Eseguire il "
+                               "salvataggio come un utente del gruppo.")
+                    .arg(nome)
+                    .arg(modello.st_gid)
+                    .arg(QString::fromLocal8Bit(std::strerror(error))));
+    }
+    if (::fchmod(fd, modello.st_mode & 07777) != 0)
+        failFile(nome, errno);
+}
+
+QString preparaCopia(const QString &source, const QString &target, const QString &modello)
 {
     const QString temporary = target + QStringLiteral(".nuovo");
     const QByteArray from = QFile::encodeName(source);
@@ -264,6 +289,21 @@ QString preparaCopia(const QString &source, const QString &target)
         if (error)
             break;
     }
+    // The copy takes the owner, group and mode of the file it replaces (an archive may be
+    // private, or shared through a group).
+    struct stat come = {};
+    const bool conModello =
+        ::stat(QFile::encodeName(modello.isEmpty() ? target : modello).constData(), &come) == 0;
+    if (!error && conModello) {
+        try {
+            comeModello(out, temporary, come);
+        } catch (...) {
+            ::close(in);
+            ::close(out);
+            ::unlink(to.constData());
+            throw;
+        }
+    }
     if (!error && ::fsync(out) != 0)
         error = errno;
     ::close(in);
@@ -273,9 +313,6 @@ QString preparaCopia(const QString &source, const QString &target)
         ::unlink(to.constData());
         failFile(temporary, error);
     }
-    // The copy takes the permissions of the file it replaces (an archive may be private).
-    if (QFileInfo::exists(target))
-        QFile::setPermissions(temporary, QFile::permissions(target));
     return temporary;
 }
 

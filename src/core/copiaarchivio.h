@@ -43,8 +43,11 @@ private:
 void copiaDatabase(const QString &source, const QString &target);
 
 // Copies `source` to `target` + ".nuovo" and flushes it to the disk; returns that name. Nothing
-// is replaced until `mettiAlPosto` renames it.
-QString preparaCopia(const QString &source, const QString &target);
+// is replaced until `mettiAlPosto` renames it. The copy takes the owner (where this user may give
+// it), group and mode of `modello` (by default `target`) when that exists, as the office set them;
+// throws when it cannot take a group without which the others lose their rights.
+QString preparaCopia(const QString &source, const QString &target,
+                     const QString &modello = QString());
 // Renames `from` over `to` in one step: `to` is whole before and after, never in between.
 void mettiAlPosto(const QString &from, const QString &to);
 

@@ -17,18 +17,19 @@ void leggiConfigurazione()
     // Its first line is the data folder: a path, which the system bounds at 4096 bytes. A longer
     // line is no folder and is refused before anything is done with it.
     constexpr qint64 kMaxRiga = 4096;
-    QFile file(fileProgramma(QStringLiteral("config.dat")));
+    // Named by its path: a file opened on its descriptor no longer knows its name.
+    const QString percorso = fileProgramma(QStringLiteral("config.dat"));
+    QFile file(percorso);
     const std::optional<TestoLimitato> testo = leggiFinoA(file, kMaxRiga + 2);
     if (!testo)
-        throw core::errors::fileError(
-            file, QStringLiteral("Impossibile leggere %1").arg(file.fileName()));
+        throw core::errors::fileError(file, QStringLiteral("Impossibile leggere %1").arg(percorso));
     bool completa = false;
     const QByteArray riga = primaRiga(testo->byte, &completa);
     if (riga.size() > kMaxRiga || (!completa && testo->oltreLimite))
         throw core::errors::AppError(core::errors::PathNotFound,
                                      QStringLiteral("La prima riga di %1 supera %2 caratteri: non "
                                                     "indica una cartella.")
-                                         .arg(file.fileName())
+                                         .arg(percorso)
                                          .arg(kMaxRiga));
     setConfigurazione(QString::fromUtf8(riga));
 }

@@ -2,9 +2,15 @@
 
 #include "platform/ui.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 
+#include <sqlite3.h>
+
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace core::errors {
 
@@ -31,6 +37,12 @@ QString descrizioneDb(int number, const QSqlError &error)
         return descrizione(number) + QStringLiteral(" (%1)").arg(nomeMancante(text));
     case CouldNotSaveLocked:
         return descrizione(number); // SQLite's "database is locked" tells a clerk nothing
+    case ReadOnlyDatabase:
+        // A replaced archive is said in words of its own: no right is missing.
+        if (error.nativeErrorCode() == QLatin1String("1032")) // SQLITE_READONLY_DBMOVED
+            return text;
+        return text.isEmpty() ? descrizione(number)
+                              : descrizione(number) + QStringLiteral(" (") + text + ')';
     case DuplicateKey:
         // A refusal raised by the archive itself carries its own words, not SQLite's.
         if (!text.isEmpty() && !text.contains(QLatin1String("constraint failed")))
@@ -40,6 +52,21 @@ QString descrizioneDb(int number, const QSqlError &error)
         return text.isEmpty() ? descrizione(number)
                               : descrizione(number) + QStringLiteral(" (") + text + ')';
     }
+}
+
+// Whether the system refused a file for want of rights (or on a read-only file system).
+bool negato(int errore)
+{
+    return errore == EACCES || errore == EPERM || errore == EROFS;
+}
+
+// Whether `cartella` refuses this process a new or removed file, asked with its effective rights.
+// The errno that SQLite keeps is not always the failing call's: a failed commit is followed by a
+// rollback of its own.
+bool cartellaRifiuta(const QString &cartella)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(cartella).constData(), W_OK, AT_EACCESS) != 0 &&
+           negato(errno);
 }
 
 } // namespace
@@ -188,6 +215,40 @@ int numberOfSqlite(int code)
     default:
         return Unspecified;
     }
+}
+
+QSqlError erroreSqlite(const QString &what, int code, int extended, int systemErrno,
+                       const QString &file, const QString &words)
+{
+    const int primary = code & 0xff;
+    const QString cartella = file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+    if (!file.isEmpty()) {
+        // A journal that cannot be made, written or removed beside the file is a folder that may
+        // not be written (a share turned read-only), not a missing file or a failing disk.
+        if (extended == SQLITE_READONLY_DIRECTORY ||
+            ((primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) && negato(systemErrno)) ||
+            (primary == SQLITE_IOERR && cartellaRifiuta(cartella)))
+            return QSqlError(
+                what, QStringLiteral("la cartella %1 non permette di scrivere").arg(cartella),
+                QSqlError::StatementError, QString::number(SQLITE_READONLY_DIRECTORY));
+        // The file was renamed over or removed under the connection: a colleague's backup put a
+        // new archive in its place, which this connection never sees.
+        if (extended == SQLITE_READONLY_DBMOVED)
+            return QSqlError(what,
+                             QStringLiteral("L'archivio %1 è stato sostituito (da un salvataggio "
+                                            "fatto da un'altra postazione) mentre questa lo teneva "
+                                            "aperto: la modifica non è stata salvata. Chiudere il "
+                                            "programma, avviarlo di nuovo e ripetere la modifica.")
+                                 .arg(file),
+                             QSqlError::StatementError, QString::number(SQLITE_READONLY_DBMOVED));
+        if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && discoPieno(systemErrno)))
+            return QSqlError(what, QStringLiteral("il disco è pieno, lavorando su %1").arg(file),
+                             QSqlError::StatementError, QString::number(SQLITE_FULL));
+        if (primary == SQLITE_IOERR)
+            return QSqlError(what, words + QStringLiteral(", file ") + file,
+                             QSqlError::StatementError, QString::number(code));
+    }
+    return QSqlError(what, words, QSqlError::StatementError, QString::number(code));
 }
 
 int numberOf(const QSqlError &error)

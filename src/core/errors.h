@@ -83,6 +83,15 @@ AppError fileError(const QFileDevice &file, const QString &what);
 // The same for a failure that the system told with `errnoValue`.
 AppError erroreDiSistema(int errnoValue, const QString &what);
 
+// SQLite's failure `code` (`extended`, the extended code) on the database file `file`, with
+// SQLite's own `words` and the system's `systemErrno`, as the error that DbError turns into a
+// message: a folder that refuses a write (SQLite's read-only folder, or an open, a write or a
+// removal the system's permissions refused) is error 70 naming the folder, a full disk and any
+// other I/O error are 3043 naming the file, all other failures keep SQLite's words. `what` says
+// what failed.
+QSqlError erroreSqlite(const QString &what, int code, int extended, int systemErrno,
+                       const QString &file, const QString &words);
+
 // Number and description of whatever was thrown (a foreign exception gets Unspecified).
 int numberOf(const std::exception &error);
 QString descriptionOf(const std::exception &error);

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtAlgorithms>
@@ -18,9 +20,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace core {
 namespace {
@@ -29,34 +33,104 @@ namespace {
 const char *const kSuffissi[] = {"-journal", "-wal"};
 
 // The copy of a journal or an archive failed on a sound file: the judgement cannot be made.
-[[noreturn]] void copiaFallita(const QFile &file, const QString &path)
+[[noreturn]] void copiaFallita(int errore, const QString &path)
 {
-    throw errors::fileError(file, QStringLiteral("Controllo dei giornali dell'archivio: ") + path);
+    throw errors::erroreDiSistema(errore,
+                                  QStringLiteral("Controllo dei giornali dell'archivio: ") + path);
 }
 
-// Copies `da`, only when it is a regular file (a link is never followed), as the new file `a`;
-// False when it is no regular file.
-bool copia(const QString &da, const QString &a)
+// Copies the open regular file `da` as the new file `a`, its holes left holes: the copy takes the
+// space the file really takes, whatever length it claims.
+void copiaRada(int da, const QString &nomeDa, const QString &a)
 {
-    QFile origine;
-    const platform::Apertura aperto = platform::apriFileRegolare(origine, da, true);
+    struct stat info = {};
+    if (::fstat(da, &info) != 0)
+        copiaFallita(errno, nomeDa);
+    const int fd =
+        ::open(QFile::encodeName(a).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        copiaFallita(errno, a);
+    const auto chiudi = qScopeGuard([fd] { ::close(fd); });
+    if (::ftruncate(fd, info.st_size) != 0)
+        copiaFallita(errno, a);
+    QByteArray blocco(64 * 1024, Qt::Uninitialized);
+    for (off_t posizione = 0; posizione < info.st_size;) {
+        off_t dati = ::lseek(da, posizione, SEEK_DATA);
+        if (dati < 0 && errno == ENXIO)
+            break; // only a hole is left
+        off_t buco = dati < 0 ? info.st_size : ::lseek(da, dati, SEEK_HOLE);
+        if (dati < 0)
+            dati = posizione; // a file system that cannot tell: every byte is data
+        if (buco < 0)
+            buco = info.st_size;
+        for (off_t at = dati; at < buco;) {
+            const ssize_t letti =
+                ::pread(da, blocco.data(), size_t(qMin<off_t>(blocco.size(), buco - at)), at);
+            if (letti < 0 && errno == EINTR)
+                continue;
+            if (letti < 0)
+                copiaFallita(errno, nomeDa);
+            if (letti == 0)
+                break;
+            if (::pwrite(fd, blocco.constData(), size_t(letti), at) != letti)
+                copiaFallita(errno ? errno : EIO, a);
+            at += letti;
+        }
+        posizione = buco;
+    }
+}
+
+// Opens `da` for the copy, only when it is a regular file (a link in its place is never
+// followed); -1 when it is none.
+int apriDaCopiare(const QString &da)
+{
+    const platform::Apertura aperto = platform::apriRegolare(da, true);
     if (aperto.nonRegolare)
-        return false;
+        return -1;
     if (!aperto.ok())
         throw errors::erroreDiSistema(aperto.errore, da);
-    QFile destinazione(a);
-    if (!destinazione.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        copiaFallita(destinazione, a);
-    char blocco[64 * 1024];
-    qint64 letti = 0;
-    while ((letti = origine.read(blocco, sizeof blocco)) > 0)
-        if (destinazione.write(blocco, letti) != letti)
-            copiaFallita(destinazione, a);
-    if (letti < 0)
-        copiaFallita(origine, da);
-    if (!destinazione.flush())
-        copiaFallita(destinazione, a);
-    return true;
+    return aperto.fd;
+}
+
+quint32 grande(const uchar *byte)
+{
+    return quint32(byte[0]) << 24 | quint32(byte[1]) << 16 | quint32(byte[2]) << 8 | byte[3];
+}
+
+// Whether the journal `fd` (of kind `suffisso`) begins as one that SQLite would read: another
+// it deletes, or empties, without applying a byte of it.
+bool intestazioneValida(int fd, const QString &suffisso)
+{
+    uchar testa[32] = {};
+    ssize_t letti = 0;
+    do
+        letti = ::pread(fd, testa, sizeof testa, 0);
+    while (letti < 0 && errno == EINTR);
+    if (suffisso == QLatin1String("-journal")) {
+        static constexpr uchar kMagia[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+        return letti >= 8 && std::memcmp(testa, kMagia, sizeof kMagia) == 0;
+    }
+    if (letti < 32)
+        return false;
+    const quint32 magia = grande(testa);
+    const quint32 pagina = grande(testa + 8);
+    if ((magia & ~1u) != 0x377f0682 || grande(testa + 4) != 3007000 ||
+        !(pagina == 1 || (pagina >= 512 && pagina <= 32768 && (pagina & (pagina - 1)) == 0)))
+        return false;
+    // The header's own checksum, over its first 24 bytes, in the words' order that the magic
+    // number says.
+    quint32 s0 = 0;
+    quint32 s1 = 0;
+    for (int i = 0; i < 24; i += 8) {
+        const auto parola = [&](int at) {
+            return (magia & 1) ? grande(testa + at)
+                               : quint32(testa[at + 3]) << 24 | quint32(testa[at + 2]) << 16 |
+                                     quint32(testa[at + 1]) << 8 | testa[at];
+        };
+        s0 += parola(i) + s1;
+        s1 += parola(i + 4) + s0;
+    }
+    return s0 == grande(testa + 24) && s1 == grande(testa + 28);
 }
 
 // What the check of a copy found wrong in it.
@@ -117,13 +191,14 @@ std::optional<QStringList> giornaliPropri(const QTemporaryDir &cartella,
                     prova << regolari.at(i);
             for (const char *resto : {"", "-journal", "-wal", "-shm"})
                 QFile::remove(file + QLatin1String(resto));
-            if (!QFile::copy(cartella.filePath(QStringLiteral("archivio")), file))
-                throw errors::AppError(errors::PathFileAccess,
-                                       QStringLiteral("Controllo dei giornali dell'archivio: "
-                                                      "impossibile copiarlo in ") +
-                                           file);
-            for (const QString &suffisso : std::as_const(prova))
-                copia(cartella.filePath(QStringLiteral("giornale") + suffisso), file + suffisso);
+            for (const QString &suffisso : QStringList{QString()} + prova) {
+                const QString da =
+                    cartella.filePath(suffisso.isEmpty() ? QStringLiteral("archivio")
+                                                         : QStringLiteral("giornale") + suffisso);
+                const int fd = apriDaCopiare(da);
+                const auto chiudi = qScopeGuard([fd] { ::close(fd); });
+                copiaRada(fd, da, file + suffisso);
+            }
             if (sano(file))
                 return prova;
         }
@@ -131,13 +206,17 @@ std::optional<QStringList> giornaliPropri(const QTemporaryDir &cartella,
 }
 
 // Renames `file` beside itself under a name that says it was not applied, never over another
-// file; the new name.
+// file; the new name. A name already taken gives way to one with a random part that no one can
+// have made in advance.
 QString spostaDaParte(const QString &file)
 {
     const QString base = file + QStringLiteral(".estraneo-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    for (int n = 1; n < 1000; ++n) {
-        const QString nome = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
+    for (int volta = 0; volta < 64; ++volta) {
+        const QString nome =
+            volta == 0 ? base
+                       : base + QLatin1Char('-') +
+                             QString::number(QRandomGenerator::system()->generate64(), 16);
         const QByteArray da = QFile::encodeName(file);
         const QByteArray a = QFile::encodeName(nome);
         if (::renameat2(AT_FDCWD, da.constData(), AT_FDCWD, a.constData(), RENAME_NOREPLACE) == 0)
@@ -161,26 +240,41 @@ QString spostaDaParte(const QString &file)
                                .arg(file));
 }
 
+QString nomi(const QString &archivio, const QStringList &suffissi)
+{
+    QStringList nomi;
+    for (const QString &suffisso : suffissi)
+        nomi << QFileInfo(archivio + suffisso).fileName();
+    return nomi.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 QList<GiornaleEstraneo> scartaGiornaliEstranei(SegnoUso &segno)
 {
     const QString archivio = segno.archivio();
-    QStringList presenti;
+    struct Presente
+    {
+        QString suffisso;
+        struct stat info;
+    };
+    QList<Presente> presenti;
     for (const char *suffisso : kSuffissi) {
         // An empty file is no journal SQLite would apply (a journal kept truncated is left so).
         struct stat info = {};
         if (::lstat(QFile::encodeName(archivio + QLatin1String(suffisso)).constData(), &info) ==
                 0 &&
-            !(S_ISREG(info.st_mode) && info.st_size == 0))
-            presenti << QLatin1String(suffisso);
+            !(S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_size == 0))
+            presenti.append({QLatin1String(suffisso), info});
     }
     if (presenti.isEmpty())
         return {};
-    if (!segno.esclusivo())
-        return {};
-    // Shared again however the judgement ends (a caller that must hold it asks condiviso()).
-    const auto condiviso = qScopeGuard([&segno] { segno.condiviso(); });
+    struct stat delArchivio = {};
+    if (::stat(QFile::encodeName(archivio).constData(), &delArchivio) != 0)
+        throw errors::erroreDiSistema(errno, archivio);
+    // More than a journal of the archive can hold (a WAL may outgrow the file it belongs to): the
+    // trial's time and temporary space stay within this.
+    const qint64 limite = 2 * qint64(delArchivio.st_size) + (qint64(64) << 20);
 
     QTemporaryDir cartella(
         QDir(QDir::tempPath()).filePath(QStringLiteral("telvaro-giornali-XXXXXX")));
@@ -189,45 +283,114 @@ QList<GiornaleEstraneo> scartaGiornaliEstranei(SegnoUso &segno)
                                QStringLiteral("Controllo dei giornali dell'archivio: impossibile "
                                               "creare una cartella temporanea in ") +
                                    QDir::tempPath());
-    const QString originale = cartella.filePath(QStringLiteral("archivio"));
-    if (!copia(archivio, originale))
-        throw errors::AppError(errors::PathFileAccess, platform::testoNonRegolare(archivio));
+    {
+        const int fd = apriDaCopiare(archivio);
+        if (fd < 0)
+            throw errors::AppError(errors::PathFileAccess, platform::testoNonRegolare(archivio));
+        const auto chiudi = qScopeGuard([fd] { ::close(fd); });
+        copiaRada(fd, archivio, cartella.filePath(QStringLiteral("archivio")));
+    }
     // Each journal copied once, so that every trial judges the same bytes.
     QStringList regolari;
-    QStringList estranei;
-    for (const QString &suffisso : std::as_const(presenti)) {
-        if (copia(archivio + suffisso, cartella.filePath(QStringLiteral("giornale") + suffisso)))
-            regolari << suffisso;
-        else
-            estranei << suffisso; // a link, a folder or a pipe: never SQLite's own
-    }
-    if (!regolari.isEmpty()) {
-        const std::optional<QStringList> propri = giornaliPropri(cartella, regolari);
-        if (!propri) {
-            QStringList nomi;
-            for (const QString &suffisso : std::as_const(presenti))
-                nomi << QFileInfo(archivio + suffisso).fileName();
-            throw errors::AppError(errors::UnrecognizedFormat,
-                                   QStringLiteral("Archivio danneggiato: non supera il controllo "
-                                                  "di integrità né da solo né con ") +
-                                       nomi.join(QStringLiteral(", ")) +
-                                       QStringLiteral(", lasciati come sono accanto ad esso."));
+    QMap<QString, GiornaleEstraneo::Motivo> estranei;
+    for (const Presente &presente : std::as_const(presenti)) {
+        const QString file = archivio + presente.suffisso;
+        const qint64 occupato = qint64(presente.info.st_blocks) * 512;
+        if (S_ISREG(presente.info.st_mode) && occupato > limite)
+            throw errors::AppError(
+                errors::PathFileAccess,
+                QStringLiteral("Il file %1 accanto all'archivio occupa %2 byte, più di quanti un "
+                               "suo giornale ne possa occupare: non può essere controllato, e "
+                               "l'archivio non è stato aperto. Contattare l'assistenza tecnica.")
+                    .arg(file)
+                    .arg(occupato));
+        // Read only through a descriptor that is a regular file of one link: a pipe is never
+        // waited on, and a link to the archive or any other file is never written through.
+        const int fd = S_ISREG(presente.info.st_mode) && presente.info.st_nlink == 1
+                           ? apriDaCopiare(file)
+                           : -1;
+        const auto chiudi = qScopeGuard([fd] {
+            if (fd >= 0)
+                ::close(fd);
+        });
+        struct stat aperto = {};
+        if (fd < 0 || ::fstat(fd, &aperto) != 0 || !S_ISREG(aperto.st_mode) ||
+            aperto.st_nlink != 1 || aperto.st_ino != presente.info.st_ino ||
+            aperto.st_dev != presente.info.st_dev)
+            estranei.insert(presente.suffisso, GiornaleEstraneo::NonRegolare);
+        else if (!intestazioneValida(fd, presente.suffisso))
+            estranei.insert(presente.suffisso, GiornaleEstraneo::Scartato);
+        else {
+            copiaRada(fd, file, cartella.filePath(QStringLiteral("giornale") + presente.suffisso));
+            regolari << presente.suffisso;
         }
+    }
+    std::optional<QStringList> propri = QStringList();
+    if (!regolari.isEmpty())
+        propri = giornaliPropri(cartella, regolari);
+    if (propri)
         for (const QString &suffisso : std::as_const(regolari))
             if (!propri->contains(suffisso))
-                estranei << suffisso;
+                estranei.insert(suffisso, GiornaleEstraneo::Danneggerebbe);
+    if (propri && estranei.isEmpty())
+        return {};
+
+    // Whatever is to change beside the archive needs it alone (a refusal leaves it shared).
+    if (!segno.esclusivo()) {
+        // What SQLite drops unread changes nothing (a journal whose header another workstation
+        // has not written yet is one): it is left to the one at work.
+        QStringList pericolosi = propri ? QStringList() : regolari;
+        for (auto it = estranei.cbegin(); it != estranei.cend(); ++it)
+            if (it.value() != GiornaleEstraneo::Scartato)
+                pericolosi << it.key();
+        if (pericolosi.isEmpty())
+            return {};
+        throw errors::AppError(
+            errors::CouldNotSaveLocked,
+            QStringLiteral("Accanto all'archivio %1 c'è %2, che non si può lasciare applicare: "
+                           "va spostato da parte, ma un'altra postazione sta lavorando "
+                           "sull'archivio. L'archivio non è stato aperto: avviare di nuovo il "
+                           "programma quando le altre postazioni lo hanno chiuso.")
+                .arg(archivio, nomi(archivio, pericolosi)));
     }
+    // Shared again however this ends; a failure to take it again, once the work is done, is the
+    // caller's to say.
+    auto condiviso = qScopeGuard([&segno] { segno.condiviso(); });
+    if (!propri)
+        throw errors::AppError(errors::UnrecognizedFormat,
+                               QStringLiteral("Archivio danneggiato: non supera il controllo "
+                                              "di integrità né da solo né con ") +
+                                   nomi(archivio, regolari) +
+                                   QStringLiteral(", lasciati come sono accanto ad esso."));
     QList<GiornaleEstraneo> spostati;
     for (const char *suffisso : kSuffissi)
-        if (estranei.contains(QLatin1String(suffisso))) {
+        if (const auto trovato = estranei.constFind(QLatin1String(suffisso));
+            trovato != estranei.cend()) {
             const QString file = archivio + QLatin1String(suffisso);
-            spostati.append({file, spostaDaParte(file)});
+            spostati.append({file, spostaDaParte(file), trovato.value()});
         }
+    condiviso.dismiss();
+    if (!segno.condiviso())
+        throw segno.rifiuto();
     return spostati;
 }
 
 QString testoGiornaleEstraneo(const GiornaleEstraneo &giornale)
 {
+    switch (giornale.motivo) {
+    case GiornaleEstraneo::NonRegolare:
+        return QStringLiteral("Il file %1 accanto all'archivio non è un file regolare con un solo "
+                              "nome, come lo è ogni suo giornale: non è stato aperto né "
+                              "applicato, ed è stato spostato in %2.")
+            .arg(giornale.file, giornale.spostatoIn);
+    case GiornaleEstraneo::Scartato:
+        return QStringLiteral("Il file %1 accanto all'archivio non comincia come un giornale: "
+                              "sarebbe stato cancellato senza essere applicato. Non è stato "
+                              "applicato ed è stato spostato in %2.")
+            .arg(giornale.file, giornale.spostatoIn);
+    case GiornaleEstraneo::Danneggerebbe:
+        break;
+    }
     return QStringLiteral("Il file %1 accanto all'archivio non è il suo giornale: applicato, lo "
                           "avrebbe danneggiato. Non è stato applicato ed è stato spostato in %2.")
         .arg(giornale.file, giornale.spostatoIn);

@@ -83,7 +83,12 @@ QString percorsoArchivi()
 
 QString percorsoDatabase()
 {
-    return QDir(percorsoArchivi().trimmed()).filePath(QStringLiteral("TelvaroDB.mdb"));
+    return databaseNellaCartella(percorsoArchivi().trimmed());
+}
+
+QString databaseNellaCartella(const QString &cartella)
+{
+    return QDir(cartella).filePath(QStringLiteral("TelvaroDB.mdb"));
 }
 
 void setConfigurazione(const QString &riga)

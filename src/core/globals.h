@@ -23,6 +23,8 @@ QString unitaArchivi();
 QString cartellaArchivi();
 QString percorsoArchivi();
 QString percorsoDatabase();
+// The main database of the data folder `cartella`: its TelvaroDB.mdb.
+QString databaseNellaCartella(const QString &cartella);
 void setConfigurazione(const QString &riga); // derives the values above from one line
 
 // The six declaration tables of core::columns::declarationTables() in upper case, as the

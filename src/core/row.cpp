@@ -4,12 +4,9 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QTime>
 
 #include <sqlite3.h>
-
-#include <cerrno>
 
 namespace core::db {
 
@@ -189,19 +186,10 @@ int step(sqlite3_stmt *statement)
 
 QSqlError sqliteError(sqlite3 *sqlite, int code, const QString &what)
 {
-    // A journal that cannot be made beside the archive is a folder that may not be written, not
-    // a file that is missing: said so, with the folder.
-    const int systemErrno = sqlite3_system_errno(sqlite);
-    if (sqlite3_extended_errcode(sqlite) == SQLITE_READONLY_DIRECTORY ||
-        ((code & 0xff) == SQLITE_CANTOPEN &&
-         (systemErrno == EACCES || systemErrno == EPERM || systemErrno == EROFS)))
-        return QSqlError(what,
-                         QStringLiteral("la cartella %1 non permette di scrivere")
-                             .arg(QFileInfo(QString::fromUtf8(sqlite3_db_filename(sqlite, "main")))
-                                      .absolutePath()),
-                         QSqlError::StatementError, QString::number(SQLITE_READONLY_DIRECTORY));
-    return QSqlError(what, QString::fromUtf8(sqlite3_errmsg(sqlite)), QSqlError::StatementError,
-                     QString::number(code));
+    const char *file = sqlite3_db_filename(sqlite, "main");
+    return core::errors::erroreSqlite(
+        what, code, sqlite3_extended_errcode(sqlite), sqlite3_system_errno(sqlite),
+        file ? QString::fromUtf8(file) : QString(), QString::fromUtf8(sqlite3_errmsg(sqlite)));
 }
 
 void throwSqliteError(sqlite3 *sqlite, int code, const QString &what)

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -131,6 +132,45 @@ void rimuoviResiduiDiCorseFinite(const QFileInfo &target)
     }
 }
 
+// Whether a cell of a TEXT(larghezza) column is refused at opening: a blob, a text holding a NUL,
+// a text of more than `larghezza` characters once its trailing blanks are dropped. Measured in
+// bytes first: a cell of n characters holds at least n bytes, and SQLite's own length() stops
+// at a NUL, so that a NUL could hide any length from it.
+bool rifiutata(sqlite3_value *cella, sqlite3_int64 larghezza)
+{
+    const int tipo = sqlite3_value_type(cella);
+    if (tipo != SQLITE_TEXT)
+        return tipo == SQLITE_BLOB;
+    const auto *testo = reinterpret_cast<const char *>(sqlite3_value_text(cella));
+    qint64 byte = sqlite3_value_bytes(cella);
+    if (!testo || std::memchr(testo, 0, size_t(byte)))
+        return testo != nullptr;
+    if (byte <= larghezza)
+        return false;
+    while (byte > 0 && testo[byte - 1] == ' ')
+        --byte;
+    qint64 caratteri = 0;
+    for (qint64 i = 0; i < byte; ++i)
+        caratteri += (static_cast<unsigned char>(testo[i]) & 0xC0) != 0x80;
+    return caratteri > larghezza;
+}
+
+// celle_rifiutate(n1, cell1, n2, cell2, ...): 1 when one of the cells is refused, else 0. One
+// call for many cells of a row: the same test made of SQL's own functions, cell by cell,
+// trebled the check's time at every start.
+void celleRifiutate(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i + 1 < argc; i += 2)
+        if (rifiutata(argv[i + 1], sqlite3_value_int64(argv[i]))) {
+            sqlite3_result_int(context, 1);
+            return;
+        }
+    sqlite3_result_int(context, 0);
+}
+
+// The cells one call takes: SQLite bounds a function's arguments at 127.
+constexpr qsizetype kCellePerChiamata = 60;
+
 } // namespace
 
 std::optional<int> larghezzaTesto(const QString &declared)
@@ -227,6 +267,14 @@ void verificaArchivio(const core::db::Connection &connection)
 
 void verificaLunghezze(const core::db::Connection &connection)
 {
+    sqlite3 *sqlite = connection.handle();
+    if (!sqlite)
+        core::db::throwClosed();
+    if (sqlite3_create_function_v2(sqlite, "celle_rifiutate", -1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                   &celleRifiutate, nullptr, nullptr, nullptr) != SQLITE_OK)
+        core::db::throwSqliteError(sqlite, sqlite3_errcode(sqlite),
+                                   QStringLiteral("Unable to check the database"));
     for (const QString &tabella : mainTables()) {
         // Only the columns the archive has: one not yet upgraded lacks the newest.
         QSet<QString> presenti;
@@ -252,45 +300,69 @@ void verificaLunghezze(const core::db::Connection &connection)
             continue;
         if (chiavi.isEmpty() && presenti.contains(colonne.first().first.toLower()))
             chiavi << colonne.first().first;
-        QStringList letti, condizioni;
+        QStringList letti, celle, condizioni;
         QVariantList larghezze;
         for (const QString &chiave : chiavi)
             letti << QLatin1Char('[') + chiave + QLatin1Char(']');
-        // Blanks after the text do not count, as the supply drops them; they are looked at only
-        // in a cell already too long.
+        // A NUL in a text is refused wherever it stands (what reads the text stops there, what
+        // draws it does not), and so is a blob, which no screen or supply reads as a text.
+        // Blanks after the text do not count, as the supply drops them. What is wrong with the
+        // row found is read only of that row.
         for (const auto &[nome, larghezza] : testi) {
-            letti << QStringLiteral("length(rtrim([%1]))").arg(nome);
-            condizioni
-                << QStringLiteral("(length([%1]) > ? AND length(rtrim([%1])) > ?)").arg(nome);
-            larghezze << larghezza << larghezza;
+            letti << QStringLiteral("typeof([%1]), length(CAST([%1] AS BLOB)), "
+                                    "instr([%1], char(0)), length(rtrim([%1]))")
+                         .arg(nome);
+            celle << QStringLiteral("?, [%1]").arg(nome); // the width, then the cell
+            larghezze << larghezza;
         }
-        core::db::Reader lunga =
+        for (qsizetype i = 0; i < celle.size(); i += kCellePerChiamata)
+            condizioni << QStringLiteral("celle_rifiutate(%1)")
+                              .arg(celle.mid(i, kCellePerChiamata).join(QStringLiteral(", ")));
+        core::db::Reader cella =
             core::db::exec(connection,
                            QStringLiteral("SELECT %1 FROM [%2] WHERE %3 LIMIT 1")
                                .arg(letti.join(QStringLiteral(", ")), tabella,
                                     condizioni.join(QStringLiteral(" OR "))),
                            larghezze);
-        if (!lunga.next())
+        if (!cella.next())
             continue;
         QStringList chiave;
         for (qsizetype i = 0; i < chiavi.size(); ++i)
             chiave << chiavi.at(i) + QStringLiteral(" = ") +
-                          core::errors::citazione(lunga.value(int(i)).toString());
+                          core::errors::citazione(cella.value(int(i)).toString());
         for (qsizetype i = 0; i < testi.size(); ++i) {
-            const qint64 lunghezza = lunga.value(int(chiavi.size() + i)).toLongLong();
-            if (lunghezza <= testi.at(i).second)
+            const int primo = int(chiavi.size() + 4 * i);
+            const QString &colonna = testi.at(i).first;
+            const int larghezza = testi.at(i).second;
+            const bool binario = cella.value(primo).toString() == QLatin1String("blob");
+            const qint64 byte = cella.value(primo + 1).toLongLong();
+            const qint64 nul = cella.value(primo + 2).toLongLong();
+            const qint64 lunghezza = cella.value(primo + 3).toLongLong();
+            QString valore;
+            if (binario)
+                valore = QStringLiteral("un valore binario (BLOB) di %1 byte nella colonna %2, "
+                                        "che contiene testi")
+                             .arg(byte)
+                             .arg(colonna);
+            else if (nul > 0)
+                valore = QStringLiteral("un testo con un carattere nullo (NUL) in posizione %1 "
+                                        "nella colonna %2")
+                             .arg(nul)
+                             .arg(colonna);
+            else if (byte > larghezza && lunghezza > larghezza)
+                valore = QStringLiteral("un valore di %1 caratteri nella colonna %2, che ne "
+                                        "contiene al massimo %3")
+                             .arg(lunghezza)
+                             .arg(colonna)
+                             .arg(larghezza);
+            else
                 continue;
-            lunga.finish();
+            cella.finish();
             throw core::errors::AppError(
                 core::errors::UnrecognizedFormat,
-                QStringLiteral("L'archivio contiene nella tabella %1 (%2) un valore di %3 "
-                               "caratteri nella colonna %4, che ne contiene al massimo %5. "
-                               "L'archivio non è stato usato: correggere il valore prima di "
-                               "aprirlo.")
-                    .arg(tabella, chiave.join(QStringLiteral(", ")))
-                    .arg(lunghezza)
-                    .arg(testi.at(i).first)
-                    .arg(testi.at(i).second));
+                QStringLiteral("L'archivio contiene nella tabella %1 (%2) %3. L'archivio non è "
+                               "stato usato: correggere il valore prima di aprirlo.")
+                    .arg(tabella, chiave.join(QStringLiteral(", ")), valore));
         }
     }
 }

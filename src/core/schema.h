@@ -32,11 +32,11 @@ std::optional<int> larghezzaTesto(const QString &declared);
 // or naming the triggers and views that it holds beyond the program's schema.
 void verificaArchivio(const core::db::Connection &connection);
 
-// Part of verificaArchivio: a text cell longer than its column's TEXT(n), blanks after it not
-// counted (a value put into the archive by hand, megabytes long, would hold up every screen that
-// shows it), refuses the archive, naming the table, the row's key, the column and the length.
-// One read of each table, measuring the TEXT(n) columns only: the other columns too would treble
-// its time at every start.
+// Part of verificaArchivio: a cell of a TEXT(n) column that is longer than n characters (blanks
+// after it not counted), that holds a NUL character, or that is a blob refuses the archive (a
+// value put into the archive by hand, megabytes long, would hold up every screen that shows it),
+// naming the table, the row's key, the column and what is wrong with it. One read of each table,
+// measuring the TEXT(n) columns only: the other columns too would treble its time at every start.
 void verificaLunghezze(const core::db::Connection &connection);
 
 // The schema's SQL statements, in order (CREATE TABLE, CREATE INDEX, seed INSERTs). The report

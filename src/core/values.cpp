@@ -228,28 +228,44 @@ QString formatAmount(double value)
     return formatCents(qint64(cents));
 }
 
-QString formatCents(qint64 cents)
+namespace {
+
+template <typename Signed, typename Unsigned> QString centsText(Signed cents)
 {
-    quint64 rest = cents < 0 ? 0 - quint64(cents) : quint64(cents);
-    // Filled from the right: two decimals, the comma, the units grouped by three.
-    char16_t text[32];
+    Unsigned rest = cents < 0 ? 0 - Unsigned(cents) : Unsigned(cents);
+    // Filled from the right: two decimals, the comma, the units grouped by three (39 digits of
+    // 128 bits, their 12 points, the comma and a sign at most).
+    char16_t text[64];
     qsizetype at = std::size(text);
-    text[--at] = char16_t(u'0' + rest % 10);
+    text[--at] = char16_t(u'0' + int(rest % 10));
     rest /= 10;
-    text[--at] = char16_t(u'0' + rest % 10);
+    text[--at] = char16_t(u'0' + int(rest % 10));
     rest /= 10;
     text[--at] = u',';
     int digits = 0;
     do {
         if (digits > 0 && digits % 3 == 0)
             text[--at] = u'.';
-        text[--at] = char16_t(u'0' + rest % 10);
+        text[--at] = char16_t(u'0' + int(rest % 10));
         rest /= 10;
         ++digits;
     } while (rest > 0);
     if (cents < 0)
         text[--at] = u'-';
     return QString(reinterpret_cast<const QChar *>(text + at), std::size(text) - at);
+}
+
+} // namespace
+
+QString formatCents(qint64 cents)
+{
+    // Every amount printed passes here: its digits are found in 64 bits, which costs less.
+    return centsText<qint64, quint64>(cents);
+}
+
+QString formatWideCents(WideCents cents)
+{
+    return centsText<WideCents, unsigned __int128>(cents);
 }
 
 std::optional<qint64> amountCents(double value)

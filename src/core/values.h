@@ -42,6 +42,11 @@ QString format(double value, const QString &pattern);
 QString formatAmount(double value);
 // An amount in whole cents, as formatAmount writes it: 123450 -> "1.234,50".
 QString formatCents(qint64 cents);
+// A sum of whole cents wide enough for any number of amounts: every amount the supply files
+// (below 10^17 cents) times every row a table can hold (below 2^64) stays below 2^127.
+using WideCents = __int128;
+// The same for a sum of whole cents of any size.
+QString formatWideCents(WideCents cents);
 // An amount in whole cents, rounded as roundAmount rounds it; nothing when it is not finite or
 // has more than 15 whole digits, where cents would no longer be exact.
 std::optional<qint64> amountCents(double value);

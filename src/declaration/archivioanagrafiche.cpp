@@ -5,6 +5,7 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/values.h"
+#include "declaration/ucase.h"
 
 #include <QSqlError>
 
@@ -48,6 +49,8 @@ Comune daRiga(const core::db::Reader &riga, int primo)
 QList<Comune> cerca(const core::Archivio &archivio, const QString &condizione,
                     const QVariantList &valori)
 {
+    // The conditions compare through UCASE: case is ignored for every letter, accented ones too.
+    registraUcase(archivio);
     // Names in order regardless of letter case: one typed in mixed case sorts among the
     // capitals, as the lists have always shown them.
     core::db::Reader righe =
@@ -112,20 +115,20 @@ QList<Comune> perIniziali(const core::Archivio &archivio, const QString &inizial
     // ("FORLÌ") is also looked for the way the list writes it.
     const QString ufficiale = nomeUfficiale(iniziali);
     return cerca(archivio,
-                 QStringLiteral("upper(substr([descomu], 1, ?)) = upper(?) "
-                                "OR upper(substr([descomu], 1, ?)) = upper(?)"),
+                 QStringLiteral("UCASE(substr([descomu], 1, ?)) = UCASE(?) "
+                                "OR UCASE(substr([descomu], 1, ?)) = UCASE(?)"),
                  {static_cast<int>(iniziali.size()), iniziali, static_cast<int>(ufficiale.size()),
                   ufficiale});
 }
 
 QList<Comune> perProvincia(const core::Archivio &archivio, const QString &sigla)
 {
-    return cerca(archivio, QStringLiteral("upper([codprov]) = upper(?)"), {sigla});
+    return cerca(archivio, QStringLiteral("UCASE([codprov]) = UCASE(?)"), {sigla});
 }
 
 QList<Comune> perCodiceCF(const core::Archivio &archivio, const QString &codice)
 {
-    return cerca(archivio, QStringLiteral("upper([codcomx]) = upper(?)"), {codice});
+    return cerca(archivio, QStringLiteral("UCASE([codcomx]) = UCASE(?)"), {codice});
 }
 
 std::optional<QString> luogoPerCodiceCF(const core::Archivio &archivio, const QString &codice)

@@ -338,8 +338,8 @@ EsitoImportazione importaFile(core::Archivio &archivio, const QString &percorso,
         throw core::errors::AppError(core::errors::PathFileAccess,
                                      platform::testoNonRegolare(percorso));
     if (!aperto.ok())
-        throw core::errors::AppError(core::errors::numberOfErrno(aperto.errore),
-                                     core::errors::descrizioneErrno(aperto.errore));
+        throw core::errors::erroreDiSistema(
+            aperto.errore, QStringLiteral("Impossibile leggere il file ") + percorso);
     // The firms go to the file together (one wait for the disk, not one per firm), and only a
     // file read whole and found whole is kept.
     // Taken for writing at once: a read lock taken first could not become a write lock while

@@ -14,7 +14,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -169,9 +168,11 @@ void Comuni::buildControls()
     for (int i = 1; i <= 2; ++i)
         masterdata::quandoScelta(c.dinom[i], [this] { dinom_Click(); });
     connect(c.ric, &QPushButton::clicked, this, &Comuni::ric_Click);
-    // The keyboard alone: Enter in the search box searches, Enter on the list picks its row.
+    // The keyboard alone: Enter in the search box searches; on the list, Enter picks its row as
+    // a double click does and Space loads it as a click does, and Tab leaves it.
     connect(c.listanom, &QLineEdit::returnPressed, this, &Comuni::ric_Click);
-    c.Grid1->installEventFilter(this);
+    masterdata::listaDaTastiera(
+        c.Grid1, [this](int row) { Grid1_DblClick(row); }, [this](int row) { Grid1_Click(row); });
     connect(c.modifi, &QPushButton::clicked, this, &Comuni::modifi_Click);
     connect(c.SSCommand2, &QPushButton::clicked, this, &QWidget::close);
     connect(c.SSCommand1, &QPushButton::clicked, this, &Comuni::decodificaCF);
@@ -249,18 +250,6 @@ void Comuni::svuotaGrigliaComuni()
 {
     m_trovati.clear();
     masterdata::pulisciGriglia(c.Grid1);
-}
-
-bool Comuni::eventFilter(QObject *watched, QEvent *e)
-{
-    if (watched == c.Grid1 && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Grid1_DblClick(c.Grid1->currentRow());
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, e);
 }
 
 void Comuni::ric_Click()

@@ -60,7 +60,6 @@ public:
 
 protected:
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     // Leaving over typing not yet stored ("Rientro", the window's close, a pick by Enter) asks
     // first, as every other form does; "Sì" stores it and leaves once it is stored.
     void closeEvent(QCloseEvent *event) override;

@@ -158,6 +158,9 @@ void Frmforni::buildControls()
             [this](int row, int) { gridFornitori_Click(row); });
     connect(c.gridFornitori, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { gridFornitori_DblClick(row); });
+    // Enter and Space load the current row as a click does; Tab leaves the list.
+    const auto scegli = [this](int row) { gridFornitori_Click(row); };
+    masterdata::listaDaTastiera(c.gridFornitori, scegli, scegli);
 }
 
 void Frmforni::Form_Load()

@@ -4,8 +4,10 @@
 #include "core/values.h"
 #include "platform/ui.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPainter>
@@ -72,6 +74,64 @@ void numeraRighe(QTableWidget *grid)
     grid->viewport()->update();
     if (grid->rowCount() > 0)
         grid->setCurrentCell(grid->rowCount() - 1, 0);
+}
+
+namespace {
+
+// The keys of listaDaTastiera, filtered before the list's own handling.
+class TastiLista : public QObject
+{
+public:
+    TastiLista(QAbstractItemView *lista, std::function<void(int)> invio,
+               std::function<void(int)> spazio)
+        : QObject(lista)
+        , m_lista(lista)
+        , m_invio(std::move(invio))
+        , m_spazio(std::move(spazio))
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_lista || event->type() != QEvent::KeyPress)
+            return false;
+        const auto *tasto = static_cast<QKeyEvent *>(event);
+        const int key = tasto->key();
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) &&
+            tasto->modifiers().testFlag(Qt::ControlModifier)) {
+            // Ctrl+Tab leaves the list as Tab does: the list is the control that holds it.
+            const bool indietro = key == Qt::Key_Backtab ||
+                                  tasto->modifiers().testFlag(Qt::ShiftModifier);
+            QKeyEvent semplice(QEvent::KeyPress, indietro ? Qt::Key_Backtab : Qt::Key_Tab,
+                               indietro ? Qt::ShiftModifier : Qt::NoModifier);
+            QCoreApplication::sendEvent(m_lista, &semplice);
+            return true;
+        }
+        const std::function<void(int)> *azione = nullptr;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            azione = &m_invio;
+        else if (key == Qt::Key_Space)
+            azione = &m_spazio;
+        if (!azione || !*azione || (tasto->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        const QModelIndex corrente = m_lista->currentIndex();
+        (*azione)(corrente.isValid() ? corrente.row() : -1);
+        return true;
+    }
+
+private:
+    QAbstractItemView *m_lista;
+    std::function<void(int)> m_invio;
+    std::function<void(int)> m_spazio;
+};
+
+} // namespace
+
+void listaDaTastiera(QAbstractItemView *lista, const std::function<void(int)> &invio,
+                     const std::function<void(int)> &spazio)
+{
+    lista->setTabKeyNavigation(false);
+    lista->installEventFilter(new TastiLista(lista, invio, spazio));
 }
 
 bool RitmoAvanzamento::adesso(qint64 figura)

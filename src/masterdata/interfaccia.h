@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QAbstractItemView;
 class QColor;
 class QRadioButton;
 class QTableView;
@@ -31,6 +32,12 @@ void primoPiano(QWidget *window, bool sopra);
 // in its cells (when `celle`) and its entry of `esempi` (the widest text the column may hold, by
 // column index; empty for none) show whole; rows are as high as one line of text needs.
 void adattaColonne(QTableView *grid, const QStringList &esempi = {}, bool celle = true);
+
+// A list that the keyboard leaves and uses as the mouse does: Tab and Ctrl+Tab go on to the next
+// control, Shift+Tab and Ctrl+Shift+Tab back to the previous one, never from cell to cell; Enter
+// runs `invio` and Space `spazio` with the current row (-1 for none), where they are given.
+void listaDaTastiera(QAbstractItemView *lista, const std::function<void(int)> &invio = {},
+                     const std::function<void(int)> &spazio = {});
 
 // When a long run draws its progress: as soon as the figure it shows changes (a percentage),
 // otherwise at most every 100 ms. Drawing the whole form after every step made a run many times

@@ -11,10 +11,14 @@
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLibrary>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -24,9 +28,13 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTextBoundaryFinder>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTextLayout>
 #include <QThread>
+#include <QTreeView>
 #include <QTimer>
+#include <QtMath>
 #include <QUrl>
 #include <QWindow>
 
@@ -44,6 +52,38 @@ const QString kProgramTitle = QStringLiteral("770/2017 semplificato");
 
 // Set on a form while HiddenWhileWaiting keeps it hidden: its modal show goes on.
 const char *const kWaitingHidden = "platformWaitingHidden";
+
+// The list of Qt's file dialog tells a file's size and date in the machine's locale, which may
+// well be English while the program speaks Italian, and a folder by a word that Qt's Italian
+// translations lack: these three columns are told here, the rest is the dialog's own.
+class ColonneFileItaliane : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *file = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !file || index.column() < 1 || index.column() > 3)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex origine = mapToSource(index);
+        const QFileInfo info = file->fileInfo(origine);
+        switch (index.column()) {
+        case 1: // size; a folder has none
+            return info.isDir() ? QString()
+                                : m_italiano.formattedDataSize(info.size(), 1,
+                                                               QLocale::DataSizeTraditionalFormat);
+        case 2: // kind: the system's name of the file's type, already Italian
+            return info.isDir() ? QStringLiteral("Cartella")
+                                : QIdentityProxyModel::data(index, role);
+        default: // date modified
+            return file->lastModified(origine).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        }
+    }
+
+private:
+    const QLocale m_italiano{QLocale::Italian, QLocale::Italy};
+};
 
 // Masks a text box with a character of the caller's choice instead of the style's own.
 class PasswordCharacterStyle : public QProxyStyle
@@ -202,14 +242,23 @@ private:
     std::optional<RichiamoDaRidotta> m_richiamo;
 };
 
-// The text as much of it as the screen shows. A message box grows with its text and has no
-// scroll bar: a long one (a circular, a path, a file's line) would push the box and its buttons
-// past the screen and take long to lay out. What does not fit in about the screen's height is
-// left out, and the box says so; a word too long for the box is broken in it.
-QString testoPerLoSchermo(const QString &text, const QFont &font, const QRect &area)
+// The text of a message box as much of it as the screen shows, and how wide its lines are.
+struct TestoMostrato
 {
+    QString testo;
+    int larghezza = 0;
+    bool spezzato = false; // a line must be broken inside a word, which the label cannot do
+};
+
+// A message box grows with its text and has no scroll bar: a long one (a circular, a path, a
+// file's line) would push the box and its buttons past the screen and take long to lay out. What
+// does not fit in about the screen's height is left out, and the box says so.
+TestoMostrato testoPerLoSchermo(const QString &text, const QFont &font, const QRect &area)
+{
+    TestoMostrato mostrato;
     // Narrower than the box's own text, so that its wrapping never makes more lines than these.
     const int larghezza = qMax(200, qMin(area.width() / 2, 500) - 100);
+    mostrato.larghezza = larghezza;
     const QFontMetrics metrics(font);
     // Room for the title bar, the buttons, the margins and the note on what is left out.
     const int altezza =
@@ -238,7 +287,7 @@ QString testoPerLoSchermo(const QString &text, const QFont &font, const QRect &a
         righe.append({line.textStart(), line.textLength()});
     }
     layout.endLayout();
-    // A line that ends where the box could not break (inside a word) gets a line end of its own.
+    // A line that ends where the box could not break (inside a word).
     QTextBoundaryFinder interruzioni(QTextBoundaryFinder::Line, prova);
     const auto spezzata = [&](const std::pair<qsizetype, qsizetype> &riga) {
         const qsizetype fine = riga.first + riga.second;
@@ -251,19 +300,80 @@ QString testoPerLoSchermo(const QString &text, const QFont &font, const QRect &a
         interruzioni.setPosition(fine);
         return !interruzioni.isAtBoundary();
     };
-    if (!tagliato && std::none_of(righe.cbegin(), righe.cend(), spezzata))
-        return text;
-    QString mostrato;
-    for (const auto &riga : righe) {
-        mostrato += text.mid(riga.first, riga.second);
-        if (spezzata(riga))
-            mostrato += QLatin1Char('\n');
+    mostrato.spezzato = std::any_of(righe.cbegin(), righe.cend(), spezzata);
+    if (!tagliato) {
+        mostrato.testo = text;
+        return mostrato;
     }
-    if (tagliato)
-        mostrato += QStringLiteral("\n[...]\n(Testo troppo lungo per lo schermo: mostrato in "
-                                   "parte.)");
+    // No character is added or changed inside what is shown: a path or a code copied from the
+    // box is the one the program wrote.
+    mostrato.testo = text.left(righe.isEmpty() ? 0 : righe.last().first + righe.last().second) +
+                     QStringLiteral("\n[...]\n(Testo troppo lungo per lo schermo: mostrato in "
+                                    "parte.)");
     return mostrato;
 }
+
+// The text of a box whose lines break inside a word (a long path): a label would run past the
+// box or need line ends put into the text, so the text stands in a field that breaks its lines
+// anywhere on the screen only, and gives it back whole when selected and copied. It takes the
+// label's place whenever the box lays itself out again (a check box added after it).
+class CampoTesto : public QObject
+{
+public:
+    CampoTesto(QMessageBox &box, const QString &testo, int larghezza)
+        : QObject(&box)
+        , m_box(box)
+        , m_campo(new QTextEdit(&box))
+    {
+        m_campo->setObjectName(QStringLiteral("testoMessaggio"));
+        m_campo->setReadOnly(true);
+        m_campo->setAcceptRichText(false);
+        m_campo->setPlainText(testo);
+        m_campo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        // Only a click takes the focus: Enter and Esc stay with the box's buttons.
+        m_campo->setFocusPolicy(Qt::ClickFocus);
+        m_campo->setFrameShape(QFrame::NoFrame);
+        m_campo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_campo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_campo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        m_campo->setLineWrapMode(QTextEdit::FixedPixelWidth);
+        m_campo->setLineWrapColumnOrWidth(larghezza);
+        m_campo->viewport()->setAutoFillBackground(false);
+        m_campo->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
+        QTextDocument *documento = m_campo->document();
+        documento->setDocumentMargin(0);
+        documento->setTextWidth(larghezza);
+        m_campo->setFixedSize(larghezza, qCeil(documento->size().height()));
+        box.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_box && event->type() == QEvent::Show)
+            colloca();
+        return false;
+    }
+
+private:
+    void colloca()
+    {
+        auto *label = m_box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        auto *griglia = qobject_cast<QGridLayout *>(m_box.layout());
+        if (!label || !griglia)
+            return;
+        const int posto = griglia->indexOf(label);
+        if (posto < 0 || griglia->indexOf(m_campo) >= 0)
+            return;
+        int riga = 0, colonna = 0, righe = 0, colonne = 0;
+        griglia->getItemPosition(posto, &riga, &colonna, &righe, &colonne);
+        label->hide();
+        griglia->addWidget(m_campo, riga, colonna, righe, colonne);
+    }
+
+    QMessageBox &m_box;
+    QTextEdit *m_campo;
+};
 
 } // namespace
 
@@ -338,6 +448,25 @@ bool RichiamoDaRidotta::richiama(const void *evento)
     }
 }
 
+std::unique_ptr<QFileDialog> creaDialogoFile(const QString &caption, const QString &folder,
+                                             const QString &filter, QWidget *parent)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, caption, folder, filter);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // Qt's own dialog only: a desktop's dialog speaks the desktop's language.
+    dialog->setProxyModel(new ColonneFileItaliane(dialog.get()));
+    // The size, the kind and the date are shown whole, not cut to the columns' first widths.
+    auto *elenco = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    auto *file = dialog->findChild<QFileSystemModel *>();
+    if (elenco && file)
+        QObject::connect(file, &QFileSystemModel::directoryLoaded, elenco, [elenco] {
+            for (int colonna : {1, 2, 3})
+                elenco->resizeColumnToContents(colonna);
+        });
+    return dialog;
+}
+
 MessageBox creaMessageBox(const QString &text, int style, const QString &title, QWidget *parent)
 {
     MessageBox message;
@@ -347,8 +476,11 @@ MessageBox creaMessageBox(const QString &text, int style, const QString &title, 
     box.setTextFormat(Qt::PlainText);
     const QScreen *screen =
         parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
-    box.setText(testoPerLoSchermo(text, box.font(),
-                                  screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768)));
+    const TestoMostrato mostrato = testoPerLoSchermo(
+        text, box.font(), screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768));
+    box.setText(mostrato.testo);
+    if (mostrato.spezzato)
+        new CampoTesto(box, mostrato.testo, mostrato.larghezza);
     box.setWindowTitle(title.isEmpty() ? kProgramTitle : title);
     switch (style & 0x70) {
     case vbCritical: box.setIcon(QMessageBox::Critical); break;
@@ -471,7 +603,11 @@ public:
     QString openFileName(const QString &caption, const QString &folder,
                          const QString &filter) override
     {
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
+        const std::unique_ptr<QFileDialog> dialog =
+            creaDialogoFile(caption, folder, filter, QApplication::activeWindow());
+        if (dialog->exec() != QDialog::Accepted)
+            return {};
+        return dialog->selectedFiles().value(0);
     }
 
     bool openFolder(const QString &path) override

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QDialog;
+class QFileDialog;
 class QMessageBox;
 class QPushButton;
 class QWidget;
@@ -77,6 +78,11 @@ struct MessageBox
     QList<QPushButton *> buttons;
     QList<int> answers;
 };
+// The open-file dialog that openFileName shows (`folder` may name a file, which it proposes),
+// not yet shown; Qt's own dialog tells a file's size, kind and date in Italian.
+std::unique_ptr<QFileDialog> creaDialogoFile(const QString &caption, const QString &folder,
+                                             const QString &filter, QWidget *parent = nullptr);
+
 MessageBox creaMessageBox(const QString &text, int style, const QString &title,
                           QWidget *parent = nullptr);
 

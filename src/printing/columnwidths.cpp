@@ -40,8 +40,9 @@ QString widestValue(const QString &table, const QString &column, Kind kind)
     case Kind::Text:
         break;
     }
-    // "N" is as wide as the wider capitals of names and fiscal codes.
-    return QString(textWidth(table, column), QLatin1Char('N'));
+    // "W" is the widest of the capitals and digits that names, codes and addresses are written
+    // with ("M" and "N" are narrower).
+    return QString(textWidth(table, column), QLatin1Char('W'));
 }
 
 std::vector<std::pair<size_t, size_t>> bandsWithin(const std::vector<double> &needs, double room)

@@ -12,7 +12,7 @@ namespace printing::report {
 
 // The widest text a value of `column` (of the report table `table`) can print as: an amount of
 // the supply's fifteen digits, a whole number of 16 bits, a period, a date, a mark, or as many
-// wide capitals as the text column holds (16 where the schema does not say).
+// of the widest capital as the text column holds (16 where the schema does not say).
 QString widestValue(const QString &table, const QString &column, Kind kind);
 
 // Columns side by side that need `needs` are split, in their order, into as few bands as each

@@ -52,15 +52,26 @@ Fitted fitted(double width, const QString &text, double size, bool bold)
         f.face = &face(size, bold);
         advance = f.face->advance(text);
     }
+    // Narrower cuts at the smallest size before the text is broken: condensed, then also light.
+    if (advance > width) {
+        for (const Face *narrower :
+             {&face(smallestSize, bold, true), &face(smallestSize, false, true)}) {
+            if (narrower->advance(text) <= width) {
+                f.face = narrower;
+                advance = narrower->advance(text);
+                break;
+            }
+        }
+    }
     f.lines = advance <= width ? QStringList{text} : f.face->wrapped(text, width);
     return f;
 }
 
 } // namespace
 
-const Face &face(double size, bool bold)
+const Face &face(double size, bool bold, bool condensed)
 {
-    return Fonts::of(size, bold);
+    return Fonts::of(size, bold, condensed);
 }
 
 QFont font(double size, bool bold)

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <tuple>
 
 // What the report engine draws with: the print's fonts, its pages, and text fitted to its boxes.
 namespace printing::report {
@@ -135,36 +136,38 @@ public:
     Fonts(const Fonts &) = delete;
     Fonts &operator=(const Fonts &) = delete;
 
-    static const Face &of(double size, bool bold)
+    static const Face &of(double size, bool bold, bool condensed)
     {
         Q_ASSERT(s_current);
-        return s_current->at(size, bold);
+        return s_current->at(size, bold, condensed);
     }
 
 private:
-    const Face &at(double size, bool bold)
+    const Face &at(double size, bool bold, bool condensed)
     {
-        auto known = m_faces.find({size, bold});
+        const std::tuple key(size, bold, condensed);
+        auto known = m_faces.find(key);
         if (known == m_faces.end()) {
             QFont f(fontFamily);
             // No ligatures: "fi" stays two letters for whoever copies or searches the text.
             f.setStyleStrategy(QFont::PreferNoShaping);
             f.setPointSizeF(size);
             f.setBold(bold);
-            known = m_faces
-                        .emplace(std::piecewise_construct, std::forward_as_tuple(size, bold),
-                                 std::forward_as_tuple(f, m_device))
-                        .first;
+            if (condensed)
+                f.setStretch(QFont::SemiCondensed);
+            known = m_faces.emplace(key, Face(f, m_device)).first;
         }
         return known->second;
     }
 
     static inline Fonts *s_current = nullptr;
     const QPaintDevice *m_device;
-    std::map<std::pair<double, bool>, Face> m_faces;
+    std::map<std::tuple<double, bool, bool>, Face> m_faces;
 };
 
-const Face &face(double size, bool bold = false);
+// A face of the print; a condensed one is the family's narrower cut, for a value that would not
+// fit its box otherwise.
+const Face &face(double size, bool bold = false, bool condensed = false);
 QFont font(double size, bool bold = false);
 
 // One line of text in `box`, in `face` (left on the painter), exactly where
@@ -263,9 +266,10 @@ private:
 };
 
 // Every value is printed whole and readable: a text wider than its box is shrunk, but never below
-// the smallest size, and then wrapped onto more lines at its blanks; the box grows to hold them.
-// The layouts give each box the room its widest value needs at that size, so that an amount or a
-// code stands on one line; only a word wider than any value its field can hold is broken.
+// the smallest size, then drawn condensed, and only then wrapped onto more lines at its blanks;
+// the box grows to hold them. The layouts give each box the room its widest value needs at that
+// size, so that an amount, a code or a name stands on one line; only a word wider than any value
+// its field can hold is broken.
 constexpr double smallestSize = 6;
 constexpr double boxPadding = 2;
 

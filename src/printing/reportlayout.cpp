@@ -46,6 +46,10 @@ struct GridLayout
     std::vector<size_t> bandOf; // each column's band
 };
 
+// How much of a line a field takes: half of it beside another field, the line with its label at
+// the left, or, for a value that needs the whole width, a line for the label and one for the value.
+enum class Spread : char { Half, Line, Apart };
+
 // Where a block's values are in its table's rows, and how each is shown: found once for the
 // section, not again for every row and cell drawn.
 struct GridCell
@@ -61,7 +65,7 @@ struct BlockCells
     std::vector<std::vector<GridCell>> lines; // a grid's, as its lines
     GridLayout grid;
     std::vector<int> fields; // a block of fields': -1 for a group title
-    std::vector<char> wide;  // a field whose widest value takes a whole line
+    std::vector<Spread> spread;
 };
 
 // The label and value boxes of a block of fields: two fields a line.
@@ -79,7 +83,7 @@ struct FieldBoxes
     double value;
     double wideValue; // a value that takes the line: to where the second field's value ends
 };
-constexpr double fieldValueSize = 7.5;
+constexpr double fieldValueSize = 7;
 
 // Every column the section names must be in its table before anything is drawn.
 std::vector<BlockCells> cellsOf(const Section &section, const Rows &rows)
@@ -165,20 +169,26 @@ GridLayout gridLayout(const Block &grid, const BlockCells &cells, const QString 
 // How each block of the section is laid out on pages as wide as `area`.
 void layOut(const Section &section, std::vector<BlockCells> &cells, const QRectF &area)
 {
-    // A field's value shares its line unless its widest value would not fit there at the
-    // smallest size.
+    // A field's value shares its line unless its widest value would not fit there in the
+    // narrowest cut a value may take, and has the page's width when nothing less holds it.
     const FieldBoxes boxes(area);
-    const Face &valueFace = face(smallestSize, true);
+    const Face &valueFace = face(smallestSize, false, true);
     for (size_t b = 0; b < section.blocks.size(); ++b) {
         const Block &block = section.blocks[b];
         if (block.type == Block::Grid) {
             cells[b].grid = gridLayout(block, cells[b], section.table, area);
             continue;
         }
-        for (const Field &f : block.fields)
-            cells[b].wide.push_back(!f.column.isEmpty() && valueFace.advance(widestValue(
-                                                               section.table, f.column, f.kind)) >
-                                                               boxes.value - 2 * boxPadding);
+        for (const Field &f : block.fields) {
+            const double widest =
+                f.column.isEmpty()
+                    ? 0
+                    : valueFace.advance(widestValue(section.table, f.column, f.kind)) +
+                          2 * boxPadding;
+            cells[b].spread.push_back(widest <= boxes.value       ? Spread::Half
+                                      : widest <= boxes.wideValue ? Spread::Line
+                                                                  : Spread::Apart);
+        }
     }
 }
 
@@ -309,70 +319,114 @@ void drawFields(Pages &pages, const Block &block, const BlockCells &cells, const
 {
     QPainter &p = pages.painter();
     const QRectF &area = pages.area();
-    constexpr double rowHeight = 12;
+    // Lines as close as their values let them: the front page of usual values is one page.
+    constexpr double rowHeight = 11;
     constexpr double groupHeight = 14;
     constexpr double gapAfter = 8;
+    constexpr double labelSize = 6.5;
     const FieldBoxes boxes(area);
-    // Two fields a line, the line as high as the longer of the two needs; a wide field has the
-    // line to itself.
-    std::vector<std::pair<const Field *, int>> pair; // a field, and where its value is
-    bool wide = false;
-    auto drawPair = [&] {
-        if (pair.empty())
+
+    // The block's lines, measured before any is drawn: a group title, or two fields a line, the
+    // line as high as the longer of the two needs; a field of a whole line has it to itself.
+    struct Shown
+    {
+        const Field *field;
+        QString value;
+    };
+    struct Line
+    {
+        const Field *title = nullptr;
+        std::vector<Shown> fields;
+        Spread spread = Spread::Half;
+        double labelHeight = 0; // of a field apart: the line of its label
+        double height = 0;
+    };
+    std::vector<Line> lines;
+    auto close = [&] {
+        if (lines.empty() || lines.back().title || lines.back().height > 0)
             return;
-        const double valueWidth = wide ? boxes.wideValue : boxes.value;
-        std::vector<QString> shown;
-        double height = rowHeight;
-        for (const auto &[f, index] : pair) {
-            shown.push_back(shownValue(row.value(index), f->kind));
-            height = std::max(
-                {height, heightFor(boxes.label, f->label, 6.5, false, rowHeight),
-                 heightFor(valueWidth, shown.back(), fieldValueSize, true, rowHeight - 2) + 2});
+        Line &line = lines.back();
+        if (line.spread == Spread::Apart) {
+            line.labelHeight = heightFor(area.width(), line.fields.front().field->label, labelSize,
+                                         false, rowHeight);
+            line.height = line.labelHeight +
+                          heightFor(area.width(), line.fields.front().value, fieldValueSize, true,
+                                    rowHeight - 1) +
+                          1;
+            return;
         }
-        if (pages.y() + height > area.bottom())
-            continued();
-        for (size_t slot = 0; slot < pair.size(); ++slot) {
-            const double x = area.left() + double(slot) * boxes.half;
-            const QRectF label(x, pages.y(), boxes.label, height);
-            const QRectF value(x + boxes.label, pages.y() + 1, valueWidth, height - 2);
-            p.setPen(Qt::black);
-            drawFitted(p, label, pair[slot].first->label, 6.5, false, Qt::AlignLeft);
-            p.drawRect(value);
-            drawFitted(p, value, shown[slot], fieldValueSize, true, Qt::AlignLeft);
-        }
-        pages.advance(height);
-        pair.clear();
-        wide = false;
+        const double valueWidth = line.spread == Spread::Line ? boxes.wideValue : boxes.value;
+        line.height = rowHeight;
+        for (const Shown &f : line.fields)
+            line.height = std::max(
+                {line.height, heightFor(boxes.label, f.field->label, labelSize, false, rowHeight),
+                 heightFor(valueWidth, f.value, fieldValueSize, true, rowHeight - 1) + 1});
     };
     for (size_t i = 0; i < block.fields.size(); ++i) {
         const Field &f = block.fields[i];
+        const bool open = !lines.empty() && !lines.back().title && lines.back().height == 0;
         if (f.column.isEmpty()) {
-            drawPair();
-            // A group's title never ends a page: some of what it heads goes with it, the next
-            // block's beginning when it heads that.
-            const bool last = i + 1 == block.fields.size();
-            const double headed = last && keepWith > 0 ? gapAfter + keepWith : 4 * rowHeight;
-            if (pages.y() + groupHeight + headed > area.bottom())
+            close();
+            lines.push_back({&f, {}, Spread::Half, 0, groupHeight});
+            continue;
+        }
+        const Spread spread = cells.spread[i];
+        if (!open || spread != Spread::Half || lines.back().spread != Spread::Half) {
+            close();
+            lines.push_back({nullptr, {}, spread, 0, 0});
+        }
+        lines.back().fields.push_back({&f, shownValue(row.value(cells.fields[i]), f.kind)});
+        if (spread != Spread::Half || lines.back().fields.size() == 2)
+            close();
+    }
+    close();
+
+    for (size_t l = 0; l < lines.size(); ++l) {
+        const Line &line = lines[l];
+        if (line.title) {
+            // A group's title never ends a page: some of what it heads goes with it (the whole
+            // group when it is short), the next block's beginning when it heads that.
+            double headed = 0;
+            size_t after = l + 1;
+            for (; after < lines.size() && after <= l + 4 && !lines[after].title; ++after)
+                headed += lines[after].height;
+            if (after == l + 1 && l + 1 == lines.size() && keepWith > 0)
+                headed = gapAfter + keepWith;
+            if (pages.y() + line.height + headed > area.bottom())
                 continued();
             const QRectF box(area.left(), pages.y() + 3, area.width(), groupHeight - 4);
             p.fillRect(box, headShade);
             p.setPen(Qt::black);
-            drawFitted(p, box, f.label, 7.5, true, Qt::AlignLeft);
-            pages.advance(groupHeight);
+            drawFitted(p, box, line.title->label, 7.5, true, Qt::AlignLeft);
+            pages.advance(line.height);
             continue;
         }
-        if (cells.wide[i]) {
-            drawPair();
-            wide = true;
-            pair.emplace_back(&f, cells.fields[i]);
-            drawPair();
+        if (pages.y() + line.height > area.bottom())
+            continued();
+        p.setPen(Qt::black);
+        if (line.spread == Spread::Apart) {
+            const Shown &f = line.fields.front();
+            drawFitted(p, QRectF(area.left(), pages.y(), area.width(), line.labelHeight),
+                       f.field->label, labelSize, false, Qt::AlignLeft);
+            const QRectF value(area.left(), pages.y() + line.labelHeight + 0.5, area.width(),
+                               line.height - line.labelHeight - 1);
+            p.drawRect(value);
+            drawFitted(p, value, f.value, fieldValueSize, true, Qt::AlignLeft);
+            pages.advance(line.height);
             continue;
         }
-        pair.emplace_back(&f, cells.fields[i]);
-        if (pair.size() == 2)
-            drawPair();
+        const double valueWidth = line.spread == Spread::Line ? boxes.wideValue : boxes.value;
+        for (size_t slot = 0; slot < line.fields.size(); ++slot) {
+            const Shown &f = line.fields[slot];
+            const double x = area.left() + double(slot) * boxes.half;
+            const QRectF label(x, pages.y(), boxes.label, line.height);
+            const QRectF value(x + boxes.label, pages.y() + 0.5, valueWidth, line.height - 1);
+            drawFitted(p, label, f.field->label, labelSize, false, Qt::AlignLeft);
+            p.drawRect(value);
+            drawFitted(p, value, f.value, fieldValueSize, true, Qt::AlignLeft);
+        }
+        pages.advance(line.height);
     }
-    drawPair();
     pages.advance(gapAfter);
 }
 
@@ -434,26 +488,25 @@ int compareValues(const QVariant &a, const QVariant &b)
     return a.toString().compare(b.toString());
 }
 
-// A list's total: summed in whole cents, exact for any number of amounts the supply can file. An
-// amount it cannot hold in cents (no page lets one in) still counts, as near as a double can.
+// A list's total: summed in whole cents, exact for every amount the supply can file however many
+// lines the archive holds. An amount it cannot hold in cents (no page lets one in) still counts,
+// as near as a double can.
 struct Total
 {
-    qint64 cents = 0;
+    core::values::WideCents cents = 0;
     double beyond = 0;
 
     void add(const QVariant &value)
     {
         const double amount = core::db::number(value);
-        const std::optional<qint64> c = core::values::amountCents(amount);
-        qint64 sum = 0;
-        if (c && !__builtin_add_overflow(cents, *c, &sum))
-            cents = sum;
+        if (const std::optional<qint64> c = core::values::amountCents(amount))
+            cents += *c;
         else
             beyond += amount;
     }
     QString text() const
     {
-        return beyond == 0 ? core::values::formatCents(cents)
+        return beyond == 0 ? core::values::formatWideCents(cents)
                            : core::values::formatAmount(double(cents) / 100 + beyond);
     }
 };
@@ -511,13 +564,19 @@ void drawList(Pages &pages, const Section &section, const ArchivioRapporti &sour
         total += w;
 
     // A row of texts, one a column; a total's label (`label`) spans the columns before the sums.
-    auto drawRow = [&](const QStringList &texts, bool bold, bool head, const QString &label = {},
-                       double labelWidth = 0) {
+    auto heightOfRow = [&](const QStringList &texts, bool bold, bool head,
+                           const QString &label = {}, double labelWidth = 0) {
         const double size = head ? 6.5 : 7.5;
         double height = heightFor(labelWidth, label, 7.5, true, rowHeight);
         for (size_t i = 0; i < section.columns.size(); ++i)
             height = std::max(height, heightFor(widths[i], texts.value(qsizetype(i)), size,
                                                 bold || head, rowHeight));
+        return height;
+    };
+    auto drawRow = [&](const QStringList &texts, bool bold, bool head, const QString &label = {},
+                       double labelWidth = 0) {
+        const double size = head ? 6.5 : 7.5;
+        const double height = heightOfRow(texts, bold, head, label, labelWidth);
         pages.need(height);
         double x = area.left();
         const double y = pages.y();
@@ -541,6 +600,73 @@ void drawList(Pages &pages, const Section &section, const ArchivioRapporti &sour
     for (const ListColumn &c : section.columns)
         captions << c.caption;
 
+    // A total's label takes the columns before the first total; its sums stand in theirs.
+    double labelWidth = 0;
+    for (size_t i = 0;
+         i < section.columns.size() && !section.totals.contains(section.columns[i].column); ++i)
+        labelWidth += widths[i];
+    auto sumTexts = [&](const std::vector<Total> &sums) {
+        QStringList texts;
+        for (const ListColumn &c : section.columns) {
+            const qsizetype t = section.totals.indexOf(c.column);
+            texts << (t >= 0 ? sums[size_t(t)].text() : QString());
+        }
+        return texts;
+    };
+
+    // The rows in groups of the same break values (all in one when the list has no break), each
+    // with its heading and sums.
+    struct Group
+    {
+        size_t first = 0;
+        size_t end = 0;
+        QString heading;
+        std::vector<Total> sums;
+    };
+    std::vector<Group> groups;
+    std::vector<Total> grandSums(size_t(totalIndex.size()));
+    auto breakValues = [&](const QSqlRecord &r) {
+        QVariantList v;
+        for (int i : breakIndex)
+            v << r.value(i);
+        return v;
+    };
+    for (size_t r = 0; r < rows.rows.size(); ++r) {
+        const QSqlRecord &row = rows.rows[r];
+        if (groups.empty() || (!breakIndex.isEmpty() &&
+                               breakValues(row) != breakValues(rows.rows[groups.back().first]))) {
+            QStringList parts;
+            for (const QVariant &v : breakValues(row))
+                parts << core::db::text(v).trimmed();
+            groups.push_back({r, r, section.breakLabel + QStringLiteral(": ") + parts.join('/'),
+                              std::vector<Total>(size_t(totalIndex.size()))});
+        }
+        Group &group = groups.back();
+        group.end = r + 1;
+        for (int i = 0; i < totalIndex.size(); ++i) {
+            group.sums[size_t(i)].add(row.value(totalIndex.at(i)));
+            grandSums[size_t(i)].add(row.value(totalIndex.at(i)));
+        }
+    }
+    const bool grouped = !breakIndex.isEmpty();
+    const bool grandTotal = !totalIndex.isEmpty() && !rows.rows.empty();
+    constexpr double grandGap = 6;
+    constexpr double headingGap = 4;
+    const QString grandLabel = QStringLiteral("Totale generale");
+    const double grandHeight = grandTotal ? grandGap + heightOfRow(sumTexts(grandSums), true, false,
+                                                                   grandLabel, labelWidth)
+                                          : 0;
+
+    // The heading of the group whose lines go on past a page: repeated at the top of the next.
+    QString continuing;
+    auto drawGroupHeading = [&](const QString &text) {
+        pages.advance(headingGap);
+        p.setPen(Qt::black);
+        drawFitted(p, QRectF(area.left(), pages.y(), area.width(), rowHeight), text, 8, true,
+                   Qt::AlignLeft);
+        pages.advance(rowHeight);
+    };
+
     Heading heading;
     if (subtitle >= 0 && !rows.rows.empty())
         heading.nome = core::db::text(rows.rows.front().value(subtitle)).trimmed();
@@ -558,74 +684,54 @@ void drawList(Pages &pages, const Section &section, const ArchivioRapporti &sour
             pages.advance(height + 3);
         }
         drawRow(captions, false, true);
+        if (!continuing.isEmpty())
+            drawGroupHeading(continuing + QStringLiteral(" (segue)"));
     });
     pages.newPage();
 
-    auto sumRow = [&](const QString &label, const std::vector<Total> &sums) {
-        QStringList texts;
-        // The label takes the columns before the first total.
-        double labelWidth = 0;
-        bool beforeTotals = true;
-        for (size_t i = 0; i < section.columns.size(); ++i) {
-            const qsizetype t = section.totals.indexOf(section.columns[i].column);
-            texts << (t >= 0 ? sums[size_t(t)].text() : QString());
-            beforeTotals = beforeTotals && t < 0;
-            if (beforeTotals)
-                labelWidth += widths[i];
-        }
-        drawRow(texts, true, false, label, labelWidth);
-    };
-
-    std::vector<Total> groupSums(size_t(totalIndex.size()));
-    std::vector<Total> grandSums = groupSums;
-    QVariantList current;
-    bool inGroup = false;
-    auto breakValues = [&](const QSqlRecord &r) {
-        QVariantList v;
-        for (int i : breakIndex)
-            v << r.value(i);
-        return v;
-    };
-    auto closeGroup = [&] {
-        if (inGroup && !breakIndex.isEmpty())
-            sumRow(QStringLiteral("Totale"), groupSums);
-        std::fill(groupSums.begin(), groupSums.end(), Total());
-    };
-    for (const QSqlRecord &r : rows.rows) {
-        if (!breakIndex.isEmpty() && (!inGroup || breakValues(r) != current)) {
-            closeGroup();
-            current = breakValues(r);
-            QStringList parts;
-            for (const QVariant &v : current)
-                parts << core::db::text(v).trimmed();
-            pages.need(rowHeight * 3);
-            pages.advance(4);
-            p.setPen(Qt::black);
-            drawFitted(p, QRectF(area.left(), pages.y(), area.width(), rowHeight),
-                       section.breakLabel + QStringLiteral(": ") + parts.join('/'), 8, true,
-                       Qt::AlignLeft);
-            pages.advance(rowHeight);
-        }
-        inGroup = true;
+    auto rowTexts = [&](size_t r) {
         QStringList texts;
         for (const ListColumn &c : section.columns)
-            texts << shownValue(r.value(c.column), c.kind);
-        drawRow(texts, false, false);
-        for (int i = 0; i < totalIndex.size(); ++i) {
-            groupSums[size_t(i)].add(r.value(totalIndex.at(i)));
-            grandSums[size_t(i)].add(r.value(totalIndex.at(i)));
+            texts << shownValue(rows.rows[r].value(c.column), c.kind);
+        return texts;
+    };
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const Group &group = groups[g];
+        const QString groupLabel = QStringLiteral("Totale");
+        // What the group's last line keeps on its page: the group's total, and after the last
+        // group the grand total, so that no total opens a page or stands on one alone.
+        const double tail =
+            (grouped ? heightOfRow(sumTexts(group.sums), true, false, groupLabel, labelWidth) : 0) +
+            (g + 1 == groups.size() ? grandHeight : 0);
+        for (size_t r = group.first; r < group.end; ++r) {
+            const QStringList texts = rowTexts(r);
+            const bool last = r + 1 == group.end;
+            double keep = r == group.first || last ? heightOfRow(texts, false, false) : 0;
+            if (last)
+                keep += tail;
+            if (r == group.first && grouped) {
+                // A heading never ends a page: its first line, and what that keeps, go with it.
+                pages.need(headingGap + rowHeight + keep);
+                drawGroupHeading(group.heading);
+                continuing = group.heading;
+            } else if (keep > 0) {
+                pages.need(keep);
+            }
+            drawRow(texts, false, false);
         }
+        if (grouped)
+            drawRow(sumTexts(group.sums), true, false, groupLabel, labelWidth);
+        continuing.clear();
     }
-    closeGroup();
     if (rows.rows.empty()) {
         p.setFont(font(8));
         p.drawText(QRectF(area.left(), pages.y() + 4, area.width(), rowHeight),
                    Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("Nessun versamento da elencare"));
         pages.advance(rowHeight + 4);
-    } else if (!totalIndex.isEmpty()) {
-        pages.advance(6);
-        sumRow(QStringLiteral("Totale generale"), grandSums);
+    } else if (grandTotal) {
+        pages.advance(grandGap);
+        drawRow(sumTexts(grandSums), true, false, grandLabel, labelWidth);
     }
     pages.setPageHead({});
 }

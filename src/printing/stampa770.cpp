@@ -95,18 +95,40 @@ void salva(const QString &percorso, const QByteArray &pdf)
                                          QStringLiteral(": ") + file.errorString());
 }
 
+// What a refused print adds when a PDF of an earlier print stands where this one would have gone:
+// the user, finding it under the expected name, would take it for the new one.
+QString avvisoPdfPrecedente(const QString &pdf)
+{
+    if (pdf.isEmpty() || !QFileInfo(pdf).isFile())
+        return {};
+    return QStringLiteral("\n\nAttenzione: il PDF che si trova in\n") + pdf +
+           QStringLiteral("\nè quello di una stampa precedente e non è stato aggiornato.");
+}
+
+// The PDF that the report `nome` would write for the declaration; "" when the archive cannot say.
+QString pdfAtteso(const core::Archivio &archivio, qint32 key, const QString &nome)
+{
+    try {
+        return percorsoPDF(archivio, key, nome);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
 // Copies the tables in order; at the first failure says which and answers False. A value that
-// cannot be printed is named, so that the user can mend it.
+// cannot be printed is named, so that the user can mend it. `pdf` is the file the print would
+// have written.
 bool copia(const core::Archivio &archivio, const ArchivioRapporti &rapporti, qint32 key,
-           const QStringList &tabelle)
+           const QStringList &tabelle, const QString &pdf = {})
 {
     for (const QString &tabella : tabelle) {
         QString rifiuto;
         if (!copiaPerStampa(archivio, rapporti, key, tabella, &rifiuto)) {
-            platform::msgBox(rifiuto.isEmpty()
-                                 ? QStringLiteral("Errore nella generazione della stampa ") +
-                                       tabella + QStringLiteral("! Chiamare assistenza tecnica!")
-                                 : rifiuto + QStringLiteral("\nLa stampa non è stata prodotta."),
+            platform::msgBox((rifiuto.isEmpty()
+                                  ? QStringLiteral("Errore nella generazione della stampa ") +
+                                        tabella + QStringLiteral("! Chiamare assistenza tecnica!")
+                                  : rifiuto + QStringLiteral("\nLa stampa non è stata prodotta.")) +
+                                 avvisoPdfPrecedente(pdf),
                              platform::vbCritical);
             return false;
         }
@@ -333,7 +355,9 @@ bool esportaPDF(const core::Archivio &archivio, const ArchivioRapporti &rapporti
         return true;
     } catch (const std::exception &error) {
         platform::msgBox(passo);
-        platform::msgBox(core::errors::numeroEDescrizione(error, QStringLiteral(" ")));
+        // A file that is there was not touched: the export replaces it whole or not at all.
+        platform::msgBox(core::errors::numeroEDescrizione(error, QStringLiteral(" ")) +
+                         avvisoPdfPrecedente(pdfAtteso(archivio, key, nomeReport)));
         if (platform::msgBox(QStringLiteral("Non riesco a generare il PDF. Vuoi comunque vedere "
                                             "l'anteprima? (Potrai comunque salvarla come PDF)"),
                              platform::vbYesNo + platform::vbQuestion) == platform::vbYes) {
@@ -377,7 +401,8 @@ void stampaProspetto(const core::Archivio &archivio, const ArchivioRapporti &rap
     // The page heading comes from the front page's copy: it is refreshed too, so that a
     // prospetto never carries another firm's name.
     if (!copia(archivio, rapporti, key,
-               {tabella, core::TabelleDB().at(core::columns::Frontespizio)}))
+               {tabella, core::TabelleDB().at(core::columns::Frontespizio)},
+               pdfAtteso(archivio, key, tabella)))
         return;
     esporta(archivio, rapporti, key, tabella);
 }
@@ -387,9 +412,10 @@ void stampa770(const core::Archivio &archivio, const ArchivioRapporti &rapporti,
     if (key == 0)
         return;
     // A failed copy stops the print: no PDF from tables that may hold another declaration.
-    if (!copia(archivio, rapporti, key, core::TabelleDB()))
+    const QString nome = QStringLiteral("770Master");
+    if (!copia(archivio, rapporti, key, core::TabelleDB(), pdfAtteso(archivio, key, nome)))
         return;
-    esporta(archivio, rapporti, key, QStringLiteral("770Master"));
+    esporta(archivio, rapporti, key, nome);
 }
 
 } // namespace printing

@@ -3,8 +3,10 @@
 #include "core/columns.h"
 #include "core/errors.h"
 #include "declaration/archiviopagine.h"
+#include "declaration/regolecaselle.h"
 #include "masterdata/interfaccia.h"
 #include "masterdata/maiuscole.h"
+#include "masterdata/validatorecasella.h"
 #include "pages/common/apripagina.h"
 #include "pages/common/controllosingolo.h"
 #include "pages/common/editori.h"
@@ -77,22 +79,28 @@ void frmNuovo770::buildControls()
     auto casella = [this](const QString &name) {
         auto *box = new QLineEdit(this);
         box->setObjectName(name);
-        box->setMaxLength(255);
-        masterdata::regolaCasella(box, masterdata::Digitazione::Maiuscole);
         box->installEventFilter(new ColoreFocus(box));
         return box;
     };
+    auto nome = [&casella](const QString &name) {
+        QLineEdit *box = casella(name);
+        box->setMaxLength(255);
+        masterdata::regolaCasella(box, masterdata::Digitazione::Maiuscole);
+        return box;
+    };
     c.lbCFPI = etichetta(QStringLiteral("lbCFPI"));
+    // The code's rule, a fiscal code's or a VAT number's, comes with the type (cbTipo_Click).
     c.txtCFiscale = casella(QStringLiteral("txtCFiscale"));
+    connect(c.txtCFiscale, &QLineEdit::inputRejected, this, &frmNuovo770::codiceRifiutato);
     // Room for sixteen characters of a fiscal code, whatever the font.
     c.txtCFiscale->setMinimumWidth(
         c.txtCFiscale->fontMetrics().horizontalAdvance(QStringLiteral("MMMMMMMMMMMMMMMM")) + 12);
     c.cbTipo = new QComboBox(this);
     c.cbTipo->setObjectName(QStringLiteral("cbTipo"));
     c.lbCognomeDenominazione = etichetta(QStringLiteral("lbCognomeDenominazione"));
-    c.txtCognomeDenominazione = casella(QStringLiteral("txtCognomeDenominazione"));
+    c.txtCognomeDenominazione = nome(QStringLiteral("txtCognomeDenominazione"));
     c.lbNome = etichetta(QStringLiteral("lbNome"));
-    c.txtNome = casella(QStringLiteral("txtNome"));
+    c.txtNome = nome(QStringLiteral("txtNome"));
     // Hidden for a company, the first name keeps its room: the form does not jump.
     masterdata::tieniPosto(c.lbNome);
     masterdata::tieniPosto(c.txtNome);
@@ -210,7 +218,13 @@ void frmNuovo770::cbTipo_Click()
     c.lbNome->setText(QStringLiteral("Nome"));
     c.lbNome->setVisible(persona);
     c.txtNome->setVisible(persona);
-    c.txtCFiscale->setMaxLength(persona ? 16 : 11);
+    // A person's fiscal code, or a company's VAT number of 11 digits: the rules of the
+    // catalogue, which the import and the writer judge it by too.
+    const QValidator *prima = c.txtCFiscale->validator();
+    masterdata::applicaRegola(c.txtCFiscale,
+                              persona ? declaration::regole::regolaCodiceFiscale()
+                                      : declaration::regole::regolaCodiceFiscaleNumerico());
+    delete prima;
     const auto larghezza = [this](const char *colonna, int solita) {
         return m_larghezze.value(QLatin1String(colonna), solita);
     };
@@ -218,6 +232,19 @@ void frmNuovo770::cbTipo_Click()
                                                     : larghezza("Denominazione", 60));
     c.txtNome->setMaxLength(larghezza("Nome", 20));
     pulisciCampi();
+}
+
+void frmNuovo770::codiceRifiutato()
+{
+    // The box stays as it was; the clerk is told why, as a paste too long was before.
+    const auto *regola =
+        qobject_cast<const masterdata::ValidatoreCasella *>(c.txtCFiscale->validator());
+    if (!regola)
+        return;
+    platform::msgBox(QStringLiteral("\"%1\": %2.")
+                         .arg(masterdata::nomeCasella(c.txtCFiscale),
+                              declaration::regole::motivo(regola->regola(), regola->rifiutato())),
+                     platform::vbExclamation);
 }
 
 void frmNuovo770::SSC_Inserisci_Click()

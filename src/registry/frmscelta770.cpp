@@ -199,6 +199,7 @@ void frmScelta770::buildControls()
     c.grid770->setSelectionBehavior(QAbstractItemView::SelectRows);
     c.grid770->setSelectionMode(QAbstractItemView::SingleSelection);
     c.grid770->setWordWrap(false);
+    masterdata::listaDaTastiera(c.grid770); // Tab leaves the list, not its cells
     layout->addWidget(c.grid770, 1);
 
     // The selected declaration.
@@ -307,6 +308,9 @@ void frmScelta770::buildControls()
     c.lbAttendi = new QLabel(QStringLiteral("Attendere prego..."), c.fraAttendi);
     c.lbAttendi->setObjectName(QStringLiteral("lbAttendi"));
     attendi->addWidget(c.lbAttendi);
+    // Its room is kept while it is hidden: nothing moves under the user's pointer as it comes
+    // and goes.
+    masterdata::tieniPosto(c.fraAttendi);
     c.fraAttendi->hide();
     comandi->addWidget(c.fraAttendi);
     c.SSC_Exit = bottone(this, QStringLiteral("SSC_Exit"), QStringLiteral("Rientra"));

@@ -94,6 +94,26 @@ std::optional<QDate> dataAggiornamento(const QString &nome)
     return date;
 }
 
+namespace {
+
+const char *const kChiaveInstallato = "aggiornamento/installato";
+
+} // namespace
+
+QDate dataVersioneInstallata()
+{
+    // A value that names no package (written by hand) leaves the program's own date.
+    const std::optional<QDate> installato =
+        dataAggiornamento(core::impostazione(QString::fromLatin1(kChiaveInstallato)));
+    return installato && *installato > core::dataProgramma() ? *installato : core::dataProgramma();
+}
+
+void annotaAggiornamentoInstallato(const QString &nome)
+{
+    core::scriviImpostazioni(core::fileImpostazioni(),
+                             {{QString::fromLatin1(kChiaveInstallato), nome}});
+}
+
 QByteArray chiavePubblicaAggiornamenti()
 {
 #ifdef TELVARO_TEST_HOOKS
@@ -112,7 +132,7 @@ EsitoPacchetto verificaPacchetto(const QString &archivio)
     const QString suffisso = QStringLiteral(".zip");
     const QString nome = file.endsWith(suffisso) ? file.chopped(suffisso.size()) : QString();
     const std::optional<QDate> data = dataAggiornamento(nome);
-    if (!data || *data <= core::dataProgramma())
+    if (!data || *data <= dataVersioneInstallata())
         return EsitoPacchetto::NonPiuRecente;
     const QByteArray intestazione = nome.toLatin1() + '\n';
     return platform::verificaFirma(archivio, archivio + QStringLiteral(".sig"),
@@ -121,12 +141,19 @@ EsitoPacchetto verificaPacchetto(const QString &archivio)
                : EsitoPacchetto::FirmaNonValida;
 }
 
+QString testoNonPiuRecente()
+{
+    return QStringLiteral("non è più recente della versione installata, del ") +
+           dataVersioneInstallata().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
 QString testoPacchettoRifiutato(const QString &archivio, EsitoPacchetto esito)
 {
     const QString file = QFileInfo(archivio).fileName();
     if (esito == EsitoPacchetto::NonPiuRecente)
         return QStringLiteral("Il pacchetto di aggiornamento scaricato (") + file +
-               QStringLiteral(") non è più recente del programma: aggiornamento rifiutato!");
+               QStringLiteral(") ") + testoNonPiuRecente() +
+               QStringLiteral(": aggiornamento rifiutato!");
     return QStringLiteral("Il pacchetto di aggiornamento scaricato (") + file +
            QStringLiteral(") non porta una firma valida per questo nome e questa versione: "
                           "aggiornamento rifiutato!");
@@ -304,7 +331,9 @@ bool AggiornaDaWeb(core::Archivio &archivioDB)
             rifiutaNomePacchetto(nome.value_or(QString()));
             return false;
         }
-        if (*data <= core::dataProgramma())
+        // Nor is the update already installed offered again, nor one older than it.
+        const QDate installata = dataVersioneInstallata();
+        if (*data <= installata)
             return false;
         if (utenteFTP().isEmpty()) {
             core::errors::registraFallimento(core::errors::lcSito(), QStringLiteral("update check"),
@@ -318,7 +347,7 @@ bool AggiornaDaWeb(core::Archivio &archivioDB)
                            "770 Semplificato/2017  del ") +
             data->toString(QStringLiteral("dd/MM/yyyy")) +
             QStringLiteral("\r\n(Attualmente possiedi la versione del ") +
-            core::values::shortDate(core::dataProgramma()) +
+            core::values::shortDate(installata) +
             QStringLiteral(")\r\nVuoi procedere allo scarico?");
         if (platform::msgBox(domanda, platform::vbYesNo + platform::vbQuestion) != platform::vbYes)
             return false;
@@ -378,7 +407,8 @@ bool AggiornaDaWeb(core::Archivio &archivioDB)
                              platform::vbExclamation);
             return false;
         }
-        platform::msgBox(QStringLiteral("File received!"), platform::vbInformation);
+        // Said in the words the upload uses for its own transfer ("File inviato correttamente").
+        platform::msgBox(QStringLiteral("File ricevuto correttamente"), platform::vbInformation);
         // Nothing downloaded is unpacked or started unless the company signed it.
         const EsitoPacchetto esito = verificaPacchetto(archivio);
         if (esito != EsitoPacchetto::Valido) {

@@ -24,14 +24,25 @@ std::optional<QString> nomeAggiornamento(const QByteArray &elenco, bool oltreLim
 constexpr qsizetype kMaxNomePacchetto = 64;
 std::optional<QDate> dataAggiornamento(const QString &nome);
 
+// The date of the version this installation runs: the program's own, or that of the last update
+// installed when it is later. Kept in the settings file of the program folder by the unpacker.
+QDate dataVersioneInstallata();
+// Keeps `nome` (a package's name) as the last update installed: no package of that date or
+// earlier is offered or installed again. Throws core::errors::AppError naming the settings file.
+void annotaAggiornamentoInstallato(const QString &nome);
+
 // The key that update packages must be signed with.
 QByteArray chiavePubblicaAggiornamenti();
 // What the check of an update package found.
 enum class EsitoPacchetto { Valido, FirmaNonValida, NonPiuRecente };
-// The package NAME.zip is valid when NAME carries an update date later than the program's own and
+// The package NAME.zip is valid when NAME carries an update date later than the version installed
+// (dataVersioneInstallata) and
 // NAME.zip.sig signs, with the company's key, NAME, a line feed, then the package's bytes: a
 // package signed under one name is refused under any other, so an old one cannot pass for new.
 EsitoPacchetto verificaPacchetto(const QString &archivio);
+// Why a package no newer than the version installed is refused: "non è più recente della
+// versione installata, del dd/mm/yyyy".
+QString testoNonPiuRecente();
 // What the user is told of a refused package.
 QString testoPacchettoRifiutato(const QString &archivio, EsitoPacchetto esito);
 

@@ -10,6 +10,7 @@
 #include "services/servizi.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -243,8 +244,16 @@ void Servizi::cmdSalvadb_Click()
 
 void Servizi::mnuEsci_Click()
 {
-    emit chiuso();
     close();
+}
+
+void Servizi::closeEvent(QCloseEvent *e)
+{
+    // The window's close is the same road as "Esci": the main window comes back, and the
+    // program ends only through its exit, with the backup question and the upload reminder.
+    e->accept();
+    if (!platform::programEnding())
+        emit chiuso();
 }
 
 Servizi *mostraServizi(core::Archivio &archivio)

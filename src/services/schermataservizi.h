@@ -29,11 +29,12 @@ public:
     void mnuEsci_Click();
 
 signals:
-    // The user left through "Esci" (the window's own close does not say it).
+    // The user left, through "Esci" or the window's close.
     void chiuso();
 
 protected:
     bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     struct Controls

@@ -165,8 +165,9 @@ void salvaFile(const FileSalvataggio &f, const std::function<void(int)> &marca,
 
     marca(4);
     inPasso(4, [&] {
-        // Both copies are written whole before anything is replaced.
-        const QString nuovaCopia = core::preparaCopia(f.compatto, f.slotA);
+        // Both copies are written whole before anything is replaced, each with the owner, group
+        // and mode that the office gave the archive.
+        const QString nuovaCopia = core::preparaCopia(f.compatto, f.slotA, database);
         const QString nuovoArchivio = core::preparaCopia(f.compatto, database);
         core::mettiAlPosto(nuovoArchivio, database);
         bloccato.reset();

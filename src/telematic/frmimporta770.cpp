@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QValidator>
 #include <QVBoxLayout>
 
 namespace telematic {
@@ -39,6 +40,45 @@ QString cartellaSfoglia()
 {
     return QDir::home().filePath(QStringLiteral("Ketrelwin"));
 }
+
+// A path as the import reads it: without the line breaks, the tabs and the blanks around it
+// that a copy from a message, a mail or a file manager brings along.
+QString percorsoPulito(QString testo)
+{
+    testo.removeIf([](QChar carattere) { return carattere.category() == QChar::Other_Control; });
+    return testo.trimmed();
+}
+
+// The rule of the path boxes, on the whole text a change would give: a control character is
+// never part of a path and goes at once, and so do the blanks before the path; the blanks after
+// it go when the box is left (fixup), so that typing a folder name with a blank in it is not
+// disturbed.
+class ValidatorePercorso : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &pos) const override
+    {
+        qsizetype davanti = 0;
+        QString pulito;
+        pulito.reserve(input.size());
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            const QChar carattere = input.at(i);
+            const bool togli = carattere.category() == QChar::Other_Control ||
+                               (pulito.isEmpty() && carattere.isSpace());
+            if (!togli)
+                pulito += carattere;
+            else if (i < pos)
+                ++davanti;
+        }
+        input = pulito;
+        pos = int(qMax<qsizetype>(0, pos - davanti));
+        return percorsoPulito(input) == input ? Acceptable : Intermediate;
+    }
+
+    void fixup(QString &input) const override { input = percorsoPulito(input); }
+};
 
 bool conferma(const QString &testo)
 {
@@ -83,6 +123,7 @@ void frmImporta770::buildControls()
         box->setObjectName(name);
         box->setToolTip(tip);
         box->setMinimumWidth(380);
+        box->setValidator(new ValidatorePercorso(box));
         return box;
     };
     auto sfoglia = [](const QString &name, const QString &tip, QWidget *parent) {
@@ -170,9 +211,9 @@ void frmImporta770::buildControls()
     resize(560, sizeHint().height());
 
     connect(c.cmdPathFile, &QPushButton::clicked, this,
-            [this] { sfogliaFileTesto(c.txtPath770->text().trimmed()); });
+            [this] { sfogliaFileTesto(percorsoPulito(c.txtPath770->text())); });
     connect(c.cmdPath770Prec, &QPushButton::clicked, this,
-            [this] { sfogliaArchivioPrecedente(c.txtPath770Prec->text().trimmed()); });
+            [this] { sfogliaArchivioPrecedente(percorsoPulito(c.txtPath770Prec->text())); });
     connect(c.cmdElabora, &QPushButton::clicked, this, &frmImporta770::cmdElabora_Click);
     connect(c.mnuEsci, &QAction::triggered, this, &QWidget::close);
 }
@@ -203,9 +244,9 @@ void frmImporta770::impostaPercorsi()
 
 void frmImporta770::sfogliaFileTesto(const QString &proposto)
 {
-    const QString scelto =
-        platform::ui().openFileName(QString(), proposto.isEmpty() ? cartellaSfoglia() : proposto,
-                                    QStringLiteral("File txt (*.txt)"));
+    const QString scelto = platform::ui().openFileName(
+        QString(), proposto.isEmpty() ? cartellaSfoglia() : proposto,
+        QStringLiteral("File telematici (*.txt *.text);;Tutti i file (*)"));
     if (!scelto.isEmpty())
         c.txtPath770->setText(scelto);
 }
@@ -250,8 +291,10 @@ void frmImporta770::cmdElabora_Click()
     if (m_inCorso)
         return;
     masterdata::titoloFinestra(Titolo, this);
-    const QString percorso = c.txtPath770->text();
-    if (percorso.trimmed().isEmpty()) {
+    // The box shows the path that is read, as leaving it would have left it.
+    const QString percorso = percorsoPulito(c.txtPath770->text());
+    c.txtPath770->setText(percorso);
+    if (percorso.isEmpty()) {
         platform::msgBox(QStringLiteral("Fornire un percorso archivio telematico 770!"),
                          platform::vbCritical);
         return;
@@ -329,7 +372,7 @@ void frmImporta770::cmdElabora_Click()
             errore(error);
         }
     };
-    const QString precedente = c.txtPath770Prec->text().trimmed();
+    const QString precedente = percorsoPulito(c.txtPath770Prec->text());
     const declaration::Domande utente{platform::chiedi};
     if (c.Chk770Fornitore->isChecked())
         passo([&] {

@@ -4,11 +4,13 @@
 #include "core/columns.h"
 #include "core/errors.h"
 #include "core/globals.h"
+#include "masterdata/caselladata.h"
 #include "masterdata/interfaccia.h"
 #include "masterdata/maiuscole.h"
 #include "core/values.h"
 #include "declaration/archiviotelematico.h"
 #include "declaration/elencoditte.h"
+#include "declaration/regolecaselle.h"
 #include "platform/ui.h"
 #include "telematic/modelloditte.h"
 #include "telematic/telematico.h"
@@ -16,7 +18,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -104,11 +105,10 @@ void Telema770::buildControls()
             edit->setMaxLength(limite);
         masterdata::regolaCasella(edit); // a paste too long for the box is refused, not cut
     };
-    auto dataEdit = [this, &nomina](QDateEdit *&edit, const char *nome) {
-        edit = new QDateEdit(this);
+    auto dataEdit = [this, &nomina](masterdata::CasellaData *&edit, const char *nome,
+                                    const declaration::regole::Regola &regola) {
+        edit = new masterdata::CasellaData(regola, this);
         nomina(edit, nome);
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     };
 
     c.cb770TelematiciFiltro = new QComboBox(this);
@@ -134,6 +134,7 @@ void Telema770::buildControls()
     c.gridDitte->setEditTriggers(QAbstractItemView::NoEditTriggers);
     c.gridDitte->setSelectionMode(QAbstractItemView::SingleSelection);
     c.gridDitte->setWordWrap(false);
+    masterdata::listaDaTastiera(c.gridDitte); // Tab leaves the list, not its cells
 
     // Inputs of the processing.
     c.Fradescri = new QGroupBox(QStringLiteral("Descrizione telematico"), this);
@@ -157,7 +158,9 @@ void Telema770::buildControls()
     c.cbCompilatore = new QComboBox(c.Fradescri);
     nomina(c.cbCompilatore, "cbCompilatore");
     testo(c.txtDescrTelematico, "txtDescrTelematico", 30);
-    dataEdit(c.dtpInserimento, "dtpInserimento");
+    // The commitment date is stored on the front page and filed: the front page's rule.
+    dataEdit(c.dtpInserimento, "dtpInserimento",
+             declaration::regole::regolaFrontespizio(QStringLiteral("dataimpegno")));
     auto *descrizione = new QFormLayout(c.Fradescri);
     auto *etichettaTipo = new QLabel(QStringLiteral("Tipo fornitore"), c.Fradescri);
     nomina(etichettaTipo, "lblAzienda(0)");
@@ -170,6 +173,8 @@ void Telema770::buildControls()
     descrizione->addRow(etichettaDescrizione, c.txtDescrTelematico);
     auto *etichettaImpegno = new QLabel(QStringLiteral("Data impegno"), c.Fradescri);
     nomina(etichettaImpegno, "lblrich(2)");
+    // The label names the date for a screen reader, as "Data invio"'s does.
+    etichettaImpegno->setBuddy(c.dtpInserimento);
     descrizione->addRow(etichettaImpegno, c.dtpInserimento);
     // Hiding a row's field must not leave its label's place empty and shifting the others.
     for (QWidget *w :
@@ -210,7 +215,7 @@ void Telema770::buildControls()
     nomina(c.Frainvi, "Frainvi");
     testo(c.ideinvi, "ideinvi", 17, QStringLiteral("0000"));
     testo(c.Proinvi, "Proinvi", 6, QStringLiteral("0"));
-    dataEdit(c.dtpInvio, "dtpInvio");
+    dataEdit(c.dtpInvio, "dtpInvio", {declaration::regole::Genere::Data});
     auto *invio = new QFormLayout(c.Frainvi);
     invio->addRow(QStringLiteral("Identificativo"), c.ideinvi);
     invio->addRow(QStringLiteral("Progressivo"), c.Proinvi);
@@ -330,8 +335,8 @@ void Telema770::Form_Load()
     c.txtcarte->setToolTip(masterdata::suggerimentoSemplice(c.txtcarte->text()));
     intestaGrigliaDitte();
     caricaCombo770();
-    c.dtpInserimento->setDate(QDate::currentDate());
-    c.dtpInvio->setDate(QDate::currentDate());
+    c.dtpInserimento->setData(QDate::currentDate());
+    c.dtpInvio->setData(QDate::currentDate());
 }
 
 void Telema770::caricaCombo770()
@@ -559,14 +564,20 @@ void Telema770::gridDitte_DblClick(int row, int column)
         if (column != declaration::supply::ColDescrizione ||
             filtro() != declaration::supply::ElaborateNonInviate || keyTestata <= 0)
             return;
-        const bool fatto =
-            c.inmod2->isChecked()
-                ? declaration::supply::Canceforni(m_archivio, keyTestata, descrizione,
-                                                  c.txtcarte->text().trimmed(),
-                                                  m_elaborazione.domande)
-                : declaration::supply::Invioforni(m_archivio, keyTestata, descrizione,
-                                                  c.dtpInvio->date(), c.ideinvi->text(),
-                                                  c.Proinvi->text(), m_elaborazione.domande);
+        bool fatto = false;
+        if (c.inmod2->isChecked()) {
+            fatto = declaration::supply::Canceforni(m_archivio, keyTestata, descrizione,
+                                                    c.txtcarte->text().trimmed(),
+                                                    m_elaborazione.domande);
+        } else {
+            // The date shown is the date stored: a part of one is said, never guessed.
+            const std::optional<QDate> invio = c.dtpInvio->verifica();
+            if (!invio)
+                return;
+            fatto = declaration::supply::Invioforni(m_archivio, keyTestata, descrizione, *invio,
+                                                    c.ideinvi->text(), c.Proinvi->text(),
+                                                    m_elaborazione.domande);
+        }
         if (fatto)
             caricaditte();
     } catch (const std::exception &errore) {
@@ -627,6 +638,9 @@ void Telema770::attendi(bool attesa)
 void Telema770::cmelabo_Click()
 {
     const Occupato occupato(*this);
+    // The commitment date shown is the date stored and filed: a part of one is said, not filed.
+    if (!c.dtpInserimento->verifica())
+        return;
     const declaration::supply::SceltaFornitura s = scelta();
     if (!s.ditte.isEmpty())
         c.txtCodditta->setText(QString::number(s.ditte.last().key770));
@@ -739,7 +753,7 @@ declaration::supply::SceltaFornitura Telema770::scelta() const
     s.cfIntermediario = c.cbFornitori->currentText().left(16);
     s.compilatore = c.cbCompilatore->currentIndex();
     s.descrizione = c.txtDescrTelematico->text();
-    s.dataImpegno = c.dtpInserimento->date();
+    s.dataImpegno = c.dtpInserimento->data().value_or(QDate());
     s.filtro = filtro();
     s.identif = c.Identif->text();
     s.progre = c.progre->text();

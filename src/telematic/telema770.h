@@ -6,7 +6,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -17,6 +16,10 @@ class QTableView;
 
 namespace core {
 class Archivio;
+}
+
+namespace masterdata {
+class CasellaData;
 }
 
 namespace telematic {
@@ -71,7 +74,7 @@ private:
         QGroupBox *Frainvi = nullptr;
         QLineEdit *ideinvi = nullptr;
         QLineEdit *Proinvi = nullptr;
-        QDateEdit *dtpInvio = nullptr;
+        masterdata::CasellaData *dtpInvio = nullptr;
         QGroupBox *Frapro = nullptr;
         QLineEdit *Identif = nullptr;
         QLineEdit *progre = nullptr;
@@ -82,7 +85,7 @@ private:
         QLabel *lblAzienda1 = nullptr;
         QComboBox *cbCompilatore = nullptr;
         QLineEdit *txtDescrTelematico = nullptr;
-        QDateEdit *dtpInserimento = nullptr;
+        masterdata::CasellaData *dtpInserimento = nullptr;
         QGroupBox *frasce = nullptr;
         QLineEdit *txtfile = nullptr;
         QLineEdit *txtcarte = nullptr;

@@ -11,6 +11,8 @@
 #include "lib/programfolder.h"
 #include "lib/rapportiprova.h"
 #include "masterdata/aperturaarchivio.h"
+#include "platform/qt_ui.h"
+#include "support/altroutente.h"
 #include "support/archivioprova.h"
 #include "support/giornaliprova.h"
 #include "services/servizi.h"
@@ -18,11 +20,14 @@
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLabel>
@@ -31,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTreeView>
 
 #include <atomic>
 #include <thread>
@@ -92,28 +98,6 @@ bool runMain(const testing::ProgramFolder &folder)
     QDir::setCurrent(previous);
     return shown;
 }
-
-// Runs as another user while it lives when the tests run as root, who may write anything:
-// so that permissions on files and folders are what they are for an office's user.
-class ComeAltroUtente
-{
-public:
-    ComeAltroUtente()
-    {
-        if (::geteuid() == 0)
-            m_cambiato = ::seteuid(65534) == 0; // nobody
-    }
-    ~ComeAltroUtente()
-    {
-        if (m_cambiato)
-            (void)::seteuid(0);
-    }
-    ComeAltroUtente(const ComeAltroUtente &) = delete;
-    ComeAltroUtente &operator=(const ComeAltroUtente &) = delete;
-
-private:
-    bool m_cambiato = false;
-};
 
 // Takes the messages of the program's routines from several threads at once, as a workstation's
 // user would each of theirs, and keeps their texts.
@@ -299,6 +283,11 @@ private slots:
         if (config.isNull())
             QCOMPARE(ui.messages.first().text, "'CONFIG.DAT' non trovato in " + folder.path() +
                                                    "\r\nSi prega contattare l'assistenza tecnica.");
+        if (config.size() > 4096) // named by its path, which the descriptor it is read on lacks
+            QCOMPARE(ui.messages.first().text, "Errore nr. 76 La prima riga di " +
+                                                   folder.file("config.dat") +
+                                                   " supera 4096 caratteri: non indica una "
+                                                   "cartella.");
         if (cartella)
             QCOMPARE(ui.messages.first().text, "'CONFIG.DAT' in " + folder.path() +
                                                    " è una cartella, non un file.\r\nSi prega "
@@ -392,6 +381,19 @@ private slots:
             << "Errore nr. 3343 L'archivio contiene nella tabella 770Testa (Key770 = 1) un "
                "valore di 10000000 caratteri nella colonna Denominazione, che ne contiene al "
                "massimo 60. L'archivio non è stato usato";
+        // A NUL hides the rest from SQLite's length(): the form would paint it over its boxes.
+        QTest::newRow("A, NUL, then ten megabytes in a name")
+            << QStringList{"UPDATE [770Testa] SET [Denominazione] = 'A' || char(0) || "
+                           "printf('%.*c', 10000000, 'X') WHERE [Key770] = 1"}
+            << "Errore nr. 3343 L'archivio contiene nella tabella 770Testa (Key770 = 1) un "
+               "testo con un carattere nullo (NUL) in posizione 2 nella colonna Denominazione. "
+               "L'archivio non è stato usato";
+        QTest::newRow("a blob of ten megabytes in a name")
+            << QStringList{"UPDATE [770Testa] SET [Denominazione] = zeroblob(10000000) WHERE "
+                           "[Key770] = 1"}
+            << "Errore nr. 3343 L'archivio contiene nella tabella 770Testa (Key770 = 1) un "
+               "valore binario (BLOB) di 10000000 byte nella colonna Denominazione, che contiene "
+               "testi. L'archivio non è stato usato";
     }
     void unusableArchiveIsRefusedUntouched()
     {
@@ -408,15 +410,14 @@ private slots:
                 folder.archivio().exec(statement);
             folder.close();
         }
-        auto before = snapshot(folder.dataFolder());
-        before.remove("TelvaroDB.mdb-uso");
+        const auto before = snapshot(folder.dataFolder());
 
         ScriptedUi ui;
         ui.expectMessage(messaggio);
         QVERIFY(!runMain(folder));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.first().style, 16);
-        // The mark this run made goes with the refusal.
+        // Nothing is left beside a refused archive.
         QCOMPARE(snapshot(folder.dataFolder()), before);
         QVERIFY(!folder.archivio().aperto());
     }
@@ -530,7 +531,7 @@ private slots:
         ScriptedUi ui;
         ui.expectMessage(messaggio);
         {
-            ComeAltroUtente utente;
+            testing::ComeAltroUtente utente;
             core::setPercorsoProgramma(folder.path());
             QVERIFY(!masterdata::apriArchivio(folder.archivio()));
             QVERIFY(platform::programEnding());
@@ -553,9 +554,8 @@ private slots:
         testing::apriRapporti(folder);
         folder.archivio().exec("DROP TABLE [770Testa]");
         folder.close();
-        // The mark this process made goes with the refusal.
-        auto before = snapshot(folder.dataFolder());
-        before.remove("TelvaroDB.mdb-uso");
+        // Nothing is left beside a refused archive.
+        const auto before = snapshot(folder.dataFolder());
 
         ScriptedUi ui;
         ui.expectMessage("Errore nr. 3078");
@@ -828,6 +828,47 @@ private slots:
                  QStringLiteral("Annulla"));
         QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Copia"));
         QVERIFY(app::caricaTraduzioni()); // a second call changes nothing
+    }
+
+    // Qt's file dialog says nothing in English: not its buttons, labels and columns, nor a
+    // file's size, kind and date, nor a folder's kind.
+    void theFileDialogIsItalian()
+    {
+        QVERIFY(app::caricaTraduzioni());
+        QTemporaryDir cartella;
+        QVERIFY(QDir(cartella.path()).mkdir("sotto"));
+        QFile file(cartella.filePath("fornitura.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("770") == 3);
+        file.close();
+        const std::unique_ptr<QFileDialog> dialogo = platform::creaDialogoFile(
+            QString(), cartella.path(), "File telematici (*.txt *.text);;Tutti i file (*)");
+        dialogo->setViewMode(QFileDialog::Detail);
+        dialogo->show();
+        auto *elenco = dialogo->findChild<QTreeView *>("treeView");
+        QVERIFY(elenco);
+        const QAbstractItemModel *righe = elenco->model();
+        QTRY_COMPARE(righe->rowCount(elenco->rootIndex()), 2);
+        QStringList testi{dialogo->windowTitle()};
+        for (int c = 0; c < righe->columnCount(elenco->rootIndex()); ++c) {
+            testi << righe->headerData(c, Qt::Horizontal).toString();
+            for (int r = 0; r < 2; ++r)
+                testi << righe->index(r, c, elenco->rootIndex()).data().toString();
+        }
+        QVERIFY2(testi.contains("3 byte") && testi.contains("Cartella"),
+                 qPrintable(testi.join('|')));
+        for (const QLabel *etichetta : dialogo->findChildren<QLabel *>())
+            testi << etichetta->text();
+        for (const QAbstractButton *bottone : dialogo->findChildren<QAbstractButton *>())
+            testi << bottone->text() << bottone->toolTip();
+        for (const QComboBox *scelta : dialogo->findChildren<QComboBox *>())
+            for (int i = 0; i < scelta->count(); ++i)
+                testi << scelta->itemText(i);
+        static const QRegularExpression inglese(
+            "\\b(Folder|bytes|document|Look|File name|Files of type|Open|Cancel|Name|Size|Type|"
+            "Date|Modified|Back|Forward|Parent|Create|Detail|List|Jan|Feb|Mar|Apr|May|Jun|Jul|"
+            "Aug|Sep|Oct|Nov|Dec)\\b");
+        for (const QString &testo : testi)
+            QVERIFY2(!inglese.match(testo).hasMatch(), qPrintable(testo));
     }
 };
 

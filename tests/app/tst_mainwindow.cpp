@@ -205,6 +205,20 @@ private slots:
         QTest::newRow("services") << "mnusalvaDB"
                                   << "Servizi"
                                   << "mnuEsci" << QStringList();
+        // The window's close button is the same road back (no exit given: the close event).
+        QTest::newRow("register, window closed") << "mnu770Dati"
+                                                 << "frmScelta770"
+                                                 << "" << QStringList();
+        QTest::newRow("telematic, window closed")
+            << "mnu770File"
+            << "Telema770"
+            << "" << QStringList{"Nessun 770 elaborato!", "Fornitore 770 telematico  inesistente!!"};
+        QTest::newRow("intermediaries, window closed") << "mnuForn"
+                                                       << "Frmforni"
+                                                       << "" << QStringList();
+        QTest::newRow("services, window closed") << "mnusalvaDB"
+                                                 << "Servizi"
+                                                 << "" << QStringList();
     }
     void aScreenOfTheMenuBringsTheMainWindowBack()
     {
@@ -224,10 +238,13 @@ private slots:
             if (widget->objectName() == schermo && widget->isVisible())
                 screen = widget;
         QVERIFY(screen);
-        if (auto *button = screen->findChild<QPushButton *>(uscita))
+        if (uscita.isEmpty())
+            QVERIFY(screen->close()); // the window manager's close: a close event
+        else if (auto *button = screen->findChild<QPushButton *>(uscita))
             QTest::mouseClick(button, Qt::LeftButton);
         else
             screen->findChild<QAction *>(uscita)->trigger();
+        QVERIFY(!platform::programEnding());
         QVERIFY(app::menuGenerale() && app::menuGenerale()->isVisible());
         QTRY_VERIFY(!screen); // and the screen unloads
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));

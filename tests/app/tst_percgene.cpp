@@ -229,6 +229,58 @@ private slots:
             QCOMPARE(core::percorsoDatabase(), folder.databasePath());
     }
 
+    // A folder whose archive the next start could not open is refused with the reason before
+    // anything is stored: config.dat stays, the program goes on, and the next start opens the
+    // archive it opened before.
+    void aFolderWithoutAnArchiveIsRefused_data()
+    {
+        QTest::addColumn<QString>("contenuto"); // what the folder holds
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("nothing") << "" << "non contiene l'archivio TelvaroDB.mdb.";
+        QTest::newRow("only the printouts' archive")
+            << "Rap770.mdb" << "non contiene l'archivio TelvaroDB.mdb.";
+        QTest::newRow("a file that is no archive") << "testo" << "non si può usare (";
+        QTest::newRow("the printouts' archive under the name")
+            << "rapporti" << "non si può usare (";
+    }
+    void aFolderWithoutAnArchiveIsRefused()
+    {
+        QFETCH(QString, contenuto);
+        QFETCH(QString, motivo);
+        testing::ProgramFolder folder;
+        folder.open();
+        testing::apriRapporti(folder);
+        const QByteArray prima = leggi(folder.file("config.dat"));
+        QTemporaryDir altra;
+        const QString database = altra.filePath("TelvaroDB.mdb");
+        if (contenuto == "Rap770.mdb")
+            core::schema::createEmptyDatabase(altra.filePath("Rap770.mdb"),
+                                              core::schema::Database::Report);
+        else if (contenuto == "testo")
+            scrivi(database, "non un archivio\r\n");
+        else if (contenuto == "rapporti")
+            core::schema::createEmptyDatabase(database, core::schema::Database::Report);
+        ScriptedUi &ui = *m_ui;
+        ui.expectModal([&](QWidget *form) {
+            scegli(form, altra.path());
+            ui.expectMessage("Percorso non memorizzato: ");
+            premi(form, "SSC_MemorizzaPath");
+            QVERIFY(form->isVisible());
+            premi(form, "SSC_Rientra");
+        });
+        app::mostraPercgene(folder.archivio(), testing::rapporti());
+        QVERIFY(ui.messages.last().text.contains(motivo));
+        QVERIFY(ui.messages.last().text.contains(altra.path()));
+        QCOMPARE(ui.messages.last().style, 48);
+        QCOMPARE(leggi(folder.file("config.dat")), prima);
+        QVERIFY(!platform::programEnding());
+        QVERIFY(folder.archivio().aperto());
+        core::chiudiDatabase(folder.archivio());
+        QVERIFY(masterdata::apriArchivio(folder.archivio())); // the next start
+        QCOMPARE(core::percorsoDatabase(), folder.databasePath());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
     void standardFolderMissingKeepsTheForm()
     {
         testing::ProgramFolder folder;
@@ -239,7 +291,13 @@ private slots:
         ui.expectModal([&](QWidget *form) {
             spunta(form, "inmod(1)");
             QVERIFY(!control<QTreeView>(form, "Dir1")->isVisible());
-            ui.expectMessage("Errore nr. 76 ");
+            // "Standard" says which folder it is.
+            QCOMPARE(control<QLabel>(form, "lbStandard")->text(),
+                     "(" + app::cartellaStandard() + ")");
+            ui.expectMessage("Percorso non memorizzato: la cartella Standard, " +
+                             app::cartellaStandard() +
+                             ", non esiste.\r\nScegli la cartella che contiene l'archivio "
+                             "TelvaroDB.mdb.");
             premi(form, "SSC_MemorizzaPath");
             QVERIFY(form->isVisible());
         });
@@ -255,6 +313,8 @@ private slots:
         folder.open();
         testing::apriRapporti(folder);
         QVERIFY(QDir().mkpath(app::cartellaStandard()));
+        core::schema::createEmptyDatabase(app::cartellaStandard() + "/TelvaroDB.mdb",
+                                          core::schema::Database::Main);
         ScriptedUi &ui = *m_ui;
         ui.expectModal([&](QWidget *form) {
             spunta(form, "inmod(1)");
@@ -281,7 +341,7 @@ private slots:
         ui.expectModal([&](QWidget *form) {
             QCOMPARE(control<QLabel>(form, "LabPath")->text(), manca);
             QVERIFY(!control<QTreeView>(form, "Dir1")->currentIndex().isValid());
-            ui.expectMessage("Errore nr. 76 Impossibile trovare il percorso " + manca);
+            ui.expectMessage("Percorso non memorizzato: la cartella " + manca + " non esiste.");
             premi(form, "SSC_MemorizzaPath");
             QVERIFY(form->isVisible());
         });

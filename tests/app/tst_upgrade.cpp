@@ -1,17 +1,18 @@
 #include "app/upgrade.h"
 #include "core/archivio.h"
 #include "core/columns.h"
+#include "core/connessione.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "support/altroutente.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -183,13 +184,9 @@ private slots:
                 .scalar("SELECT COUNT(*) FROM [770SVcomuni] WHERE [Key770] = 3")
                 .toInt();
         };
-        const QString segno = archivio().segno()->archivio() + "-uso";
         core::SegnoUso backup(archivio().segno()->archivio()); // as another instance's backup
-        QProcess altra;
-        // The shell's own descriptor holds the lock, and the sleep it becomes keeps it.
-        altra.start("sh", {"-c", "exec 9<>\"$1\" && flock -s 9 && echo tenuto && exec sleep 60",
-                           "sh", segno});
-        QVERIFY(altra.waitForReadyRead(20000));
+        auto altra = std::make_unique<core::SegnoUso>(archivio().segno()->archivio());
+        QVERIFY(altra->condiviso());
         {
             ScriptedUi ui;
             app::aggiornaStruttura(archivio());
@@ -198,8 +195,7 @@ private slots:
         QCOMPARE(moduliSV(), 2);
         QCOMPARE(testa(archivio(), Societa, "TipoSostituto").toInt(), 0);
         QVERIFY(testa(archivio(), Societa, "Creaz").isNull());
-        altra.kill();
-        altra.waitForFinished();
+        altra.reset();
         QVERIFY(!backup.esclusivo());
 
         ScriptedUi ui;
@@ -212,16 +208,21 @@ private slots:
         QVERIFY(!backup.esclusivo());
     }
 
-    // A mark that this workstation cannot open (another user's; here a folder in its place) is
-    // another workstation's: the start deletes and rewrites no row.
-    void repairsWaitForAMarkThatCannotBeOpened()
+    // An office that shares the data folder through a group, with the private mark that root's
+    // first start left: a workstation of another OS user has the archive open (a new SV module
+    // still empty on its screen). Root's start sees it: it deletes and rewrites no row.
+    void repairsWaitForAnotherUsersWorkstation()
     {
+        testing::AltroUtente imp1;
+        if (!imp1.pronto())
+            QSKIP(qPrintable(imp1.motivo));
         archivio().exec("INSERT INTO [770SVcomuni] ([Key770], [Modulo]) VALUES (3, 2)");
         testing::impostaTesta(Societa, "TipoSostituto", 0);
-        const QString segno = archivio().segno()->archivio() + "-uso";
+        const QString percorso = archivio().segno()->archivio();
         m_folder->close();
-        QVERIFY(QFile::remove(segno));
-        QVERIFY(QDir().mkdir(segno));
+        QVERIFY(imp1.condividi(m_folder->path(), m_folder->dataFolder(), percorso));
+        testing::Child lavora("apriComeUtente", imp1.argomenti(percorso));
+        QTRY_VERIFY(!core::SegnoUso(percorso).esclusivo());
         m_folder->open();
         ScriptedUi ui;
         app::aggiornaStruttura(archivio());
@@ -229,7 +230,6 @@ private slots:
         QCOMPARE(archivio().scalar("SELECT COUNT(*) FROM [770SVcomuni] WHERE [Key770] = 3").toInt(),
                  2);
         QCOMPARE(testa(archivio(), Societa, "TipoSostituto").toInt(), 0);
-        QVERIFY(QDir().rmdir(segno));
     }
 
     // Another workstation holds a write: the upgrade waits once, logs one line and leaves
@@ -262,5 +262,6 @@ private slots:
     }
 };
 
+TELVARO_CHILD(apriComeUtente, testing::lavoraComeUtente)
 TELVARO_TEST_GUILESS(TestUpgrade)
 #include "tst_upgrade.moc"

@@ -6,6 +6,8 @@
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "support/archivioprova.h"
+#include "support/altroutente.h"
+#include "support/discopieno.h"
 #include "support/giornaliprova.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,47 +31,56 @@
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
-
-// The in-use mark as another user sees it: 0 when it counts as another workstation's (shared
-// granted, alone refused), 1 when this user holds it alone, 2 when even sharing is refused, 3 when
-// the archive cannot be reached at all. Root again at the end, to remove what the test process
-// made before.
-int segnoDaNobody(const QStringList &arguments)
+// Holds the in-use mark of arguments[0] shared, as another workstation at work, until it is
+// killed; as the OS user arguments[1] of group arguments[2] when they are given.
+int tieniSegno(const QStringList &arguments)
 {
-    if (::setgroups(0, nullptr) != 0 || ::setegid(kNobody) != 0 || ::seteuid(kNobody) != 0)
+    if (arguments.size() == 3 &&
+        !testing::AltroUtente::diventa(arguments.value(1).toUInt(), arguments.value(2).toUInt()))
         return 4;
-    const auto root = [](int esito) { return ::seteuid(0) == 0 && ::setegid(0) == 0 ? esito : 4; };
-    struct stat archivio = {};
-    if (::stat(QFile::encodeName(arguments.value(0)).constData(), &archivio) != 0)
-        return root(3);
     core::SegnoUso segno(arguments.value(0));
     if (!segno.condiviso())
-        return root(2);
-    return root(segno.esclusivo() ? 1 : 0);
+        return 2;
+    ::sleep(600);
+    return 0;
 }
-TELVARO_CHILD(segnoDaNobody, segnoDaNobody)
+TELVARO_CHILD(tieniSegno, tieniSegno)
 
-// Another process holding the file `segno` shared until it is killed.
-class TieneCondiviso
+TELVARO_CHILD(apriComeUtente, testing::lavoraComeUtente)
+
+// The in-use mark as the OS user arguments[1] of group arguments[2] sees it: 0 when another holds
+// it (shared granted, alone refused), 1 when this user holds it alone, 2 when even sharing is
+// refused, 3 when the archive cannot be reached at all.
+int segnoComeUtente(const QStringList &arguments)
 {
-public:
-    explicit TieneCondiviso(const QString &segno)
-    {
-        // The shell's own descriptor holds the lock, and the sleep it becomes keeps it.
-        m_processo.start("sh", {"-c", "exec 9<\"$1\" && flock -s 9 && echo tenuto && exec sleep 60",
-                                "sh", segno});
-        m_processo.waitForReadyRead(20000);
-    }
-    ~TieneCondiviso()
-    {
-        m_processo.kill();
-        m_processo.waitForFinished();
-    }
+    if (!testing::AltroUtente::diventa(arguments.value(1).toUInt(), arguments.value(2).toUInt()))
+        return 4;
+    struct stat archivio = {};
+    if (::stat(QFile::encodeName(arguments.value(0)).constData(), &archivio) != 0)
+        return 3;
+    core::SegnoUso segno(arguments.value(0));
+    if (!segno.condiviso())
+        return 2;
+    return segno.esclusivo() ? 1 : 0;
+}
+TELVARO_CHILD(segnoComeUtente, segnoComeUtente)
 
-private:
-    QProcess m_processo;
-};
+// Puts `cosa` at `nome`, beside the archive `archivio`: "tubo" a named pipe, "nome" a second
+// name of the archive, "zeri" 32 KB of zeros, "rado" a sparse file of 1 GB holding nothing.
+void mettiAccanto(const QString &archivio, const QString &nome, const QString &cosa)
+{
+    const QByteArray file = QFile::encodeName(nome);
+    if (cosa == "tubo") {
+        QCOMPARE(::mkfifo(file.constData(), 0600), 0);
+    } else if (cosa == "nome") {
+        QCOMPARE(::link(QFile::encodeName(archivio).constData(), file.constData()), 0);
+    } else if (cosa == "zeri") {
+        testing::scriviFile(nome, QByteArray(8 * 4096, '\0'));
+    } else {
+        testing::scriviFile(nome, {});
+        QCOMPARE(::truncate(file.constData(), off_t(1) << 30), 0);
+    }
+}
 
 QString giornaleSpostato(const QString &archivio, const QString &suffisso)
 {
@@ -117,7 +129,7 @@ private slots:
     // A journal that another database left beside the archive (copied in beside a backup put
     // in the archive's place) is never applied: the archive opens exactly as it was, and the
     // journal lies beside it under a name that says so, with all its bytes. A link in a
-    // journal's place is moved aside as a link, its target untouched.
+    // journal's place is moved aside as a link, unopened, its target untouched.
     void aForeignJournalIsMovedAsideUnapplied_data()
     {
         QTest::addColumn<QString>("suffisso");
@@ -152,9 +164,8 @@ private slots:
         QCOMPARE(archivio.giornaliEstranei().first().file, m_archivio + suffisso);
         QCOMPARE(archivio.giornaliEstranei().first().spostatoIn, spostato);
         QVERIFY(core::testoGiornaleEstraneo(archivio.giornaliEstranei().first())
-                    .contains(m_archivio + suffisso +
-                              " accanto all'archivio non è il suo "
-                              "giornale"));
+                    .contains(m_archivio + suffisso + " accanto all'archivio " +
+                              (collegamento ? "non è un file regolare" : "non è il suo giornale")));
         archivio.chiudi();
         QVERIFY(testing::contenutoFile(m_archivio) == prima);
         QVERIFY(!QFileInfo::exists(m_archivio + suffisso));
@@ -238,116 +249,262 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_archivio + "-uso"));
     }
 
-    // While another instance holds the mark, the journals beside the archive are its work in
-    // progress: they are neither judged nor moved.
-    void anotherInstancesJournalIsLeftToIt()
+    // What SQLite would never apply, or would drop unread, is never opened or left to it: moved
+    // aside and named. A pipe is never waited on, a second name of the archive never written
+    // through, a zero-filled WAL or a sparse 1 GB journal never dropped unnamed.
+    void whatIsNoJournalIsMovedAsideUnopened_data()
+    {
+        QTest::addColumn<QString>("suffisso");
+        QTest::addColumn<QString>("cosa");
+        QTest::addColumn<QString>("detto");
+        QTest::newRow("a named pipe as -journal") << "-journal"
+                                                  << "tubo"
+                                                  << "non è un file regolare con un solo nome";
+        QTest::newRow("a second name of the archive as -wal")
+            << "-wal"
+            << "nome"
+            << "non è un file regolare con un solo nome";
+        QTest::newRow("a zero-filled -wal") << "-wal"
+                                            << "zeri"
+                                            << "non comincia come un giornale";
+        QTest::newRow("a sparse 1 GB -journal") << "-journal"
+                                                << "rado"
+                                                << "non comincia come un giornale";
+    }
+    void whatIsNoJournalIsMovedAsideUnopened()
+    {
+        QFETCH(QString, suffisso);
+        QFETCH(QString, cosa);
+        QFETCH(QString, detto);
+        const QByteArray prima = testing::contenutoFile(m_archivio);
+        mettiAccanto(m_archivio, m_archivio + suffisso, cosa);
+
+        core::Archivio archivio;
+        archivio.apri(m_archivio);
+        QCOMPARE(denominazione(archivio), "ALFA SRL");
+        QCOMPARE(archivio.giornaliEstranei().size(), 1);
+        const QString spostato = giornaleSpostato(m_archivio, suffisso);
+        QCOMPARE(archivio.giornaliEstranei().first().spostatoIn, spostato);
+        const QString testo = core::testoGiornaleEstraneo(archivio.giornaliEstranei().first());
+        QVERIFY2(testo.contains(m_archivio + suffisso + " accanto all'archivio " + detto),
+                 qPrintable(testo));
+        archivio.chiudi();
+        QVERIFY(!QFileInfo::exists(m_archivio + suffisso));
+        QVERIFY(testing::contenutoFile(m_archivio) == prima);
+        struct stat info = {};
+        QCOMPARE(::stat(QFile::encodeName(m_archivio).constData(), &info), 0);
+        QCOMPARE(info.st_nlink, nlink_t(cosa == "nome" ? 2 : 1));
+    }
+
+    // The trial's temporary space follows what a journal really takes: the archive's own hot
+    // journal, grown by a hole to 1 GB, is judged in a temporary folder of 32 MB and applied.
+    void aSparseJournalIsJudgedInItsRealSize()
+    {
+        QTemporaryDir temporanea;
+        testing::DiscoPieno piccolo(temporanea.path(), qint64(32) << 20);
+        if (!piccolo.montato())
+            QSKIP("no small file system can be mounted here");
+        const QMap<QString, QByteArray> lasciati = testing::fileDiUnoScrittoreUcciso(
+            m_archivio, {"PRAGMA cache_size = 10", "BEGIN",
+                         "UPDATE [770Testa] SET [Denominazione] = 'MAI CONFERMATA' "
+                         "WHERE [Key770] = 1",
+                         "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n "
+                         "WHERE i < 4000) INSERT INTO [770Testa] ([Key770], [Denominazione]) "
+                         "SELECT i, printf('%060d', i) FROM n"});
+        testing::rimettiFile(m_archivio, lasciati);
+        QCOMPARE(::truncate(QFile::encodeName(m_archivio + "-journal").constData(), off_t(1) << 30),
+                 0);
+        const QByteArray prima = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temporanea.path()));
+        const auto ripristina = qScopeGuard([&prima] { qputenv("TMPDIR", prima); });
+
+        core::Archivio archivio;
+        archivio.apri(m_archivio);
+        QCOMPARE(archivio.giornaliEstranei().size(), 0);
+        QCOMPARE(denominazione(archivio), "ALFA SRL");
+        QCOMPARE(archivio.scalar("SELECT COUNT(*) FROM [770Testa]").toInt(), 1);
+    }
+
+    // A journal that takes more than one of the archive's could is not tried: the archive is
+    // refused, the file named and left as it is.
+    void aJournalBeyondTheBoundIsRefused()
+    {
+        const qint64 limite = 2 * QFileInfo(m_archivio).size() + (qint64(64) << 20);
+        testing::scriviFile(m_archivio + "-wal", QByteArray(limite + 4096, 'x'));
+        core::Archivio archivio;
+        QString errore;
+        try {
+            archivio.apri(m_archivio);
+        } catch (const core::errors::AppError &e) {
+            errore = e.description();
+        }
+        QVERIFY2(errore.startsWith("Il file " + m_archivio + "-wal accanto all'archivio occupa"),
+                 qPrintable(errore));
+        QVERIFY(!archivio.aperto());
+        QCOMPARE(QFileInfo(m_archivio + "-wal").size(), limite + 4096);
+        QVERIFY(core::SegnoUso(m_archivio).esclusivo());
+    }
+
+    // Names taken in advance, in any number, never keep a journal from being moved aside.
+    void takenNamesNeverStopTheMoveAside()
     {
         QTemporaryDir altrove;
         testing::scriviFile(m_archivio + "-wal",
                             testing::walDiUnAltroDatabase(altrove.filePath("altro.mdb")));
-        core::SegnoUso altra(m_archivio);
-        QVERIFY(altra.condiviso());
-        core::SegnoUso mia(m_archivio);
-        QVERIFY(core::scartaGiornaliEstranei(mia).isEmpty());
-        QVERIFY(QFileInfo::exists(m_archivio + "-wal"));
-    }
-
-    // A mark that cannot be opened or locked is another workstation's: the instance works
-    // beside it (shared is granted) but is never alone. Nothing is made or locked through a link.
-    void aMarkThatCannotBeHeldIsAnotherWorkstation_data()
-    {
-        QTest::addColumn<QString>("segno");
-        QTest::newRow("a folder") << "cartella";
-        QTest::newRow("a link to nowhere") << "collegamento";
-        QTest::newRow("a named pipe") << "tubo";
-    }
-    void aMarkThatCannotBeHeldIsAnotherWorkstation()
-    {
-        QFETCH(QString, segno);
-        const QString nome = m_archivio + "-uso";
-        QTemporaryDir altrove;
-        const QString bersaglio = altrove.filePath("bersaglio");
-        if (segno == "cartella")
-            QVERIFY(QDir().mkdir(nome));
-        else if (segno == "collegamento")
-            QVERIFY(QFile::link(bersaglio, nome));
-        else
-            QCOMPARE(::mkfifo(QFile::encodeName(nome).constData(), 0600), 0);
+        const QDateTime adesso = QDateTime::currentDateTime();
+        for (int secondo = -2; secondo < 120; ++secondo) {
+            const QString base =
+                m_archivio + "-wal.estraneo-" + adesso.addSecs(secondo).toString("yyyyMMdd-HHmmss");
+            for (const QString &nome : {base, base + "-1", base + "-2", base + "-999"})
+                testing::scriviFile(nome, {});
+        }
 
         core::Archivio archivio;
         archivio.apri(m_archivio);
-        QVERIFY(archivio.segno()->condiviso());
-        QVERIFY(!archivio.segno()->esclusivo());
-        QVERIFY(!core::SegnoUso(m_archivio).esclusivo());
-        QVERIFY(!QFileInfo::exists(bersaglio));
-        archivio.chiudi();
+        QCOMPARE(archivio.giornaliEstranei().size(), 1);
+        QVERIFY(QFileInfo(archivio.giornaliEstranei().first().spostatoIn).size() > 0);
+        QVERIFY(!QFileInfo::exists(m_archivio + "-wal"));
     }
 
-    // Another user's private mark (made by an earlier version, 0600), held by a second process:
-    // for a user who cannot open it, it is another workstation's.
-    void anotherUsersPrivateMarkIsAnotherWorkstation()
+    // While another workstation works on the archive, the journals beside it are judged all the
+    // same: its own are left to SQLite (and one it would drop unread to its owner), but one that
+    // would damage the archive, or is no journal at all, cannot be moved aside then: nothing is
+    // opened or moved, and the refusal names it. A pipe does not hold the start.
+    void anotherWorkstationAtWorkRefusesAForeignJournal_data()
     {
-        QVERIFY(::chmod(QFile::encodeName(m_folder->path()).constData(), 0755) == 0);
-        QVERIFY(::chmod(QFile::encodeName(m_folder->dataFolder()).constData(), 0777) == 0);
-        const QString segno = m_archivio + "-uso";
-        const int fd = ::open(QFile::encodeName(segno).constData(), O_RDWR | O_CREAT, 0600);
-        QVERIFY(fd >= 0 && ::fchmod(fd, 0600) == 0);
-        ::close(fd);
-        TieneCondiviso altra(segno);
-        testing::Child figlio("segnoDaNobody", {m_archivio});
-        const int esito = figlio.wait();
-        if (esito == 3)
-            QSKIP("the temporary folder cannot be reached by another user here");
-        QCOMPARE(esito, 0);
+        QTest::addColumn<QString>("cosa");
+        QTest::addColumn<bool>("rifiutato");
+        QTest::newRow("the WAL of another database") << "wal" << true;
+        QTest::newRow("a named pipe as -journal") << "tubo" << true;
+        QTest::newRow("a second name of the archive as -wal") << "nome" << true;
+        QTest::newRow("a zero-filled -wal") << "zeri" << false;
+        QTest::newRow("the archive's own WAL") << "proprio" << false;
     }
-
-    // The mark is made with the archive's own mode and group, so that every user who may write
-    // the archive can hold it, alone when no one else does.
-    void theMarkTakesTheArchivesPermissions()
+    void anotherWorkstationAtWorkRefusesAForeignJournal()
     {
-        QVERIFY(::chmod(QFile::encodeName(m_folder->path()).constData(), 0755) == 0);
-        QVERIFY(::chmod(QFile::encodeName(m_folder->dataFolder()).constData(), 0775) == 0);
-        const QByteArray archivio = QFile::encodeName(m_archivio);
-        QVERIFY(::chown(archivio.constData(), uid_t(-1), kNobody) == 0);
-        QVERIFY(::chown(QFile::encodeName(m_folder->dataFolder()).constData(), uid_t(-1),
-                        kNobody) == 0);
-        QVERIFY(::chmod(archivio.constData(), 0660) == 0);
-        {
-            core::SegnoUso segno(m_archivio);
-            QVERIFY(segno.condiviso());
+        QFETCH(QString, cosa);
+        QFETCH(bool, rifiutato);
+        QTemporaryDir altrove;
+        const QString suffisso = cosa == "tubo" ? "-journal" : "-wal";
+        if (cosa == "proprio")
+            testing::rimettiFile(m_archivio, testing::fileDiUnoScrittoreUcciso(
+                                                 m_archivio, {"PRAGMA journal_mode = WAL",
+                                                              "PRAGMA wal_autocheckpoint = 0",
+                                                              "UPDATE [770Testa] SET "
+                                                              "[Denominazione] = 'NEL WAL'"}));
+        else if (cosa == "wal")
+            testing::scriviFile(m_archivio + suffisso,
+                                testing::walDiUnAltroDatabase(altrove.filePath("altro.mdb")));
+        else
+            mettiAccanto(m_archivio, m_archivio + suffisso, cosa);
+        const QByteArray prima = testing::contenutoFile(m_archivio);
+        testing::Child altra("tieniSegno", {m_archivio});
+        QTRY_VERIFY(!core::SegnoUso(m_archivio).esclusivo());
+
+        core::Archivio archivio;
+        QString errore;
+        int numero = 0;
+        try {
+            archivio.apri(m_archivio);
+        } catch (const core::errors::AppError &e) {
+            errore = e.description();
+            numero = e.number();
         }
-        struct stat info = {};
-        QVERIFY(::stat(QFile::encodeName(m_archivio + "-uso").constData(), &info) == 0);
-        QCOMPARE(info.st_mode & 0777, mode_t(0660));
-        QCOMPARE(info.st_gid, gid_t(kNobody));
-
-        int esito = testing::Child("segnoDaNobody", {m_archivio}).wait();
-        if (esito == 3)
-            QSKIP("the temporary folder cannot be reached by another user here");
-        QCOMPARE(esito, 1);
-        TieneCondiviso altra(m_archivio + "-uso");
-        QCOMPARE(testing::Child("segnoDaNobody", {m_archivio}).wait(), 0);
+        QCOMPARE(archivio.aperto(), !rifiutato);
+        if (rifiutato) {
+            QCOMPARE(numero, int(core::errors::CouldNotSaveLocked));
+            QVERIFY2(errore.contains("TelvaroDB.mdb" + suffisso) &&
+                         errore.contains("un'altra postazione sta lavorando sull'archivio"),
+                     qPrintable(errore));
+            QVERIFY(testing::contenutoFile(m_archivio) == prima);
+        } else {
+            QCOMPARE(denominazione(archivio), cosa == "proprio" ? "NEL WAL" : "ALFA SRL");
+        }
+        archivio.chiudi();
+        QVERIFY(giornaleSpostato(m_archivio, suffisso).isEmpty());
+        if (rifiutato)
+            QVERIFY(QFileInfo::exists(m_archivio + suffisso));
     }
 
-    // Nothing is made beside a file that is no archive (the archive a link to it); a mark that
-    // this opening made is removed when it refuses the archive, one that was there stays.
+    // The mark is a lock on the archive file itself: whatever lies at the old mark's name (a
+    // folder, a pipe, another user's private file) plays no part; a workstation holding it shared
+    // keeps every other from being alone, and with none at work one is.
+    void theMarkIsTheArchiveItself_data()
+    {
+        QTest::addColumn<QString>("vecchio");
+        QTest::newRow("no old mark") << "";
+        QTest::newRow("an old mark that is a folder") << "cartella";
+        QTest::newRow("an old mark that is a named pipe") << "tubo";
+    }
+    void theMarkIsTheArchiveItself()
+    {
+        QFETCH(QString, vecchio);
+        if (vecchio == "cartella")
+            QVERIFY(QDir().mkdir(m_archivio + "-uso"));
+        else if (vecchio == "tubo")
+            mettiAccanto(m_archivio, m_archivio + "-uso", vecchio);
+
+        {
+            core::Archivio archivio;
+            archivio.apri(m_archivio);
+            QVERIFY(archivio.segno()->esclusivo());
+            QVERIFY(archivio.segno()->condiviso());
+            QVERIFY(!core::SegnoUso(m_archivio).esclusivo());
+        }
+        testing::Child altra("tieniSegno", {m_archivio});
+        QTRY_VERIFY(!core::SegnoUso(m_archivio).esclusivo());
+        core::Archivio archivio;
+        archivio.apri(m_archivio);
+        QVERIFY(!archivio.segno()->esclusivo());
+        QCOMPARE(QFileInfo::exists(m_archivio + "-uso"), !vecchio.isEmpty());
+    }
+
+    // An office that shares the data folder with a group: the archive root's and the group's
+    // (0660), and a private mark of an earlier version (0600, root's) beside it. A workstation of
+    // another OS user, a member of the group, is seen by root's, and root's by it, whoever starts
+    // first: neither can be alone while the other works.
+    void aWorkstationOfAnotherUserIsSeen()
+    {
+        testing::AltroUtente imp1;
+        if (!imp1.pronto())
+            QSKIP(qPrintable(imp1.motivo));
+        QVERIFY(imp1.condividi(m_folder->path(), m_folder->dataFolder(), m_archivio));
+        const QStringList chi = imp1.argomenti(m_archivio);
+
+        const int solo = testing::Child("segnoComeUtente", chi).wait();
+        if (solo == 3)
+            QSKIP("the temporary folder cannot be reached by another user here");
+        QCOMPARE(solo, 1);
+        {
+            testing::Child lavora("apriComeUtente", chi);
+            QTRY_VERIFY(!core::SegnoUso(m_archivio).esclusivo());
+            core::Archivio root;
+            root.apri(m_archivio);
+            QVERIFY(!root.segno()->esclusivo());
+        }
+        core::Archivio root;
+        root.apri(m_archivio);
+        QCOMPARE(testing::Child("segnoComeUtente", chi).wait(), 0);
+        root.chiudi();
+    }
+
+    // Nothing is made beside a file that is no archive (the archive a link to it), and a refused
+    // opening holds no mark: another workstation can be alone at once.
     void aRefusedArchiveLeavesNoMark_data()
     {
         QTest::addColumn<QString>("archivio");
-        QTest::addColumn<bool>("segnoGiaLi");
         QTest::addColumn<QString>("detto");
-        QTest::newRow("a link to a text file") << "testo" << false << "il file non è un archivio";
-        QTest::newRow("a link to an empty file")
-            << "vuoto" << false << "Impossibile trovare la tabella di input";
+        QTest::newRow("a link to a text file") << "testo"
+                                               << "il file non è un archivio";
+        QTest::newRow("a link to an empty file") << "vuoto"
+                                                 << "Impossibile trovare la tabella di input";
         QTest::newRow("an archive with a trigger")
-            << "trigger" << false << "L'archivio contiene oggetti che il programma non prevede";
-        QTest::newRow("an archive with a trigger, its mark already there")
-            << "trigger" << true << "L'archivio contiene oggetti che il programma non prevede";
+            << "trigger"
+            << "L'archivio contiene oggetti che il programma non prevede";
     }
     void aRefusedArchiveLeavesNoMark()
     {
         QFETCH(QString, archivio);
-        QFETCH(bool, segnoGiaLi);
         QFETCH(QString, detto);
         QTemporaryDir altrove;
         QString percorso = m_archivio;
@@ -364,8 +521,7 @@ private slots:
             percorso = m_folder->file("collegamento.mdb");
             QVERIFY(QFile::link(reale, percorso));
         }
-        if (segnoGiaLi)
-            testing::scriviFile(reale + "-uso", {});
+        const QStringList prima = QDir(QFileInfo(reale).path()).entryList(QDir::AllEntries);
 
         core::Archivio aperto;
         QString errore;
@@ -375,8 +531,8 @@ private slots:
             errore = e.description();
         }
         QVERIFY2(errore.contains(detto), qPrintable(errore));
-        QCOMPARE(QFileInfo::exists(reale + "-uso"), segnoGiaLi);
-        QVERIFY(!QFileInfo::exists(percorso + "-uso") || percorso == reale);
+        QCOMPARE(QDir(QFileInfo(reale).path()).entryList(QDir::AllEntries), prima);
+        QVERIFY(core::SegnoUso(reale).esclusivo());
     }
 };
 

@@ -369,6 +369,64 @@ private slots:
     }
 
     // A new archive appears whole or not at all, and only its owner reads it.
+    // The check at opening measures a text cell in bytes, so that nothing can hide its length,
+    // and counts characters only where the bytes pass the width: an accented name of 60
+    // characters (more bytes than that) is kept. A NUL, which SQLite's length() stops at, and a
+    // blob in a text column are refused wherever they stand, with table, key and column.
+    void cellsOfTextColumns_data()
+    {
+        QTest::addColumn<QString>("valore");  // an SQL expression for [Denominazione], TEXT(60)
+        QTest::addColumn<QString>("rifiuto"); // empty: kept
+        const QString prefisso = "L'archivio contiene nella tabella 770Testa (Key770 = 7) ";
+        QTest::newRow("Null") << "NULL" << QString();
+        QTest::newRow("60 characters") << "printf('%.*c', 60, 'X')" << QString();
+        QTest::newRow("60 accented characters, 120 bytes")
+            << "replace(printf('%.*c', 60, 'X'), 'X', 'È')" << QString();
+        QTest::newRow("60 characters, then blanks")
+            << "printf('%.*c', 60, 'X') || printf('%.*c', 1000, ' ')" << QString();
+        QTest::newRow("61 characters")
+            << "printf('%.*c', 61, 'X')"
+            << prefisso + "un valore di 61 caratteri nella colonna Denominazione, che ne contiene "
+                          "al massimo 60. L'archivio non è stato usato: correggere il valore "
+                          "prima di aprirlo.";
+        QTest::newRow("a NUL in a short text")
+            << "'AB' || char(0) || 'C'"
+            << prefisso + "un testo con un carattere nullo (NUL) in posizione 3 nella colonna "
+                          "Denominazione. L'archivio non è stato usato";
+        QTest::newRow("A, NUL, then ten megabytes")
+            << "'A' || char(0) || printf('%.*c', 10000000, 'X')"
+            << prefisso + "un testo con un carattere nullo (NUL) in posizione 2 nella colonna "
+                          "Denominazione.";
+        QTest::newRow("a NUL at the end of 60 characters, then blanks")
+            << "printf('%.*c', 59, 'X') || char(0) || '   '"
+            << prefisso + "un testo con un carattere nullo (NUL) in posizione 60";
+        QTest::newRow("a zeroblob of ten megabytes")
+            << "zeroblob(10000000)"
+            << prefisso + "un valore binario (BLOB) di 10000000 byte nella colonna "
+                          "Denominazione, che contiene testi.";
+        QTest::newRow("a short blob")
+            << "x'414243'" << prefisso + "un valore binario (BLOB) di 3 byte";
+    }
+    void cellsOfTextColumns()
+    {
+        QFETCH(QString, valore);
+        QFETCH(QString, rifiuto);
+        const FreshDatabase db(core::schema::Database::Main);
+        core::db::exec(db.connection(),
+                       "INSERT INTO [770Testa] ([Key770], [NumInvio], [Denominazione]) VALUES "
+                       "(3, 0, 'BETA'), (7, 0, " +
+                           valore + "), (9, 0, 'GAMMA')");
+        try {
+            core::schema::verificaArchivio(db.connection());
+            QVERIFY2(rifiuto.isEmpty(), "the archive was kept");
+        } catch (const core::errors::AppError &error) {
+            QVERIFY2(!rifiuto.isEmpty(), qPrintable(error.description()));
+            QCOMPARE(error.number(), int(core::errors::UnrecognizedFormat));
+            QVERIFY2(error.description().startsWith(rifiuto), qPrintable(error.description()));
+            QVERIFY(!error.description().contains(QChar(0)));
+        }
+    }
+
     void createdWholeAndPrivate()
     {
         QTemporaryDir dir;

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace core::values;
 
 class tst_values : public QObject
@@ -171,6 +173,43 @@ private slots:
             QCOMPARE(core::values::formatAmount(amount),
                      core::values::format(amount, QStringLiteral("###,##0.00")));
         }
+    }
+
+    // A sum of cents past 64 bits is written to its last digit: the supply's largest amount
+    // times the rows of 20 modules, and times every row a table can hold.
+    void wideCentsAreWrittenWhole_data()
+    {
+        QTest::addColumn<QString>("cents");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero") << "0"
+                              << "0,00";
+        QTest::newRow("a cent below zero") << "-1"
+                                           << "-0,01";
+        QTest::newRow("64 bits") << "9223372036854775807"
+                                 << "92.233.720.368.547.758,07";
+        QTest::newRow("240 lines of 15 nines") << "23999999999999976000"
+                                               << "239.999.999.999.999.760,00";
+        QTest::newRow("as many rows as a table holds, each the lowest amount")
+            << "-1844674407370955143053255926290448385"
+            << "-18.446.744.073.709.551.430.532.559.262.904.483,85";
+        QTest::newRow("the widest 128 bits hold")
+            << "-170141183460469231731687303715884105727"
+            << "-1.701.411.834.604.692.317.316.873.037.158.841.057,27";
+    }
+    void wideCentsAreWrittenWhole()
+    {
+        QFETCH(QString, cents);
+        QFETCH(QString, expected);
+        core::values::WideCents value = 0;
+        for (const QChar c : cents)
+            if (c.isDigit())
+                value = value * 10 + c.digitValue();
+        if (cents.startsWith('-'))
+            value = -value;
+        QCOMPARE(core::values::formatWideCents(value), expected);
+        if (value >= std::numeric_limits<qint64>::min() &&
+            value <= std::numeric_limits<qint64>::max())
+            QCOMPARE(core::values::formatCents(qint64(value)), expected);
     }
 
     // An amount as typed or shown; a point only between groups of three digits.

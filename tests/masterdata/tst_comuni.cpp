@@ -230,6 +230,33 @@ private slots:
         QCOMPARE(colonna(form, 2), QStringList({"ROMA", "Romagnano Sesia", "ROMANO DI LOMBARDIA"}));
     }
 
+    // Case is ignored for every letter, accented ones too: a name filed in capitals finds the
+    // one stored in mixed case, and the other way round.
+    void everyLetterIgnoresCase_data()
+    {
+        QTest::addColumn<QString>("memorizzato");
+        QTest::addColumn<QString>("cercato");
+        QTest::newRow("capitals find a final accent in lower case")
+            << QStringLiteral("Sant'Agata de' Goti Città")
+            << QStringLiteral("SANT'AGATA DE' GOTI CITTÀ");
+        QTest::newRow("lower case typed finds it too")
+            << QStringLiteral("Sant'Agata de' Goti Città")
+            << QStringLiteral("sant'agata de' goti città");
+    }
+    void everyLetterIgnoresCase()
+    {
+        QFETCH(QString, memorizzato);
+        QFETCH(QString, cercato);
+        m_folder->archivio().exec(
+            "INSERT INTO comuni (codcomu, descomu, codprov, codavpo, codcomx, codista, "
+            "codregi) VALUES ('0011', ?, 'BN', '82019', 'I197', '062070', '15')",
+            {memorizzato});
+        masterdata::Comuni form(m_folder->archivio());
+        QVERIFY(mostra(form));
+        cerca(form, 1, cercato);
+        QCOMPARE(colonna(form, 2), QStringList{memorizzato});
+    }
+
     void wrongLengthChangesNothing_data()
     {
         QTest::addColumn<int>("opzione");
@@ -345,6 +372,27 @@ private slots:
         QCOMPARE(form.datiComune().value(1), QStringLiteral("ROMANO DI LOMBARDIA"));
         QCOMPARE(form.datiComune().value(2), QStringLiteral("BG"));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    // Every Tab key leaves the list for another control of the form; Space loads the current row
+    // into the fields as a click does.
+    void theKeyboardLeavesTheList_data() { testing::tastiCheLascianoLaLista(); }
+    void theKeyboardLeavesTheList()
+    {
+        QFETCH(int, tasto);
+        QFETCH(int, modificatori);
+        masterdata::Comuni form(m_folder->archivio());
+        QVERIFY(mostra(form));
+        cerca(form, 2, "bg");
+        QTest::mouseClick(form.listanom(), Qt::LeftButton);
+        QVERIFY(testing::tabFinoA(grid(form)));
+        QTest::keyClick(grid(form), Qt::Key_Down);
+        QTest::keyClick(grid(form), Qt::Key_Space);
+        QCOMPARE(campo(form, "Comune"), QStringLiteral("ROMANO DI LOMBARDIA"));
+        QTest::keyClick(grid(form), Qt::Key(tasto), Qt::KeyboardModifiers(modificatori));
+        QVERIFY(QApplication::focusWidget() != grid(form));
+        QVERIFY(form.isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(form.datiComune().isEmpty());
     }
 
     // What is searched is what the user meant: blanks around the text are no part of it, and the

@@ -344,6 +344,53 @@ private slots:
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
+    // The list as the keyboard reaches it: Tab goes in, every Tab key leaves it for another
+    // control of the form, and Enter or Space loads the current row as a click does.
+    void theKeyboardLeavesTheList_data() { testing::tastiCheLascianoLaLista(); }
+    void theKeyboardLeavesTheList()
+    {
+        QFETCH(int, tasto);
+        QFETCH(int, modificatori);
+        aggiungi(m_folder->archivio(), 3, "P", "ZETA", "ZTEZTE70A01F205X");
+        QVERIFY(apri(m_folder->archivio()));
+        QTest::mouseClick(box("Firmaincaricato"), Qt::LeftButton);
+        QVERIFY(testing::tabFinoA(lista()));
+        QTest::keyClick(lista(), Qt::Key(tasto), Qt::KeyboardModifiers(modificatori));
+        QVERIFY(QApplication::focusWidget() != lista());
+        QVERIFY(masterdata::frmforniAperto()->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    void theKeyboardLoadsARow_data()
+    {
+        QTest::addColumn<int>("tasto");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void theKeyboardLoadsARow()
+    {
+        QFETCH(int, tasto);
+        aggiungi(m_folder->archivio(), 3, "X", "ZETA", "ZTEZTE70A01F205X");
+        aggiungi(m_folder->archivio(), 7, "C", "ALFA", "LFAFLA70A01F205X");
+        ScriptedUi &ui = *m_ui;
+        QVERIFY(apri(m_folder->archivio()));
+        QTest::mouseClick(box("Firmaincaricato"), Qt::LeftButton);
+        QVERIFY(testing::tabFinoA(lista()));
+        QTest::keyClick(lista(), Qt::Key_Down); // from ALFA, the first, to ZETA
+        QCOMPARE(lista()->currentRow(), 1);
+        ui.expectMessage("Passo a modifica");
+        QTest::keyClick(lista(), Qt::Key(tasto));
+        QVERIFY(control<QRadioButton>("inmod(2)")->isChecked());
+        QCOMPARE(box("Keyforni")->text(), QStringLiteral("3"));
+        QCOMPARE(box("Firmaincaricato")->text(), QStringLiteral("ZETA"));
+        // In "Modifica" the next row loads at once, and nothing is deleted.
+        QTest::keyClick(lista(), Qt::Key_Up);
+        QTest::keyClick(lista(), Qt::Key(tasto));
+        QCOMPARE(box("Keyforni")->text(), QStringLiteral("7"));
+        QCOMPARE(righe(m_folder->archivio()).size(), 2);
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
     // Another workstation changes or deletes the loaded intermediary before this one saves its
     // change: nothing is written, the clerk is told, the typing stays and the list shows what
     // is stored; loaded again, the change goes through.

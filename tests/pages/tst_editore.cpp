@@ -264,8 +264,8 @@ private slots:
             << "10,00"
             << "full"
             << QStringList{domanda1, primaVolta,
-                           "Errore nr. 3043 Errore del disco o disco pieno. (database or disk is "
-                           "full)"};
+                           "Errore nr. 3043 Errore del disco o disco pieno. (il disco è pieno, "
+                           "lavorando su "};
     }
     void aRefusedSaveWritesNothingAndStaysOpen()
     {

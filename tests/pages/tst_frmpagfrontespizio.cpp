@@ -457,6 +457,29 @@ private slots:
         QCOMPARE(box(6)->text(), QStringLiteral("BG"));
     }
 
+    // A birthplace filed in capitals (a supply imported again) finds the municipality stored in
+    // mixed case, accent and all; Enter on the picker's list picks it.
+    void lookupIgnoresCaseForEveryLetter()
+    {
+        archivio().exec("INSERT INTO comuni (codcomu, descomu, codprov, codavpo, codcomx, "
+                        "codista, codregi) VALUES ('0001', ?, 'BN', '82019', 'I197', '062070', "
+                        "'15')",
+                        {QStringLiteral("Sant'Agata de' Goti Città")});
+        testing::impostaTesta(Persona, "ComuneNasc", QStringLiteral("SANT'AGATA DE' GOTI CITTÀ"));
+        testing::impostaTesta(Persona, "ProvNasc", "");
+        apri(Persona);
+        ui().expectModal([](QWidget *picker) {
+            auto *grid = picker->findChild<QTableWidget *>("Grid1");
+            QCOMPARE(grid->rowCount(), 1);
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Return);
+            QVERIFY(!picker->isVisible());
+        });
+        testing::pagina::click(m_form.get(), "cmdRicCom");
+        QCOMPARE(box(5)->text(), QStringLiteral("Sant'Agata de' Goti Città"));
+        QCOMPARE(box(6)->text(), QStringLiteral("BN"));
+    }
+
     void lookupIsOnlyForAPerson()
     {
         // A company has no birthplace to look up.

@@ -10,6 +10,7 @@
 #include "pages/frontespizio/mappafrontespizio.h"
 #include "pages/sx/paginasx.h"
 #include "support/altrapostazione.h"
+#include "support/altroutente.h"
 #include "support/archivioprova.h"
 #include "support/paginaprova.h"
 #include "support/testregistry.h"
@@ -20,8 +21,7 @@
 #include <QTest>
 
 #include <memory>
-
-#include <unistd.h>
+#include <optional>
 
 using namespace testing::fixture;
 using pages::EsitoSalvataggio;
@@ -288,11 +288,9 @@ private slots:
         std::unique_ptr<PageEditor> editor = apri(core::columns::ProspettoSTErario);
         testing::pagina::scrivi(editor.get(), "txtInputErarioST2(10)", "NON SALVATO");
         const QString dati = m_archivio->folder().dataFolder();
-        const bool root = ::geteuid() == 0;
-        bool altroUtente = false;
+        std::optional<testing::ComeAltroUtente> altroUtente;
         const auto ripristina = qScopeGuard([&] {
-            if (altroUtente)
-                (void)::seteuid(0);
+            altroUtente.reset();
             QFile::setPermissions(dati, QFileDevice::Permissions(0x7700));
         });
         // Everyone may reach the archive; only its folder refuses writes.
@@ -304,8 +302,7 @@ private slots:
             if (!m.text.contains(domanda1))
                 return;
             QFile::setPermissions(dati, QFileDevice::Permissions(0x5555));
-            // The administrator writes anywhere: the save runs as somebody else.
-            altroUtente = root && ::seteuid(65534) == 0;
+            altroUtente.emplace();
         };
         ui().expectMessage(domanda1, platform::vbYes);
         ui().expectMessage(domanda2, platform::vbYes);
@@ -313,8 +310,7 @@ private slots:
                            " non permette di scrivere)");
         QVERIFY(editor->memorizzaDati() != EsitoSalvataggio::Salvato);
         ui().duranteMessaggio = {};
-        if (altroUtente)
-            altroUtente = ::seteuid(0) != 0;
+        altroUtente.reset();
         QFile::setPermissions(dati, QFileDevice::Permissions(0x7700));
         QCOMPARE(testing::pagina::text(editor.get(), "txtInputErarioST2(10)"),
                  QStringLiteral("NON SALVATO"));

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -125,6 +126,9 @@ bool nellaCella(const Pagina &pagina, const QString &riga, int colonna, const QS
                 linee[std::lround(p.cy())] << p;
         const QList<Parola> *intestazione = nullptr;
         for (auto it = linee.rbegin(); it != linee.rend(); ++it) {
+            // Left to right, whatever order the reader found them in.
+            std::sort(it->second.begin(), it->second.end(),
+                      [](const Parola &a, const Parola &b) { return a.x0 < b.x0; });
             int n = 0;
             int prima = 0;
             int consecutivi = 0;

@@ -20,12 +20,20 @@
 #include "support/altrapostazione.h"
 #include "support/testregistry.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QPdfDocument>
+#include <QPushButton>
+#include <QRectF>
+#include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <limits>
@@ -61,9 +69,9 @@ QStringList celleGriglia(int prospetto)
     return celle;
 }
 
-// The front page takes two pages, its values at a readable size; a module of SY two pages, as
+// The front page takes one page, its values at a readable size; a module of SY two pages, as
 // on the screen; the others one.
-constexpr int pagineFrontespizio = 2;
+constexpr int pagineFrontespizio = 1;
 
 int paginePerModulo(int prospetto)
 {
@@ -227,9 +235,17 @@ private slots:
                 continue; // a company has none
             else if (campo.kind == printing::report::Kind::Date)
                 atteso = atteso.left(2) + '/' + atteso.mid(2, 2) + '/' + atteso.mid(4);
+            // Beside its label, or right below it where the value needs the page's width.
+            const auto sotto = [&](const testing::Pagina &p) {
+                for (const testing::Parola &e : testing::trovaFrase(p, campo.label))
+                    for (const testing::Parola &v : testing::trovaFrase(p, atteso))
+                        if (std::abs(v.x0 - e.x0) < 4 && v.y0 > e.y1 && v.y0 - e.y1 < 8)
+                            return true;
+                return false;
+            };
             QVERIFY2(std::any_of(frontespizio.begin(), frontespizio.end(),
                                  [&](const testing::Pagina &p) {
-                                     return testing::accanto(p, campo.label, atteso);
+                                     return testing::accanto(p, campo.label, atteso) || sotto(p);
                                  }),
                      qPrintable(campo.column + " " + atteso));
         }
@@ -550,9 +566,28 @@ private slots:
             << sy << "SY018001" << QVariant("GARCÍA-MÁRQUEZ") << "GARCÍA-MÁRQUEZ";
         QTest::newRow("SY section IV: a surname of sixteen letters")
             << sy << "SY019001" << QVariant("SCHWARZENBERGERS") << "SCHWARZENBERGERS";
+        QTest::newRow("SY section IV: a surname of sixteen W")
+            << sy << "SY016001" << QVariant(QString(16, 'W')) << QString(16, 'W');
+        QTest::newRow("SY section IV: a first name of sixteen M")
+            << sy << "SY020002" << QVariant(QString(16, 'M')) << QString(16, 'M');
+        const int testa = core::columns::Frontespizio;
         const QString nome = QString("GARCÍAMÁRQUEZ").repeated(5).left(60);
         QTest::newRow("front page: sixty letters without a blank")
-            << int(core::columns::Frontespizio) << "Denominazione" << QVariant(nome) << nome;
+            << testa << "Denominazione" << QVariant(nome) << nome;
+        QTest::newRow("front page: sixty W")
+            << testa << "Denominazione" << QVariant(QString(60, 'W')) << QString(60, 'W');
+        QTest::newRow("front page: the representative's name of twenty M")
+            << testa << "rapLegaNome" << QVariant(QString(20, 'M')) << QString(20, 'M');
+        for (const char lettera : {'W', 'M'})
+            QTest::addRow("front page: the declaration's identifier of twenty %c", lettera)
+                << testa << "SpazioUtenteIdentDichia" << QVariant(QString(20, lettera))
+                << QString(20, lettera);
+        const QString posta = QString(88, 'W') + "@EXAMPLE.COM";
+        QTest::newRow("front page: an e-mail of a hundred characters")
+            << testa << "Email" << QVariant(posta) << posta;
+        const QString minuscola = QString(88, 'm') + "@example.com";
+        QTest::newRow("front page: an e-mail of a hundred small letters")
+            << testa << "Email" << QVariant(minuscola) << minuscola;
     }
     void aValueIsNeverBrokenInside()
     {
@@ -566,9 +601,20 @@ private slots:
             const QString nome = printing::cartellaDichiarazione(m_env->folder.archivio(), chiave);
             const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(nome, "770Master"));
             QVERIFY(!pagine.isEmpty());
-            // The page's heading and the field.
-            QCOMPARE(testing::trova(pagine.first(), stampato).size(), 2);
-            QVERIFY(testing::accanto(pagine.first(), "Denominazione", stampato));
+            // The page's heading and the field; whole, readable, clear of every other word.
+            const QList<testing::Parola> trovate = testing::trova(pagine.first(), stampato);
+            QCOMPARE(trovate.size(), cella == "Denominazione" ? 2 : 1);
+            for (const testing::Parola &parola : trovate) {
+                QVERIFY2(testing::corpo(parola) >= 5.95,
+                         qPrintable(QString::number(testing::corpo(parola))));
+                QVERIFY(parola.x1 <= 595 - 28 + 0.5);
+                const QRectF box(QPointF(parola.x0, parola.y0), QPointF(parola.x1, parola.y1));
+                for (const testing::Parola &altra : pagine.first())
+                    QVERIFY2(altra.testo == stampato ||
+                                 !QRectF(QPointF(altra.x0, altra.y0), QPointF(altra.x1, altra.y1))
+                                      .intersects(box.adjusted(0.5, 0.5, -0.5, -0.5)),
+                             qPrintable(altra.testo));
+            }
             return;
         }
         m_env->folder.archivio().exec("UPDATE [" + core::columns::declarationTable(prospetto) +
@@ -793,6 +839,119 @@ private slots:
         printing::stampa770(m_env->folder.archivio(), testing::rapporti(), chiave);
         QCOMPARE(visti, (QStringList{pdf(cartella, "77017_ProspettoSX") + " 1 1",
                                      pdf(cartella, "770Master") + " 1 2"}));
+    }
+
+    // The box that says where the PDF went shows a long path whole, no line end put into it: as
+    // the clerk selects it all in the box and copies it, the path is the file's.
+    void aLongPathCopiedFromTheBoxIsThePath()
+    {
+        testing::impostaTesta(chiave, "Denominazione", QString(60, 'W'));
+        stampa(chiave, core::columns::ProspettoSX);
+        const testing::ScriptedUi::Message messaggio = m_env->ui.messages.last();
+        const QString percorso = messaggio.text.section('\n', 1);
+        QVERIFY2(QFileInfo(percorso).isFile(), qPrintable(percorso));
+        QVERIFY(percorso.size() > 150);
+        platform::MessageBox box = platform::creaMessageBox(messaggio.text, messaggio.style, {});
+        box.box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.box.get()));
+        auto *campo = box.box->findChild<QTextEdit *>("testoMessaggio");
+        QVERIFY(campo && campo->isVisible());
+        QTest::mouseClick(campo->viewport(), Qt::LeftButton);
+        QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(campo, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), messaggio.text);
+        // Shown whole on the screen, above the box's button, which Enter still presses.
+        const QRect schermo = box.box->screen()->availableGeometry();
+        QVERIFY(schermo.contains(box.box->frameGeometry()));
+        QVERIFY(campo->mapTo(box.box.get(), QPoint(0, campo->height())).y() <
+                box.buttons.first()->mapTo(box.box.get(), QPoint(0, 0)).y());
+        QTest::keyClick(box.box.get(), Qt::Key_Return);
+        QCOMPARE(box.box->clickedButton(), box.buttons.first());
+    }
+
+    // A refused print leaves the PDF of an earlier print where the new one would have gone: the
+    // refusal says so, naming the file, which is the earlier one still.
+    void aRefusedPrintSaysThatThePdfThereIsAnEarlierOne_data()
+    {
+        QTest::addColumn<bool>("copia"); // the copy is refused, else the export fails
+        QTest::newRow("the copy refused") << true;
+        QTest::newRow("the export failed") << false;
+    }
+    void aRefusedPrintSaysThatThePdfThereIsAnEarlierOne()
+    {
+        QFETCH(bool, copia);
+        stampa(chiave, core::columns::ProspettoSV);
+        const QString file = pdf(cartella, "77017_ProspettoSV");
+        QFile letto(file);
+        QVERIFY(letto.open(QIODevice::ReadOnly));
+        const QByteArray prima = letto.readAll();
+        letto.close();
+        const QString avviso = "\n\nAttenzione: il PDF che si trova in\n" + file +
+                               "\nè quello di una stampa precedente e non è stato aggiornato.";
+        if (copia) {
+            core::db::exec(testing::rapporti().connessione(),
+                           "ALTER TABLE [770SVcomuni] DROP COLUMN [SV002014]");
+            m_env->ui.expectMessage("Errore nella generazione della stampa 770SVCOMUNI! Chiamare "
+                                    "assistenza tecnica!" +
+                                    avviso);
+        } else {
+            QVERIFY(QFile::remove(m_env->folder.file("REPORT/77017_SV.rpt")));
+            m_env->ui.expectMessage("CRYSTAMPA = 770SVCOMUNI");
+            m_env->ui.expectMessage(avviso);
+            m_env->ui.expectMessage("Non riesco a generare il PDF", platform::vbNo);
+        }
+        printing::stampaProspetto(m_env->folder.archivio(), testing::rapporti(), chiave,
+                                  core::columns::ProspettoSV);
+        QVERIFY(m_env->ui.messages
+                    .at(copia ? m_env->ui.messages.size() - 1 : m_env->ui.messages.size() - 2)
+                    .text.endsWith(avviso));
+        QVERIFY(letto.open(QIODevice::ReadOnly));
+        QCOMPARE(letto.readAll(), prima);
+        // Without an earlier PDF the refusal says nothing of one.
+        QVERIFY(QFile::remove(file));
+        if (copia) {
+            m_env->ui.expectMessage("Errore nella generazione della stampa 770SVCOMUNI!");
+        } else {
+            m_env->ui.expectMessage("CRYSTAMPA = 770SVCOMUNI");
+            m_env->ui.expectMessage("53 ");
+            m_env->ui.expectMessage("Non riesco a generare il PDF", platform::vbNo);
+        }
+        printing::stampaProspetto(m_env->folder.archivio(), testing::rapporti(), chiave,
+                                  core::columns::ProspettoSV);
+        for (const testing::ScriptedUi::Message &m :
+             m_env->ui.messages.mid(m_env->ui.messages.size() - (copia ? 1 : 3)))
+            QVERIFY2(!m.text.contains("Attenzione"), qPrintable(m.text));
+    }
+
+    // The front page's last group goes on the first page where it fits, its title never apart
+    // from its fields: all on one page for a declaration of usual values, and with the longest
+    // values on the page that holds its title.
+    void theFrontPageKeepsItsLastGroupWhereItFits_data()
+    {
+        QTest::addColumn<bool>("lunga");
+        QTest::newRow("usual values") << false;
+        QTest::newRow("the longest values") << true;
+    }
+    void theFrontPageKeepsItsLastGroupWhereItFits()
+    {
+        QFETCH(bool, lunga);
+        if (lunga)
+            testing::compilaDichiarazioneLunga(chiave, 1);
+        stampa(chiave);
+        const QString nome = printing::cartellaDichiarazione(m_env->folder.archivio(), chiave);
+        QList<testing::Pagina> frontespizio;
+        for (const testing::Pagina &pagina : testing::leggiPdf(pdf(nome, "770Master")))
+            for (const testing::Parola &titolo : testing::trovaFrase(pagina, "Frontespizio"))
+                if (titolo.y0 < 60)
+                    frontespizio << pagina;
+        QVERIFY(!frontespizio.isEmpty());
+        if (!lunga)
+            QCOMPARE(frontespizio.size(), 1);
+        const testing::Pagina &ultima = frontespizio.last();
+        for (const char *testo :
+             {"Visto di conformità", "Codice fiscale del responsabile del CAF",
+              "Codice fiscale del CAF", "Codice fiscale del professionista", "Firma (per esteso)"})
+            QVERIFY2(testing::trovaFrase(ultima, testo).size() == 1, testo);
     }
 
     // The desktop's opener, as the program calls it, runs by itself: the program goes on while

@@ -220,6 +220,110 @@ private slots:
         }
     }
 
+    // Past 64 bits of cents too: every line of 20 modules of ST and of SV at the supply's
+    // largest amount. Each code's total and the grand total read back to the last cent.
+    void totalsPastSixtyFourBitsAreExact()
+    {
+        const qint32 key = Gamma;
+        const QList<int> moduli{1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+        for (const auto &[tabella, codice] :
+             {std::pair("770STerario", "1001"), std::pair("770SVcomuni", "3848")}) {
+            testing::inserisciModuli(tabella, key, moduli);
+            for (int modulo : moduli)
+                for (int line = 2; line <= 13; ++line)
+                    testing::scriviRiga(m_env->folder.archivio(), tabella, key, modulo, line,
+                                        {{"1", "052016"},
+                                         {"2", 999999999999999.0},
+                                         {"7", 999999999999999.0},
+                                         {"11", codice}});
+        }
+        QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), testing::rapporti(), key));
+        const QString codice = "239.999.999.999.999.760,00";
+        const QString tutto = "479.999.999.999.999.520,00";
+        // By code two groups, by month one: the amounts withheld and paid of each.
+        const std::tuple<const char *, int, int> elenchi[] = {{"ElencoVersCo.rpt", 4, 2},
+                                                              {"ElencoVersMe.rpt", 0, 4}};
+        for (const auto &[nome, volteCodice, volteTutto] : elenchi) {
+            int trovatiCodice = 0;
+            int trovatiTutto = 0;
+            for (const testing::Pagina &pagina : elenco(nome)) {
+                for (const testing::Parola &totale :
+                     testing::trova(pagina, codice) + testing::trova(pagina, tutto)) {
+                    // On the line of its label, at a readable size.
+                    const QList<testing::Parola> etichette = testing::trova(pagina, "Totale");
+                    QVERIFY(std::any_of(etichette.begin(), etichette.end(),
+                                        [&](const testing::Parola &e) {
+                                            return std::abs(e.cy() - totale.cy()) < 2;
+                                        }));
+                    QVERIFY(testing::corpo(totale) >= 5.95);
+                    ++(totale.testo == codice ? trovatiCodice : trovatiTutto);
+                }
+            }
+            QCOMPARE(trovatiCodice, volteCodice);
+            QCOMPARE(trovatiTutto, volteTutto);
+        }
+    }
+
+    // Wherever a page ends, what a reader finds on each page stands under its code: a page
+    // opens with a code's heading (again, "segue", when its lines go on), a total follows a
+    // line of its code on its own page, and the grand total follows the last code's total.
+    // The first code takes from a page less ten lines to a page and some, so that the page ends
+    // at every line, heading and total of the codes after it.
+    void aPageBreakNeverCutsATotalFromItsLines()
+    {
+        int varianti = 0;
+        for (int righe = 27; righe <= 40; ++righe) {
+            core::db::exec(testing::rapporti().connessione(), "DELETE FROM [Versame]");
+            int keyvers = 0;
+            for (const auto &[codice, quante] :
+                 {std::pair("1001", righe), std::pair("3802", 1), std::pair("3848", 2)})
+                for (int i = 0; i < quante; ++i)
+                    core::db::exec(testing::rapporti().connessione(),
+                                   "INSERT INTO [Versame] ([Key770], [descrditta], [Tiptrib], "
+                                   "[Keyvers], [MeseRif], [annorif], [Versato], [codtrib]) "
+                                   "VALUES (?, 'GAMMA SRL', 'I', ?, '05', '2016', 10, ?)",
+                                   {Gamma, ++keyvers, codice});
+            const QList<testing::Pagina> pagine = elenco("ElencoVersCo.rpt");
+            QVERIFY(!pagine.isEmpty());
+            varianti += pagine.size() > 1;
+            // Each page as the reader meets it, top to bottom: H a code's heading, L a line,
+            // T a code's total, G the grand total.
+            QString tutte;
+            for (const testing::Pagina &pagina : pagine) {
+                std::map<double, QChar> voci;
+                for (const testing::Parola &parola : pagina) {
+                    if (parola.testo == "tributo:")
+                        voci[parola.cy()] = 'H';
+                    else if (parola.testo == "I")
+                        voci[parola.cy()] = 'L';
+                    else if (parola.testo == "generale")
+                        voci[parola.cy()] = 'G';
+                    else if (parola.testo == "Totale" && !voci.count(parola.cy()))
+                        voci[parola.cy()] = 'T';
+                }
+                QString sequenza;
+                for (const auto &[y, voce] : voci)
+                    sequenza += voce;
+                const QString dove = QStringLiteral("%1 lines: %2").arg(righe).arg(sequenza);
+                QVERIFY2(sequenza.startsWith('H'), qPrintable(dove));
+                QVERIFY2(!sequenza.contains("HT") && !sequenza.contains("HH"), qPrintable(dove));
+                QVERIFY2(!sequenza.contains("G") || sequenza.endsWith("LTG"), qPrintable(dove));
+                tutte += sequenza;
+            }
+            // Every line printed once, each code closed by its total.
+            QCOMPARE(tutte.count('L'), righe + 3);
+            QCOMPARE(tutte.count('T'), 3);
+            QCOMPARE(tutte.count('G'), 1);
+            // A repeated heading says that its code goes on.
+            qsizetype segue = 0;
+            for (const testing::Pagina &pagina : pagine)
+                segue += testing::trova(pagina, "(segue)").size();
+            QCOMPARE(tutte.count('H'), 3 + segue);
+        }
+        QVERIFY(varianti >= 8);
+    }
+
     void theFirmsDescription_data()
     {
         QTest::addColumn<qint32>("key");

@@ -150,13 +150,13 @@ private slots:
         QVERIFY(printing::copiaPerStampa(m_env->folder.archivio(), testing::rapporti(),
                                          AlfaPrimoInvio, "770TESTA"));
         printing::Viewer viewer("770Completo", testing::rapporti());
-        QCOMPARE(viewer.documento()->pageCount(), 2 + 3); // the front page's two, three SX modules
+        QCOMPARE(viewer.documento()->pageCount(), 1 + 3); // the front page, three SX modules
         QTemporaryDir cartella;
         QPrinter printer(QPrinter::ScreenResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(cartella.filePath("stampa.pdf"));
         QVERIFY(viewer.stampa(printer));
-        QCOMPARE(testing::leggiPdf(cartella.filePath("stampa.pdf")).size(), 2 + 3);
+        QCOMPARE(testing::leggiPdf(cartella.filePath("stampa.pdf")).size(), 1 + 3);
     }
 };
 

@@ -264,12 +264,28 @@ private slots:
         QFETCH(QString, messaggio);
         QFETCH(int, stile);
         seleziona(key);
+        // While "Attendere prego..." shows, every control stays where the user saw it: a click
+        // during the wait lands where it was aimed. The register as the user sees it: laid out.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QHash<QString, QRect> prima = posizioni();
+        QHash<QString, QRect> durante;
+        bool attesa = false;
+        const auto sonda = m_ui->duranteMessaggio;
+        m_ui->duranteMessaggio = [&](const testing::ScriptedUi::Message &m) {
+            attesa = control<QWidget>(m_form, "fraAttendi")->isVisible();
+            durante = posizioni();
+            sonda(m);
+        };
         m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
         m_ui->expectMessage(messaggio);
         click("SSC_Duplica770");
         QCOMPARE(m_ui->messages.last().style, stile);
         QCOMPARE(valore("SELECT COUNT(*) FROM [770Testa]").toInt(), 12);
+        QVERIFY(attesa);
+        QCOMPARE(spostati(prima, durante), QStringList());
         QVERIFY(!control<QWidget>(m_form, "fraAttendi")->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(spostati(prima, posizioni()), QStringList());
     }
 
     void duplica770()
@@ -614,6 +630,39 @@ private:
         testing::utente::scrivi(control<QLineEdit>(dialogo, "txtCFiscale"), codice);
         testing::utente::scrivi(control<QLineEdit>(dialogo, "txtCognomeDenominazione"), cognome);
         testing::utente::scrivi(control<QLineEdit>(dialogo, "txtNome"), nome);
+    }
+
+    // Where each named control of the register stands in its window, the wait frame aside.
+    QHash<QString, QRect> posizioni() const
+    {
+        const QWidget *attesa = control<QWidget>(m_form, "fraAttendi");
+        QHash<QString, QRect> dove;
+        for (const QWidget *w : m_form->findChildren<QWidget *>())
+            if (!w->objectName().isEmpty() && w->isVisible() && w != attesa &&
+                !attesa->isAncestorOf(w))
+                dove.insert(w->objectName(), QRect(w->mapTo(m_form, QPoint()), w->size()));
+        return dove;
+    }
+
+    // The controls that stand elsewhere in `dopo` than in `prima`, as "name: before -> after".
+    static QStringList spostati(const QHash<QString, QRect> &prima,
+                                const QHash<QString, QRect> &dopo)
+    {
+        QStringList diversi;
+        for (auto it = prima.cbegin(); it != prima.cend(); ++it)
+            if (dopo.value(it.key()) != it.value())
+                diversi << QStringLiteral("%1: %2,%3 %4x%5 -> %6,%7 %8x%9")
+                               .arg(it.key())
+                               .arg(it->x())
+                               .arg(it->y())
+                               .arg(it->width())
+                               .arg(it->height())
+                               .arg(dopo.value(it.key()).x())
+                               .arg(dopo.value(it.key()).y())
+                               .arg(dopo.value(it.key()).width())
+                               .arg(dopo.value(it.key()).height());
+        diversi.sort();
+        return diversi;
     }
 
     int righeElenco() const

@@ -58,7 +58,6 @@ private slots:
         QCOMPARE(combo()->itemText(1), QStringLiteral("Ditta"));
         QCOMPARE(etichette(), QStringList({"Codice Fiscale", "Cognome", "Nome"}));
         QVERIFY(box("txtNome")->isVisible());
-        QCOMPARE(box("txtCFiscale")->maxLength(), 16);
         QCOMPARE(box("txtCognomeDenominazione")->maxLength(), 24);
         QCOMPARE(box("txtNome")->maxLength(), 20);
     }
@@ -70,7 +69,6 @@ private slots:
         QCOMPARE(etichette().mid(0, 2), QStringList({"Partita IVA", "Denominazione"}));
         QVERIFY(!box("txtNome")->isVisible());
         QVERIFY(!m_form->findChild<QLabel *>("lbNome")->isVisible());
-        QCOMPARE(box("txtCFiscale")->maxLength(), 11);
         for (const char *name : {"txtCFiscale", "txtCognomeDenominazione", "txtNome"})
             QCOMPARE(box(name)->text(), QString());
         scrivi("01234567890", "ALFA", "");
@@ -111,18 +109,26 @@ private slots:
             << 0 << Incollo::Menu << "vrdgpp70b02f205x"
             << "VRDGPP70B02F205X"
             << "";
-        QTest::newRow("company, Shift+Insert") << 1 << Incollo::ShiftInsert << "0123456789a"
-                                               << "0123456789A"
+        QTest::newRow("company, Shift+Insert") << 1 << Incollo::ShiftInsert << " 12345678901"
+                                               << "12345678901"
                                                << "";
-        QTest::newRow("person, 18 characters are refused, not cut")
+        QTest::newRow("person, the blanks inside a code go")
             << 0 << Incollo::CtrlV << "VRDGPP 70A01 F205Y"
+            << "VRDGPP70A01F205Y"
+            << "";
+        QTest::newRow("person, 17 characters are refused, not cut")
+            << 0 << Incollo::CtrlV << "VRDGPP70A01F205YZ"
             << ""
-            << "\"Codice Fiscale\": il testo incollato (18 caratteri) non entra nella casella, "
-               "che ne contiene al massimo 16. Nulla è stato incollato.";
+            << "\"Codice Fiscale\": codice fiscale \"VRDGPP70A01F205YZ\" non valido (16 lettere "
+               "maiuscole e cifre, o 11 cifre).";
         QTest::newRow("company, 12 digits are refused, not cut")
             << 1 << Incollo::ShiftInsert << " 012345678901"
             << ""
-            << "\"Partita IVA\": il testo incollato (12 caratteri)";
+            << "\"Partita IVA\": codice fiscale \"012345678901\" non valido (11 cifre).";
+        QTest::newRow("company, a letter is refused")
+            << 1 << Incollo::Menu << "0123456789a"
+            << ""
+            << "\"Partita IVA\": codice fiscale \"0123456789A\" non valido (11 cifre).";
     }
     void pastesGoByTheTypingRule()
     {
@@ -157,6 +163,63 @@ private slots:
                              "[Cognome] || '|' || [Nome] FROM [770Testa] WHERE [Key770] = 13")
                      .toString(),
                  tipo == 0 ? codice + "| |VERDI|LUCA" : codice + "|VERDI| | ");
+    }
+
+    // The code typed as a clerk types it: a blank is no part of it, anywhere, and takes no
+    // room from its last character; what the box shows is what is stored, or refused.
+    void typedCodesKeepNoBlanks_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("digitato");
+        QTest::addColumn<QString>("mostrato");
+        QTest::addColumn<QStringList>("messaggi"); // while typing, then at "Inserisci nuovo"
+        const QString nonPossibile = QStringLiteral(
+            "Non è possibile procedere alla memorizzazione! Controlla i dati immessi!");
+        QTest::newRow("person, blanks around in lower case") << 0 << " vrdgpp70b02f205x "
+                                                             << "VRDGPP70B02F205X" << QStringList();
+        QTest::newRow("person, a blank inside: 15 characters")
+            << 0 << "VRD GPP70B02F205"
+            << "VRDGPP70B02F205" << QStringList{nonPossibile};
+        QTest::newRow("person, a 17th character")
+            << 0 << "VRDGPP70B02F205XY"
+            << "VRDGPP70B02F205X"
+            << QStringList{"\"Codice Fiscale\": codice fiscale \"VRDGPP70B02F205XY\" non valido"};
+        QTest::newRow("person, a dash")
+            << 0 << "VRD-GPP70B02F205X"
+            << "VRDGPP70B02F205X"
+            << QStringList{"\"Codice Fiscale\": codice fiscale \"VRD-\" non valido"};
+        QTest::newRow("company, digits in groups") << 1 << "123 456 789 01"
+                                                   << "12345678901" << QStringList();
+        QTest::newRow("company, a letter")
+            << 1 << "0123456789a"
+            << "0123456789"
+            << QStringList{"\"Partita IVA\": codice fiscale \"0123456789A\" non valido (11 cifre).",
+                           nonPossibile};
+    }
+    void typedCodesKeepNoBlanks()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, digitato);
+        QFETCH(QString, mostrato);
+        QFETCH(QStringList, messaggi);
+        scegliTipo(tipo);
+        const bool rifiutato = messaggi.contains(QStringLiteral(
+            "Non è possibile procedere alla memorizzazione! Controlla i dati immessi!"));
+        for (const QString &messaggio : messaggi)
+            m_ui->expectMessage(messaggio);
+        if (!rifiutato) {
+            m_ui->expectMessage("Vuoi veramente inserire un nuovo 770", platform::vbYes);
+            m_ui->expectMessage("Memorizzazione nuovo 770 effettuata!");
+            m_ui->expectMessage("Completa l'inserimento!");
+            m_ui->expectModal([](QWidget *) {});
+        }
+        scrivi(digitato, "verdi", "luca");
+        QCOMPARE(box("txtCFiscale")->text(), mostrato);
+        QTest::mouseClick(m_form->findChild<QPushButton *>("SSC_Inserisci"), Qt::LeftButton);
+        QCOMPARE(archivio()
+                     .scalar("SELECT [CodFiscDichiarante] FROM [770Testa] WHERE [Key770] = 13")
+                     .toString(),
+                 rifiutato ? QString() : mostrato);
     }
 
     // A name takes no more than its column holds, typed or pasted: a longer one could never

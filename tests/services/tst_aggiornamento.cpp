@@ -1,5 +1,6 @@
 #include "sitoprova.h"
 
+#include "core/globals.h"
 #include "lib/programfolder.h"
 #include "platform/archivio_zip.h"
 #include "services/frmdownload.h"
@@ -123,14 +124,13 @@ class tst_aggiornamento : public QObject
 
     void offerta(const QByteArray &nameLine) { scrivi(m_folder->file("Aggiorna17.txt"), nameLine); }
 
-    QString domanda(const QString &date) const
+    QString domanda(const QString &date, const QString &installata = "22/05/2017") const
     {
         return "E' disponibile in Internet un aggiornamento del programma\r\n770 Semplificato/2017 "
                " "
                "del " +
-               date +
-               "\r\n(Attualmente possiedi la versione del 22/05/2017)\r\nVuoi procedere "
-               "allo scarico?";
+               date + "\r\n(Attualmente possiedi la versione del " + installata +
+               ")\r\nVuoi procedere allo scarico?";
     }
 
 private slots:
@@ -232,6 +232,39 @@ private slots:
         }
     }
 
+    // Once an update is installed, neither it nor an older one is offered again; a later one
+    // is, over the version installed. A value that names no package leaves the program's date.
+    void noUpdateNoNewerThanTheInstalledOne_data()
+    {
+        QTest::addColumn<QString>("installato");
+        QTest::addColumn<QByteArray>("offerto");
+        QTest::addColumn<QString>("versione"); // the version the question says; empty: not asked
+        QTest::newRow("the one installed") << kNome << QByteArray("Agg_170601\r\n") << "";
+        QTest::newRow("an older one, signed as well")
+            << kNome << QByteArray("Agg_170530\r\n") << "";
+        QTest::newRow("a later one") << kNome << QByteArray("Agg_170615\r\n") << "01/06/2017";
+        QTest::newRow("a setting that names no package")
+            << "../Agg_171231" << QByteArray("Agg_170601\r\n") << "22/05/2017";
+    }
+    void noUpdateNoNewerThanTheInstalledOne()
+    {
+        QFETCH(QString, installato);
+        QFETCH(QByteArray, offerto);
+        QFETCH(QString, versione);
+        scrivi(m_folder->file("Gonfia770RAR"), "#!/bin/sh\n");
+        m_folder->setSetting("aggiornamento/installato", installato);
+        offerta(offerto);
+        ScriptedUi ui;
+        if (!versione.isEmpty())
+            ui.expectMessage(
+                domanda(services::dataAggiornamento(offerto.trimmed())->toString("dd/MM/yyyy"),
+                        versione),
+                platform::vbNo);
+        QVERIFY(!services::AggiornaDaWeb(m_folder->archivio()));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        QCOMPARE(ui.messages.size(), versione.isEmpty() ? 0 : 1);
+    }
+
     void statusOfTheStartUpFetch()
     {
         ScriptedUi ui;
@@ -254,7 +287,7 @@ private slots:
         offerta(QByteArray(kNome) + "\r\n");
         ScriptedUi ui;
         ui.expectMessage(domanda("01/06/2017"), platform::vbYes);
-        ui.expectMessage("File received!");
+        ui.expectMessage("File ricevuto correttamente");
         services::AggiornaDaWeb(m_folder->archivio());
         QVERIFY(platform::programEnding());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
@@ -353,7 +386,7 @@ private slots:
         offerta(name.toLatin1() + "\r\n");
         ScriptedUi ui;
         ui.expectMessage(domanda(date), platform::vbYes);
-        ui.expectMessage("File received!");
+        ui.expectMessage("File ricevuto correttamente");
         ui.expectMessage("Il pacchetto di aggiornamento scaricato (" + name +
                          ".zip) non porta una firma valida per questo nome e questa versione: "
                          "aggiornamento rifiutato!");
@@ -433,9 +466,15 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("said"); // on standard error
         QTest::newRow("signed package") << "" << 0 << "";
+        // The one installed last, or an older one, signed as they were, are not put back.
+        QTest::newRow("signed, the one installed last")
+            << "again" << 3 << "non è più recente della versione installata, del 01/06/2017";
+        QTest::newRow("signed, older than the one installed")
+            << "older" << 3 << "non è più recente della versione installata, del 01/06/2017";
         QTest::newRow("altered package") << "tampered" << 3 << "non ha una firma valida";
         QTest::newRow("signed under an older name") << "replayed" << 3 << "non ha una firma valida";
-        QTest::newRow("signed, not newer than the program") << "old" << 3 << "non è più recente";
+        QTest::newRow("signed, not newer than the program")
+            << "old" << 3 << "non è più recente della versione installata, del 22/05/2017";
         QTest::newRow("entry outside the folder") << "escape" << 4 << "";
         QTest::newRow("package outside Aggiorna/") << "elsewhere" << 2 << "pacchetto rifiutato";
         QTest::newRow("program name with a path") << "program" << 2 << "programma rifiutato";
@@ -457,6 +496,11 @@ private slots:
             archivio = m_folder->file("Aggiorna/Agg_171231.zip");
         else if (fault == "old")
             archivio = m_folder->file("Aggiorna/Agg_170522.zip"); // the program's own date
+        else if (fault == "older")
+            archivio = m_folder->file("Aggiorna/Agg_170530.zip");
+        const QString installato = fault == "again" || fault == "older" ? kNome : "";
+        if (!installato.isEmpty())
+            m_folder->setSetting("aggiornamento/installato", installato);
         pacchetto(archivio, fault == "escape" ? "../fuori.txt" : "REPORT/nuovo.txt",
                   "versione nuova", m_secret, fault == "replayed" ? kNome : QString());
         if (fault == "tampered")
@@ -485,14 +529,18 @@ private slots:
         } else {
             QVERIFY(!QFile::exists(m_folder->file("avviato")));
         }
+        // What was installed is kept as the version installed; a refusal changes nothing.
+        QCOMPARE(core::impostazione("aggiornamento/installato"),
+                 exitCode == 0 ? QString(kNome) : installato);
         // The next start says a refused package in Italian, and why.
         if (exitCode == 3) {
             ScriptedUi ui;
             ui.expectMessage("L'ultimo aggiornamento del programma non è riuscito: il pacchetto " +
                              QFileInfo(archivio).fileName() + " è stato rifiutato (" +
-                             (fault == "old" ? "non è più recente del programma"
-                                             : "non porta una firma valida per questo nome e "
-                                               "questa versione") +
+                             (said.startsWith("non è più recente")
+                                  ? said
+                                  : "non porta una firma valida per questo nome e "
+                                    "questa versione") +
                              "): nulla è stato installato.");
             services::segnalaAggiornamentoNonRiuscito();
             QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));

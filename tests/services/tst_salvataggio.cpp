@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/connessione.h"
 #include "core/copiaarchivio.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -8,6 +9,7 @@
 #include "lib/synthetic_archive.h"
 #include "masterdata/aperturaarchivio.h"
 #include "services/sersavedb.h"
+#include "support/altroutente.h"
 #include "support/discopieno.h"
 #include "support/ripetizioni.h"
 #include "support/scripted_ui.h"
@@ -28,9 +30,10 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <mutex>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testing::ScriptedUi;
@@ -91,12 +94,14 @@ int salvaFileNelFiglio(const QStringList &paths)
 // milliseconds (paths[0]: the archive), then ends.
 int tieniSegnoNelFiglio(const QStringList &arguments)
 {
-    const int fd = ::open(QFile::encodeName(arguments.value(0) + "-uso").constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
-        return 2;
+    core::SegnoUso segno(arguments.value(0));
+    // The parent looks at the mark meanwhile, alone for a moment.
+    QElapsedTimer attesa;
+    attesa.start();
+    while (!segno.esclusivo())
+        if (attesa.elapsed() > 60000)
+            return 2;
     QThread::msleep(arguments.value(1).toULong());
-    ::close(fd);
     return 0;
 }
 
@@ -112,14 +117,10 @@ void salvataggioRifiutatoInUso(testing::ProgramFolder &folder)
     QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
 }
 
-// True while another process holds the in-use mark of `archivio` alone.
+// True while another process holds the in-use mark of `archivio`.
 bool segnoTenutoAltrove(const QString &archivio)
 {
-    const int fd = ::open(QFile::encodeName(archivio + "-uso").constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    const bool tenuto = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
-    ::close(fd);
-    return tenuto;
+    return !core::SegnoUso(archivio).esclusivo();
 }
 
 // Runs the backup's file work in a child process; kills it `delayUs` after the work began (never
@@ -317,8 +318,8 @@ private slots:
     }
 
     // An archive reached through a link (a shared folder's file linked into the data folder):
-    // the backup replaces the file itself and the link stays, the in-use mark sits beside the
-    // file, and what is written afterwards goes to the file that every workstation shares.
+    // the backup replaces the file itself and the link stays, and what is written afterwards goes
+    // to the file that every workstation shares.
     void aLinkedArchiveStaysLinked()
     {
         const services::FileSalvataggio f = services::fileSalvataggio();
@@ -327,7 +328,6 @@ private slots:
         QTemporaryDir condivisa;
         const QString reale = QFileInfo(condivisa.path()).canonicalFilePath() + "/TelvaroDB.mdb";
         QVERIFY(QFile::rename(f.database, reale));
-        QVERIFY(QFile::remove(f.database + "-uso"));
         QVERIFY(QFile::link(reale, f.database));
         m_folder->open();
         ScriptedUi ui;
@@ -337,8 +337,6 @@ private slots:
         QVERIFY(QFileInfo(f.database).isSymLink());
         QCOMPARE(QFileInfo(f.database).canonicalFilePath(), reale);
         QVERIFY(contenuto(reale) == contenuto(f.compatto));
-        QVERIFY(QFile::exists(reale + "-uso"));
-        QVERIFY(!QFileInfo::exists(f.database + "-uso"));
         QVERIFY(!QFileInfo::exists(f.database + ".nuovo"));
         m_folder->archivio().exec("DELETE FROM [770Testa] WHERE [Key770] = 1");
         core::chiudiDatabase(m_folder->archivio());
@@ -475,22 +473,76 @@ private slots:
         QVERIFY(!QFile::exists(services::fileSalvataggio().slotA));
     }
 
-    // A mark that this workstation cannot open (another user's, here a folder in its place) is
-    // another workstation's: the backup is refused as while one has the archive open, and
-    // nothing is saved.
-    void aMarkThatCannotBeOpenedRefusesTheBackup()
+    // An office that shares the data folder through a group, with the private mark that root's
+    // first start left: while a workstation of another OS user has the archive open, root's
+    // backup is refused and nothing is saved or replaced.
+    void anotherUsersWorkstationRefusesTheBackup()
     {
+        testing::AltroUtente imp1;
+        if (!imp1.pronto())
+            QSKIP(qPrintable(imp1.motivo));
         const services::FileSalvataggio f = services::fileSalvataggio();
+        QVERIFY(imp1.condividi(m_folder->path(), m_folder->dataFolder(), f.database));
         const QByteArray archivio = contenuto(f.database);
-        m_folder->close();
-        QVERIFY(QFile::remove(f.database + "-uso"));
-        QVERIFY(QDir().mkdir(f.database + "-uso"));
+        m_folder->close(); // so that only the other user's workstation holds the mark now
+        testing::Child lavora("apriComeUtente", imp1.argomenti(f.database));
+        QTRY_VERIFY(segnoTenutoAltrove(f.database));
         m_folder->open();
         salvataggioRifiutatoInUso(*m_folder);
         QVERIFY(!QFile::exists(f.slotA));
-        core::chiudiDatabase(m_folder->archivio());
         QVERIFY(contenuto(f.database) == archivio);
-        QVERIFY(QDir().rmdir(f.database + "-uso"));
+    }
+
+    // The backup keeps the archive as the office set it: the owner, group and mode of the file it
+    // replaces, given also to the newest copy in Salvo/; a second user of the group then starts
+    // on it.
+    void theArchiveKeepsItsOwnerGroupAndMode()
+    {
+        testing::AltroUtente imp1;
+        if (!imp1.pronto())
+            QSKIP(qPrintable(imp1.motivo));
+        const services::FileSalvataggio f = services::fileSalvataggio();
+        QVERIFY(imp1.condividi(m_folder->path(), m_folder->dataFolder(), f.database));
+        const QByteArray file = QFile::encodeName(f.database);
+        QCOMPARE(::chown(file.constData(), imp1.uid, imp1.gid), 0);
+        QCOMPARE(::chmod(file.constData(), 0660), 0);
+        ScriptedUi ui;
+        services::SerSaveDB window(m_folder->archivio());
+        QVERIFY(window.salvaDatabase());
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        for (const QString &copia : {f.database, f.slotA}) {
+            struct stat info = {};
+            QCOMPARE(::stat(QFile::encodeName(copia).constData(), &info), 0);
+            QCOMPARE(info.st_uid, imp1.uid);
+            QCOMPARE(info.st_gid, imp1.gid);
+            QCOMPARE(info.st_mode & 07777, mode_t(0660));
+        }
+        QCOMPARE(testing::Child("apriComeUtente", imp1.argomenti(f.database) << "esci").wait(), 0);
+    }
+
+    // A workstation that had the archive open while it was replaced (by a program that does not
+    // hold the mark) is told so when it saves: the change is not stored, and it must start again.
+    void aSaveAfterTheArchiveWasReplacedSaysSo()
+    {
+        const services::FileSalvataggio f = services::fileSalvataggio();
+        const qint64 count = dichiarazioni();
+        QVERIFY(QFile::copy(f.database, f.database + ".altro"));
+        QCOMPARE(::rename(QFile::encodeName(f.database + ".altro").constData(),
+                          QFile::encodeName(f.database).constData()),
+                 0);
+        QString detto;
+        int numero = 0;
+        try {
+            m_folder->archivio().exec("DELETE FROM [770Testa] WHERE [Key770] = 1");
+        } catch (const core::errors::AppError &errore) {
+            detto = errore.description();
+            numero = errore.number();
+        }
+        QCOMPARE(numero, 3051);
+        QVERIFY2(detto.contains("è stato sostituito") && detto.contains("avviarlo di nuovo"),
+                 qPrintable(detto));
+        core::chiudiDatabase(m_folder->archivio());
+        QVERIFY(archivioIntegro(f.database, count));
     }
 
     // The backup's failures carry the number that the same failure has everywhere else in the
@@ -698,5 +750,6 @@ private slots:
 
 TELVARO_CHILD(salvaFile, salvaFileNelFiglio)
 TELVARO_CHILD(tieniSegno, tieniSegnoNelFiglio)
+TELVARO_CHILD(apriComeUtente, testing::lavoraComeUtente)
 TELVARO_TEST(tst_salvataggio)
 #include "tst_salvataggio.moc"

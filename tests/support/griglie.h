@@ -4,7 +4,9 @@
 #include <QHeaderView>
 #include <QStringList>
 #include <QStyle>
+#include <QApplication>
 #include <QTableView>
+#include <QTest>
 
 namespace testing {
 
@@ -30,6 +32,28 @@ inline QStringList testiTagliati(const QTableView *grid)
         }
     }
     return tagliati;
+}
+
+// The columns "tasto" and "modificatori" of a test's data, a row for every way the keyboard
+// leaves a list: Tab, Shift+Tab, Ctrl+Tab and Ctrl+Shift+Tab.
+inline void tastiCheLascianoLaLista()
+{
+    QTest::addColumn<int>("tasto");
+    QTest::addColumn<int>("modificatori");
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier);
+    QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier);
+    QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Shift+Tab")
+        << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+// Tabs from the control that has the focus on to `grid`, as the clerk reaches it; False when
+// 30 Tabs do not.
+inline bool tabFinoA(const QWidget *grid)
+{
+    for (int i = 0; i < 30 && QApplication::focusWidget() != grid; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    return QApplication::focusWidget() == grid;
 }
 
 } // namespace testing

@@ -172,8 +172,9 @@ void ScriptedUi::showModalShown(QWidget *form, const QList<std::function<void(QW
     }
 }
 
-QString ScriptedUi::openFileName(const QString &caption, const QString &, const QString &)
+QString ScriptedUi::openFileName(const QString &caption, const QString &, const QString &filter)
 {
+    fileFilters << filter;
     if (m_files.isEmpty())
         fail(QStringLiteral("unexpected file dialog: %1").arg(caption));
     return m_files.dequeue();

@@ -53,6 +53,7 @@ public:
     QStringList unexpected;                  // what nobody scripted
     QStringList startedPrograms;
     QStringList openedFolders;
+    QStringList fileFilters; // the filter of every open-file dialog shown, in order
     bool folderOpens = true; // what openFolder answers: False as where no file manager starts
     int beeps = 0;
     bool ended = false; // platform::endProgram was called

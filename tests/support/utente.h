@@ -78,9 +78,7 @@ inline void scrivi(QLineEdit *box, const QString &testo)
 inline bool dalMenu(QLineEdit *box, const QString &voce)
 {
     bool scelta = false;
-    QTimer nelMenu; // fires inside the menu's own loop
-    nelMenu.setSingleShot(true);
-    QObject::connect(&nelMenu, &QTimer::timeout, box, [&] {
+    const auto scegli = [&] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu)
             return;
@@ -94,14 +92,21 @@ inline bool dalMenu(QLineEdit *box, const QString &voce)
             }
         }
         menu->close();
-    });
+    };
+    QTimer nelMenu; // fires inside the menu's own loop, when the box runs one
+    nelMenu.setSingleShot(true);
+    QObject::connect(&nelMenu, &QTimer::timeout, box, scegli);
     nelMenu.start(0);
     // The press of the right button opens the menu, as the window system does.
     const QPoint punto = box->rect().center();
     QTest::mousePress(box, Qt::RightButton, {}, punto);
     QContextMenuEvent menu(QContextMenuEvent::Mouse, punto, box->mapToGlobal(punto));
     QApplication::sendEvent(box, &menu);
-    nelMenu.stop();
+    // A line edit of Qt's own pops its menu up and returns at once: the entry is picked now.
+    if (nelMenu.isActive()) {
+        nelMenu.stop();
+        scegli();
+    }
     // The window system gives the window back its activation once the menu is gone.
     box->window()->activateWindow();
     [[maybe_unused]] const bool attiva = QTest::qWaitForWindowActive(box->window());

@@ -11,12 +11,18 @@
 #include "support/utente.h"
 #include "telematic/frmimporta770.h"
 #include "telematic/telematico.h"
+#include "platform/qt_ui.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -394,6 +400,93 @@ private slots:
         QTest::mouseClick(sfoglia, Qt::LeftButton);
         QCOMPARE(box(qPrintable(casella))->text(), "/tmp/scelto.txt");
         QCOMPARE(box(qPrintable(altra))->text(), prima);
+    }
+
+    // A path pasted or typed with what a copy brings along (blanks around it, a line break, a
+    // tab) names the file it names: the box shows the path alone, and the file is imported.
+    void percorsoConContorno_data()
+    {
+        QTest::addColumn<int>("gesto"); // -1 typed, else how it is put in at once
+        QTest::addColumn<QString>("prima");
+        QTest::addColumn<QString>("dopo");
+        QTest::newRow("Ctrl+V with a leading blank and line breaks")
+            << int(testing::utente::Incollo::CtrlV) << " \n"
+            << "\n";
+        QTest::newRow("Shift+Insert with trailing blanks")
+            << int(testing::utente::Incollo::ShiftInsert) << ""
+            << "   ";
+        QTest::newRow("the context menu's paste with a tab and CR LF")
+            << int(testing::utente::Incollo::Menu) << "\t"
+            << "\r\n";
+        QTest::newRow("dropped with a line break")
+            << int(testing::utente::Incollo::Trascina) << "\n"
+            << "  ";
+        QTest::newRow("typed with blanks around") << -1 << "  "
+                                                  << "  ";
+    }
+    void percorsoConContorno()
+    {
+        QFETCH(int, gesto);
+        QFETCH(QString, prima);
+        QFETCH(QString, dopo);
+        scrivi(m_path, {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}), recordZ()});
+        const QString testo = prima + m_path + dopo;
+        if (gesto < 0)
+            testing::utente::scrivi(box("txtPath770"), testo);
+        else
+            testing::utente::incolla(box("txtPath770"), testo, testing::utente::Incollo(gesto));
+        QCOMPARE(box("txtPath770")->text(), m_path);
+        m_ui->expectMessage(Conferma, platform::vbYes);
+        m_ui->expectMessage(Terminata);
+        elabora();
+        QVERIFY(m_ui->messages.at(0).text.contains("\r\n" + m_path + ".\r\n"));
+        QCOMPARE(dichiarazioni(m_folder->archivio()), 1);
+    }
+
+    // Pasted, and "Elabora" clicked at once: the blanks after the path go as the box is left.
+    void percorsoIncollatoEdElaborato()
+    {
+        scrivi(m_path, {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}), recordZ()});
+        QLineEdit *percorso = box("txtPath770");
+        QTest::mouseClick(percorso, Qt::LeftButton);
+        QTest::keyClick(percorso, Qt::Key_A, Qt::ControlModifier);
+        QApplication::clipboard()->setText(m_path + "  \n");
+        QTest::keyClick(percorso, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(percorso->text(), m_path + "  "); // typing on keeps its blanks
+        m_ui->expectMessage(Conferma, platform::vbYes);
+        m_ui->expectMessage(Terminata);
+        elabora();
+        QCOMPARE(percorso->text(), m_path);
+        QCOMPARE(dichiarazioni(m_folder->archivio()), 1);
+    }
+
+    // The file's "..." offers the program's own supplies (".text") beside ".txt", and every
+    // file; Qt's dialog with that choice lists them.
+    void sfogliaOffreLeForniture()
+    {
+        m_ui->expectOpenFile(QString());
+        QTest::mouseClick(m_form->findChild<QPushButton *>("cmdPathFile"), Qt::LeftButton);
+        QCOMPARE(m_ui->fileFilters.size(), 1);
+        const QDir cartella(m_folder->file("scelta"));
+        QVERIFY(cartella.mkpath("."));
+        for (const char *nome : {"a.txt", "b.text", "c.dat"})
+            scrivi(cartella.filePath(nome), {recordA()});
+        const std::unique_ptr<QFileDialog> dialogo =
+            platform::creaDialogoFile(QString(), cartella.path(), m_ui->fileFilters.first());
+        dialogo->show();
+        auto *vista = dialogo->findChild<QListView *>("listView");
+        QVERIFY(vista);
+        const auto nomi = [vista] {
+            QStringList out;
+            for (int r = 0; r < vista->model()->rowCount(vista->rootIndex()); ++r)
+                out << vista->model()->index(r, 0, vista->rootIndex()).data().toString();
+            out.sort();
+            return out;
+        };
+        QTRY_COMPARE(nomi(), QStringList({"a.txt", "b.text"}));
+        QCOMPARE(dialogo->nameFilters().size(), 2);
+        dialogo->selectNameFilter(dialogo->nameFilters().last());
+        QTRY_COMPARE(nomi(), QStringList({"a.txt", "b.text", "c.dat"}));
     }
 
     // The default paths of a new screen.

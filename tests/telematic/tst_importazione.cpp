@@ -7,18 +7,19 @@
 #include "lib/fornitura_generata.h"
 #include "lib/synthetic_archive.h"
 #include "lib/programfolder.h"
+#include "support/altroutente.h"
 #include "support/discopieno.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 #include "telematictest.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlRecord>
 #include <QTest>
 
 #include <memory>
-
-#include <unistd.h>
+#include <optional>
 
 using namespace declaration::supply;
 using namespace importatest;
@@ -667,17 +668,63 @@ private slots:
         inProva = &m_folder->archivio();
         const QStringList prima = archivio();
         disco.riempi();
+        // SQLite has ended the transaction itself: nothing is left to roll back, and nothing
+        // is logged before the message.
+        QTest::failOnWarning(
+            QRegularExpression("rollback", QRegularExpression::CaseInsensitiveOption));
         try {
             importaFile(*inProva, file, {}, {}, CelleVuote::ComeRipristino);
             QFAIL("the import went on with a full disk");
         } catch (const std::exception &error) {
-            QVERIFY2(core::errors::testoErrore(error).startsWith(
-                         "Errore nr. 3043 Errore del disco o disco pieno."),
-                     qPrintable(core::errors::testoErrore(error)));
+            QCOMPARE(core::errors::testoErrore(error),
+                     "Errore nr. 3043 Errore del disco o disco pieno. (il disco è pieno, "
+                     "lavorando su " +
+                         m_folder->databasePath() + ")");
         }
         QCOMPARE(archivio(), prima);
         m_folder->close();
         inProva = nullptr;
+    }
+
+    // The data folder turned read-only while the import commits (a share that went read-only):
+    // the message says that the folder refuses the write, not that the disk failed, and nothing
+    // is imported.
+    void cartellaInSolaLetturaAlCommit()
+    {
+        const QString file = m_folder->file("fornitura.txt");
+        scrivi(file, {recordA(), recordB(CfAlfa), recordD(CfAlfa, "00000001", {{"SX004006", "1"}}),
+                      recordZ()});
+        const QString dati = m_folder->dataFolder();
+        const QStringList prima = archivio();
+        std::optional<testing::ComeAltroUtente> altroUtente;
+        const auto ripristina = qScopeGuard([&] {
+            altroUtente.reset();
+            QFile::setPermissions(dati, QFileDevice::Permissions(0x7700));
+        });
+        // Everyone may reach the archive and read the file; only the folder refuses.
+        QVERIFY(QFile::setPermissions(m_folder->path(), QFileDevice::Permissions(0x7755)));
+        QVERIFY(QFile::setPermissions(dati, QFileDevice::Permissions(0x7755)));
+        QVERIFY(QFile::setPermissions(m_folder->databasePath(), QFileDevice::Permissions(0x6666)));
+        QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions(0x6644)));
+        int letti = 0;
+        const auto progresso = [&](qint32) {
+            // Before record Z, with the firm written: the journal is there to be removed.
+            if (++letti == 4) {
+                QFile::setPermissions(dati, QFileDevice::Permissions(0x5555));
+                altroUtente.emplace();
+            }
+        };
+        QString messaggio;
+        try {
+            importaFile(*inProva, file, {}, progresso, CelleVuote::ComeRipristino);
+        } catch (const std::exception &error) {
+            messaggio = core::errors::testoErrore(error);
+        }
+        altroUtente.reset();
+        QFile::setPermissions(dati, QFileDevice::Permissions(0x7700));
+        QCOMPARE(messaggio, "Errore nr. 70 Permesso negato (la cartella " + dati +
+                                " non permette di scrivere)");
+        QCOMPARE(archivio(), prima);
     }
 
     // A file that holds no supply is refused whole and changes nothing, not even by the tidy: the
@@ -1777,30 +1824,28 @@ void dittaDaSolaAnnunciata()
     }());
 }
 
-// A file that cannot be opened says why with its classic number.
+// A file that cannot be opened says why with its classic number, and names the file.
 void fileNonLeggibile()
 {
     const QString manca = m_folder->file("manca.txt");
     const QString chiuso = m_folder->file("chiuso.txt");
     scrivi(chiuso, {recordA(), recordB(CfAlfa), recordZ()});
     QVERIFY(QFile::setPermissions(chiuso, QFileDevice::Permissions()));
-    const auto numero = [](const QString &percorso, bool comeAltri) {
-        // The superuser reads any file: it tries as nobody.
-        const bool superutente = comeAltri && ::geteuid() == 0;
-        if (superutente && ::seteuid(65534) != 0)
-            return -1;
-        int n = 0;
+    const auto messaggio = [](const QString &percorso, bool comeAltri) {
+        std::optional<testing::ComeAltroUtente> altroUtente;
+        if (comeAltri)
+            altroUtente.emplace();
         try {
             importaFile(*inProva, percorso, {});
-        } catch (const core::errors::AppError &e) {
-            n = e.number();
+        } catch (const std::exception &e) {
+            return core::errors::testoErrore(e);
         }
-        if (superutente && ::seteuid(0) != 0)
-            qFatal("cannot become root again");
-        return n;
+        return QString();
     };
-    QCOMPARE(numero(manca, false), int(core::errors::FileNotFound));
-    QCOMPARE(numero(chiuso, true), int(core::errors::PermissionDenied));
+    QCOMPARE(messaggio(manca, false), "Errore nr. 53 Impossibile leggere il file " + manca +
+                                          ": Impossibile trovare il file");
+    QCOMPARE(messaggio(chiuso, true),
+             "Errore nr. 70 Impossibile leggere il file " + chiuso + ": Permesso negato");
     QCOMPARE(valore("SELECT count(*) FROM [770Testa]").toInt(), 0);
 }
 

@@ -1,6 +1,7 @@
 #include "core/archivio.h"
 #include "core/columns.h"
 #include "core/globals.h"
+#include "masterdata/caselladata.h"
 #include "declaration/elencoditte.h"
 #include "support/altrapostazione.h"
 #include "support/scripted_ui.h"
@@ -10,9 +11,11 @@
 #include "telematic/telematico.h"
 #include "telematictest.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -234,11 +237,128 @@ private slots:
         // Grid order: L'ALBA before SCONTO.
         declaration::supply::Mittente mittente;
         mittente.cfIntermediario = CfCaf;
-        mittente.dataImpegno = control<QDateEdit>("dtpInserimento")->date();
+        mittente.dataImpegno = *control<masterdata::CasellaData>("dtpInserimento")->data();
         const QString path = m_folder->file("costruttori.text");
         declaration::supply::scriviFileTelematico(m_folder->archivio(), path, {Alba, Sconto1000},
                                                   mittente, declaration::supply::codFiscSoftware());
         QCOMPARE(schermo, leggi(path));
+    }
+
+    // "Data impegno" takes a date typed or pasted whole over the one it shows, and what it shows
+    // is what the supply stores and files; a date that does not exist is refused with a word,
+    // and the box keeps the date it had.
+    void dataImpegno_data()
+    {
+        QTest::addColumn<int>("gesto"); // -1 typed, else how it is put in at once
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<QString>("mostrata");
+        QTest::addColumn<QString>("rifiuto"); // what the refusal quotes; empty: none
+        const int digitata = -1;
+        QTest::newRow("typed 29/02/2016") << digitata << "29/02/2016"
+                                          << "29/02/2016"
+                                          << "";
+        QTest::newRow("typed 31/12/2016") << digitata << "31/12/2016"
+                                          << "31/12/2016"
+                                          << "";
+        QTest::newRow("typed as eight digits") << digitata << "28022016"
+                                               << "28/02/2016"
+                                               << "";
+        QTest::newRow("typed 29/02/2017") << digitata << "29/02/2017"
+                                          << "29/02/201"
+                                          << "29/02/2017";
+        QTest::newRow("typed a letter") << digitata << "1a"
+                                        << "1"
+                                        << "1a";
+        QTest::newRow("Shift+Insert of 29/02/2017")
+            << int(testing::utente::Incollo::ShiftInsert) << "29/02/2017"
+            << "15/12/2026"
+            << "29/02/2017";
+        QTest::newRow("Ctrl+V with a blank and a line break")
+            << int(testing::utente::Incollo::CtrlV) << " 29/02/2016\n"
+            << "29/02/2016"
+            << "";
+        QTest::newRow("Ctrl+V of a text too long")
+            << int(testing::utente::Incollo::CtrlV) << "29/02/20160"
+            << "15/12/2026"
+            << "29/02/20160";
+        QTest::newRow("the context menu's paste")
+            << int(testing::utente::Incollo::Menu) << "1/3/2016"
+            << "01/03/2016"
+            << "";
+        QTest::newRow("dropped") << int(testing::utente::Incollo::Trascina) << "31/01/2016"
+                                 << "31/01/2016"
+                                 << "";
+    }
+    void dataImpegno()
+    {
+        QFETCH(int, gesto);
+        QFETCH(QString, testo);
+        QFETCH(QString, mostrata);
+        QFETCH(QString, rifiuto);
+        testing::impostaTesta(Alba, "impegnotrasm", "1");
+        auto *data = control<masterdata::CasellaData>("dtpInserimento");
+        // A screen reader names the box by its label.
+        QCOMPARE(QAccessible::queryAccessibleInterface(data)->text(QAccessible::Name),
+                 QStringLiteral("Data impegno"));
+        testing::utente::scrivi(data, "15/12/2026");
+        QCOMPARE(data->text(), QStringLiteral("15/12/2026"));
+        if (!rifiuto.isEmpty())
+            m_ui->expectMessage(QStringLiteral("La data inserita (%1) non è valida.").arg(rifiuto));
+        const auto incollo = testing::utente::Incollo(gesto);
+        if (gesto < 0 || incollo == testing::utente::Incollo::Trascina) {
+            if (gesto < 0)
+                testing::utente::scrivi(data, testo);
+            else
+                testing::utente::incolla(data, testo, incollo);
+        } else {
+            // Over the date shown, selected whole: the clerk's Ctrl+A, then the paste.
+            QTest::mouseClick(data, Qt::LeftButton);
+            QTest::keyClick(data, Qt::Key_A, Qt::ControlModifier);
+            QApplication::clipboard()->setText(testo);
+            if (incollo == testing::utente::Incollo::Menu)
+                QVERIFY(testing::utente::dalMenu(data, testing::utente::voceIncolla()));
+            else if (incollo == testing::utente::Incollo::CtrlV)
+                QTest::keyClick(data, Qt::Key_V, Qt::ControlModifier);
+            else
+                QTest::keyClick(data, Qt::Key_Insert, Qt::ShiftModifier);
+            QTest::keyClick(data, Qt::Key_Tab);
+        }
+        QCOMPARE(data->text(), mostrata);
+        QCOMPARE(m_ui->messages.size(), rifiuto.isEmpty() ? 0 : 1);
+
+        clicca(rigaDi(Alba), declaration::supply::ColSelezione);
+        testing::utente::scrivi(control<QLineEdit>("txtDescrTelematico"), "IMPEGNO");
+        const std::optional<QDate> giorno = data->data();
+        const QString forniture = QStringLiteral("SELECT COUNT(*) FROM [TelematicoTestata]");
+        const int prima = m_folder->archivio().scalar(forniture).toInt();
+        if (!giorno) {
+            // A part of a date is said when the supply would file it, and nothing is filed.
+            m_ui->expectMessage(
+                QStringLiteral("La data inserita (%1) non è valida.").arg(mostrata));
+            QTest::mouseClick(control<QPushButton>("cmelabo"), Qt::LeftButton);
+            QVERIFY(!QFile::exists(m_folder->file("770S17/IMPEGNO.text")));
+            QCOMPARE(m_folder->archivio().scalar(forniture).toInt(), prima);
+            QCOMPARE(QApplication::focusWidget(), data);
+            return;
+        }
+        m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
+        for (int i = 0; i < 4; ++i)
+            m_ui->expectMessage(QStringLiteral("sono stati trovati del record nulli!"));
+        m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
+        QTest::mouseClick(control<QPushButton>("cmelabo"), Qt::LeftButton);
+        const QString ggmmaaaa = giorno->toString(QStringLiteral("ddMMyyyy"));
+        QCOMPARE(telematictest::testa(m_folder->archivio(), Alba, "dataimpegno").toString(),
+                 ggmmaaaa);
+        QCOMPARE(m_folder->archivio().scalar(forniture).toInt(), prima + 1);
+        QVERIFY(m_folder->archivio()
+                    .scalar("SELECT [dataelaborazione] FROM [TelematicoTestata] "
+                            "ORDER BY [keyTestata] DESC LIMIT 1")
+                    .toString()
+                    .startsWith(giorno->toString(Qt::ISODate)));
+        const QStringList file =
+            telematictest::records(leggi(m_folder->file("770S17/IMPEGNO.text")));
+        QCOMPARE(file.value(1).left(1), QStringLiteral("B"));
+        QCOMPARE(file.value(1).mid(1736, 8), ggmmaaaa);
     }
 
     // A long list opens at its first row, and nothing on the screen moves when a supply is

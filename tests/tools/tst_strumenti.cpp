@@ -84,6 +84,17 @@ class TestStrumenti : public QObject
     std::unique_ptr<testing::ProgramFolder> m_folder;
     QTemporaryDir m_temporanei;
 
+    // The supply `fornitura` of the folder's archive, and a copy of that archive as `archivio`,
+    // which no instance of the program has open.
+    void fornituraECopia(const QString &fornitura, const QString &archivio)
+    {
+        QCOMPARE(
+            esegui("fornitura", {m_folder->databasePath(), fornitura}, m_temporanei.path()).codice,
+            0);
+        m_folder->close();
+        QVERIFY(QFile::copy(m_folder->databasePath(), archivio));
+    }
+
 private slots:
     void init()
     {
@@ -116,6 +127,16 @@ private slots:
                "VALUES (1, 1, printf('%.*c', 10000000, 'X'))"
             << "L'archivio contiene nella tabella 770STerario (Key770 = 1, Modulo = 1) un valore "
                "di 10000000 caratteri nella colonna ST002010, che ne contiene al massimo 16.";
+        QTest::newRow("a name of A, NUL, then ten megabytes")
+            << "UPDATE [770Testa] SET [Denominazione] = 'A' || char(0) || printf('%.*c', "
+               "10000000, 'X') WHERE [Key770] = 1"
+            << "L'archivio contiene nella tabella 770Testa (Key770 = 1) un testo con un "
+               "carattere nullo (NUL) in posizione 2 nella colonna Denominazione.";
+        QTest::newRow("a module's cell holding a blob of ten megabytes")
+            << "INSERT INTO [770STerario] ([Key770], [Modulo], [ST002010]) "
+               "VALUES (1, 1, zeroblob(10000000))"
+            << "L'archivio contiene nella tabella 770STerario (Key770 = 1, Modulo = 1) un valore "
+               "binario (BLOB) di 10000000 byte nella colonna ST002010, che contiene testi.";
     }
     void archivioNonUsabileRifiutato()
     {
@@ -386,13 +407,9 @@ private slots:
     void walEstraneoMaiApplicato()
     {
         const QString fornitura = m_folder->file("fornitura.text");
-        QCOMPARE(
-            esegui("fornitura", {m_folder->databasePath(), fornitura}, m_temporanei.path()).codice,
-            0);
-        m_folder->close();
         QTemporaryDir dati;
         const QString archivio = dati.filePath("TelvaroDB.mdb");
-        QVERIFY(QFile::copy(m_folder->databasePath(), archivio));
+        fornituraECopia(fornitura, archivio);
         QTemporaryDir altrove;
         const QByteArray wal = testing::walDiUnAltroDatabase(altrove.filePath("altro.mdb"));
         const QByteArray prima = contenuto(archivio);
@@ -421,6 +438,43 @@ private slots:
             });
             QCOMPARE(integrita, "ok");
         }
+    }
+
+    // A pipe in the place of a journal, or a second name of the archive there, is never opened
+    // by the tools: none waits on the pipe, none writes through the name; each is moved aside and
+    // named, and `fornitura` leaves the archive byte for byte as it was.
+    void giornaliCheNonSonoFileMaiAperti()
+    {
+        const QString fornitura = m_folder->file("fornitura.text");
+        QTemporaryDir dati;
+        const QString archivio = dati.filePath("TelvaroDB.mdb");
+        fornituraECopia(fornitura, archivio);
+        const QByteArray prima = contenuto(archivio);
+        for (const QString strumento : {"fornitura", "importa"})
+            for (const QString suffisso : {"-journal", "-wal"}) {
+                const QByteArray nome = QFile::encodeName(archivio + suffisso);
+                if (suffisso == "-journal")
+                    QCOMPARE(::mkfifo(nome.constData(), 0600), 0);
+                else
+                    QCOMPARE(::link(QFile::encodeName(archivio).constData(), nome.constData()), 0);
+                const Esito esito = esegui(
+                    strumento,
+                    {archivio, strumento == "fornitura" ? m_folder->file("altra.text") : fornitura},
+                    m_temporanei.path());
+                QVERIFY2(esito.errori.contains("Il file " + archivio + suffisso +
+                                               " accanto all'archivio non è un file regolare"),
+                         qPrintable(strumento + ": " + esito.errori));
+                QVERIFY(!QFileInfo::exists(archivio + suffisso));
+                if (strumento == "fornitura") {
+                    QCOMPARE(esito.codice, 0);
+                    QVERIFY(contenuto(archivio) == prima);
+                }
+                QString integrita;
+                core::db::withFile(archivio, [&](core::db::Connection &db) {
+                    integrita = core::db::scalar(db, "PRAGMA integrity_check").toString();
+                });
+                QCOMPARE(integrita, "ok");
+            }
     }
 
     // `importa` on an archive that is a link to a file that is no archive refuses it and makes

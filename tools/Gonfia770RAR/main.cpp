@@ -1,9 +1,10 @@
 // Gonfia770RAR [PROGRAM_FOLDER]: the update unpacker. It reads Datiunzip.txt of the program folder
 // (the downloaded package, then the program to start), checks the package's signature against
-// the key built into the program and that the package is newer than the program, installs it in
-// the program folder whole or not at all and starts the program. Exit codes: 0 done, 2 bad
-// instructions, 3 package refused, 4 unpacking failed, 5 no program. The program has ended by
-// then: what failed is also left in the program folder, and its next start tells the user.
+// the key built into the program and that the package is newer than the version installed,
+// installs it in the program folder whole or not at all, keeps it as the version installed and
+// starts the program. Exit codes: 0 done, 2 bad instructions, 3 package refused, 4 unpacking
+// failed, 5 no program. The program has ended by then: what failed is also left in the program
+// folder, and its next start tells the user.
 
 #include "core/globals.h"
 #include "core/testilimitati.h"
@@ -98,12 +99,13 @@ int main(int argc, char **argv)
         return istruzioniNonValide(QStringLiteral("programma rifiutato, non è un nome semplice: ") +
                                    programma);
 
-    // Signed for the name it has, and newer than this program: an old package is never put back.
+    // Signed for the name it has, and newer than the version installed: an old package, or the
+    // one installed last, is never put back.
     const services::EsitoPacchetto esito = services::verificaPacchetto(archivio);
     if (esito == services::EsitoPacchetto::NonPiuRecente)
-        return pacchettoRifiutato(QStringLiteral("il pacchetto non è più recente del programma: ") +
-                                      archivio,
-                                  QStringLiteral("non è più recente del programma"), archivio);
+        return pacchettoRifiutato(QStringLiteral("il pacchetto ") + services::testoNonPiuRecente() +
+                                      QStringLiteral(": ") + archivio,
+                                  services::testoNonPiuRecente(), archivio);
     if (esito != services::EsitoPacchetto::Valido)
         return pacchettoRifiutato(
             QStringLiteral("il pacchetto non ha una firma valida per il suo nome: ") + archivio,
@@ -117,6 +119,17 @@ int main(int argc, char **argv)
                        QStringLiteral("il pacchetto %1 non è stato installato (%2): il programma è "
                                       "rimasto quello di prima.")
                            .arg(QFileInfo(archivio).fileName(), why));
+    }
+    try {
+        services::annotaAggiornamentoInstallato(pacchetto.completeBaseName());
+    } catch (const std::exception &error) {
+        // Installed all the same: the program is started, and told what could not be kept.
+        const QString why = QString::fromUtf8(error.what());
+        std::fprintf(stderr, "Gonfia770RAR: %s\n", qPrintable(why));
+        services::scriviAggiornamentoNonRiuscito(
+            QStringLiteral("il pacchetto %1 è stato installato, ma non è stato annotato come "
+                           "installato (%2): potrebbe essere offerto di nuovo.")
+                .arg(QFileInfo(archivio).fileName(), why));
     }
     const QString eseguibile = QDir(cartella).filePath(programma);
     const QString nonAvviato =

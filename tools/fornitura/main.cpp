@@ -175,14 +175,19 @@ int main(int argc, char **argv)
     const bool esisteva = QFileInfo::exists(options.out);
     // The archive that testing::tutteLeChiavi reads too.
     core::Archivio &archivio = testing::archivio();
+    // Held as long as the archive is open (it goes after it): every workstation sees the tool at
+    // work, and no backup replaces the file under it.
+    std::optional<core::SegnoUso> segno;
     try {
-        // Opened as it is, with no mark of an instance left beside it; a journal beside it that
-        // is not its own is moved aside first, where no instance of the program works on it.
         // A path that is no archive is said in the program's words, not in SQLite's or the
         // system's.
         core::verificaFormatoArchivio(options.archive);
-        core::SegnoUso segno(options.archive, core::SegnoUso::SenzaCrearlo);
-        for (const core::GiornaleEstraneo &giornale : core::scartaGiornaliEstranei(segno))
+        // A journal beside it that is not its own is moved aside first, where no instance of the
+        // program works on it.
+        segno.emplace(options.archive);
+        if (!segno->condiviso())
+            throw segno->rifiuto();
+        for (const core::GiornaleEstraneo &giornale : core::scartaGiornaliEstranei(*segno))
             std::fprintf(stderr, "fornitura: %s\n",
                          qPrintable(core::testoGiornaleEstraneo(giornale)));
         // The run's whole time, the archive's opening check included.
