@@ -138,8 +138,7 @@ QList<Casella> frontespizio()
         const int box = 43 + 3 * (gruppo - 1);
         c << Casella{t, "gruppo" + n + "codFisc", box, regolaCodiceFiscale()}
           << Casella{t, "gruppo" + n + "Soggetto", -1, numero(1, 0, 9)}
-          << Casella{t, "gruppo" + n + "Firma", box + 1,
-                     scelta({QStringLiteral("0"), QStringLiteral("1")})};
+          << Casella{t, "gruppo" + n + "Firma", -1, segno()};
     }
     c += QList<Casella>{
         {t, "avvisoTelematicoRicezione", 60, segno()},

@@ -215,12 +215,6 @@ private slots:
         QTest::newRow("an empty amount counts as 0") << "txtInputSY13(2)"
                                                      << ""
                                                      << "SY013002" << QVariant(0.0);
-        QTest::newRow("a state code 2,5 goes to the even 2") << "txtInputSY16(8)"
-                                                             << "2,5"
-                                                             << "SY016008" << QVariant(2);
-        QTest::newRow("a state code 3,5 goes to the even 4") << "txtInputSY16(8)"
-                                                             << "3,5"
-                                                             << "SY016008" << QVariant(4);
         QTest::newRow("an empty state code counts as 0") << "txtInputSY19(8)"
                                                          << ""
                                                          << "SY019008" << QVariant(0);

@@ -188,7 +188,8 @@ private slots:
         QTest::addColumn<bool>("caricato"); // wider than the box takes: only a load brings it
         const int rifiutato = int(pages::EsitoSalvataggio::Rifiutato);
         QTest::newRow("commitment 3")
-            << 59 << "3" << 0 << QStringList{"deve essere sempre compilata", "Dati non coerenti!"}
+            << 59 << "3" << 0
+            << QStringList{"Casella 59 (impegnotrasm): \"3\" non è un numero da 0 a 2"}
             << rifiutato << true;
         QTest::newRow("first question declined")
             << 13 << "1" << -1 << QStringList{"Memorizzazione annullata!"}

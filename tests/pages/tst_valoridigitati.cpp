@@ -17,6 +17,7 @@
 #include "pages/sy/frmpagsy.h"
 #include "support/archivioprova.h"
 #include "support/dichiarazionidadigitare.h"
+#include "support/paginaprova.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
@@ -200,7 +201,9 @@ private slots:
         m_ui->expectMessage("Importo non valido nel rigo SX1 colonna 1!");
         m_ui->expectMessage(domandaUscita, platform::vbNo);
         apriModulo("sx", [](PageEditor *form) {
-            digitaEMemorizza(form, "txtInputSX1(1)", "1.2.3");
+            // An amount from before the boxes refused such a text.
+            testing::pagina::setText(form, "txtInputSX1(1)", "1,2,3");
+            digitaEMemorizza(form, "txtInputSX47(1)", "5");
             QCOMPARE(form->findChild<pages::InputBox *>("txtInputSX1(1)")->text(), "1,2,3");
             QCOMPARE(form->findChild<pages::InputBox *>("txtInputSX4(6)")->text(), "40,00");
             QCOMPARE(form->findChild<pages::InputBox *>("txtInputSX4(3)")->text(), "0,00");
