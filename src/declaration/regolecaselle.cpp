@@ -102,7 +102,7 @@ QList<Casella> frontespizio()
         {t, "CodFiscDichiarante",   9,  regolaCodiceFiscale()},
         {t, "CodAttivita",          10, codice(6)},
         {t, "Telefono",             11, testo(12)},
-        {t, "Email",                12, testo(100)},
+        {t, "Email",                12, testo(100, false)},
         {t, "Stato",                13, numero(1, 0, 9)},
         {t, "NaturaGiuridica",      14, numero(2, 0, 99)},
         {t, "Situazione",           15, numero(1, 0, 9)},
@@ -528,9 +528,7 @@ QString motivoImporto(const QString &testo, bool negativo)
         return QStringLiteral("\"%1\" non è un importo (cifre, punti delle migliaia, una "
                               "virgola)")
             .arg(core::errors::citazione(testo));
-    QString decimali = t.contains(u',') ? t.mid(t.lastIndexOf(u',') + 1) : QString();
-    while (decimali.endsWith(u'0'))
-        decimali.chop(1);
+    const QString decimali = t.contains(u',') ? t.mid(t.lastIndexOf(u',') + 1) : QString();
     if (decimali.size() > 2)
         return QStringLiteral("importo \"%1\" con più di due decimali").arg(core::errors::citazione(testo));
     if (!supply::testoImporto(meno ? -*valore : *valore))
