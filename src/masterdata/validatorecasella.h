@@ -1,0 +1,41 @@
+#pragma once
+
+#include "declaration/regolecaselle.h"
+
+#include <QValidator>
+
+class QLineEdit;
+
+namespace masterdata {
+
+// A box's rule from the catalogue as Qt's validator: it judges the whole text that every change
+// would leave (a key, any paste, the middle button, a drop, an input method, undo), normalises
+// it as the box keeps it (capitals, no blanks where the box takes none) and refuses what the
+// rule refuses, so that the box stays as it was. The beginning of a value the rule takes (a
+// fiscal code half typed) stands while the box is typed in; the save refuses it.
+class ValidatoreCasella : public QValidator
+{
+    Q_OBJECT
+public:
+    ValidatoreCasella(const declaration::regole::Regola &regola, QObject *parent);
+
+    const declaration::regole::Regola &regola() const { return m_regola; }
+    State validate(QString &input, int &pos) const override;
+    void fixup(QString &input) const override;
+
+private:
+    declaration::regole::Regola m_regola;
+};
+
+// Puts the rule on `box`: the validator, and no limit of the line edit's own, which would cut a
+// pasted text before the rule saw it whole (the rule holds the length).
+void applicaRegola(QLineEdit *box, const declaration::regole::Regola &regola);
+
+// The text a change would leave in `box`: `testo` in place of its selection, or at its cursor.
+QString testoDopo(const QLineEdit *box, const QString &testo);
+
+// Why `box`'s rule refuses `testo` put in at the cursor (its selection replaced), normalised as
+// the box keeps it; empty when the box has no rule or the rule takes the text or its beginning.
+QString rifiutoDi(const QLineEdit *box, const QString &testo);
+
+} // namespace masterdata

@@ -1,0 +1,138 @@
+#include "core/columns.h"
+#include "declaration/regolecaselle.h"
+#include "support/testregistry.h"
+
+#include <QSet>
+#include <QTest>
+
+using namespace declaration::regole;
+
+namespace {
+
+Regola regolaDi(const QString &tabella, const QString &colonna)
+{
+    const Casella *c = casella(tabella, colonna);
+    return c ? c->regola : Regola{};
+}
+
+} // namespace
+
+class TestRegoleCaselle : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Each text as a box keeps it, and whether its rule takes it whole, as the beginning of a
+    // value, or not at all; at each limit of the rule.
+    void giudizio_data()
+    {
+        QTest::addColumn<QString>("tabella");
+        QTest::addColumn<QString>("colonna");
+        QTest::addColumn<QString>("digitato");
+        QTest::addColumn<QString>("tenuto");
+        QTest::addColumn<int>("esito"); // 2 taken, 1 a beginning, 0 refused
+
+        const QString t = core::columns::Testa;
+        const QString sy = core::columns::SY;
+        const QString st = core::columns::STErario;
+        const QString sx = core::columns::SX;
+        // clang-format off
+        QTest::newRow("fiscal code typed with blanks, lower case") << t << "rapLegaCodFisc" << " rss mra80a01h501u " << "RSSMRA80A01H501U" << 2;
+        QTest::newRow("fiscal code half typed") << t << "rapLegaCodFisc" << "rss mra" << "RSSMRA" << 1;
+        QTest::newRow("fiscal code of 17") << t << "CodFiscDichiarante" << "RSSMRA80A01H501UX" << "RSSMRA80A01H501UX" << 0;
+        QTest::newRow("fiscal code of 11 digits") << t << "CodFiscDichiarante" << "12345678901" << "12345678901" << 2;
+        QTest::newRow("fiscal code with a sign") << t << "CodFiscDichiarante" << "RSS-" << "RSS-" << 0;
+        QTest::newRow("11-digit code with a letter") << t << "CoFiEnteDich" << "1234567890A" << "1234567890A" << 0;
+        QTest::newRow("province with a blank") << t << "rapLegaProvNasc" << "p d" << "PD" << 2;
+        QTest::newRow("province of three") << t << "rapLegaProvNasc" << "pdx" << "PDX" << 0;
+        QTest::newRow("activity code") << t << "CodAttivita" << " 12a456 " << "12A456" << 2;
+        QTest::newRow("charge code 15") << t << "rapLegaCodCarica" << "15" << "15" << 2;
+        QTest::newRow("charge code 16") << t << "rapLegaCodCarica" << "16" << "16" << 0;
+        QTest::newRow("charge code negative") << t << "rapLegaCodCarica" << "-3" << "-3" << 0;
+        QTest::newRow("charge code decimal") << t << "rapLegaCodCarica" << "12,5" << "12,5" << 0;
+        QTest::newRow("foreign state letters") << t << "rapLegaStatoEstero" << "AB1.E+" << "AB1.E+" << 0;
+        QTest::newRow("foreign state 999") << t << "rapLegaStatoEstero" << "999" << "999" << 2;
+        QTest::newRow("commitment 2") << t << "impegnotrasm" << "2" << "2" << 2;
+        QTest::newRow("commitment 5") << t << "impegnotrasm" << "5" << "5" << 0;
+        QTest::newRow("sex X") << t << "Sesso" << "x" << "X" << 0;
+        QTest::newRow("sex f") << t << "rapLegaSesso" << "f" << "F" << 2;
+        QTest::newRow("municipality of 16") << t << "rapLegaComEstero" << "abcdefghijklmnop" << "ABCDEFGHIJKLMNOP" << 2;
+        QTest::newRow("municipality of 17") << t << "rapLegaComEstero" << "abcdefghijklmnopq" << "ABCDEFGHIJKLMNOPQ" << 0;
+        QTest::newRow("birth 1700") << t << "DataNasc" << "01011700" << "01011700" << 0;
+        QTest::newRow("birth 1900") << t << "rapLegaDatNasc" << "01011900" << "01011900" << 2;
+        QTest::newRow("exceptional events 12") << t << "EventiEccez" << "12" << "12" << 0;
+        QTest::newRow("mark 1") << t << "DichiarCorrett" << "1" << "1" << 2;
+        QTest::newRow("amount with letters") << sy << "SY002002" << "abc1e5" << "abc1e5" << 0;
+        QTest::newRow("amount 1E5") << sy << "SY003004" << "1E5" << "1E5" << 0;
+        QTest::newRow("amount formatted") << st << "ST002002" << "999.999.999.999.990,00" << "999.999.999.999.990,00" << 2;
+        QTest::newRow("amount of 16 digits") << st << "ST002002" << "9.999.999.999.999.990,00" << "9.999.999.999.999.990,00" << 0;
+        QTest::newRow("amount pasted into the middle") << st << "ST002002" << "999.999.9912,3459.999.990,00" << "999.999.9912,3459.999.990,00" << 0;
+        QTest::newRow("amount with two commas") << st << "ST002008" << "5,00,5" << "5,00,5" << 0;
+        QTest::newRow("amount typed with thousands") << st << "ST002008" << "1,234,56" << "1,234,56" << 2;
+        QTest::newRow("amount thousands on the way") << st << "ST002008" << "1,234" << "1,234" << 1;
+        QTest::newRow("amount three decimals") << st << "ST002008" << "0,001" << "0,001" << 0;
+        QTest::newRow("amount negative typed") << sx << "SX001001" << "-5" << "-5" << 0;
+        QTest::newRow("amount negative computed") << sx << "SX004007" << "-5" << "-5" << 2;
+        QTest::newRow("SY typology x") << sy << "SY002003" << "x" << "X" << 0;
+        QTest::newRow("SY typology 0") << sy << "SY002003" << "0" << "0" << 0;
+        QTest::newRow("SY typology 1") << sy << "SY002003" << "1" << "1" << 2;
+        QTest::newRow("SY surname in capitals") << sy << "SY016001" << "lopez" << "LOPEZ" << 2;
+        QTest::newRow("SY city keeps its blanks") << sy << "SY016006" << "new york città" << "NEW YORK CITTÀ" << 2;
+        QTest::newRow("SY causale") << sy << "SY016009" << "a" << "A" << 2;
+        QTest::newRow("SY fiscal code") << sy << "SY007002" << "vrdgpp70b02f205x" << "VRDGPP70B02F205X" << 2;
+        QTest::newRow("region 21") << core::columns::STRegioni << "ST014013" << "21" << "21" << 2;
+        QTest::newRow("region 22") << core::columns::STRegioni << "ST014013" << "22" << "22" << 0;
+        QTest::newRow("period 012017") << st << "ST002001" << "012017" << "012017" << 0;
+        QTest::newRow("period 122016") << st << "ST002001" << "122016" << "122016" << 2;
+        QTest::newRow("payment date 2015") << st << "ST002014" << "31122015" << "31122015" << 0;
+        QTest::newRow("date AB") << st << "ST002014" << "AB" << "AB" << 0;
+        QTest::newRow("Ravv. mark 7") << st << "ST002009" << "7" << "7" << 0;
+        QTest::newRow("tax code lower case") << st << "ST002011" << "10a1" << "10A1" << 2;
+        // clang-format on
+    }
+    void giudizio()
+    {
+        QFETCH(QString, tabella);
+        QFETCH(QString, colonna);
+        QFETCH(QString, digitato);
+        QFETCH(QString, tenuto);
+        QFETCH(int, esito);
+        const Regola regola = regolaDi(tabella, colonna);
+        QVERIFY2(regola.genere != Genere::Libero, qPrintable(colonna));
+        const QString normale = normalizza(regola, digitato);
+        QCOMPARE(normale, tenuto);
+        const QString perche = motivo(regola, normale);
+        const int giudicato = perche.isEmpty() ? 2 : inizioAmmesso(regola, normale) ? 1 : 0;
+        QVERIFY2(giudicato == esito, qPrintable(perche));
+    }
+
+    // Every cell a prospetto stores and every column the front page shows has a rule.
+    void ogniCasellaHaUnaRegola()
+    {
+        QSet<QString> chiavi;
+        for (const Casella &c : catalogo()) {
+            QVERIFY2(!chiavi.contains(c.tabella + c.colonna), qPrintable(c.colonna));
+            chiavi.insert(c.tabella + c.colonna);
+        }
+        for (const QString &cella : core::columns::syCells())
+            QVERIFY2(regolaCella(cella).genere != Genere::Libero, qPrintable(cella));
+        for (const QString &cella : core::columns::sxStoredCells())
+            QVERIFY2(regolaCella(cella).genere != Genere::Libero, qPrintable(cella));
+        for (const QString &colonna : {"rapLegaCodFisc", "CodAttivita", "TipoSostituto"})
+            QVERIFY(regolaFrontespizio(colonna).genere != Genere::Libero);
+        QCOMPARE(casella(core::columns::STErario, QStringLiteral("ST014013"))->tabella,
+                 core::columns::STRegioni);
+    }
+
+    void nomi()
+    {
+        QCOMPARE(nomeCella(QStringLiteral("ST015008")), QStringLiteral("rigo ST15 colonna 8"));
+        QCOMPARE(casella(core::columns::Testa, QStringLiteral("rapLegaCodFisc"))->nome(),
+                 QStringLiteral("casella 17 (rapLegaCodFisc)"));
+        const CoppiaEsclusiva &coppia = coppieEsclusive().first();
+        QVERIFY(!motivoCoppia(coppia, QStringLiteral("1"), QStringLiteral("X")).isEmpty());
+        QVERIFY(motivoCoppia(coppia, QStringLiteral("1"), QStringLiteral("0")).isEmpty());
+    }
+};
+
+TELVARO_TEST_GUILESS(TestRegoleCaselle)
+#include "tst_regolecaselle.moc"
