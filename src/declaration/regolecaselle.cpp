@@ -1,5 +1,6 @@
 #include "declaration/regolecaselle.h"
 
+#include "core/citazione.h"
 #include "core/columns.h"
 #include "core/values.h"
 #include "declaration/campi.h"
@@ -13,6 +14,10 @@
 #include <cmath>
 
 namespace declaration::regole {
+
+// What a message quotes of a value: a long one cut (a stored name may be of any length).
+using core::errors::citazione;
+
 namespace {
 
 bool cifra(QChar c)
@@ -448,7 +453,9 @@ QString motivoTesto(const QString &testo, int lunghezza)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             return QStringLiteral("carattere di controllo nel testo");
     if (lunghezza > 0 && testo.size() > lunghezza)
-        return QStringLiteral("\"%1\" supera i %2 caratteri della casella").arg(testo).arg(lunghezza);
+        return QStringLiteral("\"%1\" supera i %2 caratteri della casella")
+            .arg(citazione(testo))
+            .arg(lunghezza);
     return {};
 }
 
@@ -459,22 +466,25 @@ QString motivoCodiceFiscale(const QString &testo, int lunghezza)
     if (lunghezza == 11) {
         if (testo.size() == 11 && soloCifre(testo))
             return {};
-        return QStringLiteral("codice fiscale \"%1\" non valido (11 cifre)").arg(testo);
+        return QStringLiteral("codice fiscale \"%1\" non valido (11 cifre)").arg(citazione(testo));
     }
     if ((testo.size() == 16 && std::all_of(testo.begin(), testo.end(), letteraOCifra)) ||
         (testo.size() == 11 && soloCifre(testo)))
         return {};
     return QStringLiteral("codice fiscale \"%1\" non valido (16 lettere maiuscole e cifre, o 11 "
                           "cifre)")
-        .arg(testo);
+        .arg(citazione(testo));
 }
 
 QString motivoCodice(const QString &testo, int lunghezza)
 {
     if (!std::all_of(testo.begin(), testo.end(), letteraOCifra))
-        return QStringLiteral("codice \"%1\" non valido (lettere maiuscole e cifre)").arg(testo);
+        return QStringLiteral("codice \"%1\" non valido (lettere maiuscole e cifre)")
+            .arg(citazione(testo));
     if (lunghezza > 0 && testo.size() > lunghezza)
-        return QStringLiteral("codice \"%1\" più lungo di %2 caratteri").arg(testo).arg(lunghezza);
+        return QStringLiteral("codice \"%1\" più lungo di %2 caratteri")
+            .arg(citazione(testo))
+            .arg(lunghezza);
     return {};
 }
 
@@ -483,18 +493,18 @@ QString motivoNumero(const QString &testo, int lunghezza, qint64 minimo, qint64 
     if (testo.isEmpty())
         return {};
     if (!soloCifre(testo))
-        return QStringLiteral("\"%1\" non è un numero intero senza segno").arg(testo);
+        return QStringLiteral("\"%1\" non è un numero intero senza segno").arg(citazione(testo));
     const QString cifre = QString(testo).remove(QRegularExpression(QStringLiteral("^0+(?=.)")));
     const qint64 tetto = massimo > 0 ? massimo : 0;
     const bool troppeCifre = (lunghezza > 0 && testo.size() > lunghezza) || cifre.size() > 15;
     const qint64 valore = troppeCifre ? 0 : cifre.toLongLong();
     if (troppeCifre || (tetto > 0 && valore > tetto) || valore < minimo)
         return tetto > 0 ? QStringLiteral("\"%1\" non è un numero da %2 a %3")
-                               .arg(testo)
+                               .arg(citazione(testo))
                                .arg(minimo)
                                .arg(tetto)
                          : QStringLiteral("\"%1\" non è un numero di al più %2 cifre")
-                               .arg(testo)
+                               .arg(citazione(testo))
                                .arg(lunghezza);
     return {};
 }
@@ -505,7 +515,7 @@ QString motivoImporto(const QString &testo, bool negativo)
         return {};
     const bool meno = testo.startsWith(u'-');
     if (meno && !negativo)
-        return QStringLiteral("importo negativo \"%1\"").arg(testo);
+        return QStringLiteral("importo negativo \"%1\"").arg(citazione(testo));
     // The editor's own reading, which takes a typed "1.234,56" arriving as "1,234,56".
     const QString t = meno ? testo.mid(1) : testo;
     const std::optional<double> valore =
@@ -513,16 +523,16 @@ QString motivoImporto(const QString &testo, bool negativo)
     if (!valore)
         return QStringLiteral("\"%1\" non è un importo (cifre, punti delle migliaia, una "
                               "virgola)")
-            .arg(testo);
+            .arg(citazione(testo));
     QString decimali = t.contains(u',') ? t.mid(t.lastIndexOf(u',') + 1) : QString();
     while (decimali.endsWith(u'0'))
         decimali.chop(1);
     if (decimali.size() > 2)
-        return QStringLiteral("importo \"%1\" con più di due decimali").arg(testo);
+        return QStringLiteral("importo \"%1\" con più di due decimali").arg(citazione(testo));
     if (!supply::testoImporto(meno ? -*valore : *valore))
         return QStringLiteral("l'importo \"%1\" supera quanto la fornitura telematica può "
                               "riportare (%2)")
-            .arg(testo, supply::limiteImporto());
+            .arg(citazione(testo), supply::limiteImporto());
     return {};
 }
 
@@ -532,10 +542,10 @@ QString motivoPeriodo(const QString &testo)
         return {};
     const auto p = core::values::periodFromMmyyyy(testo);
     if (!p)
-        return QStringLiteral("periodo \"%1\" non valido").arg(testo);
+        return QStringLiteral("periodo \"%1\" non valido").arg(citazione(testo));
     if (!checks::periodoDiRiferimento(QDate(p->year, p->month, 1)))
         return QStringLiteral("periodo \"%1\" fuori dal periodo di riferimento (%2 - %3)")
-            .arg(testo, core::values::shortDate(checks::primoGiornoRiferimento()),
+            .arg(citazione(testo), core::values::shortDate(checks::primoGiornoRiferimento()),
                  core::values::shortDate(checks::ultimoGiornoRiferimento()));
     return {};
 }
@@ -547,19 +557,21 @@ QString motivoData(const QString &ggmmaaaa, RegolaData regola)
     const std::optional<QDate> giorno =
         soloCifre(ggmmaaaa) ? core::values::dateFromDdmmyyyy(ggmmaaaa) : std::nullopt;
     if (!giorno)
-        return QStringLiteral("data \"%1\" inesistente").arg(ggmmaaaa);
+        return QStringLiteral("data \"%1\" inesistente").arg(citazione(ggmmaaaa));
     switch (regola) {
     case RegolaData::Nessuna:
         break;
     case RegolaData::Versamento:
         if (!checks::dataVersamentoAmmessa(*giorno))
             return QStringLiteral("data di versamento \"%1\" anteriore al %2")
-                .arg(ggmmaaaa, core::values::shortDate(checks::primoGiornoRiferimento()));
+                .arg(citazione(ggmmaaaa),
+                     core::values::shortDate(checks::primoGiornoRiferimento()));
         break;
     case RegolaData::Nascita:
         if (*giorno < QDate(1900, 1, 1) || *giorno > checks::ultimoGiornoRiferimento())
             return QStringLiteral("data di nascita \"%1\" fuori dal periodo 01/01/1900 - %2")
-                .arg(ggmmaaaa, core::values::shortDate(checks::ultimoGiornoRiferimento()));
+                .arg(citazione(ggmmaaaa),
+                     core::values::shortDate(checks::ultimoGiornoRiferimento()));
         break;
     }
     return {};
@@ -572,14 +584,15 @@ QString motivoSegno(const QString &testo)
                                      QStringLiteral("0")};
     if (ammessi.contains(testo))
         return {};
-    return QStringLiteral("casella barrata \"%1\" non valida (X o nulla)").arg(testo);
+    return QStringLiteral("casella barrata \"%1\" non valida (X o nulla)").arg(citazione(testo));
 }
 
 QString motivoScelta(const QString &testo, const QStringList &ammessi)
 {
     if (testo.isEmpty() || ammessi.contains(testo))
         return {};
-    return QStringLiteral("\"%1\" non valido (%2)").arg(testo, ammessi.join(QStringLiteral(" o ")));
+    return QStringLiteral("\"%1\" non valido (%2)")
+        .arg(citazione(testo), ammessi.join(QStringLiteral(" o ")));
 }
 
 } // namespace declaration::regole
