@@ -14,10 +14,6 @@
 #include <cmath>
 
 namespace declaration::regole {
-
-// What a message quotes of a value: a long one cut (a stored name may be of any length).
-using core::errors::citazione;
-
 namespace {
 
 bool cifra(QChar c)
@@ -106,7 +102,7 @@ QList<Casella> frontespizio()
         {t, "CodFiscDichiarante",   9,  regolaCodiceFiscale()},
         {t, "CodAttivita",          10, codice(6)},
         {t, "Telefono",             11, testo(12)},
-        {t, "Email",                12, testo(100)},
+        {t, "Email",                12, testo(100, false)},
         {t, "Stato",                13, numero(1, 0, 9)},
         {t, "NaturaGiuridica",      14, numero(2, 0, 99)},
         {t, "Situazione",           15, numero(1, 0, 9)},
@@ -142,7 +138,8 @@ QList<Casella> frontespizio()
         const int box = 43 + 3 * (gruppo - 1);
         c << Casella{t, "gruppo" + n + "codFisc", box, regolaCodiceFiscale()}
           << Casella{t, "gruppo" + n + "Soggetto", -1, numero(1, 0, 9)}
-          << Casella{t, "gruppo" + n + "Firma", -1, segno()};
+          << Casella{t, "gruppo" + n + "Firma", box + 1,
+                     scelta({QStringLiteral("0"), QStringLiteral("1")})};
     }
     c += QList<Casella>{
         {t, "avvisoTelematicoRicezione", 60, segno()},
@@ -426,13 +423,26 @@ bool inizioAmmesso(const Regola &regola, const QString &testo)
         return !testo.isEmpty() && soloCifre(testo) && !testo.startsWith(u'0') &&
                (regola.lunghezza == 0 || testo.size() < regola.lunghezza);
     case Genere::Importo: {
-        // A sign alone, or thousands typed with the comma key ("1,234" on the way to
-        // "1,234,56"), which the leave check rounds if it stays.
-        static const QRegularExpression migliaia(QStringLiteral("^-?[0-9]{1,3}(,[0-9]{3})+$"));
-        return (regola.negativo && testo == QLatin1String("-")) ||
-               (migliaia.match(testo).hasMatch() && motivoImporto(testo + QStringLiteral(",0"),
-                                                                   regola.negativo)
-                                                        .isEmpty());
+        // While a box is typed in: a sign alone; points anywhere among the whole digits (a
+        // digit taken out of "1.234.567,00"); thousands typed with the comma key ("1,234" on
+        // the way to "1,234,56"). The save refuses them as they stand.
+        static const QRegularExpression punti(QStringLiteral("^-?[0-9][0-9.]*(,[0-9]{0,2})?$"));
+        static const QRegularExpression migliaia(
+            QStringLiteral("^-?[1-9][0-9]{0,2}(,[0-9]{3})+(,[0-9]{0,2})?$"));
+        if (regola.negativo && testo == QLatin1String("-"))
+            return true;
+        if (testo.contains(QLatin1String("..")) ||
+            !(punti.match(testo).hasMatch() || migliaia.match(testo).hasMatch()))
+            return false;
+        QString semplice = QString(testo).remove(u'.');
+        if (migliaia.match(testo).hasMatch()) {
+            // The last comma, when it follows a group of three, is the decimal one.
+            const qsizetype ultima = semplice.lastIndexOf(u',');
+            const bool decimale = semplice.size() - ultima - 1 < 3;
+            semplice = semplice.left(decimale ? ultima : semplice.size()).remove(u',') +
+                       (decimale ? semplice.mid(ultima) : QString());
+        }
+        return motivoImporto(semplice, regola.negativo).isEmpty();
     }
     default:
         return false;
@@ -453,9 +463,7 @@ QString motivoTesto(const QString &testo, int lunghezza)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             return QStringLiteral("carattere di controllo nel testo");
     if (lunghezza > 0 && testo.size() > lunghezza)
-        return QStringLiteral("\"%1\" supera i %2 caratteri della casella")
-            .arg(citazione(testo))
-            .arg(lunghezza);
+        return QStringLiteral("\"%1\" supera i %2 caratteri della casella").arg(core::errors::citazione(testo)).arg(lunghezza);
     return {};
 }
 
@@ -466,25 +474,22 @@ QString motivoCodiceFiscale(const QString &testo, int lunghezza)
     if (lunghezza == 11) {
         if (testo.size() == 11 && soloCifre(testo))
             return {};
-        return QStringLiteral("codice fiscale \"%1\" non valido (11 cifre)").arg(citazione(testo));
+        return QStringLiteral("codice fiscale \"%1\" non valido (11 cifre)").arg(core::errors::citazione(testo));
     }
     if ((testo.size() == 16 && std::all_of(testo.begin(), testo.end(), letteraOCifra)) ||
         (testo.size() == 11 && soloCifre(testo)))
         return {};
     return QStringLiteral("codice fiscale \"%1\" non valido (16 lettere maiuscole e cifre, o 11 "
                           "cifre)")
-        .arg(citazione(testo));
+        .arg(core::errors::citazione(testo));
 }
 
 QString motivoCodice(const QString &testo, int lunghezza)
 {
     if (!std::all_of(testo.begin(), testo.end(), letteraOCifra))
-        return QStringLiteral("codice \"%1\" non valido (lettere maiuscole e cifre)")
-            .arg(citazione(testo));
+        return QStringLiteral("codice \"%1\" non valido (lettere maiuscole e cifre)").arg(core::errors::citazione(testo));
     if (lunghezza > 0 && testo.size() > lunghezza)
-        return QStringLiteral("codice \"%1\" più lungo di %2 caratteri")
-            .arg(citazione(testo))
-            .arg(lunghezza);
+        return QStringLiteral("codice \"%1\" più lungo di %2 caratteri").arg(core::errors::citazione(testo)).arg(lunghezza);
     return {};
 }
 
@@ -493,18 +498,18 @@ QString motivoNumero(const QString &testo, int lunghezza, qint64 minimo, qint64 
     if (testo.isEmpty())
         return {};
     if (!soloCifre(testo))
-        return QStringLiteral("\"%1\" non è un numero intero senza segno").arg(citazione(testo));
+        return QStringLiteral("\"%1\" non è un numero intero senza segno").arg(core::errors::citazione(testo));
     const QString cifre = QString(testo).remove(QRegularExpression(QStringLiteral("^0+(?=.)")));
     const qint64 tetto = massimo > 0 ? massimo : 0;
     const bool troppeCifre = (lunghezza > 0 && testo.size() > lunghezza) || cifre.size() > 15;
     const qint64 valore = troppeCifre ? 0 : cifre.toLongLong();
     if (troppeCifre || (tetto > 0 && valore > tetto) || valore < minimo)
         return tetto > 0 ? QStringLiteral("\"%1\" non è un numero da %2 a %3")
-                               .arg(citazione(testo))
+                               .arg(core::errors::citazione(testo))
                                .arg(minimo)
                                .arg(tetto)
                          : QStringLiteral("\"%1\" non è un numero di al più %2 cifre")
-                               .arg(citazione(testo))
+                               .arg(core::errors::citazione(testo))
                                .arg(lunghezza);
     return {};
 }
@@ -515,7 +520,7 @@ QString motivoImporto(const QString &testo, bool negativo)
         return {};
     const bool meno = testo.startsWith(u'-');
     if (meno && !negativo)
-        return QStringLiteral("importo negativo \"%1\"").arg(citazione(testo));
+        return QStringLiteral("importo negativo \"%1\"").arg(core::errors::citazione(testo));
     // The editor's own reading, which takes a typed "1.234,56" arriving as "1,234,56".
     const QString t = meno ? testo.mid(1) : testo;
     const std::optional<double> valore =
@@ -523,16 +528,14 @@ QString motivoImporto(const QString &testo, bool negativo)
     if (!valore)
         return QStringLiteral("\"%1\" non è un importo (cifre, punti delle migliaia, una "
                               "virgola)")
-            .arg(citazione(testo));
-    QString decimali = t.contains(u',') ? t.mid(t.lastIndexOf(u',') + 1) : QString();
-    while (decimali.endsWith(u'0'))
-        decimali.chop(1);
+            .arg(core::errors::citazione(testo));
+    const QString decimali = t.contains(u',') ? t.mid(t.lastIndexOf(u',') + 1) : QString();
     if (decimali.size() > 2)
-        return QStringLiteral("importo \"%1\" con più di due decimali").arg(citazione(testo));
+        return QStringLiteral("importo \"%1\" con più di due decimali").arg(core::errors::citazione(testo));
     if (!supply::testoImporto(meno ? -*valore : *valore))
         return QStringLiteral("l'importo \"%1\" supera quanto la fornitura telematica può "
                               "riportare (%2)")
-            .arg(citazione(testo), supply::limiteImporto());
+            .arg(core::errors::citazione(testo), supply::limiteImporto());
     return {};
 }
 
@@ -542,10 +545,10 @@ QString motivoPeriodo(const QString &testo)
         return {};
     const auto p = core::values::periodFromMmyyyy(testo);
     if (!p)
-        return QStringLiteral("periodo \"%1\" non valido").arg(citazione(testo));
+        return QStringLiteral("periodo \"%1\" non valido").arg(core::errors::citazione(testo));
     if (!checks::periodoDiRiferimento(QDate(p->year, p->month, 1)))
         return QStringLiteral("periodo \"%1\" fuori dal periodo di riferimento (%2 - %3)")
-            .arg(citazione(testo), core::values::shortDate(checks::primoGiornoRiferimento()),
+            .arg(core::errors::citazione(testo), core::values::shortDate(checks::primoGiornoRiferimento()),
                  core::values::shortDate(checks::ultimoGiornoRiferimento()));
     return {};
 }
@@ -557,21 +560,19 @@ QString motivoData(const QString &ggmmaaaa, RegolaData regola)
     const std::optional<QDate> giorno =
         soloCifre(ggmmaaaa) ? core::values::dateFromDdmmyyyy(ggmmaaaa) : std::nullopt;
     if (!giorno)
-        return QStringLiteral("data \"%1\" inesistente").arg(citazione(ggmmaaaa));
+        return QStringLiteral("data \"%1\" inesistente").arg(core::errors::citazione(ggmmaaaa));
     switch (regola) {
     case RegolaData::Nessuna:
         break;
     case RegolaData::Versamento:
         if (!checks::dataVersamentoAmmessa(*giorno))
             return QStringLiteral("data di versamento \"%1\" anteriore al %2")
-                .arg(citazione(ggmmaaaa),
-                     core::values::shortDate(checks::primoGiornoRiferimento()));
+                .arg(core::errors::citazione(ggmmaaaa), core::values::shortDate(checks::primoGiornoRiferimento()));
         break;
     case RegolaData::Nascita:
         if (*giorno < QDate(1900, 1, 1) || *giorno > checks::ultimoGiornoRiferimento())
             return QStringLiteral("data di nascita \"%1\" fuori dal periodo 01/01/1900 - %2")
-                .arg(citazione(ggmmaaaa),
-                     core::values::shortDate(checks::ultimoGiornoRiferimento()));
+                .arg(core::errors::citazione(ggmmaaaa), core::values::shortDate(checks::ultimoGiornoRiferimento()));
         break;
     }
     return {};
@@ -584,15 +585,14 @@ QString motivoSegno(const QString &testo)
                                      QStringLiteral("0")};
     if (ammessi.contains(testo))
         return {};
-    return QStringLiteral("casella barrata \"%1\" non valida (X o nulla)").arg(citazione(testo));
+    return QStringLiteral("casella barrata \"%1\" non valida (X o nulla)").arg(core::errors::citazione(testo));
 }
 
 QString motivoScelta(const QString &testo, const QStringList &ammessi)
 {
     if (testo.isEmpty() || ammessi.contains(testo))
         return {};
-    return QStringLiteral("\"%1\" non valido (%2)")
-        .arg(citazione(testo), ammessi.join(QStringLiteral(" o ")));
+    return QStringLiteral("\"%1\" non valido (%2)").arg(core::errors::citazione(testo), ammessi.join(QStringLiteral(" o ")));
 }
 
 } // namespace declaration::regole

@@ -72,7 +72,7 @@ private slots:
         QTest::newRow("amount three decimals") << st << "ST002008" << "0,001" << "0,001" << 0;
         QTest::newRow("amount negative typed") << sx << "SX001001" << "-5" << "-5" << 0;
         QTest::newRow("amount negative computed") << sx << "SX004007" << "-5" << "-5" << 2;
-        QTest::newRow("SY typology x") << sy << "SY002003" << "x" << "X" << 0;
+        QTest::newRow("SY typology x") << sy << "SY002003" << "x" << "x" << 0;
         QTest::newRow("SY typology 0") << sy << "SY002003" << "0" << "0" << 0;
         QTest::newRow("SY typology 1") << sy << "SY002003" << "1" << "1" << 2;
         QTest::newRow("SY surname in capitals") << sy << "SY016001" << "lopez" << "LOPEZ" << 2;
@@ -117,7 +117,7 @@ private slots:
             QVERIFY2(regolaCella(cella).genere != Genere::Libero, qPrintable(cella));
         for (const QString &cella : core::columns::sxStoredCells())
             QVERIFY2(regolaCella(cella).genere != Genere::Libero, qPrintable(cella));
-        for (const QString &colonna : {"rapLegaCodFisc", "CodAttivita", "TipoSostituto"})
+        for (const char *colonna : {"rapLegaCodFisc", "CodAttivita", "TipoSostituto"})
             QVERIFY(regolaFrontespizio(colonna).genere != Genere::Libero);
         QCOMPARE(casella(core::columns::STErario, QStringLiteral("ST014013"))->tabella,
                  core::columns::STRegioni);

@@ -188,8 +188,9 @@ private slots:
             // A processed declaration's boxes take no typing.
             if (fault != "unchanged" && fault != "processed")
                 scrivi(form, "txtInputSY14(2)", "5,00");
+            // An amount from before the boxes refused letters: the save names it.
             if (fault == "amount")
-                scrivi(form, "txtInputSY14(3)", "12a");
+                testing::pagina::setText(form, "txtInputSY14(3)", "12a");
             click(form, "SSC_MemorizzaPiccolo");
             QCOMPARE(!form->isVisible(), closes);
             if (!closes)
