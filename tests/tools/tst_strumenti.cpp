@@ -57,6 +57,16 @@ QByteArray contenuto(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// SQLite's own verdict on an archive after a tool has run on it: "ok" when whole.
+QString integrita(const QString &archivio)
+{
+    QString verdetto;
+    core::db::withFile(archivio, [&](core::db::Connection &db) {
+        verdetto = core::db::scalar(db, "PRAGMA integrity_check").toString();
+    });
+    return verdetto;
+}
+
 void scrivi(const QString &path, const QByteArray &data)
 {
     QFile file(path);
@@ -432,11 +442,7 @@ private slots:
                 QCOMPARE(esito.codice, 0);
                 QVERIFY(contenuto(archivio) == prima);
             }
-            QString integrita;
-            core::db::withFile(archivio, [&](core::db::Connection &db) {
-                integrita = core::db::scalar(db, "PRAGMA integrity_check").toString();
-            });
-            QCOMPARE(integrita, "ok");
+            QCOMPARE(integrita(archivio), "ok");
         }
     }
 
@@ -469,11 +475,7 @@ private slots:
                     QCOMPARE(esito.codice, 0);
                     QVERIFY(contenuto(archivio) == prima);
                 }
-                QString integrita;
-                core::db::withFile(archivio, [&](core::db::Connection &db) {
-                    integrita = core::db::scalar(db, "PRAGMA integrity_check").toString();
-                });
-                QCOMPARE(integrita, "ok");
+                QCOMPARE(integrita(archivio), "ok");
             }
     }
 
