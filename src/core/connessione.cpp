@@ -153,6 +153,18 @@ void SegnoUso::rilascia()
         bloccoSegno(m_fd, F_UNLCK);
 }
 
+bool SegnoUso::scritturaInCorso() const
+{
+    if (m_fd < 0)
+        return false;
+    struct flock prova = {};
+    prova.l_type = F_WRLCK;
+    prova.l_whence = SEEK_SET;
+    prova.l_start = 0x40000001; // SQLite's reserved byte
+    prova.l_len = 1;
+    return ::fcntl(m_fd, F_OFD_GETLK, &prova) == 0 && prova.l_type != F_UNLCK;
+}
+
 core::errors::AppError SegnoUso::rifiuto() const
 {
     if (m_errore == ENOENT)

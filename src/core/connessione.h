@@ -53,6 +53,9 @@ public:
     bool esclusivo();
     // Lets the mark go, the descriptor kept (a closed archive is no work on it).
     void rilascia();
+    // Whether another connection is writing the archive now: it holds SQLite's reserved lock,
+    // and its journal is no hot journal but the one it deletes when it commits.
+    bool scritturaInCorso() const;
     // Why the last condiviso() failed, in the words the user reads.
     core::errors::AppError rifiuto() const;
 

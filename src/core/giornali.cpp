@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -253,6 +254,18 @@ QString nomi(const QString &archivio, const QStringList &suffissi)
 QList<GiornaleEstraneo> scartaGiornaliEstranei(SegnoUso &segno)
 {
     const QString archivio = segno.archivio();
+    // The journal of another workstation's write in progress is no hot journal: SQLite never
+    // applies it, and its writer deletes it when it commits. Judged now, it would be taken for a
+    // foreign one and set aside under that writer; the check waits for the write, as SQLite's
+    // own lock is waited for, and then judges what is left.
+    QElapsedTimer attesa;
+    attesa.start();
+    while (segno.scritturaInCorso()) {
+        if (attesa.elapsed() >= attesaArchivio())
+            throw errors::AppError(errors::CouldNotSaveLocked,
+                                   errors::descrizione(errors::CouldNotSaveLocked));
+        ::usleep(20000);
+    }
     struct Presente
     {
         QString suffisso;
