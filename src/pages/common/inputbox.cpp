@@ -2,6 +2,7 @@
 
 #include "core/values.h"
 #include "declaration/campi.h"
+#include "masterdata/caselladata.h"
 #include "masterdata/interfaccia.h"
 #include "masterdata/maiuscole.h"
 #include "pages/common/controllosingolo.h"
@@ -729,7 +730,7 @@ void DatePicker::verificaUscita()
             setData(std::nullopt); // an emptied box holds no date
         } else if (!typed) {
             // No date: said, so that the typing is not lost unseen; the last load comes back.
-            avvisaDataNonValida(text);
+            masterdata::avvisaDataNonValida(text);
             setValore(tagControllo(this));
             rifiutata = true;
         } else if (m_spunta->isChecked() && m_voce.checkPaymentDate &&

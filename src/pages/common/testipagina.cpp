@@ -75,13 +75,6 @@ bool controllaDataRiferimento(const QString &testo, int modo)
     return true;
 }
 
-void avvisaDataNonValida(const QString &testo)
-{
-    platform::msgBox(QStringLiteral("La data inserita (") + testo +
-                         QStringLiteral(") non è valida."),
-                     platform::vbExclamation);
-}
-
 QString periodoInUscita(const QString &testo, const QString &tag)
 {
     if (testo == QLatin1String("__|____"))

@@ -27,10 +27,6 @@ QString formattaPeriodo(const QString &stored);
 // an earlier date shows the payment-date warning; no date returns False silently.
 bool controllaDataRiferimento(const QString &testo, int modo);
 
-// The warning for a typed text that is no date at all ("31/02/2016", "3112"): the first line of
-// the payment-date warning, since a date box can now hold such a text.
-void avvisaDataNonValida(const QString &testo);
-
 // The leave rule of a period box: the text it keeps when it is left, given its text and its Tag
 // (the value of the last load): "__|____" becomes "00|0000"; "00|0000" stays; a month of 2016
 // stays; anything else (with the warning for a complete period outside 2016) goes back to the Tag.
