@@ -77,12 +77,23 @@ private slots:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("left");
-        QTest::newRow("a point becomes a comma") << "12.5" << "12,5" << "12,50";
-        QTest::newRow("digits are grouped on leaving") << "1234567" << "1234567" << "1.234.567,00";
-        QTest::newRow("letters, blanks and signs are dropped") << "a-1 2b+" << "12" << "12,00";
-        QTest::newRow("nothing typed shows zero") << "" << "" << "0,00";
-        QTest::newRow("to the nearest cent") << "1,236" << "1,236" << "1,24";
-        QTest::newRow("two commas stay as typed") << "1,2,3" << "1,2,3" << "1,2,3";
+        QTest::addColumn<QStringList>("messages"); // a part of each, as the keys are refused
+        QTest::newRow("a point becomes a comma") << "12.5" << "12,5" << "12,50" << QStringList();
+        QTest::newRow("digits are grouped on leaving")
+            << "1234567" << "1234567" << "1.234.567,00" << QStringList();
+        QTest::newRow("letters and blanks are refused") << "a1 2b" << "12" << "12,00"
+                                                        << QStringList();
+        QTest::newRow("a sign is refused with a word")
+            << "-1+2" << "12" << "12,00"
+            << QStringList{"importo negativo \"-\"", "\"1+\" non è un importo"};
+        QTest::newRow("nothing typed shows zero") << "" << "" << "0,00" << QStringList();
+        QTest::newRow("to the nearest cent") << "1,236" << "1,236" << "1,24" << QStringList();
+        QTest::newRow("a third decimal after a zero is refused with a word")
+            << "0,001" << "0,00" << "0,00" << QStringList{"con più di due decimali"};
+        QTest::newRow("a second comma is refused with a word")
+            << "1,2,3" << "1,23" << "1,23" << QStringList{"\"1,2,\" non è un importo"};
+        QTest::newRow("thousands typed with the point key")
+            << "1.234.56" << "1,234,56" << "1.234,56" << QStringList();
     }
 
     // An amount box takes every amount the supply files, typed or pasted, and no digit beyond
@@ -115,6 +126,9 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(QString, typed);
         QFETCH(QString, left);
+        QFETCH(QStringList, messages);
+        for (const QString &message : messages)
+            m_ui->expectMessage(message);
         enter(m_amount);
         QVERIFY(m_amount->hasFocus());
         QTest::keyClicks(m_amount, keys);
@@ -123,19 +137,28 @@ private slots:
         QCOMPARE(m_amount->text(), left);
     }
 
-    void amountBoxDropsControlCodesAndPastesAreFormatted()
+    // Ctrl+V and undo work as in every line edit, through the amount's rule: a paste that would
+    // leave no amount changes nothing, one in the middle is judged with the text around it.
+    void amountBoxPastesAreJudgedWhole()
     {
         m_amount->setText("5");
         enter(m_amount);
         QTest::keyClick(m_amount, Qt::Key_End);
+        QApplication::clipboard()->setText("abc");
+        const int beeps = m_ui->beeps;
         QTest::keyClick(m_amount, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(m_amount->text(), QStringLiteral("5"));
+        QCOMPARE(m_ui->beeps, beeps + 1);
+        QApplication::clipboard()->setText("0,5");
+        QTest::keyClick(m_amount, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(m_amount->text(), QStringLiteral("50,5"));
         QTest::keyClick(m_amount, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(m_amount->text(), QStringLiteral("5"));
-        // Text that arrives otherwise (the context menu's paste) is formatted when left.
-        m_amount->insert("0.5");
+        // A lone point of a pasted amount is its decimal comma.
+        QApplication::clipboard()->setText("0.5");
+        QTest::keyClick(m_amount, Qt::Key_V, Qt::ControlModifier);
         leave();
-        // A point out of place is no amount: the text stays, and the save refuses it.
-        QCOMPARE(m_amount->text(), QStringLiteral("50.5"));
+        QCOMPARE(m_amount->text(), QStringLiteral("50,50"));
         enter(m_amount);
         QTest::keyClicks(m_amount, "1500"); // over the whole text, selected by the click
         leave();
@@ -159,13 +182,11 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("keys"); // "B" Backspace, "H" Home, "D" Delete
         QTest::addColumn<QString>("typed");
-        QTest::newRow("digits: a point becomes a comma, letters are dropped")
+        QTest::newRow("digits: a point becomes a comma, letters are refused")
             << int(BoxKind::Number) << "1.5a" << "1,5";
         QTest::newRow("cross: any key is an X") << int(BoxKind::Cross) << "a" << "X";
         QTest::newRow("cross: Backspace too") << int(BoxKind::Cross) << "aB" << "X";
         QTest::newRow("cross: Delete removes it") << int(BoxKind::Cross) << "aHD" << "";
-        QTest::newRow("display only: typing changes nothing")
-            << int(BoxKind::DisplayOnly) << "abcBHD" << "";
     }
     void theFrontPageKinds()
     {

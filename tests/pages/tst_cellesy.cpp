@@ -90,11 +90,11 @@ private slots:
             << "SY001002" << QVariant(" 3 ") << "txtInputSY1(2)"
             << "3" << QVariant("3");
         QTest::newRow("creditor's code on SY2, trimmed")
-            << "SY002001" << QVariant(" AB ") << "txtInputSY2(1)"
-            << "AB" << QVariant("AB");
+            << "SY002001" << QVariant(" RSSMRA80A01H501U ") << "txtInputSY2(1)"
+            << "RSSMRA80A01H501U" << QVariant("RSSMRA80A01H501U");
         QTest::newRow("creditor's code on SY3, shown as stored, saved trimmed in capitals")
-            << "SY003001" << QVariant(" ab ") << "txtInputSY3(1)"
-            << " ab " << QVariant("AB");
+            << "SY003001" << QVariant(" rssmra80a01h501u ") << "txtInputSY3(1)"
+            << " rssmra80a01h501u " << QVariant("RSSMRA80A01H501U");
         QTest::newRow("a type, shown as stored, saved trimmed")
             << "SY002005" << QVariant(" 2 ") << "txtInputSY2(5)"
             << " 2 " << QVariant("2");
@@ -107,9 +107,9 @@ private slots:
             << "3,00" << QVariant(3.0);
         QTest::newRow("a foreign state code") << "SY016008" << QVariant(12) << "txtInputSY16(8)"
                                               << "12" << QVariant(12);
-        QTest::newRow("a reason code, as stored")
+        QTest::newRow("a reason code, shown as stored, saved as its box keeps it")
             << "SY020009" << QVariant(" b") << "txtInputSY20(9)"
-            << " b" << QVariant(" b");
+            << " b" << QVariant("B");
         QTest::newRow("a date of birth") << "SY016004" << QVariant(" 05031970 ") << "dtpDataST16(4)"
                                          << "05/03/1970" << QVariant("05031970");
         QTest::newRow("no date of birth") << "SY017004" << QVariant("  ") << "dtpDataST17(4)"
@@ -215,12 +215,6 @@ private slots:
         QTest::newRow("an empty amount counts as 0") << "txtInputSY13(2)"
                                                      << ""
                                                      << "SY013002" << QVariant(0.0);
-        QTest::newRow("a state code 2,5 goes to the even 2") << "txtInputSY16(8)"
-                                                             << "2,5"
-                                                             << "SY016008" << QVariant(2);
-        QTest::newRow("a state code 3,5 goes to the even 4") << "txtInputSY16(8)"
-                                                             << "3,5"
-                                                             << "SY016008" << QVariant(4);
         QTest::newRow("an empty state code counts as 0") << "txtInputSY19(8)"
                                                          << ""
                                                          << "SY019008" << QVariant(0);

@@ -248,9 +248,6 @@ private slots:
             << ""
             << QStringList{"Trovato un importo versato senza data di versamento nel rigo ST3!",
                            "Dati non coerenti!"};
-        QTest::newRow("an amount does not convert")
-            << "txtInputErarioST2(6)" << "1,2,3" << ""
-            << QStringList{"Importo non valido nel rigo ST2 colonna 6!"};
         // Said before the questions: there is nothing to confirm.
         QTest::newRow("the row is gone") << "txtInputErarioST2(6)" << "10,00" << "row"
                                          << QStringList{"Impossibile memorizzare: i dati della "

@@ -201,7 +201,7 @@ private slots:
             *row("date") << 14 << QVariant(" 16062016 ") << "16/06/2016" << "01072016"
                          << QVariant("01072016");
         }
-        QTest::newRow("regioni: region code") << "regioni" << 13 << QVariant(5) << "5" << "012"
+        QTest::newRow("regioni: region code") << "regioni" << 13 << QVariant(5) << "5" << "12"
                                               << QVariant(12);
         QTest::newRow("regioni: region code cleared") << "regioni" << 13 << QVariant(0) << "0"
                                                       << "" << QVariant(0);
@@ -476,23 +476,8 @@ private slots:
                                      "presenti in archivio!"}
                 << refused;
         }
-        // A box that does not convert is named; nothing is asked.
-        QTest::newRow("sv: an amount that is no number")
-            << "sv" << "txtInputSV5(7)" << "1,,2" << ""
-            << QStringList{"Importo non valido nel rigo SV5 colonna 7!"} << refused;
-        for (const char *code : {"AB", "40000", "-32769"})
-            QTest::newRow(qPrintable(QStringLiteral("sv: exceptional events %1").arg(code)))
-                << "sv" << "txtInputSV1(2)" << code << ""
-                << QStringList{"Valore non valido nel rigo SV1 colonna 2!"} << refused;
-        // A region code takes digits only ("12,5" is typed as 125); one above 21 is refused by
-        // the conversion, with every other box it refuses, before the data check.
-        for (const char *code : {"22", "40000", "12,5"})
-            QTest::newRow(qPrintable(QStringLiteral("regioni: region code %1").arg(code)))
-                << "regioni"
-                << "txtInputRegioniST15(13)" << code << ""
-                << QStringList{"Valore non valido nel rigo ST15 colonna 13: deve essere un numero "
-                               "intero da 0 a 21!"}
-                << refused;
+        // A box that does not convert (no longer typed: its rule refuses the keys) is refused
+        // by the save: TestTenutaDigitazione and TestRegoleEditori try those.
     }
     void theSaveGates()
     {

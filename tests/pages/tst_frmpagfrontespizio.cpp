@@ -162,7 +162,7 @@ private slots:
         apri(Societa);
         scrivi(3, "  GAMMA SRL ");
         scrivi(13, "1");
-        scrivi(59, "02");
+        scrivi(59, "2");
         scrivi(35, "X");
         siSi();
         ui().expectMessage("Memorizzazione completata!");
@@ -188,8 +188,9 @@ private slots:
         QTest::addColumn<bool>("caricato"); // wider than the box takes: only a load brings it
         const int rifiutato = int(pages::EsitoSalvataggio::Rifiutato);
         QTest::newRow("commitment 3")
-            << 59 << "3" << 0 << QStringList{"deve essere sempre compilata", "Dati non coerenti!"}
-            << rifiutato << false;
+            << 59 << "3" << 0
+            << QStringList{"Casella 59 (impegnotrasm): \"3\" non è un numero da 0 a 2"}
+            << rifiutato << true;
         QTest::newRow("first question declined")
             << 13 << "1" << -1 << QStringList{"Memorizzazione annullata!"}
             << int(pages::EsitoSalvataggio::Annullato) << false;
@@ -198,11 +199,14 @@ private slots:
             << int(pages::EsitoSalvataggio::Annullato) << false;
         QTest::newRow("code beyond 16 bits, before the questions")
             << 13 << "99999" << 0 << QStringList{"Casella 13 (Stato): il valore \"99999\""}
-            << rifiutato << false;
+            << rifiutato << true;
+        QTest::newRow("a code beyond its range")
+            << 13 << "12" << 0 << QStringList{"Casella 13 (Stato): \"12\" non è un numero da 0 a 9"}
+            << rifiutato << true;
         QTest::newRow("text wider than its column")
             << 30 << "012345678901" << 0
-            << QStringList{"Casella 30 (CoFiEnteDich): il testo \"012345678901\" supera i 11 "
-                           "caratteri previsti"}
+            << QStringList{"Casella 30 (CoFiEnteDich): codice fiscale \"012345678901\" non "
+                           "valido (11 cifre)"}
             << rifiutato << true;
         QTest::newRow("a signature is one character")
             << 44 << "MARIO ROSSI" << 0 << QStringList{"Casella 44 (gruppo1Firma)"} << rifiutato

@@ -188,8 +188,9 @@ private slots:
             // A processed declaration's boxes take no typing.
             if (fault != "unchanged" && fault != "processed")
                 scrivi(form, "txtInputSY14(2)", "5,00");
+            // An amount from before the boxes refused letters: the save names it.
             if (fault == "amount")
-                scrivi(form, "txtInputSY14(3)", "12a");
+                testing::pagina::setText(form, "txtInputSY14(3)", "12a");
             click(form, "SSC_MemorizzaPiccolo");
             QCOMPARE(!form->isVisible(), closes);
             if (!closes)
@@ -385,9 +386,10 @@ private slots:
                                                        << true;
         QTest::newRow("an emptied amount of SY10 shows 0,00") << "txtInputSY10(3)" << "" << "0,00"
                                                               << true;
-        QTest::newRow("letters in an amount stay") << "txtInputSY4(8)" << "abc" << "abc" << true;
-        QTest::newRow("a typed point stays a point") << "txtInputSY6(10)" << "12.5" << "12.5"
-                                                     << true;
+        QTest::newRow("letters in an amount are refused") << "txtInputSY4(8)" << "abc" << "0,00"
+                                                          << true;
+        QTest::newRow("a typed point is a comma") << "txtInputSY6(10)" << "12.5" << "12,50"
+                                                  << true;
         QTest::newRow("a fiscal code is typed in capitals, without blanks")
             << "txtInputSY2(1)" << " rss mra" << "RSSMRA" << true;
         QTest::newRow("the 16 characters of a code all go to the code")

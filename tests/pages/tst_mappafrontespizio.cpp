@@ -260,7 +260,7 @@ private slots:
         row("small integer, blanks around", 25, " 12 ", "rapLegaStatoEstero", 12);
         row("register number beyond 16 bits", 58, "54321", "numIscralbo", 54321);
         row("register number blank", 58, "", "numIscralbo", 0);
-        row("commitment drops a leading zero", 59, "02", "impegnotrasm", "2");
+        row("commitment 2", 59, "2", "impegnotrasm", "2");
         row("commitment blank", 59, "", "impegnotrasm", "0");
         row("representative sex M", 21, "X", "rapLegaSesso", "M");
         row("representative no sex", 21, "", "rapLegaSesso", "");

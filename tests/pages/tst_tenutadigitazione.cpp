@@ -167,8 +167,8 @@ private slots:
         QTest::newRow("front page, Sì, then No to the second question")
             << "frontespizio" << nome << "prova" << "PROVA" << "si-no" << "rapLegaNome";
         QTest::newRow("front page, Sì, refused by a check")
-            << "frontespizio" << pages::frontespizio::casella(18) << "99999" << "99999"
-            << "check" << "rapLegaCodCarica";
+            << "frontespizio" << pages::frontespizio::casella(17) << "rss" << "RSS"
+            << "check" << "rapLegaCodFisc";
         QTest::newRow("ST Regioni note, Annulla") << "regioni" << "txtInputRegioniST14(10)"
                                                   << "nota" << "NOTA" << "annulla"
                                                   << "ST014010";
@@ -200,7 +200,7 @@ private slots:
                     m_ui->expectMessage(domanda2, platform::vbNo);
                     m_ui->expectMessage(annullata);
                 } else if (way == "check") {
-                    m_ui->expectMessage("Casella 18 (rapLegaCodCarica)");
+                    m_ui->expectMessage("Casella 17 (rapLegaCodFisc)");
                 }
                 QVERIFY(!chiudiFinestra(form));
             },
@@ -245,7 +245,15 @@ private slots:
             [&](QWidget *form) {
                 attiva(form);
                 digita(form, "txtInputErarioST2(2)", "75");
-                digita(form, "txtInputErarioST2(8)", interest);
+                if (answer1 == 0) {
+                    // Points among digits stand while a box is edited; the save refuses them.
+                    clic(casella(form, "txtInputErarioST2(8)"));
+                    QApplication::clipboard()->setText(interest);
+                    QTest::keyClick(casella(form, "txtInputErarioST2(8)"), Qt::Key_V,
+                                    Qt::ControlModifier);
+                } else {
+                    digita(form, "txtInputErarioST2(8)", interest);
+                }
                 tab();
                 if (answer1 == 0) {
                     m_ui->expectMessage("Importo non valido nel rigo ST2 colonna 8!");
@@ -316,7 +324,7 @@ private slots:
             << "1234567890123456"
             << "0,00"
             << "ST002002" << QVariant(0.0)
-            << "\"ST002002\": l'importo supera quanto la fornitura telematica può riportare (al "
+            << "\"rigo ST2 colonna 2\": l'importo supera quanto la fornitura telematica può riportare (al "
                "più 15 cifre, di cui al più due decimali, in 16 caratteri con la virgola e il "
                "segno meno). Nulla è stato incollato.";
         QTest::newRow("Shift+Insert: fifteen digits")
@@ -478,8 +486,9 @@ private slots:
         QCOMPARE(testing::cella("770STregioni", "ST014002", Persona, 1).toDouble(), 0.0);
     }
 
-    // The front page's small number boxes take a whole number of their range, blanks around it
-    // ignored; anything else is refused, naming the box.
+    // The front page's small number boxes take a whole number of their range, as typed: a key
+    // that would leave anything else (a sign, a letter, a decimal, a number beyond the range) is
+    // refused, and what the box shows is stored.
     void frontPageCodes_data()
     {
         QTest::addColumn<int>("box");
@@ -487,19 +496,13 @@ private slots:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("refusal"); // empty: stored
         QTest::addColumn<int>("stored");
-        QTest::newRow("Stato 12a") << 13 << "12a" << "Stato" << "Casella 13 (Stato)" << 0;
-        QTest::newRow("Stato 1e3") << 13 << "1e3" << "Stato" << "Casella 13 (Stato)" << 0;
-        QTest::newRow("Stato with blanks") << 13 << " 12 " << "Stato" << "" << 12;
-        QTest::newRow("Natura giuridica 1.5")
-            << 14 << "1.5" << "NaturaGiuridica" << "Casella 14 (NaturaGiuridica)" << 0;
-        QTest::newRow("Codice carica 1.5")
-            << 18 << "1.5" << "rapLegaCodCarica" << "Casella 18 (rapLegaCodCarica)" << 0;
-        QTest::newRow("Stato estero 12a")
-            << 25 << "12a" << "rapLegaStatoEstero" << "Casella 25 (rapLegaStatoEstero)" << 0;
-        QTest::newRow("Stato estero -5")
-            << 25 << "-5" << "rapLegaStatoEstero" << "Casella 25 (rapLegaStatoEstero)" << 0;
-        QTest::newRow("Codice carica 99999") << 18 << "99999" << "rapLegaCodCarica"
-                                             << "Casella 18 (rapLegaCodCarica)" << 0;
+        QTest::newRow("Stato 12a") << 13 << "12a" << "Stato" << "" << 1;
+        QTest::newRow("Stato with blanks") << 13 << " 7 " << "Stato" << "" << 7;
+        QTest::newRow("Natura giuridica 1.5") << 14 << "1.5" << "NaturaGiuridica" << "" << 15;
+        QTest::newRow("Codice carica 1.5") << 18 << "1.5" << "rapLegaCodCarica" << "" << 15;
+        QTest::newRow("Stato estero 12a") << 25 << "12a" << "rapLegaStatoEstero" << "" << 12;
+        QTest::newRow("Stato estero -5") << 25 << "-5" << "rapLegaStatoEstero" << "" << 5;
+        QTest::newRow("Codice carica 99999") << 18 << "99999" << "rapLegaCodCarica" << "" << 9;
     }
     void frontPageCodes()
     {
@@ -653,8 +656,10 @@ private slots:
             attiva(form);
             auto *tabs = form->findChild<QTabWidget *>("SSTab1");
             tabs->setCurrentIndex(1);
-            digita(form, "txtInputSY16(12)", "12.5");
+            digita(form, "txtInputSY16(12)", "12");
             tab();
+            // An amount from before the boxes refused such a text.
+            casella(form, "txtInputSY16(12)")->setText("12.5");
             tabs->setCurrentIndex(0);
             clic(casella(form, "txtInputSY2(2)"));
             m_ui->expectMessage("Importo non valido nel rigo SY16 colonna 12!");
@@ -806,9 +811,13 @@ private slots:
             QCOMPARE(casella(form, "txtInputRegioniST14(13)")->text(), QStringLiteral("3"));
             digita(form, "txtInputRegioniST15(13)", "12,5");
             tab();
-            QCOMPARE(casella(form, "txtInputRegioniST15(13)")->text(), QStringLiteral("125"));
+            QCOMPARE(casella(form, "txtInputRegioniST15(13)")->text(), QStringLiteral("12"));
             digita(form, "txtInputRegioniST17(13)", "40000");
             tab();
+            QCOMPARE(casella(form, "txtInputRegioniST17(13)")->text(), QStringLiteral("4"));
+            // Codes from before the boxes refused them: the save names every one.
+            casella(form, "txtInputRegioniST15(13)")->setText("125");
+            casella(form, "txtInputRegioniST17(13)")->setText("40000");
             m_ui->expectMessage("Valore non valido nel rigo ST15 colonna 13: deve essere un numero "
                                 "intero da 0 a 21!\nValore non valido nel rigo ST17 colonna 13: "
                                 "deve essere un numero intero da 0 a 21!");
@@ -837,10 +846,10 @@ private slots:
             pages::InputBox *caricato = casella(form, "txtInputErarioST2(6)");
             QCOMPARE(caricato->text(), QStringLiteral("12.345.678.901.234,00"));
             QVERIFY(intero(caricato));
-            m_ui->expectMessage("\"ST002002\": l'importo supera quanto la fornitura telematica "
-                                "può riportare (al più 15 cifre, di cui al più due decimali, in "
-                                "16 caratteri con la virgola e il segno meno). La cifra non è "
-                                "stata presa.");
+            m_ui->expectMessage("\"rigo ST2 colonna 2\": l'importo supera quanto la fornitura "
+                                "telematica può riportare (al più 15 cifre, di cui al più due "
+                                "decimali, in 16 caratteri con la virgola e il segno meno). La "
+                                "cifra non è stata presa.");
             digita(form, "txtInputErarioST2(2)", "1234567890123456");
             pages::InputBox *target = casella(form, "txtInputErarioST2(2)");
             QCOMPARE(target->text(), QStringLiteral("123456789012345"));

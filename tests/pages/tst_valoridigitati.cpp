@@ -17,6 +17,7 @@
 #include "pages/sy/frmpagsy.h"
 #include "support/archivioprova.h"
 #include "support/dichiarazionidadigitare.h"
+#include "support/paginaprova.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
 
@@ -98,10 +99,10 @@ private slots:
         QVERIFY2(consumed, qPrintable(pending));
     }
 
-    // An amount box of every module editor. SY applies no key rules, so a point reaches the save
-    // as typed; ST and SX turn a typed point into a comma. A point is read only between groups of
-    // three digits; any other text that is no amount is refused, naming the box, and nothing is
-    // written.
+    // An amount box of every module editor, typed: the point key gives a comma (SY too), and a
+    // point is read only between groups of three digits, as the box shows an amount. What typing
+    // cannot give (letters, a sign, a second comma) never gets in: the catalogue's tests and the
+    // editors' doors test it.
     void amounts_data()
     {
         QTest::addColumn<QString>("editore");
@@ -114,38 +115,20 @@ private slots:
                                 const char *digitato, const char *colonna, double valore) {
             QTest::newRow(nome) << editore << casella << digitato << colonna << valore << QString();
         };
-        const auto rifiutato = [](const char *nome, const char *editore, const char *casella,
-                                  const char *digitato, const char *colonna,
-                                  const char *messaggio) {
-            QTest::newRow(nome) << editore << casella << digitato << colonna << 0.0
-                                << QString(messaggio);
-        };
-        const char *sy12 = "Importo non valido nel rigo SY12 colonna 2!";
         salvato("SY grouped", "sy", "txtInputSY12(2)", "1.234,56", "SY012002", 1234.56);
         salvato("SY comma", "sy", "txtInputSY12(2)", "1234,56", "SY012002", 1234.56);
         salvato("SY whole", "sy", "txtInputSY12(2)", "1234", "SY012002", 1234);
         salvato("SY emptied", "sy", "txtInputSY12(2)", "", "SY012002", 0);
-        rifiutato("SY decimal point", "sy", "txtInputSY12(2)", "12.5", "SY012002", sy12);
-        rifiutato("SY decimal point, thousands", "sy", "txtInputSY12(2)", "1500.75", "SY012002",
-                  sy12);
-        rifiutato("SY two amounts", "sy", "txtInputSY12(2)", "9140,33.140,32", "SY012002", sy12);
-        rifiutato("SY points", "sy", "txtInputSY12(2)", "1.2.3", "SY012002", sy12);
-        rifiutato("SY formatted box, decimal point", "sy", "txtInputSY2(2)", "12.5", "SY002002",
-                  "Importo non valido nel rigo SY2 colonna 2!");
-        rifiutato("SY second page, decimal point", "sy", "txtInputSY16(10)", "1500.75",
-                  "SY016010", "Importo non valido nel rigo SY16 colonna 10!");
+        salvato("SY point typed as comma", "sy", "txtInputSY12(2)", "12.5", "SY012002", 12.5);
+        salvato("SY point typed as comma, thousands", "sy", "txtInputSY12(2)", "1500.75",
+                "SY012002", 1500.75);
+        salvato("SY second page", "sy", "txtInputSY16(10)", "1500.75", "SY016010", 1500.75);
         salvato("SX point typed as comma", "sx", "txtInputSX47(1)", "1234.5", "SX047001", 1234.5);
         salvato("SX grouped needs no point", "sx", "txtInputSX47(1)", "1234,56", "SX047001",
                 1234.56);
-        rifiutato("SX two amounts", "sx", "txtInputSX47(1)", "9140,33.140,32", "SX047001",
-                  "Importo non valido nel rigo SX47 colonna 1!");
         salvato("ST point typed as comma", "erario", "txtInputErarioST2(2)", "12.5", "ST002002",
                 12.5);
-        rifiutato("ST two amounts", "erario", "txtInputErarioST2(2)", "9140,33.140,32",
-                  "ST002002", "Importo non valido nel rigo ST2 colonna 2!");
         salvato("SV point typed as comma", "sv", "txtInputSV2(2)", "12.5", "SV002002", 12.5);
-        rifiutato("SV two amounts", "sv", "txtInputSV2(2)", "9140,33.140,32", "SV002002",
-                  "Importo non valido nel rigo SV2 colonna 2!");
         // Typed as the box shows it, the point key giving a comma: "1,234,56".
         salvato("ST grouped, its point a comma", "erario", "txtInputErarioST2(2)", "1.234,56",
                 "ST002002", 1234.56);
@@ -153,8 +136,6 @@ private slots:
                 "ST014008", 1234.56);
         salvato("SV grouped", "sv", "txtInputSV2(2)", "1.234,56", "SV002002", 1234.56);
         salvato("SX grouped", "sx", "txtInputSX47(1)", "1.234.567,8", "SX047001", 1234567.8);
-        rifiutato("ST a group of two", "erario", "txtInputErarioST2(2)", "1.23,45", "ST002002",
-                  "Importo non valido nel rigo ST2 colonna 2!");
     }
     void amounts()
     {
@@ -220,7 +201,9 @@ private slots:
         m_ui->expectMessage("Importo non valido nel rigo SX1 colonna 1!");
         m_ui->expectMessage(domandaUscita, platform::vbNo);
         apriModulo("sx", [](PageEditor *form) {
-            digitaEMemorizza(form, "txtInputSX1(1)", "1.2.3");
+            // An amount from before the boxes refused such a text.
+            testing::pagina::setText(form, "txtInputSX1(1)", "1,2,3");
+            digitaEMemorizza(form, "txtInputSX47(1)", "5");
             QCOMPARE(form->findChild<pages::InputBox *>("txtInputSX1(1)")->text(), "1,2,3");
             QCOMPARE(form->findChild<pages::InputBox *>("txtInputSX4(6)")->text(), "40,00");
             QCOMPARE(form->findChild<pages::InputBox *>("txtInputSX4(3)")->text(), "0,00");

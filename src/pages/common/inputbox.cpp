@@ -3,8 +3,10 @@
 #include "core/values.h"
 #include "declaration/campi.h"
 #include "masterdata/caselladata.h"
+#include "declaration/regolecaselle.h"
 #include "masterdata/interfaccia.h"
 #include "masterdata/maiuscole.h"
+#include "masterdata/validatorecasella.h"
 #include "pages/common/controllosingolo.h"
 #include "pages/common/testipagina.h"
 #include "platform/ui.h"
@@ -176,7 +178,10 @@ void passaAlSuccessivo(QWidget *from)
 InputBox::InputBox(const PageBox &voce, QWidget *parent)
     : QLineEdit(parent)
     , m_voce(voce)
+    , m_regola(regolaCasella(voce))
 {
+    if (m_regola.genere != declaration::regole::Genere::Libero)
+        masterdata::applicaRegola(this, m_regola);
     setObjectName(voce.name());
     // The cell's code names the box in messages, as the import's messages name cells.
     if (!voce.column.isEmpty())
@@ -192,6 +197,19 @@ InputBox::InputBox(const PageBox &voce, QWidget *parent)
         setReadOnly(true);
         setFocusPolicy(Qt::NoFocus);
         masterdata::coloraSfondo(this, QColor(235, 235, 235));
+    }
+}
+
+void InputBox::limitaLunghezza(int caratteri)
+{
+    m_voce.maxLength = caratteri;
+    // A text of the rule holds no more than its column.
+    namespace regole = declaration::regole;
+    const bool testo =
+        m_regola.genere == regole::Genere::Testo || m_regola.genere == regole::Genere::Codice;
+    if (testo && caratteri > 0 && (m_regola.lunghezza <= 0 || caratteri < m_regola.lunghezza)) {
+        m_regola.lunghezza = caratteri;
+        masterdata::applicaRegola(this, m_regola);
     }
 }
 
@@ -243,19 +261,6 @@ void InputBox::focusOutEvent(QFocusEvent *event)
 
 void InputBox::keyPressEvent(QKeyEvent *event)
 {
-    // The limit holds for typing only (not QLineEdit's own, which would also cut the longer
-    // text of a formatted amount): a formatted amount is shown whole.
-    const QString typed = event->text();
-    const bool scorciatoia =
-        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (limiteCaratteri() > 0 && !scorciatoia && typed.size() == 1 && typed.at(0).isPrint() &&
-        text().size() - selectedText().size() >= limiteCaratteri() && !invio(event))
-        return;
-    // No amount takes a sign, whatever the box's other key rules: the supply files none.
-    if (senzaSegno() && !scorciatoia && (typed == u"-" || typed == u"+")) {
-        platform::beep();
-        return;
-    }
     // A box that takes nothing still moves on with Enter.
     if (m_voce.keyRules && isReadOnly() && invio(event)) {
         passaAlSuccessivo(this);
@@ -267,7 +272,27 @@ void InputBox::keyPressEvent(QKeyEvent *event)
         inserisci(QApplication::clipboard()->text());
         return;
     }
+    const QString typed = event->text();
+    const bool scorciatoia =
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!scorciatoia && !isReadOnly() && typed.size() == 1 && typed.at(0).isPrint() &&
+        m_regola.genere != declaration::regole::Genere::Libero) {
+        // The point key gives an amount's decimal comma.
+        const bool importo = m_regola.genere == declaration::regole::Genere::Importo;
+        digita(importo && typed == u"." ? QStringLiteral(",") : typed);
+        return;
+    }
     QLineEdit::keyPressEvent(event);
+}
+
+void InputBox::digita(const QString &text)
+{
+    // The validator would refuse it as well, without a word.
+    if (const QString motivo = masterdata::rifiutoDi(this, text); !motivo.isEmpty()) {
+        rifiutaDigitato(text, motivo);
+        return;
+    }
+    insert(text);
 }
 
 void InputBox::inserisci(const QString &text)
@@ -276,17 +301,35 @@ void InputBox::inserisci(const QString &text)
         return;
     // Blanks around a pasted text are no part of it.
     const QString pulito = text.trimmed();
-    std::optional<QString> ammesso = m_voce.keyRules ? testoAmmesso(pulito) : pulito;
-    if (ammesso && senzaSegno() && (ammesso->contains(u'-') || ammesso->contains(u'+')))
-        ammesso.reset();
-    if (!ammesso) {
-        platform::beep();
+    if (const QString motivo = masterdata::rifiutoDi(this, pulito); !motivo.isEmpty()) {
+        rifiutaIncollato(pulito, motivo);
         return;
     }
-    // Refused whole rather than cut, as a code cut would be wrong unseen.
-    if (limiteCaratteri() > 0 && !masterdata::entraNellaCasella(this, *ammesso, limiteCaratteri()))
+    insert(pulito);
+}
+
+void InputBox::rifiutaDigitato(const QString &, const QString &)
+{
+    platform::beep();
+}
+
+void InputBox::rifiutaIncollato(const QString &text, const QString &)
+{
+    // A text too long for the box is refused whole rather than cut, with a word: a code cut
+    // would be wrong unseen.
+    const int limite = m_regola.lunghezza;
+    const QString tenuto = declaration::regole::normalizza(m_regola, text);
+    if (limite > 0 &&
+        masterdata::testoDopo(this, tenuto).size() > limite &&
+        !masterdata::entraNellaCasella(this, tenuto, limite))
         return;
-    insert(*ammesso);
+    platform::beep();
+}
+
+QString InputBox::nomeMessaggi() const
+{
+    const QString cella = declaration::regole::nomeCella(m_voce.column);
+    return cella != m_voce.column ? cella : masterdata::nomeCasella(this);
 }
 
 bool InputBox::event(QEvent *event)
@@ -396,49 +439,43 @@ void AmountBox::avvisaLimite(const QString &resto)
     platform::msgBox(
         QStringLiteral("\"%1\": l'importo supera quanto la fornitura telematica può "
                        "riportare (%2). %3")
-            .arg(masterdata::nomeCasella(this), declaration::supply::limiteImporto(), resto),
+            .arg(nomeMessaggi(), declaration::supply::limiteImporto(), resto),
         platform::vbExclamation);
     setFocus(Qt::OtherFocusReason);
 }
 
-void AmountBox::keyPressEvent(QKeyEvent *event)
+void AmountBox::inserisci(const QString &text)
 {
-    const QString typed = event->text();
-    const bool scorciatoia =
-        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (!scorciatoia && typed.size() == 1 && typed.at(0).isDigit() && !isReadOnly() &&
-        oltreLimite(typed)) {
+    static const QRegularExpression puntoDecimale(QStringLiteral("^\\s*[0-9]*\\.[0-9]{0,2}\\s*$"));
+    NumberBox::inserisci(puntoDecimale.match(text).hasMatch() ? QString(text).replace(u'.', u',')
+                                                              : text);
+}
+
+void AmountBox::rifiutaDigitato(const QString &typed, const QString &motivo)
+{
+    if (oltreLimite(typed)) {
         avvisaLimite(QStringLiteral("La cifra non è stata presa."));
         return;
     }
-    NumberBox::keyPressEvent(event);
+    // A letter is refused with a sound, as every number box refuses it; a sign or a digit the
+    // amount cannot take would otherwise vanish unexplained.
+    if (!typed.at(0).isDigit() && typed != u"-" && typed != u"+" && typed != u",") {
+        NumberBox::rifiutaDigitato(typed, motivo);
+        return;
+    }
+    platform::msgBox(QStringLiteral("\"%1\": %2. Il carattere \"%3\" non è stato preso.")
+                         .arg(nomeMessaggi(), motivo, typed),
+                     platform::vbExclamation);
+    setFocus(Qt::OtherFocusReason);
 }
 
-void AmountBox::inserisci(const QString &text)
+void AmountBox::rifiutaIncollato(const QString &text, const QString &motivo)
 {
-    if (!isReadOnly()) {
-        const std::optional<QString> ammesso = testoAmmesso(text.trimmed());
-        if (ammesso && oltreLimite(*ammesso)) {
-            avvisaLimite(QStringLiteral("Nulla è stato incollato."));
-            return;
-        }
+    if (oltreLimite(text)) {
+        avvisaLimite(QStringLiteral("Nulla è stato incollato."));
+        return;
     }
-    NumberBox::inserisci(text);
-}
-
-std::optional<QString> AmountBox::testoAmmesso(const QString &text) const
-{
-    const QString t = text.trimmed();
-    const bool tutto = selectedText().size() == this->text().size();
-    if (tutto && !t.startsWith(u'-') && !t.startsWith(u'+')) {
-        if (const std::optional<double> valore = core::values::amountFromText(t)) {
-            QString cifre = QString::number(*valore, 'f', 2);
-            if (cifre.endsWith(QLatin1String(".00")))
-                cifre.chop(3);
-            return cifre.replace(u'.', u',');
-        }
-    }
-    return NumberBox::testoAmmesso(text);
+    NumberBox::rifiutaIncollato(text, motivo);
 }
 
 void AmountBox::resizeEvent(QResizeEvent *event)
@@ -483,63 +520,10 @@ void AmountBox::controlloUscita()
         setText(testoImporto(text()));
 }
 
-bool TextBox::tasto(QKeyEvent *event)
-{
-    if (InputBox::tasto(event))
-        return true;
-    const QString text = event->text();
-    if (text.size() != 1 || !text.at(0).isLower() ||
-        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-        return false;
-    insert(text.toUpper());
-    return true;
-}
-
-std::optional<QString> TextBox::testoAmmesso(const QString &text) const
-{
-    QString ammesso;
-    for (const QChar c : text) {
-        if (c.isPrint())
-            ammesso += c.isLower() ? c.toUpper() : c;
-    }
-    return ammesso;
-}
-
-std::optional<QString> NumberBox::testoAmmesso(const QString &text) const
-{
-    // Blanks around a number are no part of it; a sign or a letter is, and refuses the text.
-    QString ammesso;
-    for (const QChar c : text.trimmed()) {
-        if (c.isDigit() && c.unicode() < 128)
-            ammesso += c;
-        else if ((c == u',' || c == u'.') && !intero())
-            ammesso += u',';
-        else
-            return std::nullopt;
-    }
-    return ammesso;
-}
-
 void CrossBox::inserisci(const QString &text)
 {
     if (!isReadOnly() && !text.trimmed().isEmpty())
         setText(QStringLiteral("X"));
-}
-
-bool NumberBox::tasto(QKeyEvent *event)
-{
-    if (InputBox::tasto(event))
-        return true;
-    const QString text = event->text();
-    if (text.isEmpty())
-        return false;
-    const QChar c = text.at(0);
-    if (c == u'\b' || (c.isDigit() && c.unicode() < 128) || (c == u',' && !intero()))
-        return false;
-    if (c == u'.' && !intero())
-        insert(QStringLiteral(","));
-    // Every other character, the control codes of copy, cut, paste and undo among them, is dropped.
-    return true;
 }
 
 bool CrossBox::tasto(QKeyEvent *event)
@@ -591,7 +575,10 @@ void PeriodBox::setValore(const QString &value)
     setText(digits);
 }
 
-std::optional<QString> PeriodBox::testoAmmesso(const QString &text) const
+namespace {
+
+// A period put in at once, as the mask's six digits; nothing for any other text.
+std::optional<QString> periodoIncollato(const QString &text)
 {
     // Month and year apart ("5/2016", "05|2016", "05-2016") or six digits together ("052016").
     static const QRegularExpression periodo(
@@ -604,11 +591,13 @@ std::optional<QString> PeriodBox::testoAmmesso(const QString &text) const
     return mese.rightJustified(2, u'0') + anno;
 }
 
+} // namespace
+
 void PeriodBox::inserisci(const QString &text)
 {
     if (isReadOnly())
         return;
-    const std::optional<QString> cifre = testoAmmesso(text);
+    const std::optional<QString> cifre = periodoIncollato(text);
     if (!cifre) {
         platform::beep();
         return;

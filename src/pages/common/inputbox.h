@@ -1,5 +1,6 @@
 #pragma once
 
+#include "declaration/regolecaselle.h"
 #include "pages/common/pagedescription.h"
 
 #include <QCheckBox>
@@ -9,8 +10,9 @@
 
 #include <optional>
 
-// The input boxes of the page editors. Each kind carries its own key rules and its own leave
-// check; the leave check runs once per visit, when the focus leaves the box for another control
+// The input boxes of the page editors. Each box keeps its rule from the catalogue of box rules, as
+// a validator that judges the whole text every change would leave (a key, any paste, a drop, undo);
+// each kind adds its own leave check; the leave check runs once per visit, when the focus leaves the box for another control
 // of the window (not when another window, a message box among them, takes it), or when a button
 // asks for it before it acts on the page.
 namespace pages {
@@ -34,11 +36,13 @@ public:
     // Runs the leave check now when the box was entered since its last check.
     void verificaUscita();
     // The most characters the box takes (0: no limit); the editor narrows it to the column's.
-    void limitaLunghezza(int caratteri) { m_voce.maxLength = caratteri; }
-    // Puts a text in at the cursor, over the selection, as typing would: by the kind's rule and
-    // within the limit; a text the kind refuses changes nothing. Pastes, drops and input
-    // methods come this way.
+    void limitaLunghezza(int caratteri);
+    // Puts a text in at the cursor, over the selection, as a paste: blanks around it are no part
+    // of it; a text whose result the box's rule refuses changes nothing, and is told. Pastes,
+    // drops and input methods come this way.
     virtual void inserisci(const QString &text);
+    // The rule the box keeps (Libero: none).
+    const declaration::regole::Regola &regola() const { return m_regola; }
 
 signals:
     // The box was left and its own leave check has run (an editor's rules between boxes).
@@ -49,56 +53,44 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
-    // The kind's rule for a typed character; True when the key was dealt with.
+    // The kind's rule for a key (Enter, and the keys a kind turns into others); True when the
+    // key was dealt with.
     virtual bool tasto(QKeyEvent *event);
-    // The kind's rule for a text put in at once: what typing it would leave, or none when
-    // typing would drop a character that matters (a sign, a letter in a number).
-    virtual std::optional<QString> testoAmmesso(const QString &text) const { return text; }
+    // Says that a typed character, or a text put in at once, was refused by the box's rule for
+    // `motivo`: a sound, and a word where the sound alone would leave the clerk guessing.
+    virtual void rifiutaDigitato(const QString &typed, const QString &motivo);
+    virtual void rifiutaIncollato(const QString &text, const QString &motivo);
+    // Types `text` as a key would: judged by the rule on the text it leaves, refused with a word.
+    void digita(const QString &text);
     // The kind's rule on leaving.
     virtual void controlloUscita() {}
     // Called by the leave check that put back the last load: the box takes the focus again.
     void rifiuta() { m_rifiutata = true; }
-    // An amount typed or pasted, which takes no sign.
-    bool senzaSegno() const { return m_voce.kind == BoxKind::Amount && !m_voce.computed; }
-    // The most characters typing or a paste may leave in the box (0: no limit). An amount is
-    // held by the supply's limit on its digits instead: its formatted text may be longer.
-    int limiteCaratteri() const { return m_voce.kind == BoxKind::Amount ? 0 : m_voce.maxLength; }
+    // How messages name the box: as the save does ("rigo ST15 colonna 8", "Casella 3 (Cognome)").
+    QString nomeMessaggi() const;
 
 private:
     PageBox m_voce;
+    declaration::regole::Regola m_regola;
     bool m_daVerificare = false;
     bool m_inVerifica = false;
     bool m_rifiutata = false;
 };
 
-// Letters are upper-cased as typed (accented ones too); every character passes.
+// A text: its rule keeps it (capitals where the box files them, blanks where it takes them).
 class TextBox : public InputBox
 {
     Q_OBJECT
 public:
     using InputBox::InputBox;
-
-protected:
-    bool tasto(QKeyEvent *event) override;
-    std::optional<QString> testoAmmesso(const QString &text) const override;
 };
 
-// Digits, Backspace and the comma (a point becomes a comma); Enter inserts nothing. A box that
-// stores a whole number (a code) takes digits only.
+// A number: its rule judges it; the point key gives an amount's decimal comma.
 class NumberBox : public InputBox
 {
     Q_OBJECT
 public:
     using InputBox::InputBox;
-
-protected:
-    bool intero() const
-    {
-        return voce().encoding == CellEncoding::Integer ||
-               voce().encoding == CellEncoding::SmallInteger;
-    }
-    bool tasto(QKeyEvent *event) override;
-    std::optional<QString> testoAmmesso(const QString &text) const override;
 };
 
 // A number box that shows its amount as "###,##0.00" on leaving. It takes every amount the
@@ -109,14 +101,13 @@ class AmountBox : public NumberBox
     Q_OBJECT
 public:
     AmountBox(const PageBox &voce, QWidget *parent);
+    // A lone point of a pasted amount ("12.5") is its decimal comma, as the point key gives.
     void inserisci(const QString &text) override;
 
 protected:
-    // An amount put in whole ("1.234.567", "1.500,00") goes in as its plain digits: its points
-    // group thousands, and are no decimal comma. A part of one goes by the number box's rule.
-    std::optional<QString> testoAmmesso(const QString &text) const override;
     void controlloUscita() override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void rifiutaDigitato(const QString &typed, const QString &motivo) override;
+    void rifiutaIncollato(const QString &text, const QString &motivo) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -154,7 +145,6 @@ public:
 
 protected:
     bool tasto(QKeyEvent *event) override;
-    std::optional<QString> testoAmmesso(const QString &) const override { return std::nullopt; }
 };
 
 // The period mask "##|####" with the prompt "_". Its value keeps the prompt characters and the
@@ -173,7 +163,6 @@ public:
     void inserisci(const QString &text) override;
 
 protected:
-    std::optional<QString> testoAmmesso(const QString &text) const override;
     void controlloUscita() override;
 };
 

@@ -55,4 +55,31 @@ void PageDrawing::columnNumber(const TwipsRect &box, int column)
     text({box.left - 30, box.top - 240, 300, 200}, QString::number(column), 6);
 }
 
+// The rule a box keeps: its own, else the catalogue's for its cell, else its kind's. A box the
+// program fills, a mark and a period (its mask) keep none.
+declaration::regole::Regola regolaCasella(const PageBox &voce)
+{
+    namespace regole = declaration::regole;
+    if (voce.computed || voce.kind == BoxKind::Cross || voce.kind == BoxKind::DisplayOnly ||
+        voce.kind == BoxKind::Period || voce.kind == BoxKind::Date ||
+        voce.kind == BoxKind::Mark)
+        return {};
+    if (voce.regola.genere != regole::Genere::Libero)
+        return voce.regola;
+    if (const regole::Regola r = regole::regolaCella(voce.column);
+        r.genere != regole::Genere::Libero)
+        return r;
+    const bool intero = voce.encoding == CellEncoding::Integer ||
+                        voce.encoding == CellEncoding::SmallInteger;
+    if (voce.kind == BoxKind::Amount || (voce.kind == BoxKind::Number && !intero))
+        return {.genere = regole::Genere::Importo, .spazi = false};
+    if (voce.kind == BoxKind::Number)
+        return {.genere = regole::Genere::Numero,
+                .lunghezza = voce.maxLength,
+                .spazi = false,
+                .massimo = voce.massimo};
+    return {.genere = regole::Genere::Testo, .lunghezza = voce.maxLength, .maiuscole = true};
+}
+
+
 } // namespace pages

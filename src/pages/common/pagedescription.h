@@ -1,5 +1,6 @@
 #pragma once
 
+#include "declaration/regolecaselle.h"
 #include "pages/common/twips.h"
 
 #include <QColor>
@@ -50,12 +51,16 @@ struct PageBox
     CellEncoding encoding = CellEncoding::ByKind;
     int page = 0;                  // which page of a two-page editor
     bool checkPaymentDate = false; // a date box: refuse a date before 2016 on leaving
-    // An amount the editor's check computes, which may come out negative (the SX credit): its
-    // sign is the program's, not typed, and the save takes it.
+    // A value the program sets, shown and never typed (out of the tab chain): an amount the
+    // editor's check computes, which may come out negative (the SX credit), whose sign the save
+    // takes; the front page's intermediary data.
     bool computed = false;
     // A whole number box (CellEncoding::Integer): the highest number it stores (0: any); the save
     // refuses a higher one, naming the box with every other box it refuses.
     int massimo = 0;
+    // The rule its text keeps (the catalogue's, for a box whose text is not a cell's value by its
+    // code alone: the front page's). Libero: the catalogue's rule of `column`, else the kind's.
+    declaration::regole::Regola regola{};
 
     // The control's object name: "array(index)", or the array name alone.
     QString name() const;
@@ -108,5 +113,9 @@ struct PageDescription
     PageDrawing drawing{};
     QList<PageBox> boxes{};
 };
+
+// The rule a box's text keeps: its own, else the catalogue's for its cell, else its kind's. A box
+// the program fills, a mark, a date and a period (its mask) keep none (Libero).
+declaration::regole::Regola regolaCasella(const PageBox &voce);
 
 } // namespace pages

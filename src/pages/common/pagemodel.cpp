@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/values.h"
 #include "declaration/archiviopagine.h"
+#include "declaration/regolecaselle.h"
 #include "pages/common/testipagina.h"
 
 #include <QRegularExpression>
@@ -235,9 +236,21 @@ QVariant valoreConvertito(const PageBox &box, const QString &text)
 
 QVariant valoreDaTesto(const PageBox &box, const QString &text)
 {
+    namespace regole = declaration::regole;
+    // The text as the box keeps it, and stored only when the box's rule takes it whole: a value
+    // half typed (a fiscal code of 15) is not stored, as the writer would not file it.
+    const regole::Regola regola = regolaCasella(box);
+    const QString tenuto = regole::normalizza(regola, text);
     // An empty box is an empty text, never Null: the database would store a null string as Null,
     // which the rebuild of the payment lines refuses.
-    const QVariant value = valoreConvertito(box, text);
+    const QVariant value = valoreConvertito(box, tenuto);
+    if (const QString motivo = regole::motivo(regola, tenuto.trimmed()); !motivo.isEmpty())
+        throw core::errors::AppError(core::errors::TypeMismatch,
+                                     QStringLiteral("Valore non valido nel %1: %2!")
+                                         .arg(box.column.isEmpty()
+                                                  ? QStringLiteral("campo ") + box.name()
+                                                  : regole::nomeCella(box.column),
+                                              motivo));
     if (value.typeId() == QMetaType::QString && value.toString().isNull())
         return QStringLiteral("");
     return value;

@@ -1,5 +1,7 @@
 #include "pages/frontespizio/descrizionefrontespizio.h"
 
+#include "core/columns.h"
+#include "declaration/regolecaselle.h"
 #include "pages/frontespizio/mappafrontespizio.h"
 
 #include <QSet>
@@ -87,6 +89,23 @@ int lunghezza(int box)
     if (box == 63)
         return 11;
     return senzaLimite.contains(box) ? 0 : 16;
+}
+
+// The catalogue's rule of the column a box types; of two (box 3: a surname or a firm's name),
+// the longer. Libero for the yes/no boxes, the boxes the program fills and the signatures, whose
+// text is no value of their column.
+declaration::regole::Regola regola(int box)
+{
+    namespace regole = declaration::regole;
+    regole::Regola scelta;
+    if (siNo.contains(box) || soloVisione.contains(box))
+        return scelta;
+    for (const regole::Casella &c : regole::catalogo())
+        if (c.numero == box && c.tabella == core::columns::Testa &&
+            (scelta.genere == regole::Genere::Libero ||
+             (c.regola.lunghezza == 0 || c.regola.lunghezza > scelta.lunghezza)))
+            scelta = c.regola;
+    return scelta;
 }
 
 // --- The drawing --------------------------------------------------------------------------
@@ -240,6 +259,12 @@ PageDescription costruisci()
         voce.tab = p.box * 10;
         voce.align = centrate.contains(p.box) ? Qt::AlignHCenter : Qt::AlignLeft;
         voce.maxLength = lunghezza(p.box);
+        // What the program sets there (the intermediary's data, the withholding-agent type) is
+        // shown, never typed: out of the tab chain, so that no visit silently takes nothing.
+        voce.computed = soloVisione.contains(p.box);
+        voce.regola = regola(p.box);
+        if (voce.regola.genere != declaration::regole::Genere::Libero)
+            voce.maxLength = voce.regola.lunghezza;
         // The municipality of birth has rules of its own (the lookup button), set by the editor.
         voce.keyRules = p.box != CasellaComune;
         page.boxes << voce;

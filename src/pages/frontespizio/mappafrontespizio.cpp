@@ -4,6 +4,7 @@
 #include "core/dbvalues.h"
 #include "core/errors.h"
 #include "core/values.h"
+#include "declaration/regolecaselle.h"
 #include "pages/common/testipagina.h"
 #include "platform/ui.h"
 
@@ -180,9 +181,23 @@ QString mostra(const Voce &voce, const QVariantMap &riga)
     return {};
 }
 
-QVariant salva(const Voce &voce, const pages::PageModel &pagina)
+// Refuses a box's text that its column's rule refuses, naming the box as the other refusals do.
+void controllaRegola(const Voce &voce, const QString &testo)
 {
-    const QString testo = pagina.text(voce.casella);
+    namespace regole = declaration::regole;
+    const regole::Regola regola = regole::regolaFrontespizio(voce.colonna);
+    const QString motivo = regole::motivo(regola, testo.trimmed());
+    if (motivo.isEmpty())
+        return;
+    throw pages::CasellaNonValida(
+        core::errors::AppError(core::errors::TypeMismatch,
+                               descrizioneColonna(voce.colonna) + QStringLiteral(": ") + motivo +
+                                   QStringLiteral(". Nessun dato è stato memorizzato.")),
+        voce.casella);
+}
+
+QVariant valoreDellaCasella(const Voce &voce, const QString &testo, const pages::PageModel &pagina)
+{
     switch (voce.salva) {
     case Salva::Nulla:
         return {};
@@ -243,6 +258,30 @@ QVariant salva(const Voce &voce, const pages::PageModel &pagina)
     }
     }
     return {};
+}
+
+QVariant salva(const Voce &voce, const pages::PageModel &pagina)
+{
+    // A box whose text is its column's value keeps it as its rule does (capitals, no blanks
+    // where it takes none) and stores it only when the rule takes it; a mark, a sex and a
+    // signature store what their box says of them.
+    const QString testo = pagina.text(voce.casella);
+    switch (voce.salva) {
+    case Salva::Rifilato:
+    case Salva::Testo:
+    case Salva::TestoSempre:
+    case Salva::Piccolo:
+    case Salva::Registro:
+    case Salva::Impegno: {
+        const QString tenuto = declaration::regole::normalizza(
+            declaration::regole::regolaFrontespizio(voce.colonna), testo);
+        const QVariant valore = valoreDellaCasella(voce, tenuto, pagina);
+        controllaRegola(voce, tenuto);
+        return valore;
+    }
+    default:
+        return valoreDellaCasella(voce, testo, pagina);
+    }
 }
 
 } // namespace

@@ -1,10 +1,7 @@
 #include "pages/sy/frmpagsy.h"
 
 #include "core/columns.h"
-#include "masterdata/maiuscole.h"
 #include "pages/sy/cellesy.h"
-
-#include <QLineEdit>
 
 namespace pages {
 
@@ -21,13 +18,6 @@ frmPagSY::frmPagSY(core::Archivio &archivio, QWidget *parent)
                     .warnMissingModule = true},
                    parent)
 {
-    // A fiscal code is typed in capitals, and no blank takes one of its 16 characters.
-    for (const PageDescription &page : setup().pages)
-        for (const PageBox &box : page.boxes)
-            if (core::columns::fiscalCodeCell(box.column))
-                masterdata::regolaCasella(qobject_cast<QLineEdit *>(controllo(box.name())),
-                                          masterdata::Digitazione::MaiuscoleSenzaSpazi,
-                                          box.maxLength);
 }
 
 void frmPagSY::leggiPagina(PageModel &page, const QVariantMap &riga)
