@@ -21,6 +21,14 @@ public:
     using AppError::AppError;
 };
 
+// A declaration holding a value that its editor refuses: the run leaves it out of the file and
+// files the others. It names the declaration, the box, the value and the rule.
+class DichiarazioneRifiutata : public ErroreTelematico
+{
+public:
+    using ErroreTelematico::ErroreTelematico;
+};
+
 // --- Values as text ---------------------------------------------------------------------------
 
 // A number as the Italian regional settings write it: no thousands separator, a decimal comma,

@@ -76,6 +76,15 @@ struct FornituraFallita
     core::errors::AppError errore;
 };
 
+// What the user reads of a declaration left out of the supply: the firm, then the box, the
+// value and the rule.
+QString dichiarazioneNonElaborata(const core::Archivio &archivio,
+                                  const StatoFornitura::Rifiuto &rifiuto)
+{
+    return QStringLiteral("La ditta %1 non è stata inserita nella fornitura:\n%2")
+        .arg(declaration::denominazione770(archivio, rifiuto.key770, false), rifiuto.motivo);
+}
+
 } // namespace
 
 QString fornituraNonCompletata()
@@ -302,6 +311,8 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
     }
     m_keyTestata = chiave;
     mostraAvvisi();
+    for (const StatoFornitura::Rifiuto &rifiuto : std::as_const(stato.rifiutate))
+        domande.avvisa(dichiarazioneNonElaborata(m_archivio, rifiuto), Avviso);
     for (const QString &avviso : stato.avvisi)
         domande.avvisa(avviso, Avviso);
     domande.avvisa(QStringLiteral("Elaborazione Terminata!"), Avviso);
@@ -340,25 +351,29 @@ StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &sce
                         sostituisce ? QVariant(scelta.progre) : QVariant(),
                         impegnoTelematico(scelta.compilatore)});
         QList<qint32> keys;
-        {
-            // One statement prepared once for every firm, through SQLite's own interface.
-            LettureFornitura dettaglio(m_archivio);
-            const QString sql = "INSERT INTO [" + core::columns::TelematicoDettaglio +
-                                "] ([keyTestata], [DA000000], [Key770]) VALUES (?, ?, ?)";
-            for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
-                // A firm without a fiscal code is listed with an empty one, not with Null.
-                dettaglio.execWrite(
-                    sql, {chiave, ditta.codFisc.isNull() ? QStringLiteral("") : ditta.codFisc,
-                          ditta.key770});
-                keys << ditta.key770;
-            }
-        }
+        for (const SceltaFornitura::Ditta &ditta : scelta.ditte)
+            keys << ditta.key770;
         Mittente mittente;
         mittente.tipoFornitore = codiceTipoFornitore(scelta.tipoFornitore);
         mittente.cfIntermediario = scelta.cfIntermediario;
         mittente.dataImpegno = scelta.dataImpegno;
         StatoFornitura stato = scriviFileTelematico(m_archivio, file.emplace(path), keys, mittente,
                                                     codFiscSoftware(), &seguito);
+        {
+            // The supply holds the declarations filed, in list order: one left out stays free.
+            // One statement prepared once for every firm, through SQLite's own interface.
+            LettureFornitura dettaglio(m_archivio);
+            const QString sql = "INSERT INTO [" + core::columns::TelematicoDettaglio +
+                                "] ([keyTestata], [DA000000], [Key770]) VALUES (?, ?, ?)";
+            for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
+                if (!stato.scritte.contains(ditta.key770))
+                    continue;
+                // A firm without a fiscal code is listed with an empty one, not with Null.
+                dettaglio.execWrite(
+                    sql, {chiave, ditta.codFisc.isNull() ? QStringLiteral("") : ditta.codFisc,
+                          ditta.key770});
+            }
+        }
         fornitura.release();
         return stato;
     } catch (const core::errors::AppError &errore) {

@@ -36,6 +36,29 @@ core::errors::AppError erroreScrittura(const QSaveFile &file)
     return core::errors::fileError(file, cosa);
 }
 
+// The counters of a run, without its reads.
+StatoFornitura contatori(const StatoFornitura &stato)
+{
+    StatoFornitura copia;
+    copia.numRecordB = stato.numRecordB;
+    copia.numRecordD = stato.numRecordD;
+    copia.numRecordI = stato.numRecordI;
+    copia.progrModulo = stato.progrModulo;
+    copia.codFiscDitta = stato.codFiscDitta;
+    copia.avvisi = stato.avvisi;
+    return copia;
+}
+
+void rimetti(const StatoFornitura &prima, StatoFornitura &stato)
+{
+    stato.numRecordB = prima.numRecordB;
+    stato.numRecordD = prima.numRecordD;
+    stato.numRecordI = prima.numRecordI;
+    stato.progrModulo = prima.progrModulo;
+    stato.codFiscDitta = prima.codFiscDitta;
+    stato.avvisi = prima.avvisi;
+}
+
 } // namespace
 
 FileFornitura::FileFornitura(const QString &path)
@@ -152,12 +175,33 @@ StatoFornitura scriviFileTelematico(core::Archivio &archivio, FileFornitura &fil
     stato.chiavi = keys;
     for (qint32 key : keys) {
         ++stato.posizione;
-        const QByteArray dichiarazione =
-            recordDichiarazione(archivio, key, chi, stato, &segui.passo);
+        // A declaration left out takes back what its records had counted.
+        const StatoFornitura prima = contatori(stato);
+        QByteArray dichiarazione;
+        try {
+            dichiarazione = recordDichiarazione(archivio, key, chi, stato, &segui.passo);
+        } catch (const DichiarazioneRifiutata &rifiuto) {
+            segui.passo = PassoFornitura::File;
+            rimetti(prima, stato);
+            if (stato.corsa)
+                stato.corsa->rifiutate.insert(stato.posizione);
+            stato.rifiutate << StatoFornitura::Rifiuto{key, rifiuto.description()};
+            continue;
+        }
         segui.passo = PassoFornitura::File;
         file.scrivi(dichiarazione);
+        stato.scritte << key;
         if (segui.dichiarazioneScritta)
             segui.dichiarazioneScritta(++scritte);
+    }
+    if (stato.scritte.isEmpty()) {
+        QStringList motivi;
+        for (const StatoFornitura::Rifiuto &rifiuto : std::as_const(stato.rifiutate))
+            motivi << rifiuto.motivo;
+        throw ErroreTelematico(core::errors::TypeMismatch,
+                               motivi.join(QLatin1Char('\n')) +
+                                   QStringLiteral("\nNessuna dichiarazione da inserire nel file "
+                                                  "telematico."));
     }
     segui.passo = PassoFornitura::RecordZ;
     const QByteArray z = Rec770_Z(stato);

@@ -38,6 +38,15 @@ struct StatoFornitura
     QString codFiscDitta;   // the current declarant's fiscal code, set by recordB
     QString idSoftware;     // the software producer's fiscal code, 16 characters
     QStringList avvisi;     // warnings for the user; they never stop the file
+    // The declarations filed, in file order, and those left out for a value that their editor
+    // refuses, each with why.
+    QList<qint32> scritte;
+    struct Rifiuto
+    {
+        qint32 key770 = 0;
+        QString motivo;
+    };
+    QList<Rifiuto> rifiutate;
     // The run's prepared statements on the archive, made on first use: a state must not outlive
     // the connection it was used on.
     std::shared_ptr<LettureFornitura> letture;
@@ -160,7 +169,9 @@ private:
 };
 
 // Writes the supply file of the declarations `keys`, in that order, into `file`: record A, each
-// declaration, record Z. The changes to the declarations' front pages are made in one savepoint
+// declaration, record Z. A declaration holding a value that its editor refuses is left out
+// (its front page still brought up to date) and said in the final state's `rifiutate`; when none
+// is left, the run throws ErroreTelematico saying them all. The changes to the declarations' front pages are made in one savepoint
 // that is undone on an error and released at the end; the caller confirms the file once what
 // the savepoint belongs to is committed. The front pages changed are said to the archive's
 // listeners when the savepoint was the whole transaction; else its owner says them once it

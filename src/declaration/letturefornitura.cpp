@@ -36,17 +36,23 @@ int LettureFornitura::execWrite(const QString &sql, const QVariantList &values,
 
 bool RigheDellaCorsa::riga(qsizetype posizione)
 {
-    if (!m_inRiga && !m_finita) {
-        m_inRiga = righe.next();
-        m_finita = !m_inRiga;
+    for (;;) {
+        if (!m_inRiga && !m_finita) {
+            m_inRiga = righe.next();
+            m_finita = !m_inRiga;
+        }
+        if (!m_inRiga)
+            return false;
+        const qint64 della = righe.integer(0);
+        if (della < posizione && m_rifiutate && m_rifiutate->contains(della)) {
+            m_inRiga = false;
+            continue;
+        }
+        if (della < posizione)
+            throw ErroreTelematico(core::errors::Unspecified,
+                                   QStringLiteral("Lettura dell'archivio fuori ordine."));
+        return della == posizione;
     }
-    if (!m_inRiga)
-        return false;
-    const qint64 della = righe.integer(0);
-    if (della < posizione)
-        throw ErroreTelematico(core::errors::Unspecified,
-                               QStringLiteral("Lettura dell'archivio fuori ordine."));
-    return della == posizione;
 }
 
 LettureDellaCorsa *lettureDellaCorsa(qint32 key770, StatoFornitura &stato)

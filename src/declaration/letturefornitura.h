@@ -2,6 +2,7 @@
 
 #include "core/reader.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -58,8 +59,11 @@ LettureFornitura &letture(const core::Archivio &archivio, StatoFornitura &stato)
 class RigheDellaCorsa
 {
 public:
-    explicit RigheDellaCorsa(core::db::Reader &lette)
+    // `rifiutate`, when given, are the positions of the declarations left out of the run: the
+    // rows of theirs that no builder took are passed over.
+    explicit RigheDellaCorsa(core::db::Reader &lette, const QSet<qsizetype> *rifiutate = nullptr)
         : righe(lette)
+        , m_rifiutate(rifiutate)
     {
     }
 
@@ -76,6 +80,7 @@ public:
     std::vector<int> indiciB;
 
 private:
+    const QSet<qsizetype> *m_rifiutate;
     bool m_inRiga = false;
     bool m_finita = false;
 };
@@ -86,6 +91,7 @@ struct LettureDellaCorsa
     QString chiavi; // the run's keys, as a JSON array
     std::optional<RigheDellaCorsa> testate;
     std::map<QString, std::optional<RigheDellaCorsa>> moduli; // by table; none without its index
+    QSet<qsizetype> rifiutate; // positions of the declarations left out of the file
 };
 // The run-wide reads when `key770` is the declaration that the run is at (made on first use);
 // nothing when a builder is called on its own.

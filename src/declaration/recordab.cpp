@@ -209,7 +209,8 @@ RigheDellaCorsa *testateDellaCorsa(core::Archivio &archivio, qint32 key770,
         static const QString sql = QStringLiteral("SELECT k.[key], t.* FROM json_each(?) AS k "
                                                   "CROSS JOIN [%1] AS t ON t.[Key770] = k.[value]")
                                        .arg(core::columns::Testa);
-        corsa->testate.emplace(letture(archivio, stato).exec(sql, {corsa->chiavi}));
+        corsa->testate.emplace(letture(archivio, stato).exec(sql, {corsa->chiavi}),
+                               &corsa->rifiutate);
     }
     return &*corsa->testate;
 }

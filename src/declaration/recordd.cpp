@@ -419,7 +419,8 @@ RigheDellaCorsa *moduliDellaCorsa(core::Archivio &archivio, const Prospetto &p, 
     if (trovata == corsa->moduli.end()) {
         std::optional<RigheDellaCorsa> moduli;
         if (indiceModuli(letture(archivio, stato), p.tabella)) {
-            moduli.emplace(letture(archivio, stato).exec(p.sqlCorsa, {corsa->chiavi}));
+            moduli.emplace(letture(archivio, stato).exec(p.sqlCorsa, {corsa->chiavi}),
+                           &corsa->rifiutate);
         }
         trovata = corsa->moduli.emplace(p.tabella, std::move(moduli)).first;
     }
@@ -532,7 +533,7 @@ QByteArray recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key
                                       ? QString()
                                       : core::db::text(valore);
             const auto rifiuta = [&](const QString &perche) {
-                throw ErroreTelematico(
+                throw DichiarazioneRifiutata(
                     core::errors::TypeMismatch,
                     QStringLiteral("%1, campo %2: %3.").arg(scrittore.chi(), cella, perche));
             };

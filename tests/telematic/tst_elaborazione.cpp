@@ -512,6 +512,41 @@ private slots:
         QVERIFY2(m_ui->messages.at(4).text.contains(parte), qPrintable(m_ui->messages.at(4).text));
     }
 
+    // A declaration holding a value that its page refuses is not filed and stays out of the
+    // supply, the clerk told its firm, box, value and rule; the others are filed. Alone, it
+    // leaves no supply.
+    void dittaConValoreRifiutatoNonElaborata()
+    {
+        testing::impostaTesta(Sconto1000, "rapLegaCodFisc", "rpplgl70a01h501x");
+        declaration::supply::ElaborazioneFornitura elaborazione(*inProva);
+        elaborazione.domande = utente;
+        attendiModuliVuoti(*m_ui);
+        const QString rifiuto =
+            QStringLiteral("La ditta SCONTO 1000 SRL non è stata inserita nella fornitura:\n"
+                           "Dichiarazione %1 (04444444444)")
+                .arg(Sconto1000);
+        m_ui->expectMessage(rifiuto);
+        m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
+        QCOMPARE(elaborazione.elabora(scelta({Alba, Sconto1000}, "GIUGNO")),
+                 EsitoElaborazione::Terminata);
+        QVERIFY2(m_ui->messages.at(4).text.contains("rapLegaCodFisc") &&
+                     m_ui->messages.at(4).text.contains("\"rpplgl70a01h501x\""),
+                 qPrintable(m_ui->messages.at(4).text));
+        QCOMPARE(dettaglio().mid(3), QStringList{"3|5|09876543210"});
+        QFile file(QDir(m_cartella).filePath("GIUGNO.text"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList records = telematictest::records(file.readAll());
+        QCOMPARE(records.size(), 3);
+        QCOMPARE(records.at(1).mid(1, 11), QStringLiteral("09876543210"));
+
+        m_ui->expectMessage(QStringLiteral("Dichiarazione %1 (04444444444)").arg(Sconto1000));
+        m_ui->expectMessage(declaration::supply::fornituraNonCompletata());
+        QCOMPARE(elaborazione.elabora(scelta({Sconto1000}, "LUGLIO")),
+                 EsitoElaborazione::Incompleta);
+        QCOMPARE(righe("TelematicoTestata"), 3);
+        QVERIFY(!QFile::exists(QDir(m_cartella).filePath("LUGLIO.text")));
+    }
+
     // A description whose file belongs to a supply not cancelled (sent or not) is refused
     // before anything is written: cancelling one supply must never delete another's file.
     void fileDiUnaFornituraViva_data()

@@ -553,6 +553,74 @@ private slots:
         QCOMPARE(bytes.size(), attesi.size() + 2 * LunghezzaRecord);
     }
 
+    // A declaration holding a value that its page refuses is left out of the file, named with
+    // its box, value and rule; the others are filed as they would be alone.
+    void declarationsThePagesRefuseAreLeftOut_data()
+    {
+        QTest::addColumn<QString>("tabella");
+        QTest::addColumn<QString>("colonna");
+        QTest::addColumn<QVariant>("dato");
+        QTest::addColumn<QString>("atteso"); // what the refusal says, after the declaration
+        QTest::newRow("a period of 2017") << "770STerario" << "ST002001" << QVariant("012017")
+                                          << "ST002001: \"012017\"";
+        QTest::newRow("a period of 2015") << "770STerario" << "ST002001" << QVariant("122015")
+                                          << "ST002001: \"122015\"";
+        QTest::newRow("an amount paid without its payment date")
+            << "770STerario" << "ST002014" << QVariant("") << "ST002007";
+        QTest::newRow("a payment date AB")
+            << "770STerario" << "ST002014" << QVariant("AB") << "ST002014: \"AB\"";
+        QTest::newRow("a lower-case fiscal code")
+            << "770Testa" << "rapLegaCodFisc" << QVariant("rpplgl70a01h501x")
+            << "rapLegaCodFisc: \"rpplgl70a01h501x\"";
+        QTest::newRow("a region code of 25")
+            << "770STregioni" << "ST014013" << QVariant(25) << "ST014013: \"25\"";
+    }
+    void declarationsThePagesRefuseAreLeftOut()
+    {
+        QFETCH(QString, tabella);
+        QFETCH(QString, colonna);
+        QFETCH(QVariant, dato);
+        QFETCH(QString, atteso);
+        cella(archivio(), "770STerario", 1, 2, "ST002007", 1234.5);
+        testing::inserisciModuli("770STregioni", 1, {1});
+        cella(archivio(), "770STregioni", 1, 1, "ST014001", "052016");
+        cella(archivio(), "770STregioni", 1, 1, "ST014002", 10.0);
+        cella(archivio(), "770STregioni", 1, 1, "ST014013", 5);
+        const Mittente mittente{"10", 0, CfCaf, QDate(2017, 6, 30)};
+        // What the second declaration files on its own.
+        StatoFornitura daSola;
+        daSola.idSoftware = Software.leftJustified(16);
+        const QByteArray seconda = recordDichiarazione(archivio(), 2, mittente, daSola);
+        if (tabella == "770Testa")
+            testing::impostaTesta(1, colonna, dato);
+        else
+            cella(archivio(), tabella, 1, tabella == "770STerario" ? 2 : 1, colonna, dato);
+        const StatoFornitura stato =
+            scriviFileTelematico(archivio(), m_path, {1, 2}, mittente, Software);
+        QCOMPARE(stato.scritte, QList<qint32>{2});
+        QCOMPARE(stato.rifiutate.size(), 1);
+        QCOMPARE(stato.rifiutate.first().key770, 1);
+        const QString &motivo = stato.rifiutate.first().motivo;
+        QVERIFY2(motivo.startsWith("Dichiarazione 1 (01234567890)") && motivo.contains(atteso),
+                 qPrintable(motivo));
+        const QByteArray bytes = leggi(m_path);
+        QCOMPARE(bytes.size(), seconda.size() + 2 * LunghezzaRecord);
+        QCOMPARE(records(bytes.mid(LunghezzaRecord, seconda.size())), records(seconda));
+        QCOMPARE(stato.numRecordB, 1);
+        QCOMPARE(stato.numRecordD, 0);
+        QCOMPARE(stato.numRecordI, 1);
+
+        // Left alone, nothing is filed and no file is made.
+        QFile::remove(m_path);
+        try {
+            scriviFileTelematico(archivio(), m_path, {1}, mittente, Software);
+            QFAIL("the supply was written");
+        } catch (const ErroreTelematico &e) {
+            QVERIFY2(e.description().startsWith(motivo), qPrintable(e.description()));
+        }
+        QVERIFY(!QFile::exists(m_path));
+    }
+
     // A declaration of the run that the archive lacks is named, and the front pages that the
     // run brought up to date before it are left as they were.
     void missingDeclarationInTheRun()

@@ -137,6 +137,18 @@ QByteArray conBytes(QByteArray record, int posizione, const QByteArray &bytes)
     return record;
 }
 
+// Record B with the raw text of fields put in place as another program may have written them.
+QByteArray conCampi(QByteArray record, const Campi &campi)
+{
+    for (const auto &[nome, testo] : campi) {
+        const Campo *campo = campoDi(TracciatoB(), nome);
+        if (!campo)
+            qFatal("no field %s", qPrintable(nome));
+        record.replace(campo->posizioneCampo - 1, testo.size(), testo.toLatin1());
+    }
+    return record;
+}
+
 } // namespace
 
 class TestImportazione : public QObject
@@ -1484,6 +1496,121 @@ private slots:
             << QList<QByteArray>{b, recordD(CfAlfa, "00000001", {{"SY016003", "X"}}, 'I')}
             << "1 con casella SY016003: sesso \"X\" non valido (M o F), al byte 98 (record num. 3)";
     }
+    // A value that its page refuses refuses the firm whole, naming the record, the box and the
+    // value; the declaration it would replace stays as it was.
+    void valoriCheLaPaginaRifiuta_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("ditta");
+        QTest::addColumn<QStringList>("parti"); // of the firm's line in the summary
+        const QByteArray persona = recordB(CfAlfa, {{"Cognome", "ALFA"}, {"Nome", "ANNA"}});
+        const QByteArray societa = recordB(CfAlfa, {{"Denominazione", "ALFA NUOVA"}});
+        const auto b = [](const QByteArray &base, const Campi &campi) {
+            return QList<QByteArray>{conCampi(base, campi)};
+        };
+        const auto d = [&](const Campi &slot, char tipo = 'D') {
+            return QList<QByteArray>{societa, recordD(CfAlfa, "00000001", slot, tipo)};
+        };
+        QTest::newRow("correttiva and integrativa")
+            << b(societa, {{"DichiarCorrett", "1"}, {"DichiarIntegr", "1"}})
+            << QStringList{"DichiarCorrett", "DichiarIntegr", "(record num. 2)"};
+        QTest::newRow("lavoro dipendente and autonomo")
+            << b(societa, {{"CertifLavDip", "1"}, {"CertifLavAut", "1"}})
+            << QStringList{"CertifLavDip", "CertifLavAut", "(record num. 2)"};
+        QTest::newRow("declarant's sex X")
+            << b(persona, {{"Sesso", "X"}}) << QStringList{"Sesso", "\"X\"", "(record num. 2)"};
+        QTest::newRow("representative's sex Q")
+            << b(societa, {{"rapLegaSesso", "Q"}})
+            << QStringList{"rapLegaSesso", "\"Q\"", "(record num. 2)"};
+        QTest::newRow("commitment 5") << b(societa, {{"impegnotrasm", "5"}})
+                                      << QStringList{"impegnotrasm", "\"5\""};
+        QTest::newRow("born in 1700") << b(persona, {{"DataNasc", "01011700"}})
+                                      << QStringList{"DataNasc", "\"01011700\""};
+        QTest::newRow("prospetto box 2") << b(societa, {{"CasellaProspettoST", "2"}})
+                                         << QStringList{"CasellaProspettoST", "\"2\""};
+        QTest::newRow("TipoSostituto 5") << b(societa, {{"TipoSostituto", "5"}})
+                                         << QStringList{"TipoSostituto", "\"5\""};
+        QTest::newRow("EventiEccez 12") << b(societa, {{"EventiEccez", "12"}})
+                                        << QStringList{"EventiEccez", "\"12\""};
+        QTest::newRow("a municipality of 29 characters where the box holds 16")
+            << b(societa, {{"rapLegaComEstero", "SAN GIOVANNI IN PERSICETO BOL"}})
+            << QStringList{"rapLegaComEstero", "SAN GIOVANNI IN PERSICETO BOL"};
+        QTest::newRow("Ravv. mark 7")
+            << d({{"ST002001", "012016"}, {"ST002002", "5"}, {"ST002009", "7"}})
+            << QStringList{"ST002009", "\"7\"", "(record num. 3)"};
+        QTest::newRow("SY code 0") << d({{"SY002002", "5"}, {"SY002003", "0"}}, 'I')
+                                   << QStringList{"SY002003", "\"0\"", "(record num. 3)"};
+    }
+    void valoriCheLaPaginaRifiuta()
+    {
+        QFETCH(QList<QByteArray>, ditta);
+        QFETCH(QStringList, parti);
+        testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA VECCHIA");
+        QByteArray contenuto = recordA();
+        for (const QByteArray &r : ditta)
+            contenuto += r;
+        contenuto += recordB(CfRossi, {{"Cognome", "ROSSI"}}) + recordZ();
+        EsitoImportazione esito;
+        const QStringList messaggi = importaBytes(m_folder->file("ditta.txt"), contenuto, &esito);
+        QCOMPARE(messaggi.size(), 1);
+        const QString riga = messaggi.at(0)
+                                 .split("\r\n")
+                                 .filter(QRegularExpression("^\\d+ con "))
+                                 .value(0);
+        for (const QString &parte : parti)
+            QVERIFY2(riga.contains(parte), qPrintable(messaggi.at(0)));
+        QCOMPARE(esito.ditteRifiutate, 1);
+        QCOMPARE(esito.ditteImportate, 1);
+        QCOMPARE(chiavi(CfAlfa), QList<qint32>{1});
+        QCOMPARE(valore("SELECT [Denominazione] FROM [770Testa] WHERE [Key770] = 1").toString(),
+                 "ALFA VECCHIA");
+        QCOMPARE(chiavi(CfRossi), QList<qint32>{2});
+    }
+
+    // What the pages keep in capitals, or without blanks, is stored so, whatever the file holds.
+    void valoriComeLiTieneLaPagina()
+    {
+        const QByteArray persona =
+            conCampi(recordB(CfRossi), {{"Cognome", "rossi"},
+                                        {"Nome", "mario"},
+                                        {"ComuneNasc", "torino"},
+                                        {"ProvNasc", "to"},
+                                        {"Telefono", "011 abc"}});
+        const QByteArray societa =
+            conCampi(recordB(CfAlfa), {{"Denominazione", "alfa srl"}, {"rapLegaCogn", "bianchi"}});
+        QStringList messaggi = importa(
+            *inProva, {recordA(), persona,
+                       recordD(CfRossi, "00000001",
+                               {{"ST002001", "012016"},
+                                {"ST002002", "5"},
+                                {"ST002010", "nota"},
+                                {"ST002011", "104e"}}),
+                       recordD(CfRossi, "00000002",
+                                {{"SY016001", "lopez"},
+                                 {"SY016006", QStringLiteral("new york città")},
+                                 {"SY016009", "a"}},
+                                'I'),
+                       societa, recordZ()});
+        QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
+        const auto testa = [](const QString &cf, const QString &colonna) {
+            return valore("SELECT [" + colonna + "] FROM [770Testa] WHERE [CodFiscDichiarante] = ?",
+                          {cf})
+                .toString();
+        };
+        QCOMPARE(testa(CfRossi, "Cognome"), "ROSSI");
+        QCOMPARE(testa(CfRossi, "Nome"), "MARIO");
+        QCOMPARE(testa(CfRossi, "ComuneNasc"), "TORINO");
+        QCOMPARE(testa(CfRossi, "ProvNasc"), "TO");
+        QCOMPARE(testa(CfRossi, "Telefono"), "011 ABC");
+        QCOMPARE(testa(CfAlfa, "Denominazione"), "ALFA SRL");
+        QCOMPARE(testa(CfAlfa, "rapLegaCogn"), "BIANCHI");
+        QCOMPARE(valore("SELECT [ST002010] || '|' || [ST002011] FROM [770STerario]").toString(),
+                 "NOTA|104E");
+        QCOMPARE(valore("SELECT [SY016001] || '|' || [SY016006] || '|' || [SY016009] FROM "
+                        "[770SY]")
+                     .toString(),
+                 QStringLiteral("LOPEZ|NEW YORK CITTÀ|A"));
+    }
+
     void dittaRifiutataIntera()
     {
         QFETCH(QList<QByteArray>, ditta);

@@ -879,6 +879,28 @@ private slots:
                  qPrintable(esito.errori));
         QVERIFY(!QFile::exists(uscita));
     }
+
+    // A declaration holding a value that its page refuses is left out with its reason, the
+    // others are filed, and the tool says so by its exit status.
+    void fornituraLasciaFuoriIValoriRifiutati()
+    {
+        testing::inserisciDichiarazione(2, 0, "09999999999", "S", "BETA SRL");
+        testing::impostaTesta(2, "rapLegaCodFisc", "rpplgl70a01h501x");
+        testing::archivio().exec("INSERT INTO [770forn] ([IdeForn], [TipForn], "
+                                 "[CodFiscIncaricato]) VALUES (1, 'C', 'RPPLGL70A01H501X')");
+        const QString uscita = m_folder->file("uscita.text");
+        const Esito esito = esegui(
+            "fornitura", {m_folder->databasePath(), uscita, "--intermediario", "RPPLGL70A01H501X"},
+            m_temporanei.path());
+        QCOMPARE(esito.codice, 3);
+        QVERIFY2(esito.errori.contains("dichiarazione non inserita nella fornitura: "
+                                       "Dichiarazione 2 (09999999999)") &&
+                     esito.errori.contains("\"rpplgl70a01h501x\""),
+                 qPrintable(esito.errori));
+        const QByteArray bytes = contenuto(uscita);
+        QCOMPARE(bytes.size(), 3 * 1900);
+        QCOMPARE(bytes.mid(1900 + 1, 11), QByteArray("01234567890"));
+    }
 };
 
 TELVARO_TEST(TestStrumenti)

@@ -3,8 +3,9 @@
 //             [--data-impegno DDMMYYYY] [--software CF] [--impostazioni FILE]
 // It runs what the processing runs just before and while writing the file (the front-page update
 // and the record builders), for the given declarations or for all of them in key order. On an
-// error it prints the message and exits non-zero: every file stays as it was, and an existing OUT
-// is replaced only by a whole supply. The producer's code comes from the settings of the program
+// error it prints the message and exits 1: every file stays as it was, and an existing OUT
+// is replaced only by a whole supply. A declaration holding a value that its editor refuses is
+// left out, said on standard error, and the others are filed: the tool then exits 3. The producer's code comes from the settings of the program
 // folder that the archive belongs to (see lib/impostazionistrumento.h), unless given.
 
 #include "core/archivio.h"
@@ -55,7 +56,9 @@ QString usage()
         "  quelle delle chiavi Key770 date). Il codice fiscale del produttore del software è\n"
         "  quello di --software, o quello delle impostazioni: del FILE indicato, o di\n"
         "  impostazioni.ini della cartella del programma il cui config.dat indica l'archivio\n"
-        "  (la cartella corrente o quella sopra la cartella dell'archivio).");
+        "  (la cartella corrente o quella sopra la cartella dell'archivio). Una dichiarazione\n"
+        "  con un valore che la sua pagina rifiuta resta fuori dalla fornitura, con il motivo:\n"
+        "  le altre sono scritte e l'uscita è 3.");
 }
 
 // Reads the arguments into `options`; returns what is wrong with them, empty when nothing is.
@@ -178,6 +181,7 @@ int main(int argc, char **argv)
     // Held as long as the archive is open (it goes after it): every workstation sees the tool at
     // work, and no backup replaces the file under it.
     std::optional<core::SegnoUso> segno;
+    qsizetype rifiutate = 0;
     try {
         // A path that is no archive is said in the program's words, not in SQLite's or the
         // system's.
@@ -216,21 +220,26 @@ int main(int argc, char **argv)
             archivio, file, keys, options.mittente, software);
         scrittura.commit();
         file.conferma();
+        for (const auto &rifiuto : stato.rifiutate)
+            std::fprintf(stderr, "fornitura: dichiarazione non inserita nella fornitura: %s\n",
+                         qPrintable(rifiuto.motivo));
         for (const QString &avviso : stato.avvisi)
             std::fprintf(stderr, "%s\n", qPrintable(avviso));
         std::printf("fornitura: %lld %s, record: %d B, %d D, %d I in %s, %lld ms\n",
-                    static_cast<long long>(keys.size()),
-                    keys.size() == 1 ? "dichiarazione" : "dichiarazioni", stato.numRecordB,
+                    static_cast<long long>(stato.scritte.size()),
+                    stato.scritte.size() == 1 ? "dichiarazione" : "dichiarazioni", stato.numRecordB,
                     stato.numRecordD, stato.numRecordI, qPrintable(options.out),
                     static_cast<long long>(timer.elapsed()));
         if (esisteva)
             std::printf("fornitura: il file %s di prima è stato sostituito\n",
                         qPrintable(options.out));
+        rifiutate = stato.rifiutate.size();
     } catch (const std::exception &error) {
         archivio.chiudi();
         std::fprintf(stderr, "fornitura: %s\n", qPrintable(core::errors::testoErrore(error)));
         return 1;
     }
     archivio.chiudi();
-    return 0;
+    // The supply is written, but not of every declaration asked for.
+    return rifiutate > 0 ? 3 : 0;
 }
