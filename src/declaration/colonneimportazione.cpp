@@ -34,15 +34,6 @@ bool codiceValido(const QString &codice, const QString &prefisso)
     return codice.startsWith(prefisso) && codiceCella(codice);
 }
 
-// SY's odd columns of lines 002-006 are codes of digits, as the supply files them.
-bool soloCifre(const QString &codice)
-{
-    const int rigo = codice.mid(2, 3).toInt();
-    const int colonna = codice.mid(5, 3).toInt();
-    return codice.startsWith(QLatin1String("SY")) && rigo >= 2 && rigo <= 6 && colonna >= 3 &&
-           colonna % 2 == 1;
-}
-
 } // namespace
 
 Colonne &TabelleImportazione::colonne(const QString &tabella)
@@ -91,7 +82,8 @@ const CellaTabella &TabelleImportazione::cella(Colonne &colonne, const QString &
         c.scritta = cellaScritta(tabella, codice);
         c.codiceFiscale = core::columns::fiscalCodeCell(codice);
         c.kind = core::columns::kindOf(codice);
-        c.cifre = soloCifre(codice);
+        if (c.colonna >= 0)
+            c.casella = regole::casella(tabella, codice);
         trovata = colonne.celle.insert(codice, c);
     }
     return *trovata;

@@ -7,6 +7,7 @@
 #include "core/columns.h"
 #include "core/values.h"
 #include "declaration/campi.h"
+#include "declaration/regolecaselle.h"
 #include "declaration/tracciati.h"
 
 #include <QHash>
@@ -49,7 +50,7 @@ struct CellaTabella
     bool scritta = false; // the writer files it for the prospetto
     bool codiceFiscale = false;
     core::columns::Kind kind = core::columns::Kind::Text;
-    bool cifre = false; // a text cell that takes digits only
+    const regole::Casella *casella = nullptr; // whose rule judges the value
 };
 
 // A table's columns as the archive has them, and the one INSERT of all of them.

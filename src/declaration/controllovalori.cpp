@@ -4,6 +4,7 @@
 #include "declaration/campi.h"
 #include "declaration/controlloperiodi.h"
 #include "declaration/fornitura.h"
+#include "declaration/giudiziocaselle.h"
 #include "platform/cp1252.h"
 
 #include <QRegularExpression>
@@ -17,14 +18,6 @@
 namespace declaration::supply {
 
 namespace {
-
-// The payment date of a line of ST or SV (column 014), which the editor checks against the
-// reference year; SY's dates are dates of birth.
-bool dataDiVersamento(QStringView codice)
-{
-    return (codice.startsWith(QLatin1String("ST")) || codice.startsWith(QLatin1String("SV"))) &&
-           codice.endsWith(QLatin1String("014"));
-}
 
 // The prospetto of a module table, as a message names it.
 QString nomeProspetto(const QString &tabella)
@@ -147,8 +140,8 @@ QString motivoCodifica(const QString &campo)
         .arg(campo);
 }
 
-QString valoreNonAmmesso(QStringView codice, core::columns::Kind kind, bool cifre,
-                         const QString &valore, const std::optional<double> &numero)
+QString valoreNonAmmesso(QStringView codice, core::columns::Kind kind, const QString &valore,
+                         const std::optional<double> &numero)
 {
     if (haEstraneo(valore))
         return QStringLiteral("casella %1: carattere estraneo alla codifica del file "
@@ -156,68 +149,19 @@ QString valoreNonAmmesso(QStringView codice, core::columns::Kind kind, bool cifr
             .arg(codice);
     if (valore.isEmpty())
         return {};
-    const bool sx = codice.startsWith(QLatin1String("SX"));
+    // The page's rules of each kind (codes, periods, dates, sexes) judge before this, from the
+    // catalogue: what stays is how the supply files an amount.
     switch (kind) {
     case core::columns::Kind::Integer:
-        // The header code of ST and SV and the region code: one or two digits, as the supply
-        // files them.
-        if (!sx && !codice.startsWith(QLatin1String("SY")) &&
-            (valore.size() > 2 || !core::values::digitsValue(valore)))
-            return QStringLiteral("casella %1: codice \"%2\" non valido (una o due cifre)")
-                .arg(codice, valore);
-        // A region code the supply cannot carry would leave its line without a region.
-        if (codice.startsWith(QLatin1String("ST")) && codice.endsWith(QLatin1String("013")) &&
-            numero && *numero > CodiceRegioneMassimo)
-            return QStringLiteral("casella %1: codice regione \"%2\" non valido (al più %3)")
-                .arg(codice, valore)
-                .arg(CodiceRegioneMassimo);
-        [[fallthrough]];
     case core::columns::Kind::Amount:
         if (numero && !testoImporto(*numero))
             return QStringLiteral("casella %1: importo \"%2\" non scrivibile (%3)")
                 .arg(codice, valore, limiteImporto());
         // Only SX files amounts below zero.
-        if (numero && *numero < 0 && !sx)
+        if (numero && *numero < 0 && !codice.startsWith(QLatin1String("SX")))
             return QStringLiteral("casella %1: importo negativo \"%2\"").arg(codice, valore);
         break;
-    case core::columns::Kind::Date: {
-        if (valore == QLatin1String("00000000"))
-            break;
-        const std::optional<QDate> data = core::values::dateFromDdmmyyyy(valore);
-        if (!data)
-            return QStringLiteral("casella %1: data \"%2\" inesistente").arg(codice, valore);
-        // The rule of the editor's payment-date box.
-        if (dataDiVersamento(codice) && !checks::dataVersamentoAmmessa(*data))
-            return QStringLiteral("casella %1: data di versamento \"%2\" anteriore al %3")
-                .arg(codice, valore, core::values::shortDate(checks::primoGiornoRiferimento()));
-        break;
-    }
-    case core::columns::Kind::Period: {
-        const auto periodo = core::values::periodFromMmyyyy(valore);
-        if (!periodo)
-            return QStringLiteral("casella %1: periodo \"%2\" non valido").arg(codice, valore);
-        // The rule of the editor's period box.
-        if (!checks::periodoDiRiferimento(QDate(periodo->year, periodo->month, 1)))
-            return QStringLiteral("casella %1: periodo \"%2\" fuori dal periodo di riferimento "
-                                  "(%3 - %4)")
-                .arg(codice, valore, core::values::shortDate(checks::primoGiornoRiferimento()),
-                     core::values::shortDate(checks::ultimoGiornoRiferimento()));
-        break;
-    }
-    case core::columns::Kind::Text:
-        // The editor's sex boxes store M or F.
-        if (codice.startsWith(QLatin1String("SY")) && codice.endsWith(QLatin1String("003")) &&
-            codice.mid(2, 3).toInt() >= 16 && valore != QLatin1String("M") &&
-            valore != QLatin1String("F"))
-            return QStringLiteral("casella %1: sesso \"%2\" non valido (M o F)")
-                .arg(codice, valore);
-        if (cifre)
-            for (const QChar c : valore)
-                if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                    return QStringLiteral("casella %1: \"%2\" non è un codice di sole cifre")
-                        .arg(codice, valore);
-        break;
-    case core::columns::Kind::Mark:
+    default:
         break;
     }
     return {};
@@ -241,9 +185,20 @@ ValoreCella ControlloValori::valoreSlot(const Colonne &colonne, const CellaTabel
                                         QStringView vista, QStringView grezzo,
                                         const QString &tabella)
 {
-    const QString valore = cella.codiceFiscale ? codiceFiscale(grezzo.trimmed().toString())
-                                               : grezzo.trimmed().toString();
+    QString valore = cella.codiceFiscale ? codiceFiscale(grezzo.trimmed().toString())
+                                         : grezzo.trimmed().toString();
     ValoreCella esito;
+    // The value as its page would take it typed: kept in its form, or refused. An amount is
+    // judged below as the supply files it.
+    if (cella.casella && cella.casella->regola.genere != regole::Genere::Importo) {
+        regole::ValorePagina pagina = regole::comeLaPagina(cella.casella->regola, valore);
+        if (!pagina.motivo.isEmpty()) {
+            esito.dato = valore;
+            esito.motivo = QStringLiteral("casella %1: %2").arg(vista, pagina.motivo);
+            return esito;
+        }
+        valore = std::move(pagina.tenuto);
+    }
     QString &motivo = esito.motivo;
     QVariant &dato = esito.dato;
     dato = valore;
@@ -272,7 +227,7 @@ ValoreCella ControlloValori::valoreSlot(const Colonne &colonne, const CellaTabel
         dato = colonne.comeLegato(colonna, valore);
     }
     if (motivo.isEmpty())
-        motivo = valoreNonAmmesso(vista, cella.kind, cella.cifre, valore, importo);
+        motivo = valoreNonAmmesso(vista, cella.kind, valore, importo);
     if (motivo.isEmpty())
         if (const QString fuori = colonne.nonContenuto(colonna, valore); !fuori.isEmpty())
             motivo = QStringLiteral("casella %1: %2").arg(vista, fuori);

@@ -39,8 +39,8 @@ QString motivoCodifica(const QString &campo);
 
 // Why a slot's value cannot be filed as its cell's kind; empty when it can. `numero` is the
 // value read as a number, when it reads as one.
-QString valoreNonAmmesso(QStringView codice, core::columns::Kind kind, bool cifre,
-                         const QString &valore, const std::optional<double> &numero);
+QString valoreNonAmmesso(QStringView codice, core::columns::Kind kind, const QString &valore,
+                         const std::optional<double> &numero);
 
 // The module number of a D or I record: digits between blanks (blanks alone read as 0), at
 // most what a module number holds. Nothing for anything else.

@@ -5,6 +5,7 @@
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/globals.h"
+#include "declaration/letturefornitura.h"
 #include "platform/savefile.h"
 
 #include <QSaveFile>

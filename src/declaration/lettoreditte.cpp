@@ -2,8 +2,10 @@
 
 #include "core/archivio.h"
 #include "core/columns.h"
+#include "core/db.h"
 #include "declaration/campi.h"
 #include "declaration/fornitura.h"
+#include "declaration/giudiziocaselle.h"
 #include "platform/ui.h"
 
 #include <QVarLengthArray>
@@ -208,6 +210,8 @@ const std::vector<LettoreDitte::CampoB> &LettoreDitte::campiB(const Colonne &tes
             campo.riga = r;
             campo.campo = &campiLetturaB().at(r);
             campo.posizione = testa.posizione(dest.colonna);
+            if (!dest.fisso)
+                campo.casella = regole::casella(core::columns::Testa, dest.colonna);
             campo.colonna = std::move(dest.colonna);
             campo.fisso = std::move(dest.fisso);
             campo.predefinito = predefinitoB(r);
@@ -358,8 +362,22 @@ void LettoreDitte::scriviTestata(const QString &riga, qint32 numInvio, Marche ma
             valore = leggiCampo770(*campo.campo, riga);
             if (campo.codiceFiscale)
                 valore = codiceFiscale(valore);
-            if (QStringView(valore).trimmed().isEmpty())
+            if (QStringView(valore).trimmed().isEmpty()) {
                 valore = campo.predefinito;
+            } else if (campo.casella) {
+                // Stored as its page would keep it typed; a value the page refuses refuses the
+                // firm.
+                regole::ValorePagina pagina = regole::comeLaPagina(campo.casella->regola, valore);
+                if (!pagina.motivo.isEmpty()) {
+                    rifiutaDitta(
+                        (campo.casella->numero < 0 ? QStringLiteral("con il campo ")
+                                                   : QStringLiteral("con ")) +
+                        regole::rifiuto(*campo.casella, pagina.motivo) +
+                        alByte(campo.campo->posizioneCampo));
+                    return;
+                }
+                valore = std::move(pagina.tenuto);
+            }
         }
         if (campo.riga == 12)
             denominazione = valore;
@@ -376,6 +394,23 @@ void LettoreDitte::scriviTestata(const QString &riga, qint32 numInvio, Marche ma
             return;
         }
         valori[colonna] = testa.comeLegato(colonna, valore);
+    }
+    // Of two boxes that exclude each other, a firm holds one at most.
+    for (const regole::CoppiaEsclusiva &coppia : regole::coppieEsclusive()) {
+        if (coppia.tabella != core::columns::Testa)
+            continue;
+        const int prima = testa.posizione(coppia.prima);
+        const int seconda = testa.posizione(coppia.seconda);
+        if (prima < 0 || seconda < 0)
+            continue;
+        if (const QString perche = regole::motivoCoppia(coppia, core::db::text(valori.at(prima)),
+                                                        core::db::text(valori.at(seconda)));
+            !perche.isEmpty()) {
+            const Campo *campo = campoDi(TracciatoB(), coppia.prima);
+            rifiutaDitta(QStringLiteral("con due caselle che si escludono: ") + perche +
+                         alByte(campo ? campo->posizioneCampo : 1));
+            return;
+        }
     }
     metti(QStringLiteral("Tipodit"),
           denominazione.trimmed().isEmpty() ? QStringLiteral("P") : QStringLiteral("S"));

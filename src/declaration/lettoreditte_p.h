@@ -100,6 +100,7 @@ private:
         bool codiceFiscale = false;
         bool data = false;
         bool marca = false;
+        const regole::Casella *casella = nullptr; // the box whose rule judges the field
     };
     using Marche = ArchivioImportazione::Marche;
 

@@ -6,6 +6,7 @@
 #include "core/archivio.h"
 #include "core/db.h"
 #include "core/values.h"
+#include "declaration/giudiziocaselle.h"
 #include "declaration/letturefornitura.h"
 #include "declaration/lookups.h"
 
@@ -255,6 +256,7 @@ struct PassoB
     int colonna = -1;  // in PianoB::colonne
     QVariant costante; // Fonte::Costante
     Controllo controllo = Controllo::Nessuno;
+    const regole::Casella *casella = nullptr; // the box of the column, whose rule judges it
 };
 
 // The fields of record B in the order they are written, their places in the layout and the
@@ -266,6 +268,14 @@ struct PianoB
     int codFisc = -1;
     int tipodit = -1;
     int ricezione = -1; // read with the sending box, for the reception check
+    // The pairs of boxes of which a declaration holds one at most, with their columns.
+    struct Coppia
+    {
+        const regole::CoppiaEsclusiva *coppia;
+        int prima;
+        int seconda;
+    };
+    std::vector<Coppia> coppie;
     // The blank record with the program's own values already in place, for a person and for a
     // company: no field overlaps another, so they need not wait for their turn.
     QByteArray sagomaPersona, sagomaSocieta;
@@ -291,8 +301,10 @@ const PianoB &pianoB()
             b.campo = campoDi(TracciatoB(), campo);
             b.nome = campo;
             b.fonte = fonte;
-            if (fonte != Fonte::Costante && fonte != Fonte::Software)
+            if (fonte != Fonte::Costante && fonte != Fonte::Software) {
                 b.colonna = colonna(da.isEmpty() ? campo : da);
+                b.casella = regole::casella(core::columns::Testa, p.colonne.at(b.colonna));
+            }
             b.costante = costante;
             b.controllo = controllo;
             dove->push_back(b);
@@ -307,6 +319,9 @@ const PianoB &pianoB()
         p.codFisc = colonna(QStringLiteral("CodFiscDichiarante"));
         p.tipodit = colonna(QStringLiteral("Tipodit"));
         p.ricezione = colonna(QStringLiteral("avvisoTelematicoRicezione"));
+        for (const regole::CoppiaEsclusiva &coppia : regole::coppieEsclusive())
+            if (coppia.tabella == core::columns::Testa)
+                p.coppie.push_back({&coppia, colonna(coppia.prima), colonna(coppia.seconda)});
 
         costante("Tiporecord", QStringLiteral("B"));
         passo("CodFiscDichiarante", Fonte::Colonna, {}, {}, Controllo::Sempre);
@@ -501,6 +516,26 @@ QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mitt
     const QString chi = dichiarazione(key770, stato.codFiscDitta);
 
     const bool persona = personaFisica(testo(piano.tipodit));
+    const std::vector<PassoB> &proprie = persona ? piano.persona : piano.societa;
+    // The declaration is judged whole by its pages' rules before any field is written: one that
+    // a page would not hold is left out of the supply.
+    const auto rifiuta = [&chi](const QString &perche) {
+        throw DichiarazioneRifiutata(core::errors::TypeMismatch,
+                                     chi + QStringLiteral(", ") + perche + QLatin1Char('.'));
+    };
+    for (const std::vector<PassoB> *passi : {&piano.testa, &proprie, &piano.coda})
+        for (const PassoB &passo : *passi)
+            if (passo.casella)
+                if (const QString perche = regole::motivoTenuto(passo.casella->regola,
+                                                                riga.text(indice(passo.colonna)));
+                    !perche.isEmpty())
+                    rifiuta(regole::rifiuto(*passo.casella, perche));
+    for (const PianoB::Coppia &c : piano.coppie)
+        if (const QString perche = regole::motivoCoppia(*c.coppia, riga.text(indice(c.prima)),
+                                                        riga.text(indice(c.seconda)));
+            !perche.isEmpty())
+            rifiuta(perche);
+
     QByteArray record = persona ? piano.sagomaPersona : piano.sagomaSocieta;
     const auto scrivi = [&](const PassoB &passo, const QVariant &dato) {
         if (passo.campo)
@@ -584,7 +619,7 @@ QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mitt
     };
     for (const PassoB &passo : piano.testa)
         esegui(passo);
-    for (const PassoB &passo : persona ? piano.persona : piano.societa)
+    for (const PassoB &passo : proprie)
         esegui(passo);
     for (const PassoB &passo : piano.coda)
         esegui(passo);

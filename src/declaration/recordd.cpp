@@ -7,6 +7,8 @@
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/values.h"
+#include "declaration/controlloperiodi.h"
+#include "declaration/giudiziocaselle.h"
 #include "declaration/letturefornitura.h"
 #include "declaration/tracciati.h"
 
@@ -52,12 +54,19 @@ struct Cella
         , forma(come)
         , ascii(nome.toLatin1())
         , inPosto(ascii.size() == LunghezzaCodice && QString::fromLatin1(ascii) == nome)
+        , linea(nome.mid(2, 3).toInt())
+        , colonna(nome.mid(5, 3).toInt())
     {
     }
     QString codice;
     Forma forma;
     QByteArray ascii; // the code's bytes
     bool inPosto;     // whether they are its eight characters, which a slot takes as they are
+    int linea;
+    int colonna;
+    // The box whose rule judges the cell before it is filed; none for an amount, which its
+    // slot's own form judges.
+    const regole::Casella *casella = nullptr;
 };
 
 // The cells of one prospetto in the order of their slots, and the query that reads exactly them.
@@ -69,11 +78,16 @@ struct Prospetto
     QList<Cella> celle;
     QString sql;      // the modules of one declaration
     QString sqlCorsa; // the modules of the run's declarations (a JSON array), in its order
+    bool pagamenti = false; // of payment lines, each judged whole as its page's save does
 };
 
 Prospetto prospetto(const QString &tabella, const QString &nome, char tipo,
-                    const QList<Cella> &celle)
+                    QList<Cella> celle)
 {
+    for (Cella &cella : celle)
+        if (const regole::Casella *casella = regole::casella(tabella, cella.codice);
+            casella && casella->regola.genere != regole::Genere::Importo)
+            cella.casella = casella;
     QStringList colonne{QStringLiteral("[Modulo]")};
     for (const Cella &cella : celle)
         colonne << QLatin1Char('[') + cella.codice + QLatin1Char(']');
@@ -85,7 +99,7 @@ Prospetto prospetto(const QString &tabella, const QString &nome, char tipo,
     return {tabella,
             nome,
             tipo,
-            celle,
+            std::move(celle),
             QStringLiteral("SELECT %1 FROM [%2] WHERE [Key770] = ? ORDER BY [Modulo]")
                 .arg(colonne.join(QStringLiteral(", ")), tabella),
             QStringLiteral("SELECT %1 FROM json_each(?) AS k CROSS JOIN [%2] AS t "
@@ -341,7 +355,9 @@ Prospetto pagamenti(const QString &tabella, const QString &nome, const QString &
             celle.append({codice(lettere, rigo, colonna), forma});
         }
     }
-    return prospetto(tabella, nome, 'D', celle);
+    Prospetto p = prospetto(tabella, nome, 'D', celle);
+    p.pagamenti = true;
+    return p;
 }
 
 Prospetto prospettoSX()
@@ -491,6 +507,81 @@ bool inCifre(const core::db::Reader &righe, int colonna, const Cella &c, Scritto
     }
 }
 
+// Judges a module's row (its cells from column `primo` + 1) by its page's rules before any of it
+// is filed: a cell that the page would not hold as it stands, or a payment line that the page's
+// save refuses, leaves the declaration out of the supply.
+void giudicaModulo(const core::db::Reader &righe, int primo, const Prospetto &p,
+                   const Scrittore &scrittore)
+{
+    const auto rifiuta = [&](const QString &perche) {
+        const bool chiuso = perche.endsWith(QLatin1Char('!')) || perche.endsWith(QLatin1Char('.'));
+        throw DichiarazioneRifiutata(core::errors::TypeMismatch,
+                                     scrittore.chi() + QStringLiteral(", ") + perche +
+                                         (chiuso ? QString() : QStringLiteral(".")));
+    };
+    const auto casella = [](const Cella &voce, int colonna) {
+        const QString codice = core::columns::cell(voce.codice.left(2), voce.linea, colonna);
+        return QStringLiteral("%1 (%2): ").arg(regole::nomeCella(codice), codice);
+    };
+    // The payment line being walked, as the page's save stores it.
+    checks::RigoPagamento rigo;
+    const Cella *inizio = nullptr;
+    const auto chiudiRigo = [&] {
+        if (!inizio)
+            return;
+        rigo.rigo = inizio->codice.left(2) + QString::number(inizio->linea);
+        if (const QString perche = checks::versatoSenzaData(rigo); !perche.isEmpty())
+            rifiuta(casella(*inizio, 7) + perche);
+        if (const QString perche = checks::senzaPeriodo(rigo); !perche.isEmpty())
+            rifiuta(casella(*inizio, 1) + perche);
+    };
+    for (qsizetype i = 0; i < p.celle.size(); ++i) {
+        const Cella &voce = p.celle.at(i);
+        const int colonna = primo + int(i) + 1;
+        if (righe.type(colonna) == SQLITE_NULL)
+            continue;
+        if (voce.casella)
+            if (const QString perche =
+                    regole::motivoTenuto(voce.casella->regola, righe.text(colonna));
+                !perche.isEmpty())
+                rifiuta(regole::rifiuto(*voce.casella, perche));
+        if (!p.pagamenti || voce.forma == Forma::Testata)
+            continue;
+        if (!inizio || inizio->linea != voce.linea) {
+            chiudiRigo();
+            rigo = {};
+            inizio = &voce;
+        }
+        switch (voce.forma) {
+        case Forma::Periodo:
+            rigo.periodo = righe.text(colonna).trimmed();
+            break;
+        case Forma::Importo: {
+            const double importo = righe.number(colonna);
+            if (voce.colonna == 7)
+                rigo.versato = importo;
+            rigo.pieno = rigo.pieno || importo != 0;
+            break;
+        }
+        case Forma::Data: {
+            const bool data =
+                core::values::dateFromDdmmyyyy(righe.text(colonna).trimmed()).has_value();
+            rigo.conData = rigo.conData || (voce.colonna == 14 && data);
+            rigo.pieno = rigo.pieno || data;
+            break;
+        }
+        case Forma::Casella: {
+            const QString segno = righe.text(colonna).trimmed();
+            rigo.pieno = rigo.pieno || (!segno.isEmpty() && segno != QLatin1String("0"));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    chiudiRigo();
+}
+
 // The records of one prospetto of one declaration: per module row a record, continued where its
 // slots do not fit.
 QByteArray recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key770,
@@ -509,6 +600,7 @@ QByteArray recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key
                                        .arg(scrittore.prospetto())
                                        .arg(modulo));
         precedente = modulo;
+        giudicaModulo(righe, primo, p, scrittore);
         qsizetype primaCella = 0;
         if (!p.celle.isEmpty() && p.celle.first().forma == Forma::Testata) {
             const double testata = core::db::number(righe.value(primo + 1));

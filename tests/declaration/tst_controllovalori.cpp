@@ -64,7 +64,7 @@ private slots:
             << "casella ST002014: data \"31022016\" inesistente" << false;
         QTest::newRow("region above the highest")
             << regioni << "ST014013" << "              99" << QVariant()
-            << "casella ST014013: codice regione \"99\" non valido (al più 21)" << false;
+            << "casella ST014013: \"99\" non è un numero da 0 a 21" << false;
         QTest::newRow("no such cell") << erario << "ST099001" << "               1" << QVariant()
                                       << "casella ST099001 inesistente" << true;
         QTest::newRow("cell never filed")
@@ -72,10 +72,10 @@ private slots:
             << "casella SX037005 che la fornitura non riporta nel prospetto SX" << true;
         QTest::newRow("sex neither M nor F")
             << QString(core::columns::SY) << "SY016003" << "               X" << QVariant()
-            << "casella SY016003: sesso \"X\" non valido (M o F)" << false;
+            << "casella SY016003: \"X\" non valido (M o F)" << false;
         QTest::newRow("code of digits with a letter")
             << QString(core::columns::SY) << "SY002003" << "             12A" << QVariant()
-            << "casella SY002003: \"12A\" non è un codice di sole cifre" << false;
+            << "casella SY002003: \"12A\" non è un numero intero senza segno" << false;
     }
     void valoreDiUnaCasella()
     {

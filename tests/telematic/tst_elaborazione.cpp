@@ -475,14 +475,6 @@ private slots:
         QTest::addColumn<QString>("parte");
         QTest::newRow("letter Windows-1252 lacks")
             << "Denominazione" << QStringLiteral("ΩMEGA SRL") << "\"Ω\"";
-        QTest::newRow("CR LF") << "Denominazione" << QStringLiteral("OMEGA\r\nSRL")
-                               << "controllo (codice 13)";
-        QTest::newRow("NUL") << "Denominazione" << QString::fromUtf16(u"OMEGA\0SRL", 10)
-                             << "controllo (codice 0)";
-        QTest::newRow("signer's code cut by a paste")
-            << "rapLegaCodFisc"
-            << "RPPLGL 70A01 H50"
-            << "\"RPPLGL 70A01 H50\" non è di 16 lettere e cifre né di 11 cifre";
     }
     void recordImpossibileNonLasciaNulla()
     {
@@ -515,22 +507,42 @@ private slots:
     // A declaration holding a value that its page refuses is not filed and stays out of the
     // supply, the clerk told its firm, box, value and rule; the others are filed. Alone, it
     // leaves no supply.
+    void dittaConValoreRifiutatoNonElaborata_data()
+    {
+        QTest::addColumn<QString>("colonna");
+        QTest::addColumn<QString>("valore");
+        QTest::addColumn<QString>("parte"); // of the refusal
+        QTest::newRow("fiscal code in lower case")
+            << "rapLegaCodFisc"
+            << "rpplgl70a01h501x"
+            << "casella 17 (rapLegaCodFisc): codice fiscale \"rpplgl70a01h501x\" non valido";
+        QTest::newRow("signer's code cut by a paste")
+            << "rapLegaCodFisc"
+            << "RPPLGL 70A01 H50"
+            << "casella 17 (rapLegaCodFisc): codice fiscale \"RPPLGL 70A01 H50\" non valido";
+        QTest::newRow("CR LF in the name") << "Denominazione" << QStringLiteral("OMEGA\r\nSRL")
+                                           << "casella 3 (Denominazione): carattere di controllo";
+        QTest::newRow("NUL in the name")
+            << "Denominazione" << QString::fromUtf16(u"OMEGA\0SRL", 10)
+            << "casella 3 (Denominazione): carattere di controllo";
+    }
     void dittaConValoreRifiutatoNonElaborata()
     {
-        testing::impostaTesta(Sconto1000, "rapLegaCodFisc", "rpplgl70a01h501x");
+        QFETCH(QString, colonna);
+        QFETCH(QString, valore);
+        QFETCH(QString, parte);
+        testing::impostaTesta(Sconto1000, colonna, valore);
         declaration::supply::ElaborazioneFornitura elaborazione(*inProva);
         elaborazione.domande = utente;
         attendiModuliVuoti(*m_ui);
-        const QString rifiuto =
-            QStringLiteral("La ditta SCONTO 1000 SRL non è stata inserita nella fornitura:\n"
-                           "Dichiarazione %1 (04444444444)")
-                .arg(Sconto1000);
-        m_ui->expectMessage(rifiuto);
+        m_ui->expectMessage(QStringLiteral(" non è stata inserita nella fornitura:\n"
+                                           "Dichiarazione %1 (04444444444), ")
+                                .arg(Sconto1000) +
+                            parte);
         m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
         QCOMPARE(elaborazione.elabora(scelta({Alba, Sconto1000}, "GIUGNO")),
                  EsitoElaborazione::Terminata);
-        QVERIFY2(m_ui->messages.at(4).text.contains("rapLegaCodFisc") &&
-                     m_ui->messages.at(4).text.contains("\"rpplgl70a01h501x\""),
+        QVERIFY2(m_ui->messages.at(4).text.startsWith("La ditta "),
                  qPrintable(m_ui->messages.at(4).text));
         QCOMPARE(dettaglio().mid(3), QStringList{"3|5|09876543210"});
         QFile file(QDir(m_cartella).filePath("GIUGNO.text"));

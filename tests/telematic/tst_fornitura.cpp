@@ -315,7 +315,8 @@ private slots:
     }
 
     // A code of the declarant, its signer or its sender that cannot be a fiscal code (16 letters
-    // and digits, or 11 digits) stops the supply, naming the declaration and the field.
+    // and digits, or 11 digits) keeps the declaration out of the supply, or stops it, naming the
+    // declaration and the field: a supply of that declaration alone is not written.
     void invalidCodesAreRefused_data()
     {
         QTest::addColumn<qint32>("key");
@@ -327,19 +328,19 @@ private slots:
         QTest::newRow("person's code with blanks, cut")
             << 2 << "CodFiscDichiarante"
             << "VRDGPP 70A01 F20" << CfCaf << Software
-            << "Dichiarazione 2 (VRDGPP 70A01 F20), campo CodFiscDichiarante: il codice fiscale "
-               "\"VRDGPP 70A01 F20\" non è di 16 lettere e cifre né di 11 cifre.";
+            << "Dichiarazione 2 (VRDGPP 70A01 F20), casella 9 (CodFiscDichiarante): codice fiscale "
+               "\"VRDGPP 70A01 F20\" non valido (16 lettere maiuscole e cifre, o 11 cifre).";
         QTest::newRow("company's code with a letter")
             << 1 << "CodFiscDichiarante"
             << "0123456789A" << CfCaf << Software
-            << "Dichiarazione 1 (0123456789A), campo CodFiscDichiarante";
+            << "Dichiarazione 1 (0123456789A), casella 9 (CodFiscDichiarante)";
         QTest::newRow("blank declarant's code")
             << 1 << "CodFiscDichiarante"
             << "  " << CfCaf << Software << "Dichiarazione 1, campo CodFiscDichiarante";
         QTest::newRow("signer of 15 characters")
             << 1 << "rapLegaCodFisc"
             << "RPPLGL70A01H501" << CfCaf << Software
-            << "Dichiarazione 1 (01234567890), campo rapLegaCodFisc";
+            << "Dichiarazione 1 (01234567890), casella 17 (rapLegaCodFisc)";
         QTest::newRow("intermediary with a dash")
             << 1 << ""
             << ""
@@ -362,7 +363,7 @@ private slots:
         if (cfIntermediario != CfCaf)
             fornitore(archivio(), 2, "C", cfIntermediario, "CAF SUD", "124");
         try {
-            scriviFileTelematico(archivio(), m_path, {1, 2},
+            scriviFileTelematico(archivio(), m_path, colonna.isEmpty() ? QList<qint32>{1, 2} : QList<qint32>{key},
                                  {"10", 0, cfIntermediario, QDate(2017, 6, 30)}, software);
             QFAIL("the supply was written");
         } catch (const ErroreTelematico &e) {
@@ -371,30 +372,33 @@ private slots:
         QVERIFY(!QFile::exists(m_path));
     }
 
-    // A box is filed as 0 or 1 and a code as a whole number from 0: anything else stops the
-    // supply, naming the declaration and the field, as an amount that cannot be written does,
-    // rather than being filed rounded (3.7 as "4"). No message quotes a value whole.
+    // A box is filed as 0 or 1 and a code as a whole number from 0: anything else keeps the
+    // declaration out of the supply, naming it and the field, as an amount that cannot be written
+    // does, rather than being filed rounded (3.7 as "4"). No message quotes a value whole.
     void flagsAndCodesOutsideTheirValuesAreRefused_data()
     {
         QTest::addColumn<QString>("impostazione"); // the SET of the UPDATE of declaration 1
         QTest::addColumn<QString>("atteso");
-        const QString chi = "Dichiarazione 1 (01234567890), campo ";
+        const QString chi = "Dichiarazione 1 (01234567890), ";
         const QString casella = " non è ammesso (una casella vale 0 o 1).";
-        const QString codice = " non è ammesso (si scrive un numero intero da 0 in su).";
         QTest::newRow("a box of 3.7")
-            << "[Conferma] = 3.7" << chi + "Conferma: il valore \"3,7\"" + casella;
+            << "[Conferma] = 3.7" << chi + "campo Conferma: il valore \"3,7\"" + casella;
         QTest::newRow("a box of 2")
-            << "[DichiarCorrett] = 2" << chi + "DichiarCorrett: il valore \"2\"" + casella;
+            << "[DichiarCorrett] = 2"
+            << chi + "casella 0 (DichiarCorrett): casella barrata \"2\" non valida (X o nulla).";
         QTest::newRow("a box of -1 as text")
-            << "[firmaDichiarante] = '-1'" << chi + "firmaDichiarante: il valore \"-1\"" + casella;
+            << "[firmaDichiarante] = '-1'"
+            << chi + "firmaDichiarante: casella barrata \"-1\" non valida (X o nulla).";
         QTest::newRow("a code of 1.5")
-            << "[EventiEccez] = 1.5" << chi + "EventiEccez: il valore \"1,5\"" + codice;
+            << "[EventiEccez] = 1.5"
+            << chi + "casella 2 (EventiEccez): \"1.5\" non è un numero intero senza segno.";
         QTest::newRow("a negative code")
-            << "[NaturaGiuridica] = -3" << chi + "NaturaGiuridica: il valore \"-3\"" + codice;
+            << "[NaturaGiuridica] = -3"
+            << chi + "casella 14 (NaturaGiuridica): \"-3\" non è un numero intero senza segno.";
         QTest::newRow("a name of a megabyte")
             << "[Denominazione] = printf('%.*c', 1000000, 'X')"
-            << chi + "Denominazione: il valore \"" + QString(40, 'X') +
-                   "… (1000000 caratteri)\" supera i 60 caratteri del campo.";
+            << chi + "casella 3 (Denominazione): \"" + QString(40, 'X') +
+                   "… (1000000 caratteri)\" supera i 60 caratteri della casella.";
     }
     void flagsAndCodesOutsideTheirValuesAreRefused()
     {
@@ -402,11 +406,11 @@ private slots:
         QFETCH(QString, atteso);
         archivio().exec("UPDATE [770Testa] SET " + impostazione + " WHERE [Key770] = 1");
         try {
-            scriviFileTelematico(archivio(), m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)},
+            scriviFileTelematico(archivio(), m_path, {1}, {"10", 0, CfCaf, QDate(2017, 6, 30)},
                                  Software);
             QFAIL("the supply was written");
         } catch (const ErroreTelematico &e) {
-            QCOMPARE(e.description(), atteso);
+            QCOMPARE(e.description().section('\n', 0, 0), atteso);
         }
         QVERIFY(!QFile::exists(m_path));
     }
@@ -415,35 +419,37 @@ private slots:
     void flagsWithinTheirValuesAreFiled()
     {
         archivio().exec("UPDATE [770Testa] SET [Conferma] = 1, [DichiarCorrett] = 0, "
-                        "[CertifLavDip] = 'x', [EventiEccez] = 12 WHERE [Key770] = 1");
+                        "[CertifLavDip] = 'X', [EventiEccez] = 7 WHERE [Key770] = 1");
         scriviFileTelematico(archivio(), m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)},
                              Software);
         const QStringList file = records(leggi(m_path));
         QCOMPARE(leggiCampo770("B", "Conferma", file.at(1)), QStringLiteral("1"));
         QCOMPARE(leggiCampo770("B", "DichiarCorrett", file.at(1)), QStringLiteral("0"));
         QCOMPARE(leggiCampo770("B", "CertifLavDip", file.at(1)), QStringLiteral("1"));
-        QCOMPARE(leggiCampo770("B", "EventiEccez", file.at(1)), QStringLiteral("12"));
+        QCOMPARE(leggiCampo770("B", "EventiEccez", file.at(1)), QStringLiteral("07"));
     }
 
-    // Codes, provinces and municipalities are filed in capitals; the archive keeps what it holds.
-    void codesAndPlacesFiledInCapitals()
+    // A code, province or municipality that the archive holds in lower case is not what its page
+    // keeps (in capitals): the declaration is not filed, and the archive keeps what it holds.
+    void lowerCaseIsNotFiled()
     {
         testing::impostaTesta(2, "CodFiscDichiarante", "rssmra80a01h501u");
-        testing::impostaTesta(2, "ComuneNasc", "milano");
-        testing::impostaTesta(2, "ProvNasc", "mi");
         testing::impostaTesta(1, "rapLegaComEstero", "roma");
-        testing::impostaTesta(1, "rapLegaProvNasc", "rm");
-        scriviFileTelematico(archivio(), m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)},
-                             Software);
-        const QStringList file = records(leggi(m_path));
-        QCOMPARE(leggiCampo770("B", "CodFiscDichiarante", file.at(5)), CfRossi);
-        QCOMPARE(leggiCampo770("B", "ComuneNasc", file.at(5)), QStringLiteral("MILANO"));
-        QCOMPARE(leggiCampo770("B", "ProvNasc", file.at(5)), QStringLiteral("MI"));
-        QCOMPARE(leggiCampo770("B", "rapLegaComEstero", file.at(1)), QStringLiteral("ROMA"));
-        QCOMPARE(leggiCampo770("B", "rapLegaProvNasc", file.at(1)), QStringLiteral("RM"));
-        QCOMPARE(file.at(6).mid(1, 16), CfRossi); // the I record's header too
-        QCOMPARE(testa(archivio(), 2, "ComuneNasc").toString(), QStringLiteral("milano"));
-        QCOMPARE(testa(archivio(), 2, "ProvNasc").toString(), QStringLiteral("mi"));
+        try {
+            scriviFileTelematico(archivio(), m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)},
+                                 Software);
+            QFAIL("the supply was written");
+        } catch (const ErroreTelematico &e) {
+            QCOMPARE(e.description(),
+                     QStringLiteral("Dichiarazione 1 (01234567890), casella 23 (rapLegaComEstero): "
+                                    "\"roma\" non è come la pagina lo tiene (\"ROMA\").\n"
+                                    "Dichiarazione 2 (rssmra80a01h501u), casella 9 "
+                                    "(CodFiscDichiarante): codice fiscale \"rssmra80a01h501u\" "
+                                    "non valido (16 lettere maiuscole e cifre, o 11 cifre).\n"
+                                    "Nessuna dichiarazione da inserire nel file telematico."));
+        }
+        QVERIFY(!QFile::exists(m_path));
+        QCOMPARE(testa(archivio(), 1, "rapLegaComEstero").toString(), QStringLiteral("roma"));
         QCOMPARE(testa(archivio(), 2, "CodFiscDichiarante").toString(),
                  QStringLiteral("rssmra80a01h501u"));
     }
@@ -475,14 +481,14 @@ private slots:
                 "(SELECT MIN([Key770]) FROM [770Testa] WHERE [Tipodit] = 'S')");
         imposta("UPDATE [770Testa] SET [Cognome] = 'NICOLÒ' WHERE [Key770] = "
                 "(SELECT MIN([Key770]) FROM [770Testa] WHERE [Tipodit] = 'P')");
-        imposta("UPDATE [770SY] SET [SY002001] = 'PERÒ' WHERE [Key770] = "
+        imposta("UPDATE [770SY] SET [SY016001] = 'PERÒ' WHERE [Key770] = "
                 "(SELECT MIN([Key770]) FROM [770SY])");
         const QByteArray bytes = testing::scriviFornituraCompleta(folder.file("generata.text"));
         for (const char *accentato : {"CAFF\xC8 \xC0LFA SRL", "NICOL\xD2", "PER\xD2"})
             QVERIFY2(bytes.contains(accentato), accentato);
         QCOMPARE(bytes.size(), 105 * LunghezzaRecord);
         QCOMPARE(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(),
-                 QByteArray("0c90894a6d22328bfc4b0e23fef0fd9d91ffba9c496c0622af7789b927bf6b52"));
+                 QByteArray("a210c0e9ff35f149be6d4c1516482b9f066dee6c70a039969cffe61af9b489b6"));
     }
 
     // The front pages that a supply or its update brings up to date are told to the archive's
@@ -562,18 +568,19 @@ private slots:
         QTest::addColumn<QVariant>("dato");
         QTest::addColumn<QString>("atteso"); // what the refusal says, after the declaration
         QTest::newRow("a period of 2017") << "770STerario" << "ST002001" << QVariant("012017")
-                                          << "ST002001: \"012017\"";
+                                          << "(ST002001): periodo \"012017\" fuori";
         QTest::newRow("a period of 2015") << "770STerario" << "ST002001" << QVariant("122015")
-                                          << "ST002001: \"122015\"";
+                                          << "(ST002001): periodo \"122015\" fuori";
         QTest::newRow("an amount paid without its payment date")
-            << "770STerario" << "ST002014" << QVariant("") << "ST002007";
+            << "770STerario" << "ST002014" << QVariant("")
+            << "(ST002007): Trovato un importo versato senza data";
         QTest::newRow("a payment date AB")
-            << "770STerario" << "ST002014" << QVariant("AB") << "ST002014: \"AB\"";
+            << "770STerario" << "ST002014" << QVariant("AB") << "(ST002014): data \"AB\" inesistente";
         QTest::newRow("a lower-case fiscal code")
             << "770Testa" << "rapLegaCodFisc" << QVariant("rpplgl70a01h501x")
-            << "rapLegaCodFisc: \"rpplgl70a01h501x\"";
+            << "casella 17 (rapLegaCodFisc): codice fiscale \"rpplgl70a01h501x\" non valido";
         QTest::newRow("a region code of 25")
-            << "770STregioni" << "ST014013" << QVariant(25) << "ST014013: \"25\"";
+            << "770STregioni" << "ST014013" << QVariant(25) << "(ST014013): \"25\" non è un numero da 0 a 21";
     }
     void declarationsThePagesRefuseAreLeftOut()
     {

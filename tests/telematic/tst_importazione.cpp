@@ -2,6 +2,7 @@
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "declaration/regolecaselle.h"
 #include "importatest.h"
 #include "lib/fixture_archive.h"
 #include "lib/fornitura_generata.h"
@@ -340,7 +341,7 @@ private slots:
         QTest::newRow("SV") << 'D' << "       3" << "SV002001" << "032016" << "770SVcomuni" << 3;
         QTest::newRow("SX") << 'D' << "00000001" << "SX004006" << "1500,5" << "770SX" << 1;
         QTest::newRow("SX with a blank first slot") << 'D' << "00000001" << "" << "" << "770SX" << 1;
-        QTest::newRow("SY in an I record") << 'I' << "00000004" << "SY002001" << "X" << "770SY" << 4;
+        QTest::newRow("SY in an I record") << 'I' << "00000004" << "SY016001" << "X" << "770SY" << 4;
     }
     void tabelleRecordD()
     {
@@ -415,7 +416,7 @@ private slots:
              importatest::recordD(CfAlfa, "00000001", {{"SV002001", "012016"}}),
              importatest::recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}}),
              importatest::recordD(CfAlfa, "00000001", {{"ST002001", "012016"}}),
-             importatest::recordD(CfAlfa, "00000002", {{"SY002001", "X"}}, 'I'), recordB(CfRossi),
+             importatest::recordD(CfAlfa, "00000002", {{"SY016001", "X"}}, 'I'), recordB(CfRossi),
              importatest::recordD(CfAlfa, "00000001", {{"ST002001", "012016"}}), recordZ()},
             &esito);
         QCOMPARE(
@@ -792,15 +793,15 @@ private slots:
             recordD(CfAlfa, "00000001", {{"ST002001", "012016"}, {"ST002002", "5,5"}}) +
             recordD(CfAlfa, "00000002", {{"ST014001", "022016"}, {"ST014002", "3,5"}}) +
             recordD(CfAlfa, "00000003", {{"SV002001", "032016"}, {"SV002002", "1,5"}}) +
-            recordD(CfAlfa, "00000004", {{"SY002001", "X"}}, 'I') +
-            recordD(CfAlfa, "00000005", {{"SY002001", "Y"}}, 'I') + recordZ();
+            recordD(CfAlfa, "00000004", {{"SY016001", "X"}}, 'I') +
+            recordD(CfAlfa, "00000005", {{"SY016001", "Y"}}, 'I') + recordZ();
         EsitoImportazione esito;
         importaBytes(m_folder->file("moduli.txt"), contenuto, &esito, CelleVuote::ComeRipristino);
         const QString moduli =
             "SELECT (SELECT group_concat([Modulo]) FROM [770STerario]) || '/' || "
             "(SELECT group_concat([Modulo]) FROM [770STregioni]) || '/' || "
             "(SELECT group_concat([Modulo]) FROM [770SVcomuni]) || '/' || "
-            "(SELECT group_concat([Modulo] || [SY002001]) FROM "
+            "(SELECT group_concat([Modulo] || [SY016001]) FROM "
             "(SELECT * FROM [770SY] ORDER BY [Modulo]))";
         QCOMPARE(valore(moduli).toString(), QString("1/1/1/1X,2Y"));
         const QString righe = "SELECT (SELECT group_concat(rowid) FROM [770STregioni]) || '/' || "
@@ -890,7 +891,7 @@ private slots:
                       recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}, {"DichiarCorrett", "1"}}),
                       recordD(CfAlfa, "00000003", {{"SX004006", "200,5"}}),
                       recordB(CfRossi, {{"Cognome", "ROSSI"}, {"Nome", "MARIO"}}),
-                      recordD(CfRossi, "00000004", {{"SY002001", "X"}}, 'I'), recordZ()});
+                      recordD(CfRossi, "00000004", {{"SY016001", "X"}}, 'I'), recordZ()});
         QStringList dopoUna;
         for (int volta = 1; volta <= 4; ++volta) {
             QStringList messaggi;
@@ -1216,7 +1217,7 @@ private slots:
                                 recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}});
         const QByteArray rossi = recordB(CfRossi, {{"Cognome", "ROSSI"}}) +
                                  recordD(CfRossi, "00000001", {{"SV002001", "012016"}}) +
-                                 recordD(CfRossi, "00000002", {{"SY002001", "X"}}, 'I');
+                                 recordD(CfRossi, "00000002", {{"SY016001", "X"}}, 'I');
         const QString errato = "File telematico errato!!\r\n";
         QTest::newRow("cut after two module records, no record Z")
             << recordA() + alfa + rossi.chopped(declaration::supply::LunghezzaRecord)
@@ -1300,8 +1301,8 @@ private slots:
                                  st("00000001", {{"SV003001", "022016"}})}
             << "1 con il modulo 1 ripetuto, al byte 18 (record num. 5)";
         QTest::newRow("a repeated SY record")
-            << QList<QByteArray>{b, recordD(CfAlfa, "00000001", {{"SY002001", "X"}}, 'I'),
-                                 recordD(CfAlfa, "00000001", {{"SY002001", "X"}}, 'I')}
+            << QList<QByteArray>{b, recordD(CfAlfa, "00000001", {{"SY016001", "X"}}, 'I'),
+                                 recordD(CfAlfa, "00000001", {{"SY016001", "X"}}, 'I')}
             << "1 con il modulo 1 ripetuto, al byte 18 (record num. 4)";
         QTest::newRow("a record of another firm among its own")
             << QList<QByteArray>{b, pagamento({}),
@@ -1380,34 +1381,32 @@ private slots:
         QTest::newRow("letters in an amount")
             << QList<QByteArray>{b, st("00000001", {{"SX032001", "ABC"}})}
             << "1 con casella SX032001: \"ABC\" non è un numero, al byte 98 (record num. 3)";
-        QTest::newRow("too long for a one-character column")
+        QTest::newRow("a mark of sixteen letters")
             << QList<QByteArray>{b, pagamento({{"ST002009", "ABCDEFGHIJKLMNOP"}})}
-            << "1 con casella ST002009: \"ABCDEFGHIJKLMNOP\" più lungo di 1 caratteri, al byte 146 "
-               "(record "
-               "num. 3)";
+            << "1 con casella ST002009: casella barrata \"ABCDEFGHIJKLMNOP\" non valida (X o "
+               "nulla), al byte 146 (record num. 3)";
         QTest::newRow("MASCHIO as a sex")
             << QList<QByteArray>{b, recordD(CfAlfa, "00000001", {{"SY016003", "MASCHIO"}}, 'I')}
-            << "1 con casella SY016003: sesso \"MASCHIO\" non valido (M o F), al byte 98 (record "
+            << "1 con casella SY016003: \"MASCHIO\" non valido (M o F), al byte 98 (record "
                "num. 3)";
-        QTest::newRow("99999 in a SMALLINT")
+        QTest::newRow("a state code of five digits")
             << QList<QByteArray>{b, recordD(CfAlfa, "00000001", {{"SY016008", "99999"}}, 'I')}
-            << "1 con casella SY016008: \"99999\" fuori dai limiti (da -32768 a 32767), al byte 98 "
-               "(record "
+            << "1 con casella SY016008: \"99999\" non è un numero da 0 a 999, al byte 98 (record "
                "num. 3)";
         QTest::newRow("a region code of six digits")
             << QList<QByteArray>{b,
                                  st("00000001", {{"ST014001", "012016"}, {"ST014013", "999999"}})}
-            << "1 con casella ST014013: codice \"999999\" non valido (una o due cifre), al byte "
+            << "1 con casella ST014013: \"999999\" non è un numero da 0 a 21, al byte "
                "122 "
                "(record num. 3)";
         QTest::newRow("a region code the supply cannot carry")
             << QList<QByteArray>{b, st("00000001", {{"ST014001", "012016"}, {"ST014013", "25"}})}
-            << "1 con casella ST014013: codice regione \"25\" non valido (al più 21), al byte 122 "
+            << "1 con casella ST014013: \"25\" non è un numero da 0 a 21, al byte 122 "
                "(record "
                "num. 3)";
         QTest::newRow("a header code of three digits")
             << QList<QByteArray>{b, st("00000001", {{"ST001002", "123"}, {"ST002001", "012016"}})}
-            << "1 con casella ST001002: codice \"123\" non valido (una o due cifre), al byte 98 "
+            << "1 con casella ST001002: \"123\" non è un numero da 0 a 99, al byte 98 "
                "(record "
                "num. 3)";
         QTest::newRow("a mark that is no number")
@@ -1424,7 +1423,7 @@ private slots:
             << "1 di tipo \"d\" sconosciuto, al byte 1 (record num. 4)";
         QTest::newRow("an I record in lower case")
             << QList<QByteArray>{b, pagamento({}),
-                                 conByte(recordD(CfAlfa, "00000002", {{"SY002001", "X"}}, 'I'), 1,
+                                 conByte(recordD(CfAlfa, "00000002", {{"SY016001", "X"}}, 'I'), 1,
                                          'i')}
             << "1 di tipo \"i\" sconosciuto, al byte 1 (record num. 4)";
         QTest::newRow("an E record in place of a D record")
@@ -1494,7 +1493,7 @@ private slots:
                "un importo versato senza data di versamento nel rigo SV2! (record num. 3)";
         QTest::newRow("SY: a sex the editor cannot store")
             << QList<QByteArray>{b, recordD(CfAlfa, "00000001", {{"SY016003", "X"}}, 'I')}
-            << "1 con casella SY016003: sesso \"X\" non valido (M o F), al byte 98 (record num. 3)";
+            << "1 con casella SY016003: \"X\" non valido (M o F), al byte 98 (record num. 3)";
     }
     // A value that its page refuses refuses the firm whole, naming the record, the box and the
     // value; the declaration it would replace stays as it was.
@@ -1525,6 +1524,8 @@ private slots:
                                       << QStringList{"impegnotrasm", "\"5\""};
         QTest::newRow("born in 1700") << b(persona, {{"DataNasc", "01011700"}})
                                       << QStringList{"DataNasc", "\"01011700\""};
+        QTest::newRow("correttiva mark 2") << b(societa, {{"DichiarCorrett", "2"}})
+                                           << QStringList{"DichiarCorrett", "\"2\""};
         QTest::newRow("prospetto box 2") << b(societa, {{"CasellaProspettoST", "2"}})
                                          << QStringList{"CasellaProspettoST", "\"2\""};
         QTest::newRow("TipoSostituto 5") << b(societa, {{"TipoSostituto", "5"}})
@@ -1786,15 +1787,14 @@ void primoRecordNonA()
     QCOMPARE(passi, 2);
 }
 
-// The corrective and supplementary marks are read as the writer files them: X is 1, and any
-// mark but 0 makes the sending corrective (or supplementary), stored as read.
+// The corrective and supplementary marks are read as the writer files them: X is 1. Any other
+// mark but 0 is one that the front page refuses (see valoriCheLaPaginaRifiuta).
 void marcheDellInvio_data()
 {
     QTest::addColumn<QString>("marca");
     QTest::addColumn<int>("memorizzata");
     QTest::newRow("X") << "X" << 1;
     QTest::newRow("1") << "1" << 1;
-    QTest::newRow("2") << "2" << 2;
 }
 void marcheDellInvio()
 {
@@ -1831,6 +1831,16 @@ void ogniCarattereDelloScrittore()
         for (const QChar segno : QStringLiteral("’“”–—°«»"))
             tutti += QString(lettera) + segno + QChar(0xA0) + lettera;
     tutti += QStringLiteral("CAFFÈ–BAR S.R.L. É’ ");
+    // As the pages keep names and notes: in capitals, each a character of the code page.
+    tutti = declaration::regole::normalizza(declaration::regole::regolaFrontespizio("Denominazione"),
+                                            tutti);
+    tutti.removeIf([](QChar c) { return platform::cp1252::byteOf(c) < 0; });
+    // Each piece once: a capital now stands for its small letter too.
+    QString una;
+    for (const QChar c : std::as_const(tutti))
+        if (c == ' ' || c == QChar(0xA0) || !una.contains(c))
+            una += c;
+    tutti = una;
     // Pieces that neither begin nor end with a blank, which the fields do not keep.
     const auto pezzi = [&](int lunghezza) {
         QStringList out;
