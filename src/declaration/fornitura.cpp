@@ -37,29 +37,6 @@ core::errors::AppError erroreScrittura(const QSaveFile &file)
     return core::errors::fileError(file, cosa);
 }
 
-// The counters of a run, without its reads.
-StatoFornitura contatori(const StatoFornitura &stato)
-{
-    StatoFornitura copia;
-    copia.numRecordB = stato.numRecordB;
-    copia.numRecordD = stato.numRecordD;
-    copia.numRecordI = stato.numRecordI;
-    copia.progrModulo = stato.progrModulo;
-    copia.codFiscDitta = stato.codFiscDitta;
-    copia.avvisi = stato.avvisi;
-    return copia;
-}
-
-void rimetti(const StatoFornitura &prima, StatoFornitura &stato)
-{
-    stato.numRecordB = prima.numRecordB;
-    stato.numRecordD = prima.numRecordD;
-    stato.numRecordI = prima.numRecordI;
-    stato.progrModulo = prima.progrModulo;
-    stato.codFiscDitta = prima.codFiscDitta;
-    stato.avvisi = prima.avvisi;
-}
-
 } // namespace
 
 FileFornitura::FileFornitura(const QString &path)
@@ -176,14 +153,17 @@ StatoFornitura scriviFileTelematico(core::Archivio &archivio, FileFornitura &fil
     stato.chiavi = keys;
     for (qint32 key : keys) {
         ++stato.posizione;
-        // A declaration left out takes back what its records had counted.
-        const StatoFornitura prima = contatori(stato);
+        // A declaration left out takes back what its records had counted; the run's reads,
+        // which its first declaration may have begun, go on.
+        StatoFornitura prima = stato;
         QByteArray dichiarazione;
         try {
             dichiarazione = recordDichiarazione(archivio, key, chi, stato, &segui.passo);
         } catch (const DichiarazioneRifiutata &rifiuto) {
             segui.passo = PassoFornitura::File;
-            rimetti(prima, stato);
+            prima.letture = std::move(stato.letture);
+            prima.corsa = std::move(stato.corsa);
+            stato = std::move(prima);
             if (stato.corsa)
                 stato.corsa->rifiutate.insert(stato.posizione);
             stato.rifiutate << StatoFornitura::Rifiuto{key, rifiuto.description()};

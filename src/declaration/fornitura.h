@@ -171,11 +171,11 @@ private:
 // Writes the supply file of the declarations `keys`, in that order, into `file`: record A, each
 // declaration, record Z. A declaration holding a value that its editor refuses is left out
 // (its front page still brought up to date) and said in the final state's `rifiutate`; when none
-// is left, the run throws ErroreTelematico saying them all. The changes to the declarations' front pages are made in one savepoint
-// that is undone on an error and released at the end; the caller confirms the file once what
-// the savepoint belongs to is committed. The front pages changed are said to the archive's
-// listeners when the savepoint was the whole transaction; else its owner says them once it
-// commits. Returns the final state.
+// is left, the run throws ErroreTelematico saying them all. The changes to the declarations' front
+// pages are made in one savepoint that is undone on an error and released at the end; the caller
+// confirms the file once what the savepoint belongs to is committed. The front pages changed are
+// said to the archive's listeners when the savepoint was the whole transaction; else its owner says
+// them once it commits. Returns the final state.
 StatoFornitura scriviFileTelematico(core::Archivio &archivio, FileFornitura &file,
                                     const QList<qint32> &keys, const Mittente &mittente,
                                     const QString &idSoftware, SeguitoFornitura *seguito = nullptr);
