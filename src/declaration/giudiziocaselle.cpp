@@ -1,6 +1,6 @@
 #include "declaration/giudiziocaselle.h"
 
-#include "core/columns.h"
+#include "core/citazione.h"
 
 namespace declaration::regole {
 
@@ -15,7 +15,8 @@ QString motivoTenuto(const Regola &regola, const QString &testo)
         return perche;
     const QString tenuto = normalizza(regola, valore);
     if (tenuto != valore)
-        return QStringLiteral("\"%1\" non è come la pagina lo tiene (\"%2\")").arg(valore, tenuto);
+        return QStringLiteral("\"%1\" non è come la pagina lo tiene (\"%2\")")
+            .arg(core::errors::citazione(valore), core::errors::citazione(tenuto));
     return {};
 }
 
