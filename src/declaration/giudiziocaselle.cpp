@@ -1,6 +1,9 @@
 #include "declaration/giudiziocaselle.h"
 
 #include "core/citazione.h"
+#include "core/columns.h"
+
+#include <algorithm>
 
 namespace declaration::regole {
 
@@ -9,6 +12,10 @@ QString motivoTenuto(const Regola &regola, const QString &testo)
     // Blanks alone are no value, and around a code or a number they are nothing the page shows.
     const QString valore = regola.genere == Genere::Testo ? testo : testo.trimmed();
     if (valore.trimmed().isEmpty() || regola.genere == Genere::Libero)
+        return {};
+    // A number box the page left empty is kept as 0.
+    if (regola.genere == Genere::Numero &&
+        std::all_of(valore.cbegin(), valore.cend(), [](QChar c) { return c == QLatin1Char('0'); }))
         return {};
     // Judged as it stands first, so that the rule says what is wrong in its own words.
     if (QString perche = motivo(regola, valore); !perche.isEmpty())
@@ -50,7 +57,10 @@ ValorePagina comeLaPagina(const Regola &regola, const QString &testo)
 
 QString rifiuto(const Casella &casella, const QString &motivo)
 {
-    const QString nome = casella.nome();
+    // A front-page column that no box types is a field of the declaration.
+    const QString nome = casella.numero < 0 && casella.tabella == core::columns::Testa
+                             ? QStringLiteral("campo ") + casella.colonna
+                             : casella.nome();
     return (nome.contains(casella.colonna) ? nome
                                            : QStringLiteral("%1 (%2)").arg(nome, casella.colonna)) +
            QStringLiteral(": ") + motivo;

@@ -24,7 +24,7 @@ struct ValorePagina
 ValorePagina comeLaPagina(const Regola &regola, const QString &testo);
 
 // The box named as a message names it, with its column where the name lacks it, and why:
-// "casella 17 (rapLegaCodFisc): ...", "rigo ST2 colonna 1 (ST002001): ...".
+// "casella 17 (rapLegaCodFisc): ...", "campo DataNasc: ...", "rigo ST2 colonna 1 (ST002001): ...".
 QString rifiuto(const Casella &casella, const QString &motivo);
 
 } // namespace declaration::regole

@@ -369,11 +369,9 @@ void LettoreDitte::scriviTestata(const QString &riga, qint32 numInvio, Marche ma
                 // firm.
                 regole::ValorePagina pagina = regole::comeLaPagina(campo.casella->regola, valore);
                 if (!pagina.motivo.isEmpty()) {
-                    rifiutaDitta(
-                        (campo.casella->numero < 0 ? QStringLiteral("con il campo ")
-                                                   : QStringLiteral("con ")) +
-                        regole::rifiuto(*campo.casella, pagina.motivo) +
-                        alByte(campo.campo->posizioneCampo));
+                    rifiutaDitta(QStringLiteral("con ") +
+                                 regole::rifiuto(*campo.casella, pagina.motivo) +
+                                 alByte(campo.campo->posizioneCampo));
                     return;
                 }
                 valore = std::move(pagina.tenuto);

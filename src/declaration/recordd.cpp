@@ -511,13 +511,15 @@ bool inCifre(const core::db::Reader &righe, int colonna, const Cella &c, Scritto
 // is filed: a cell that the page would not hold as it stands, or a payment line that the page's
 // save refuses, leaves the declaration out of the supply.
 void giudicaModulo(const core::db::Reader &righe, int primo, const Prospetto &p,
-                   const Scrittore &scrittore)
+                   const Scrittore &scrittore, int modulo)
 {
     const auto rifiuta = [&](const QString &perche) {
         const bool chiuso = perche.endsWith(QLatin1Char('!')) || perche.endsWith(QLatin1Char('.'));
         throw DichiarazioneRifiutata(core::errors::TypeMismatch,
-                                     scrittore.chi() + QStringLiteral(", ") + perche +
-                                         (chiuso ? QString() : QStringLiteral(".")));
+                                     QStringLiteral("%1, modulo %2, %3%4")
+                                         .arg(scrittore.prospetto())
+                                         .arg(modulo)
+                                         .arg(perche, chiuso ? QString() : QStringLiteral(".")));
     };
     const auto casella = [](const Cella &voce, int colonna) {
         const QString codice = core::columns::cell(voce.codice.left(2), voce.linea, colonna);
@@ -540,9 +542,12 @@ void giudicaModulo(const core::db::Reader &righe, int primo, const Prospetto &p,
         const int colonna = primo + int(i) + 1;
         if (righe.type(colonna) == SQLITE_NULL)
             continue;
+        // A period of fewer digits is filed with its zeros, as the processing repairs it.
+        const QString testo = voce.forma == Forma::Periodo
+                                  ? checks::periodoSeiCifre(righe.text(colonna))
+                                  : righe.text(colonna);
         if (voce.casella)
-            if (const QString perche =
-                    regole::motivoTenuto(voce.casella->regola, righe.text(colonna));
+            if (const QString perche = regole::motivoTenuto(voce.casella->regola, testo);
                 !perche.isEmpty())
                 rifiuta(regole::rifiuto(*voce.casella, perche));
         if (!p.pagamenti || voce.forma == Forma::Testata)
@@ -554,7 +559,7 @@ void giudicaModulo(const core::db::Reader &righe, int primo, const Prospetto &p,
         }
         switch (voce.forma) {
         case Forma::Periodo:
-            rigo.periodo = righe.text(colonna).trimmed();
+            rigo.periodo = testo;
             break;
         case Forma::Importo: {
             const double importo = righe.number(colonna);
@@ -564,14 +569,13 @@ void giudicaModulo(const core::db::Reader &righe, int primo, const Prospetto &p,
             break;
         }
         case Forma::Data: {
-            const bool data =
-                core::values::dateFromDdmmyyyy(righe.text(colonna).trimmed()).has_value();
+            const bool data = core::values::dateFromDdmmyyyy(testo.trimmed()).has_value();
             rigo.conData = rigo.conData || (voce.colonna == 14 && data);
             rigo.pieno = rigo.pieno || data;
             break;
         }
         case Forma::Casella: {
-            const QString segno = righe.text(colonna).trimmed();
+            const QString segno = testo.trimmed();
             rigo.pieno = rigo.pieno || (!segno.isEmpty() && segno != QLatin1String("0"));
             break;
         }
@@ -600,7 +604,7 @@ QByteArray recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key
                                        .arg(scrittore.prospetto())
                                        .arg(modulo));
         precedente = modulo;
-        giudicaModulo(righe, primo, p, scrittore);
+        giudicaModulo(righe, primo, p, scrittore, modulo);
         qsizetype primaCella = 0;
         if (!p.celle.isEmpty() && p.celle.first().forma == Forma::Testata) {
             const double testata = core::db::number(righe.value(primo + 1));

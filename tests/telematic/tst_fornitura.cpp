@@ -388,7 +388,7 @@ private slots:
             << chi + "casella 0 (DichiarCorrett): casella barrata \"2\" non valida (X o nulla).";
         QTest::newRow("a box of -1 as text")
             << "[firmaDichiarante] = '-1'"
-            << chi + "firmaDichiarante: casella barrata \"-1\" non valida (X o nulla).";
+            << chi + "campo firmaDichiarante: casella barrata \"-1\" non valida (X o nulla).";
         QTest::newRow("a code of 1.5")
             << "[EventiEccez] = 1.5"
             << chi + "casella 2 (EventiEccez): \"1.5\" non è un numero intero senza segno.";
@@ -574,6 +574,9 @@ private slots:
         QTest::newRow("an amount paid without its payment date")
             << "770STerario" << "ST002014" << QVariant("")
             << "(ST002007): Trovato un importo versato senza data";
+        QTest::newRow("a line without its period")
+            << "770STerario" << "ST003002" << QVariant(99.0)
+            << "(ST003001): Manca il periodo di riferimento nel rigo ST3!";
         QTest::newRow("a payment date AB")
             << "770STerario" << "ST002014" << QVariant("AB") << "(ST002014): data \"AB\" inesistente";
         QTest::newRow("a lower-case fiscal code")

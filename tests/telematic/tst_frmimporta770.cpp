@@ -93,7 +93,7 @@ private slots:
     {
         scrivi(m_path, {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}),
                         recordD(CfAlfa, "00000001", {{"SX004006", "100,5"}}),
-                        recordD(CfAlfa, "00000002", {{"SY002001", "X"}}, 'I'), recordZ()});
+                        recordD(CfAlfa, "00000002", {{"SY016001", "X"}}, 'I'), recordZ()});
         testing::utente::scrivi(box("txtPath770"), m_path);
         m_ui->expectMessage(Conferma, platform::vbYes);
         m_ui->expectMessage(Terminata);
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(label("lblCorrente"), "5");
         QCOMPARE(label("lblperc"), "100%");
         QCOMPARE(dichiarazioni(m_folder->archivio()), 1);
-        QCOMPARE(m_folder->archivio().scalar("SELECT [SY002001] FROM [770SY]").toString(), "X");
+        QCOMPARE(m_folder->archivio().scalar("SELECT [SY016001] FROM [770SY]").toString(), "X");
         QVERIFY(m_form->findChild<QPushButton *>("cmdElabora")->isEnabled());
     }
 
@@ -167,7 +167,7 @@ private slots:
         const int moduli = 600;
         for (int m = 1; m <= moduli; ++m)
             records << recordD(CfAlfa, QString::number(m).rightJustified(8, '0'),
-                               {{"SY002001", "X"}}, 'I');
+                               {{"SY016001", "X"}}, 'I');
         records << recordZ();
         scrivi(m_path, records);
         testing::utente::scrivi(box("txtPath770"), m_path);

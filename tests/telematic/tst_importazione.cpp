@@ -1414,7 +1414,7 @@ private slots:
             << "1 con il campo Conferma: \"A\" non è un numero, al byte 90 (record num. 2)";
         QTest::newRow("a commitment date that does not exist")
             << QList<QByteArray>{conBytes(b, 1737, "31022017"), pagamento({})}
-            << "1 con il campo dataimpegno: data \"31022017\" inesistente, al byte 1737 (record "
+            << "1 con campo dataimpegno: data \"31022017\" inesistente, al byte 1737 (record "
                "num. 2)";
         // Records that the import does not read are part of the firm they stand in.
         QTest::newRow("a D record in lower case")

@@ -122,19 +122,20 @@ private slots:
         }
     }
 
-    // Fiscal codes are filed in capitals, whatever an older archive holds.
-    void codesInCapitals()
+    // A fiscal code that an older archive holds in lower case is not what its page keeps: the
+    // declaration is refused, naming the box, rather than filed in capitals.
+    void codesInLowerCaseAreRefused()
     {
-        testing::impostaTesta(1, "CodFiscDichiarante", "abcdef70a01h501x");
-        testing::impostaTesta(1, "rapLegaCodFisc", CfRappresentante.toLower());
         testing::impostaTesta(1, "codFiscProfessionista", "prfprf60a01f205q");
-        const QByteArray b =
+        try {
             declaration::supply::recordB(m_folder->archivio(), 1, {"01", 1, {}, {}}, m_stato);
-        QCOMPARE(campo("B", "CodFiscDichiarante", b), "ABCDEF70A01H501X");
-        QCOMPARE(campo("B", "rapLegaCodFisc", b), CfRappresentante);
-        QCOMPARE(campo("B", "codFiscProfessionista", b), "PRFPRF60A01F205Q");
-        const QByteArray a = declaration::supply::FormatVP(m_folder->archivio(), {"01", 1, {}, {}});
-        QCOMPARE(campo("A", "CodFiscFornitore", a), CfRappresentante);
+            QFAIL("record B was built");
+        } catch (const DichiarazioneRifiutata &e) {
+            QCOMPARE(e.description(), "Dichiarazione 1 (" + CfAzienda +
+                                          "), casella 64 (codFiscProfessionista): codice fiscale "
+                                          "\"prfprf60a01f205q\" non valido (16 lettere maiuscole e "
+                                          "cifre, o 11 cifre).");
+        }
     }
 
     // A date that the calendar lacks is refused, naming the declaration and the field, not
@@ -150,11 +151,11 @@ private slots:
                 QFAIL("record B was built");
             } catch (const ErroreTelematico &e) {
                 QCOMPARE(e.description(), key == 2 ? "Dichiarazione 2 (" + CfPersona +
-                                                         "), campo DataNasc: la data \"31022016\" "
-                                                         "non esiste."
+                                                         "), campo DataNasc: data \"31022016\" "
+                                                         "inesistente."
                                                    : "Dichiarazione 1 (" + CfAzienda +
-                                                         "), campo rapLegaDataCarica: la data "
-                                                         "\"30022017\" non esiste.");
+                                                         "), campo rapLegaDataCarica: data "
+                                                         "\"30022017\" inesistente.");
             }
         }
     }
@@ -379,8 +380,6 @@ private slots:
                            << "0";
         QTest::newRow("empty") << ""
                                << "0";
-        QTest::newRow("not a number") << "X"
-                                      << "0";
     }
     void commitmentWithIntermediary()
     {
@@ -401,7 +400,7 @@ private slots:
     {
         const QList<std::pair<const char *, QVariant>> colonne{
             {"firmaDichiarante", "X"},
-            {"gruppo3Firma", "x"},
+            {"gruppo3Firma", "X"},
             {"Casellaattesta", " X "},
             {"CertifLavDip", "X"},
             {"CertifLavAut", ""},

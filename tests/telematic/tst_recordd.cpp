@@ -1,4 +1,5 @@
 #include "core/columns.h"
+#include "declaration/regolecaselle.h"
 #include "support/testregistry.h"
 #include "telematictest.h"
 
@@ -67,8 +68,12 @@ Famiglia famiglia(const QString &nome)
 void riempi(core::Archivio &archivio, const Famiglia &f, qint32 key, int quanti)
 {
     core::db::Transaction transaction(archivio.connessione());
+    // Each line takes its payment date (column 14) before its amounts, so that a line cut short
+    // never holds an amount paid without its date.
+    QList<int> ordine = f.colonne;
+    ordine.move(ordine.indexOf(14), 1);
     for (int rigo = f.primoRigo; quanti > 0; ++rigo) {
-        for (int colonna : f.colonne) {
+        for (int colonna : ordine) {
             if (quanti-- == 0)
                 break;
             QVariant valore = 1.0;
@@ -145,8 +150,7 @@ private slots:
             {"ST002006", 0.0},        {"ST002007", 0.0},      {"ST002008", 10.0},
             {"ST002009", "X"},        {"ST002010", "AB"},     {"ST002011", "1001"},
             {"ST002014", "16062016"}, {"ST003001", "062016"}, {"ST003002", 0.07},
-            {"ST003014", "00000000"}, {"ST004001", " "},      {"ST004002", 99.0},
-            {"ST005001", "082016"},   {"ST005002", 5.0},
+            {"ST003014", "00000000"},
         };
         for (const auto &[nome, valore] : celle)
             cella(archivio(), "770STerario", 1, 4, nome, valore);
@@ -213,8 +217,8 @@ private slots:
         } catch (const ErroreTelematico &e) {
             QCOMPARE(e.description(),
                      "Dichiarazione 1 (" + Cf +
-                         "), prospetto ST Regioni, modulo 1, campo ST014013: il codice regione \"" +
-                         regione.toString() + "\" supera 21.");
+                         "), prospetto ST Regioni, modulo 1, rigo ST14 colonna 13 (ST014013): \"" +
+                         regione.toString() + "\" non è un numero da 0 a 21.");
         }
     }
 
@@ -289,17 +293,17 @@ private slots:
         QTest::addColumn<QVariant>("valore");
         QTest::addColumn<QString>("parte");
         QTest::newRow("period not of digits")
-            << "ST002001" << QVariant("1A2016") << "il periodo \"1A2016\"";
+            << "ST002001" << QVariant("1A2016") << "periodo \"1A2016\"";
         QTest::newRow("period of seven digits")
-            << "ST002001" << QVariant("0120160") << "non è di sei cifre";
+            << "ST002001" << QVariant("0120160") << "periodo \"0120160\" non valido";
         QTest::newRow("note of 17 characters")
             << "ST002010" << QVariant("ABCDEFGHIJKLMNOPQ") << "supera i 16";
         QTest::newRow("letter Windows-1252 lacks")
-            << "ST002011" << QVariant(QStringLiteral("Ł01")) << "il carattere";
+            << "ST002011" << QVariant(QStringLiteral("Ł01")) << "codice \"Ł01\" non valido";
         QTest::newRow("line feed in a note")
-            << "ST002010" << QVariant("NOTA\nDUE") << "carattere di controllo (codice 10)";
+            << "ST002010" << QVariant("NOTA\nDUE") << "carattere di controllo";
         QTest::newRow("period of month 13")
-            << "ST002001" << QVariant("132016") << "il periodo \"132016\" non ha un mese";
+            << "ST002001" << QVariant("132016") << "periodo \"132016\" non valido";
         // Amounts are read as strictly as the front page's numbers, and written in digits.
         const auto importo = [](const char *riga, const QVariant &valore, const QString &letto) {
             QTest::newRow(riga) << "ST002002" << valore
@@ -322,7 +326,7 @@ private slots:
         QTest::newRow("negative amount") << "ST002002" << QVariant(-1234.56)
                                          << "l'importo -1234,56 è negativo";
         QTest::newRow("payment date 31 February")
-            << "ST002014" << QVariant("31022017") << "la data \"31022017\" non esiste";
+            << "ST002014" << QVariant("31022017") << "data \"31022017\" inesistente";
     }
     void valuesThatCannotBeFiled()
     {
@@ -337,7 +341,8 @@ private slots:
             QFAIL("the module was filed");
         } catch (const ErroreTelematico &e) {
             QVERIFY2(e.description().startsWith("Dichiarazione 1 (" + Cf +
-                                                "), prospetto ST Erario, modulo 3, campo " + nome),
+                                                "), prospetto ST Erario, modulo 3, ") &&
+                         e.description().contains(nome),
                      qPrintable(e.description()));
             QVERIFY2(e.description().contains(parte), qPrintable(e.description()));
         }
@@ -374,7 +379,7 @@ private slots:
     {
         testing::inserisciModuli("770SY", 1, {1});
         const QList<std::pair<const char *, QVariant>> celle{
-            {"SY001001", Cf},  {"SY001002", " 3 "}, {"SY002002", 0.0},       {"SY002003", "12"},
+            {"SY001001", Cf},  {"SY001002", " 3 "}, {"SY002002", 0.0},       {"SY002003", "2"},
             {"SY002005", "0"}, {"SY002007", "  "},  {"SY016004", "01021990"}, {"SY016003", "M"},
             {"SY016008", 3},   {"SY016010", 100.5},
         };
@@ -384,7 +389,7 @@ private slots:
         QCOMPARE(records(declaration::supply::recordIPignoramento(archivio(), 1, m_stato)),
                  QStringList{record('I', 5,
                                     slot("SY001001", Cf, false) + slot("SY001002", "3") +
-                                        slot("SY002003", "12") + slot("SY016003", "M", false) +
+                                        slot("SY002003", "2") + slot("SY016003", "M", false) +
                                         slot("SY016004", "01021990", false) +
                                         slot("SY016008", "3") + slot("SY016010", "100,5"))});
         QCOMPARE(m_stato.numRecordI, 1);
@@ -392,13 +397,13 @@ private slots:
         QCOMPARE(m_stato.progrModulo, 5);
     }
 
-    // SY's codes are filed in capitals; what the writer cannot file right is refused, naming the
-    // declaration and the cell, never dropped.
+    // SY's codes are filed as the page keeps them; what the page would not hold, or the writer
+    // cannot file right, is refused, naming the declaration and the cell, never dropped.
     void syCodesAndRefusals()
     {
         testing::inserisciModuli("770SY", 1, {1});
-        cella(archivio(), "770SY", 1, 1, "SY001001", "bnclcu70a01f205x");
-        cella(archivio(), "770SY", 1, 1, "SY007002", "rssmra80a01h501u");
+        cella(archivio(), "770SY", 1, 1, "SY001001", "BNCLCU70A01F205X");
+        cella(archivio(), "770SY", 1, 1, "SY007002", "RSSMRA80A01H501U");
         cella(archivio(), "770SY", 1, 1, "SY007003", 12.5);
         QCOMPARE(records(declaration::supply::recordIPignoramento(archivio(), 1, m_stato)),
                  QStringList{record('I', 1,
@@ -407,9 +412,10 @@ private slots:
                                         slot("SY007003", "12,5"))});
         const QList<std::tuple<const char *, QVariant, QString>> rifiuti{
             {"SY002006", -50.0, "l'importo -50 è negativo"},
-            {"SY002003", "a", "\"a\" non è un codice di sole cifre"},
-            {"SY002005", "x", "\"x\" non è un codice di sole cifre"},
-            {"SY016008", -5, "l'importo -5 è negativo"},
+            {"SY002003", "a", "\"a\" non è un numero intero senza segno"},
+            {"SY002005", "x", "\"x\" non è un numero intero senza segno"},
+            {"SY007002", "rssmra80a01h501u", "codice fiscale \"rssmra80a01h501u\" non valido"},
+            {"SY016008", -5, "\"-5\" non è un numero intero senza segno"},
             {"SY012003", 200.456, "l'importo \"200,456\""},
         };
         for (const auto &[nome, valore, parte] : rifiuti) {
@@ -420,8 +426,8 @@ private slots:
                 QFAIL(nome);
             } catch (const ErroreTelematico &e) {
                 QVERIFY2(e.description().startsWith(
-                             QStringLiteral("Dichiarazione 2 (%1), prospetto SY, modulo 1, campo %2: ")
-                                 .arg(Cf, nome)),
+                             QStringLiteral("Dichiarazione 2 (%1), prospetto SY, modulo 1, ").arg(Cf)) &&
+                             e.description().contains(nome),
                          qPrintable(e.description()));
                 QVERIFY2(e.description().contains(parte), qPrintable(e.description()));
             }
@@ -468,10 +474,20 @@ private slots:
         QFETCH(int, quanti);
         QFETCH(QList<int>, perRecord);
         testing::inserisciModuli("770SY", 1, {1});
-        // "7" is filed from every cell, text or number (the slots follow the cells' order).
+        // A value its page takes is filed from every cell, text or number (the slots follow the
+        // cells' order): "7" where the page takes it.
         core::db::Transaction transaction(archivio().connessione());
-        for (int i = 0; i < quanti; ++i)
-            cella(archivio(), "770SY", 1, 1, core::columns::syCells().at(i), "7");
+        for (int i = 0; i < quanti; ++i) {
+            const QString codice = core::columns::syCells().at(i);
+            const declaration::regole::Regola regola = declaration::regole::regolaCella(codice);
+            using declaration::regole::Genere;
+            const QString valore = regola.genere == Genere::CodiceFiscale ? "RSSMRA80A01H501U"
+                                   : regola.genere == Genere::Scelta      ? regola.ammessi.first()
+                                   : regola.genere == Genere::Data        ? "01011990"
+                                   : regola.genere == Genere::Codice      ? "A"
+                                                                          : "7";
+            cella(archivio(), "770SY", 1, 1, codice, valore);
+        }
         transaction.commit();
         const QStringList scritti =
             records(declaration::supply::recordIPignoramento(archivio(), 1, m_stato));
