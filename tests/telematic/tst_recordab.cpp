@@ -400,7 +400,7 @@ private slots:
     {
         const QList<std::pair<const char *, QVariant>> colonne{
             {"firmaDichiarante", "X"},
-            {"gruppo3Firma", "X"},
+            {"gruppo3Firma", "1"},
             {"Casellaattesta", " X "},
             {"CertifLavDip", "X"},
             {"CertifLavAut", ""},
