@@ -6,6 +6,7 @@
 #include "declaration/campi.h"
 #include "declaration/controlloperiodi.h"
 #include "declaration/tracciati.h"
+#include "platform/cp1252.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -102,7 +103,7 @@ QList<Casella> frontespizio()
         {t, "CodFiscDichiarante",   9,  regolaCodiceFiscale()},
         {t, "CodAttivita",          10, codice(6)},
         {t, "Telefono",             11, testo(12)},
-        {t, "Email",                12, testo(100, false)},
+        {t, "Email",                12, testo(100)},
         {t, "Stato",                13, numero(1, 0, 9)},
         {t, "NaturaGiuridica",      14, numero(2, 0, 99)},
         {t, "Situazione",           15, numero(1, 0, 9)},
@@ -204,7 +205,7 @@ Regola regolaSY(int linea, int colonna)
         return numero(2, 1, 99); // the code of exceptional events
     if (linea <= 6)
         // The typology and type codes beside each amount: a whole number above 0.
-        return colonna % 2 == 0 ? importo() : numero(1, 1, 9);
+        return colonna % 2 == 0 ? importo() : numero(2, 1, 99);
     if (linea <= 15)
         return importo();
     switch (colonna) {
@@ -376,8 +377,12 @@ QString normalizza(const Regola &regola, const QString &testo)
     for (const QChar c : testo) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F || (!spazi && c.isSpace()))
             continue;
-        // One character for one: a capital that is two letters ("ß") stays as typed.
-        tenuto += regola.maiuscole && c.isLower() && c.toUpper().isUpper() ? c.toUpper() : c;
+        // One character for one: a capital that is two letters ("ß") stays as typed, and so does
+        // a letter whose capital the file's code page lacks ("µ").
+        const QChar capitale = c.toUpper();
+        const bool sale = regola.maiuscole && c.isLower() && capitale.isUpper() &&
+                          platform::cp1252::byteOf(capitale) >= 0;
+        tenuto += sale ? capitale : c;
     }
     return tenuto;
 }

@@ -75,8 +75,12 @@ private slots:
         QTest::newRow("SY typology x") << sy << "SY002003" << "x" << "x" << 0;
         QTest::newRow("SY typology 0") << sy << "SY002003" << "0" << "0" << 0;
         QTest::newRow("SY typology 1") << sy << "SY002003" << "1" << "1" << 2;
+        QTest::newRow("SY typology 12") << sy << "SY002003" << "12" << "12" << 2;
+        QTest::newRow("SY typology 100") << sy << "SY002003" << "100" << "100" << 0;
         QTest::newRow("SY surname in capitals") << sy << "SY016001" << "lopez" << "LOPEZ" << 2;
         QTest::newRow("SY city keeps its blanks") << sy << "SY016006" << "new york città" << "NEW YORK CITTÀ" << 2;
+        QTest::newRow("e-mail in capitals") << t << "Email" << "a.b@c.it" << "A.B@C.IT" << 2;
+        QTest::newRow("micro sign kept: its capital is not in the file's code page") << t << "Denominazione" << "5 µm" << "5 µM" << 2;
         QTest::newRow("SY causale") << sy << "SY016009" << "a" << "A" << 2;
         QTest::newRow("SY fiscal code") << sy << "SY007002" << "vrdgpp70b02f205x" << "VRDGPP70B02F205X" << 2;
         QTest::newRow("region 21") << core::columns::STRegioni << "ST014013" << "21" << "21" << 2;

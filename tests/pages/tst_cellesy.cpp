@@ -218,9 +218,9 @@ private slots:
         QTest::newRow("an empty state code counts as 0") << "txtInputSY19(8)"
                                                          << ""
                                                          << "SY019008" << QVariant(0);
-        QTest::newRow("a text keeps its blanks and case") << "txtInputSY16(6)"
-                                                          << " ab "
-                                                          << "SY016006" << QVariant(" ab ");
+        QTest::newRow("a text keeps its blanks, in capitals") << "txtInputSY16(6)"
+                                                              << " ab "
+                                                              << "SY016006" << QVariant(" AB ");
         QTest::newRow("a fiscal code is trimmed and upper-cased (pasted)")
             << "txtInputSY7(2)"
             << " rssmra80a01h501u "
@@ -229,13 +229,9 @@ private slots:
             << "txtInputSY1(1)"
             << "bnclcu70a01f205x"
             << "SY001001" << QVariant("BNCLCU70A01F205X");
-        QTest::newRow("an amount of SY12 is rounded to the cent") << "txtInputSY12(3)"
-                                                                  << "200,456"
-                                                                  << "SY012003" << QVariant(200.46);
-        QTest::newRow("a half cent goes away from zero, on every line")
-            << "txtInputSY16(10)"
-            << "7,125"
-            << "SY016010" << QVariant(7.13);
+        QTest::newRow("an amount of SY12 in cents") << "txtInputSY12(3)"
+                                                    << "200,45"
+                                                    << "SY012003" << QVariant(200.45);
         QTest::newRow("a type code of digits") << "txtInputSY6(9)"
                                                << " 12"
                                                << "SY006009" << QVariant("12");
@@ -284,14 +280,14 @@ private slots:
         // What the supply would leave out without a word.
         QTest::newRow("a negative amount") << "txtInputSY2(6)"
                                            << "-50"
-                                           << "Importo non valido nel rigo SY2 colonna 6!";
+                                           << "Valore non valido nel rigo SY2 colonna 6: importo negativo \"-50\"!";
         QTest::newRow("a negative amount of SY19")
             << "txtInputSY19(15)"
             << "-0,01"
-            << "Importo non valido nel rigo SY19 colonna 15!";
+            << "Valore non valido nel rigo SY19 colonna 15: importo negativo \"-0,01\"!";
         QTest::newRow("a negative state code") << "txtInputSY16(8)"
                                                << "-5"
-                                               << "Valore non valido nel rigo SY16 colonna 8!";
+                                               << "Valore non valido nel rigo SY16 colonna 8: \"-5\" non è un numero intero senza segno!";
         QTest::newRow("a typology in letters") << "txtInputSY2(3)"
                                                << "a"
                                                << "Valore non valido nel rigo SY2 colonna 3!";
@@ -302,6 +298,10 @@ private slots:
             << "txtInputSY5(7)"
             << "1a"
             << "Valore non valido nel rigo SY5 colonna 7!";
+        // Its box takes no third decimal: the save does not round one away.
+        QTest::newRow("an amount with a third decimal") << "txtInputSY12(3)"
+                                                        << "200,456"
+                                                        << "Valore non valido nel rigo SY12 colonna 3: importo \"200,456\" con più di due decimali!";
         QTest::newRow("a type 0") << "txtInputSY3(11)"
                                   << "0"
                                   << "Valore non valido nel rigo SY3 colonna 11!";

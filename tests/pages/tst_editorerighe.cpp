@@ -712,16 +712,17 @@ private slots:
     {
         const Prospetto p = prospetto("sv");
         apri(p, 0, [&](PageEditor *form) {
-            // Header box 2 is a text box: letters turn to capitals, and the save refuses them.
+            // Header box 2, the exceptional events' code, takes digits only.
             auto *eventi = form->findChild<pages::InputBox *>("txtInputSV1(2)");
             entra(form,
                   eventi->objectName()); // the page opens on it: the click keeps the selection
             QTest::keyClicks(eventi, "ab");
-            QCOMPARE(eventi->text(), QStringLiteral("AB"));
-            QTest::keyClick(eventi, Qt::Key_Backspace);
-            QTest::keyClick(eventi, Qt::Key_Backspace);
+            QCOMPARE(eventi->text(), QStringLiteral("0"));
             auto *scomputo = form->findChild<pages::InputBox *>("txtInputSV3(4)");
             entra(form, scomputo->objectName());
+            // A sign is refused with a word, a letter with a sound.
+            ui().expectMessage(QStringLiteral("\"rigo SV3 colonna 4\": importo negativo \"-\". "
+                                              "Il carattere \"-\" non è stato preso."));
             QTest::keyClicks(scomputo, "-1234.5x");
             QCOMPARE(scomputo->text(), QStringLiteral("1234,5"));
             QTest::keyClick(scomputo, Qt::Key_Return);

@@ -76,6 +76,8 @@ class tst_frmpagfrontespizio : public QObject
         m_form->show();
         m_form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        // As the program opens a page: on its first box that takes typing.
+        m_form->focusIniziale();
     }
     QLineEdit *box(int n) const { return m_form->findChild<QLineEdit *>(casella(n)); }
     // Clicks into box `n`, types over it and leaves it with Tab, as a clerk does.
@@ -368,12 +370,13 @@ private slots:
         QTest::keyClick(box(31), Qt::Key_Return);
         QCOMPARE(box(31)->text(), QStringLiteral("X"));
         QVERIFY(!box(31)->hasFocus());
-        // A digit box: a point becomes a comma, letters are dropped.
+        // A code of digits takes neither letters nor a decimal separator.
         entra(14);
-        QTest::keyClicks(box(14), "1a.5");
-        QCOMPARE(box(14)->text(), QStringLiteral("1,5"));
-        // A display-only box ignores typing.
-        entra(58);
+        QTest::keyClicks(box(14), "1a.,5");
+        QCOMPARE(box(14)->text(), QStringLiteral("15"));
+        // A box the program fills takes no focus, not even by a click, and no typing.
+        QTest::mouseClick(box(58), Qt::LeftButton, {}, box(58)->rect().center());
+        QVERIFY(!box(58)->hasFocus());
         QTest::keyClicks(box(58), "123");
         QCOMPARE(box(58)->text(), QStringLiteral("0"));
         // A text box upper-cases.
@@ -480,7 +483,8 @@ private slots:
             QVERIFY(!picker->isVisible());
         });
         testing::pagina::click(m_form.get(), "cmdRicCom");
-        QCOMPARE(box(5)->text(), QStringLiteral("Sant'Agata de' Goti Città"));
+        // Shown in capitals, as it is stored and filed.
+        QCOMPARE(box(5)->text(), QStringLiteral("SANT'AGATA DE' GOTI CITTÀ"));
         QCOMPARE(box(6)->text(), QStringLiteral("BN"));
     }
 

@@ -374,7 +374,7 @@ private slots:
         QCOMPARE(cella("Modulo", Rossi, 4).toInt(), 4);
     }
 
-    // What typing does: no key rules on SY's texts and amounts; every box selects its text on
+    // What typing does: each box keeps its rule (capitals, an amount's digits); every box selects its text on
     // entry and shows an amount to the cent once left; the focus colour on SY1 to SY10 only.
     void typing_data()
     {
@@ -394,10 +394,10 @@ private slots:
             << "txtInputSY2(1)" << " rss mra" << "RSSMRA" << true;
         QTest::newRow("the 16 characters of a code all go to the code")
             << "txtInputSY12(1)" << " vrdgpp70a01f205y" << "VRDGPP70A01F205Y" << false;
-        QTest::newRow("a name keeps its case") << "txtInputSY16(1)" << "Dupont" << "Dupont"
-                                               << false;
+        QTest::newRow("a name is shown in capitals, as it is filed")
+            << "txtInputSY16(1)" << "Dupont" << "DUPONT" << false;
         QTest::newRow("an amount of SY11 is shown as stored") << "txtInputSY11(3)"
-                                                              << "1234,562"
+                                                              << "1234,56"
                                                               << "1.234,56" << false;
         QTest::newRow("an amount of SY16 is shown as stored") << "txtInputSY16(10)"
                                                               << "7"
@@ -431,30 +431,33 @@ private slots:
 
     // What a box of SY shows is what the save stores and the supply files: a sex box turns any
     // key into "X", the foreign state code takes whole numbers only, and a click into an amount
-    // of lines SY11 to SY20 selects it, so that what is typed replaces it, shown to the cent.
+    // of lines SY11 to SY20 selects it, so that what is typed replaces it, shown to the cent; a
+    // third decimal is refused with a word.
     void whatTheBoxShowsIsStored()
     {
-        ui().expectMessage(domanda1, platform::vbYes);
-        ui().expectMessage(domanda2, platform::vbYes);
-        ui().expectMessage(QStringLiteral("Memorizzazione completata!"));
-        apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
+        apri(AlfaSecondoInvio, 0, [this](PageEditor *form) {
             scrivi(form, "txtInputSY18M(3)", "x");
             QCOMPARE(text(form, "txtInputSY18M(3)"), QStringLiteral("X"));
             scrivi(form, "txtInputSY18(8)", "2,5");
             QCOMPARE(text(form, "txtInputSY18(8)"), QStringLiteral("25"));
             for (const char *nome : {"txtInputSY12(2)", "txtInputSY17(13)"}) {
                 entra(form, nome); // the click selects what the box holds
+                ui().expectMessage(QStringLiteral("con più di due decimali. Il carattere \"7\" "
+                                                  "non è stato preso."));
                 QTest::keyClicks(QApplication::focusWidget(), "1234,567");
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-                QCOMPARE(text(form, nome), QStringLiteral("1.234,57"));
+                QCOMPARE(text(form, nome), QStringLiteral("1.234,56"));
             }
+            ui().expectMessage(domanda1, platform::vbYes);
+            ui().expectMessage(domanda2, platform::vbYes);
+            ui().expectMessage(QStringLiteral("Memorizzazione completata!"));
             click(form, "SSC_Memorizza");
             QVERIFY(!form->isVisible());
         });
         QCOMPARE(cella("SY018003", AlfaSecondoInvio, 2).toString(), QStringLiteral("M"));
         QCOMPARE(cella("SY018008", AlfaSecondoInvio, 2).toInt(), 25);
-        QCOMPARE(cella("SY012002", AlfaSecondoInvio, 2).toDouble(), 1234.57);
-        QCOMPARE(cella("SY017013", AlfaSecondoInvio, 2).toDouble(), 1234.57);
+        QCOMPARE(cella("SY012002", AlfaSecondoInvio, 2).toDouble(), 1234.56);
+        QCOMPARE(cella("SY017013", AlfaSecondoInvio, 2).toDouble(), 1234.56);
     }
 
     // A fiscal code pasted or dropped goes in as typing would put it; one longer than the box is
@@ -496,17 +499,21 @@ private slots:
     // Typed as a clerk types them, stored as the supply files them.
     void fiscalCodesAndAmountsAreStoredAsFiled()
     {
-        ui().expectMessage(domanda1, platform::vbYes);
-        ui().expectMessage(domanda2, platform::vbYes);
-        ui().expectMessage(QStringLiteral("Memorizzazione completata!"));
-        apri(AlfaSecondoInvio, 2, [](PageEditor *form) {
+        apri(AlfaSecondoInvio, 2, [this](PageEditor *form) {
             scrivi(form, "txtInputSY1(1)", "bnclcu70a01f205x");
             scrivi(form, "txtInputSY7(1)", "rssmra80a01h501u");
             scrivi(form, "txtInputSY2(1)", " vrdgpp70a01f205y");
+            // A third decimal is refused with a word, never rounded away; what may still be
+            // thousands on their way ("1,005", typed "1.005") is left as typed, not rounded.
             scrivi(form, "txtInputSY3(2)", "1,005");
-            QCOMPARE(text(form, "txtInputSY3(2)"), QStringLiteral("1,01"));
-            scrivi(form, "txtInputSY12(3)", "200,456");
+            QCOMPARE(text(form, "txtInputSY3(2)"), QStringLiteral("1,005"));
+            scrivi(form, "txtInputSY3(2)", "1,00");
+            scrivi(form, "txtInputSY12(3)", "200,45");
+            ui().expectMessage(QStringLiteral("con più di due decimali"));
             scrivi(form, "txtInputSY17(10)", "0,125");
+            ui().expectMessage(domanda1, platform::vbYes);
+            ui().expectMessage(domanda2, platform::vbYes);
+            ui().expectMessage(QStringLiteral("Memorizzazione completata!"));
             click(form, "SSC_Memorizza");
             QVERIFY(!form->isVisible());
         });
@@ -516,9 +523,9 @@ private slots:
                  QStringLiteral("RSSMRA80A01H501U"));
         QCOMPARE(cella("SY002001", AlfaSecondoInvio, 7).toString(),
                  QStringLiteral("VRDGPP70A01F205Y"));
-        QCOMPARE(cella("SY003002", AlfaSecondoInvio, 7).toDouble(), 1.01);
-        QCOMPARE(cella("SY012003", AlfaSecondoInvio, 7).toDouble(), 200.46);
-        QCOMPARE(cella("SY017010", AlfaSecondoInvio, 7).toDouble(), 0.13);
+        QCOMPARE(cella("SY003002", AlfaSecondoInvio, 7).toDouble(), 1.0);
+        QCOMPARE(cella("SY012003", AlfaSecondoInvio, 7).toDouble(), 200.45);
+        QCOMPARE(cella("SY017010", AlfaSecondoInvio, 7).toDouble(), 0.12);
     }
 
     // What the supply would drop without a word is refused at the save, line and column named;
@@ -528,19 +535,15 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("an amount that is no number")
+        // The keys refuse what no box could hold; what is left half typed is refused here.
+        QTest::newRow("an amount left half typed")
             << "txtInputSY2(6)"
-            << "50.5"
-            << "Importo non valido nel rigo SY2 colonna 6!";
-        QTest::newRow("a typology in letters")
-            << "txtInputSY2(3)" << "a" << "Valore non valido nel rigo SY2 colonna 3!";
-        QTest::newRow("a type in letters") << "txtInputSY2(5)"
-                                           << "x"
-                                           << "Valore non valido nel rigo SY2 colonna 5!";
-        QTest::newRow("an amount of SY18 that is no number")
-            << "txtInputSY18(14)"
-            << "1.5"
-            << "Importo non valido nel rigo SY18 colonna 14!";
+            << "1,005"
+            << "Valore non valido nel rigo SY2 colonna 6: ";
+        QTest::newRow("a fiscal code left short")
+            << "txtInputSY2(1)"
+            << "VRDGPP70A01F205"
+            << "Valore non valido nel rigo SY2 colonna 1: ";
     }
     void whatCannotBeFiledIsRefused()
     {

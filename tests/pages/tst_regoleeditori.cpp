@@ -120,7 +120,7 @@ private slots:
         core::setSchermoPiccolo(false);
         testing::dichiarazioniDaDigitare(Ditta, Persona);
         testing::inserisciModuloRiparato("770SVcomuni", Persona, 1,
-                                         {{"SV002001", "052016"}, {"SV002014", "16062016"}});
+                                         {{"SV002001", "052016"}, {"SV002007", 1.0}, {"SV002014", "16062016"}});
     }
     void cleanup()
     {
@@ -155,9 +155,9 @@ private slots:
         QTest::newRow("9 by Shift+Insert") << f << fr(9) << "shift-insert" << " vrdgpp70b02f205x " << "VRDGPP70B02F205X" << "CodFiscDichiarante" << QVariant("VRDGPP70B02F205X") << "";
         // Whole numbers of a range: no sign, no decimals, no letters.
         QTest::newRow("18 typed -3") << f << fr(18) << "keys" << "-3" << "3" << "rapLegaCodCarica" << QVariant(3) << "";
-        QTest::newRow("18 pasted 12,5") << f << fr(18) << "menu" << "12,5" << "" << "rapLegaCodCarica" << QVariant(0) << "";
+        QTest::newRow("18 pasted 12,5") << f << fr(18) << "menu" << "12,5" << "" << "rapLegaCodCarica" << QVariant(0) << "Nulla è stato incollato";
         QTest::newRow("18 typed 16") << f << fr(18) << "keys" << "16" << "1" << "rapLegaCodCarica" << QVariant(1) << "";
-        QTest::newRow("25 pasted AB1.E+") << f << fr(25) << "ctrl-v" << "AB1.E+" << "" << "rapLegaStatoEstero" << QVariant(0) << "";
+        QTest::newRow("25 pasted AB1.E+") << f << fr(25) << "ctrl-v" << "AB1.E+" << "" << "rapLegaStatoEstero" << QVariant(0) << "Nulla è stato incollato";
         QTest::newRow("25 dropped 999") << f << fr(25) << "drop" << "999" << "999" << "rapLegaStatoEstero" << QVariant(999) << "";
         // The case each box files.
         QTest::newRow("20 in capitals") << f << fr(20) << "keys" << "anna" << "ANNA" << "rapLegaNome" << QVariant("ANNA") << "";

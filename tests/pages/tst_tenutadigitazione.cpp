@@ -904,19 +904,24 @@ private slots:
     {
         m_ui->expectModalShown(Passi{[&](QWidget *form) {
             attiva(form);
+            m_ui->expectMessage(QStringLiteral("importo negativo \"-\". Il carattere \"-\" non è "
+                                               "stato preso."));
             digita(form, "txtInputSY2(2)", "-5");
             tab();
             QCOMPARE(casella(form, "txtInputSY2(2)")->text(), QStringLiteral("5,00"));
-            for (const char *nome :
-                 {"txtInputSY2(4)", "txtInputSY3(2)", "txtInputSY4(2)", "txtInputSY5(2)"}) {
-                digita(form, nome, "12.5");
+            // Left half typed: the save names each box with its rule.
+            const QStringList nomi{"txtInputSY2(4)", "txtInputSY3(2)", "txtInputSY4(2)",
+                                   "txtInputSY5(2)"};
+            for (const QString &nome : nomi) {
+                digita(form, nome, "1,005");
                 tab();
             }
-            m_ui->expectMessage("Importo non valido nel rigo SY2 colonna 4!\n"
-                                "Importo non valido nel rigo SY3 colonna 2!\n"
-                                "Importo non valido nel rigo SY4 colonna 2!\n"
-                                "Importo non valido nel rigo SY5 colonna 2!");
+            m_ui->expectMessage("Valore non valido nel rigo SY2 colonna 4: ");
             memorizza(form);
+            const QString detto = m_ui->messages.last().text;
+            for (const char *casella : {"SY2 colonna 4", "SY3 colonna 2", "SY4 colonna 2",
+                                        "SY5 colonna 2"})
+                QVERIFY2(detto.contains(QLatin1String(casella)), qPrintable(detto));
             QVERIFY(inPrimoPiano(form, "txtInputSY2(4)"));
             m_ui->expectMessage(uscita, platform::vbNo);
             QVERIFY(chiudiFinestra(form));

@@ -515,8 +515,12 @@ void AmountBox::adattaCarattere()
 
 void AmountBox::controlloUscita()
 {
-    // Boxes without the focus rules keep what was typed until the next load.
-    if (voce().focusRules)
+    // Boxes without the focus rules keep what was typed until the next load. An amount left
+    // half typed ("1,005" on its way to "1,005,00") is kept as it stands, not rounded into
+    // another: the save names it with its rule.
+    const QString t = text().trimmed();
+    if (voce().focusRules &&
+        (t.isEmpty() || declaration::regole::motivo(regola(), t).isEmpty()))
         setText(testoImporto(text()));
 }
 
