@@ -87,7 +87,8 @@ private slots:
             << "-1+2" << "12" << "12,00"
             << QStringList{"importo negativo \"-\"", "\"1+\" non è un importo"};
         QTest::newRow("nothing typed shows zero") << "" << "" << "0,00" << QStringList();
-        QTest::newRow("to the nearest cent") << "1,236" << "1,236" << "1,24" << QStringList();
+        // "1.236" typed: thousands on their way, or a third decimal; neither is guessed.
+        QTest::newRow("left half typed, kept as typed") << "1,236" << "1,236" << "1,236" << QStringList();
         QTest::newRow("a third decimal after a zero is refused with a word")
             << "0,001" << "0,00" << "0,00" << QStringList{"con più di due decimali"};
         QTest::newRow("a second comma is refused with a word")

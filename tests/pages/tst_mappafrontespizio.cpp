@@ -46,7 +46,7 @@ QVariantMap rigaCompleta(const QString &tipo)
         {"CodFiscDichiarante", "VRDLCU70C05H501X"},
         {"CodAttivita", "692000"},
         {"Telefono", "06123456"},
-        {"Email", "info@example.it"},
+        {"Email", "INFO@EXAMPLE.IT"},
         {"Stato", "1"},
         {"NaturaGiuridica", "12"},
         {"Situazione", "0"},
