@@ -19,6 +19,7 @@
 #include "support/testregistry.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -126,7 +127,7 @@ private slots:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QVariant>("stored");
-        QTest::addColumn<QString>("warning");  // shown on leaving; then nothing is saved
+        QTest::addColumn<QString>("warning");  // shown on leaving ("|" between two); then nothing is saved
 
         const QString dataST2 = "dtpDataST2(14)", dataST3 = "dtpDataST3(14)";
         QTest::newRow("date before 2016 over 16/02/2016")
@@ -139,9 +140,11 @@ private slots:
             << QVariant("31122016") << "";
         QTest::newRow("date 01/01/2016") << dataST3 << "" << "01/01/2016" << "ST003014"
                                          << QVariant("01012016") << "";
+        // The key that makes no day is refused with a word; the half date left is said again
+        // on leaving.
         QTest::newRow("no date: said, and the loaded one comes back")
             << dataST3 << "" << "31022016" << "ST003014" << QVariant("30042016")
-            << "La data inserita (31022016) non è valida.";
+            << "La data inserita (31022016) non è valida.|La data inserita (3102201) non è valida.";
         QTest::newRow("half a date: said, and the loaded one comes back")
             << dataST3 << "" << "3112" << "ST003014" << QVariant("30042016")
             << "La data inserita (3112) non è valida.";
@@ -167,7 +170,8 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(QString, warning);
         if (!warning.isEmpty()) {
-            ui().expectMessage(warning);
+            for (const QString &detto : warning.split(u'|'))
+                ui().expectMessage(detto);
         } else if (cella("770STerario", column, AlfaSecondoInvio, 1) != stored) {
             ui().expectMessage(domanda1, platform::vbYes);
             ui().expectMessage(domanda2, platform::vbYes);
@@ -203,6 +207,33 @@ private slots:
             QVERIFY(pages::confrontaTag(form, false));
             form->findChild<QPushButton *>("SSC_Memorizza")->click();
         });
+    }
+
+    // A date pasted is taken whole, as typed; one that is no day is refused with a word, by
+    // Ctrl+V as by Shift+Insert, and the box keeps its date.
+    void aPastedDateIsTakenWhole()
+    {
+        apriST([&](PageEditor *form) {
+            auto *picker = form->findChild<pages::DatePicker *>("dtpDataST2(14)");
+            QLineEdit *campo = picker->campoData();
+            clic(campo);
+            QApplication::clipboard()->setText(QStringLiteral(" 29/02/2016\n"));
+            QTest::keyClick(campo, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(campo->text(), QStringLiteral("29/02/2016"));
+            QCOMPARE(picker->data(), std::optional<QDate>(QDate(2016, 2, 29)));
+            campo->selectAll();
+            ui().expectMessage("La data inserita (29/02/2017) non è valida.");
+            QApplication::clipboard()->setText(QStringLiteral("29/02/2017"));
+            QTest::keyClick(campo, Qt::Key_Insert, Qt::ShiftModifier);
+            QCOMPARE(campo->text(), QStringLiteral("29/02/2016"));
+            QCOMPARE(picker->data(), std::optional<QDate>(QDate(2016, 2, 29)));
+            ui().expectMessage(domanda1, platform::vbYes);
+            ui().expectMessage(domanda2, platform::vbYes);
+            ui().expectMessage("Memorizzazione completata!");
+            clic(form->findChild<QPushButton *>("SSC_Memorizza"));
+        });
+        QCOMPARE(cella("770STerario", "ST002014", AlfaSecondoInvio, 1).toString(),
+                 QStringLiteral("29022016"));
     }
 
     // Enter moves along the tab order through amounts, text boxes, dates and check boxes.
@@ -449,7 +480,7 @@ private slots:
     // stored date stays.
     void aYearOfThreeDigitsIsNoDate()
     {
-        ui().expectMessage("La data inserita (05030197) non è valida.");
+        ui().expectMessage("La data inserita (05/03/0197) non è valida.");
         apriFrontespizio([&](PageEditor *form) {
             clic(bersaglio(form, pages::frontespizio::DataNascita));
             QTest::keyClicks(QApplication::focusWidget(), "05030197");

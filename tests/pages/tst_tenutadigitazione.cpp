@@ -671,7 +671,8 @@ private slots:
         }});
         apri("sy", Ditta);
 
-        m_ui->expectMessage("La data inserita (31022016) non è valida.");
+        m_ui->expectMessage("La data inserita (31022016) non è valida."); // at the key
+        m_ui->expectMessage("La data inserita (3102201) non è valida.");  // on leaving
         m_ui->expectMessage(domanda1, platform::vbYes);
         m_ui->expectMessage(domanda2, platform::vbYes);
         m_ui->expectMessage(completata);

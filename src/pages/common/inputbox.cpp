@@ -2,8 +2,8 @@
 
 #include "core/values.h"
 #include "declaration/campi.h"
-#include "masterdata/caselladata.h"
 #include "declaration/regolecaselle.h"
+#include "masterdata/caselladata.h"
 #include "masterdata/interfaccia.h"
 #include "masterdata/maiuscole.h"
 #include "masterdata/validatorecasella.h"
@@ -121,7 +121,7 @@ std::optional<QDate> dataDigitata(const QString &text)
     return date.isValid() && date >= primaData ? std::optional<QDate>(date) : std::nullopt;
 }
 
-// The date box of a picker: digits and the slash, at most "dd/mm/yyyy"; Enter moves on.
+// The date box of a picker, "dd/mm/yyyy"; Enter moves on.
 class CampoData : public QLineEdit
 {
 public:
@@ -129,10 +129,14 @@ public:
         : QLineEdit(parent)
         , m_invioAvanza(invioAvanza)
     {
-        setMaxLength(10);
-        // Pasted, dropped or composed, a date takes what typing gives it: digits and slashes.
-        setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[0-9/]*")), this));
+        // Every way in (a key, a paste, a drop, undo) is judged on the whole text it leaves, as
+        // the other date boxes are: a date typed or pasted whole is taken whole, and one that is
+        // no day of the calendar is refused with a word.
+        auto *regola = new masterdata::ValidatoreData(
+            {.genere = declaration::regole::Genere::Data}, this);
+        setValidator(regola);
+        connect(this, &QLineEdit::inputRejected, this,
+                [regola] { masterdata::avvisaDataNonValida(regola->rifiutato()); });
         selezionaAlClic(this);
     }
 
@@ -143,13 +147,6 @@ protected:
             passaAlSuccessivo(this);
             return;
         }
-        // Shortcuts (select all, copy, paste) go through; of the printable keys, digits and "/".
-        const QString text = event->text();
-        const bool scorciatoia =
-            event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-        if (!scorciatoia && text.size() == 1 && text.at(0).isPrint() && text.at(0) != u'/' &&
-            !(text.at(0).isDigit() && text.at(0).unicode() < 128))
-            return;
         QLineEdit::keyPressEvent(event);
     }
 
