@@ -6,7 +6,7 @@
 // written; the run's statements.
 
 #include "core/db.h"
-#include "declaration/colonneimportazione_p.h"
+#include "declaration/tabelleimportazione_p.h"
 
 #include <QHash>
 #include <QList>

@@ -5,7 +5,7 @@
 // modules against the editor's rules.
 
 #include "core/columns.h"
-#include "declaration/colonneimportazione_p.h"
+#include "declaration/tabelleimportazione_p.h"
 
 #include <QByteArray>
 #include <QString>

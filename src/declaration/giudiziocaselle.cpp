@@ -10,9 +10,9 @@ namespace declaration::regole {
 QString motivoTenuto(const Regola &regola, const QString &testo)
 {
     // Blanks alone are no value, and around a code or a number they are nothing the page shows.
-    const QString valore = regola.genere == Genere::Testo ? testo : testo.trimmed();
-    if (valore.trimmed().isEmpty() || regola.genere == Genere::Libero)
+    if (QStringView(testo).trimmed().isEmpty() || regola.genere == Genere::Libero)
         return {};
+    const QString valore = regola.genere == Genere::Testo ? testo : testo.trimmed();
     // A number box the page left empty is kept as 0.
     if (regola.genere == Genere::Numero &&
         std::all_of(valore.cbegin(), valore.cend(), [](QChar c) { return c == QLatin1Char('0'); }))

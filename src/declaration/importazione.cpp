@@ -8,7 +8,7 @@
 #include "core/values.h"
 #include "declaration/archivioimportazione_p.h"
 #include "declaration/campi.h"
-#include "declaration/colonneimportazione_p.h"
+#include "declaration/tabelleimportazione_p.h"
 #include "declaration/controllovalori_p.h"
 #include "declaration/fornitura.h"
 #include "declaration/lettoreditte_p.h"
@@ -230,7 +230,7 @@ bool LettoreImportazione::leggiRiga(const QByteArray &grezza)
     } else if (tipo == QLatin1String("D")) {
         // A module whose last slot filled its record is followed by a record of its header
         // alone, which belongs to that module.
-        if (!ditte.leggiSeguito(riga)) {
+        if (!ditte.LeggiRecDSeguito(riga)) {
             const QString prefisso = riga.mid(InizioCorpo, 2);
             if (prefisso == QLatin1String("SV"))
                 ditte.LeggiRecDCOCO(riga);

@@ -453,7 +453,7 @@ void LettoreDitte::LeggiRecISY(const QString &riga)
                 QStringLiteral("LeggiRecISY"));
 }
 
-bool LettoreDitte::leggiSeguito(const QString &riga)
+bool LettoreDitte::LeggiRecDSeguito(const QString &riga)
 {
     if (!m_ultimoModulo ||
         !QStringView(riga).mid(InizioCorpo, LunghezzaRiga - 1 - InizioCorpo).trimmed().isEmpty() ||

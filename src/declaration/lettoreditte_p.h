@@ -6,11 +6,11 @@
 
 #include "core/errors.h"
 #include "declaration/archivioimportazione_p.h"
-#include "declaration/colonneimportazione_p.h"
+#include "declaration/tabelleimportazione_p.h"
 #include "declaration/controllovalori_p.h"
 #include "declaration/importazione.h"
 #include "declaration/riepilogoimportazione_p.h"
-#include "declaration/riordinoimportate_p.h"
+#include "declaration/riordinomoduli_p.h"
 
 #include <QHash>
 #include <QList>
@@ -57,7 +57,7 @@ public:
     void LeggiRecISY(const QString &riga);
     // A record D of its header alone, which belongs to the module of ST or SV read last when its
     // last slot filled its record: read into it. False when it is no such record.
-    bool leggiSeguito(const QString &riga);
+    bool LeggiRecDSeguito(const QString &riga);
 
     // Writes the firm being read, or refuses it when a payment line breaks the editor's rules.
     void chiudiDitta();

@@ -542,8 +542,11 @@ void giudicaModulo(const core::db::Reader &righe, int primo, const Prospetto &p,
         const int colonna = primo + int(i) + 1;
         if (righe.type(colonna) == SQLITE_NULL)
             continue;
-        // A period of fewer digits is filed with its zeros, as the processing repairs it.
-        const QString testo = voce.forma == Forma::Periodo
+        // An amount is judged by its number (below, and by its slot's form): its text is not
+        // made. A period of fewer digits is filed with its zeros, as the processing repairs it.
+        const bool diImporto = voce.forma == Forma::Importo || voce.forma == Forma::ImportoNonZero;
+        const QString testo = diImporto && !voce.casella ? QString()
+                              : voce.forma == Forma::Periodo
                                   ? checks::periodoSeiCifre(righe.text(colonna))
                                   : righe.text(colonna);
         if (voce.casella)

@@ -503,7 +503,11 @@ QString motivoNumero(const QString &testo, int lunghezza, qint64 minimo, qint64 
         return {};
     if (!soloCifre(testo))
         return QStringLiteral("\"%1\" non è un numero intero senza segno").arg(core::errors::citazione(testo));
-    const QString cifre = QString(testo).remove(QRegularExpression(QStringLiteral("^0+(?=.)")));
+    // Leading zeros off, the last digit kept.
+    qsizetype zeri = 0;
+    while (zeri + 1 < testo.size() && testo.at(zeri) == u'0')
+        ++zeri;
+    const QStringView cifre = QStringView(testo).mid(zeri);
     const qint64 tetto = massimo > 0 ? massimo : 0;
     const bool troppeCifre = (lunghezza > 0 && testo.size() > lunghezza) || cifre.size() > 15;
     const qint64 valore = troppeCifre ? 0 : cifre.toLongLong();

@@ -1,6 +1,6 @@
 #include "core/archivio.h"
 #include "core/columns.h"
-#include "declaration/colonneimportazione_p.h"
+#include "declaration/tabelleimportazione_p.h"
 #include "declaration/controllovalori_p.h"
 #include "lib/programfolder.h"
 #include "support/testregistry.h"

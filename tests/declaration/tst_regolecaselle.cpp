@@ -109,6 +109,33 @@ private slots:
         QVERIFY2(giudicato == esito, qPrintable(perche));
     }
 
+    // Zeros on the left are no digits of the number: only what follows them counts against
+    // the 15 digits that a number holds, and the last zero of a 0 stays.
+    void numeroConZeri_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<int>("lunghezza");
+        QTest::addColumn<qint64>("massimo");
+        QTest::addColumn<bool>("preso");
+        QTest::newRow("0") << "0" << 1 << qint64(9) << true;
+        QTest::newRow("000") << "000" << 3 << qint64(999) << true;
+        QTest::newRow("zeros before 9") << "009" << 3 << qint64(9) << true;
+        QTest::newRow("zeros before 10") << "010" << 3 << qint64(9) << false;
+        QTest::newRow("15 digits after 5 zeros")
+            << "00000123456789012345" << 0 << qint64(0) << true;
+        QTest::newRow("16 digits after 4 zeros")
+            << "00001234567890123456" << 0 << qint64(0) << false;
+        QTest::newRow("longer than its box") << "0009" << 3 << qint64(9) << false;
+    }
+    void numeroConZeri()
+    {
+        QFETCH(QString, testo);
+        QFETCH(int, lunghezza);
+        QFETCH(qint64, massimo);
+        QFETCH(bool, preso);
+        QCOMPARE(motivoNumero(testo, lunghezza, 0, massimo).isEmpty(), preso);
+    }
+
     // Every cell a prospetto stores and every column the front page shows has a rule.
     void ogniCasellaHaUnaRegola()
     {

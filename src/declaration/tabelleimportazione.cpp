@@ -1,4 +1,4 @@
-#include "declaration/colonneimportazione_p.h"
+#include "declaration/tabelleimportazione_p.h"
 
 #include "core/archivio.h"
 #include "core/db.h"

@@ -4,7 +4,7 @@
 // payment lines put in the order that the tidy after the import would give them, so that the
 // tidy finds them as it would leave them.
 
-#include "declaration/colonneimportazione_p.h"
+#include "declaration/tabelleimportazione_p.h"
 
 #include <vector>
 
