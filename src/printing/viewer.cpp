@@ -110,7 +110,7 @@ void Viewer::buildControls()
         // frees (Qt's frames lack the names a suppression could match), so the leak check of the
         // sanitizer build leaves out what this one call allocates.
 #if TELVARO_LEAK_CHECK
-        const __lsan::ScopedDisabler soloQt;
+        const __lsan::ScopedDisabler qtOnly;
 #endif
         c.vista = new QPdfView(c.CrViewer1);
     }
