@@ -18,6 +18,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TELVARO_LEAK_CHECK 1
+#elif defined(__has_feature)
+#define TELVARO_LEAK_CHECK __has_feature(address_sanitizer)
+#endif
+#if TELVARO_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace printing {
 namespace {
 
@@ -96,7 +105,15 @@ void Viewer::buildControls()
     barra->addWidget(c.lbPagine);
     barra->addStretch(1);
     inner->addLayout(barra);
-    c.vista = new QPdfView(c.CrViewer1);
+    {
+        // QPdfView's constructor starts a render thread and grabs a scroll gesture that Qt never
+        // frees (Qt's frames lack the names a suppression could match), so the leak check of the
+        // sanitizer build leaves out what this one call allocates.
+#if TELVARO_LEAK_CHECK
+        const __lsan::ScopedDisabler qtOnly;
+#endif
+        c.vista = new QPdfView(c.CrViewer1);
+    }
     c.vista->setObjectName(QStringLiteral("vista"));
     c.vista->setPageMode(QPdfView::PageMode::MultiPage);
     c.vista->setZoomMode(QPdfView::ZoomMode::Custom);

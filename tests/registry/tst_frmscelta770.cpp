@@ -824,8 +824,11 @@ private slots:
             m_form->ricerca770(QString());
         }
         QVERIFY(!chiuso);
-        QTest::qWait(20); // a deferred unload would happen here
-        QCOMPARE(registry::scelta770(), m_form);
+        // Whatever the refused close might have left for later (a queued call, a deferred
+        // delete) runs now, whatever the machine's speed.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(registry::scelta770() == m_form); // a form gone would be no pointer to print
         QVERIFY(m_form->isVisible());
         QCOMPARE(detto.count(), 0);
         QCOMPARE(label("lbCont"), QStringLiteral("Trovate %1 dichiarazioni").arg(12 + molte));
