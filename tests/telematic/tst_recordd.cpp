@@ -1,3 +1,4 @@
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "support/testregistry.h"
 #include "telematictest.h"
@@ -66,7 +67,7 @@ Famiglia famiglia(const QString &nome)
 // Fills module 1 of the family with exactly `quanti` line quanti, line after line.
 void riempi(core::Archivio &archivio, const Famiglia &f, qint32 key, int quanti)
 {
-    core::db::Transaction transaction(archivio.connessione());
+    core::db::Transaction transaction(core::connessione(archivio));
     for (int rigo = f.primoRigo; quanti > 0; ++rigo) {
         for (int colonna : f.colonne) {
             if (quanti-- == 0)
@@ -425,7 +426,7 @@ private slots:
                          qPrintable(e.description()));
                 QVERIFY2(e.description().contains(parte), qPrintable(e.description()));
             }
-            core::db::exec(archivio().connessione(), "DELETE FROM [770SY] WHERE [Key770] = 2");
+            core::db::exec(core::connessione(archivio()), "DELETE FROM [770SY] WHERE [Key770] = 2");
         }
     }
 
@@ -433,7 +434,7 @@ private slots:
     // twice.
     void duplicateModules()
     {
-        core::db::exec(archivio().connessione(), "DROP INDEX [ix770STerarioModulo]");
+        core::db::exec(core::connessione(archivio()), "DROP INDEX [ix770STerarioModulo]");
         testing::inserisciModuli("770STerario", 1, {1, 1});
         try {
             declaration::supply::recordDErario(archivio(), 1, m_stato);
@@ -469,7 +470,7 @@ private slots:
         QFETCH(QList<int>, perRecord);
         testing::inserisciModuli("770SY", 1, {1});
         // "7" is filed from every cell, text or number (the slots follow the cells' order).
-        core::db::Transaction transaction(archivio().connessione());
+        core::db::Transaction transaction(core::connessione(archivio()));
         for (int i = 0; i < quanti; ++i)
             cella(archivio(), "770SY", 1, 1, core::columns::syCells().at(i), "7");
         transaction.commit();
